@@ -1,0 +1,42 @@
+# Shared helpers for the project's targets.
+
+set(NUVRA_LIBRARIES "" CACHE INTERNAL "every subsystem library, in build order")
+
+function(nuvra_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(NUVRA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# The Qt and standard headers nearly every file includes, compiled once per target.
+set(NUVRA_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QMap>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QUrl>
+  <QtCore/QVariant> <functional> <memory> <optional> <vector> <string>)
+
+# nuvra_add_library(<folder> [DEPS libs...] [PUBLIC_DEPS libs...])
+# Builds src/<folder>/**/*.cpp into the static library nuvra_<folder>. Headers are found as
+# "<folder>/File.h" from src/.
+function(nuvra_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(target nuvra_${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|h|qrc)$")
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp_sources)
+    # A folder with no sources yet still gives a target, so dependants link.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  else()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_precompile_headers(${target} PRIVATE ${NUVRA_PCH_HEADERS})
+    nuvra_warnings(${target})
+  endif()
+  set(NUVRA_LIBRARIES ${NUVRA_LIBRARIES} ${target} CACHE INTERNAL "")
+endfunction()
