@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform {
+
+// Marks work that should finish even when the user leaves the window. On the desktop nothing
+// suspends the process, so a task always runs to completion and its expiration handler is
+// never called; the registry only keeps the begin/end contract (and tells which work is still
+// running, e.g. at quit). Safe from any thread.
+class BackgroundTasks {
+public:
+    using Identifier = quint64;
+    static constexpr Identifier invalid = 0;
+
+    // Never returns invalid.
+    static Identifier begin(const QString& name, std::function<void()> expirationHandler = {});
+    // Ends a task; ending invalid, an unknown or an already ended task does nothing.
+    static void end(Identifier identifier);
+
+    static QStringList runningNames();
+};
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/TypedValueFile.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <mutex>
+#include <optional>
+
+class QFileSystemWatcher;
+
+namespace platform {
+
+class NotificationCenter;
+
+// Values shared with the user's other machines: a typed JSON file in the XDG data folder
+// (a folder a sync tool may carry between machines), rewritten atomically on every change and
+// watched for writes by others. When another writer changes the file, the store posts
+// didChangeExternallyNotification on the main thread, with this store as object and the
+// changed keys (a QStringList) under changedKeysKey. Its own writes announce nothing.
+// Create it on the main thread; reads and writes are safe from any thread.
+class CloudKeyValueStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString didChangeExternallyNotification =
+        QStringLiteral("NSUbiquitousKeyValueStoreDidChangeExternallyNotification");
+    static inline const QString changedKeysKey = QStringLiteral("NSUbiquitousKeyValueStoreChangedKeysKey");
+    static inline const QString changeReasonKey = QStringLiteral("NSUbiquitousKeyValueStoreChangeReasonKey");
+    static constexpr int serverChangeReason = 0;
+
+    explicit CloudKeyValueStore(const QString& filePath, NotificationCenter* center = nullptr, QObject* parent = nullptr);
+    ~CloudKeyValueStore() override;
+
+    // The store of the application, in the XDG data folder; created on first use (main thread).
+    static CloudKeyValueStore& defaultStore();
+
+    QVariant object(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+
+    // Merges outside changes first (announcing them), then stores value; an invalid QVariant
+    // removes the key. False for a value of no supported kind or a failed write.
+    bool setValue(const QString& key, const QVariant& value);
+    bool remove(const QString& key) { return setValue(key, QVariant()); }
+
+    // Reads the file now and announces what others changed. False when it cannot be read.
+    bool synchronize();
+
+    QString filePath() const { return m_file.path(); }
+
+private:
+    QStringList mergeFromDiskLocked(bool* readable = nullptr);
+    void announce(const QStringList& changedKeys);
+    void watch();
+
+    TypedValueFile m_file;
+    NotificationCenter* m_center;
+    QFileSystemWatcher* m_watcher;
+    mutable std::mutex m_mutex;
+    QVariantMap m_values;
+};
+
+} // namespace platform

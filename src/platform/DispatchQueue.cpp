@@ -1,0 +1,167 @@
+#include "platform/DispatchQueue.h"
+
+#include "platform/MainThread.h"
+#include "platform/Scheduler.h"
+#include "platform/ThreadPools.h"
+
+#include <QThreadPool>
+
+#include <deque>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+thread_local const QString* runningLabel = nullptr;
+
+// Marks the running job's queue for currentLabel(), restoring the outer one afterwards.
+class LabelScope {
+public:
+    explicit LabelScope(const QString& label) : m_outer(runningLabel) { runningLabel = &label; }
+    ~LabelScope() { runningLabel = m_outer; }
+
+private:
+    const QString* m_outer;
+};
+
+QString priorityName(QualityOfService qos) {
+    switch (qos) {
+    case QualityOfService::UserInteractive: return QStringLiteral("user-interactive");
+    case QualityOfService::UserInitiated: return QStringLiteral("user-initiated");
+    case QualityOfService::Default: return QStringLiteral("default");
+    case QualityOfService::Utility: return QStringLiteral("utility");
+    case QualityOfService::Background: return QStringLiteral("background");
+    }
+    return QStringLiteral("default");
+}
+
+} // namespace
+
+class DispatchQueue::Impl : public std::enable_shared_from_this<DispatchQueue::Impl> {
+public:
+    Impl(QString label, QualityOfService qos) : label(std::move(label)), qos(qos) {}
+    virtual ~Impl() = default;
+    virtual void submit(std::function<void()> work) = 0;
+    virtual bool isMain() const { return false; }
+    virtual bool isSerial() const { return false; }
+
+    const QString label;
+    const QualityOfService qos;
+};
+
+namespace {
+
+class MainQueue final : public DispatchQueue::Impl {
+public:
+    MainQueue() : Impl(QStringLiteral("main"), QualityOfService::UserInteractive) {}
+    void submit(std::function<void()> work) override { runOnMain(std::move(work)); }
+    bool isMain() const override { return true; }
+};
+
+class GlobalQueue final : public DispatchQueue::Impl {
+public:
+    explicit GlobalQueue(QualityOfService qos) : Impl(QStringLiteral("global.") + priorityName(qos), qos) {}
+    void submit(std::function<void()> work) override {
+        threadPool(qos).start([self = shared_from_this(), work = std::move(work)] {
+            LabelScope scope(self->label);
+            work();
+        });
+    }
+};
+
+class SerialQueue final : public DispatchQueue::Impl {
+public:
+    using Impl::Impl;
+
+    void submit(std::function<void()> work) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(work));
+            if (m_draining)
+                return;
+            m_draining = true;
+        }
+        scheduleDrain();
+    }
+    bool isSerial() const override { return true; }
+
+private:
+    void scheduleDrain() {
+        // The drain keeps the queue alive, so queued work runs even after every handle is gone.
+        threadPool(qos).start([self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drainOne(); });
+    }
+
+    // Runs one job, then hands the pool thread back and queues the next drain, so one busy
+    // serial queue cannot starve the others sharing the pool.
+    void drainOne() {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(m_mutex);
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        {
+            LabelScope scope(label);
+            job();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_jobs.empty()) {
+                m_draining = false;
+                return;
+            }
+        }
+        scheduleDrain();
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_draining = false;
+};
+
+} // namespace
+
+DispatchQueue DispatchQueue::main() {
+    static const auto impl = std::make_shared<MainQueue>();
+    return DispatchQueue(impl);
+}
+
+DispatchQueue DispatchQueue::global(QualityOfService qos) {
+    static const std::shared_ptr<Impl> queues[] = {
+        std::make_shared<GlobalQueue>(QualityOfService::UserInteractive),
+        std::make_shared<GlobalQueue>(QualityOfService::UserInitiated),
+        std::make_shared<GlobalQueue>(QualityOfService::Default),
+        std::make_shared<GlobalQueue>(QualityOfService::Utility),
+        std::make_shared<GlobalQueue>(QualityOfService::Background),
+    };
+    return DispatchQueue(queues[static_cast<int>(qos)]);
+}
+
+DispatchQueue DispatchQueue::serial(const QString& label, QualityOfService qos) {
+    return DispatchQueue(std::make_shared<SerialQueue>(label, qos));
+}
+
+void DispatchQueue::async(std::function<void()> work) const { m_impl->submit(std::move(work)); }
+
+void DispatchQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) const {
+    if (m_impl->isMain()) {
+        Scheduler::shared().runAfter(delay, std::move(work));
+        return;
+    }
+    Scheduler::shared().runAfter(delay, [impl = m_impl, work = std::move(work)]() mutable { impl->submit(std::move(work)); });
+}
+
+QString DispatchQueue::label() const { return m_impl->label; }
+bool DispatchQueue::isMain() const { return m_impl->isMain(); }
+bool DispatchQueue::isSerial() const { return m_impl->isSerial(); }
+
+QString DispatchQueue::currentLabel() {
+    if (runningLabel)
+        return *runningLabel;
+    if (isMainThread())
+        return QStringLiteral("main");
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/Keychain.h"
+
+#include "platform/LogCategories.h"
+#include "platform/MemoryKeychainBackend.h"
+#include "platform/SecretServiceKeychainBackend.h"
+
+#include <condition_variable>
+#include <optional>
+
+namespace platform {
+
+Keychain::Keychain(std::shared_ptr<KeychainBackend> backend) : m_backend(std::move(backend)) {}
+
+Keychain::BackendKind Keychain::configuredBackendKind() {
+    return qEnvironmentVariable("NUVRA_KEYCHAIN_BACKEND") == QLatin1String("memory") ? BackendKind::Memory
+                                                                                    : BackendKind::SecretService;
+}
+
+std::shared_ptr<KeychainBackend> Keychain::makeBackend(BackendKind kind) {
+    if (kind == BackendKind::Memory)
+        return std::make_shared<MemoryKeychainBackend>();
+    return std::make_shared<SecretServiceKeychainBackend>();
+}
+
+Keychain& Keychain::shared() {
+    static Keychain keychain(makeBackend(configuredBackendKind()));
+    return keychain;
+}
+
+void Keychain::setBackend(std::shared_ptr<KeychainBackend> backend) {
+    std::lock_guard lock(m_mutex);
+    m_backend = std::move(backend);
+}
+
+std::shared_ptr<KeychainBackend> Keychain::backend() const {
+    std::lock_guard lock(m_mutex);
+    return m_backend;
+}
+
+namespace {
+KeychainBackend::Done deliverOn(const DispatchQueue& queue, Keychain::Done done) {
+    return [queue, done = std::move(done)](KeychainResult result) {
+        queue.async([done, result = std::move(result)] { done(result); });
+    };
+}
+} // namespace
+
+void Keychain::read(const KeychainKey& key, const DispatchQueue& queue, Done done) const {
+    backend()->read(key, deliverOn(queue, std::move(done)));
+}
+
+void Keychain::write(const KeychainKey& key, const QByteArray& secret, const DispatchQueue& queue, Done done) const {
+    backend()->write(key, secret, deliverOn(queue, std::move(done)));
+}
+
+void Keychain::remove(const KeychainKey& key, const DispatchQueue& queue, Done done) const {
+    backend()->remove(key, deliverOn(queue, std::move(done)));
+}
+
+KeychainResult Keychain::waitFor(const std::function<void(KeychainBackend::Done)>& start,
+                                 std::chrono::milliseconds limit) {
+    // Shared with the completion, which may arrive after we gave up waiting.
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<KeychainResult> result;
+    };
+    auto slot = std::make_shared<Slot>();
+    start([slot](KeychainResult result) {
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->result = std::move(result);
+        }
+        slot->ready.notify_all();
+    });
+    std::unique_lock lock(slot->mutex);
+    if (!slot->ready.wait_for(lock, limit, [&] { return slot->result.has_value(); })) {
+        qCWarning(lcPlatform) << "keychain did not answer within" << limit.count() << "ms";
+        return KeychainResult{KeychainResult::Status::Unavailable, {}, QStringLiteral("keychain timed out")};
+    }
+    return std::move(*slot->result);
+}
+
+KeychainResult Keychain::readNow(const KeychainKey& key, std::chrono::milliseconds limit) const {
+    auto b = backend();
+    return waitFor([&](KeychainBackend::Done done) { b->read(key, std::move(done)); }, limit);
+}
+
+KeychainResult Keychain::writeNow(const KeychainKey& key, const QByteArray& secret, std::chrono::milliseconds limit) const {
+    auto b = backend();
+    return waitFor([&](KeychainBackend::Done done) { b->write(key, secret, std::move(done)); }, limit);
+}
+
+KeychainResult Keychain::removeNow(const KeychainKey& key, std::chrono::milliseconds limit) const {
+    auto b = backend();
+    return waitFor([&](KeychainBackend::Done done) { b->remove(key, std::move(done)); }, limit);
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/DispatchQueue.h"
+#include "platform/KeychainBackend.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+// Stores, reads and deletes secrets by service and account. Each operation comes in two forms:
+// asynchronous, with the result delivered on a queue; and "Now", which waits for the result
+// at most `limit` (bounded, so a stuck D-Bus call cannot freeze the main thread) and reports
+// Unavailable when the limit passes.
+class Keychain {
+public:
+    enum class BackendKind { SecretService, Memory };
+    static constexpr std::chrono::milliseconds defaultLimit{5000};
+
+    explicit Keychain(std::shared_ptr<KeychainBackend> backend);
+
+    // The application's keychain. Its backend is chosen by the environment setting
+    // NUVRA_KEYCHAIN_BACKEND: "memory" keeps secrets in memory (tests), anything else uses the
+    // Secret Service.
+    static Keychain& shared();
+    static BackendKind configuredBackendKind();
+    static std::shared_ptr<KeychainBackend> makeBackend(BackendKind kind);
+
+    // Replaces the backend (tests of code that uses shared()).
+    void setBackend(std::shared_ptr<KeychainBackend> backend);
+
+    using Done = std::function<void(const KeychainResult&)>;
+    void read(const KeychainKey& key, const DispatchQueue& queue, Done done) const;
+    void write(const KeychainKey& key, const QByteArray& secret, const DispatchQueue& queue, Done done) const;
+    void remove(const KeychainKey& key, const DispatchQueue& queue, Done done) const;
+
+    KeychainResult readNow(const KeychainKey& key, std::chrono::milliseconds limit = defaultLimit) const;
+    KeychainResult writeNow(const KeychainKey& key, const QByteArray& secret,
+                            std::chrono::milliseconds limit = defaultLimit) const;
+    KeychainResult removeNow(const KeychainKey& key, std::chrono::milliseconds limit = defaultLimit) const;
+
+private:
+    std::shared_ptr<KeychainBackend> backend() const;
+    static KeychainResult waitFor(const std::function<void(KeychainBackend::Done)>& start,
+                                  std::chrono::milliseconds limit);
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<KeychainBackend> m_backend;
+};
+
+} // namespace platform

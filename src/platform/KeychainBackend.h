@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// Where a secret lives: the service (the application's item group) and the account within it.
+struct KeychainKey {
+    QString service;
+    QString account;
+};
+
+struct KeychainResult {
+    enum class Status { Ok, NotFound, Unavailable, Failed };
+    Status status = Status::Failed;
+    QByteArray secret;   // the secret read (reads only)
+    QString errorText;   // for logs; never holds a secret
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+// One place secrets can be kept. Each operation completes exactly once, on any thread.
+class KeychainBackend {
+public:
+    using Done = std::function<void(KeychainResult)>;
+    virtual ~KeychainBackend() = default;
+    virtual void read(const KeychainKey& key, Done done) = 0;
+    virtual void write(const KeychainKey& key, const QByteArray& secret, Done done) = 0;
+    virtual void remove(const KeychainKey& key, Done done) = 0;
+};
+
+} // namespace platform

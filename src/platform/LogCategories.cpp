@@ -1,0 +1,17 @@
+#include "platform/LogCategories.h"
+
+Q_LOGGING_CATEGORY(lcPlatform, "nuvra.platform")
+Q_LOGGING_CATEGORY(lcStore, "nuvra.store")
+Q_LOGGING_CATEGORY(lcApi, "nuvra.api")
+Q_LOGGING_CATEGORY(lcModel, "nuvra.model")
+Q_LOGGING_CATEGORY(lcApp, "nuvra.app")
+Q_LOGGING_CATEGORY(lcSettings, "nuvra.settings")
+Q_LOGGING_CATEGORY(lcTimelines, "nuvra.timelines")
+Q_LOGGING_CATEGORY(lcStatus, "nuvra.status")
+Q_LOGGING_CATEGORY(lcLayout, "nuvra.layout")
+Q_LOGGING_CATEGORY(lcDetail, "nuvra.detail")
+Q_LOGGING_CATEGORY(lcCompose, "nuvra.compose")
+Q_LOGGING_CATEGORY(lcMessages, "nuvra.messages")
+Q_LOGGING_CATEGORY(lcUsers, "nuvra.users")
+Q_LOGGING_CATEGORY(lcMedia, "nuvra.media")
+Q_LOGGING_CATEGORY(lcBridge, "nuvra.bridge")

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/KeychainBackend.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace platform {
+
+// Secrets in process memory, for tests and machines without a Secret Service. Completes
+// every operation before returning.
+class MemoryKeychainBackend final : public KeychainBackend {
+public:
+    void read(const KeychainKey& key, Done done) override;
+    void write(const KeychainKey& key, const QByteArray& secret, Done done) override;
+    void remove(const KeychainKey& key, Done done) override;
+
+private:
+    static QString slot(const KeychainKey& key);
+    std::mutex m_mutex;
+    QHash<QString, QByteArray> m_items;
+};
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace platform {
+
+// One announcement: a name, the optional object that sent it, and its user info.
+struct Notification {
+    QString name;
+    const QObject* object = nullptr;
+    QVariantMap userInfo;
+};
+
+} // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/NotificationCenter.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+
+namespace platform {
+
+struct NotificationToken::Observer {
+    QString name;
+    const QObject* object = nullptr;
+    NotificationCenter::Handler handler;
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    bool removed = false;
+    std::vector<std::thread::id> callers; // threads inside handler right now
+
+    bool matches(const Notification& n) const {
+        return (name.isEmpty() || name == n.name) && (!object || object == n.object);
+    }
+
+    void deliver(const Notification& n) {
+        const auto me = std::this_thread::get_id();
+        {
+            std::lock_guard lock(mutex);
+            if (removed)
+                return;
+            callers.push_back(me);
+        }
+        handler(n);
+        {
+            std::lock_guard lock(mutex);
+            callers.erase(std::find(callers.begin(), callers.end(), me));
+        }
+        idle.notify_all();
+    }
+
+    // Ends the observation and waits for calls on other threads to leave the handler. A call
+    // on this very thread (the handler removing itself) is not waited for.
+    void remove() {
+        const auto me = std::this_thread::get_id();
+        std::unique_lock lock(mutex);
+        removed = true;
+        idle.wait(lock, [&] {
+            return std::all_of(callers.begin(), callers.end(), [&](std::thread::id id) { return id == me; });
+        });
+    }
+};
+
+NotificationToken& NotificationToken::operator=(NotificationToken&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_observer = std::move(other.m_observer);
+    }
+    return *this;
+}
+
+NotificationToken::~NotificationToken() { reset(); }
+
+void NotificationToken::reset() {
+    if (m_observer) {
+        m_observer->remove();
+        m_observer.reset();
+    }
+}
+
+bool NotificationToken::isActive() const {
+    if (!m_observer)
+        return false;
+    std::lock_guard lock(m_observer->mutex);
+    return !m_observer->removed;
+}
+
+NotificationCenter::NotificationCenter() = default;
+NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    static NotificationCenter center;
+    return center;
+}
+
+NotificationToken NotificationCenter::addObserver(const QString& name, const QObject* object, Handler handler) {
+    auto observer = std::make_shared<NotificationToken::Observer>();
+    observer->name = name;
+    observer->object = object;
+    observer->handler = std::move(handler);
+    std::lock_guard lock(m_mutex);
+    prune();
+    m_observers.push_back(observer);
+    return NotificationToken(observer);
+}
+
+void NotificationCenter::post(const Notification& notification) {
+    std::vector<std::shared_ptr<NotificationToken::Observer>> targets;
+    {
+        std::lock_guard lock(m_mutex);
+        prune();
+        for (const auto& observer : m_observers)
+            if (observer->matches(notification))
+                targets.push_back(observer);
+    }
+    for (const auto& observer : targets)
+        observer->deliver(notification);
+}
+
+int NotificationCenter::observerCount() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count_if(m_observers.begin(), m_observers.end(), [](const auto& observer) {
+        std::lock_guard observerLock(observer->mutex);
+        return !observer->removed;
+    }));
+}
+
+// Drops removed observers; called under m_mutex.
+void NotificationCenter::prune() {
+    std::erase_if(m_observers, [](const auto& observer) {
+        std::lock_guard lock(observer->mutex);
+        return observer->removed;
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/KeychainBackend.h"
+
+#include <QThread>
+
+namespace platform {
+
+// Secrets in the desktop's Secret Service (gnome-keyring, KWallet) through qtkeychain. Every
+// job runs on one private thread with its own event loop, so callers on any thread (the main
+// one included) never need to spin an event loop, and D-Bus replies never wait on the main
+// thread. Plain-file fallbacks are off: without a Secret Service, operations fail.
+class SecretServiceKeychainBackend final : public KeychainBackend {
+public:
+    SecretServiceKeychainBackend();
+    ~SecretServiceKeychainBackend() override;
+
+    void read(const KeychainKey& key, Done done) override;
+    void write(const KeychainKey& key, const QByteArray& secret, Done done) override;
+    void remove(const KeychainKey& key, Done done) override;
+
+private:
+    void onWorker(std::function<void()> work);
+
+    QThread m_thread;
+    QObject* m_context; // lives on m_thread; deleted with the thread's exit
+};
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/TypedValueFile.h"
+
+#include "platform/LogCategories.h"
+#include "platform/TypedValue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+const QString kFormatKey = QStringLiteral("format");
+const QString kFormat = QStringLiteral("nuvra-typed-values-1");
+const QString kValuesKey = QStringLiteral("values");
+} // namespace
+
+TypedValueFile::TypedValueFile(QString path) : m_path(std::move(path)) {}
+
+TypedValueFile::Contents TypedValueFile::load() const {
+    Contents contents;
+    QFile file(m_path);
+    if (!file.exists())
+        return contents;
+    contents.status = Status::Unreadable;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPlatform) << "cannot open" << m_path << file.errorString();
+        return contents;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonObject root = document.object();
+    if (error.error != QJsonParseError::NoError || root.value(kFormatKey).toString() != kFormat) {
+        qCWarning(lcPlatform) << "ignoring unreadable value file" << m_path;
+        return contents;
+    }
+    const QJsonObject values = root.value(kValuesKey).toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (auto value = typedvalue::decode(it.value()))
+            contents.values.insert(it.key(), *value);
+        else
+            qCWarning(lcPlatform) << "skipping undecodable entry" << it.key() << "in" << m_path;
+    }
+    contents.status = Status::Loaded;
+    return contents;
+}
+
+bool TypedValueFile::save(const QVariantMap& values) const {
+    QJsonObject encoded;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        encoded.insert(it.key(), typedvalue::encode(it.value()));
+    QJsonObject root;
+    root.insert(kFormatKey, kFormat);
+    root.insert(kValuesKey, encoded);
+
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcPlatform) << "cannot write" << m_path << file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        qCWarning(lcPlatform) << "cannot commit" << m_path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
