@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+// Where the service lives and how the application identifies itself to it. Every value is a
+// setting: the defaults below are the built-in values, the user's settings (or, for a local
+// stand-in of the service, the NUVRA_SERVICE_URL environment variable) replace them.
+struct ApiSettings {
+    QUrl apiBase;          // REST API, ends in "/1.1/"
+    QUrl uploadBase;       // media upload, ends in "/1.1/"
+    QUrl streamBase;
+    QUrl userStreamBase;
+    QUrl siteStreamBase;
+    QUrl oauthBase;        // root of the REST API host (sign-in paths)
+    QUrl tweetmarkerBase;  // reading-position sync service, ends in "/v2/"
+    QUrl webBase;          // the service's web site, ends in "/"
+    QString consumerKey;
+    QString consumerSecret;
+
+    // Chunked upload: how long STATUS polling may wait in all (seconds of the service's
+    // "check_after_secs") before the upload is given up, and a factor applied to every wait
+    // (tests make the waits short with it).
+    double mediaStatusTotalWait = 600.0;
+    double mediaStatusDelayScale = 1.0;
+
+    static ApiSettings defaults();
+    // All bases on one host, as the local stand-in of the service serves them.
+    static ApiSettings forServiceRoot(const QUrl& root, const ApiSettings& from = defaults());
+    // Values stored under the setting keys below replace the given ones; unknown or wrongly typed
+    // values are ignored.
+    static ApiSettings fromValues(const QVariantMap& values, const ApiSettings& from = defaults());
+
+    // The values the process uses now: defaults, then NUVRA_SERVICE_URL when set, unless replaced
+    // with setCurrent (the application does that after reading the user's settings).
+    static ApiSettings current();
+    static void setCurrent(const ApiSettings& settings);
+
+    // Setting keys.
+    static const char* const kApiBaseKey;
+    static const char* const kUploadBaseKey;
+    static const char* const kOAuthBaseKey;
+    static const char* const kWebBaseKey;
+    static const char* const kConsumerKeyKey;
+    static const char* const kConsumerSecretKey;
+    static const char* const kServiceRootKey;
+};

@@ -1,0 +1,28 @@
+#include "api/Endpoint.h"
+
+#include <QRegularExpression>
+
+bool isDecimalIdentifier(const QString& text) {
+    if (text.isEmpty() || text.size() > 20)
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+std::optional<QString> Endpoint::path(const QMap<QString, QString>& arguments) const {
+    static const QRegularExpression placeholder(QStringLiteral("\\{([a-zA-Z_]+)\\}"));
+    const QString text = QString::fromLatin1(pathTemplate);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        const auto value = arguments.constFind(match.captured(1));
+        if (value == arguments.constEnd() || !isDecimalIdentifier(*value))
+            return std::nullopt;
+        out += text.mid(last, match.capturedStart() - last) + *value;
+        last = match.capturedEnd();
+    }
+    return out + text.mid(last);
+}

@@ -1,0 +1,8 @@
+#include "api/HTTPResponse.h"
+
+QByteArray HTTPResponse::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}

@@ -1,0 +1,24 @@
+#include "api/RequestError.h"
+
+RequestError RequestError::network(QNetworkReply::NetworkError code, QString message) {
+    return RequestError(Network{code, std::move(message)});
+}
+
+RequestError RequestError::cancelled() {
+    return network(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+}
+
+RequestError RequestError::refused(QString message) { return RequestError(Refused{std::move(message)}); }
+
+bool RequestError::isCancellation() const {
+    const Network* n = networkError();
+    return n && n->code == QNetworkReply::OperationCanceledError;
+}
+
+QString RequestError::description() const {
+    if (const TwitterError* e = twitterError())
+        return e->description();
+    if (const Network* n = networkError())
+        return n->message;
+    return std::get<Refused>(value_).message;
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "api/AccountCredentials.h"
+#include "api/Endpoint.h"
+#include "api/HTTPResponse.h"
+#include "api/JSON.h"
+#include "api/OAuthClient.h"
+#include "api/RequestError.h"
+#include "api/RequestTask.h"
+#include "api/TwitterPage.h"
+#include "platform/DispatchQueue.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Optional fields of a new status; absent fields send nothing.
+struct StatusUpdate {
+    QString status;
+    std::optional<QString> inReplyToStatusId;
+    std::optional<std::pair<double, double>> coordinate;  // latitude, longitude
+    std::optional<bool> autoPopulateReplyMetadata;
+    std::optional<QStringList> excludeReplyUserIds;  // sent even when empty
+    std::optional<double> placeId;
+    std::optional<bool> trimUser;
+    QStringList mediaIds;
+    std::optional<QUrl> attachmentUrl;
+};
+
+// The API facade of one account (or of the sign-in). Every operation may be called from any
+// thread and returns at once; later exactly one of its closures runs (when given): on the queue
+// the caller passed where the operation takes one, else on the main thread. Replies are decoded on
+// a utility-priority pool thread. Always held by a shared pointer; obtain account clients with
+// client(forAccount) and the sign-in client with sharedSignInClient().
+class TwitterClient : public std::enable_shared_from_this<TwitterClient> {
+public:
+    using Queue = std::optional<platform::DispatchQueue>;
+    using Success = std::function<void(const JSON& json, const HTTPResponse& response)>;
+    using JSONSuccess = std::function<void(const JSON& json)>;
+    using Failure = std::function<void(const RequestError& error)>;
+    using CursorPageSuccess = std::function<void(const JSON& items, const std::optional<QString>& previousCursor,
+                                                 const std::optional<QString>& nextCursor)>;
+    using SearchSuccess = std::function<void(const JSON& statuses, const JSON& searchMetadata)>;
+    using PathArguments = QMap<QString, QString>;
+
+    // Consumer credentials from the settings; no user credential.
+    TwitterClient();
+    TwitterClient(const QString& accessToken, const QString& accessTokenSecret);
+
+    const QString& key() const { return key_; }
+    const std::shared_ptr<OAuthClient>& oauthClient() const { return client_; }
+
+    // --- Shared and per-account clients --------------------------------------------------------
+    // One client per account id. The client is rebuilt when the account's tokens differ from the
+    // ones it was built with.
+    static std::shared_ptr<TwitterClient> client(const AccountCredentials& account);
+    // Drops the account's client (the account was removed).
+    static void removeClient(const QString& accountId);
+    static std::shared_ptr<TwitterClient> sharedSignInClient();
+
+    // --- Core -------------------------------------------------------------------------------------
+    // GET goes out as GET, every other method as a signed POST.
+    RequestTask sendJSONRequest(const QString& path, TwitterURL base, HTTPMethodType method, const Parameters& parameters,
+                                const Queue& queue, Success success, Failure failure);
+    // Parses on a utility pool thread, then delivers on the queue (main when none). An empty 2xx body
+    // is a success with the string value "{}".
+    static void decodeJSONResponse(const QByteArray& data, const HTTPResponse& response, const Queue& queue,
+                                   Success success, Failure failure);
+
+    // One operation of the endpoint table.
+    RequestTask perform(const Endpoint& endpoint, const PathArguments& pathArguments, const Parameters& parameters,
+                        const Queue& queue, Success success, Failure failure);
+    RequestTask performCursorPage(const Endpoint& endpoint, const Parameters& parameters, const Queue& queue,
+                                  CursorPageSuccess success, Failure failure);
+    RequestTask performSearch(const Endpoint& endpoint, const Parameters& parameters, const Queue& queue,
+                              SearchSuccess success, Failure failure);
+    static void deliverCursorPage(const JSON& reply, const char* itemsKey, const CursorPageSuccess& success);
+    static void deliverSearchResults(const JSON& reply, const SearchSuccess& success);
+
+    // --- Sign-in ------------------------------------------------------------------------------------
+    using SignInSuccess = std::function<void(const OAuthAccessToken& accessToken, const HTTPResponse& response)>;
+    using AuthorizePageOpener = std::function<bool(const QUrl& authorizePage)>;
+
+    // Runs the three-legged sign-in: request token, the authorize page in the desktop's browser,
+    // the callback, the access token. At most one sign-in runs: starting another ends the earlier one
+    // with a cancellation. The client starts without a user credential and holds the access token
+    // afterwards. Closures run on the main thread.
+    void beginSignIn(const QUrl& callbackURL, SignInSuccess success, Failure failure);
+    // Hands an opened callback URL to the running sign-in. Only a URL whose "oauth_token" is the
+    // pending request token is taken; a "denied" one ends the sign-in as a failure.
+    static void postAuthCallback(const QUrl& url);
+    // Ends the running sign-in (the user gave up) with a cancellation.
+    static void cancelSignIn();
+    static bool isSignInPending();
+    // How the authorize page is shown; by default the desktop's browser. Tests install their own.
+    static void setAuthorizePageOpener(AuthorizePageOpener opener);
+    // The first leg alone.
+    void requestToken(const QUrl& callbackURL, SignInSuccess success, Failure failure);
+
+    // --- Chunked media upload -----------------------------------------------------------------------
+    enum class MediaCategory { messageImage, messageGif, messageVideo, tweetVideo, tweetImage, tweetGif };
+    static QString mediaCategoryRawValue(MediaCategory category);
+    static std::optional<MediaCategory> mediaCategoryFromRawValue(const QString& raw);
+    static constexpr qsizetype kMediaChunkSize = 2 * 1024 * 1024;
+
+    // INIT, APPEND chunk by chunk (one in flight), FINALIZE, then STATUS polling for videos and
+    // GIFs. Closures run on `queue`; success gets the last reply (its "media_id_string" is the id).
+    void uploadMediaFile(const QUrl& fileUrl, const QString& mediaType, std::optional<MediaCategory> category,
+                         const platform::DispatchQueue& queue, JSONSuccess success, Failure failure);
+    void uploadMedia(const QByteArray& data, const QString& name, const QString& mediaType,
+                     std::optional<MediaCategory> category, const platform::DispatchQueue& queue, JSONSuccess success,
+                     Failure failure);
+
+    // --- Posting and deleting statuses ---------------------------------------------------------------
+    void postStatus(const StatusUpdate& update, JSONSuccess success, Failure failure);
+    void destroyStatus(const QString& id, bool trimUser, JSONSuccess success, Failure failure);
+
+    // --- Timelines and statuses ------------------------------------------------------------------------
+    void fetchTimeline(const QString& path, const std::optional<Parameters>& parameters, const Queue& queue,
+                       const std::optional<TwitterPage>& page, std::optional<bool> trimUser,
+                       std::optional<bool> includeEntities, Success success, Failure failure);
+    void fetchHomeTimeline(const std::optional<TwitterPage>& page, const Queue& queue, std::optional<bool> trimUser,
+                           std::optional<bool> includeEntities, Success success, Failure failure);
+    void fetchMentionsTimeline(const std::optional<TwitterPage>& page, const Queue& queue, std::optional<bool> trimUser,
+                               std::optional<bool> includeEntities, Success success, Failure failure);
+    void fetchUserTimeline(const QString& userId, const std::optional<TwitterPage>& page, std::optional<bool> trimUser,
+                           std::optional<bool> includeEntities, std::optional<bool> includeRetweets, const Queue& queue,
+                           Success success, Failure failure);
+    void fetchFavorites(const std::optional<QString>& userId, const std::optional<TwitterPage>& page, const Queue& queue,
+                        Success success, Failure failure);
+    void fetchListStatuses(const QString& listId, const std::optional<TwitterPage>& page, const Queue& queue,
+                           std::optional<bool> includeEntities, std::optional<bool> includeRetweets, Success success,
+                           Failure failure);
+    void fetchStatus(const QString& id, std::optional<bool> trimUser, std::optional<bool> includeMyRetweet,
+                     std::optional<bool> includeEntities, const Queue& queue, Success success, Failure failure);
+    void fetchStatuses(const QStringList& ids, std::optional<bool> includeEntities, std::optional<bool> map,
+                       Success success, Failure failure);
+    void fetchRetweets(const QString& statusId, int count, Success success, Failure failure);
+    void likeStatus(const QString& id, std::optional<bool> includeEntities, Success success, Failure failure);
+    void unlikeStatus(const QString& id, std::optional<bool> includeEntities, Success success, Failure failure);
+    void retweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure);
+    void unretweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure);
+
+    // --- The signed-in account ---------------------------------------------------------------------------
+    void fetchVerifiedAccount(std::optional<bool> includeEntities, std::optional<bool> skipStatus, Success success,
+                              Failure failure);
+    void uploadProfileImage(const QByteArray& imageData, std::optional<bool> includeEntities,
+                            std::optional<bool> skipStatus, Success success, Failure failure);
+    void uploadProfileBanner(const QByteArray& imageData, std::optional<int> width, std::optional<int> height,
+                             std::optional<int> offsetLeft, std::optional<int> offsetTop, Success success,
+                             Failure failure);
+    void saveProfile(const std::optional<QString>& name, const std::optional<QString>& url,
+                     const std::optional<QString>& location, const std::optional<QString>& description,
+                     Success success, Failure failure);
+
+private:
+    // Calls the failure on the queue (main when none), never inside the caller's call.
+    static void deliverFailure(const Queue& queue, const Failure& failure, const RequestError& error);
+
+    QString key_;
+    std::shared_ptr<OAuthClient> client_;
+};

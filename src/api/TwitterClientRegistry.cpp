@@ -1,0 +1,47 @@
+#include "api/TwitterClient.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct AccountClient {
+    QString accessToken;
+    QString accessTokenSecret;
+    std::shared_ptr<TwitterClient> client;
+};
+
+QMutex& registryMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, AccountClient>& accountClients() {
+    static QHash<QString, AccountClient> clients;
+    return clients;
+}
+
+} // namespace
+
+std::shared_ptr<TwitterClient> TwitterClient::client(const AccountCredentials& account) {
+    QMutexLocker lock(&registryMutex());
+    auto& clients = accountClients();
+    const auto it = clients.constFind(account.accountId);
+    if (it != clients.constEnd() && it->accessToken == account.accessToken &&
+        it->accessTokenSecret == account.accessTokenSecret)
+        return it->client;
+    auto client = std::make_shared<TwitterClient>(account.accessToken, account.accessTokenSecret);
+    clients.insert(account.accountId, AccountClient{account.accessToken, account.accessTokenSecret, client});
+    return client;
+}
+
+void TwitterClient::removeClient(const QString& accountId) {
+    QMutexLocker lock(&registryMutex());
+    accountClients().remove(accountId);
+}
+
+std::shared_ptr<TwitterClient> TwitterClient::sharedSignInClient() {
+    static const std::shared_ptr<TwitterClient> client = std::make_shared<TwitterClient>();
+    return client;
+}
