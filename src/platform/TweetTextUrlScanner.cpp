@@ -149,13 +149,17 @@ Label readLabel(QStringView text, qsizetype start, bool bare) {
   return label;
 }
 
-// Every label of the host, in its ASCII form, is at most 63 characters long.
+// Every label of the host, in its ASCII form, is at most 63 characters long, and a label that
+// claims to be punycode ("xn--") is ASCII.
 bool hostLengthsValid(QStringView host) {
   bool ascii = true;
-  for (QChar c : host) {
-    if (c.unicode() >= 0x80) {
+  bool labelIsPunycode = false;
+  for (qsizetype i = 0; i < host.size(); ++i) {
+    if (i == 0 || host.at(i - 1) == u'.')
+      labelIsPunycode = host.mid(i, 4).compare(u"xn--", Qt::CaseInsensitive) == 0;
+    if (host.at(i).unicode() >= 0x80) {
+      if (labelIsPunycode) return false;
       ascii = false;
-      break;
     }
   }
   const QString ace = ascii ? QString() : QString::fromLatin1(QUrl::toAce(host.toString()));
