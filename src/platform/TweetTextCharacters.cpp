@@ -78,6 +78,8 @@ bool isHashtagAlphanumeric(char32_t c) {
 
 namespace {
 
+constexpr int kMaxJoinedParts = 4;
+
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 bool isSkinToneModifier(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
 bool isTag(char32_t c) { return c >= 0xE0020 && c <= 0xE007E; }
@@ -144,11 +146,15 @@ qsizetype emojiSequenceLength(QStringView text, qsizetype i) {
   if (i + units < n && text.at(i + units).unicode() == 0xFE0E) return 0;  // text presentation
   bool qualified = c > 0xFFFF;
   qsizetype j = consumeEmojiModifiers(text, i + units, c, &qualified);
-  while (j + 1 < n && text.at(j).unicode() == 0x200D) {
+  // The longest emoji sequences join four pictographs (families, couples); a longer chain is
+  // several emoji, so joiners cannot make a long run of pictographs weigh as one.
+  int parts = 1;
+  while (parts < kMaxJoinedParts && j + 1 < n && text.at(j).unicode() == 0x200D) {
     qsizetype partUnits = 0;
     const char32_t part = codePointAt(text, j + 1, &partUnits);
     if (!isPictographic(part)) break;
     qualified = true;
+    ++parts;
     j = consumeEmojiModifiers(text, j + 1 + partUnits, part, &qualified);
   }
   return qualified ? j - i : 0;
