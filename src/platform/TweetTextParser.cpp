@@ -141,7 +141,8 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString &text) const {
       weight += m_config.weightOf(c);
       next = i + units;
     }
-    if (weight <= maxScaled) validEnd = next;
+    // The valid part ends at the limit or at the first character a post may not contain.
+    if (!hasInvalidCharacter && weight <= maxScaled) validEnd = next;
     i = next;
   }
   TweetTextParseResult result;

@@ -111,7 +111,12 @@ qsizetype topLevelDomainLength(QStringView text, qsizetype p) {
     if (TweetTextTlds::contains(text.mid(p, q - p))) return q - p;
     return 0;
   }
-  const qsizetype longest = std::min(TweetTextTlds::longestLength(), n - p);
+  // Non-ASCII top-level domains are non-ASCII throughout and contain no spaces.
+  qsizetype longest = 0;
+  const qsizetype limit = std::min(TweetTextTlds::longestLength(), n - p);
+  while (longest < limit && text.at(p + longest).unicode() >= 0x80 &&
+         !isWhitespace(text.at(p + longest).unicode()))
+    ++longest;
   for (qsizetype len = longest; len > 0; --len) {
     if (endsDomain(p + len) && TweetTextTlds::contains(text.mid(p, len))) return len;
   }
