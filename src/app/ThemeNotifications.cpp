@@ -1,0 +1,68 @@
+#include "app/ThemeNotifications.h"
+
+#include "app/Theme.h"
+#include "app/ThemeSettings.h"
+#include "platform/NotificationCenter.h"
+
+#include <QObject>
+
+namespace ThemeNotifications {
+
+const QObject* themeSender() {
+    static const QObject* const sender = [] {
+        auto* object = new QObject;
+        object->setObjectName(QStringLiteral("Theme"));
+        return object;
+    }();
+    return sender;
+}
+
+void setTextSize(int size) {
+    ThemeSettings::setTextSize(size);
+    platform::NotificationCenter::defaultCenter().post(textSizeChanged, nullptr, {{sizeKey, double(size)}});
+}
+
+} // namespace ThemeNotifications
+
+// Every receiver restyles synchronously inside this one post, so a theme change reaches all
+// themed objects in one pass.
+void Theme::apply(std::optional<InterfaceStyle> userInterfaceStyle) {
+    QVariantMap userInfo{{ThemeNotifications::themeKey, QVariant::fromValue(resolver())}};
+    if (userInterfaceStyle)
+        userInfo.insert(ThemeNotifications::userInterfaceStyleKey, int(*userInterfaceStyle));
+    postThemeChanged(userInfo);
+}
+
+void Theme::postThemeChanged(const QVariantMap& userInfo) {
+    platform::NotificationCenter::defaultCenter().post(ThemeNotifications::themeChanged,
+                                                       ThemeNotifications::themeSender(), userInfo);
+    postWindowAppearanceChange();
+}
+
+void Theme::postWindowAppearanceChange() {
+    const ThemeResolver& current = resolver();
+    const QString letter = current.useSystemStyle                         ? QStringLiteral("s")
+                           : current.selectedStyle == ThemeStyle::Dark ? QStringLiteral("d")
+                                                                          : QStringLiteral("l");
+    platform::NotificationCenter::defaultCenter().post(ThemeNotifications::windowAppearanceChanged, nullptr,
+                                                       {{ThemeNotifications::styleKey, letter}});
+}
+
+void Theme::setStyle(bool useSystem, ThemeStyle style) {
+    ThemeSettings::setUseSystemTintMode(useSystem);
+    ThemeSettings::setSelectedThemeStyle(int(style));
+    reloadResolver();
+    apply();
+}
+
+void Theme::selectStyle(ThemeStyle style) { selectStyle(style == ThemeStyle::Dark ? 1 : 0); }
+
+void Theme::selectStyle(int rawStyle) {
+    ThemeSettings::setSelectedThemeStyle(rawStyle);
+    reloadResolver();
+    apply();
+}
+
+void Theme::toggleStyle() {
+    selectStyle(ThemeSettings::selectedThemeStyle() == 1 ? 0 : 1);
+}
