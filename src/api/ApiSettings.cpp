@@ -1,5 +1,7 @@
 #include "api/ApiSettings.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -32,11 +34,22 @@ std::optional<ApiSettings>& currentStorage() {
     return storage;
 }
 
-ApiSettings fromEnvironment() {
+// Built-in values, then the user's settings, then NUVRA_SERVICE_URL (a local stand-in of the service).
+ApiSettings loadSettings() {
+    QVariantMap values;
+    const auto& defaults = platform::UserDefaults::standard();
+    for (const char* key : {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey,
+                            ApiSettings::kOAuthBaseKey, ApiSettings::kWebBaseKey, ApiSettings::kConsumerKeyKey,
+                            ApiSettings::kConsumerSecretKey}) {
+        const QVariant value = defaults.object(QLatin1String(key));
+        if (value.isValid())
+            values.insert(QLatin1String(key), value);
+    }
+    ApiSettings settings = ApiSettings::fromValues(values);
     const QByteArray root = qgetenv("NUVRA_SERVICE_URL");
-    if (root.isEmpty())
-        return ApiSettings::defaults();
-    return ApiSettings::forServiceRoot(QUrl(QString::fromUtf8(root)));
+    if (!root.isEmpty())
+        settings = ApiSettings::forServiceRoot(QUrl(QString::fromUtf8(root)), settings);
+    return settings;
 }
 
 }  // namespace
@@ -106,7 +119,7 @@ ApiSettings ApiSettings::current() {
     QMutexLocker lock(&currentMutex());
     auto& storage = currentStorage();
     if (!storage)
-        storage = fromEnvironment();
+        storage = loadSettings();
     return *storage;
 }
 

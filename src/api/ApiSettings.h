@@ -32,8 +32,8 @@ struct ApiSettings {
     // values are ignored.
     static ApiSettings fromValues(const QVariantMap& values, const ApiSettings& from = defaults());
 
-    // The values the process uses now: defaults, then NUVRA_SERVICE_URL when set, unless replaced
-    // with setCurrent (the application does that after reading the user's settings).
+    // The values the process uses now, read once: the defaults, then the user's settings (standard
+    // user defaults, keys below), then NUVRA_SERVICE_URL when set; setCurrent replaces them.
     static ApiSettings current();
     static void setCurrent(const ApiSettings& settings);
 

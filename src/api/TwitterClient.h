@@ -99,6 +99,9 @@ public:
     static bool isSignInPending();
     // How the authorize page is shown; by default the desktop's browser. Tests install their own.
     static void setAuthorizePageOpener(AuthorizePageOpener opener);
+    // The notification that carries a callback URL to the running sign-in, and its URL key.
+    static const QString kAuthCallbackNotification;
+    static const QString kAuthCallbackURLKey;
     // The first leg alone.
     void requestToken(const QUrl& callbackURL, SignInSuccess success, Failure failure);
 

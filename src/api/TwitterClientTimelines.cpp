@@ -1,0 +1,132 @@
+#include "api/Endpoints.h"
+#include "api/TwitterClient.h"
+
+namespace {
+
+// Forwards (JSON, response) to the caller's closure when there is one.
+TwitterClient::Success forward(TwitterClient::Success success) {
+    return [success = std::move(success)](const JSON& json, const HTTPResponse& response) {
+        if (success)
+            success(json, response);
+    };
+}
+
+void setOrRemove(Parameters& parameters, const QString& key, std::optional<bool> flag) {
+    if (flag)
+        parameters.insert(key, *flag);
+    else
+        parameters.remove(key);
+}
+
+} // namespace
+
+void TwitterClient::fetchTimeline(const QString& path, const std::optional<Parameters>& parameters, const Queue& queue,
+                                  const std::optional<TwitterPage>& page, std::optional<bool> trimUser,
+                                  std::optional<bool> includeEntities, Success success, Failure failure) {
+    Parameters sending = parameters.value_or(Parameters{});
+    TwitterPage::addParameters(page, sending);
+    setOrRemove(sending, QStringLiteral("trim_user"), trimUser);
+    setOrRemove(sending, QStringLiteral("include_entities"), includeEntities);
+    sendJSONRequest(path, TwitterURL::api, HTTPMethodType::GET, sending, queue, forward(std::move(success)),
+                    std::move(failure));
+}
+
+void TwitterClient::fetchHomeTimeline(const std::optional<TwitterPage>& page, const Queue& queue,
+                                      std::optional<bool> trimUser, std::optional<bool> includeEntities,
+                                      Success success, Failure failure) {
+    fetchTimeline(QString::fromLatin1(Endpoints::homeTimeline.pathTemplate), std::nullopt, queue, page, trimUser,
+                  includeEntities, std::move(success), std::move(failure));
+}
+
+void TwitterClient::fetchMentionsTimeline(const std::optional<TwitterPage>& page, const Queue& queue,
+                                          std::optional<bool> trimUser, std::optional<bool> includeEntities,
+                                          Success success, Failure failure) {
+    fetchTimeline(QString::fromLatin1(Endpoints::mentionsTimeline.pathTemplate), std::nullopt, queue, page, trimUser,
+                  includeEntities, std::move(success), std::move(failure));
+}
+
+void TwitterClient::fetchUserTimeline(const QString& userId, const std::optional<TwitterPage>& page,
+                                      std::optional<bool> trimUser, std::optional<bool> includeEntities,
+                                      std::optional<bool> includeRetweets, const Queue& queue, Success success,
+                                      Failure failure) {
+    const Parameters parameters = ParameterBuilder()
+                                      .set(QStringLiteral("user_id"), userId)
+                                      .given(QStringLiteral("include_rts"), includeRetweets)
+                                      .build();
+    fetchTimeline(QString::fromLatin1(Endpoints::userTimeline.pathTemplate), parameters, queue, page, trimUser,
+                  includeEntities, std::move(success), std::move(failure));
+}
+
+void TwitterClient::fetchFavorites(const std::optional<QString>& userId, const std::optional<TwitterPage>& page,
+                                   const Queue& queue, Success success, Failure failure) {
+    const Parameters parameters = ParameterBuilder().given(QStringLiteral("user_id"), userId).page(page).build();
+    perform(Endpoints::favorites, {}, parameters, queue, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::fetchListStatuses(const QString& listId, const std::optional<TwitterPage>& page, const Queue& queue,
+                                      std::optional<bool> includeEntities, std::optional<bool> includeRetweets,
+                                      Success success, Failure failure) {
+    const Parameters parameters = ParameterBuilder()
+                                      .set(QStringLiteral("list_id"), listId)
+                                      .page(page)
+                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .given(QStringLiteral("include_rts"), includeRetweets)
+                                      .build();
+    perform(Endpoints::listStatuses, {}, parameters, queue, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::fetchStatus(const QString& id, std::optional<bool> trimUser, std::optional<bool> includeMyRetweet,
+                                std::optional<bool> includeEntities, const Queue& queue, Success success,
+                                Failure failure) {
+    const Parameters parameters = ParameterBuilder()
+                                      .set(QStringLiteral("id"), id)
+                                      .given(QStringLiteral("trim_user"), trimUser)
+                                      .given(QStringLiteral("include_my_retweet"), includeMyRetweet)
+                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .build();
+    perform(Endpoints::showStatus, {}, parameters, queue, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::fetchStatuses(const QStringList& ids, std::optional<bool> includeEntities, std::optional<bool> map,
+                                  Success success, Failure failure) {
+    const Parameters parameters = ParameterBuilder()
+                                      .ids(QStringLiteral("id"), ids)
+                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .given(QStringLiteral("map"), map)
+                                      .build();
+    perform(Endpoints::lookupStatuses, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::fetchRetweets(const QString& statusId, int count, Success success, Failure failure) {
+    perform(Endpoints::retweets, {{QStringLiteral("id"), statusId}}, ParameterBuilder().set(QStringLiteral("count"), count).build(),
+            std::nullopt, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::likeStatus(const QString& id, std::optional<bool> includeEntities, Success success, Failure failure) {
+    const Parameters parameters = ParameterBuilder()
+                                      .set(QStringLiteral("id"), id)
+                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .build();
+    perform(Endpoints::createFavorite, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::unlikeStatus(const QString& id, std::optional<bool> includeEntities, Success success,
+                                 Failure failure) {
+    const Parameters parameters = ParameterBuilder()
+                                      .set(QStringLiteral("id"), id)
+                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .build();
+    perform(Endpoints::destroyFavorite, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::retweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure) {
+    perform(Endpoints::retweet, {{QStringLiteral("id"), id}},
+            ParameterBuilder().given(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
+            forward(std::move(success)), std::move(failure));
+}
+
+void TwitterClient::unretweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure) {
+    perform(Endpoints::unretweet, {{QStringLiteral("id"), id}},
+            ParameterBuilder().given(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
+            forward(std::move(success)), std::move(failure));
+}
