@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace nuvra::platform::tweettext {
+namespace platform::tweettext {
 
 // Small character classes shared by the text scanners. Positions are UTF-16 offsets.
 
@@ -33,4 +33,4 @@ bool isHashtagAlphanumeric(char32_t c);
 // keycap, tags, flag pair or zero-width-joined parts) starting at i, or 0 when none starts there.
 qsizetype emojiSequenceLength(QStringView text, qsizetype i);
 
-}  // namespace nuvra::platform::tweettext
+}  // namespace platform::tweettext

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace nuvra::platform {
+namespace platform {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::optional<TweetTextConfig> TweetTextConfig::fromJson(const QByteArray &json)
   return config;
 }
 
-}  // namespace nuvra::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace nuvra::platform {
+namespace platform {
 
 // The service's weighted-length configuration. Weights are in units of 1/scale of a character.
 struct TweetTextConfig {
@@ -39,4 +39,4 @@ struct TweetTextConfig {
   bool operator==(const TweetTextConfig &) const = default;
 };
 
-}  // namespace nuvra::platform
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace nuvra::platform {
+namespace platform {
 
 using namespace tweettext;
 
@@ -228,4 +228,4 @@ TweetTextEntities TweetTextExtractor::extractEntitiesWithIndices(QStringView tex
   return withoutOverlaps(all);
 }
 
-}  // namespace nuvra::platform
+}  // namespace platform

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace nuvra::platform {
+namespace platform {
 
 using namespace tweettext;
 
@@ -156,4 +156,4 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString &text) const {
   return result;
 }
 
-}  // namespace nuvra::platform
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace nuvra::platform {
+namespace platform {
 
 // A range of UTF-16 offsets into the text as given; end is exclusive.
 struct TweetTextRange {
@@ -48,4 +48,4 @@ private:
   TweetTextConfig m_config;
 };
 
-}  // namespace nuvra::platform
+}  // namespace platform

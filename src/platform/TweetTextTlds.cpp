@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace nuvra::platform {
+namespace platform {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool TweetTextTlds::contains(QStringView name) {
 
 qsizetype TweetTextTlds::longestLength() { return table().longest; }
 
-}  // namespace nuvra::platform
+}  // namespace platform

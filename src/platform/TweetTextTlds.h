@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace nuvra::platform {
+namespace platform {
 
 // The service's list of top-level domains (generic and country-code), looked up in a hash set.
 class TweetTextTlds {
@@ -13,4 +13,4 @@ public:
   static qsizetype longestLength();
 };
 
-}  // namespace nuvra::platform
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVarLengthArray>
 
-namespace nuvra::platform::tweettext {
+namespace platform::tweettext {
 
 namespace {
 
@@ -341,4 +341,4 @@ TweetTextEntities scanUrls(QStringView text, bool withoutProtocol) {
   return urls;
 }
 
-}  // namespace nuvra::platform::tweettext
+}  // namespace platform::tweettext

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-using nuvra::platform::TweetTextEntities;
-using nuvra::platform::TweetTextEntity;
-using nuvra::platform::TweetTextExtractor;
+using platform::TweetTextEntities;
+using platform::TweetTextEntity;
+using platform::TweetTextExtractor;
 
 namespace {
 
