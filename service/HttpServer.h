@@ -1,0 +1,32 @@
+#pragma once
+
+#include "HttpTypes.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <functional>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on one loopback port: Content-Length and chunked request bodies,
+// keep-alive, one request at a time per connection. Handlers run on the event loop's thread.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    explicit HttpServer(Handler handler, QObject* parent = nullptr);
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const { return m_server.serverPort(); }
+
+    static QByteArray reasonPhrase(int status);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void send(QTcpSocket* socket, const HttpResponse& response, bool keepAlive);
+
+    Handler m_handler;
+    QTcpServer m_server;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace SampleGenerator {
+// The deterministic sample data set (users, tweets, lists, messages, trends) as JSON text.
+QByteArray generate();
+}  // namespace SampleGenerator

@@ -1,0 +1,462 @@
+#include "ServiceApp.h"
+
+#include "MediaFiles.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace {
+
+constexpr int kMaxLoggedRequests = 2000;
+constexpr qsizetype kMaxLoggedValueChars = 512;
+
+QString randomToken(int length) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
+
+QJsonObject paramsObject(const ParamList& params) {
+    QJsonObject o;
+    for (const auto& p : params)
+        o.insert(p.first, p.second.size() > kMaxLoggedValueChars ? p.second.left(kMaxLoggedValueChars) : p.second);
+    return o;
+}
+
+void addRateLimitHeaders(HttpResponse& response, int limit, int remaining) {
+    const qint64 reset = QDateTime::currentSecsSinceEpoch() + 900;
+    response.setHeader("x-rate-limit-limit", QByteArray::number(limit));
+    response.setHeader("x-rate-limit-remaining", QByteArray::number(remaining));
+    response.setHeader("x-rate-limit-reset", QByteArray::number(reset));
+}
+
+HttpResponse textReply(int status, const QByteArray& body, const QByteArray& type = "text/plain; charset=utf-8") {
+    HttpResponse r;
+    r.status = status;
+    r.body = body;
+    r.setHeader("content-type", type);
+    return r;
+}
+
+bool matchPattern(const QString& pattern, const QString& path, QString* id) {
+    const qsizetype hole = pattern.indexOf(QLatin1String("{id}"));
+    if (hole < 0)
+        return pattern == path;
+    const QString prefix = pattern.left(hole);
+    const QString suffix = pattern.mid(hole + 4);
+    if (!path.startsWith(prefix) || !path.endsWith(suffix) || path.size() <= prefix.size() + suffix.size())
+        return false;
+    *id = path.mid(prefix.size(), path.size() - prefix.size() - suffix.size());
+    return true;
+}
+
+}  // namespace
+
+ServiceApp::ServiceApp(QByteArray sampleJson) : m_sample(std::move(sampleJson)) {
+    addTimelineRoutes(m_routes);
+    addStatusRoutes(m_routes);
+    addAccountRoutes(m_routes);
+    addMediaUploadRoutes(m_routes);
+    addUserRoutes(m_routes);
+    addListRoutes(m_routes);
+    addSearchRoutes(m_routes);
+    addMessageRoutes(m_routes);
+    m_verifier.setTokenLookup([this](const QString& token) -> std::optional<QString> {
+        if (const ServiceUser* u = m_state.userByToken(token))
+            return u->tokenSecret;
+        if (const auto it = m_requestTokens.constFind(token); it != m_requestTokens.constEnd())
+            return it->secret;
+        return std::nullopt;
+    });
+}
+
+bool ServiceApp::init(QString* error) {
+    if (!m_state.load(m_sample, error))
+        return false;
+    m_verifier.setConsumer(m_state.consumerKey, m_state.consumerSecret);
+    m_authorizingUserId = m_state.userOrder.value(0);
+    return true;
+}
+
+void ServiceApp::resetState() {
+    QString error;
+    m_state.load(m_sample, &error);
+    m_config = ServiceConfig{};
+    m_faults.clear();
+    m_requests = QJsonArray{};
+    m_requestTokens.clear();
+    m_verifier.reset();
+    m_authorizingUserId = m_state.userOrder.value(0);
+    m_denyAuthorization = false;
+}
+
+HttpResponse ServiceApp::handle(const HttpRequest& request) {
+    QJsonObject logEntry;
+    HttpResponse response = dispatch(request, logEntry);
+    if (!logEntry.isEmpty()) {
+        logEntry.insert(QStringLiteral("status"), response.status);
+        if (m_requests.size() >= kMaxLoggedRequests)
+            m_requests.removeFirst();
+        m_requests.append(logEntry);
+    }
+    const QByteArray base = "http://" + request.header("host");
+    response.body.replace("{{base}}", base);
+    for (auto& h : response.headers)
+        h.second.replace("{{base}}", base);
+    return response;
+}
+
+HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEntry) {
+    const QByteArray path = request.path;
+    if (path.startsWith("/__control/"))
+        return handleControl(request);
+    if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD"))
+        return handleMediaFile(request);
+
+    logEntry.insert(QStringLiteral("method"), QString::fromLatin1(request.method));
+    logEntry.insert(QStringLiteral("path"), FormCodec::percentDecode(path, false));
+    const ParamList query = FormCodec::parseForm(request.rawQuery);
+    logEntry.insert(QStringLiteral("query"), paramsObject(query));
+
+    int delayMs = 0;
+    bool truncate = false;
+    const std::optional<HttpResponse> fault = applyFault(request, &delayMs, &truncate);
+    HttpResponse response;
+    if (fault && !truncate) {
+        // The fault answers in place of the handler; the log still shows what was sent.
+        response = *fault;
+        logEntry.insert(QStringLiteral("fault"), true);
+        if (request.header("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
+            logEntry.insert(QStringLiteral("form"), paramsObject(FormCodec::parseForm(request.body)));
+    } else {
+        if (path == "/oauth/authorize" && (request.method == "GET" || request.method == "HEAD"))
+            response = handleAuthorize(request);
+        else
+            response = handleSignedRequest(request, logEntry);
+        if (fault && truncate) {
+            if (fault->status)
+                response.status = fault->status;
+            response.truncateBody = true;
+            logEntry.insert(QStringLiteral("fault"), true);
+        }
+    }
+    response.delayMs = std::max(response.delayMs, delayMs);
+    response.truncateBody = response.truncateBody || truncate;
+    return response;
+}
+
+std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, int* delayMs, bool* truncate) {
+    const QString path = FormCodec::percentDecode(request.path, false);
+    for (int i = 0; i < m_faults.size(); ++i) {
+        Fault& f = m_faults[i];
+        const bool routeMatches = f.route == QLatin1String("*") || f.route == path ||
+                                  (f.route.endsWith(QLatin1Char('*')) && path.startsWith(f.route.chopped(1)));
+        if (!routeMatches || (!f.method.isEmpty() && f.method != request.method))
+            continue;
+        const Fault applied = f;
+        if (f.remaining > 0 && --f.remaining == 0)
+            m_faults.removeAt(i);
+        *delayMs = applied.delayMs;
+        if (applied.status == 0 && applied.body.isEmpty())
+            return std::nullopt;  // a delay only: the real handler answers, later
+        HttpResponse r;
+        r.status = applied.status ? applied.status : 200;
+        if (applied.body == QLatin1String("truncated")) {
+            *truncate = true;
+            r.status = applied.status;  // 0: keep the real status
+            return r;
+        }
+        if (applied.body == QLatin1String("malformed")) {
+            r.body = "{\"errors\": [{\"code\": 131, \"message\": \"Internal error\"}, {oops";
+            r.setHeader("content-type", "application/json; charset=utf-8");
+        } else if (applied.body == QLatin1String("empty")) {
+            r.body.clear();
+            r.setHeader("content-type", "application/json; charset=utf-8");
+        } else if (applied.body == QLatin1String("html")) {
+            r.body = "<html><body><h1>Service unavailable</h1></body></html>";
+            r.setHeader("content-type", "text/html; charset=utf-8");
+        } else if (r.status >= 400) {
+            int code = applied.errorCode;
+            QString message = applied.errorMessage;
+            if (code < 0) {
+                switch (r.status) {
+                case 429: code = 88; message = QStringLiteral("Rate limit exceeded"); break;
+                case 401: code = 32; message = QStringLiteral("Could not authenticate you."); break;
+                case 403: code = 200; message = QStringLiteral("Forbidden."); break;
+                case 404: code = 34; message = QStringLiteral("Sorry, that page does not exist."); break;
+                case 503: code = 130; message = QStringLiteral("Over capacity"); break;
+                default: code = 131; message = QStringLiteral("Internal error"); break;
+                }
+            }
+            r = Reply::error(r.status, code, message.isEmpty() ? QStringLiteral("Error") : message);
+        } else {
+            r.body = "{}";
+        }
+        if (r.status == 429)
+            addRateLimitHeaders(r, 15, 0);
+        return r;
+    }
+    return std::nullopt;
+}
+
+HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
+    const QByteArray path = request.path;
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (path == "/__control/health")
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    if (path == "/__control/reset" && request.method == "POST") {
+        resetState();
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (path == "/__control/fault" && request.method == "POST") {
+        Fault f;
+        f.route = body.value(QLatin1String("route")).toString(QStringLiteral("*"));
+        f.method = body.value(QLatin1String("method")).toString().toUpper().toLatin1();
+        f.status = body.value(QLatin1String("status")).toInt(0);
+        f.body = body.value(QLatin1String("body")).toString();
+        f.delayMs = std::clamp(body.value(QLatin1String("delayMs")).toInt(0), 0, 120000);
+        f.remaining = body.value(QLatin1String("count")).toInt(-1);
+        f.errorCode = body.value(QLatin1String("errorCode")).toInt(-1);
+        f.errorMessage = body.value(QLatin1String("errorMessage")).toString();
+        if (f.remaining == 0)
+            return Reply::json(QJsonObject{{QStringLiteral("ok"), false}}, 400);
+        m_faults.append(f);
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (path == "/__control/faults/clear" && request.method == "POST") {
+        m_faults.clear();
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (path == "/__control/requests") {
+        if (request.method == "DELETE") {
+            m_requests = QJsonArray{};
+            return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+        }
+        return Reply::json(m_requests);
+    }
+    if (path == "/__control/requests/clear" && request.method == "POST") {
+        m_requests = QJsonArray{};
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (path == "/__control/config" && request.method == "POST") {
+        m_config.checkAfterSecs = body.value(QLatin1String("checkAfterSecs")).toDouble(m_config.checkAfterSecs);
+        m_config.processingPolls = body.value(QLatin1String("processingPolls")).toInt(m_config.processingPolls);
+        m_config.failProcessing = body.value(QLatin1String("failProcessing")).toBool(m_config.failProcessing);
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (path == "/__control/authorize" && request.method == "POST") {
+        QString userId = body.value(QLatin1String("user_id")).toString();
+        if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())
+            if (const ServiceUser* u = m_state.userByScreenName(name))
+                userId = u->id;
+        if (!userId.isEmpty() && !m_state.user(userId))
+            return Reply::notFound();
+        if (!userId.isEmpty())
+            m_authorizingUserId = userId;
+        m_denyAuthorization = body.value(QLatin1String("deny")).toBool(false);
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (path == "/__control/tweets" && request.method == "POST") {
+        QString userId = body.value(QLatin1String("user_id")).toString();
+        if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())
+            if (const ServiceUser* u = m_state.userByScreenName(name))
+                userId = u->id;
+        if (userId.isEmpty())
+            userId = m_state.userOrder.value(1, m_state.userOrder.value(0));
+        if (!m_state.user(userId))
+            return Reply::notFound();
+        const int count = std::clamp(body.value(QLatin1String("count")).toInt(1), 1, 500);
+        const QString text = body.value(QLatin1String("text")).toString(QStringLiteral("Fresh news"));
+        QJsonArray created;
+        for (int i = 0; i < count; ++i) {
+            const QString full = count == 1 ? text : text + QStringLiteral(" ") + QString::number(i + 1);
+            const qint64 id = m_state.addTweet(userId, full, {});
+            created.append(m_state.renderTweet(id, QString(), true));
+        }
+        return Reply::json(created);
+    }
+    if (path == "/__control/state" && request.method == "GET") {
+        QJsonObject o{{QStringLiteral("tweets"), int(m_state.tweets.size())},
+                      {QStringLiteral("newest_id"),
+                       m_state.tweets.empty() ? QString() : QString::number(m_state.tweets.rbegin()->first)},
+                      {QStringLiteral("uploads"), int(m_state.uploads.size())}};
+        return Reply::json(o);
+    }
+    return Reply::notFound();
+}
+
+HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
+    const QString name = FormCodec::percentDecode(request.path.mid(7), false);
+    if (name.contains(QLatin1String("..")))
+        return Reply::notFound();
+    std::optional<ServiceMedia> media;
+    if (const auto it = m_state.media.constFind(name); it != m_state.media.constEnd())
+        media = *it;
+    else
+        media = MediaFiles::sample(name);
+    if (!media)
+        return textReply(404, "not found");
+    HttpResponse r = textReply(200, request.method == "HEAD" ? QByteArray() : media->data, media->contentType);
+    r.setHeader("cache-control", "max-age=86400");
+    return r;
+}
+
+HttpResponse ServiceApp::handleAuthorize(const HttpRequest& request) {
+    const QString token = FormCodec::value(FormCodec::parseForm(request.rawQuery), QStringLiteral("oauth_token"));
+    auto it = m_requestTokens.find(token);
+    if (token.isEmpty() || it == m_requestTokens.end())
+        return textReply(400, "<html><body>This page is no longer valid.</body></html>", "text/html; charset=utf-8");
+    QString query;
+    if (m_denyAuthorization) {
+        query = QStringLiteral("denied=") + QString::fromLatin1(FormCodec::percentEncode(token));
+    } else {
+        it->verifier = randomToken(32);
+        it->userId = m_authorizingUserId;
+        query = QStringLiteral("oauth_token=") + QString::fromLatin1(FormCodec::percentEncode(token)) +
+                QStringLiteral("&oauth_verifier=") + it->verifier;
+    }
+    QString location = it->callback;
+    location += location.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    location += query;
+    HttpResponse r = textReply(302, "<html><body>Redirecting you back to the application.</body></html>",
+                               "text/html; charset=utf-8");
+    r.setHeader("location", location.toUtf8());
+    return r;
+}
+
+HttpResponse ServiceApp::handleSignedRequest(const HttpRequest& request, QJsonObject& logEntry) {
+    const QByteArray type = request.header("content-type").toLower();
+    ParamList signedParams = FormCodec::parseForm(request.rawQuery);
+    ParamList allParams = signedParams;
+    QList<MultipartPart> files;
+    QJsonDocument json;
+    QString bodyKind = QStringLiteral("none");
+    if (!request.body.isEmpty()) {
+        if (type.startsWith("application/x-www-form-urlencoded")) {
+            bodyKind = QStringLiteral("form");
+            const ParamList form = FormCodec::parseForm(request.body);
+            signedParams += form;
+            allParams += form;
+            logEntry.insert(QStringLiteral("form"), paramsObject(form));
+        } else if (type.startsWith("multipart/form-data")) {
+            bodyKind = QStringLiteral("multipart");
+            QList<MultipartPart> parts;
+            if (!FormCodec::parseMultipart(request.header("content-type"), request.body, parts))
+                return Reply::error(400, 3, QStringLiteral("Invalid multipart body."));
+            QJsonObject fields;
+            QJsonArray fileInfo;
+            for (const MultipartPart& part : parts) {
+                if (part.hasFileName) {
+                    files.append(part);
+                    fileInfo.append(QJsonObject{{QStringLiteral("name"), part.name},
+                                                {QStringLiteral("filename"), part.fileName},
+                                                {QStringLiteral("contentType"), QString::fromLatin1(part.contentType)},
+                                                {QStringLiteral("size"), part.data.size()}});
+                } else {
+                    allParams.append({part.name, QString::fromUtf8(part.data)});
+                    fields.insert(part.name, QString::fromUtf8(part.data).left(kMaxLoggedValueChars));
+                }
+            }
+            logEntry.insert(QStringLiteral("multipart"),
+                            QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("files"), fileInfo}});
+        } else if (type.startsWith("application/json")) {
+            bodyKind = QStringLiteral("json");
+            QJsonParseError error;
+            json = QJsonDocument::fromJson(request.body, &error);
+            if (error.error != QJsonParseError::NoError)
+                return Reply::error(400, 3, QStringLiteral("Invalid JSON body."));
+            logEntry.insert(QStringLiteral("json"), json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array()));
+        } else {
+            bodyKind = QStringLiteral("other");
+        }
+    }
+    logEntry.insert(QStringLiteral("bodyKind"), bodyKind);
+    logEntry.insert(QStringLiteral("params"), paramsObject(allParams));
+
+    const QByteArray path = request.path;
+    const bool isOAuthStep = path.startsWith("/oauth/") || path.startsWith("/oauth2/");
+    const OAuthCheck check = m_verifier.verify(request, signedParams, !isOAuthStep);
+    if (!check.oauthParams.isEmpty()) {
+        QJsonObject oauth = paramsObject(check.oauthParams);
+        oauth.remove(QStringLiteral("oauth_nonce"));
+        logEntry.insert(QStringLiteral("oauth"), oauth);
+    }
+    if (!check.ok)
+        return Reply::error(check.httpStatus, check.errorCode, check.errorMessage);
+    if (isOAuthStep) {
+        ParamList stepParams = allParams;
+        stepParams += check.oauthParams;
+        return handleOAuthStep(path, check, stepParams);
+    }
+
+    const ServiceUser* viewer = m_state.userByToken(check.token);
+    if (!viewer)
+        return Reply::error(401, 89, QStringLiteral("Invalid or expired token."));
+    if (!path.startsWith("/1.1/"))
+        return Reply::notFound();
+    RouteContext context{request, m_state, m_config, viewer->id, allParams, files, json, QString()};
+    HttpResponse response = runRoute(context);
+    addRateLimitHeaders(response, 900, 899);
+    return response;
+}
+
+HttpResponse ServiceApp::runRoute(RouteContext& context) {
+    const QString path = FormCodec::percentDecode(context.request.path.mid(5), false);
+    QByteArray method = context.request.method;
+    for (const Route& route : m_routes) {
+        QString id;
+        if (!matchPattern(route.pattern, path, &id))
+            continue;
+        if (route.method != method)
+            continue;
+        if (route.pattern.contains(QLatin1String("{id}"))) {
+            bool digits = !id.isEmpty();
+            for (const QChar c : id)
+                digits = digits && c.isDigit() && c.unicode() < 128;
+            if (!digits)
+                return Reply::notFound();
+            context.id = id;
+        }
+        return route.handler(context);
+    }
+    return Reply::notFound();
+}
+
+HttpResponse ServiceApp::handleOAuthStep(const QByteArray& path, const OAuthCheck& check, const ParamList& params) {
+    if (path == "/oauth/request_token") {
+        const QString callback = FormCodec::value(params, QStringLiteral("oauth_callback"));
+        if (callback.isEmpty())
+            return Reply::error(401, 32, QStringLiteral("Callback URL not approved for this client application."));
+        RequestToken t{randomToken(32), randomToken(40), callback, QString(), QString()};
+        m_requestTokens.insert(t.token, t);
+        const QByteArray body = "oauth_token=" + FormCodec::percentEncode(t.token) + "&oauth_token_secret=" +
+                                FormCodec::percentEncode(t.secret) + "&oauth_callback_confirmed=true";
+        return textReply(200, body, "text/html; charset=utf-8");
+    }
+    if (path == "/oauth/access_token") {
+        const auto it = m_requestTokens.constFind(check.token);
+        const QString verifier = FormCodec::value(params, QStringLiteral("oauth_verifier"));
+        if (check.token.isEmpty() || it == m_requestTokens.constEnd() || it->verifier.isEmpty() ||
+            verifier != it->verifier)
+            return Reply::error(401, 32, QStringLiteral("Invalid request token."));
+        const ServiceUser* u = m_state.user(it->userId);
+        m_requestTokens.remove(check.token);
+        if (!u)
+            return Reply::error(401, 32, QStringLiteral("Invalid request token."));
+        const QByteArray body = "oauth_token=" + FormCodec::percentEncode(u->token) + "&oauth_token_secret=" +
+                                FormCodec::percentEncode(u->tokenSecret) + "&user_id=" + u->id.toLatin1() +
+                                "&screen_name=" +
+                                FormCodec::percentEncode(u->profile.value(QLatin1String("screen_name")).toString());
+        return textReply(200, body, "text/html; charset=utf-8");
+    }
+    if (path == "/oauth2/token")
+        return Reply::json(QJsonObject{{QStringLiteral("token_type"), QStringLiteral("bearer")},
+                                       {QStringLiteral("access_token"), QStringLiteral("AAAA") + randomToken(60)}});
+    if (path == "/oauth2/invalidate_token")
+        return Reply::json(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("AAAA") + randomToken(60)}});
+    return Reply::notFound();
+}

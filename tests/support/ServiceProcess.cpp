@@ -1,0 +1,180 @@
+#include "support/ServiceProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kControlTimeoutMs = 15000;
+}  // namespace
+
+ServiceProcess::ServiceProcess(const QString& dataFile) {
+    const QString program = qEnvironmentVariable("NUVRA_SERVICE");
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("NUVRA_SERVICE is not set");
+        return;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->setProgram(program);
+    m_process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                             dataFile.isEmpty() ? sampleDataPath() : dataFile});
+    m_process->start();
+    if (!m_process->waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + m_process->errorString();
+        return;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kStartTimeoutMs) {
+        if (!m_process->canReadLine() && !m_process->waitForReadyRead(200)) {
+            if (m_process->state() != QProcess::Running)
+                break;
+            continue;
+        }
+        output += m_process->readLine();
+        const auto match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_port = static_cast<quint16>(match.captured(1).toUInt());
+            return;
+        }
+    }
+    m_error = QStringLiteral("service did not start: ") + QString::fromUtf8(output + m_process->readAllStandardError());
+}
+
+ServiceProcess::~ServiceProcess() {
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(3000)) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
+QUrl ServiceProcess::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+QUrl ServiceProcess::apiBaseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/1.1/").arg(m_port));
+}
+
+QUrl ServiceProcess::uploadBaseUrl() const {
+    return apiBaseUrl();
+}
+
+QString ServiceProcess::sampleDataPath() {
+    return QDir(qEnvironmentVariable("NUVRA_SOURCE_DIR")).filePath(QStringLiteral("service/data/sample.json"));
+}
+
+QString ServiceProcess::consumerKey() {
+    return QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
+}
+
+QString ServiceProcess::consumerSecret() {
+    return QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
+}
+
+ServiceProcess::Credentials ServiceProcess::account(int index) {
+    switch (index) {
+    case 1:
+        return {consumerKey(), consumerSecret(), QStringLiteral("1000000002-AdaAccessToken00000000000000000000000000"),
+                QStringLiteral("AdaTokenSecret00000000000000000000000000000"), QStringLiteral("1000000002"),
+                QStringLiteral("ada_lovelace")};
+    case 2:
+        return {consumerKey(), consumerSecret(), QStringLiteral("1000000003-GraceAccessToken000000000000000000000000"),
+                QStringLiteral("GraceTokenSecret000000000000000000000000000"), QStringLiteral("1000000003"),
+                QStringLiteral("grace_hopper")};
+    default:
+        return {consumerKey(), consumerSecret(), QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"),
+                QStringLiteral("NuvraDemoTokenSecret000000000000000000000000"), QStringLiteral("1000000001"),
+                QStringLiteral("nuvra_demo")};
+    }
+}
+
+QJsonValue ServiceProcess::control(const QByteArray& method, const QString& path, const QJsonObject& body, int* status) {
+    if (status)
+        *status = 0;
+    if (!isRunning())
+        return {};
+    QNetworkAccessManager manager;
+    QNetworkRequest request(baseUrl().resolved(QUrl(path.startsWith(QLatin1Char('/')) ? path.mid(1) : path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray payload = body.isEmpty() && method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kControlTimeoutMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    QJsonValue result;
+    if (reply->isFinished()) {
+        if (status)
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        result = doc.isArray() ? QJsonValue(doc.array()) : doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
+    } else {
+        reply->abort();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+bool ServiceProcess::setFault(const QJsonObject& fault) {
+    return control("POST", QStringLiteral("/__control/fault"), fault).toObject().value(QLatin1String("ok")).toBool();
+}
+
+bool ServiceProcess::setFault(const QString& route, int status, const QString& body, int count, int delayMs) {
+    QJsonObject fault{{QStringLiteral("route"), route}, {QStringLiteral("count"), count}};
+    if (status)
+        fault.insert(QStringLiteral("status"), status);
+    if (!body.isEmpty())
+        fault.insert(QStringLiteral("body"), body);
+    if (delayMs)
+        fault.insert(QStringLiteral("delayMs"), delayMs);
+    return setFault(fault);
+}
+
+bool ServiceProcess::clearFaults() {
+    return control("POST", QStringLiteral("/__control/faults/clear")).toObject().value(QLatin1String("ok")).toBool();
+}
+
+bool ServiceProcess::reset() {
+    return control("POST", QStringLiteral("/__control/reset")).toObject().value(QLatin1String("ok")).toBool();
+}
+
+QJsonArray ServiceProcess::requests() {
+    return control("GET", QStringLiteral("/__control/requests")).toArray();
+}
+
+bool ServiceProcess::clearRequests() {
+    return control("POST", QStringLiteral("/__control/requests/clear")).toObject().value(QLatin1String("ok")).toBool();
+}
+
+QJsonArray ServiceProcess::addTweets(const QString& text, const QString& screenName, int count) {
+    QJsonObject body{{QStringLiteral("text"), text}, {QStringLiteral("count"), count}};
+    if (!screenName.isEmpty())
+        body.insert(QStringLiteral("screen_name"), screenName);
+    return control("POST", QStringLiteral("/__control/tweets"), body).toArray();
+}
+
+bool ServiceProcess::setConfig(const QJsonObject& config) {
+    return control("POST", QStringLiteral("/__control/config"), config).toObject().value(QLatin1String("ok")).toBool();
+}
+
+bool ServiceProcess::setAuthorization(const QString& screenName, bool deny) {
+    QJsonObject body{{QStringLiteral("deny"), deny}};
+    if (!screenName.isEmpty())
+        body.insert(QStringLiteral("screen_name"), screenName);
+    return control("POST", QStringLiteral("/__control/authorize"), body).toObject().value(QLatin1String("ok")).toBool();
+}
