@@ -13,7 +13,7 @@ namespace {
 
 // The top-level domains the service's text rules recognise, as the service publishes them
 // (country-code and generic lists), separated by spaces.
-constexpr const char16_t *kCountryTlds =
+constexpr const char16_t* kCountryTlds =
     u"한국 香港 澳門 新加坡 台灣 台湾 中國 中国 გე ไทย ලංකා ഭാരതം ಭಾರತ భారత్ சிங்கப்பூர் இலங்கை இந்தியா ଭାରତ ભારત ਭਾਰਤ "
     u"ভাৰত ভারত বাংলা भारोत भारतम् भारत ڀارت پاکستان موريتانيا مليسيا مصر قطر فلسطين عمان عراق سورية "
     u"سودان تونس بھارت بارت ایران امارات المغرب السعودية الجزائر الاردن հայ қаз укр срб рф мон мкд ею "
@@ -27,7 +27,7 @@ constexpr const char16_t *kCountryTlds =
     u"bs br bq bo bn bm bl bj bi bh bg bf be bd bb ba az ax aw au at as ar aq ao an am al ai ag af ae "
     u"ad ac ";
 
-constexpr const char16_t *kGenericTlds =
+constexpr const char16_t* kGenericTlds =
     u"삼성 닷컴 닷넷 香格里拉 餐厅 食品 飞利浦 電訊盈科 集团 通販 购物 谷歌 诺基亚 联通 网络 网站 网店 网址 组织机构 移动 珠宝 点看 游戏 淡马锡 机构 書籍 时尚 新闻 政府 "
     u"政务 手表 手机 我爱你 慈善 微博 广东 工行 家電 娱乐 天主教 大拿 大众汽车 在线 嘉里大酒店 嘉里 商标 商店 商城 公益 公司 八卦 健康 信息 佛山 企业 中文网 中信 世界 "
     u"ポイント ファッション セール ストア コム グーグル クラウド みんな คอม संगठन नेट कॉम همراه موقع موبايلي كوم كاثوليك عرب شبكة "
@@ -118,47 +118,49 @@ constexpr const char16_t *kGenericTlds =
     u"abc abbvie abbott abb abarth aarp aaa onion ";
 
 struct TldTable {
-  std::unordered_set<std::u16string_view> names;
-  qsizetype longest = 0;
+    std::unordered_set<std::u16string_view> names;
+    qsizetype longest = 0;
 
-  void add(const char16_t *list) {
-    std::u16string_view all(list);
-    qsizetype start = 0;
-    while (start < qsizetype(all.size())) {
-      qsizetype space = qsizetype(all.find(u' ', start));
-      if (space < 0) space = qsizetype(all.size());
-      if (space > start) {
-        names.insert(all.substr(start, space - start));
-        longest = std::max(longest, space - start);
-      }
-      start = space + 1;
+    void add(const char16_t* list) {
+        std::u16string_view all(list);
+        qsizetype start = 0;
+        while (start < qsizetype(all.size())) {
+            qsizetype space = qsizetype(all.find(u' ', start));
+            if (space < 0) space = qsizetype(all.size());
+            if (space > start) {
+                names.insert(all.substr(start, space - start));
+                longest = std::max(longest, space - start);
+            }
+            start = space + 1;
+        }
     }
-  }
 };
 
-const TldTable &table() {
-  static const TldTable tlds = [] {
-    TldTable t;
-    t.add(kCountryTlds);
-    t.add(kGenericTlds);
-    return t;
-  }();
-  return tlds;
+const TldTable& table() {
+    static const TldTable tlds = [] {
+        TldTable t;
+        t.add(kCountryTlds);
+        t.add(kGenericTlds);
+        return t;
+    }();
+    return tlds;
 }
 
 }  // namespace
 
 bool TweetTextTlds::contains(QStringView name) {
-  const TldTable &t = table();
-  if (name.isEmpty() || name.size() > t.longest) return false;
-  char16_t lower[64];
-  for (qsizetype i = 0; i < name.size(); ++i) {
-    const char16_t c = name.at(i).unicode();
-    lower[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c < 0x80 ? c : QChar::toLower(c);
-  }
-  return t.names.count(std::u16string_view(lower, size_t(name.size()))) > 0;
+    const TldTable& t = table();
+    if (name.isEmpty() || name.size() > t.longest) return false;
+    char16_t lower[64];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        lower[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c < 0x80 ? c : QChar::toLower(c);
+    }
+    return t.names.count(std::u16string_view(lower, size_t(name.size()))) > 0;
 }
 
-qsizetype TweetTextTlds::longestLength() { return table().longest; }
+qsizetype TweetTextTlds::longestLength() {
+    return table().longest;
+}
 
 }  // namespace platform

@@ -7,10 +7,10 @@ namespace platform {
 // The service's list of top-level domains (generic and country-code), looked up in a hash set.
 class TweetTextTlds {
 public:
-  // Whether name (any letter case) is a known top-level domain.
-  static bool contains(QStringView name);
-  // Length in UTF-16 units of the longest known top-level domain.
-  static qsizetype longestLength();
+    // Whether name (any letter case) is a known top-level domain.
+    static bool contains(QStringView name);
+    // Length in UTF-16 units of the longest known top-level domain.
+    static qsizetype longestLength();
 };
 
 }  // namespace platform
