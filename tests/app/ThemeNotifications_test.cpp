@@ -211,12 +211,13 @@ TEST_F(ThemeNotificationsTest, RegisteredWidgetRedrawsOnTheNotification) {
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     Theme::setStyle(false, ThemeStyle::Light);
-    QTRY_VERIFY(panel.grab().toImage().pixelColor(5, 5) == Theme::macLight()->mainBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paints > 0; }, 5000));
+    EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::macLight()->mainBackground());
     const int paintsBefore = panel.paints;
 
     Theme::setStyle(false, ThemeStyle::Dark);
 
-    QTRY_VERIFY(panel.paints > paintsBefore);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paints > paintsBefore; }, 5000));
     EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::macDark()->mainBackground());
 }
 

@@ -1,0 +1,97 @@
+#include "settings/Default.h"
+
+#include "app/ColorHelpers.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+} // namespace
+
+const Default::PaletteSetting Default::selectedLightTheme{SettingsKeys::selectedLightTheme, &Theme::defaultLight};
+const Default::PaletteSetting Default::selectedDarkTheme{SettingsKeys::selectedDarkTheme, &Theme::defaultDark};
+const Default::TrendsLocationSetting Default::trendsLocation{};
+const Default::StatusCellLayoutSetting Default::statusCellLayout{};
+const Default::MutedTintColorSetting Default::mutedTintColor{};
+const Default::LastDataTrimSetting Default::lastDataTrim{};
+const Default::SwipeGesturesSetting Default::swipeGestures{};
+
+QVariantMap Default::registeredValues() {
+    using namespace SettingsKeys;
+    return {
+        {roundAvatar, true},
+        {dateFormat, QStringLiteral("relative")},
+        {webBrowser, QStringLiteral("nuvra")},
+        {textSize, qlonglong(0)},
+        {showTabSuggestion, true},
+        {syncReadingPosition, true},
+        {useSmallColumns, true},
+        {showTabLabels, true},
+        {useSystemTintMode, true},
+        {fullsizeMedia, true},
+        {columnSize, qlonglong(360)},
+    };
+}
+
+void Default::registerDefaults() { defaults().registerDefaults(registeredValues()); }
+
+ThemePtr Default::PaletteSetting::get() const {
+    const auto data = defaults().dataValue(key);
+    if (data) {
+        if (ThemePtr stored = Theme::decode(*data))
+            return stored;
+    }
+    return builtIn();
+}
+
+void Default::PaletteSetting::set(const Theme& theme) const { defaults().setValue(key, theme.encode()); }
+
+std::optional<Location> Default::TrendsLocationSetting::get() const {
+    const auto data = defaults().dataValue(SettingsKeys::trendsLocation);
+    return data ? Location::decode(*data) : std::nullopt;
+}
+
+void Default::TrendsLocationSetting::set(const std::optional<Location>& location) const {
+    defaults().setValue(SettingsKeys::trendsLocation, location ? location->encode() : QByteArray("null"));
+}
+
+int Default::StatusCellLayoutSetting::get() const {
+    const qlonglong layout = defaults().integerValue(SettingsKeys::statusCellLayout).value_or(0);
+    return layout >= 0 && layout <= 2 ? int(layout) : 0;
+}
+
+void Default::MutedTintColorSetting::set(const std::optional<QColor>& color) const {
+    const auto text = color ? hexString(*color) : std::nullopt;
+    if (text)
+        defaults().setValue(SettingsKeys::mutedTintColor, *text);
+    else
+        defaults().remove(SettingsKeys::mutedTintColor);
+}
+
+double Default::LastDataTrimSetting::get() const {
+    return defaults().doubleValue(SettingsKeys::lastDataTrim).value_or(0.0);
+}
+
+void Default::LastDataTrimSetting::set(const std::optional<QDateTime>& time) const {
+    if (time)
+        defaults().setValue(SettingsKeys::lastDataTrim, double(time->toMSecsSinceEpoch()) / 1000.0);
+    else
+        defaults().remove(SettingsKeys::lastDataTrim);
+}
+
+SwipeGestures Default::SwipeGesturesSetting::get() const {
+    const auto data = defaults().dataValue(SettingsKeys::swipeGestures);
+    if (data) {
+        if (auto stored = SwipeGestures::decode(*data))
+            return *stored;
+    }
+    return SwipeGestures::builtIn();
+}
+
+void Default::SwipeGesturesSetting::set(const SwipeGestures& gestures) const {
+    defaults().setValue(SettingsKeys::swipeGestures, gestures.encode());
+    platform::NotificationCenter::defaultCenter().post(swipeActionsDidChange);
+}

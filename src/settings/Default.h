@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/Theme.h"
+#include "settings/Location.h"
+#include "settings/SwipeGestures.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QLatin1StringView>
+#include <QVariantMap>
+#include <optional>
+
+// The typed view of the user settings in the standard defaults. Simple values are read and
+// written directly under the keys of SettingsKeys; these accessors exist where a value needs
+// encoding, a range check or an announcement. Structured values are stored as JSON data and read
+// back strictly: a missing key, a value of another kind or data that does not decode yields the
+// built-in value. Safe on any thread.
+class Default {
+public:
+    // Registers the eleven built-in values ("columnSize" as the integer 360). Registration lives in
+    // memory only and never overrides a stored value. Called once at launch.
+    static void registerDefaults();
+    static QVariantMap registeredValues();
+
+    struct PaletteSetting {
+        QLatin1StringView key;
+        ThemePtr (*builtIn)();
+        ThemePtr get() const;           // the stored palette, or the built-in one
+        void set(const Theme& theme) const; // posts nothing: the caller applies the theme
+    };
+    static const PaletteSetting selectedLightTheme; // built-in: "defaultLightTheme"
+    static const PaletteSetting selectedDarkTheme;  // built-in: "defaultDarkTheme"
+
+    struct TrendsLocationSetting {
+        std::optional<Location> get() const;
+        void set(const std::optional<Location>& location) const; // none is stored as JSON null
+    };
+    static const TrendsLocationSetting trendsLocation;
+
+    struct StatusCellLayoutSetting {
+        int get() const; // 0 regular, 1 wide, 2 compact; anything else reads as 0
+    };
+    static const StatusCellLayoutSetting statusCellLayout;
+
+    struct MutedTintColorSetting {
+        // Stores the colour's AARRGGBB text, or removes the key for none or a colour without text.
+        void set(const std::optional<QColor>& color) const;
+    };
+    static const MutedTintColorSetting mutedTintColor;
+
+    struct LastDataTrimSetting {
+        double get() const; // seconds since 1970; 0 when never written
+        void set(const std::optional<QDateTime>& time) const; // none removes the key
+    };
+    static const LastDataTrimSetting lastDataTrim;
+
+    struct SwipeGesturesSetting {
+        SwipeGestures get() const;
+        // Stores the gestures, then posts "it.orbeck.ios.nuvra.swipe-actions-did-change".
+        void set(const SwipeGestures& gestures) const;
+    };
+    static const SwipeGesturesSetting swipeGestures;
+
+    static constexpr QLatin1StringView swipeActionsDidChange{"it.orbeck.ios.nuvra.swipe-actions-did-change"};
+};

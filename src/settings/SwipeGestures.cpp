@@ -1,0 +1,66 @@
+#include "settings/SwipeGestures.h"
+
+#include "settings/JsonReading.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char* const kActionNames[] = {"reply", "quote", "like", "retweet", "bookmark", "viewOnTwitter", "showThread",
+                                    "share"};
+
+QJsonArray encodeActions(const QList<StatusAction>& actions) {
+    QJsonArray array;
+    for (StatusAction action : actions)
+        array.append(statusActionName(action));
+    return array;
+}
+
+std::optional<QList<StatusAction>> decodeActions(const QJsonValue& value) {
+    if (!value.isArray())
+        return std::nullopt;
+    QList<StatusAction> actions;
+    for (const QJsonValue& element : value.toArray()) {
+        const auto action = element.isString() ? statusActionFromName(element.toString()) : std::nullopt;
+        if (!action)
+            return std::nullopt;
+        actions.append(*action);
+    }
+    return actions;
+}
+
+} // namespace
+
+QString statusActionName(StatusAction action) { return QString::fromLatin1(kActionNames[int(action)]); }
+
+std::optional<StatusAction> statusActionFromName(const QString& name) {
+    for (int i = 0; i < int(std::size(kActionNames)); ++i)
+        if (name == QLatin1String(kActionNames[i]))
+            return StatusAction(i);
+    return std::nullopt;
+}
+
+const SwipeGestures& SwipeGestures::builtIn() {
+    static const SwipeGestures gestures{{StatusAction::Reply, StatusAction::Quote},
+                                        {StatusAction::Like, StatusAction::Retweet, StatusAction::Bookmark}};
+    return gestures;
+}
+
+QByteArray SwipeGestures::encode() const {
+    const QJsonObject object{{QStringLiteral("rightSwipeActions"), encodeActions(rightSwipeActions)},
+                             {QStringLiteral("leftSwipeActions"), encodeActions(leftSwipeActions)}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<SwipeGestures> SwipeGestures::decode(const QByteArray& data) {
+    const auto object = JsonReading::object(data);
+    if (!object)
+        return std::nullopt;
+    auto right = decodeActions(object->value(QLatin1String("rightSwipeActions")));
+    auto left = decodeActions(object->value(QLatin1String("leftSwipeActions")));
+    if (!right || !left)
+        return std::nullopt;
+    return SwipeGestures{std::move(*right), std::move(*left)};
+}

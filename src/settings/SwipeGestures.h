@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The actions of a status, by their stored names, in case order.
+enum class StatusAction { Reply, Quote, Like, Retweet, Bookmark, ViewOnTwitter, ShowThread, Share };
+
+QString statusActionName(StatusAction action);
+std::optional<StatusAction> statusActionFromName(const QString& name);
+
+// The status actions offered by swiping a status right and left.
+struct SwipeGestures {
+    QList<StatusAction> rightSwipeActions;
+    QList<StatusAction> leftSwipeActions;
+
+    bool operator==(const SwipeGestures&) const = default;
+
+    // Right "reply", "quote"; left "like", "retweet", "bookmark".
+    static const SwipeGestures& builtIn();
+
+    // One JSON object with the two required arrays of action names; an unknown name makes the
+    // whole value unreadable.
+    QByteArray encode() const;
+    static std::optional<SwipeGestures> decode(const QByteArray& data);
+};
