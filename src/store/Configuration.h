@@ -1,0 +1,26 @@
+#pragma once
+
+#include "store/Migration.h"
+#include "store/Schema.h"
+
+#include <QList>
+#include <QString>
+
+namespace nuvra::store {
+
+// Where a store lives and what it holds. The default configuration is set once at launch, before
+// any other store access; every Realm::openDefault() then opens it.
+struct Configuration {
+    QString path;                 // the store file; Configuration::defaultPath() by default
+    quint64 schemaVersion = 0;
+    QList<ClassRef> classes;      // empty: every declared class
+    MigrationBlock migration;     // runs once, when the file's version is older
+
+    // "$XDG_DATA_HOME/Nuvra" (QStandardPaths::GenericDataLocation + "/Nuvra"): one fixed folder,
+    // whatever the organisation and application names of the process are.
+    static QString defaultDirectory();
+    // defaultDirectory() + "/default.realm".
+    static QString defaultPath();
+};
+
+} // namespace nuvra::store

@@ -1,0 +1,169 @@
+#include "store/Connection.h"
+
+#include "store/StringFunctions.h"
+
+#include <QDateTime>
+
+namespace nuvra::store {
+
+Connection::Statement::~Statement() {
+    if (!s_)
+        return;
+    if (owned_) {
+        sqlite3_finalize(s_);
+    } else {
+        sqlite3_reset(s_);
+        if (busy_)
+            *busy_ = false;
+    }
+}
+
+void Connection::Statement::bindText(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(s_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Connection::Statement::bind(int index, const QVariant& value) {
+    if (value.isNull() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray) {
+        sqlite3_bind_null(s_, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (value.toString().isNull())
+            sqlite3_bind_null(s_, index);
+        else
+            bindText(index, value.toString());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isNull())
+            sqlite3_bind_null(s_, index);
+        else
+            sqlite3_bind_blob(s_, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(s_, index, value.toDouble());
+        break;
+    case QMetaType::Bool:
+        sqlite3_bind_int64(s_, index, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::QDateTime:
+        sqlite3_bind_int64(s_, index, value.toDateTime().toMSecsSinceEpoch());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(s_, index, value.toLongLong());
+        break;
+    default:
+        bindText(index, value.toString());
+        break;
+    }
+}
+
+QString Connection::Statement::columnText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+    if (!text)
+        return QString();
+    return QString::fromUtf8(text, sqlite3_column_bytes(s_, column));
+}
+
+QVariant Connection::Statement::columnValue(int column) const {
+    switch (sqlite3_column_type(s_, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(s_, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s_, column);
+    case SQLITE_TEXT:
+        return columnText(column);
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(s_, column);
+        return QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(s_, column));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+Connection::~Connection() {
+    for (Cached* c : std::as_const(cache_)) {
+        sqlite3_finalize(c->stmt);
+        delete c;
+    }
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+Connection* Connection::open(const QString& path, QString* error) {
+    auto* c = new Connection;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = c->db_ ? QString::fromUtf8(sqlite3_errmsg(c->db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        delete c;
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(c->db_, 1);
+    sqlite3_busy_timeout(c->db_, 30000);
+    // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
+    // and a power loss.
+    if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error)
+        || !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error)) {
+        delete c;
+        return nullptr;
+    }
+    registerStringFunctions(c->db_);
+    return c;
+}
+
+Connection::Statement Connection::prepare(const QByteArray& sql, QString* error) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        Cached* c = it.value();
+        if (!c->busy) {
+            c->busy = true;
+            return Statement(c->stmt, &c->busy, false);
+        }
+        // The cached one is in use further up the stack: a private one for this use.
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = lastError();
+            return Statement();
+        }
+        return Statement(stmt, nullptr, true);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = lastError();
+        return Statement();
+    }
+    auto* c = new Cached{stmt, true};
+    cache_.insert(sql, c);
+    return Statement(stmt, &c->busy, false);
+}
+
+bool Connection::exec(const char* sql, QString* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+QString Connection::lastError() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+
+} // namespace nuvra::store

@@ -1,0 +1,340 @@
+#include "store/MigrationState.h"
+#include "store/SchemaSql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nuvra::store {
+
+namespace {
+
+QRecursiveMutex& registryMutex() {
+    static QRecursiveMutex m;
+    return m;
+}
+QHash<QString, std::weak_ptr<Core>>& registry() {
+    static QHash<QString, std::weak_ptr<Core>> r;
+    return r;
+}
+
+// The file is private to the user; SQLite gives its -wal and -shm files the same mode.
+bool prepareFile(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
+bool execAll(Connection* c, const QList<QByteArray>& statements, QString* error) {
+    for (const QByteArray& s : statements)
+        if (!c->exec(s.constData(), error))
+            return false;
+    return true;
+}
+
+bool readMeta(Connection* c, const char* key, QVariant* value, QString* error) {
+    auto st = c->prepare("SELECT value FROM _meta WHERE key=?", error);
+    if (!st.isValid())
+        return false;
+    st.bindText(1, QString::fromLatin1(key));
+    const int rc = st.step();
+    if (rc == SQLITE_ROW)
+        *value = st.columnValue(0);
+    else if (rc != SQLITE_DONE) {
+        *error = c->lastError();
+        return false;
+    }
+    return true;
+}
+
+bool writeMeta(Connection* c, const char* key, const QVariant& value, QString* error) {
+    auto st = c->prepare("INSERT OR REPLACE INTO _meta(key, value) VALUES(?, ?)", error);
+    if (!st.isValid())
+        return false;
+    st.bindText(1, QString::fromLatin1(key));
+    st.bind(2, value);
+    if (st.step() != SQLITE_DONE) {
+        *error = c->lastError();
+        return false;
+    }
+    return true;
+}
+
+QByteArray oldName(const QByteArray& quotedName) {
+    return "\"_old_" + quotedName.mid(1);
+}
+
+// Brings the tables of `oldClasses` to the new schema: every old table is set aside, the new ones
+// are made and filled with the values whose property kept its name and kind, the migration block
+// sees old and new objects, then the old tables go.
+bool migrate(Connection* c, const QList<ClassRef>& oldClasses, const SchemaInfo& info, const Configuration& config,
+             quint64 oldVersion, QString* error) {
+    SchemaInfo oldInfo;
+    {
+        QString ignored;
+        // Old link targets may be gone; resolve what still resolves.
+        QList<ClassRef> resolvable;
+        for (const ClassRef& cls : oldClasses)
+            resolvable << cls;
+        if (!buildSchemaInfo(resolvable, &oldInfo, &ignored)) {
+            oldInfo = SchemaInfo();
+            for (const ClassRef& cls : oldClasses) {
+                ClassInfo ci;
+                ci.index = int(oldInfo.classes.size());
+                ci.schema = cls;
+                ci.name = cls->name();
+                ci.table = classTable(cls->name());
+                oldInfo.byName.insert(ci.name, ci.index);
+                oldInfo.classes.push_back(ci);
+            }
+        }
+    }
+    // Set the old tables aside and drop their indexes, whose names the new tables reuse.
+    QList<QByteArray> oldTables;
+    for (const ClassRef& cls : oldClasses) {
+        QList<QByteArray> tables{classTable(cls->name())};
+        for (const Property& p : cls->properties())
+            if (p.type == PropertyType::List || p.type == PropertyType::ValueList)
+                tables << listTable(cls->name(), p.name);
+        for (const QByteArray& t : tables) {
+            QStringList indexes;
+            {
+                auto st = c->prepare("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", error);
+                if (!st.isValid())
+                    return false;
+                st.bindText(1, QString::fromUtf8(t.mid(1, t.size() - 2)));
+                while (st.step() == SQLITE_ROW)
+                    indexes << st.columnText(0);
+            }
+            for (const QString& ix : indexes)
+                if (!c->exec("DROP INDEX " + quoted(ix), error))
+                    return false;
+            if (!c->exec("ALTER TABLE " + t + " RENAME TO " + oldName(t), error))
+                return false;
+            oldTables << oldName(t);
+        }
+    }
+    for (const ClassInfo& ci : info.classes)
+        if (!execAll(c, createStatements(ci), error))
+            return false;
+    // Copy what kept its name and kind.
+    for (const ClassInfo& ci : info.classes) {
+        const int oldIndex = oldInfo.indexOf(ci.name);
+        if (oldIndex < 0)
+            continue;
+        const ObjectSchema& oldSchema = *oldInfo.classes[oldIndex].schema;
+        QByteArray columns = "_id", selects = "_id";
+        QVariantList defaults;
+        for (int i = 0; i < ci.schema->propertyCount(); ++i) {
+            const Property& p = ci.schema->property(i);
+            const int oi = oldSchema.indexOf(p.name);
+            const Property* op = oi >= 0 ? &oldSchema.property(oi) : nullptr;
+            const bool sameKind = op && op->type == p.type && op->targetClass == p.targetClass && op->elementType == p.elementType;
+            if (p.isStoredColumn()) {
+                columns += ", " + ci.props[i].column;
+                bool ok = false;
+                const QVariant def = toStorage(p.type, p.defaultValue, p.optional, &ok);
+                if (sameKind && (p.optional || !op->optional)) {
+                    selects += ", " + ci.props[i].column;
+                } else if (sameKind) {
+                    selects += ", COALESCE(" + ci.props[i].column + ", ?)";
+                    defaults << def;
+                } else {
+                    selects += ", ?";
+                    defaults << def;
+                }
+            } else if ((p.type == PropertyType::List || p.type == PropertyType::ValueList) && sameKind) {
+                const QByteArray t = ci.props[i].listTable;
+                if (!c->exec("INSERT INTO " + t + " SELECT * FROM " + oldName(t), error))
+                    return false;
+            }
+        }
+        auto st = c->prepare("INSERT INTO " + ci.table + "(" + columns + ") SELECT " + selects + " FROM " + oldName(ci.table), error);
+        if (!st.isValid())
+            return false;
+        for (int i = 0; i < defaults.size(); ++i)
+            st.bind(i + 1, defaults[i]);
+        if (st.step() != SQLITE_DONE) {
+            *error = c->lastError();
+            return false;
+        }
+    }
+    if (config.migration) {
+        MigrationState state;
+        state.conn = c;
+        for (const ClassRef& cls : oldClasses)
+            state.oldClasses.insert(cls->name(), cls);
+        state.newSchema = &info;
+        state.oldVersion = oldVersion;
+        state.newVersion = config.schemaVersion;
+        Migration migration(&state);
+        config.migration(migration, oldVersion);
+        if (!state.error.isEmpty()) {
+            *error = state.error;
+            return false;
+        }
+    }
+    for (const QByteArray& t : oldTables)
+        if (!c->exec("DROP TABLE " + t, error))
+            return false;
+    return true;
+}
+
+bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info, const Configuration& config,
+           StoreError* error) {
+    QString message;
+    QVariant mode;
+    {
+        auto st = c->prepare("PRAGMA journal_mode=WAL", &message);
+        if (!st.isValid() || st.step() != SQLITE_ROW) {
+            *error = StoreError::make(StoreError::Kind::Open, message.isEmpty() ? c->lastError() : message);
+            return false;
+        }
+        mode = st.columnValue(0);
+    }
+    if (mode.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        *error = StoreError::make(StoreError::Kind::Open, QStringLiteral("the store cannot use write-ahead logging"));
+        return false;
+    }
+    if (!c->exec("BEGIN IMMEDIATE", &message)) {
+        *error = StoreError::make(StoreError::Kind::Open, message);
+        return false;
+    }
+    auto rollback = [&](StoreError::Kind kind, const QString& why) {
+        c->exec("ROLLBACK");
+        *error = StoreError::make(kind, why);
+        return false;
+    };
+    if (!c->exec("CREATE TABLE IF NOT EXISTS _meta(key TEXT PRIMARY KEY, value)", &message))
+        return rollback(StoreError::Kind::Open, message);
+    QVariant storedVersion, storedSchema;
+    if (!readMeta(c, "schemaVersion", &storedVersion, &message) || !readMeta(c, "schema", &storedSchema, &message))
+        return rollback(StoreError::Kind::Open, message);
+    const QByteArray newSchemaJson = QJsonDocument(schemaToJson(classes)).toJson(QJsonDocument::Compact);
+    if (!storedSchema.isValid()) {
+        for (const ClassInfo& ci : info.classes)
+            if (!execAll(c, createStatements(ci), &message))
+                return rollback(StoreError::Kind::Open, message);
+    } else {
+        const quint64 oldVersion = storedVersion.toULongLong();
+        if (oldVersion > config.schemaVersion)
+            return rollback(StoreError::Kind::Schema,
+                            QStringLiteral("the store was written by a newer version (schema %1, this program knows %2)")
+                                .arg(oldVersion).arg(config.schemaVersion));
+        const QByteArray oldJson = storedSchema.toByteArray();
+        if (oldVersion == config.schemaVersion && oldJson == newSchemaJson) {
+            return c->exec("COMMIT", &message) || rollback(StoreError::Kind::Open, message);
+        }
+        if (oldVersion == config.schemaVersion)
+            qCWarning(lcObjectStore) << "the store's classes changed without a new schema version; migrating";
+        const QList<ClassRef> oldClasses = schemaFromJson(QJsonDocument::fromJson(oldJson).array());
+        if (!migrate(c, oldClasses, info, config, oldVersion, &message))
+            return rollback(StoreError::Kind::Migration, message);
+    }
+    if (!writeMeta(c, "schemaVersion", qulonglong(config.schemaVersion), &message)
+        || !writeMeta(c, "schema", newSchemaJson, &message))
+        return rollback(StoreError::Kind::Open, message);
+    if (!c->exec("COMMIT", &message))
+        return rollback(StoreError::Kind::Open, message);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* error) {
+    const QString path = QFileInfo(configuration.path).absoluteFilePath();
+    QMutexLocker lock(&registryMutex());
+    if (auto existing = registry().value(path).lock())
+        return existing;
+
+    auto core = std::make_shared<Core>();
+    core->config = configuration;
+    core->path = path;
+    core->schemaVersion = configuration.schemaVersion;
+    const QList<ClassRef> classes = configuration.classes.isEmpty() ? declaredClasses() : configuration.classes;
+    core->config.classes = classes;
+    QString message;
+    if (!buildSchemaInfo(classes, &core->schema, &message)) {
+        *error = StoreError::make(StoreError::Kind::Schema, message);
+        return nullptr;
+    }
+    if (!prepareFile(path, &message)) {
+        *error = StoreError::make(StoreError::Kind::Open, message);
+        return nullptr;
+    }
+    Connection* c = Connection::open(path, &message);
+    if (!c) {
+        *error = StoreError::make(StoreError::Kind::Open, message);
+        return nullptr;
+    }
+    if (!setUp(c, classes, core->schema, core->config, error)) {
+        delete c;
+        return nullptr;
+    }
+    core->pool_.push_back(c);
+    registry().insert(path, core);
+    return core;
+}
+
+Core::~Core() {
+    for (Connection* c : pool_)
+        delete c;
+    QMutexLocker lock(&registryMutex());
+    auto it = registry().find(path);
+    if (it != registry().end() && it.value().expired())
+        registry().erase(it);
+}
+
+Connection* Core::takeConnection(QString* error) {
+    {
+        QMutexLocker lock(&mutex_);
+        if (!pool_.empty()) {
+            Connection* c = pool_.back();
+            pool_.pop_back();
+            return c;
+        }
+    }
+    return Connection::open(path, error);
+}
+
+void Core::returnConnection(Connection* connection) {
+    QMutexLocker lock(&mutex_);
+    if (pool_.size() < 4)
+        pool_.push_back(connection);
+    else
+        delete connection;
+}
+
+void Core::addObserving(RealmPrivate* handle) {
+    QMutexLocker lock(&mutex_);
+    if (!observing_.contains(handle))
+        observing_.append(handle);
+}
+
+void Core::removeObserving(RealmPrivate* handle) {
+    QMutexLocker lock(&mutex_);
+    observing_.removeAll(handle);
+}
+
+void Core::publish(const std::shared_ptr<const CommitRecord>& record) {
+    QMutexLocker lock(&mutex_);
+    for (RealmPrivate* h : std::as_const(observing_))
+        h->enqueue(record);
+}
+
+} // namespace nuvra::store

@@ -1,0 +1,377 @@
+#include "store/RealmPrivate.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace nuvra::store {
+
+NotificationToken::NotificationToken(std::shared_ptr<Observer> observer) : observer_(std::move(observer)) {}
+
+NotificationToken& NotificationToken::operator=(NotificationToken&& other) noexcept {
+    if (this != &other) {
+        invalidate();
+        observer_ = std::move(other.observer_);
+    }
+    return *this;
+}
+
+NotificationToken::~NotificationToken() { invalidate(); }
+
+void NotificationToken::invalidate() {
+    if (observer_)
+        observer_->active = false;
+    observer_.reset();
+}
+
+bool NotificationToken::isValid() const { return observer_ && observer_->active; }
+quint64 NotificationToken::id() const { return observer_ ? observer_->id : 0; }
+
+namespace {
+
+using Affected = QHash<int, QHash<qint64, quint64>>;
+
+QString idsJson(const QSet<qint64>& ids) {
+    QJsonArray a;
+    for (qint64 id : ids)
+        a.append(qint64(id));
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+// Rows whose own properties changed, and rows that link (directly or through up to four links or
+// lists) to such rows, each with the properties through which the change reached it.
+Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
+    Affected result;
+    QHash<int, QSet<qint64>> frontier;
+    for (auto it = log.classes.cbegin(); it != log.classes.cend(); ++it) {
+        if (it.value().modified.isEmpty())
+            continue;
+        result[it.key()] = it.value().modified;
+        QSet<qint64>& f = frontier[it.key()];
+        for (auto m = it.value().modified.cbegin(); m != it.value().modified.cend(); ++m)
+            f.insert(m.key());
+    }
+    const SchemaInfo& schema = r->schema();
+    for (int depth = 0; depth < 4 && !frontier.isEmpty(); ++depth) {
+        QHash<int, QSet<qint64>> next;
+        for (const ClassInfo& target : schema.classes) {
+            auto f = frontier.constFind(target.index);
+            if (f == frontier.constEnd() || f->isEmpty())
+                continue;
+            const QString json = idsJson(*f);
+            auto reach = [&](int holderCls, int prop, const QByteArray& sql) {
+                auto st = r->conn->prepare(sql);
+                if (!st.isValid())
+                    return;
+                st.bindText(1, json);
+                QHash<qint64, quint64>& rows = result[holderCls];
+                while (st.step() == SQLITE_ROW) {
+                    const qint64 row = st.columnInt(0);
+                    quint64& mask = rows[row];
+                    if (!(mask & propBit(prop))) {
+                        mask |= propBit(prop);
+                        next[holderCls].insert(row);
+                    }
+                }
+            };
+            for (const auto& [holderCls, prop] : target.inboundLinks) {
+                const PropInfo& pi = r->cls(holderCls).props[prop];
+                reach(holderCls, prop, "SELECT _id FROM " + r->cls(holderCls).table + " WHERE " + pi.column
+                                           + " IN (SELECT value FROM json_each(?))");
+            }
+            for (const auto& [holderCls, prop] : target.inboundLists) {
+                const PropInfo& pi = r->cls(holderCls).props[prop];
+                reach(holderCls, prop, "SELECT DISTINCT owner FROM " + pi.listTable + " WHERE target IN (SELECT value FROM json_each(?))");
+            }
+        }
+        frontier = std::move(next);
+    }
+    return result;
+}
+
+bool needsRerun(RealmPrivate* r, const ResultsState& state, const ChangeLog& log) {
+    if (!state.error.isEmpty())
+        return false;
+    const Query& q = state.query;
+    if (q.source == Query::Source::List && log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
+        return true;
+    const CompiledQuery compiled = r->compile(q);
+    for (int c : compiled.classes) {
+        auto it = log.classes.constFind(c);
+        if (it != log.classes.constEnd() && (!it->inserted.isEmpty() || !it->deleted.isEmpty()))
+            return true;
+    }
+    for (const auto& [c, p] : compiled.columns) {
+        auto it = log.classes.constFind(c);
+        if (it != log.classes.constEnd() && (it->propMask & propBit(p)))
+            return true;
+    }
+    if (!compiled.listProps.isEmpty())
+        for (const auto& l : log.lists)
+            if (compiled.listProps.contains(l.first))
+                return true;
+    return false;
+}
+
+// Indices of `seq` that form a longest increasing subsequence.
+std::vector<bool> longestIncreasing(const std::vector<int>& seq) {
+    std::vector<int> tails, tailIndex, prev(seq.size(), -1);
+    for (int i = 0; i < int(seq.size()); ++i) {
+        auto it = std::lower_bound(tails.begin(), tails.end(), seq[i]);
+        const int pos = int(it - tails.begin());
+        if (it == tails.end()) {
+            tails.push_back(seq[i]);
+            tailIndex.push_back(i);
+        } else {
+            *it = seq[i];
+            tailIndex[pos] = i;
+        }
+        prev[i] = pos > 0 ? tailIndex[pos - 1] : -1;
+    }
+    std::vector<bool> keep(seq.size(), false);
+    for (int i = tailIndex.empty() ? -1 : tailIndex.back(); i >= 0; i = prev[i])
+        keep[i] = true;
+    return keep;
+}
+
+CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint64>& after, const QHash<qint64, quint64>* affected) {
+    CollectionChange change;
+    change.kind = CollectionChange::Kind::Update;
+    if (before == after) {
+        if (affected && !affected->isEmpty())
+            for (int i = 0; i < int(before.size()); ++i)
+                if (affected->contains(before[i])) {
+                    change.modifications.append(i);
+                    change.modificationsNew.append(i);
+                }
+        return change;
+    }
+    QHash<qint64, int> oldIndex;
+    oldIndex.reserve(qsizetype(before.size()));
+    for (int i = 0; i < int(before.size()); ++i)
+        oldIndex.insert(before[i], i);
+    QHash<qint64, int> newIndex;
+    newIndex.reserve(qsizetype(after.size()));
+    for (int i = 0; i < int(after.size()); ++i)
+        newIndex.insert(after[i], i);
+    for (int i = 0; i < int(before.size()); ++i)
+        if (!newIndex.contains(before[i]))
+            change.deletions.append(i);
+    std::vector<int> commonOld, commonNew;
+    for (int i = 0; i < int(after.size()); ++i) {
+        auto it = oldIndex.constFind(after[i]);
+        if (it == oldIndex.constEnd()) {
+            change.insertions.append(i);
+        } else {
+            commonOld.push_back(it.value());
+            commonNew.push_back(i);
+        }
+    }
+    // Rows that kept their relative order stay; the others moved: reported as deleted and inserted.
+    const std::vector<bool> keep = longestIncreasing(commonOld);
+    for (size_t k = 0; k < keep.size(); ++k) {
+        if (!keep[k]) {
+            change.deletions.append(commonOld[k]);
+            change.insertions.append(commonNew[k]);
+        } else if (affected && affected->contains(after[commonNew[k]])) {
+            change.modifications.append(commonOld[k]);
+            change.modificationsNew.append(commonNew[k]);
+        }
+    }
+    std::sort(change.deletions.begin(), change.deletions.end());
+    std::sort(change.insertions.begin(), change.insertions.end());
+    return change;
+}
+
+} // namespace
+
+void RealmPrivate::addObserver(const std::shared_ptr<Observer>& observer) {
+    observers.push_back(observer);
+    if (!notifier) {
+        notifier = std::make_unique<Notifier>(this);
+        if (!QThread::currentThread()->eventDispatcher())
+            qCWarning(lcObjectStore) << "an observation on a thread without an event loop is never notified";
+    }
+    core->addObserving(this);
+    QMutexLocker lock(&pendingMutex);
+    if (deliveryScheduled)
+        return;
+    deliveryScheduled = true;
+    std::weak_ptr<Realm> weak = q->weak_from_this();
+    QMetaObject::invokeMethod(notifier.get(), [weak] {
+        if (RealmRef realm = weak.lock())
+            realm->d_()->deliver();
+    }, Qt::QueuedConnection);
+}
+
+void RealmPrivate::enqueue(const std::shared_ptr<const CommitRecord>& record) {
+    QMutexLocker lock(&pendingMutex);
+    pending.push_back(record);
+    if (deliveryScheduled || !notifier)
+        return;
+    deliveryScheduled = true;
+    std::weak_ptr<Realm> weak = q->weak_from_this();
+    QMetaObject::invokeMethod(notifier.get(), [weak] {
+        if (RealmRef realm = weak.lock())
+            realm->d_()->deliver();
+    }, Qt::QueuedConnection);
+}
+
+void RealmPrivate::schedule() {
+    QMutexLocker lock(&pendingMutex);
+    if (deliveryScheduled || !notifier)
+        return;
+    deliveryScheduled = true;
+    std::weak_ptr<Realm> weak = q->weak_from_this();
+    QMetaObject::invokeMethod(notifier.get(), [weak] {
+        if (RealmRef realm = weak.lock())
+            realm->d_()->deliver();
+    }, Qt::QueuedConnection);
+}
+
+void RealmPrivate::deliver() {
+    std::vector<std::shared_ptr<const CommitRecord>> records;
+    {
+        QMutexLocker lock(&pendingMutex);
+        deliveryScheduled = false;
+        if (inWrite)
+            return; // the commit (or cancel) of the running write schedules again
+        records.swap(pending);
+    }
+    // Keep the handle alive while callbacks run.
+    const RealmRef keep = self();
+    observers.erase(std::remove_if(observers.begin(), observers.end(),
+                                   [](const std::weak_ptr<Observer>& o) {
+                                       auto s = o.lock();
+                                       return !s || !s->active;
+                                   }),
+                    observers.end());
+    if (observers.empty())
+        core->removeObserving(this);
+
+    ChangeLog all;
+    for (const auto& rec : records)
+        all.merge(rec->log);
+    if (!records.empty())
+        endRead();
+
+    std::optional<Affected> affectedAll;
+    auto affectedFor = [&](quint64 id, bool* skippedAll) -> Affected {
+        bool anySkipped = false, allSkipped = !records.empty();
+        for (const auto& rec : records) {
+            if (rec->skip.contains(id))
+                anySkipped = true;
+            else
+                allSkipped = false;
+        }
+        *skippedAll = allSkipped;
+        if (!anySkipped) {
+            if (!affectedAll)
+                affectedAll = computeAffected(this, all);
+            return *affectedAll;
+        }
+        ChangeLog partial;
+        for (const auto& rec : records)
+            if (!rec->skip.contains(id))
+                partial.merge(rec->log);
+        return computeAffected(this, partial);
+    };
+
+    const auto current = observers; // callbacks may add or end observations
+    for (const auto& weak : current) {
+        std::shared_ptr<Observer> o = weak.lock();
+        if (!o || !o->active)
+            continue;
+        if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
+            ResultsState& state = *co->state;
+            if (!co->initialDone) {
+                evaluate(state);
+                co->baseline = state.ids;
+                co->initialDone = true;
+                CollectionChange change;
+                change.kind = state.error.isEmpty() ? CollectionChange::Kind::Initial : CollectionChange::Kind::Error;
+                change.error = state.error;
+                co->callback(change);
+                continue;
+            }
+            if (records.empty())
+                continue;
+            if (needsRerun(this, state, all)) {
+                evaluate(state);
+            } else {
+                state.ids = co->baseline;
+                state.version = version;
+            }
+            bool skippedAll = false;
+            const Affected affected = affectedFor(co->id, &skippedAll);
+            if (skippedAll) {
+                co->baseline = state.ids;
+                continue;
+            }
+            auto a = affected.constFind(state.query.cls);
+            CollectionChange change = diff(co->baseline, state.ids, a == affected.constEnd() ? nullptr : &a.value());
+            co->baseline = state.ids;
+            if (!change.isEmpty() && o->active)
+                co->callback(change);
+        } else if (auto* oo = dynamic_cast<ObjectObserver*>(o.get())) {
+            if (records.empty())
+                continue;
+            bool skippedAll = false;
+            const Affected affected = affectedFor(oo->id, &skippedAll);
+            if (skippedAll)
+                continue;
+            auto c = all.classes.constFind(oo->cls);
+            if (c != all.classes.constEnd() && c->deleted.contains(oo->row)) {
+                ObjectChange change;
+                change.kind = ObjectChange::Kind::Deleted;
+                oo->active = false;
+                oo->callback(change);
+                continue;
+            }
+            auto a = affected.constFind(oo->cls);
+            if (a == affected.constEnd())
+                continue;
+            const quint64 mask = a->value(oo->row, 0);
+            if (!mask)
+                continue;
+            ObjectChange change;
+            const ObjectSchema& s = *cls(oo->cls).schema;
+            for (int i = 0; i < s.propertyCount(); ++i)
+                if (mask & propBit(i))
+                    change.properties << s.property(i).name;
+            oo->callback(change);
+        }
+    }
+}
+
+NotificationToken Results::observe(std::function<void(const CollectionChange&)> callback) const {
+    RealmPrivate* r = s_ && s_->realm ? s_->realm->d_() : nullptr;
+    if (!r || !r->checkThread("observe"))
+        return NotificationToken();
+    auto o = std::make_shared<CollectionObserver>();
+    o->id = nextObserverId();
+    o->realm = s_->realm;
+    o->state = s_;
+    o->callback = std::move(callback);
+    r->addObserver(o);
+    return NotificationToken(o);
+}
+
+NotificationToken Object::observe(std::function<void(const ObjectChange&)> callback) const {
+    if (!d_ || !d_->managed())
+        return NotificationToken();
+    RealmPrivate* r = d_->realm->d_();
+    if (!r->checkThread("observe"))
+        return NotificationToken();
+    auto o = std::make_shared<ObjectObserver>();
+    o->id = nextObserverId();
+    o->realm = d_->realm;
+    o->cls = d_->cls;
+    o->row = d_->row;
+    o->callback = std::move(callback);
+    r->addObserver(o);
+    return NotificationToken(o);
+}
+
+} // namespace nuvra::store

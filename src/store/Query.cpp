@@ -1,0 +1,414 @@
+#include "store/Predicate.h"
+#include "store/RealmPrivate.h"
+#include "store/StringFunctions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace nuvra::store {
+
+namespace {
+
+using Op = PredicateNode::Op;
+
+struct Scope {
+    QByteArray alias;
+    int cls = -1;
+    QByteArray joins;
+    QHash<QByteArray, QByteArray> joinAliases;
+};
+
+class Compiler {
+public:
+    Compiler(RealmPrivate* r, CompiledQuery& out) : r_(r), out_(out) {}
+
+    QByteArray newAlias(char prefix) { return prefix + QByteArray::number(++aliasCount_); }
+
+    // Follows one to-one link from `alias` (of class `cls`) and returns the joined alias.
+    QByteArray join(Scope& scope, const QByteArray& alias, int cls, int prop) {
+        const QByteArray key = alias + '.' + QByteArray::number(prop);
+        auto it = scope.joinAliases.constFind(key);
+        if (it != scope.joinAliases.constEnd())
+            return it.value();
+        const PropInfo& pi = r_->cls(cls).props[prop];
+        const QByteArray a = newAlias('j');
+        scope.joins += " LEFT JOIN " + r_->cls(pi.target).table + ' ' + a + " ON " + a + "._id=" + alias + '.' + pi.column;
+        scope.joinAliases.insert(key, a);
+        out_.columns.insert(qMakePair(cls, prop));
+        return a;
+    }
+
+    void error(const QString& message) {
+        if (out_.error.isEmpty())
+            out_.error = message;
+    }
+
+    // A key path of to-one links ending at a plain or link property; for sorting and distinct.
+    QByteArray scalarPath(Scope& scope, const QString& keyPath, PropertyType* type = nullptr) {
+        const QStringList segments = keyPath.split(QLatin1Char('.'));
+        QByteArray alias = scope.alias;
+        int cls = scope.cls;
+        for (int i = 0; i < segments.size(); ++i) {
+            const int prop = r_->cls(cls).schema->indexOf(segments[i]);
+            if (prop < 0) {
+                error(QStringLiteral("%1 has no property %2").arg(r_->cls(cls).name, segments[i]));
+                return "NULL";
+            }
+            const PropInfo& pi = r_->cls(cls).props[prop];
+            if (i + 1 < segments.size()) {
+                if (pi.type != PropertyType::Link) {
+                    error(QStringLiteral("%1 is not a to-one link").arg(segments[i]));
+                    return "NULL";
+                }
+                alias = join(scope, alias, cls, prop);
+                cls = pi.target;
+                continue;
+            }
+            if (pi.rowColumn < 0) {
+                error(QStringLiteral("%1 cannot be sorted or compared as one value").arg(segments[i]));
+                return "NULL";
+            }
+            out_.columns.insert(qMakePair(cls, prop));
+            if (type)
+                *type = pi.type;
+            return alias + '.' + pi.column;
+        }
+        return "NULL";
+    }
+
+    QByteArray node(const PredicateNode& n, Scope& scope) {
+        switch (n.kind) {
+        case PredicateNode::Kind::True: return "1";
+        case PredicateNode::Kind::False: return "0";
+        case PredicateNode::Kind::Not: return "NOT (" + node(*n.children[0], scope) + ")";
+        case PredicateNode::Kind::And:
+            return "(" + node(*n.children[0], scope) + " AND " + node(*n.children[1], scope) + ")";
+        case PredicateNode::Kind::Or:
+            return "(" + node(*n.children[0], scope) + " OR " + node(*n.children[1], scope) + ")";
+        case PredicateNode::Kind::Compare: return compare(n, 0, scope.alias, scope.cls, scope);
+        }
+        return "0";
+    }
+
+    QByteArray compare(const PredicateNode& n, int from, QByteArray alias, int cls, Scope& scope) {
+        for (int i = from; i < n.keyPath.size(); ++i) {
+            const QString& segment = n.keyPath[i];
+            const int prop = r_->cls(cls).schema->indexOf(segment);
+            if (prop < 0) {
+                error(QStringLiteral("%1 has no property %2").arg(r_->cls(cls).name, segment));
+                return "0";
+            }
+            const PropInfo& pi = r_->cls(cls).props[prop];
+            const bool last = i + 1 == n.keyPath.size();
+            switch (pi.type) {
+            case PropertyType::Link:
+                if (last) {
+                    out_.columns.insert(qMakePair(cls, prop));
+                    return objectCompare(n, alias + '.' + pi.column, pi.target);
+                }
+                alias = join(scope, alias, cls, prop);
+                cls = pi.target;
+                continue;
+            case PropertyType::List: {
+                out_.listProps.insert(listKey(cls, prop));
+                const QByteArray l = newAlias('l');
+                if (last) {
+                    // The elements themselves: "ANY list IN %@", "list == %@".
+                    QByteArray cond = objectCompare(n, l + ".target", pi.target);
+                    return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " WHERE " + l + ".owner=" + alias + "._id AND " + cond + ")";
+                }
+                Scope inner;
+                inner.alias = newAlias('t');
+                inner.cls = pi.target;
+                const QByteArray cond = compare(n, i + 1, inner.alias, inner.cls, inner);
+                return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " JOIN " + r_->cls(pi.target).table + ' ' + inner.alias + " ON "
+                    + inner.alias + "._id=" + l + ".target" + inner.joins + " WHERE " + l + ".owner=" + alias + "._id AND " + cond + ")";
+            }
+            case PropertyType::ValueList: {
+                if (!last) {
+                    error(QStringLiteral("%1 is a list of plain values").arg(segment));
+                    return "0";
+                }
+                out_.listProps.insert(listKey(cls, prop));
+                const QByteArray l = newAlias('l');
+                const QByteArray cond = valueCompare(n, l + ".value", r_->cls(cls).schema->property(prop).elementType, true);
+                return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " WHERE " + l + ".owner=" + alias + "._id AND " + cond + ")";
+            }
+            case PropertyType::LinkingObjects: {
+                const int origin = pi.target;
+                const PropInfo& op = r_->cls(origin).props[pi.originProp];
+                Scope inner;
+                inner.alias = newAlias('t');
+                inner.cls = origin;
+                const QByteArray cond = last ? objectCompare(n, inner.alias + "._id", origin)
+                                             : compare(n, i + 1, inner.alias, inner.cls, inner);
+                out_.classes.insert(origin);
+                if (op.type == PropertyType::Link) {
+                    out_.columns.insert(qMakePair(origin, pi.originProp));
+                    return "EXISTS(SELECT 1 FROM " + r_->cls(origin).table + ' ' + inner.alias + inner.joins + " WHERE " + inner.alias + '.'
+                        + op.column + "=" + alias + "._id AND " + cond + ")";
+                }
+                out_.listProps.insert(listKey(origin, pi.originProp));
+                const QByteArray l = newAlias('l');
+                return "EXISTS(SELECT 1 FROM " + op.listTable + ' ' + l + " JOIN " + r_->cls(origin).table + ' ' + inner.alias + " ON "
+                    + inner.alias + "._id=" + l + ".owner" + inner.joins + " WHERE " + l + ".target=" + alias + "._id AND " + cond + ")";
+            }
+            default:
+                if (!last) {
+                    error(QStringLiteral("%1 is not a link").arg(segment));
+                    return "0";
+                }
+                out_.columns.insert(qMakePair(cls, prop));
+                return valueCompare(n, alias + '.' + pi.column, pi.type, pi.optional);
+            }
+        }
+        return "0";
+    }
+
+    qint64 rowOf(const Object& o, int targetCls) {
+        if (o.isNull() || !o.data_()->managed() || o.data_()->realm.get() != r_->q || o.data_()->cls != targetCls)
+            return -1;
+        return o.data_()->row;
+    }
+
+    QByteArray objectCompare(const PredicateNode& n, const QByteArray& expr, int targetCls) {
+        const Arg& v = *n.value;
+        if (n.op == Op::In) {
+            QJsonArray rows;
+            if (v.kind() == Arg::Kind::Objects) {
+                for (const Object& o : v.objects())
+                    rows.append(qint64(rowOf(o, targetCls)));
+            } else if (v.kind() == Arg::Kind::Results) {
+                const Results& res = v.results();
+                if (!res.isNull() && res.state_()->realm.get() == r_->q && res.state_()->query.cls == targetCls)
+                    for (qint64 id : res.rowIds())
+                        rows.append(qint64(id));
+            } else {
+                error(QStringLiteral("IN over objects needs objects or a result"));
+                return "0";
+            }
+            out_.binds.append(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+            return expr + " IN (SELECT value FROM json_each(?))";
+        }
+        if (n.nil) {
+            if (n.op == Op::Equal)
+                return expr + " IS NULL";
+            if (n.op == Op::NotEqual)
+                return expr + " IS NOT NULL";
+        }
+        if (v.kind() == Arg::Kind::Object && (n.op == Op::Equal || n.op == Op::NotEqual)) {
+            out_.binds.append(qlonglong(rowOf(v.object(), targetCls)));
+            return expr + (n.op == Op::Equal ? " IS ?" : " IS NOT ?");
+        }
+        error(QStringLiteral("links compare only with ==, != or IN, against objects or nil"));
+        return "0";
+    }
+
+    QByteArray valueCompare(const PredicateNode& n, const QByteArray& expr, PropertyType type, bool optional) {
+        const Arg& v = *n.value;
+        if (n.nil) {
+            if (n.op == Op::Equal)
+                return expr + " IS NULL";
+            if (n.op == Op::NotEqual)
+                return expr + " IS NOT NULL";
+            return "0";
+        }
+        if (v.kind() != Arg::Kind::Value) {
+            error(QStringLiteral("a plain property compared with objects"));
+            return "0";
+        }
+        if (n.op == Op::In) {
+            if (n.flags) {
+                error(QStringLiteral("IN takes no [c] or [d]"));
+                return "0";
+            }
+            QJsonArray values;
+            for (const QVariant& element : v.value().toList()) {
+                bool ok = false;
+                const QVariant stored = toStorage(type, element, true, &ok);
+                if (!ok)
+                    continue;
+                values.append(QJsonValue::fromVariant(stored));
+            }
+            out_.binds.append(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+            return expr + " IN (SELECT value FROM json_each(?))";
+        }
+        bool ok = false;
+        const QVariant stored = toStorage(type, v.value(), true, &ok);
+        if (!ok) {
+            error(QStringLiteral("a value of the wrong kind in a comparison"));
+            return "0";
+        }
+        const bool text = type == PropertyType::Text;
+        if (text && (n.flags || (n.op != Op::Equal && n.op != Op::NotEqual && n.op != Op::Less && n.op != Op::LessEqual
+                                 && n.op != Op::Greater && n.op != Op::GreaterEqual))) {
+            StringOp sop = StringOp::Equal;
+            switch (n.op) {
+            case Op::Equal: sop = StringOp::Equal; break;
+            case Op::NotEqual: sop = StringOp::NotEqual; break;
+            case Op::BeginsWith: sop = StringOp::BeginsWith; break;
+            case Op::EndsWith: sop = StringOp::EndsWith; break;
+            case Op::Contains: sop = StringOp::Contains; break;
+            case Op::Like: sop = StringOp::Like; break;
+            default:
+                error(QStringLiteral("[c] and [d] apply to equality and text operators only"));
+                return "0";
+            }
+            out_.binds.append(stored);
+            return "nv_str(" + expr + ", ?, " + QByteArray::number(int(sop)) + ", " + QByteArray::number(n.flags) + ")";
+        }
+        if (!text && (n.op == Op::BeginsWith || n.op == Op::EndsWith || n.op == Op::Contains || n.op == Op::Like)) {
+            error(QStringLiteral("text operators apply to text properties only"));
+            return "0";
+        }
+        Q_UNUSED(optional);
+        out_.binds.append(stored);
+        switch (n.op) {
+        case Op::Equal: return expr + " IS ?";
+        case Op::NotEqual: return expr + " IS NOT ?";
+        case Op::Less: return expr + " < ?";
+        case Op::LessEqual: return expr + " <= ?";
+        case Op::Greater: return expr + " > ?";
+        case Op::GreaterEqual: return expr + " >= ?";
+        default: return "0";
+        }
+    }
+
+private:
+    RealmPrivate* r_;
+    CompiledQuery& out_;
+    int aliasCount_ = 0;
+};
+
+} // namespace
+
+CompiledQuery RealmPrivate::compile(const Query& query) {
+    CompiledQuery out;
+    if (query.cls < 0) {
+        out.error = QStringLiteral("no such class");
+        return out;
+    }
+    Compiler compiler(this, out);
+    Scope scope;
+    scope.alias = "t";
+    scope.cls = query.cls;
+    const ClassInfo& ci = cls(query.cls);
+
+    QByteArray where;
+    QVariantList sourceBinds;
+    QByteArray from;
+    QByteArray natural = "t._id";
+    const bool needsRows = !query.predicates.empty() || !query.sort.isEmpty() || !query.distinct.isEmpty();
+    QByteArray select = "t._id";
+    switch (query.source) {
+    case Query::Source::Table:
+        from = " FROM " + ci.table + " t";
+        out.classes.insert(query.cls);
+        break;
+    case Query::Source::List: {
+        const PropInfo& pi = cls(query.ownerCls).props[query.ownerProp];
+        if (needsRows) {
+            from = " FROM " + pi.listTable + " l JOIN " + ci.table + " t ON t._id=l.target";
+        } else {
+            from = " FROM " + pi.listTable + " l";
+            select = "l.target";
+        }
+        where = "l.owner=?";
+        sourceBinds << qlonglong(query.ownerRow);
+        natural = "l.pos";
+        break;
+    }
+    case Query::Source::LinkingLink: {
+        const PropInfo& pi = ci.props[query.ownerProp];
+        from = " FROM " + ci.table + " t";
+        where = "t." + pi.column + "=?";
+        sourceBinds << qlonglong(query.ownerRow);
+        out.classes.insert(query.cls);
+        out.columns.insert(qMakePair(query.cls, query.ownerProp));
+        break;
+    }
+    case Query::Source::LinkingList: {
+        const PropInfo& pi = ci.props[query.ownerProp];
+        from = " FROM " + ci.table + " t";
+        where = "EXISTS(SELECT 1 FROM " + pi.listTable + " s WHERE s.owner=t._id AND s.target=?)";
+        sourceBinds << qlonglong(query.ownerRow);
+        out.classes.insert(query.cls);
+        out.listProps.insert(listKey(query.cls, query.ownerProp));
+        break;
+    }
+    }
+    out.binds = sourceBinds;
+    for (const auto& p : query.predicates) {
+        const QByteArray cond = compiler.node(*p, scope);
+        where = where.isEmpty() ? cond : where + " AND " + cond;
+    }
+    QByteArray order;
+    for (const SortDescriptor& s : query.sort) {
+        const QByteArray expr = compiler.scalarPath(scope, s.keyPath);
+        order += expr + (s.ascending ? " ASC, " : " DESC, ");
+    }
+    order += natural;
+    for (const QString& k : query.distinct) {
+        select += ", " + compiler.scalarPath(scope, k);
+        ++out.distinctColumns;
+    }
+    out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order;
+    return out;
+}
+
+bool RealmPrivate::evaluate(ResultsState& state) {
+    state.ids.clear();
+    state.version = version;
+    if (!state.error.isEmpty())
+        return false;
+    const CompiledQuery compiled = compile(state.query);
+    if (!compiled.error.isEmpty()) {
+        state.error = compiled.error;
+        qCWarning(lcObjectStore).noquote() << "query error:" << compiled.error;
+        return false;
+    }
+    ensureRead();
+    QString message;
+    auto st = conn->prepare(compiled.sql, &message);
+    if (!st.isValid()) {
+        state.error = message;
+        qCWarning(lcObjectStore).noquote() << "query error:" << message;
+        return false;
+    }
+    for (int i = 0; i < compiled.binds.size(); ++i)
+        st.bind(i + 1, compiled.binds[i]);
+    sqlite3_stmt* s = st.get();
+    if (compiled.distinctColumns == 0) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            state.ids.push_back(sqlite3_column_int64(s, 0));
+        return true;
+    }
+    QSet<QByteArray> seen;
+    QByteArray key;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        key.clear();
+        for (int c = 1; c <= compiled.distinctColumns; ++c) {
+            const int type = sqlite3_column_type(s, c);
+            key += char(type);
+            if (type == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(s, c);
+                key.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(s, c);
+                key.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else if (type != SQLITE_NULL) {
+                const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
+                const int n = sqlite3_column_bytes(s, c);
+                key.append(reinterpret_cast<const char*>(&n), sizeof n);
+                key.append(p, n);
+            }
+        }
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            state.ids.push_back(sqlite3_column_int64(s, 0));
+        }
+    }
+    return true;
+}
+
+} // namespace nuvra::store

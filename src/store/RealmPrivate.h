@@ -1,0 +1,296 @@
+#pragma once
+
+// Internals shared by the store's sources; not for use outside src/store/.
+
+#include "store/Connection.h"
+#include "store/Realm.h"
+#include "store/StoreLog.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <mutex>
+#include <vector>
+
+namespace nuvra::store {
+
+struct PredicateNode;
+
+struct PropInfo {
+    PropertyType type = PropertyType::Text;
+    bool optional = false;
+    QByteArray column;      // quoted column name
+    int rowColumn = -1;     // position in a cached row (stored columns)
+    int target = -1;        // class index of a Link or List target; origin class of LinkingObjects
+    int originProp = -1;    // LinkingObjects: the origin's property index
+    QByteArray listTable;   // quoted list table (List, ValueList)
+    QByteArray updateSql;   // UPDATE table SET column=? WHERE _id=?
+    // Links: rows that point at a target, and their nulling. Lists: element statements.
+    QByteArray selectHoldersSql;
+    QByteArray nullHoldersSql;
+    QByteArray listInsertSql;
+    QByteArray listDeleteOwnerSql;
+    QByteArray listDeleteAtSql;
+    QByteArray listOwnersOfTargetSql;
+    QByteArray listDeleteTargetSql;
+};
+
+struct ClassInfo {
+    int index = -1;
+    ClassRef schema;
+    QString name;
+    QByteArray table;                 // quoted table name
+    std::vector<PropInfo> props;      // by property index
+    std::vector<int> columnProps;     // property index of each cached row column
+    QByteArray selectRowSql;
+    QByteArray insertSql;
+    QByteArray deleteSql;
+    QByteArray pkLookupSql;
+    std::vector<std::pair<int, int>> inboundLinks; // (class, property) of links that target this class
+    std::vector<std::pair<int, int>> inboundLists; // (class, property) of object lists that target it
+    std::vector<int> ownLists;                     // property indices of List and ValueList
+};
+
+struct SchemaInfo {
+    std::vector<ClassInfo> classes;
+    QHash<QString, int> byName;
+    int indexOf(const QString& name) const { return byName.value(name, -1); }
+};
+
+// What one write transaction changed.
+struct ClassChanges {
+    QSet<qint64> inserted;
+    QSet<qint64> deleted;
+    QHash<qint64, quint64> modified; // row -> mask of modified properties (bit i = property i, 63 = rest)
+    quint64 propMask = 0;
+};
+
+inline quint64 propBit(int prop) { return prop >= 63 ? (quint64(1) << 63) : (quint64(1) << prop); }
+
+struct ChangeLog {
+    QHash<int, ClassChanges> classes;
+    QSet<QPair<qint64, qint64>> lists; // ((class << 16) | property, owner row)
+
+    bool isEmpty() const { return classes.isEmpty() && lists.isEmpty(); }
+    void clear() { classes.clear(); lists.clear(); }
+    void inserted(int cls, qint64 row) { classes[cls].inserted.insert(row); }
+    void modified(int cls, qint64 row, int prop);
+    void deleted(int cls, qint64 row);
+    void listChanged(int cls, int prop, qint64 owner);
+    void merge(const ChangeLog& other);
+    // Drops modifications of rows that were inserted or deleted in the same log.
+    void normalise();
+};
+
+inline qint64 listKey(int cls, int prop) { return (qint64(cls) << 16) | prop; }
+
+struct CommitRecord {
+    ChangeLog log;
+    QSet<quint64> skip; // observer ids left out
+};
+
+class Core;
+
+struct ObjectData {
+    ClassRef schema;
+    // Unmanaged storage, by property index.
+    QVariantList values;
+    std::vector<Object> links;
+    std::vector<std::vector<Object>> lists;
+    std::vector<QVariantList> valueLists;
+    // Managed identity.
+    RealmRef realm;
+    int cls = -1;
+    qint64 row = -1;
+
+    bool managed() const { return realm != nullptr; }
+    static std::shared_ptr<ObjectData> unmanaged(const ClassRef& schema);
+    static std::shared_ptr<ObjectData> managed(const RealmRef& realm, int cls, qint64 row, const ClassRef& schema);
+};
+
+struct ListData {
+    std::shared_ptr<ObjectData> owner; // bound to owner's property `prop`
+    int prop = -1;
+    // Standalone lists.
+    bool objects = true;
+    QString elementClass;
+    PropertyType elementType = PropertyType::Text;
+    std::vector<Object> objs;
+    QVariantList vals;
+};
+
+struct Query {
+    enum class Source { Table, List, LinkingLink, LinkingList };
+    int cls = -1;
+    Source source = Source::Table;
+    int ownerCls = -1;   // List: the owner's class; Linking*: the target's class
+    int ownerProp = -1;  // List: the list property; Linking*: the origin property
+    qint64 ownerRow = -1;
+    std::vector<std::shared_ptr<const PredicateNode>> predicates;
+    QList<SortDescriptor> sort;
+    QStringList distinct;
+};
+
+struct CompiledQuery {
+    QByteArray sql;
+    QVariantList binds;
+    int distinctColumns = 0;
+    QSet<int> classes;                 // inserts or deletes here may change the result
+    QSet<QPair<int, int>> columns;     // (class, property) the predicates, sorts and keys read
+    QSet<qint64> listProps;            // listKey of lists the predicates look into
+    QString error;
+};
+
+struct ResultsState {
+    RealmRef realm;
+    Query query;
+    std::vector<qint64> ids;
+    quint64 version = 0; // handle version the ids belong to; 0 = never evaluated
+    QString error;
+};
+
+struct Observer {
+    virtual ~Observer() = default;
+    quint64 id = 0;
+    RealmRef realm; // the observed handle lives as long as the observation
+    bool active = true;
+};
+
+struct CollectionObserver : Observer {
+    std::shared_ptr<ResultsState> state;
+    std::vector<qint64> baseline;
+    bool initialDone = false;
+    std::function<void(const CollectionChange&)> callback;
+};
+
+struct ObjectObserver : Observer {
+    int cls = -1;
+    qint64 row = -1;
+    std::function<void(const ObjectChange&)> callback;
+};
+
+// One store file shared by every handle of the process.
+class Core {
+public:
+    static std::shared_ptr<Core> get(const Configuration& configuration, StoreError* error);
+    ~Core();
+
+    Configuration config;
+    QString path;
+    SchemaInfo schema;
+    quint64 schemaVersion = 0;
+    std::mutex writeMutex;
+
+    Connection* takeConnection(QString* error);
+    void returnConnection(Connection* connection);
+
+    void addObserving(RealmPrivate* handle);
+    void removeObserving(RealmPrivate* handle);
+    // Hands a commit to every handle that observes, before the writer lock is released.
+    void publish(const std::shared_ptr<const CommitRecord>& record);
+
+private:
+    QMutex mutex_;
+    std::vector<Connection*> pool_;
+    QList<RealmPrivate*> observing_;
+};
+
+// Runs queued deliveries on its thread's event loop.
+class Notifier : public QObject {
+public:
+    explicit Notifier(RealmPrivate* d) : d_(d) {}
+    RealmPrivate* d_;
+};
+
+struct RealmPrivate {
+    std::shared_ptr<Core> core;
+    Connection* conn = nullptr;
+    Qt::HANDLE thread = nullptr;
+    Realm* q = nullptr;
+    bool inWrite = false;
+    bool readOpen = false;
+    quint64 version = 1;
+    QHash<qint64, QVariantList> rowCache;  // (class << 48 | row) -> columns
+    QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
+    ChangeLog log;
+    MaybeError writeError;
+    std::unique_lock<std::mutex> writeLock;
+    std::vector<std::weak_ptr<Observer>> observers;
+    std::unique_ptr<Notifier> notifier;
+    QMutex pendingMutex;
+    std::vector<std::shared_ptr<const CommitRecord>> pending;
+    bool deliveryScheduled = false;
+    QHash<const ObjectSchema*, bool> layoutChecked;
+
+    const SchemaInfo& schema() const { return core->schema; }
+    const ClassInfo& cls(int index) const { return core->schema.classes[index]; }
+    RealmRef self() const { return q->shared_from_this(); }
+
+    bool onThread() const { return QThread::currentThreadId() == thread; }
+    bool checkThread(const char* what) const;
+    void ensureRead();
+    void endRead();
+    bool requireWrite(const char* what);
+    void fail(StoreError::Kind kind, const QString& message);
+    void bumpVersion() { ++version; }
+    void clearCaches() { rowCache.clear(); listCache.clear(); }
+    // Class index of an object's schema, checking that it matches the store's declaration.
+    int classFor(const ObjectSchema& schema);
+
+    // Reading rows and lists.
+    const QVariantList* row(int cls, qint64 row);
+    void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
+    const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
+    QVariant readValue(int cls, qint64 row, int prop);
+    qint64 lookupPrimaryKey(int cls, const QVariant& key);
+
+    // Writing.
+    struct AddContext {
+        UpdatePolicy policy = UpdatePolicy::Error;
+        QHash<ObjectData*, qint64> added;
+        struct Fixup { int cls; qint64 row; int prop; std::shared_ptr<ObjectData> target; };
+        std::vector<Fixup> fixups;
+    };
+    qint64 addObject(const std::shared_ptr<ObjectData>& data, AddContext& ctx);
+    qint64 addGraph(const std::shared_ptr<ObjectData>& data, UpdatePolicy policy);
+    bool updateExisting(int cls, qint64 row, const std::shared_ptr<ObjectData>& data, AddContext& ctx);
+    bool writeValue(int cls, qint64 row, int prop, const QVariant& value);
+    bool writeLink(int cls, qint64 row, int prop, const Object& target);
+    bool writeStored(int cls, qint64 row, int prop, const QVariant& stored, bool onlyIfChanged);
+    bool listInsert(int cls, int prop, qint64 owner, qsizetype index, const std::vector<QVariant>& elements);
+    bool listRemove(int cls, int prop, qint64 owner, qsizetype index);
+    bool listClear(int cls, int prop, qint64 owner);
+    qint64 targetRowFor(const Object& object, int targetCls, AddContext& ctx);
+    void removeRow(int cls, qint64 row);
+    void collectCascade(int cls, qint64 row, const QStringList& skip, QSet<QPair<int, qint64>>& seen,
+                        std::vector<std::pair<int, qint64>>& order);
+
+    // Queries.
+    CompiledQuery compile(const Query& query);
+    bool evaluate(ResultsState& state);
+    void ensureEvaluated(ResultsState& state) {
+        if (state.version != version)
+            evaluate(state);
+    }
+
+    // Notifications.
+    void addObserver(const std::shared_ptr<Observer>& observer);
+    void schedule();
+    void deliver();
+    bool hasPending() {
+        QMutexLocker lock(&pendingMutex);
+        return !pending.empty();
+    }
+    void enqueue(const std::shared_ptr<const CommitRecord>& record);
+};
+
+QVariant toStorage(PropertyType type, const QVariant& value, bool optional, bool* ok);
+QVariant fromStorage(PropertyType type, const QVariant& stored);
+quint64 nextObserverId();
+std::shared_ptr<const PredicateNode> parsePredicate(const QString& text, const QList<Arg>& args, QString* error);
+
+} // namespace nuvra::store

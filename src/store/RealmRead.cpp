@@ -1,0 +1,121 @@
+#include "store/RealmPrivate.h"
+
+namespace nuvra::store {
+
+const QVariantList* RealmPrivate::row(int cls, qint64 rowId) {
+    const qint64 key = (qint64(cls) << 48) | rowId;
+    auto it = rowCache.constFind(key);
+    if (it != rowCache.constEnd())
+        return &it.value();
+    ensureRead();
+    const ClassInfo& ci = this->cls(cls);
+    auto st = conn->prepare(ci.selectRowSql);
+    if (!st.isValid())
+        return nullptr;
+    st.bindInt(1, rowId);
+    if (st.step() != SQLITE_ROW)
+        return nullptr;
+    QVariantList values;
+    const int n = int(ci.columnProps.size());
+    values.reserve(n);
+    for (int i = 0; i < n; ++i)
+        values.append(st.columnValue(i));
+    if (rowCache.size() > 20000)
+        rowCache.clear();
+    return &rowCache.insert(key, std::move(values)).value();
+}
+
+QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
+    const PropInfo& pi = this->cls(cls).props[prop];
+    if (pi.rowColumn < 0)
+        return QVariant();
+    const QVariantList* r = row(cls, rowId);
+    if (!r)
+        return QVariant();
+    return fromStorage(pi.type, r->at(pi.rowColumn));
+}
+
+const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int cls, int prop, qint64 owner) {
+    const auto key = qMakePair(listKey(cls, prop), owner);
+    auto it = listCache.find(key);
+    if (it != listCache.end())
+        return it.value();
+    ensureRead();
+    const PropInfo& pi = this->cls(cls).props[prop];
+    std::pair<std::vector<qint64>, QVariantList> entry;
+    const bool objects = pi.type == PropertyType::List;
+    auto st = conn->prepare("SELECT pos, " + QByteArray(objects ? "target" : "value") + " FROM " + pi.listTable
+                            + " WHERE owner=? ORDER BY pos");
+    if (st.isValid()) {
+        st.bindInt(1, owner);
+        while (st.step() == SQLITE_ROW) {
+            entry.first.push_back(st.columnInt(0));
+            entry.second.append(objects ? QVariant(qlonglong(st.columnInt(1))) : st.columnValue(1));
+        }
+    }
+    if (listCache.size() > 2000)
+        listCache.clear();
+    return listCache.insert(key, std::move(entry)).value();
+}
+
+qint64 RealmPrivate::lookupPrimaryKey(int cls, const QVariant& key) {
+    const ClassInfo& ci = this->cls(cls);
+    const int pk = ci.schema->primaryKeyIndex();
+    if (pk < 0)
+        return -1;
+    ensureRead();
+    bool ok = false;
+    const QVariant stored = toStorage(ci.props[pk].type, key, true, &ok);
+    if (!ok)
+        return -1;
+    auto st = conn->prepare(ci.pkLookupSql);
+    if (!st.isValid())
+        return -1;
+    st.bind(1, stored);
+    return st.step() == SQLITE_ROW ? st.columnInt(0) : -1;
+}
+
+int RealmPrivate::classFor(const ObjectSchema& schema) {
+    const int cls = this->schema().indexOf(schema.name());
+    if (cls < 0)
+        return -1;
+    const ClassInfo& ci = this->cls(cls);
+    if (ci.schema.get() == &schema)
+        return cls;
+    auto it = layoutChecked.constFind(&schema);
+    if (it == layoutChecked.constEnd())
+        it = layoutChecked.insert(&schema, ci.schema->sameLayout(schema));
+    return it.value() ? cls : -1;
+}
+
+Results Realm::objects(const QString& className) const {
+    auto state = std::make_shared<ResultsState>();
+    state->realm = d->self();
+    state->query.cls = d->schema().indexOf(className);
+    if (state->query.cls < 0)
+        state->error = className + QLatin1String(" is not a class of the store");
+    return Results(state);
+}
+
+Object Realm::object(const QString& className, const QVariant& primaryKey) const {
+    if (!d->checkThread("object"))
+        return Object();
+    const int cls = d->schema().indexOf(className);
+    if (cls < 0)
+        return Object();
+    const qint64 row = d->lookupPrimaryKey(cls, primaryKey);
+    if (row < 0)
+        return Object();
+    return Object(ObjectData::managed(d->self(), cls, row, d->cls(cls).schema));
+}
+
+Object Realm::objectAtRow(const QString& className, qint64 rowId) const {
+    if (!d->checkThread("objectAtRow"))
+        return Object();
+    const int cls = d->schema().indexOf(className);
+    if (cls < 0 || !d->row(cls, rowId))
+        return Object();
+    return Object(ObjectData::managed(d->self(), cls, rowId, d->cls(cls).schema));
+}
+
+} // namespace nuvra::store
