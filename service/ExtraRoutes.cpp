@@ -1,6 +1,0 @@
-#include "Routes.h"
-
-void addUserRoutes(QList<Route>&) {}
-void addListRoutes(QList<Route>&) {}
-void addSearchRoutes(QList<Route>&) {}
-void addMessageRoutes(QList<Route>&) {}
