@@ -1,0 +1,494 @@
+// End-to-end: the client against the local stand-in of the service, started on a free loopback port.
+#include "api/ApiSettings.h"
+#include "api/StringHelpers.h"
+#include "api/TwitterClient.h"
+#include "platform/MainThread.h"
+#include "support/ServiceProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// What one request delivered, written by whichever thread runs the closure.
+struct Outcome {
+    std::optional<JSON> json;
+    std::optional<RequestError> error;
+    bool onMainThread = false;
+    std::atomic<bool> done{false};
+
+    TwitterClient::Success success() {
+        return [this](const JSON& value, const HTTPResponse&) {
+            json = value;
+            onMainThread = platform::isMainThread();
+            done = true;
+        };
+    }
+    TwitterClient::JSONSuccess jsonSuccess() {
+        return [this](const JSON& value) {
+            json = value;
+            onMainThread = platform::isMainThread();
+            done = true;
+        };
+    }
+    TwitterClient::Failure failure() {
+        return [this](const RequestError& e) {
+            error = e;
+            onMainThread = platform::isMainThread();
+            done = true;
+        };
+    }
+    bool wait() { return waitFor([this] { return done.load(); }); }
+};
+
+QStringList idsOf(const JSON& array) {
+    QStringList ids;
+    for (const JSON& tweet : array.asArray().value_or(JSON::Array{}))
+        ids.append(tweet["id_str"].asString().value_or(QString()));
+    return ids;
+}
+
+QJsonArray requestsTo(ServiceProcess& service, const QString& path) {
+    QJsonArray matching;
+    for (const QJsonValue& entry : service.requests())
+        if (entry[QLatin1String("path")].toString() == path)
+            matching.append(entry);
+    return matching;
+}
+
+} // namespace
+
+class ServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service = new ServiceProcess();
+        if (!service->isRunning())
+            return;
+        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
+        settings.consumerKey = ServiceProcess::consumerKey();
+        settings.consumerSecret = ServiceProcess::consumerSecret();
+        settings.mediaStatusDelayScale = 0.001;
+        ApiSettings::setCurrent(settings);
+    }
+    static void TearDownTestSuite() {
+        delete service;
+        service = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
+        ASSERT_TRUE(service->reset());
+    }
+    static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
+        const auto account = ServiceProcess::account(index);
+        return TwitterClient::client({account.userId, account.token, account.tokenSecret});
+    }
+
+    static ServiceProcess* service;
+};
+
+ServiceProcess* ServiceTest::service = nullptr;
+
+// ---- Sign-in -------------------------------------------------------------------------------------
+
+namespace {
+
+// Stands in for the desktop's browser: fetches the authorize page and hands its redirect to the
+// application the way the desktop does, through postAuthCallback. A stray callback for another
+// request token goes first; it must be ignored.
+class FakeBrowser {
+public:
+    FakeBrowser() {
+        manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        TwitterClient::setAuthorizePageOpener([this](const QUrl& page) {
+            pages.append(page);
+            if (!deliver)
+                return true;
+            TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://?oauth_token=stray&oauth_verifier=x")));
+            QNetworkReply* reply = manager_.get(QNetworkRequest(page));
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+                reply->deleteLater();
+                TwitterClient::postAuthCallback(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
+            });
+            return true;
+        });
+    }
+    ~FakeBrowser() { TwitterClient::setAuthorizePageOpener(nullptr); }
+
+    QList<QUrl> pages;
+    bool deliver = true;
+
+private:
+    QNetworkAccessManager manager_;
+};
+
+struct SignInOutcome {
+    std::optional<OAuthAccessToken> token;
+    std::optional<RequestError> error;
+    bool done = false;
+};
+
+void beginSignIn(const std::shared_ptr<TwitterClient>& client, SignInOutcome& outcome) {
+    client->beginSignIn(
+        QUrl(QStringLiteral("nuvra-auth://")),
+        [&outcome](const OAuthAccessToken& token, const HTTPResponse&) {
+            outcome.token = token;
+            outcome.done = true;
+        },
+        [&outcome](const RequestError& error) {
+            outcome.error = error;
+            outcome.done = true;
+        });
+}
+
+} // namespace
+
+TEST_F(ServiceTest, SignInTradesTheCallbackForTheAccessToken) {
+    FakeBrowser browser;
+    auto client = std::make_shared<TwitterClient>();
+    // A stale user credential is dropped: every sign-in starts without one.
+    const auto other = ServiceProcess::account(2);
+    client->oauthClient()->setCredential(Credential{OAuthAccessToken{other.token, other.tokenSecret, {}, {}, {}}});
+
+    SignInOutcome outcome;
+    beginSignIn(client, outcome);
+    ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.token) << outcome.error->description().toStdString();
+
+    const auto expected = ServiceProcess::account(0);
+    EXPECT_EQ(outcome.token->key, expected.token);
+    EXPECT_EQ(outcome.token->secret, expected.tokenSecret);
+    EXPECT_EQ(outcome.token->screenName, expected.screenName);
+    EXPECT_EQ(outcome.token->userID, expected.userId);
+    EXPECT_EQ(client->oauthClient()->credential()->accessToken->key, expected.token);
+    EXPECT_FALSE(TwitterClient::isSignInPending());
+
+    ASSERT_EQ(browser.pages.size(), 1);
+    const QUrl page = browser.pages.first();
+    EXPECT_EQ(page.path(), QStringLiteral("/oauth/authorize"));
+    EXPECT_TRUE(page.query().startsWith(QStringLiteral("oauth_token=")));
+    EXPECT_FALSE(page.query().contains(QLatin1Char('&')));
+
+    const QJsonArray requestTokenCalls = requestsTo(*service, QStringLiteral("/oauth/request_token"));
+    ASSERT_EQ(requestTokenCalls.size(), 1);
+    EXPECT_FALSE(requestTokenCalls[0][QLatin1String("oauth")].toObject().contains(QLatin1String("oauth_token")));
+    EXPECT_EQ(requestsTo(*service, QStringLiteral("/oauth/access_token")).size(), 1);
+
+    // The client now signs as the user.
+    Outcome me;
+    client->fetchVerifiedAccount(true, true, me.success(), me.failure());
+    ASSERT_TRUE(me.wait());
+    ASSERT_TRUE(me.json) << me.error->description().toStdString();
+    EXPECT_EQ((*me.json)["screen_name"].asString(), expected.screenName);
+}
+
+TEST_F(ServiceTest, DeniedSignInEndsAsFailure) {
+    FakeBrowser browser;
+    ASSERT_TRUE(service->setAuthorization(ServiceProcess::account(0).screenName, true));
+    auto client = std::make_shared<TwitterClient>();
+    SignInOutcome outcome;
+    beginSignIn(client, outcome);
+    ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.error);
+    ASSERT_TRUE(outcome.error->twitterError());
+    EXPECT_EQ(outcome.error->twitterError()->kind.type(), TwitterError::ErrorKind::Type::badOAuthResponse);
+    EXPECT_FALSE(TwitterClient::isSignInPending());
+    EXPECT_TRUE(requestsTo(*service, QStringLiteral("/oauth/access_token")).isEmpty());
+}
+
+TEST_F(ServiceTest, OnlyOneSignInIsPending) {
+    FakeBrowser browser;
+    browser.deliver = false;
+    auto client = std::make_shared<TwitterClient>();
+    SignInOutcome first;
+    SignInOutcome second;
+    beginSignIn(client, first);
+    ASSERT_TRUE(waitFor([&] { return browser.pages.size() == 1; }));
+    const QString firstToken = browser.pages[0].query().mid(12);
+    beginSignIn(client, second);
+    ASSERT_TRUE(waitFor([&] { return first.done && browser.pages.size() == 2; }));
+    ASSERT_TRUE(first.error);
+    EXPECT_TRUE(first.error->isCancellation());
+
+    // The first sign-in's callback no longer reaches anything; a callback without verifier for the
+    // running one fails it.
+    TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://?oauth_verifier=v&oauth_token=") + firstToken));
+    EXPECT_TRUE(TwitterClient::isSignInPending());
+    const QString secondToken = browser.pages[1].query().mid(12);
+    TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://?oauth_token=") + secondToken));
+    ASSERT_TRUE(waitFor([&] { return second.done; }));
+    ASSERT_TRUE(second.error && second.error->twitterError());
+    EXPECT_EQ(second.error->twitterError()->message, QStringLiteral("Bad OAuth response received from server"));
+    EXPECT_TRUE(requestsTo(*service, QStringLiteral("/oauth/access_token")).isEmpty());
+
+    // Giving up ends a waiting sign-in.
+    SignInOutcome third;
+    beginSignIn(client, third);
+    ASSERT_TRUE(waitFor([&] { return browser.pages.size() == 3; }));
+    TwitterClient::cancelSignIn();
+    ASSERT_TRUE(waitFor([&] { return third.done; }));
+    EXPECT_TRUE(third.error && third.error->isCancellation());
+}
+
+// ---- Timelines -----------------------------------------------------------------------------------
+
+TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
+    auto client = accountClient();
+    Outcome first;
+    client->fetchHomeTimeline(TwitterPage{std::nullopt, std::nullopt, 10}, std::nullopt, std::nullopt, std::nullopt,
+                              first.success(), first.failure());
+    ASSERT_TRUE(first.wait());
+    ASSERT_TRUE(first.json) << first.error->description().toStdString();
+    EXPECT_TRUE(first.onMainThread);
+    const QStringList ids = idsOf(*first.json);
+    ASSERT_EQ(ids.size(), 10);
+
+    // Newer than the sixth: the five above it. On a pool queue the closure runs off the main thread.
+    Outcome newer;
+    client->fetchHomeTimeline(TwitterPage{ids[5], std::nullopt, 10},
+                              platform::DispatchQueue::global(platform::QualityOfService::Default), std::nullopt,
+                              std::nullopt, newer.success(), newer.failure());
+    ASSERT_TRUE(newer.wait());
+    ASSERT_TRUE(newer.json);
+    EXPECT_FALSE(newer.onMainThread);
+    EXPECT_EQ(idsOf(*newer.json), ids.mid(0, 5));
+
+    // Up to the sixth (max_id is inclusive).
+    Outcome older;
+    client->fetchHomeTimeline(TwitterPage{std::nullopt, ids[5], 3}, std::nullopt, std::nullopt, std::nullopt,
+                              older.success(), older.failure());
+    ASSERT_TRUE(older.wait());
+    ASSERT_TRUE(older.json);
+    EXPECT_EQ(idsOf(*older.json), ids.mid(5, 3));
+
+    const QJsonObject query = requestsTo(*service, QStringLiteral("/1.1/statuses/home_timeline.json")).last()
+                                  [QLatin1String("params")].toObject();
+    EXPECT_EQ(query[QLatin1String("tweet_mode")].toString(), QStringLiteral("extended"));
+}
+
+// Parameters with brackets, spaces, "&", "=", "+", emoji and non-ASCII text are signed so the
+// service accepts them, in a query and in a form body.
+TEST_F(ServiceTest, SignsAwkwardParameterTexts) {
+    const QString text = QStringLiteral("[list] a b & c = d + e, 100% 😀 ünïcödé ~!*'();:@$/?#");
+    auto client = accountClient();
+    Outcome get;
+    client->fetchTimeline(QStringLiteral("statuses/home_timeline.json"),
+                          Parameters{{QStringLiteral("x[]"), text}}, std::nullopt,
+                          TwitterPage{std::nullopt, std::nullopt, 1}, std::nullopt, std::nullopt, get.success(),
+                          get.failure());
+    ASSERT_TRUE(get.wait());
+    EXPECT_TRUE(get.json) << get.error->description().toStdString();
+
+    Outcome post;
+    client->postStatus(StatusUpdate{text}, post.jsonSuccess(), post.failure());
+    ASSERT_TRUE(post.wait());
+    ASSERT_TRUE(post.json) << post.error->description().toStdString();
+    EXPECT_EQ(htmlEntitiesDecoded((*post.json)["full_text"].asString().value_or(QString())).text, text);
+}
+
+TEST_F(ServiceTest, IdentifiersInPathsMustBeNumbers) {
+    auto client = accountClient();
+    Outcome outcome;
+    client->destroyStatus(QStringLiteral("1/../../account/settings"), true, outcome.jsonSuccess(), outcome.failure());
+    ASSERT_TRUE(outcome.wait());
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->refusal());
+    for (const QJsonValue& entry : service->requests())
+        EXPECT_FALSE(entry[QLatin1String("path")].toString().contains(QLatin1String("destroy")));
+}
+
+// ---- Faults ----------------------------------------------------------------------------------------
+
+TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
+    using T = TwitterError::ErrorKind::Type;
+    struct Case {
+        const char* name;
+        QJsonObject fault;
+        std::optional<T> kind;  // absent: a success
+        int status = 0;
+        qint64 errorCode = 0;
+    } cases[] = {
+        {"401 with service code", {{"status", 401}, {"errorCode", 89}}, T::urlResponseError, 401, 89},
+        {"429", {{"status", 429}}, T::urlResponseError, 429, 88},
+        {"500", {{"status", 500}}, T::urlResponseError, 500, 131},
+        {"503 html", {{"status", 503}, {"body", "html"}}, T::urlResponseError, 503, 0},
+        {"malformed body", {{"status", 200}, {"body", "malformed"}}, T::jsonParseError},
+        {"empty 2xx", {{"status", 200}, {"body", "empty"}}, std::nullopt},
+    };
+    auto client = accountClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject fault = c.fault;
+        fault.insert(QStringLiteral("route"), QStringLiteral("/1.1/statuses/mentions_timeline.json"));
+        fault.insert(QStringLiteral("count"), 1);
+        ASSERT_TRUE(service->setFault(fault));
+        Outcome outcome;
+        client->fetchMentionsTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt, outcome.success(),
+                                      outcome.failure());
+        ASSERT_TRUE(outcome.wait());
+        EXPECT_TRUE(outcome.onMainThread);
+        if (!c.kind) {
+            ASSERT_TRUE(outcome.json);
+            EXPECT_EQ(outcome.json->asString(), QStringLiteral("{}"));
+            continue;
+        }
+        ASSERT_TRUE(outcome.error && outcome.error->twitterError());
+        const TwitterError& error = *outcome.error->twitterError();
+        EXPECT_EQ(error.kind.type(), *c.kind);
+        if (c.kind == T::urlResponseError) {
+            EXPECT_EQ(error.kind.status(), c.status);
+            EXPECT_EQ(error.kind.errorCode(), c.errorCode);
+            EXPECT_EQ(error.kind.errorMessage().has_value(), c.errorCode != 0);
+            EXPECT_TRUE(error.message.startsWith(QStringLiteral("HTTP Status ") + QString::number(c.status)));
+        }
+    }
+
+    // A truncated body and a cancelled request end in a failure, nothing else.
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/mentions_timeline.json"}, {"body", "truncated"}, {"count", 1}}));
+    Outcome truncated;
+    client->fetchMentionsTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt, truncated.success(),
+                                  truncated.failure());
+    ASSERT_TRUE(truncated.wait());
+    EXPECT_TRUE(truncated.error);
+
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"delayMs", 5000}, {"count", 1}}));
+    Outcome cancelled;
+    RequestTask task = client->sendJSONRequest(QStringLiteral("statuses/show.json"), TwitterURL::api,
+                                               HTTPMethodType::GET, Parameters{{QStringLiteral("id"), QStringLiteral("1")}},
+                                               std::nullopt, cancelled.success(), cancelled.failure());
+    task.cancel();
+    ASSERT_TRUE(cancelled.wait());
+    ASSERT_TRUE(cancelled.error);
+    EXPECT_TRUE(cancelled.error->isCancellation());
+}
+
+// ---- Media upload and posting ---------------------------------------------------------------------
+
+namespace {
+
+QUrl writeFile(const QTemporaryDir& dir, const QString& name, qsizetype size) {
+    QByteArray data(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char((i * 31 + 7) & 0xFF);
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+} // namespace
+
+TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
+    QTemporaryDir dir;
+    // The second picture takes two APPENDs.
+    const QList<QUrl> files{writeFile(dir, QStringLiteral("first.jpg"), 1024),
+                            writeFile(dir, QStringLiteral("se\"co\r\nnd é.jpg"), TwitterClient::kMediaChunkSize + 1)};
+    auto client = accountClient();
+    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+
+    QStringList mediaIds;
+    for (const QUrl& file : files) {
+        Outcome upload;
+        client->uploadMediaFile(file, QStringLiteral("image/*"), std::nullopt, queue, upload.jsonSuccess(),
+                                upload.failure());
+        ASSERT_TRUE(upload.wait());
+        ASSERT_TRUE(upload.json) << upload.error->description().toStdString();
+        EXPECT_FALSE(upload.onMainThread);
+        mediaIds.append((*upload.json)["media_id_string"].asString().value_or(QString()));
+    }
+    ASSERT_FALSE(mediaIds.contains(QString()));
+
+    QList<int> segments;
+    for (const QJsonValue& entry : requestsTo(*service, QStringLiteral("/1.1/media/upload.json"))) {
+        const QJsonObject params = entry[QLatin1String("params")].toObject();
+        if (params[QLatin1String("command")].toString() == QLatin1String("APPEND") &&
+            params[QLatin1String("media_id")].toString() == mediaIds[1])
+            segments.append(params[QLatin1String("segment_index")].toString().toInt());
+    }
+    EXPECT_EQ(segments, (QList<int>{0, 1}));
+
+    Outcome post;
+    StatusUpdate update{QStringLiteral("Two pictures")};
+    update.mediaIds = mediaIds;
+    update.autoPopulateReplyMetadata = false;
+    client->postStatus(update, post.jsonSuccess(), post.failure());
+    ASSERT_TRUE(post.wait());
+    ASSERT_TRUE(post.json) << post.error->description().toStdString();
+    EXPECT_TRUE(post.onMainThread);
+    QStringList attached;
+    for (const JSON& media : (*post.json)["extended_entities"]["media"].asArray().value_or(JSON::Array{}))
+        attached.append(media["id_str"].asString().value_or(QString()));
+    EXPECT_EQ(attached, mediaIds);
+
+    const QJsonObject form = requestsTo(*service, QStringLiteral("/1.1/statuses/update.json")).last()
+                                 [QLatin1String("params")].toObject();
+    EXPECT_EQ(form[QLatin1String("media_ids")].toString(), mediaIds.join(QLatin1Char(',')));
+    EXPECT_EQ(form[QLatin1String("auto_populate_reply_metadata")].toString(), QStringLiteral("false"));
+}
+
+TEST_F(ServiceTest, VideoUploadPollsStatusUntilProcessed) {
+    QTemporaryDir dir;
+    const QUrl video = writeFile(dir, QStringLiteral("clip.mp4"), 4096);
+    auto client = accountClient();
+    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+
+    struct Case {
+        const char* name;
+        QJsonObject config;
+        double totalWait;
+        bool succeeds;
+    } cases[] = {
+        {"processed", {{"checkAfterSecs", 5}, {"processingPolls", 3}, {"failProcessing", false}}, 600, true},
+        {"processing failed", {{"checkAfterSecs", 1}, {"processingPolls", 1}, {"failProcessing", true}}, 600, false},
+        {"never done", {{"checkAfterSecs", 100}, {"processingPolls", 100000}, {"failProcessing", false}}, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(service->setConfig(c.config));
+        ASSERT_TRUE(service->clearRequests());
+        Outcome upload;
+        client->uploadMediaFile(video, QStringLiteral("video/mp4"), TwitterClient::MediaCategory::tweetVideo, queue,
+                                upload.jsonSuccess(), upload.failure());
+        ASSERT_TRUE(upload.wait());
+        int statusPolls = 0;
+        for (const QJsonValue& entry : requestsTo(*service, QStringLiteral("/1.1/media/upload.json")))
+            if (entry[QLatin1String("params")][QLatin1String("command")].toString() == QLatin1String("STATUS"))
+                ++statusPolls;
+        if (c.succeeds) {
+            ASSERT_TRUE(upload.json) << upload.error->description().toStdString();
+            EXPECT_EQ((*upload.json)["processing_info"]["state"].asString(), QStringLiteral("succeeded"));
+            EXPECT_GE(statusPolls, 3);
+        } else {
+            ASSERT_TRUE(upload.error && upload.error->twitterError());
+            EXPECT_EQ(upload.error->twitterError()->description(), QStringLiteral("[mediaUploadFailed] - Cannot upload media"));
+            EXPECT_LE(statusPolls, 8);
+        }
+    }
+}
+
+TEST_F(ServiceTest, UnreadableFileFailsAtOnce) {
+    auto client = accountClient();
+    std::optional<RequestError> error;
+    const QUrl missing = QUrl::fromLocalFile(QStringLiteral("/nonexistent/file.jpg"));
+    client->uploadMediaFile(missing, QStringLiteral("image/*"), std::nullopt, platform::DispatchQueue::main(), nullptr,
+                            [&](const RequestError& e) { error = e; });
+    ASSERT_TRUE(error && error->twitterError());
+    EXPECT_EQ(error->twitterError()->message, QStringLiteral("Cannot read content of file file:///nonexistent/file.jpg"));
+}
