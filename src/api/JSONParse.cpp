@@ -4,29 +4,67 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+
 namespace {
 
 // Documents above this size are parsed by a parser of their own, so a thread does not keep the
 // buffers of one unusually large reply for the rest of its life.
-constexpr qsizetype reusedParserLimit = 16 * 1024 * 1024;
+constexpr qsizetype reusedParserLimit = 4 * 1024 * 1024;
 
 TwitterError parseError(const QString& reason) {
     return TwitterError(reason, TwitterError::ErrorKind::jsonParseError());
 }
 
-std::variant<JSON, TwitterError> parseWith(simdjson::dom::parser& parser, QByteArrayView data) {
+// The parser and a document with room for the largest reply parsed so far on this thread, reused.
+struct ParseBuffers {
+    simdjson::dom::parser parser;
     simdjson::dom::document document;
-    const auto result = parser.parse_into_document(document, data.data(), size_t(data.size()));
+};
+
+// A copy of the part of the parsed tape and string buffer that holds the value: the parser sizes its
+// buffers for the worst case (about ten times the text), a kept value needs a fraction of that.
+std::shared_ptr<JSONDocument> compactCopy(const simdjson::dom::document& document) {
+    const uint64_t* tape = document.tape.get();
+    // The first root word points just past the last one.
+    const size_t tapeLength = size_t(tape[0] & 0x00FFFFFFFFFFFFFFull);
+    size_t stringsLength = 0;
+    for (size_t i = 1; i < tapeLength;) {
+        switch (char(tape[i] >> 56)) {
+        case '"': {
+            // Strings are written in tape order, so the last one ends the used part.
+            const size_t offset = size_t(tape[i] & 0x00FFFFFFFFFFFFFFull);
+            uint32_t length;
+            std::memcpy(&length, document.string_buf.get() + offset, sizeof length);
+            stringsLength = offset + sizeof length + length + 1;
+            ++i;
+            break;
+        }
+        case 'l':
+        case 'u':
+        case 'd':
+            i += 2;
+            break;
+        default:
+            ++i;
+        }
+    }
+    auto copy = std::make_shared<JSONDocument>();
+    copy->tape.reset(new uint64_t[tapeLength]);
+    std::memcpy(copy->tape.get(), tape, tapeLength * sizeof(uint64_t));
+    copy->strings.reset(new uint8_t[qMax<size_t>(stringsLength, 1)]);
+    std::memcpy(copy->strings.get(), document.string_buf.get(), stringsLength);
+    return copy;
+}
+
+std::variant<JSON, TwitterError> parseWith(ParseBuffers& buffers, QByteArrayView data) {
+    const auto result = buffers.parser.parse_into_document(buffers.document, data.data(), size_t(data.size()));
     if (result.error() != simdjson::SUCCESS)
         return parseError(QString::fromUtf8(simdjson::error_message(result.error())));
     const auto type = result.value_unsafe().type();
     if (type != simdjson::dom::element_type::OBJECT && type != simdjson::dom::element_type::ARRAY)
         return parseError(QStringLiteral("JSON text did not start with array or object"));
-
-    auto parsed = std::make_shared<JSONDocument>();
-    parsed->tape = std::move(document.tape);
-    parsed->strings = std::move(document.string_buf);
-    return JSONTapeAccess::element(parsed, JSONTapeAccess::rootIndex);
+    return JSONTapeAccess::element(compactCopy(buffers.document), JSONTapeAccess::rootIndex);
 }
 
 } // namespace
@@ -39,11 +77,11 @@ std::variant<JSON, TwitterError> JSON::parse(QByteArrayView data) {
     if (size_t(data.size()) > simdjson::SIMDJSON_MAXSIZE_BYTES)
         return parseError(QString::fromUtf8(simdjson::error_message(simdjson::CAPACITY)));
     if (data.size() > reusedParserLimit) {
-        simdjson::dom::parser parser;
-        return parseWith(parser, data);
+        ParseBuffers buffers;
+        return parseWith(buffers, data);
     }
-    thread_local simdjson::dom::parser parser;
-    return parseWith(parser, data);
+    thread_local ParseBuffers buffers;
+    return parseWith(buffers, data);
 }
 
 JSON JSON::fromData(QByteArrayView data) {
