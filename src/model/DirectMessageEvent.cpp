@@ -1,0 +1,184 @@
+#include "model/DirectMessageEvent.h"
+
+#include "model/EntityPlacement.h"
+#include "model/JsonRead.h"
+#include "model/LinkMediaHosts.h"
+#include "model/ModelSchema.h"
+#include "model/StatusEntity.h"
+#include "model/TextPositions.h"
+#include "platform/LogCategories.h"
+
+namespace nuvra::model {
+
+using store::Ownership;
+using store::Property;
+
+store::ClassRef DirectMessageEvent::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(
+            QStringLiteral("DirectMessageEvent"),
+            {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("id")),
+             Property::text(QStringLiteral("text")), Property::text(QStringLiteral("displayText")),
+             Property::optionalDate(QStringLiteral("timestamp")), Property::boolean(QStringLiteral("incoming")),
+             Property::boolean(QStringLiteral("read")), Property::text(QStringLiteral("userId")),
+             Property::link(QStringLiteral("user"), QStringLiteral("User")),
+             Property::list(QStringLiteral("urlEntities"), QStringLiteral("UrlEntity"), Ownership::Owned),
+             Property::list(QStringLiteral("hashtagEntities"), QStringLiteral("HashtagEntity"), Ownership::Owned),
+             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"), Ownership::Owned),
+             Property::list(QStringLiteral("mediaEntities"), QStringLiteral("MediaEntity"), Ownership::Owned),
+             Property::text(QStringLiteral("accountEventKey"))},
+            QStringLiteral("accountEventKey")),
+        {"accountId", "id", "text", "displayText", "timestamp", "incoming", "read", "userId", "user", "urlEntities",
+         "hashtagEntities", "userMentionEntities", "mediaEntities", "accountEventKey"});
+    return ref;
+}
+
+QString DirectMessageEvent::primaryKeyFor(const QString& accountId, const QString& eventId) {
+    return accountId + QLatin1Char('-') + eventId;
+}
+
+DirectMessageEvent DirectMessageEvent::make() {
+    User::classRef();
+    MediaEntity::classRef();
+    DirectMessageEvent message{store::Object(classRef())};
+    message.setText(Prop::accountEventKey, primaryKeyFor(QString(), QString()));
+    return message;
+}
+
+void DirectMessageEvent::setAccountId(const QString& value) {
+    setText(Prop::accountId, value);
+    setText(Prop::accountEventKey, primaryKeyFor(value, id()));
+}
+
+void DirectMessageEvent::setId(const QString& value) {
+    setText(Prop::id, value);
+    setText(Prop::accountEventKey, primaryKeyFor(accountId(), value));
+}
+
+QString DirectMessageEvent::description() const {
+    const User partner = user();
+    return (partner.isNull() ? userId() : partner.screenName()) + QLatin1String(": ") + text();
+}
+
+namespace {
+
+template <class Entity>
+std::vector<Entity> mapEntities(const JSON& array, qint64 textLength) {
+    std::vector<Entity> entities;
+    const auto elements = array.asArray();
+    if (!elements)
+        return entities;
+    for (const JSON& element : *elements) {
+        std::optional<Entity> entity = Entity::fromJson(element);
+        if (!entity)
+            continue;
+        if (entity->start() < 0 || entity->start() > entity->end() || entity->end() > textLength) {
+            qCInfo(lcModel) << "a direct message's entity whose indices fall outside its text is left out";
+            continue;
+        }
+        entities.push_back(std::move(*entity));
+    }
+    return entities;
+}
+
+}  // namespace
+
+std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json, const QString& accountId) {
+    if (json.kind() != JSON::Kind::Object)
+        return std::nullopt;
+    const auto createdText = json["created_timestamp"].asString();
+    const std::optional<qint64> created = createdText ? parseDecimalInt64(*createdText) : std::nullopt;
+    const auto id = json["id"].asString();
+    const JSON create = json["message_create"];
+    const auto senderId = create["sender_id"].asString();
+    const auto recipientId = create["target"]["recipient_id"].asString();
+    if (!created || !id || create.kind() != JSON::Kind::Object || !senderId || !recipientId)
+        return std::nullopt;
+
+    DirectMessageEvent message = make();
+    message.setText(Prop::id, *id);
+    message.setText(Prop::accountId, accountId);
+    message.setText(Prop::accountEventKey, primaryKeyFor(accountId, *id));
+    // Milliseconds since 1970, kept to the millisecond.
+    message.setTimestamp(QDateTime::fromMSecsSinceEpoch(*created, Qt::UTC));
+
+    if (*senderId == accountId) {
+        message.setIncoming(false);
+        message.setUserId(*recipientId);
+    } else {
+        message.setIncoming(true);
+        message.setUserId(*senderId);
+    }
+
+    const JSON data = create["message_data"];
+    if (data.kind() != JSON::Kind::Object)
+        return message;
+    const QString text = data["text"].asString().value_or(QString());
+    message.setText(text);
+
+    const qint64 textLength = text::scalarCount(text);
+    std::vector<HashtagEntity> hashtags;
+    std::vector<UrlEntity> urls;
+    std::vector<UserMentionEntity> mentions;
+    const JSON entities = data["entities"];
+    if (entities.kind() == JSON::Kind::Object) {
+        hashtags = mapEntities<HashtagEntity>(entities["hashtags"], textLength);
+        urls = mapEntities<UrlEntity>(entities["urls"], textLength);
+        mentions = mapEntities<UserMentionEntity>(entities["user_mentions"], textLength);
+    }
+    const JSON attachment = data["attachment"];
+    if (attachment.kind() == JSON::Kind::Object) {
+        if (const std::optional<JSON> medium = attachment.memberIfPresent("media")) {
+            if (std::optional<MediaEntity> media = MediaEntity::fromJson(*medium))
+                message.mediaEntities().append(*media);
+        }
+    }
+
+    std::vector<PlacedEntity> placed;
+    placed.reserve(hashtags.size() + urls.size() + mentions.size());
+    for (qsizetype i = 0; i < qsizetype(hashtags.size()); ++i)
+        placed.push_back({PlacedEntity::Kind::hashtag, i, hashtags[i].start(), hashtags[i].end(), false,
+                          QLatin1Char('#') + hashtags[i].text(), {}});
+    for (qsizetype i = 0; i < qsizetype(urls.size()); ++i)
+        placed.push_back({PlacedEntity::Kind::url, i, urls[i].start(), urls[i].end(), false, urls[i].displayUrl(),
+                          urls[i].url()});
+    for (qsizetype i = 0; i < qsizetype(mentions.size()); ++i)
+        placed.push_back({PlacedEntity::Kind::mention, i, mentions[i].start(), mentions[i].end(), false,
+                          QLatin1Char('@') + mentions[i].screenName(), {}});
+    QString displayText = text;
+    placeMessageEntities(displayText, placed, LinkMediaHosts::current().mediaLinkHost);
+    message.setDisplayText(displayText);
+
+    for (const PlacedEntity& p : placed) {
+        if (!p.isDisplayEntity)
+            continue;
+        StatusEntity entity = p.kind == PlacedEntity::Kind::hashtag ? StatusEntity(hashtags[p.index])
+                              : p.kind == PlacedEntity::Kind::url   ? StatusEntity(urls[p.index])
+                                                                    : StatusEntity(mentions[p.index]);
+        entity.setStart(p.start);
+        entity.setEnd(p.end);
+        entity.setIsDisplayEntity(true);
+    }
+    for (const UrlEntity& e : urls)
+        message.urlEntities().append(e);
+    for (const HashtagEntity& e : hashtags)
+        message.hashtagEntities().append(e);
+    for (const UserMentionEntity& e : mentions)
+        message.userMentionEntities().append(e);
+    return message;
+}
+
+store::ClassRef DirectMessageUpdate::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(QStringLiteral("DirectMessageUpdate"),
+                            {Property::text(QStringLiteral("accountId")), Property::optionalDate(QStringLiteral("lastUpdate"))},
+                            QStringLiteral("accountId")),
+        {"accountId", "lastUpdate"});
+    return ref;
+}
+
+DirectMessageUpdate DirectMessageUpdate::make() {
+    return DirectMessageUpdate(store::Object(classRef()));
+}
+
+}  // namespace nuvra::model

@@ -1,0 +1,294 @@
+#include "model/Status.h"
+
+#include "api/StringHelpers.h"
+#include "model/EntityPlacement.h"
+#include "model/JsonRead.h"
+#include "model/ServiceDate.h"
+#include "model/SourceAnchor.h"
+#include "model/TextPositions.h"
+#include "platform/LogCategories.h"
+
+namespace nuvra::model {
+
+namespace {
+
+// How many characters the decoded text lost before position p of the service's text.
+qint64 removedBefore(const QList<HtmlEntityReplacement>& replacements, qint64 p) {
+    qint64 removed = 0;
+    for (const HtmlEntityReplacement& replacement : replacements) {
+        if (replacement.start >= p)
+            break;
+        removed += replacement.removed;
+    }
+    return removed;
+}
+
+// The service counts its display range in scalars; a text whose characters are made of several
+// scalars moves the end back by what the characters before it hold beyond one scalar each.
+qint64 correctedDisplayEnd(const QString& text, qint64 end) {
+    if (end < 0 || text::isOneUnitPerCharacter(text))
+        return end;
+    if (text::scalarCount(text) == text::characterCount(text))
+        return end;
+    const qsizetype p = text::offsetAfterCharacters(text, end);
+    const qsizetype q = text::offsetAfterScalars(text, end);
+    const QStringView view(text);
+    return end + (text::scalarCount(view.first(q)) - text::scalarCount(view.first(p)));
+}
+
+// Entities whose indices cannot lie in the text are dropped rather than drawn somewhere odd.
+bool indicesFit(qint64 start, qint64 end, qint64 textLength) {
+    return start >= 0 && start <= end && end <= textLength;
+}
+
+template <class Entity>
+std::vector<Entity> mapEntityArray(const JSON& array, qint64 textLength, const QString& statusId, const char* key) {
+    std::vector<Entity> entities;
+    if (array.kind() != JSON::Kind::Array) {
+        if (isWrongKind(array, JSON::Kind::Array))
+            qCInfo(lcModel) << "status" << statusId << "has no array in" << key << "- its entities are left out";
+        return entities;
+    }
+    const auto elements = array.asArray();
+    entities.reserve(elements->size());
+    for (const JSON& element : *elements) {
+        std::optional<Entity> entity = Entity::fromJson(element);
+        if (!entity) {
+            qCInfo(lcModel) << "status" << statusId << "has an element of" << key << "that does not map; left out";
+            continue;
+        }
+        if (!indicesFit(entity->start(), entity->end(), textLength)) {
+            qCInfo(lcModel) << "status" << statusId << "has an element of" << key << "whose indices" << entity->start()
+                            << entity->end() << "fall outside its text; left out";
+            continue;
+        }
+        entities.push_back(std::move(*entity));
+    }
+    return entities;
+}
+
+std::optional<qint64> countOrZero(const JSON& value, const QString& statusId, const char* key) {
+    if (const auto number = value.asInteger())
+        return number;
+    if (isWrongKind(value, JSON::Kind::Number) || value.kind() == JSON::Kind::Number)
+        qCInfo(lcModel) << "status" << statusId << "has an unreadable" << key << "- read as 0";
+    return 0;
+}
+
+bool flagOrFalse(const JSON& value, const QString& statusId, const char* key) {
+    if (const auto flag = value.asBool())
+        return *flag;
+    if (isWrongKind(value, JSON::Kind::Bool))
+        qCInfo(lcModel) << "status" << statusId << "has a" << key << "that is no Boolean - read as false";
+    return false;
+}
+
+std::optional<Status> nested(const JSON& json, const QString& accountId, const QString& outerId, const char* key) {
+    QString rejection;
+    std::optional<Status> status = Status::fromJson(json, accountId, &rejection);
+    if (!status)
+        qCInfo(lcModel) << "status" << outerId << "has a" << key << "that does not map:" << rejection;
+    return status;
+}
+
+}  // namespace
+
+std::optional<Status> Status::fromJson(const JSON& json, const QString& accountId, QString* rejection) {
+    auto reject = [rejection](const char* reason) {
+        if (rejection)
+            *rejection = QString::fromLatin1(reason);
+        return std::nullopt;
+    };
+    if (json.kind() != JSON::Kind::Object)
+        return reject("not an object");
+    std::optional<QString> fullText = json["full_text"].asString();
+    if (!fullText)
+        return reject("\"full_text\" is missing or no text");
+    std::optional<QString> id = json["id_str"].asString();
+    if (!id)
+        return reject("\"id_str\" is missing or no text");
+    const JSON userJson = json["user"];
+    if (userJson.kind() == JSON::Kind::Invalid)
+        return reject("\"user\" is missing");
+    std::optional<QString> createdAt = json["created_at"].asString();
+    if (!createdAt)
+        return reject("\"created_at\" is missing or no text");
+
+    Status status = make();
+    status.setAccountId(accountId);
+    status.setId(*id);
+
+    HtmlDecodedText decoded = htmlEntitiesDecoded(*fullText);
+    const QString& text = decoded.text;
+    status.setText(text);
+    status.setTimestamp(twitterDateFormatter().date(*createdAt));
+
+    const JSON sourceJson = json["source"];
+    if (auto source = sourceJson.asString()) {
+        status.setDisplaySource(anchorText(*source));
+        status.setSource(*source);
+    }
+
+    qint64 displayStart = -1;
+    qint64 displayEnd = -1;
+    const JSON range = json["display_text_range"];
+    if (range.kind() == JSON::Kind::Array) {
+        const auto start = range[0].asInteger();
+        const auto end = range[1].asInteger();
+        if (start && end) {
+            displayStart = *start - removedBefore(decoded.replacements, *start);
+            displayEnd = *end - removedBefore(decoded.replacements, *end);
+        }
+    }
+    displayEnd = correctedDisplayEnd(text, displayEnd);
+
+    if (std::optional<User> user = User::fromJson(userJson))
+        status.setUser(*user);
+    else
+        qCInfo(lcModel) << "status" << *id << "has a \"user\" that does not map; stored without author";
+
+    status.setRetweetCount(*countOrZero(json["retweet_count"], *id, "retweet_count"));
+    status.setLikeCount(*countOrZero(json["favorite_count"], *id, "favorite_count"));
+    status.setRetweetedByMe(flagOrFalse(json["retweeted"], *id, "retweeted"));
+    status.setLikedByMe(flagOrFalse(json["favorited"], *id, "favorited"));
+    status.setInReplyToStatusId(json["in_reply_to_status_id_str"].asString());
+    status.setInReplyToUserId(json["in_reply_to_user_id_str"].asString());
+    status.setInReplyToScreenName(json["in_reply_to_screen_name"].asString());
+
+    if (const std::optional<JSON> retweeted = json.memberIfPresent("retweeted_status")) {
+        if (std::optional<Status> inner = nested(*retweeted, accountId, *id, "retweeted_status"))
+            status.setRetweetedStatus(*inner);
+    }
+
+    QString displayText;
+    if (displayStart >= 0 && displayEnd >= 0 && displayStart <= displayEnd) {
+        if (text::isOneUnitPerCharacter(text)) {
+            if (displayEnd <= text.size())
+                displayText = text.sliced(displayStart, displayEnd - displayStart);
+            else
+                displayText = text;
+        } else if (displayEnd <= text::characterCount(text)) {
+            const qsizetype from = text::offsetAfterCharacters(text, displayStart);
+            const qsizetype to = text::offsetAfterCharacters(text, displayEnd);
+            displayText = text.sliced(from, to - from);
+        } else {
+            displayText = text;
+        }
+    } else {
+        displayText = text;
+    }
+
+    if (auto quotedId = json["quoted_status_id_str"].asString()) {
+        status.setQuotedStatusId(quotedId);
+        if (const std::optional<JSON> quoted = json.memberIfPresent("quoted_status")) {
+            if (std::optional<Status> inner = nested(*quoted, accountId, *id, "quoted_status"))
+                status.setQuotedStatus(*inner);
+        } else {
+            const JSON permalink = json["quoted_status_permalink"];
+            if (permalink.kind() == JSON::Kind::Object) {
+                status.setQuotedStatusLink(permalink["url"].asString());
+                if (const auto displayLink = permalink["display"].asString()) {
+                    status.setQuotedStatusDisplayLink(displayLink);
+                    displayText += QLatin1Char(' ') + *displayLink;
+                    displayEnd += text::characterCount(*displayLink) + 1;
+                }
+            }
+        }
+    }
+    status.setDisplayTextStart(displayStart);
+    status.setDisplayTextEnd(displayEnd);
+
+    // Entities: one list of (hashtags, links, mentions) placed in the shown text in one pass.
+    const qint64 textLength = text::scalarCount(*fullText);
+    std::vector<HashtagEntity> hashtags;
+    std::vector<UrlEntity> urls;
+    std::vector<UserMentionEntity> mentions;
+    const JSON entities = json["entities"];
+    if (entities.kind() == JSON::Kind::Object) {
+        hashtags = mapEntityArray<HashtagEntity>(entities["hashtags"], textLength, *id, "hashtags");
+        urls = mapEntityArray<UrlEntity>(entities["urls"], textLength, *id, "urls");
+        mentions = mapEntityArray<UserMentionEntity>(entities["user_mentions"], textLength, *id, "user_mentions");
+    } else if (isWrongKind(entities, JSON::Kind::Object)) {
+        qCInfo(lcModel) << "status" << *id << "has \"entities\" that is no object; no entities";
+    }
+    std::vector<MediaEntity> media;
+    const JSON extended = json["extended_entities"];
+    if (extended.kind() == JSON::Kind::Object)
+        media = mapEntityArray<MediaEntity>(extended["media"], textLength, *id, "media");
+
+    std::vector<PlacedEntity> placed;
+    placed.reserve(hashtags.size() + urls.size() + mentions.size());
+    for (qsizetype i = 0; i < qsizetype(hashtags.size()); ++i) {
+        const HashtagEntity& e = hashtags[i];
+        placed.push_back({PlacedEntity::Kind::hashtag, i, e.start(), e.end(), false, QLatin1Char('#') + e.text(), {}});
+    }
+    for (qsizetype i = 0; i < qsizetype(urls.size()); ++i) {
+        const UrlEntity& e = urls[i];
+        placed.push_back({PlacedEntity::Kind::url, i, e.start(), e.end(), false, e.displayUrl(), e.url()});
+    }
+    for (qsizetype i = 0; i < qsizetype(mentions.size()); ++i) {
+        const UserMentionEntity& e = mentions[i];
+        placed.push_back({PlacedEntity::Kind::mention, i, e.start(), e.end(), false, QLatin1Char('@') + e.screenName(), {}});
+    }
+    QStringList mediaUrls;
+    mediaUrls.reserve(qsizetype(media.size()));
+    for (const MediaEntity& item : media)
+        mediaUrls.append(item.url());
+    if (!placed.empty() || !mediaUrls.isEmpty())
+        placeStatusEntities(displayText, placed, mediaUrls);
+    status.setDisplayText(displayText);
+
+    for (const PlacedEntity& p : placed) {
+        if (!p.isDisplayEntity)
+            continue;
+        switch (p.kind) {
+        case PlacedEntity::Kind::hashtag:
+            hashtags[p.index].setStart(p.start), hashtags[p.index].setEnd(p.end), hashtags[p.index].setIsDisplayEntity(true);
+            break;
+        case PlacedEntity::Kind::url:
+            urls[p.index].setStart(p.start), urls[p.index].setEnd(p.end), urls[p.index].setIsDisplayEntity(true);
+            break;
+        case PlacedEntity::Kind::mention:
+            mentions[p.index].setStart(p.start), mentions[p.index].setEnd(p.end), mentions[p.index].setIsDisplayEntity(true);
+            break;
+        }
+    }
+    ModelList<UrlEntity> urlList = status.urlEntities();
+    for (const UrlEntity& e : urls)
+        urlList.append(e);
+    ModelList<HashtagEntity> hashtagList = status.hashtagEntities();
+    for (const HashtagEntity& e : hashtags)
+        hashtagList.append(e);
+    ModelList<UserMentionEntity> mentionList = status.userMentionEntities();
+    for (const UserMentionEntity& e : mentions)
+        mentionList.append(e);
+    ModelList<MediaEntity> mediaList = status.mediaEntities();
+    for (const MediaEntity& e : media)
+        mediaList.append(e);
+
+    status.addLinkMedia();
+    return status;
+}
+
+std::vector<Status> Status::fromJsonArray(const JSON& array, const QString& accountId) {
+    std::vector<Status> statuses;
+    const auto elements = array.asArray();
+    if (!elements) {
+        qCWarning(lcModel) << "a page of statuses that is no array maps to nothing";
+        return statuses;
+    }
+    statuses.reserve(elements->size());
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        const JSON& element = elements->at(i);
+        QString rejection;
+        if (std::optional<Status> status = fromJson(element, accountId, &rejection)) {
+            statuses.push_back(std::move(*status));
+            continue;
+        }
+        const QString id = element["id_str"].asString().value_or(QStringLiteral("(no id)"));
+        qCWarning(lcModel).noquote() << "status" << i << id << "left out of the page:" << rejection;
+    }
+    return statuses;
+}
+
+}  // namespace nuvra::model

@@ -1,0 +1,101 @@
+#include "model/TwitterList.h"
+
+#include "model/ModelSchema.h"
+#include "model/ServiceDate.h"
+#include "platform/LogCategories.h"
+#include "store/Realm.h"
+
+namespace nuvra::model {
+
+using store::Ownership;
+using store::Property;
+
+store::ClassRef TwitterList::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(QStringLiteral("TwitterList"),
+                            {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("slug")),
+                             Property::text(QStringLiteral("name")), Property::optionalText(QStringLiteral("desc")),
+                             Property::boolean(QStringLiteral("isPrivate"), true),
+                             Property::link(QStringLiteral("user"), QStringLiteral("User"), Ownership::Owned),
+                             Property::optionalDate(QStringLiteral("createdAt")),
+                             Property::boolean(QStringLiteral("following"))}),
+        {"id", "slug", "name", "desc", "isPrivate", "user", "createdAt", "following"});
+    return ref;
+}
+
+TwitterList TwitterList::make() {
+    User::classRef();
+    return TwitterList(store::Object(classRef()));
+}
+
+std::optional<TwitterList> TwitterList::fromJson(const JSON& json) {
+    if (json.kind() != JSON::Kind::Object)
+        return std::nullopt;
+    std::optional<QString> id = json["id_str"].asString();
+    std::optional<QString> name = json["name"].asString();
+    std::optional<QString> slug = json["slug"].asString();
+    std::optional<QString> createdAt = json["created_at"].asString();
+    const JSON userJson = json["user"];
+    if (!id || !name || !slug || !createdAt || userJson.kind() == JSON::Kind::Invalid)
+        return std::nullopt;
+
+    TwitterList list = make();
+    list.setId(*id);
+    list.setName(*name);
+    list.setSlug(*slug);
+    list.setCreatedAt(twitterDateFormatter().date(*createdAt));
+    if (std::optional<User> user = User::fromJson(userJson))
+        list.setUser(*user);
+    list.setFollowing(json["following"].asBool().value_or(false));
+    list.setDesc(json["description"].asString());
+    list.setIsPrivate(json["mode"].asString() != QStringLiteral("public"));
+    return list;
+}
+
+void TwitterList::updateStoredCopies(const TwitterList& list) {
+    store::StoreError error;
+    const store::RealmRef realm = store::Realm::openDefault(&error);
+    if (!realm) {
+        qCWarning(lcModel) << "stored copies of list" << list.id() << "not updated:" << error.message;
+        return;
+    }
+    const store::Results copies =
+        realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {list.id()});
+    copies.setValue(QStringLiteral("name"), list.name());
+    copies.setValue(QStringLiteral("desc"), list.desc().value_or(QStringLiteral("")));
+    copies.setValue(QStringLiteral("isPrivate"), list.isPrivate());
+    copies.setValue(QStringLiteral("following"), list.following());
+    copies.setValue(QStringLiteral("slug"), list.slug());
+}
+
+store::ClassRef TwitterSavedSearch::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(QStringLiteral("TwitterSavedSearch"),
+                            {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
+                             Property::text(QStringLiteral("query")), Property::optionalDate(QStringLiteral("createdAt"))}),
+        {"id", "name", "query", "createdAt"});
+    return ref;
+}
+
+TwitterSavedSearch TwitterSavedSearch::make() {
+    return TwitterSavedSearch(store::Object(classRef()));
+}
+
+std::optional<TwitterSavedSearch> TwitterSavedSearch::fromJson(const JSON& json) {
+    if (json.kind() != JSON::Kind::Object)
+        return std::nullopt;
+    std::optional<QString> id = json["id_str"].asString();
+    std::optional<QString> name = json["name"].asString();
+    std::optional<QString> query = json["query"].asString();
+    std::optional<QString> createdAt = json["created_at"].asString();
+    if (!id || !name || !query || !createdAt)
+        return std::nullopt;
+    TwitterSavedSearch search = make();
+    search.setId(*id);
+    search.setName(*name);
+    search.setQuery(*query);
+    search.setCreatedAt(twitterDateFormatter().date(*createdAt));
+    return search;
+}
+
+}  // namespace nuvra::model

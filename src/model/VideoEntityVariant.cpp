@@ -1,0 +1,35 @@
+#include "model/VideoEntityVariant.h"
+
+#include "model/ModelSchema.h"
+
+namespace nuvra::model {
+
+using store::Property;
+
+store::ClassRef VideoEntityVariant::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(QStringLiteral("VideoEntityVariant"),
+                            {Property::int64(QStringLiteral("bitrate")), Property::optionalText(QStringLiteral("contentType")),
+                             Property::optionalText(QStringLiteral("url"))}),
+        {"bitrate", "contentType", "url"});
+    return ref;
+}
+
+VideoEntityVariant VideoEntityVariant::make() {
+    return VideoEntityVariant(store::Object(classRef()));
+}
+
+VideoEntityVariant VideoEntityVariant::fromJson(const JSON& json) {
+    VideoEntityVariant variant = make();
+    if (json.kind() != JSON::Kind::Object)
+        return variant;
+    if (auto contentType = json["content_type"].asString())
+        variant.setContentType(std::move(contentType));
+    if (const auto bitrate = json["bitrate"].asInteger())
+        variant.setBitrate(*bitrate);
+    if (auto url = json["url"].asString())
+        variant.setUrl(std::move(url));
+    return variant;
+}
+
+}  // namespace nuvra::model
