@@ -12,7 +12,8 @@ constexpr qsizetype kMaxBodyBytes = 64 * 1024 * 1024;
 
 struct Connection {
     QByteArray buffer;
-    bool busy = false;  // a (possibly delayed) answer is still to be written
+    bool busy = false;        // a (possibly delayed) answer is still to be written
+    bool sentContinue = false;  // "100 Continue" already sent for the request being read
 };
 
 QHash<QTcpSocket*, Connection>& connections() {
@@ -138,8 +139,17 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
         return;
     HttpRequest request;
     const Parse result = parseRequest(it->buffer, request);
-    if (result == Parse::Incomplete)
+    if (result == Parse::Incomplete) {
+        // Clients that wait for "100 Continue" before sending a body get it once.
+        const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
+        if (headerEnd > 0 && !it->sentContinue &&
+            it->buffer.left(headerEnd).toLower().contains("\r\nexpect: 100-continue")) {
+            it->sentContinue = true;
+            socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
         return;
+    }
+    it->sentContinue = false;
     if (result == Parse::Bad) {
         HttpResponse bad;
         bad.status = 400;

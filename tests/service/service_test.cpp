@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -385,6 +386,64 @@ TEST_F(ServiceTest, ThreeLeggedSignInIssuesTheApprovingUsersToken) {
                                .queryItemValue(QStringLiteral("oauth_token"));
     const Reply denied = fetch(manager, QUrl(service->baseUrl().toString() + QStringLiteral("oauth/authorize?oauth_token=") + second));
     EXPECT_EQ(QUrlQuery(QUrl(QString::fromUtf8(denied.header("location")))).queryItemValue(QStringLiteral("denied")), second);
+}
+
+TEST_F(ServiceTest, HttpLayerHandlesChunkedBodiesContinueAndKeepAlive) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), service->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    auto readResponse = [&socket](QByteArray& pending) {
+        // Reads one response (headers and a Content-Length body) from the stream.
+        for (int i = 0; i < 100; ++i) {
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const qsizetype lengthAt = pending.toLower().indexOf("content-length: ");
+                const qsizetype length = lengthAt >= 0 && lengthAt < end
+                                             ? pending.mid(lengthAt + 16, pending.indexOf("\r\n", lengthAt) - lengthAt - 16).toLongLong()
+                                             : 0;
+                if (pending.size() >= end + 4 + length) {
+                    const QByteArray response = pending.left(end + 4 + length);
+                    pending.remove(0, end + 4 + length);
+                    return response;
+                }
+            }
+            if (!socket.waitForReadyRead(3000))
+                break;
+            pending += socket.readAll();
+        }
+        return QByteArray();
+    };
+    QByteArray pending;
+
+    // A chunked body, then a second request on the same connection.
+    const QByteArray json = R"({"text":"chunked body \u00fc","count":1})";
+    socket.write("POST /__control/tweets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                 "Transfer-Encoding: chunked\r\n\r\n" +
+                 QByteArray::number(10, 16) + "\r\n" + json.left(10) + "\r\n" + QByteArray::number(json.size() - 10, 16) +
+                 "\r\n" + json.mid(10) + "\r\n0\r\n\r\n");
+    const QByteArray first = readResponse(pending);
+    EXPECT_TRUE(first.startsWith("HTTP/1.1 200")) << first.toStdString();
+    EXPECT_TRUE(first.contains("chunked body \xc3\xbc")) << first.toStdString();
+
+    // "Expect: 100-continue" gets its interim answer before the body is sent.
+    const QByteArray body = R"({"text":"after continue"})";
+    socket.write("POST /__control/tweets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+    const QByteArray interim = readResponse(pending);
+    EXPECT_TRUE(interim.startsWith("HTTP/1.1 100")) << interim.toStdString();
+    socket.write(body);
+    const QByteArray second = readResponse(pending);
+    EXPECT_TRUE(second.startsWith("HTTP/1.1 200")) << second.toStdString();
+    EXPECT_TRUE(second.contains("after continue"));
+
+    // Two pipelined requests are answered in order.
+    socket.write("GET /__control/health HTTP/1.1\r\nHost: x\r\n\r\nGET /__control/nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(readResponse(pending).startsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(readResponse(pending).startsWith("HTTP/1.1 404"));
+
+    // A malformed request line ends the connection with 400.
+    socket.write("NONSENSE\r\n\r\n");
+    EXPECT_TRUE(readResponse(pending).startsWith("HTTP/1.1 400"));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kControlTimeoutMs = 15000;
@@ -24,6 +27,8 @@ ServiceProcess::ServiceProcess(const QString& dataFile) {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setProgram(program);
+    // A test that dies without running its destructors must not leave the service behind.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                              dataFile.isEmpty() ? sampleDataPath() : dataFile});
     m_process->start();
