@@ -82,9 +82,12 @@ public:
         case PredicateNode::Kind::False: return "0";
         case PredicateNode::Kind::Not: return "NOT (" + node(*n.children[0], scope) + ")";
         case PredicateNode::Kind::And:
-            return "(" + node(*n.children[0], scope) + " AND " + node(*n.children[1], scope) + ")";
-        case PredicateNode::Kind::Or:
-            return "(" + node(*n.children[0], scope) + " OR " + node(*n.children[1], scope) + ")";
+        case PredicateNode::Kind::Or: {
+            // One after the other: the placeholders must be bound in the order they appear.
+            const QByteArray left = node(*n.children[0], scope);
+            const QByteArray right = node(*n.children[1], scope);
+            return "(" + left + (n.kind == PredicateNode::Kind::And ? " AND " : " OR ") + right + ")";
+        }
         case PredicateNode::Kind::Compare: return compare(n, 0, scope.alias, scope.cls, scope);
         }
         return "0";
@@ -368,6 +371,7 @@ bool RealmPrivate::evaluate(ResultsState& state) {
         return false;
     }
     ensureRead();
+    qCDebug(lcObjectStore) << "query" << compiled.sql << compiled.binds;
     QString message;
     auto st = conn->prepare(compiled.sql, &message);
     if (!st.isValid()) {

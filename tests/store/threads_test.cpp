@@ -1,0 +1,158 @@
+#include "StoreFixture.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+
+using namespace storetest;
+
+namespace {
+
+class ThreadsTest : public StoreTest {
+protected:
+    template <class F>
+    static void runThread(F&& f) {
+        std::unique_ptr<QThread> t(QThread::create(std::forward<F>(f)));
+        t->start();
+        t->wait();
+    }
+};
+
+TEST_F(ThreadsTest, OneSharedHandlePerThread) {
+    RealmRef again = Realm::open(config);
+    EXPECT_EQ(again.get(), realm.get());
+    Realm* other = nullptr;
+    runThread([&] {
+        RealmRef r = Realm::open(config);
+        other = r.get();
+        EXPECT_EQ(Realm::open(config).get(), r.get());
+    });
+    EXPECT_NE(other, realm.get());
+}
+
+TEST_F(ThreadsTest, AHandleOpenedInsideAWriteSeesItsChanges) {
+    ASSERT_FALSE(realm->safeWrite([&] {
+        realm->add(makeStatus(QStringLiteral("a"), 1, QStringLiteral("uncommitted")));
+        RealmRef inner = Realm::open(config);
+        EXPECT_TRUE(inner->isInWriteTransaction());
+        EXPECT_EQ(inner->objects(QStringLiteral("Status")).filter(QStringLiteral("text == 'uncommitted'")).count(), 1);
+        // Another thread does not see it until the commit.
+        runThread([&] {
+            RealmRef r = Realm::open(config);
+            EXPECT_EQ(r->objects(QStringLiteral("Status")).count(), 0);
+        });
+    }));
+    runThread([&] {
+        RealmRef r = Realm::open(config);
+        EXPECT_EQ(r->objects(QStringLiteral("Status")).count(), 1);
+    });
+}
+
+TEST_F(ThreadsTest, ObjectsStayOnTheirThreadAndAreReQueriedById) {
+    Object status;
+    ASSERT_FALSE(realm->safeWrite([&] { status = realm->add(makeStatus(QStringLiteral("a"), 1, QStringLiteral("here"))); }));
+    const qint64 row = status.rowId();
+    QString seenDirectly = QStringLiteral("unset"), seenByRow;
+    runThread([&] {
+        seenDirectly = status.string(u"text"); // refused: another thread's object
+        RealmRef r = Realm::open(config);
+        seenByRow = r->objectAtRow(QStringLiteral("Status"), row).string(u"text");
+    });
+    EXPECT_EQ(seenDirectly, QString());
+    EXPECT_EQ(seenByRow, QStringLiteral("here"));
+}
+
+TEST_F(ThreadsTest, BeginningAWriteMovesToTheNewestState) {
+    Results all = realm->objects(QStringLiteral("Status"));
+    EXPECT_EQ(all.count(), 0);
+    runThread([&] {
+        RealmRef r = Realm::open(config);
+        r->safeWrite([&] { r->add(makeStatus(QStringLiteral("a"), 1, QString())); });
+    });
+    ASSERT_FALSE(realm->safeWrite([&] { EXPECT_EQ(all.count(), 1); }));
+}
+
+TEST_F(ThreadsTest, WritersTakeTurns) {
+    constexpr int kThreads = 4, kWrites = 25;
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            RealmRef r = Realm::open(config);
+            for (int i = 0; i < kWrites; ++i) {
+                // Read-modify-write of one counter: lost updates would show as a smaller total.
+                if (r->safeWrite([&] {
+                        Object timeline = r->create(QStringLiteral("Timeline"), {{QStringLiteral("accountId"), QStringLiteral("counter")}},
+                                                    UpdatePolicy::Modified);
+                        timeline.list(u"statuses").append(makeStatus(QStringLiteral("a"), t * 1000 + i, QString()));
+                    }))
+                    ++failures;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        t->wait();
+    EXPECT_EQ(failures.load(), 0);
+    realm->refresh();
+    EXPECT_EQ(realm->object(QStringLiteral("Timeline"), QStringLiteral("counter")).list(u"statuses").count(), kThreads * kWrites);
+}
+
+TEST_F(ThreadsTest, GetOrCreateKeepsTheObjectARacingThreadCreated) {
+    // Thread A creates the object inside a write and holds the write open; thread B looks it up
+    // (not there yet), then waits for A's write and must find and keep A's object.
+    QSemaphore aInWrite, bLookedUp;
+    qint64 rowA = -1, rowB = -2;
+    QString nameB;
+    std::unique_ptr<QThread> a(QThread::create([&] {
+        RealmRef r = Realm::open(config);
+        r->safeWrite([&] {
+            Object acc = r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")}, {QStringLiteral("screenName"), QStringLiteral("from A")}});
+            rowA = acc.rowId();
+            aInWrite.release();
+            bLookedUp.tryAcquire(1, 200);
+            QThread::msleep(50);
+        });
+    }));
+    std::unique_ptr<QThread> b(QThread::create([&] {
+        aInWrite.acquire();
+        RealmRef r = Realm::open(config);
+        EXPECT_TRUE(r->object(QStringLiteral("Account"), QStringLiteral("k")).isNull());
+        bLookedUp.release();
+        StoreError error;
+        Object acc = r->getOrCreate(QStringLiteral("Account"), QStringLiteral("k"), &error);
+        EXPECT_FALSE(acc.isNull()) << error.message.toStdString();
+        rowB = acc.rowId();
+        nameB = acc.string(u"screenName");
+    }));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    EXPECT_EQ(rowA, rowB);
+    EXPECT_EQ(nameB, QStringLiteral("from A"));
+    realm->refresh();
+    EXPECT_EQ(realm->objects(QStringLiteral("Account")).count(), 1);
+
+    // Many keys raced from two threads: one object each, both threads agree.
+    constexpr int kKeys = 100;
+    std::vector<qint64> rows[2];
+    std::unique_ptr<QThread> racers[2];
+    for (int t = 0; t < 2; ++t) {
+        racers[t].reset(QThread::create([&, t] {
+            RealmRef r = Realm::open(config);
+            for (int k = 0; k < kKeys; ++k)
+                rows[t].push_back(r->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("key%1").arg(k)).rowId());
+        }));
+    }
+    racers[0]->start();
+    racers[1]->start();
+    racers[0]->wait();
+    racers[1]->wait();
+    EXPECT_EQ(rows[0], rows[1]);
+    realm->refresh();
+    EXPECT_EQ(realm->objects(QStringLiteral("Timeline")).count(), kKeys);
+}
+
+} // namespace
