@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kMaxLoggedRequests = 2000;
 constexpr qsizetype kMaxLoggedValueChars = 512;
+constexpr qsizetype kMaxPendingRequestTokens = 1000;
 
 QString randomToken(int length) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -431,6 +432,8 @@ HttpResponse ServiceApp::handleOAuthStep(const QByteArray& path, const OAuthChec
         const QString callback = FormCodec::value(params, QStringLiteral("oauth_callback"));
         if (callback.isEmpty())
             return Reply::error(401, 32, QStringLiteral("Callback URL not approved for this client application."));
+        if (m_requestTokens.size() > kMaxPendingRequestTokens)
+            m_requestTokens.clear();
         RequestToken t{randomToken(32), randomToken(40), callback, QString(), QString()};
         m_requestTokens.insert(t.token, t);
         const QByteArray body = "oauth_token=" + FormCodec::percentEncode(t.token) + "&oauth_token_secret=" +

@@ -25,7 +25,8 @@ ServiceProcess::ServiceProcess(const QString& dataFile) {
         return;
     }
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Diagnostics go straight to the test's stderr, so an unread pipe never stalls the service.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setProgram(program);
     // A test that dies without running its destructors must not leave the service behind.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -53,7 +54,7 @@ ServiceProcess::ServiceProcess(const QString& dataFile) {
             return;
         }
     }
-    m_error = QStringLiteral("service did not start: ") + QString::fromUtf8(output + m_process->readAllStandardError());
+    m_error = QStringLiteral("service did not start: ") + QString::fromUtf8(output);
 }
 
 ServiceProcess::~ServiceProcess() {
