@@ -101,7 +101,15 @@ HttpResponse finalize(RouteContext& c) {
     if (data.size() != it->totalBytes)
         return badMedia(QStringLiteral("File size does not match total_bytes."));
     QString extension;
-    const QByteArray type = MediaFiles::contentTypeFor(it->mediaType, &extension);
+    // The announced type may be a pattern such as "image/*": the bytes decide where they can.
+    QString mediaType = it->mediaType;
+    if (data.startsWith("GIF8"))
+        mediaType = QStringLiteral("image/gif");
+    else if (data.startsWith("\x89PNG"))
+        mediaType = QStringLiteral("image/png");
+    else if (data.startsWith("\xFF\xD8"))
+        mediaType = QStringLiteral("image/jpeg");
+    const QByteArray type = MediaFiles::contentTypeFor(mediaType, &extension);
     it->fileName = QStringLiteral("upload-") + it->id + QLatin1Char('.') + extension;
     c.state.media.insert(it->fileName, {type, data});
     it->segments.clear();
