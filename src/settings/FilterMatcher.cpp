@@ -1,0 +1,138 @@
+#include "settings/FilterMatcher.h"
+
+#include "platform/LogCategories.h"
+#include "store/Realm.h"
+
+using nuvra::model::Status;
+
+namespace {
+
+// The status whose author, mentions and source count as the quote: the retweeted status's quote
+// for a retweet, else the status's own.
+Status quoteOf(const Status& status, const Status& retweeted) {
+    return retweeted ? retweeted.quotedStatus() : status.quotedStatus();
+}
+
+bool authorIn(const Status& status, const QSet<QString>& users) {
+    if (!status)
+        return false;
+    const auto author = status.user();
+    return author && users.contains(author.id());
+}
+
+bool mentionsAny(const Status& status, const QSet<QString>& users) {
+    if (!status)
+        return false;
+    for (const auto mention : status.userMentionEntities())
+        if (users.contains(mention.id()))
+            return true;
+    return false;
+}
+
+bool sourceIn(const Status& status, const QSet<QString>& clients) {
+    return status && clients.contains(status.source());
+}
+
+template <class Filter, class Value>
+QStringList valuesOf(const std::vector<Filter>& filters, Value value) {
+    QStringList values;
+    values.reserve(qsizetype(filters.size()));
+    for (const Filter& filter : filters)
+        values.append((filter.*value)());
+    return values;
+}
+
+template <class Filter>
+std::vector<Filter> storedFilters(const nuvra::store::Realm& realm, const QString& accountId) {
+    std::vector<Filter> filters;
+    const auto results = realm.objects(Filter::classRef()->name()).filter(QStringLiteral("accountId = %@"), {accountId});
+    for (const auto& object : results)
+        filters.emplace_back(object);
+    return filters;
+}
+
+} // namespace
+
+QString FilterMatcher::keywordPattern(const QStringList& keywords) {
+    QStringList escaped;
+    escaped.reserve(keywords.size());
+    for (const QString& keyword : keywords)
+        escaped.append(QRegularExpression::escape(keyword));
+    return QStringLiteral("(?:") + escaped.join(QLatin1Char('|')) + QLatin1Char(')');
+}
+
+FilterMatcher::FilterMatcher(const QStringList& keywords, const QStringList& userIds, const QStringList& clients)
+    : users_(userIds.cbegin(), userIds.cend()), clients_(clients.cbegin(), clients.cend()) {
+    for (const QString& keyword : keywords)
+        if (!keyword.isEmpty())
+            keywords_.append(keyword);
+    compileKeywords();
+}
+
+FilterMatcher::FilterMatcher(const std::vector<KeywordFilter>& keywords, const std::vector<UserFilter>& users,
+                             const std::vector<ClientFilter>& clients)
+    : FilterMatcher(valuesOf(keywords, &KeywordFilter::keyword), valuesOf(users, &UserFilter::userId),
+                    valuesOf(clients, &ClientFilter::client)) {}
+
+void FilterMatcher::compileKeywords() {
+    if (keywords_.isEmpty())
+        return;
+    QRegularExpression expression(keywordPattern(keywords_), QRegularExpression::CaseInsensitiveOption);
+    if (!expression.isValid()) {
+        patternError_ = QStringLiteral("%1 at offset %2").arg(expression.errorString()).arg(expression.patternErrorOffset());
+        qCWarning(lcSettings) << "muted keywords could not be combined into one expression; matching them one by one:"
+                              << patternError_;
+        return;
+    }
+    expression.optimize();
+    expression_ = std::move(expression);
+}
+
+FilterMatcher FilterMatcher::matcher(const QString& accountId) {
+    nuvra::store::StoreError error;
+    const auto realm = nuvra::store::Realm::openDefault(&error);
+    if (!realm) {
+        qCWarning(lcSettings) << "mute filters unavailable, the store did not open:" << error.message;
+        return FilterMatcher();
+    }
+    return FilterMatcher(storedFilters<KeywordFilter>(*realm, accountId), storedFilters<UserFilter>(*realm, accountId),
+                         storedFilters<ClientFilter>(*realm, accountId));
+}
+
+bool FilterMatcher::matches(const Status& status) const {
+    return matchesKeyword(status) || matchesUser(status) || matchesClient(status);
+}
+
+bool FilterMatcher::textMatches(const QString& text) const {
+    if (expression_)
+        return expression_->match(text).hasMatch();
+    for (const QString& keyword : keywords_)
+        if (text.contains(keyword, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool FilterMatcher::matchesKeyword(const Status& status) const {
+    if (keywords_.isEmpty() || !status)
+        return false;
+    if (textMatches(status.text()) || textMatches(status.displayText()))
+        return true;
+    const Status quoted = status.quotedStatus();
+    return quoted && (textMatches(quoted.text()) || textMatches(quoted.displayText()));
+}
+
+bool FilterMatcher::matchesUser(const Status& status) const {
+    if (users_.isEmpty() || !status)
+        return false;
+    const Status retweeted = status.retweetedStatus();
+    const Status quote = quoteOf(status, retweeted);
+    return authorIn(status, users_) || authorIn(retweeted, users_) || authorIn(quote, users_) ||
+           mentionsAny(status, users_) || mentionsAny(retweeted, users_) || mentionsAny(quote, users_);
+}
+
+bool FilterMatcher::matchesClient(const Status& status) const {
+    if (clients_.isEmpty() || !status)
+        return false;
+    const Status retweeted = status.retweetedStatus();
+    return sourceIn(status, clients_) || sourceIn(retweeted, clients_) || sourceIn(quoteOf(status, retweeted), clients_);
+}

@@ -1,0 +1,174 @@
+#include "settings/MuteActions.h"
+
+#include "model/StatusUpdateDraft.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LogCategories.h"
+#include "platform/NotificationCenter.h"
+#include "settings/FilterMatcher.h"
+#include "settings/MuteFilters.h"
+#include "store/Realm.h"
+
+#include <unordered_set>
+
+using nuvra::model::Status;
+using nuvra::store::MaybeError;
+using nuvra::store::Object;
+using nuvra::store::Realm;
+using nuvra::store::RealmRef;
+using nuvra::store::Results;
+using nuvra::store::StoreError;
+
+namespace {
+
+const QString kStatus = QStringLiteral("Status");
+
+// The classes that keep private copies of statuses, and the links through which they hold them.
+struct Holder {
+    const char* className;
+    std::initializer_list<const char*> links;
+};
+const Holder kStatusHolders[] = {
+    {"Bookmark", {"status"}},
+    {"StatusUpdateDraft", {"inReplyTo", "quoting"}},
+};
+
+void addWithNested(const Object& status, std::unordered_set<qint64>& rows) {
+    if (!status || !rows.insert(status.rowId()).second)
+        return;
+    addWithNested(status.link(u"retweetedStatus"), rows);
+    addWithNested(status.link(u"quotedStatus"), rows);
+}
+
+// Row ids of the statuses held by bookmarks and drafts, with their nested statuses.
+std::unordered_set<qint64> heldStatusRows(const Realm& realm) {
+    std::unordered_set<qint64> rows;
+    for (const Holder& holder : kStatusHolders) {
+        const auto schema = realm.schemaFor(QString::fromLatin1(holder.className));
+        if (!schema)
+            continue;
+        for (const Object& object : realm.objects(schema->name())) {
+            for (const char* link : holder.links) {
+                const int property = schema->indexOf(QString::fromLatin1(link));
+                if (property >= 0)
+                    addWithNested(object.link(property), rows);
+            }
+        }
+    }
+    return rows;
+}
+
+// Deletes the statuses with what they own, leaving held copies alone.
+void removeStatuses(Realm& realm, const std::vector<Object>& statuses, const std::unordered_set<qint64>& held) {
+    for (const Object& status : statuses)
+        if (status.isValid() && !held.contains(status.rowId()))
+            realm.removeCascading(status);
+}
+
+RealmRef openStore(MaybeError& failure) {
+    StoreError error;
+    RealmRef realm = Realm::openDefault(&error);
+    if (!realm)
+        failure = error;
+    return realm;
+}
+
+MaybeError addFilter(Realm& realm, const nuvra::model::ModelObject& filter) {
+    return realm.safeWrite([&]() -> MaybeError {
+        if (!realm.add(filter.object()))
+            return StoreError::make(StoreError::Kind::Write, QStringLiteral("the mute filter could not be added"));
+        return std::nullopt;
+    });
+}
+
+void runInBackground(const char* what, std::function<MaybeError()> work, QVariantMap announcement) {
+    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
+        .async([what, work = std::move(work), announcement = std::move(announcement)] {
+            if (const MaybeError error = work()) {
+                qCWarning(lcSettings) << what << "stopped:" << error->message;
+                return;
+            }
+            if (!announcement.isEmpty())
+                platform::NotificationCenter::defaultCenter().post(MuteActions::muteFilterCreated, nullptr,
+                                                                   announcement);
+        });
+}
+
+} // namespace
+
+namespace MuteActions {
+
+MaybeError storeUserMute(const QString& accountId, const QString& userId, const QString& screenName) {
+    MaybeError failure;
+    const RealmRef realm = openStore(failure);
+    if (!realm)
+        return failure;
+    if (auto error = addFilter(*realm, UserFilter::make(accountId, userId, screenName)))
+        return error;
+    const Results mentions =
+        realm->objects(nuvra::model::UserMentionEntity::classRef()->name()).filter(QStringLiteral("id == %@"), {userId});
+    const Results mentioning = realm->objects(kStatus).filter(
+        QStringLiteral("accountId == %@ AND ANY userMentionEntities IN %@"), {accountId, mentions});
+    const Results byOrQuoting = realm->objects(kStatus).filter(
+        QStringLiteral("accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)"), {accountId, userId, userId});
+    return realm->safeWrite([&] {
+        const auto held = heldStatusRows(*realm);
+        removeStatuses(*realm, mentioning.objects(), held);
+        removeStatuses(*realm, byOrQuoting.objects(), held);
+    });
+}
+
+MaybeError storeKeywordMute(const QString& accountId, const QString& keyword) {
+    MaybeError failure;
+    const RealmRef realm = openStore(failure);
+    if (!realm)
+        return failure;
+    if (auto error = addFilter(*realm, KeywordFilter::make(accountId, keyword)))
+        return error;
+    const FilterMatcher matcher(QStringList{keyword}, {}, {});
+    return realm->safeWrite([&] {
+        std::vector<Object> matching;
+        for (const Object& object : realm->objects(kStatus).filter(QStringLiteral("accountId == %@"), {accountId}))
+            if (matcher.matches(Status(object)))
+                matching.push_back(object);
+        removeStatuses(*realm, matching, heldStatusRows(*realm));
+    });
+}
+
+MaybeError storeClientMute(const QString& accountId, const QString& client) {
+    MaybeError failure;
+    const RealmRef realm = openStore(failure);
+    if (!realm)
+        return failure;
+    if (auto error = addFilter(*realm, ClientFilter::make(accountId, client)))
+        return error;
+    const Results fromClient = realm->objects(kStatus).filter(
+        QStringLiteral("accountId == %@ AND (source == %@ OR quotedStatus.source == %@ OR retweetedStatus.source == %@)"),
+        {accountId, client, client, client});
+    return realm->safeWrite([&] { removeStatuses(*realm, fromClient.objects(), heldStatusRows(*realm)); });
+}
+
+void muteUser(const QString& accountId, const QString& userId, const QString& screenName,
+              const std::function<void()>& sendServiceMute) {
+    if (sendServiceMute)
+        sendServiceMute();
+    runInBackground(
+        "muting a user", [=] { return storeUserMute(accountId, userId, screenName); },
+        {{QStringLiteral("user"), screenName}});
+}
+
+void muteHashtag(const QString& accountId, const QString& hashtag) {
+    runInBackground(
+        "muting a hashtag", [=] { return storeKeywordMute(accountId, QLatin1Char('#') + hashtag); },
+        {{QStringLiteral("hashtag"), hashtag}});
+}
+
+void muteKeyword(const QString& accountId, const QString& keyword) {
+    runInBackground(
+        "muting a keyword", [=] { return storeKeywordMute(accountId, keyword); }, {{QStringLiteral("keyword"), keyword}});
+}
+
+void muteClient(const QString& accountId, const QString& client) {
+    runInBackground("muting a client", [=] { return storeClientMute(accountId, client); }, {});
+}
+
+} // namespace MuteActions

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/StoreError.h"
+
+#include <QLatin1StringView>
+#include <QString>
+#include <functional>
+
+// Muting a user, a hashtag, a keyword or a client: each stores a filter for the muting account and
+// at once deletes that account's stored statuses the filter matches. Copies held by bookmarks and
+// drafts are kept: they are the user's own saved things, not timeline rows.
+namespace MuteActions {
+
+// Posted after a user, hashtag or keyword filter was stored and the purge done, on the queue that
+// did the work (no object). User info: "user" = screen name, "hashtag" = the tag as passed
+// (without "#"), or "keyword" = the keyword. Muting a client posts nothing.
+inline constexpr QLatin1StringView muteFilterCreated{"MuteFilterCreated"};
+
+// Called from the main thread; each returns at once and does its store work on the global queue of
+// user-initiated priority, with its own handle on the default store. A store failure stops the
+// action there (logged; nothing is posted).
+// `sendServiceMute` asks the service to mute the user too (fire and forget; may be empty).
+void muteUser(const QString& accountId, const QString& userId, const QString& screenName,
+              const std::function<void()>& sendServiceMute = {});
+void muteHashtag(const QString& accountId, const QString& hashtag);
+void muteKeyword(const QString& accountId, const QString& keyword);
+void muteClient(const QString& accountId, const QString& client);
+
+// The store work of each action, on the calling thread's handle of the default store, in two
+// writes: the new filter, then the purge. No notification.
+nuvra::store::MaybeError storeUserMute(const QString& accountId, const QString& userId, const QString& screenName);
+// `keyword` as stored: "#" + tag for a hashtag.
+nuvra::store::MaybeError storeKeywordMute(const QString& accountId, const QString& keyword);
+nuvra::store::MaybeError storeClientMute(const QString& accountId, const QString& client);
+
+} // namespace MuteActions

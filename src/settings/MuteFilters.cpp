@@ -1,0 +1,61 @@
+#include "settings/MuteFilters.h"
+
+#include "model/ModelSchema.h"
+
+using nuvra::store::ClassRef;
+using nuvra::store::Object;
+using nuvra::store::ObjectSchema;
+using nuvra::store::Property;
+
+ClassRef KeywordFilter::classRef() {
+    static const ClassRef ref = nuvra::model::declareCheckedClass(
+        ObjectSchema(QStringLiteral("KeywordFilter"),
+                     {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("keyword"))}),
+        {"accountId", "keyword"});
+    return ref;
+}
+
+KeywordFilter KeywordFilter::make(const QString& accountId, const QString& keyword) {
+    KeywordFilter filter{Object(classRef())};
+    filter.setText(Prop::accountId, accountId);
+    filter.setText(Prop::keyword, keyword);
+    return filter;
+}
+
+ClassRef UserFilter::classRef() {
+    static const ClassRef ref = nuvra::model::declareCheckedClass(
+        ObjectSchema(QStringLiteral("UserFilter"),
+                     {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("userId")),
+                      Property::text(QStringLiteral("userScreenName"))}),
+        {"accountId", "userId", "userScreenName"});
+    return ref;
+}
+
+UserFilter UserFilter::make(const QString& accountId, const QString& userId, const QString& userScreenName) {
+    UserFilter filter{Object(classRef())};
+    filter.setText(Prop::accountId, accountId);
+    filter.setText(Prop::userId, userId);
+    filter.setText(Prop::userScreenName, userScreenName);
+    return filter;
+}
+
+ClassRef ClientFilter::classRef() {
+    static const ClassRef ref = nuvra::model::declareCheckedClass(
+        ObjectSchema(QStringLiteral("ClientFilter"),
+                     {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("client"))}),
+        {"accountId", "client"});
+    return ref;
+}
+
+ClientFilter ClientFilter::make(const QString& accountId, const QString& client) {
+    ClientFilter filter{Object(classRef())};
+    filter.setText(Prop::accountId, accountId);
+    filter.setText(Prop::client, client);
+    return filter;
+}
+
+void declareFilterClasses() {
+    KeywordFilter::classRef();
+    UserFilter::classRef();
+    ClientFilter::classRef();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/ModelObject.h"
+#include "store/Schema.h"
+
+// The stored mute filters of an account. No primary key: the same filter may be stored twice.
+// Every field is text, empty until set.
+
+// A muted word or phrase exactly as entered; a muted hashtag is "#" followed by the tag.
+class KeywordFilter : public nuvra::model::ModelObject {
+public:
+    struct Prop {
+        enum : int { accountId, keyword };
+    };
+    static nuvra::store::ClassRef classRef();
+
+    KeywordFilter() = default;
+    explicit KeywordFilter(nuvra::store::Object object) : ModelObject(std::move(object)) {}
+    static KeywordFilter make(const QString& accountId, const QString& keyword);
+
+    QString accountId() const { return text(Prop::accountId); }
+    QString keyword() const { return text(Prop::keyword); }
+};
+
+// A muted user: the user's id string, and the screen name (without "@") kept for display.
+class UserFilter : public nuvra::model::ModelObject {
+public:
+    struct Prop {
+        enum : int { accountId, userId, userScreenName };
+    };
+    static nuvra::store::ClassRef classRef();
+
+    UserFilter() = default;
+    explicit UserFilter(nuvra::store::Object object) : ModelObject(std::move(object)) {}
+    static UserFilter make(const QString& accountId, const QString& userId, const QString& userScreenName);
+
+    QString accountId() const { return text(Prop::accountId); }
+    QString userId() const { return text(Prop::userId); }
+    QString userScreenName() const { return text(Prop::userScreenName); }
+};
+
+// A muted client application: the statuses' `source` value exactly (compared case-sensitively).
+class ClientFilter : public nuvra::model::ModelObject {
+public:
+    struct Prop {
+        enum : int { accountId, client };
+    };
+    static nuvra::store::ClassRef classRef();
+
+    ClientFilter() = default;
+    explicit ClientFilter(nuvra::store::Object object) : ModelObject(std::move(object)) {}
+    static ClientFilter make(const QString& accountId, const QString& client);
+
+    QString accountId() const { return text(Prop::accountId); }
+    QString client() const { return text(Prop::client); }
+};
+
+// Declares the three classes with the store; must run before the default store is first opened
+// (the launch does it beside the model's classes). Safe to call again.
+void declareFilterClasses();

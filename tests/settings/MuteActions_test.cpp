@@ -1,0 +1,201 @@
+#include "settings/FilterMatcher.h"
+#include "settings/MuteActions.h"
+#include "settings/MuteFilters.h"
+
+#include "StatusBuilder.h"
+#include "model/ModelSchema.h"
+#include "model/StatusUpdateDraft.h"
+#include "platform/NotificationCenter.h"
+#include "store/Realm.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace settingstest;
+using nuvra::model::Status;
+using nuvra::store::Object;
+using nuvra::store::Realm;
+using nuvra::store::RealmRef;
+
+namespace {
+
+const QString kA = QStringLiteral("1");
+const QString kB = QStringLiteral("2");
+
+// Bookmarks belong to the timelines; a class of the same shape stands in for them here.
+void declareBookmarkClass() {
+    using nuvra::store::Ownership;
+    using nuvra::store::Property;
+    nuvra::store::declareClass(nuvra::store::ObjectSchema(
+        QStringLiteral("Bookmark"), {Property::text(QStringLiteral("accountId")),
+                                     Property::link(QStringLiteral("status"), QStringLiteral("Status"), Ownership::Owned),
+                                     Property::optionalDate(QStringLiteral("createdAt"))}));
+}
+
+class MuteActionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        nuvra::model::declareModelClasses();
+        declareFilterClasses();
+        declareBookmarkClass();
+        nuvra::store::Configuration configuration;
+        configuration.path = dir_.filePath(QStringLiteral("default.realm"));
+        configuration.schemaVersion = 16;
+        Realm::setDefaultConfiguration(configuration);
+        realm_ = Realm::openDefault();
+        ASSERT_TRUE(realm_);
+    }
+
+    void add(const Status& status) {
+        ASSERT_FALSE(realm_->safeWrite([&] { realm_->add(status.object()); }));
+    }
+    void bookmark(const Status& status) {
+        ASSERT_FALSE(realm_->safeWrite([&] {
+            Object mark(QStringLiteral("Bookmark"));
+            mark.setValue(u"accountId", status.accountId());
+            mark.setLink(u"status", status.object());
+            realm_->add(mark);
+        }));
+    }
+    void draftReplyingTo(const Status& status) {
+        ASSERT_FALSE(realm_->safeWrite([&] {
+            realm_->add(nuvra::model::StatusUpdateDraft::make(status.accountId(), QStringLiteral("draft"), status,
+                                                              Status(), {}, std::nullopt)
+                            .object());
+        }));
+    }
+    // Ids of the top-level statuses of an account (not nested in another status).
+    QStringList statusIds(const QString& accountId) {
+        realm_->refresh();
+        QStringList ids;
+        for (const Object& object : realm_->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == %@"), {accountId}))
+            ids.append(Status(object).id());
+        ids.sort();
+        return ids;
+    }
+    qsizetype count(const QString& className) {
+        realm_->refresh();
+        return realm_->objects(className).count();
+    }
+
+    QTemporaryDir dir_;
+    RealmRef realm_;
+};
+
+TEST_F(MuteActionsTest, KeywordPurgesOnlyTheMutingAccountAndSparesSavedCopies) {
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("1"), .text = QStringLiteral("about #Tag here")}));
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("2"), .text = QStringLiteral("nothing")}));
+    add(makeStatus({.accountId = kB, .id = QStringLiteral("3"), .text = QStringLiteral("also #tag")}));
+    bookmark(makeStatus({.accountId = kA, .id = QStringLiteral("4"), .text = QStringLiteral("saved #tag")}));
+    draftReplyingTo(makeStatus({.accountId = kA, .id = QStringLiteral("5"), .text = QStringLiteral("reply to #tag")}));
+    const qsizetype usersBefore = count(QStringLiteral("User"));
+
+    ASSERT_FALSE(MuteActions::storeKeywordMute(kA, QStringLiteral("#tag")));
+
+    EXPECT_EQ(statusIds(kA), (QStringList{"2", "4", "5"}));
+    EXPECT_EQ(statusIds(kB), QStringList{"3"});
+    EXPECT_EQ(count(QStringLiteral("User")), usersBefore - 1) << "the author goes with the status";
+    const auto filters = realm_->objects(QStringLiteral("KeywordFilter"));
+    ASSERT_EQ(filters.count(), 1);
+    EXPECT_EQ(KeywordFilter(filters.at(0)).keyword(), QLatin1String("#tag"));
+    EXPECT_EQ(KeywordFilter(filters.at(0)).accountId(), kA);
+}
+
+TEST_F(MuteActionsTest, KeywordWithRegexCharactersPurgesLiterally) {
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("1"), .text = QStringLiteral("I write C++")}));
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("2"), .text = QStringLiteral("I write C")}));
+    ASSERT_FALSE(MuteActions::storeKeywordMute(kA, QStringLiteral("c++")));
+    EXPECT_EQ(statusIds(kA), QStringList{"2"});
+}
+
+TEST_F(MuteActionsTest, UserPurgeTakesTheirStatusesQuotesAndMentionsOfThatAccount) {
+    const QString muted = QStringLiteral("9");
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("1"), .authorId = muted, .text = QStringLiteral("by")}));
+    add(withQuoted(makeStatus({.accountId = kA, .id = QStringLiteral("2"), .text = QStringLiteral("quoting")}),
+                   makeStatus({.accountId = kA, .id = QStringLiteral("20"), .authorId = muted})));
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("3"), .text = QStringLiteral("hi"), .mentionIds = {muted}}));
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("4"), .text = QStringLiteral("unrelated")}));
+    add(makeStatus({.accountId = kB, .id = QStringLiteral("5"), .authorId = muted}));
+    bookmark(makeStatus({.accountId = kA, .id = QStringLiteral("6"), .authorId = muted}));
+    draftReplyingTo(makeStatus({.accountId = kA, .id = QStringLiteral("7"), .authorId = muted}));
+
+    ASSERT_FALSE(MuteActions::storeUserMute(kA, muted, QStringLiteral("loud")));
+
+    EXPECT_EQ(statusIds(kA), (QStringList{"4", "6", "7"}));
+    EXPECT_EQ(statusIds(kB), QStringList{"5"});
+    ASSERT_FALSE(MuteActions::storeUserMute(kA, muted, QStringLiteral("loud")));
+    EXPECT_EQ(count(QStringLiteral("UserFilter")), 2) << "the same user muted twice gives two rows";
+}
+
+TEST_F(MuteActionsTest, ClientPurgeTakesOwnRetweetedAndQuotedSources) {
+    const QString app = QStringLiteral("<a href=\"https://spam.example\">Spam</a>");
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("1"), .source = app}));
+    add(withRetweeted(makeStatus({.accountId = kA, .id = QStringLiteral("2")}),
+                      makeStatus({.accountId = kA, .id = QStringLiteral("21"), .source = app})));
+    add(withQuoted(makeStatus({.accountId = kA, .id = QStringLiteral("3")}),
+                   makeStatus({.accountId = kA, .id = QStringLiteral("31"), .source = app})));
+    add(makeStatus({.accountId = kA, .id = QStringLiteral("4")}));
+    add(makeStatus({.accountId = kB, .id = QStringLiteral("5"), .source = app}));
+    bookmark(makeStatus({.accountId = kA, .id = QStringLiteral("6"), .source = app}));
+
+    ASSERT_FALSE(MuteActions::storeClientMute(kA, app));
+
+    EXPECT_EQ(statusIds(kA), (QStringList{"4", "6"}));
+    EXPECT_EQ(statusIds(kB), QStringList{"5"});
+}
+
+TEST_F(MuteActionsTest, MatcherReadsTheAccountsStoredFilters) {
+    ASSERT_FALSE(realm_->safeWrite([&] {
+        realm_->add(KeywordFilter::make(kA, QStringLiteral("word")).object());
+        realm_->add(KeywordFilter::make(kB, QStringLiteral("other")).object());
+        realm_->add(UserFilter::make(kA, QStringLiteral("9"), QStringLiteral("nine")).object());
+        realm_->add(ClientFilter::make(kA, QStringLiteral("app")).object());
+    }));
+    const FilterMatcher matcher = FilterMatcher::matcher(kA);
+    EXPECT_TRUE(matcher.matches(makeStatus({.text = QStringLiteral("a word")})));
+    EXPECT_FALSE(matcher.matches(makeStatus({.text = QStringLiteral("other")})));
+    EXPECT_TRUE(matcher.matches(makeStatus({.authorId = QStringLiteral("9"), .text = QStringLiteral("x")})));
+    EXPECT_TRUE(matcher.matches(makeStatus({.text = QStringLiteral("x"), .source = QStringLiteral("app")})));
+    EXPECT_FALSE(FilterMatcher::matcher(QStringLiteral("3")).matches(makeStatus({.text = QStringLiteral("a word")})));
+}
+
+// The actions as the screens call them: work in the background, then the announcement.
+TEST_F(MuteActionsTest, ActionsAnnounceWhatWasMuted) {
+    std::mutex mutex;
+    std::vector<QVariantMap> posted;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("MuteFilterCreated"), [&](const platform::Notification& n) {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(n.object, nullptr);
+            posted.push_back(n.userInfo);
+        });
+    const auto postedCount = [&] {
+        std::lock_guard lock(mutex);
+        return posted.size();
+    };
+    bool askedService = false;
+    MuteActions::muteUser(kA, QStringLiteral("9"), QStringLiteral("nine"), [&] { askedService = true; });
+    EXPECT_TRUE(askedService) << "asked on the calling thread, at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return postedCount() == 1; }, 10000));
+    MuteActions::muteHashtag(kA, QStringLiteral("tag"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return postedCount() == 2; }, 10000));
+    MuteActions::muteKeyword(kA, QStringLiteral("word"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return postedCount() == 3; }, 10000));
+    MuteActions::muteClient(kA, QStringLiteral("app"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(QStringLiteral("ClientFilter")) == 1; }, 10000));
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(posted.size(), 3u) << "muting a client posts nothing";
+    EXPECT_EQ(posted[0], (QVariantMap{{QStringLiteral("user"), QStringLiteral("nine")}}));
+    EXPECT_EQ(posted[1], (QVariantMap{{QStringLiteral("hashtag"), QStringLiteral("tag")}}));
+    EXPECT_EQ(posted[2], (QVariantMap{{QStringLiteral("keyword"), QStringLiteral("word")}}));
+    realm_->refresh();
+    QStringList keywords;
+    for (const Object& object : realm_->objects(QStringLiteral("KeywordFilter")))
+        keywords.append(KeywordFilter(object).keyword());
+    EXPECT_EQ(keywords, (QStringList{"#tag", "word"}));
+}
+
+} // namespace
