@@ -1,3 +1,3 @@
 #include "store/StoreLog.h"
 
-Q_LOGGING_CATEGORY(lcObjectStore, "nuvra.store")
+Q_LOGGING_CATEGORY(lcObjectStore, "nuvra.store", QtInfoMsg)
