@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QLocalServer;
+
+// One running instance per user session. The first launch listens on a local socket in the user's
+// runtime folder; a later launch (the desktop opening a "nuvra-auth://" callback, or the user
+// starting the program again) hands its URLs to that instance and quits.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The socket path: "nuvra-instance" in the user's runtime folder.
+    static QString defaultServerName();
+    // Sends the URLs to the instance listening on serverName; true when one took them.
+    static bool forwardToRunningInstance(const QString& serverName, const QList<QUrl>& urls, int timeoutMs = 2000);
+
+    // Starts listening (replacing a socket file left by an instance that is gone); false when it cannot.
+    bool listen();
+    QString serverName() const { return serverName_; }
+
+    // The URLs among a launch's arguments: those of the application's own schemes.
+    static QList<QUrl> urlsFromArguments(const QStringList& arguments);
+
+signals:
+    // Another launch handed over these URLs (empty: it was started without any).
+    void urlsReceived(const QList<QUrl>& urls);
+
+private:
+    void acceptConnection();
+
+    QString serverName_;
+    QLocalServer* server_ = nullptr;
+};
+
+// Routes an opened URL: a "nuvra-auth" callback goes to the running sign-in; others are ignored here.
+void handleOpenedUrl(const QUrl& url);

@@ -1,0 +1,70 @@
+#include "api/TwitterClient.h"
+#include "app/SingleInstance.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+// A second launch hands its callback URL to the running instance, which gives it to the sign-in.
+TEST(SingleInstance, SecondLaunchForwardsTheCallbackToTheRunningInstance) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    EXPECT_FALSE(SingleInstance::forwardToRunningInstance(name, {}, 200));
+
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    SingleInstance second(name);
+    EXPECT_FALSE(second.listen());
+
+    QList<QUrl> delivered;
+    auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+        TwitterClient::kAuthCallbackNotification, [&](const platform::Notification& notification) {
+            delivered.append(notification.userInfo.value(TwitterClient::kAuthCallbackURLKey).toUrl());
+        });
+    QObject::connect(&running, &SingleInstance::urlsReceived, [](const QList<QUrl>& urls) {
+        for (const QUrl& url : urls)
+            handleOpenedUrl(url);
+    });
+
+    const QUrl callback(QStringLiteral("nuvra-auth://?oauth_token=abc&oauth_verifier=x%2By"));
+    const QStringList arguments{QStringLiteral("Nuvra"), callback.toString(), QStringLiteral("--flag"),
+                                QStringLiteral("https://example.com/")};
+    const QList<QUrl> urls = SingleInstance::urlsFromArguments(arguments);
+    ASSERT_EQ(urls, QList<QUrl>{callback});
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(name, urls));
+    ASSERT_TRUE(waitFor([&] { return !delivered.isEmpty(); }));
+    EXPECT_EQ(delivered, QList<QUrl>{callback});
+
+    // A plain second start still reaches the instance (it raises its window).
+    QSignalSpy spy(&running, &SingleInstance::urlsReceived);
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(name, {}));
+    ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
+    EXPECT_TRUE(spy.first().first().value<QList<QUrl>>().isEmpty());
+}
+
+TEST(SingleInstance, TakesOverASocketLeftBehind) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    QFile leftover(name);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    SingleInstance instance(name);
+    EXPECT_TRUE(instance.listen());
+    EXPECT_TRUE(SingleInstance::forwardToRunningInstance(name, {}));
+}
