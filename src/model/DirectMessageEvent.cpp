@@ -63,22 +63,25 @@ QString DirectMessageEvent::description() const {
 namespace {
 
 template <class Entity>
-std::vector<Entity> mapEntities(const JSON& array, qint64 textLength) {
+std::vector<Entity> mapEntities(const JSON& array) {
     std::vector<Entity> entities;
     const auto elements = array.asArray();
     if (!elements)
         return entities;
     for (const JSON& element : *elements) {
-        std::optional<Entity> entity = Entity::fromJson(element);
-        if (!entity)
-            continue;
-        if (entity->start() < 0 || entity->start() > entity->end() || entity->end() > textLength) {
-            qCInfo(lcModel) << "a direct message's entity whose indices fall outside its text is left out";
-            continue;
-        }
-        entities.push_back(std::move(*entity));
+        if (std::optional<Entity> entity = Entity::fromJson(element))
+            entities.push_back(std::move(*entity));
     }
     return entities;
+}
+
+// An entity that was not placed in the shown text keeps the service's indices: when those cannot
+// lie in the text it is left out.
+bool keepsSensibleIndices(const PlacedEntity& entity, qint64 textLength) {
+    if (entity.isDisplayEntity || (entity.start >= 0 && entity.start <= entity.end && entity.end <= textLength))
+        return true;
+    qCInfo(lcModel) << "a direct message's entity whose indices fall outside its text is left out";
+    return false;
 }
 
 }  // namespace
@@ -122,9 +125,9 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json,
     std::vector<UserMentionEntity> mentions;
     const JSON entities = data["entities"];
     if (entities.kind() == JSON::Kind::Object) {
-        hashtags = mapEntities<HashtagEntity>(entities["hashtags"], textLength);
-        urls = mapEntities<UrlEntity>(entities["urls"], textLength);
-        mentions = mapEntities<UserMentionEntity>(entities["user_mentions"], textLength);
+        hashtags = mapEntities<HashtagEntity>(entities["hashtags"]);
+        urls = mapEntities<UrlEntity>(entities["urls"]);
+        mentions = mapEntities<UserMentionEntity>(entities["user_mentions"]);
     }
     const JSON attachment = data["attachment"];
     if (attachment.kind() == JSON::Kind::Object) {
@@ -149,22 +152,39 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json,
     placeMessageEntities(displayText, placed, LinkMediaHosts::current().mediaLinkHost);
     message.setDisplayText(displayText);
 
+    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true), keepMention(mentions.size(), true);
     for (const PlacedEntity& p : placed) {
-        if (!p.isDisplayEntity)
-            continue;
-        StatusEntity entity = p.kind == PlacedEntity::Kind::hashtag ? StatusEntity(hashtags[p.index])
-                              : p.kind == PlacedEntity::Kind::url   ? StatusEntity(urls[p.index])
-                                                                    : StatusEntity(mentions[p.index]);
-        entity.setStart(p.start);
-        entity.setEnd(p.end);
-        entity.setIsDisplayEntity(true);
+        const bool keep = keepsSensibleIndices(p, textLength);
+        StatusEntity entity;
+        switch (p.kind) {
+        case PlacedEntity::Kind::hashtag:
+            keepHashtag[p.index] = keep;
+            entity = hashtags[p.index];
+            break;
+        case PlacedEntity::Kind::url:
+            keepUrl[p.index] = keep;
+            entity = urls[p.index];
+            break;
+        case PlacedEntity::Kind::mention:
+            keepMention[p.index] = keep;
+            entity = mentions[p.index];
+            break;
+        }
+        if (p.isDisplayEntity) {
+            entity.setStart(p.start);
+            entity.setEnd(p.end);
+            entity.setIsDisplayEntity(true);
+        }
     }
-    for (const UrlEntity& e : urls)
-        message.urlEntities().append(e);
-    for (const HashtagEntity& e : hashtags)
-        message.hashtagEntities().append(e);
-    for (const UserMentionEntity& e : mentions)
-        message.userMentionEntities().append(e);
+    for (size_t i = 0; i < urls.size(); ++i)
+        if (keepUrl[i])
+            message.urlEntities().append(urls[i]);
+    for (size_t i = 0; i < hashtags.size(); ++i)
+        if (keepHashtag[i])
+            message.hashtagEntities().append(hashtags[i]);
+    for (size_t i = 0; i < mentions.size(); ++i)
+        if (keepMention[i])
+            message.userMentionEntities().append(mentions[i]);
     return message;
 }
 

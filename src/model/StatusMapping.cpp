@@ -5,6 +5,7 @@
 #include "model/JsonRead.h"
 #include "model/ServiceDate.h"
 #include "model/SourceAnchor.h"
+#include "model/StatusEntity.h"
 #include "model/TextPositions.h"
 #include "platform/LogCategories.h"
 
@@ -42,7 +43,7 @@ bool indicesFit(qint64 start, qint64 end, qint64 textLength) {
 }
 
 template <class Entity>
-std::vector<Entity> mapEntityArray(const JSON& array, qint64 textLength, const QString& statusId, const char* key) {
+std::vector<Entity> mapEntityArray(const JSON& array, const QString& statusId, const char* key) {
     std::vector<Entity> entities;
     if (array.kind() != JSON::Kind::Array) {
         if (isWrongKind(array, JSON::Kind::Array))
@@ -52,19 +53,34 @@ std::vector<Entity> mapEntityArray(const JSON& array, qint64 textLength, const Q
     const auto elements = array.asArray();
     entities.reserve(elements->size());
     for (const JSON& element : *elements) {
-        std::optional<Entity> entity = Entity::fromJson(element);
-        if (!entity) {
+        if (std::optional<Entity> entity = Entity::fromJson(element))
+            entities.push_back(std::move(*entity));
+        else
             qCInfo(lcModel) << "status" << statusId << "has an element of" << key << "that does not map; left out";
-            continue;
-        }
-        if (!indicesFit(entity->start(), entity->end(), textLength)) {
-            qCInfo(lcModel) << "status" << statusId << "has an element of" << key << "whose indices" << entity->start()
-                            << entity->end() << "fall outside its text; left out";
-            continue;
-        }
-        entities.push_back(std::move(*entity));
     }
     return entities;
+}
+
+// A text entity that was not placed in the shown text keeps the service's indices; when those
+// cannot lie in the text it is left out rather than drawn somewhere odd later.
+bool keepsSensibleIndices(const PlacedEntity& entity, qint64 textLength, const QString& statusId) {
+    if (entity.isDisplayEntity || indicesFit(entity.start, entity.end, textLength))
+        return true;
+    qCInfo(lcModel) << "status" << statusId << "has an entity" << entity.key << "whose indices" << entity.start
+                    << entity.end << "fall outside its text; left out";
+    return false;
+}
+
+// Media keeps its place in the status whatever its indices say (nothing is drawn from them), but
+// they are brought into the text.
+void clampMediaIndices(MediaEntity& media, qint64 textLength, const QString& statusId) {
+    if (indicesFit(media.start(), media.end(), textLength))
+        return;
+    qCInfo(lcModel) << "status" << statusId << "has media" << media.id() << "whose indices" << media.start()
+                    << media.end() << "fall outside its text; brought into it";
+    const qint64 start = qBound<qint64>(0, media.start(), textLength);
+    media.setStart(start);
+    media.setEnd(qBound<qint64>(start, media.end(), textLength));
 }
 
 std::optional<qint64> countOrZero(const JSON& value, const QString& statusId, const char* key) {
@@ -205,16 +221,18 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     std::vector<UserMentionEntity> mentions;
     const JSON entities = json["entities"];
     if (entities.kind() == JSON::Kind::Object) {
-        hashtags = mapEntityArray<HashtagEntity>(entities["hashtags"], textLength, *id, "hashtags");
-        urls = mapEntityArray<UrlEntity>(entities["urls"], textLength, *id, "urls");
-        mentions = mapEntityArray<UserMentionEntity>(entities["user_mentions"], textLength, *id, "user_mentions");
+        hashtags = mapEntityArray<HashtagEntity>(entities["hashtags"], *id, "hashtags");
+        urls = mapEntityArray<UrlEntity>(entities["urls"], *id, "urls");
+        mentions = mapEntityArray<UserMentionEntity>(entities["user_mentions"], *id, "user_mentions");
     } else if (isWrongKind(entities, JSON::Kind::Object)) {
         qCInfo(lcModel) << "status" << *id << "has \"entities\" that is no object; no entities";
     }
     std::vector<MediaEntity> media;
     const JSON extended = json["extended_entities"];
     if (extended.kind() == JSON::Kind::Object)
-        media = mapEntityArray<MediaEntity>(extended["media"], textLength, *id, "media");
+        media = mapEntityArray<MediaEntity>(extended["media"], *id, "media");
+    for (MediaEntity& item : media)
+        clampMediaIndices(item, textLength, *id);
 
     std::vector<PlacedEntity> placed;
     placed.reserve(hashtags.size() + urls.size() + mentions.size());
@@ -238,30 +256,42 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
         placeStatusEntities(displayText, placed, mediaUrls);
     status.setDisplayText(displayText);
 
+    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true), keepMention(mentions.size(), true);
     for (const PlacedEntity& p : placed) {
-        if (!p.isDisplayEntity)
-            continue;
+        const bool keep = keepsSensibleIndices(p, textLength, *id);
+        StatusEntity entity;
         switch (p.kind) {
         case PlacedEntity::Kind::hashtag:
-            hashtags[p.index].setStart(p.start), hashtags[p.index].setEnd(p.end), hashtags[p.index].setIsDisplayEntity(true);
+            keepHashtag[p.index] = keep;
+            entity = hashtags[p.index];
             break;
         case PlacedEntity::Kind::url:
-            urls[p.index].setStart(p.start), urls[p.index].setEnd(p.end), urls[p.index].setIsDisplayEntity(true);
+            keepUrl[p.index] = keep;
+            entity = urls[p.index];
             break;
         case PlacedEntity::Kind::mention:
-            mentions[p.index].setStart(p.start), mentions[p.index].setEnd(p.end), mentions[p.index].setIsDisplayEntity(true);
+            keepMention[p.index] = keep;
+            entity = mentions[p.index];
             break;
+        }
+        if (p.isDisplayEntity) {
+            entity.setStart(p.start);
+            entity.setEnd(p.end);
+            entity.setIsDisplayEntity(true);
         }
     }
     ModelList<UrlEntity> urlList = status.urlEntities();
-    for (const UrlEntity& e : urls)
-        urlList.append(e);
+    for (size_t i = 0; i < urls.size(); ++i)
+        if (keepUrl[i])
+            urlList.append(urls[i]);
     ModelList<HashtagEntity> hashtagList = status.hashtagEntities();
-    for (const HashtagEntity& e : hashtags)
-        hashtagList.append(e);
+    for (size_t i = 0; i < hashtags.size(); ++i)
+        if (keepHashtag[i])
+            hashtagList.append(hashtags[i]);
     ModelList<UserMentionEntity> mentionList = status.userMentionEntities();
-    for (const UserMentionEntity& e : mentions)
-        mentionList.append(e);
+    for (size_t i = 0; i < mentions.size(); ++i)
+        if (keepMention[i])
+            mentionList.append(mentions[i]);
     ModelList<MediaEntity> mediaList = status.mediaEntities();
     for (const MediaEntity& e : media)
         mediaList.append(e);

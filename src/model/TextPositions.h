@@ -13,6 +13,11 @@ namespace nuvra::model::text {
 // CR LF pairs), so that the three counts agree and no segmentation is needed.
 bool isOneUnitPerCharacter(QStringView text);
 
+// True when every Unicode scalar is a character of its own: no combining or enclosing marks,
+// joiners, variation selectors, emoji modifiers, regional-indicator pairs, Hangul jamo or CR LF.
+// Then characters can be counted as scalars without segmenting the text.
+bool isOneScalarPerCharacter(QStringView text);
+
 qsizetype characterCount(const QString& text);
 qsizetype scalarCount(QStringView text);
 
