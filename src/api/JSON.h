@@ -77,6 +77,7 @@ public:
     std::optional<Object> asObject() const;
 
     JSON operator[](QAnyStringView key) const;
+    // Walks to the element: to visit every element, iterate asArray() instead.
     JSON operator[](qsizetype index) const;
     // Like operator[](key), but absent instead of invalid.
     std::optional<JSON> memberIfPresent(QAnyStringView key) const;
