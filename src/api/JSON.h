@@ -17,8 +17,6 @@
 #include <utility>
 #include <variant>
 
-struct JSONDocument;
-
 // A decoded reply of the service: string, number, object, array, bool, null or invalid.
 //
 // Immutable, cheap to copy and safe to hand to another thread by value. A parsed value views the
