@@ -492,3 +492,35 @@ TEST_F(ServiceTest, UnreadableFileFailsAtOnce) {
     ASSERT_TRUE(error && error->twitterError());
     EXPECT_EQ(error->twitterError()->message, QStringLiteral("Cannot read content of file file:///nonexistent/file.jpg"));
 }
+
+TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
+    QTemporaryDir dir;
+    const QUrl empty = writeFile(dir, QStringLiteral("empty.jpg"), 0);
+    auto client = accountClient();
+    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+
+    Outcome upload;
+    client->uploadMediaFile(empty, QStringLiteral("image/*"), std::nullopt, queue, upload.jsonSuccess(), upload.failure());
+    ASSERT_TRUE(upload.wait());
+    ASSERT_TRUE(upload.json) << upload.error->description().toStdString();
+    QStringList commands;
+    for (const QJsonValue& entry : requestsTo(*service, QStringLiteral("/1.1/media/upload.json")))
+        commands.append(entry[QLatin1String("params")][QLatin1String("command")].toString());
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("INIT"), QStringLiteral("FINALIZE")}));
+
+    // A failing INIT ends the upload with that one error.
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/media/upload.json"), 500, QString(), 1));
+    std::atomic<int> failures{0};
+    Outcome failed;
+    client->uploadMediaFile(empty, QStringLiteral("image/*"), std::nullopt, queue, failed.jsonSuccess(),
+                            [&](const RequestError& error) {
+                                ++failures;
+                                failed.failure()(error);
+                            });
+    ASSERT_TRUE(failed.wait());
+    ASSERT_TRUE(failed.error && failed.error->twitterError());
+    EXPECT_EQ(failed.error->twitterError()->kind.status(), 500);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_FALSE(failed.json);
+}

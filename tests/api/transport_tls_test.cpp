@@ -1,0 +1,64 @@
+#include "api/ApiSettings.h"
+#include "api/TwitterClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A certificate the system does not trust fails the request: TLS errors are never ignored.
+TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
+    if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "no TLS backend or openssl tool";
+    QTemporaryDir dir;
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath,
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+
+    QFile keyFile(keyPath);
+    QFile certFile(certPath);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    configuration.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    bool requestReachedServer = false;
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, [&requestReachedServer] { requestReachedServer = true; });
+    });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+
+    const ApiSettings saved = ApiSettings::current();
+    ApiSettings settings = saved;
+    settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:%1/1.1/").arg(server.serverPort()));
+    ApiSettings::setCurrent(settings);
+    auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
+    std::optional<RequestError> failure;
+    bool succeeded = false;
+    client->fetchHomeTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                              [&](const JSON&, const HTTPResponse&) { succeeded = true; },
+                              [&](const RequestError& error) { failure = error; });
+    QDeadlineTimer deadline(30000);
+    while (!failure && !succeeded && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ApiSettings::setCurrent(saved);
+
+    EXPECT_FALSE(succeeded);
+    ASSERT_TRUE(failure && failure->networkError());
+    EXPECT_EQ(failure->networkError()->code, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_FALSE(requestReachedServer);
+}
