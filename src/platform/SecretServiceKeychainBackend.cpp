@@ -1,5 +1,7 @@
 #include "platform/SecretServiceKeychainBackend.h"
 
+#include <QThread>
+
 #include <qt6keychain/keychain.h>
 
 namespace platform {
@@ -37,27 +39,43 @@ JobType* prepare(JobType* job, const KeychainKey& key, KeychainBackend::Done don
     return job;
 }
 
+// qtkeychain keeps one job queue per process, bound to the thread that first used it, so all
+// backends share one worker thread that lives until the program ends.
+class KeychainWorker {
+public:
+    KeychainWorker() : m_context(new QObject) {
+        m_thread.setObjectName(QStringLiteral("keychain"));
+        m_context->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread.start();
+    }
+    ~KeychainWorker() {
+        m_thread.quit();
+        if (!m_thread.wait(3000)) {
+            // A D-Bus call that never returns must not hang the exit.
+            m_thread.terminate();
+            m_thread.wait(1000);
+        }
+    }
+    void run(std::function<void()> work) { QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection); }
+
+private:
+    QThread m_thread;
+    QObject* m_context; // lives on m_thread; deleted when it finishes
+};
+
+KeychainWorker& worker() {
+    static KeychainWorker instance;
+    return instance;
+}
+
 } // namespace
 
-SecretServiceKeychainBackend::SecretServiceKeychainBackend() : m_context(new QObject) {
-    m_thread.setObjectName(QStringLiteral("keychain"));
-    m_context->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    m_thread.start();
-}
+SecretServiceKeychainBackend::SecretServiceKeychainBackend() { worker(); }
 
-SecretServiceKeychainBackend::~SecretServiceKeychainBackend() {
-    m_thread.quit();
-    if (!m_thread.wait(3000)) {
-        // A D-Bus call that never returns must not hang the exit.
-        m_thread.terminate();
-        m_thread.wait(1000);
-    }
-}
+SecretServiceKeychainBackend::~SecretServiceKeychainBackend() = default;
 
-void SecretServiceKeychainBackend::onWorker(std::function<void()> work) {
-    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
-}
+void SecretServiceKeychainBackend::onWorker(std::function<void()> work) { worker().run(std::move(work)); }
 
 void SecretServiceKeychainBackend::read(const KeychainKey& key, Done done) {
     onWorker([key, done = std::move(done)] {

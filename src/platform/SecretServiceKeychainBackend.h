@@ -2,12 +2,12 @@
 
 #include "platform/KeychainBackend.h"
 
-#include <QThread>
+#include <functional>
 
 namespace platform {
 
 // Secrets in the desktop's Secret Service (gnome-keyring, KWallet) through qtkeychain. Every
-// job runs on one private thread with its own event loop, so callers on any thread (the main
+// job runs on one private thread with its own event loop (shared by all instances), so callers on any thread (the main
 // one included) never need to spin an event loop, and D-Bus replies never wait on the main
 // thread. Plain-file fallbacks are off: without a Secret Service, operations fail.
 class SecretServiceKeychainBackend final : public KeychainBackend {
@@ -21,9 +21,6 @@ public:
 
 private:
     void onWorker(std::function<void()> work);
-
-    QThread m_thread;
-    QObject* m_context; // lives on m_thread; deleted with the thread's exit
 };
 
 } // namespace platform

@@ -50,8 +50,12 @@ TypedValueFile::Contents TypedValueFile::load() const {
 
 bool TypedValueFile::save(const QVariantMap& values) const {
     QJsonObject encoded;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        encoded.insert(it.key(), typedvalue::encode(it.value()));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (auto normal = typedvalue::normalize(it.value()))
+            encoded.insert(it.key(), typedvalue::encode(*normal));
+        else
+            qCWarning(lcPlatform) << "not writing a value of unsupported kind under" << it.key();
+    }
     QJsonObject root;
     root.insert(kFormatKey, kFormat);
     root.insert(kValuesKey, encoded);

@@ -1,0 +1,119 @@
+#include "PlatformTestSupport.h"
+
+#include "platform/CloudKeyValueStore.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TypedValueFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Records the external-change announcements of one store.
+class Announcements {
+public:
+    Announcements(NotificationCenter& center, const CloudKeyValueStore& store)
+        : m_token(center.addObserver(CloudKeyValueStore::didChangeExternallyNotification, &store,
+                                     [this](const Notification& n) {
+                                         m_onMain = m_onMain && isMainThread();
+                                         m_changes.append(n.userInfo.value(CloudKeyValueStore::changedKeysKey).toStringList());
+                                     })) {}
+    QList<QStringList> changes() const { return m_changes; }
+    bool allOnMain() const { return m_onMain; }
+
+private:
+    QList<QStringList> m_changes;
+    bool m_onMain = true;
+    NotificationToken m_token;
+};
+
+class CloudKeyValueStoreTest : public testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("sync/cloud.json")); }
+    // Another machine's writer: rewrites the file as a sync tool would deliver it.
+    void writeFromElsewhere(const QVariantMap& values) { ASSERT_TRUE(TypedValueFile(path()).save(values)); }
+
+    QTemporaryDir m_dir;
+    NotificationCenter m_center;
+};
+
+} // namespace
+
+TEST_F(CloudKeyValueStoreTest, OwnWritesPersistAndAnnounceNothing) {
+    CloudKeyValueStore store(path(), &m_center);
+    Announcements announced(m_center, store);
+    ASSERT_TRUE(store.setValue(QStringLiteral("42-timeline"), QByteArray(R"({"id":"123"})")));
+    ASSERT_TRUE(store.setValue(QStringLiteral("name"), QStringLiteral("text")));
+    EXPECT_EQ(store.dataValue(QStringLiteral("42-timeline")), QByteArray(R"({"id":"123"})"));
+    EXPECT_FALSE(store.stringValue(QStringLiteral("42-timeline")).has_value()); // kinds are kept
+    EXPECT_FALSE(store.dataValue(QStringLiteral("missing")).has_value());
+
+    spinUntil([] { return false; }, 200); // give the watcher its chance
+    EXPECT_TRUE(announced.changes().isEmpty());
+
+    CloudKeyValueStore reopened(path(), &m_center);
+    EXPECT_EQ(reopened.dataValue(QStringLiteral("42-timeline")), QByteArray(R"({"id":"123"})"));
+}
+
+TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
+    CloudKeyValueStore store(path(), &m_center);
+    store.setValue(QStringLiteral("42-timeline"), QByteArray("old"));
+    store.setValue(QStringLiteral("42-mentions"), QByteArray("same"));
+    store.setValue(QStringLiteral("7-list-9"), QByteArray("to be removed"));
+    Announcements announced(m_center, store);
+
+    writeFromElsewhere({{"42-timeline", QByteArray("new")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
+    ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
+    EXPECT_EQ(announced.changes().first(), (QStringList{"42-timeline", "7-list-9", "8-timeline"}));
+    EXPECT_TRUE(announced.allOnMain());
+    EXPECT_EQ(store.dataValue(QStringLiteral("42-timeline")), QByteArray("new"));
+    EXPECT_FALSE(store.dataValue(QStringLiteral("7-list-9")).has_value());
+
+    // The watch survives the file being replaced: a second outside write is seen too.
+    writeFromElsewhere({{"42-timeline", QByteArray("newer")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
+    ASSERT_TRUE(spinUntil([&] { return announced.changes().size() == 2; }));
+    EXPECT_EQ(announced.changes().last(), QStringList{"42-timeline"});
+}
+
+TEST_F(CloudKeyValueStoreTest, AWriteMergesOutsideChangesFirst) {
+    CloudKeyValueStore store(path(), &m_center);
+    store.setValue(QStringLiteral("mine"), 1);
+    Announcements announced(m_center, store);
+    writeFromElsewhere({{"mine", 1}, {"theirs", 2}});
+    store.setValue(QStringLiteral("mine"), 3); // before the watcher has said anything
+    EXPECT_EQ(store.object(QStringLiteral("theirs")), QVariant(qlonglong(2)));
+    const auto onDisk = TypedValueFile(path()).load().values;
+    EXPECT_EQ(onDisk.value(QStringLiteral("theirs")), QVariant(qlonglong(2)));
+    EXPECT_EQ(onDisk.value(QStringLiteral("mine")), QVariant(qlonglong(3)));
+    ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
+    EXPECT_EQ(announced.changes().first(), QStringList{"theirs"});
+}
+
+TEST_F(CloudKeyValueStoreTest, AHalfWrittenFileIsIgnoredUntilItIsWhole) {
+    CloudKeyValueStore store(path(), &m_center);
+    store.setValue(QStringLiteral("k"), QByteArray("kept"));
+    Announcements announced(m_center, store);
+    {
+        QFile torn(path()); // a writer that does not replace atomically, caught half-way
+        ASSERT_TRUE(torn.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        torn.write("{\"format\": \"nuvra-typed-values-1\", \"values\": {\"k\": {\"da");
+    }
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_EQ(store.dataValue(QStringLiteral("k")), QByteArray("kept"));
+    writeFromElsewhere({{"k", QByteArray("whole")}});
+    ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
+    EXPECT_EQ(announced.changes().last(), QStringList{"k"});
+    EXPECT_EQ(store.dataValue(QStringLiteral("k")), QByteArray("whole"));
+}
+
+TEST(CloudKeyValueStoreDefault, LivesInTheDataFolder) {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        GTEST_SKIP() << "runs under ctest, which sets the XDG folders";
+    EXPECT_TRUE(CloudKeyValueStore::defaultStore().filePath().startsWith(data));
+}

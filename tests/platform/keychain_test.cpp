@@ -1,0 +1,135 @@
+#include "PlatformTestSupport.h"
+
+#include "platform/Keychain.h"
+#include "platform/LogSink.h"
+#include "platform/MainThread.h"
+#include "platform/MemoryKeychainBackend.h"
+#include "platform/SecretServiceKeychainBackend.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace std::chrono_literals;
+using Status = KeychainResult::Status;
+
+namespace {
+
+enum class Backend { Memory, SecretService };
+
+class KeychainContract : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Backend::SecretService) {
+            if (qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE"))
+                GTEST_SKIP() << "no Secret Service session (scripts/test starts one)";
+            m_keychain = std::make_unique<Keychain>(std::make_shared<SecretServiceKeychainBackend>());
+        } else {
+            m_keychain = std::make_unique<Keychain>(std::make_shared<MemoryKeychainBackend>());
+        }
+    }
+    void TearDown() override {
+        if (m_keychain)
+            for (const auto& key : m_used)
+                m_keychain->removeNow(key);
+    }
+    KeychainKey key(const QString& account, const QString& service = QStringLiteral("nuvra-test")) {
+        KeychainKey k{service + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()), account};
+        m_used.push_back(k);
+        return k;
+    }
+
+    std::unique_ptr<Keychain> m_keychain;
+    std::vector<KeychainKey> m_used;
+};
+
+} // namespace
+
+TEST_P(KeychainContract, StoresReadsReplacesAndDeletesBySecretKey) {
+    LogCapture log;
+    const QByteArray secret("{\"token\":\"42-AbCdEf\",\"secret\":\"s3cr3t\x01\"}");
+    const auto alice = key(QStringLiteral("42"));
+    const auto bob = key(QStringLiteral("43"));
+    const auto aliceElsewhere = key(QStringLiteral("42"), QStringLiteral("nuvra-test-other"));
+
+    EXPECT_EQ(m_keychain->readNow(alice).status, Status::NotFound);
+    ASSERT_TRUE(m_keychain->writeNow(alice, secret).ok());
+    ASSERT_TRUE(m_keychain->writeNow(bob, "bob's").ok());
+    auto read = m_keychain->readNow(alice);
+    ASSERT_TRUE(read.ok()) << read.errorText.toStdString();
+    EXPECT_EQ(read.secret, secret);
+    EXPECT_EQ(m_keychain->readNow(aliceElsewhere).status, Status::NotFound);
+
+    ASSERT_TRUE(m_keychain->writeNow(alice, "replaced").ok());
+    EXPECT_EQ(m_keychain->readNow(alice).secret, QByteArray("replaced"));
+    EXPECT_EQ(m_keychain->readNow(bob).secret, QByteArray("bob's"));
+
+    EXPECT_TRUE(m_keychain->removeNow(alice).ok());
+    EXPECT_EQ(m_keychain->readNow(alice).status, Status::NotFound);
+    const auto again = m_keychain->removeNow(alice).status; // deleting twice is harmless
+    EXPECT_TRUE(again == Status::Ok || again == Status::NotFound);
+    EXPECT_EQ(m_keychain->readNow(bob).secret, QByteArray("bob's"));
+
+    EXPECT_FALSE(log.contains(QByteArray("s3cr3t")));
+    EXPECT_FALSE(log.contains(QByteArray("bob's")));
+}
+
+TEST_P(KeychainContract, AsynchronousResultsArriveOnTheGivenQueue) {
+    const auto k = key(QStringLiteral("async"));
+    std::optional<KeychainResult> written, read;
+    bool onMain = true;
+    m_keychain->write(k, "value", DispatchQueue::main(), [&](const KeychainResult& r) {
+        onMain = onMain && isMainThread();
+        written = r;
+        m_keychain->read(k, DispatchQueue::main(), [&](const KeychainResult& r2) {
+            onMain = onMain && isMainThread();
+            read = r2;
+        });
+    });
+    ASSERT_TRUE(spinUntil([&] { return read.has_value(); }));
+    EXPECT_TRUE(written->ok());
+    EXPECT_EQ(read->secret, QByteArray("value"));
+    EXPECT_TRUE(onMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeychainContract, testing::Values(Backend::Memory, Backend::SecretService),
+                         [](const auto& info) { return info.param == Backend::Memory ? "Memory" : "SecretService"; });
+
+namespace {
+// A backend that never answers, like a D-Bus service that hangs.
+class SilentBackend final : public KeychainBackend {
+public:
+    void read(const KeychainKey&, Done done) override { m_kept.push_back(std::move(done)); }
+    void write(const KeychainKey&, const QByteArray&, Done done) override { m_kept.push_back(std::move(done)); }
+    void remove(const KeychainKey&, Done done) override { m_kept.push_back(std::move(done)); }
+    std::vector<Done> m_kept;
+};
+} // namespace
+
+TEST(Keychain, WaitsAreBoundedAndALateAnswerIsHarmless) {
+    auto backend = std::make_shared<SilentBackend>();
+    Keychain keychain(backend);
+    const auto result = keychain.readNow({QStringLiteral("s"), QStringLiteral("a")}, 20ms);
+    EXPECT_EQ(result.status, Status::Unavailable);
+    EXPECT_EQ(keychain.writeNow({QStringLiteral("s"), QStringLiteral("a")}, "x", 20ms).status, Status::Unavailable);
+    for (auto& done : backend->m_kept) // the answers come after the caller gave up
+        done(KeychainResult{Status::Ok, "late", {}});
+}
+
+TEST(Keychain, TheBackendIsChosenBySetting) {
+    const QByteArray saved = qgetenv("NUVRA_KEYCHAIN_BACKEND");
+    qputenv("NUVRA_KEYCHAIN_BACKEND", "memory");
+    EXPECT_EQ(Keychain::configuredBackendKind(), Keychain::BackendKind::Memory);
+    qputenv("NUVRA_KEYCHAIN_BACKEND", "secret-service");
+    EXPECT_EQ(Keychain::configuredBackendKind(), Keychain::BackendKind::SecretService);
+    qunsetenv("NUVRA_KEYCHAIN_BACKEND");
+    EXPECT_EQ(Keychain::configuredBackendKind(), Keychain::BackendKind::SecretService);
+    if (!saved.isNull())
+        qputenv("NUVRA_KEYCHAIN_BACKEND", saved);
+
+    // The shared keychain can be pointed at memory for tests of code that uses it.
+    Keychain::shared().setBackend(std::make_shared<MemoryKeychainBackend>());
+    ASSERT_TRUE(Keychain::shared().writeNow({QStringLiteral("s"), QStringLiteral("a")}, "v").ok());
+    EXPECT_EQ(Keychain::shared().readNow({QStringLiteral("s"), QStringLiteral("a")}).secret, QByteArray("v"));
+}

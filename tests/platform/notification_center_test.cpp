@@ -1,0 +1,119 @@
+#include "PlatformTestSupport.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+
+TEST(NotificationCenter, DeliversSynchronouslyOnThePostingThreadWithItsPayload) {
+    NotificationCenter center;
+    std::thread::id handledOn;
+    QVariantMap received;
+    auto token = center.addObserver(QStringLiteral("EventObserver_success"), [&](const Notification& n) {
+        handledOn = std::this_thread::get_id();
+        received = n.userInfo;
+    });
+    std::thread::id postedOn;
+    bool handledBeforeReturn = false;
+    std::thread poster([&] {
+        postedOn = std::this_thread::get_id();
+        center.post(QStringLiteral("EventObserver_success"), nullptr, {{QStringLiteral("message"), QStringLiteral("Saved")}});
+        handledBeforeReturn = !received.isEmpty();
+    });
+    poster.join();
+    EXPECT_TRUE(handledBeforeReturn);
+    EXPECT_EQ(handledOn, postedOn);
+    EXPECT_EQ(received.value(QStringLiteral("message")).toString(), QStringLiteral("Saved"));
+}
+
+TEST(NotificationCenter, MatchesByNameAndSenderInRegistrationOrder) {
+    NotificationCenter center;
+    QObject sender, otherSender;
+    QStringList seen;
+    std::vector<NotificationToken> tokens;
+    tokens.push_back(center.addObserver(QStringLiteral("theme_changed"), [&](const Notification&) { seen << "name"; }));
+    tokens.push_back(center.addObserver(QStringLiteral("theme_changed"), &sender, [&](const Notification&) { seen << "name+sender"; }));
+    tokens.push_back(center.addObserver(QString(), [&](const Notification& n) { seen << "any:" + n.name; }));
+    tokens.push_back(center.addObserver(QStringLiteral("TestSizeChange"), [&](const Notification&) { seen << "other"; }));
+
+    center.post(QStringLiteral("theme_changed"), &sender);
+    EXPECT_EQ(seen, (QStringList{"name", "name+sender", "any:theme_changed"}));
+    seen.clear();
+    center.post(QStringLiteral("theme_changed"), &otherSender);
+    EXPECT_EQ(seen, (QStringList{"name", "any:theme_changed"}));
+    seen.clear();
+    center.post(QStringLiteral("theme_changed"));
+    EXPECT_EQ(seen, (QStringList{"name", "any:theme_changed"}));
+    EXPECT_EQ(center.observerCount(), 4);
+}
+
+TEST(NotificationCenter, TokensEndObservationWhenDestroyedResetOrReplaced) {
+    NotificationCenter center;
+    int a = 0, b = 0, self = 0;
+    {
+        auto scoped = center.addObserver(QStringLiteral("n"), [&](const Notification&) { ++a; });
+        center.post(QStringLiteral("n"));
+    }
+    auto token = center.addObserver(QStringLiteral("n"), [&](const Notification&) { ++a; });
+    token = center.addObserver(QStringLiteral("n"), [&](const Notification&) { ++b; }); // the first one ends
+    NotificationToken selfRemoving;
+    selfRemoving = center.addObserver(QStringLiteral("n"), [&](const Notification&) {
+        ++self;
+        selfRemoving.reset(); // one sign-in handles exactly one callback
+    });
+    center.post(QStringLiteral("n"));
+    center.post(QStringLiteral("n"));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(self, 1);
+    EXPECT_FALSE(selfRemoving.isActive());
+    token.reset();
+    center.post(QStringLiteral("n"));
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(center.observerCount(), 0);
+}
+
+TEST(NotificationCenter, HandlersMayPostAndObserveWhileDelivering) {
+    NotificationCenter center;
+    QStringList seen;
+    NotificationToken late;
+    auto outer = center.addObserver(QStringLiteral("first"), [&](const Notification&) {
+        seen << "first";
+        late = center.addObserver(QStringLiteral("second"), [&](const Notification&) { seen << "late second"; });
+        center.post(QStringLiteral("second"));
+    });
+    center.post(QStringLiteral("first"));
+    EXPECT_EQ(seen, (QStringList{"first", "late second"}));
+}
+
+TEST(NotificationCenter, RemovalWaitsForAHandlerRunningOnAnotherThread) {
+    NotificationCenter center;
+    std::atomic<bool> inside{false}, entered{false}, stop{false};
+    std::atomic<int> callsAfterRemoval{0};
+    std::atomic<bool> removed{false};
+    auto token = center.addObserver(QStringLiteral("tick"), [&](const Notification&) {
+        if (removed)
+            ++callsAfterRemoval;
+        inside = true;
+        entered = true;
+        QThread::msleep(20);
+        inside = false;
+    });
+    std::thread poster([&] {
+        while (!stop)
+            center.post(QStringLiteral("tick"));
+    });
+    ASSERT_TRUE(spinUntil([&] { return entered.load(); }));
+    token.reset();
+    removed = true;
+    const bool stillInside = inside;
+    QThread::msleep(50); // let the poster go round a few more times
+    stop = true;
+    poster.join();
+    EXPECT_FALSE(stillInside);
+    EXPECT_EQ(callsAfterRemoval.load(), 0);
+}
