@@ -4,8 +4,8 @@
 #include "api/OAuthClient.h"
 #include "api/TwitterClient.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -201,10 +201,10 @@ TEST(Transport, SpeaksHttpsOrLoopbackOnly) {
     std::optional<RequestError> failure;
     client->fetchHomeTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr,
                               [&](const RequestError& error) { failure = error; });
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    while (!failure)
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    QDeadlineTimer deadline(30000);
+    while (!failure && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->refusal());
     ApiSettings::setCurrent(saved);
 }
