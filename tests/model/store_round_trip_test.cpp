@@ -1,0 +1,173 @@
+#include "model/DirectMessageEvent.h"
+#include "model/ModelFixtures.h"
+#include "model/Status.h"
+#include "model/TwitterList.h"
+
+using namespace nuvra;
+using namespace nuvra::model;
+using namespace nuvra::model::testing;
+
+namespace {
+
+const char* statusFixtures[] = {"full_text_range", "amp_escaped", "reply_leading_mentions", "quote_trailing_link",
+                                "photos", "video", "animated_gif", "retweet_of_quote", "emoji_entities"};
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+// A mapped status added to the store, read back and detached equals the same tweet mapped again
+// (adding turns the added value itself into the stored object).
+TEST_P(RoundTrip, StatusComesBackEqual) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    const JSON json = fixture(QString::fromLatin1(GetParam()));
+    const Status added = *Status::fromJson(json, QStringLiteral("1001"));
+    const Status expected = *Status::fromJson(json, QStringLiteral("1001"));
+    ASSERT_FALSE(realm->safeWrite([&] { realm->add(added.object()); }).has_value());
+
+    const store::Results found = realm->objects(QStringLiteral("Status"))
+                                     .filter(QStringLiteral("id == %@ AND accountId == %@"), {expected.id(), QStringLiteral("1001")});
+    ASSERT_EQ(found.count(), 1);
+    const store::Object copy = found.first().detached();
+    EXPECT_FALSE(copy.isManaged());
+    QString difference;
+    EXPECT_TRUE(deepEqual(copy, expected.object(), &difference)) << difference.toStdString();
+    EXPECT_TRUE(deepEqual(found.first(), expected.object(), &difference)) << difference.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, ::testing::ValuesIn(statusFixtures),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(RoundTripOthers, UserListAndMessageComeBackEqual) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    const JSON userJson = fixture(QStringLiteral("user_description"));
+    const JSON eventJson = fixture(QStringLiteral("dm_event_media"));
+    const QByteArray listText = R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+        "mode": "public", "description": "all things Qt", "following": true, "user": {"id_str": "1", "name": "A", "screen_name": "a"}})";
+
+    const std::vector<std::pair<store::Object, store::Object>> pairs = {
+        {User::fromJson(userJson)->object(), User::fromJson(userJson)->object()},
+        {TwitterList::fromJson(JSON::fromData(listText))->object(), TwitterList::fromJson(JSON::fromData(listText))->object()},
+        {DirectMessageEvent::fromJson(eventJson, QStringLiteral("1001"))->object(),
+         DirectMessageEvent::fromJson(eventJson, QStringLiteral("1001"))->object()},
+    };
+    std::vector<store::Object> stored;
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (const auto& pair : pairs)
+            stored.push_back(realm->add(pair.first));
+    }).has_value());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        QString difference;
+        EXPECT_TRUE(deepEqual(stored[i].detached(), pairs[i].second, &difference)) << difference.toStdString();
+    }
+}
+
+TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    // Account A holds the quoted tweet on its own, inside a quote, and once more; B holds it once.
+    const JSON quoted = fixture(QStringLiteral("quote_trailing_link"))["quoted_status"];
+    const JSON quote = fixture(QStringLiteral("quote_trailing_link"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        realm->add(Status::fromJson(quoted, QStringLiteral("A"))->object());
+        realm->add(Status::fromJson(quote, QStringLiteral("A"))->object());
+        realm->add(Status::fromJson(quoted, QStringLiteral("A"))->object());
+        realm->add(Status::fromJson(quoted, QStringLiteral("B"))->object());
+    }).has_value());
+
+    Status reply = *Status::fromJson(quoted, QStringLiteral("A"));
+    reply.setLikedByMe(true);
+    reply.setRetweetedByMe(true);
+    reply.setLikeCount(99);
+    reply.setRetweetCount(7);
+    ASSERT_FALSE(Status::updateStoredCopies(reply, QStringLiteral("A")).has_value());
+
+    realm->refresh();
+    const store::Results copies =
+        realm->objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {QStringLiteral("1400000000000000004")});
+    ASSERT_EQ(copies.count(), 4);
+    int changed = 0;
+    for (const store::Object& object : copies) {
+        const Status copy(object);
+        const bool ofA = copy.accountId() == QLatin1String("A");
+        EXPECT_EQ(copy.likedByMe(), ofA);
+        EXPECT_EQ(copy.retweetedByMe(), ofA);
+        EXPECT_EQ(copy.likeCount(), ofA ? 99 : 17);
+        EXPECT_EQ(copy.retweetCount(), ofA ? 7 : 4);
+        EXPECT_EQ(copy.displayText(), QStringLiteral("The original #take"));
+        changed += ofA;
+    }
+    EXPECT_EQ(changed, 3);
+}
+
+TEST(StoredCopies, ListChangesReachEveryCopyAndAMissingDescriptionBecomesEmpty) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    const QByteArray listText = R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+        "description": "old", "user": {"id_str": "1", "name": "A", "screen_name": "a"}})";
+    ASSERT_FALSE(realm->safeWrite([&] {
+        realm->add(TwitterList::fromJson(JSON::fromData(listText))->object());
+        realm->add(TwitterList::fromJson(JSON::fromData(listText))->object());
+        TwitterList other = *TwitterList::fromJson(JSON::fromData(listText));
+        other.setId(QStringLiteral("8"));
+        realm->add(other.object());
+    }).has_value());
+
+    TwitterList changed = *TwitterList::fromJson(JSON::fromData(
+        R"({"id_str": "7", "name": "Qt 6", "slug": "qt-6", "created_at": "x", "mode": "public", "following": true, "user": null})"));
+    ASSERT_FALSE(realm->safeWrite([&] { TwitterList::updateStoredCopies(changed); }).has_value());
+
+    for (const store::Object& object : realm->objects(QStringLiteral("TwitterList"))) {
+        const TwitterList list(object);
+        const bool same = list.id() == QLatin1String("7");
+        EXPECT_EQ(list.name(), same ? QStringLiteral("Qt 6") : QStringLiteral("Qt"));
+        EXPECT_EQ(list.slug(), same ? QStringLiteral("qt-6") : QStringLiteral("qt"));
+        EXPECT_EQ(list.desc(), same ? QStringLiteral("") : QStringLiteral("old"));
+        EXPECT_EQ(list.isPrivate(), !same);
+        EXPECT_EQ(list.following(), same);
+        EXPECT_FALSE(list.user().isNull());  // left as it was
+        EXPECT_TRUE(list.createdAt().has_value());
+    }
+}
+
+TEST(DirectMessages, EachSignedInAccountKeepsItsOwnCopyOfAnEvent) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    const JSON event = fixture(QStringLiteral("dm_event_media"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        realm->add(DirectMessageEvent::fromJson(event, QStringLiteral("1001"))->object());
+        realm->add(DirectMessageEvent::fromJson(event, QStringLiteral("1002"))->object());
+        // The next refresh of the first account meets the same event again.
+        DirectMessageEvent again = *DirectMessageEvent::fromJson(event, QStringLiteral("1001"));
+        again.setRead(true);
+        realm->add(again.object(), store::UpdatePolicy::Modified);
+    }).has_value());
+
+    const store::Results messages = realm->objects(QStringLiteral("DirectMessageEvent"));
+    ASSERT_EQ(messages.count(), 2);
+    const DirectMessageEvent ofFirst(realm->object(QStringLiteral("DirectMessageEvent"),
+                                                   DirectMessageEvent::primaryKeyFor(QStringLiteral("1001"), QStringLiteral("1700000000000000001"))));
+    const DirectMessageEvent ofSecond(realm->object(QStringLiteral("DirectMessageEvent"),
+                                                    DirectMessageEvent::primaryKeyFor(QStringLiteral("1002"), QStringLiteral("1700000000000000001"))));
+    ASSERT_FALSE(ofFirst.isNull());
+    ASSERT_FALSE(ofSecond.isNull());
+    EXPECT_TRUE(ofFirst.incoming());
+    EXPECT_TRUE(ofFirst.read());
+    EXPECT_FALSE(ofSecond.incoming());
+    EXPECT_EQ(ofSecond.userId(), QStringLiteral("1001"));
+    EXPECT_EQ(ofFirst.mediaEntities().count(), 1);
+
+    DirectMessageUpdate update = DirectMessageUpdate::make();
+    update.setAccountId(QStringLiteral("1001"));
+    update.setLastUpdate(QDateTime::fromMSecsSinceEpoch(5000, Qt::UTC));
+    ASSERT_FALSE(realm->safeWrite([&] { realm->add(update.object(), store::UpdatePolicy::Modified); }).has_value());
+    EXPECT_EQ(DirectMessageUpdate(realm->object(QStringLiteral("DirectMessageUpdate"), QStringLiteral("1001"))).lastUpdate(),
+              QDateTime::fromMSecsSinceEpoch(5000, Qt::UTC));
+}
+
+}  // namespace
