@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 namespace platform {
@@ -10,6 +11,7 @@ struct NotificationToken::Observer {
     QString name;
     const QObject* object = nullptr;
     NotificationCenter::Handler handler;
+    std::optional<DispatchQueue> queue;
 
     std::mutex mutex;
     std::condition_variable idle;
@@ -81,9 +83,20 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 NotificationToken NotificationCenter::addObserver(const QString& name, const QObject* object, Handler handler) {
+    return add(name, object, std::nullopt, std::move(handler));
+}
+
+NotificationToken NotificationCenter::addObserver(const QString& name, const QObject* object, const DispatchQueue& queue,
+                                                  Handler handler) {
+    return add(name, object, queue, std::move(handler));
+}
+
+NotificationToken NotificationCenter::add(const QString& name, const QObject* object,
+                                          const std::optional<DispatchQueue>& queue, Handler handler) {
     auto observer = std::make_shared<NotificationToken::Observer>();
     observer->name = name;
     observer->object = object;
+    observer->queue = queue;
     observer->handler = std::move(handler);
     std::lock_guard lock(m_mutex);
     prune();
@@ -100,8 +113,17 @@ void NotificationCenter::post(const Notification& notification) {
             if (observer->matches(notification))
                 targets.push_back(observer);
     }
-    for (const auto& observer : targets)
-        observer->deliver(notification);
+    for (const auto& observer : targets) {
+        if (observer->queue) {
+            std::weak_ptr<NotificationToken::Observer> weak = observer;
+            observer->queue->async([weak, notification] {
+                if (auto alive = weak.lock())
+                    alive->deliver(notification);
+            });
+        } else {
+            observer->deliver(notification);
+        }
+    }
 }
 
 int NotificationCenter::observerCount() const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/DispatchQueue.h"
 #include "platform/Notification.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -51,6 +53,10 @@ public:
     [[nodiscard]] NotificationToken addObserver(const QString& name, Handler handler) {
         return addObserver(name, nullptr, std::move(handler));
     }
+    // Delivers on queue instead (asynchronously; post() does not wait). A notification still
+    // queued when the token ends is dropped.
+    [[nodiscard]] NotificationToken addObserver(const QString& name, const QObject* object, const DispatchQueue& queue,
+                                                Handler handler);
 
     void post(const Notification& notification);
     void post(const QString& name, const QObject* object = nullptr, const QVariantMap& userInfo = {}) {
@@ -60,6 +66,8 @@ public:
     int observerCount() const;
 
 private:
+    NotificationToken add(const QString& name, const QObject* object, const std::optional<DispatchQueue>& queue,
+                          Handler handler);
     void prune();
 
     mutable std::mutex m_mutex;

@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,25 @@ TEST(NotificationCenter, RemovalWaitsForAHandlerRunningOnAnotherThread) {
     poster.join();
     EXPECT_FALSE(stillInside);
     EXPECT_EQ(callsAfterRemoval.load(), 0);
+}
+
+TEST(NotificationCenter, QueuedObserversGetTheirCallsOnTheirQueueUnlessRemovedFirst) {
+    NotificationCenter center;
+    QStringList seen;
+    bool onMain = true;
+    auto token = center.addObserver(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, DispatchQueue::main(),
+                                    [&](const Notification& n) {
+                                        onMain = onMain && isMainThread();
+                                        seen << n.userInfo.value(QStringLiteral("url")).toString();
+                                    });
+    std::thread([&] { center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://one"}}); }).join();
+    EXPECT_TRUE(seen.isEmpty()); // not synchronous
+    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});
+    EXPECT_TRUE(onMain);
+
+    center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://two"}});
+    token.reset(); // before the main queue gets to it
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});
 }
