@@ -3,6 +3,9 @@
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
 
+#include <QCache>
+#include <mutex>
+
 using nuvra::model::Status;
 
 namespace {
@@ -32,6 +35,29 @@ bool mentionsAny(const Status& status, const QSet<QString>& users) {
 bool sourceIn(const Status& status, const QSet<QString>& clients) {
     return status && clients.contains(status.source());
 }
+
+// Compiled keyword expressions by pattern. A matcher is built for every page a refresh receives,
+// while an account's keywords rarely change, and compiling the expression costs more than matching
+// a whole page. QRegularExpression copies share the compiled pattern and may match on any thread.
+class CompiledPatterns {
+public:
+    static QRegularExpression get(const QString& pattern) {
+        static CompiledPatterns shared;
+        std::lock_guard lock(shared.mutex_);
+        if (const QRegularExpression* cached = shared.cache_.object(pattern))
+            return *cached;
+        auto* expression = new QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+        if (expression->isValid())
+            expression->optimize();
+        const QRegularExpression result = *expression;
+        shared.cache_.insert(pattern, expression, 1);
+        return result;
+    }
+
+private:
+    std::mutex mutex_;
+    QCache<QString, QRegularExpression> cache_{16};
+};
 
 template <class Filter, class Value>
 QStringList valuesOf(const std::vector<Filter>& filters, Value value) {
@@ -77,14 +103,13 @@ FilterMatcher::FilterMatcher(const std::vector<KeywordFilter>& keywords, const s
 void FilterMatcher::compileKeywords() {
     if (keywords_.isEmpty())
         return;
-    QRegularExpression expression(keywordPattern(keywords_), QRegularExpression::CaseInsensitiveOption);
+    QRegularExpression expression = CompiledPatterns::get(keywordPattern(keywords_));
     if (!expression.isValid()) {
         patternError_ = QStringLiteral("%1 at offset %2").arg(expression.errorString()).arg(expression.patternErrorOffset());
         qCWarning(lcSettings) << "muted keywords could not be combined into one expression; matching them one by one:"
                               << patternError_;
         return;
     }
-    expression.optimize();
     expression_ = std::move(expression);
 }
 
@@ -112,13 +137,22 @@ bool FilterMatcher::textMatches(const QString& text) const {
     return false;
 }
 
+bool FilterMatcher::textsMatch(const Status& status) const {
+    const QString text = status.text();
+    if (textMatches(text))
+        return true;
+    // The display text is often the text itself; searching it again cannot find anything new.
+    const QString displayText = status.displayText();
+    return displayText != text && textMatches(displayText);
+}
+
 bool FilterMatcher::matchesKeyword(const Status& status) const {
     if (keywords_.isEmpty() || !status)
         return false;
-    if (textMatches(status.text()) || textMatches(status.displayText()))
+    if (textsMatch(status))
         return true;
     const Status quoted = status.quotedStatus();
-    return quoted && (textMatches(quoted.text()) || textMatches(quoted.displayText()));
+    return quoted && textsMatch(quoted);
 }
 
 bool FilterMatcher::matchesUser(const Status& status) const {

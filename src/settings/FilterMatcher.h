@@ -47,6 +47,7 @@ public:
 
 private:
     bool textMatches(const QString& text) const;
+    bool textsMatch(const nuvra::model::Status& status) const;
     void compileKeywords();
 
     QStringList keywords_;

@@ -1,0 +1,113 @@
+// The mute filters over one 200-status home-timeline page (50 keywords, 100 muted users, 10 muted
+// clients) beside mapping the same page from its bytes. The refresh engine does both for every
+// page; the goal is filtering at most 10% of mapping (counter "filter_to_mapping", goal 0.10).
+
+#include "api/JSON.h"
+#include "model/Status.h"
+#include "settings/FilterMatcher.h"
+#include "support/HomeTimelineFixture.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+const QString kAccountId = QStringLiteral("12");
+
+const QByteArray& page() {
+    static const QByteArray bytes = homeTimelineFixture(200);
+    return bytes;
+}
+
+std::vector<nuvra::model::Status> mapPage() {
+    return nuvra::model::Status::fromJsonArray(JSON::fromData(page()), kAccountId);
+}
+
+// Mostly words that do not occur, so every text is searched to its end (the slow case), with a
+// few that hold regular-expression characters.
+QStringList keywords() {
+    QStringList words;
+    for (int i = 0; i < 45; ++i)
+        words.append(QStringLiteral("mutedword%1").arg(i));
+    words << QStringLiteral("C++") << QStringLiteral(":(") << QStringLiteral("a.b|c") << QStringLiteral("(unclosed")
+          << QStringLiteral("#NoSuchTag");
+    return words;
+}
+
+QStringList userIds() {
+    QStringList ids;
+    for (int i = 0; i < 100; ++i)
+        ids.append(QString::number(987654321000000000LL + i));
+    return ids;
+}
+
+QStringList clients() {
+    QStringList sources;
+    for (int i = 0; i < 10; ++i)
+        sources.append(QStringLiteral("<a href=\"https://spam%1.example\" rel=\"nofollow\">Spam %1</a>").arg(i));
+    return sources;
+}
+
+// What a refresh does with a page: build the account's matcher, keep the statuses it passes.
+qsizetype filterPage(const std::vector<nuvra::model::Status>& statuses, const QStringList& words,
+                     const QStringList& users, const QStringList& sources) {
+    const FilterMatcher matcher(words, users, sources);
+    qsizetype kept = 0;
+    for (const auto& status : statuses)
+        kept += matcher.matches(status) ? 0 : 1;
+    return kept;
+}
+
+bool pageMaps(benchmark::State& state, const std::vector<nuvra::model::Status>& statuses) {
+    if (statuses.size() != 200) {
+        state.SkipWithError("the fixture page does not map to 200 statuses");
+        return false;
+    }
+    return true;
+}
+
+void Mapping_Page(benchmark::State& state) {
+    if (!pageMaps(state, mapPage()))
+        return;
+    for (auto _ : state) {
+        auto statuses = mapPage();
+        benchmark::DoNotOptimize(statuses);
+    }
+}
+BENCHMARK(Mapping_Page)->Unit(benchmark::kMicrosecond);
+
+void Filtering_Page(benchmark::State& state) {
+    const auto statuses = mapPage();
+    if (!pageMaps(state, statuses))
+        return;
+    const QStringList words = keywords(), users = userIds(), sources = clients();
+    qsizetype kept = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kept = filterPage(statuses, words, users, sources));
+    state.counters["kept"] = double(kept);
+}
+BENCHMARK(Filtering_Page)->Unit(benchmark::kMicrosecond);
+
+// Both side by side in each iteration; the reported time is the filtering.
+void Filtering_ToMapping(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    if (!pageMaps(state, mapPage()))
+        return;
+    const QStringList words = keywords(), users = userIds(), sources = clients();
+    Clock::duration mapping{}, filtering{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const auto statuses = mapPage();
+        const auto mapped = Clock::now();
+        benchmark::DoNotOptimize(filterPage(statuses, words, users, sources));
+        const auto filtered = Clock::now();
+        mapping += mapped - start;
+        filtering += filtered - mapped;
+        state.SetIterationTime(std::chrono::duration<double>(filtered - mapped).count());
+    }
+    state.counters["filter_to_mapping"] = double(filtering.count()) / double(std::max<Clock::rep>(1, mapping.count()));
+    state.counters["goal"] = 0.10;
+}
+BENCHMARK(Filtering_ToMapping)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
