@@ -37,8 +37,11 @@ void UIResponderTheme::updateTheme(const QVariantMap& userInfo) {
         return;
     std::optional<InterfaceStyle> style;
     const QVariant styleValue = userInfo.value(ThemeNotifications::userInterfaceStyleKey);
-    if (styleValue.metaType() == QMetaType::fromType<int>())
-        style = interfaceStyleFromValue(styleValue.toInt());
+    const QMetaType styleType = styleValue.metaType();
+    if (styleType == QMetaType::fromType<InterfaceStyle>())
+        style = styleValue.value<InterfaceStyle>();
+    else if (styleType == QMetaType::fromType<int>() || styleType == QMetaType::fromType<qlonglong>())
+        style = interfaceStyleFromValue(styleValue.toLongLong());
     deliverTheme(theme.value<ThemeResolver>(), style.value_or(traitInterfaceStyle()));
 }
 

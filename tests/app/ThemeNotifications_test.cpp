@@ -152,6 +152,16 @@ TEST_F(ThemeNotificationsTest, PayloadStyleCountsOnlyWhileFollowingTheSystem) {
     Theme::apply();
     EXPECT_EQ(panel.deliveries.back().paletteName, QLatin1String("macDarkTheme")); // its own style
 
+    // Posted by hand with the style in other integer forms.
+    center().post(QStringLiteral("theme_changed"), nullptr,
+                  {{QStringLiteral("theme"), QVariant::fromValue(Theme::resolver())},
+                   {QStringLiteral("userInterfaceStyle"), qlonglong(1)}});
+    EXPECT_EQ(panel.deliveries.back().paletteName, QLatin1String("macLightTheme"));
+    center().post(QStringLiteral("theme_changed"), nullptr,
+                  {{QStringLiteral("theme"), QVariant::fromValue(Theme::resolver())},
+                   {QStringLiteral("userInterfaceStyle"), QStringLiteral("light")}});
+    EXPECT_EQ(panel.deliveries.back().paletteName, QLatin1String("macDarkTheme")) << "not a style: its own";
+
     Theme::setStyle(false, ThemeStyle::Light);
     Theme::apply(InterfaceStyle::Dark);
     EXPECT_EQ(panel.deliveries.back().paletteName, QLatin1String("macLightTheme"));
