@@ -26,21 +26,32 @@ Column Column::make() {
     return Column(store::Object(classRef()));
 }
 
+namespace {
+
+// A column owns its list or saved search (deleting the column deletes it), so a stored one, such
+// as a row of the account's lists, is never linked itself: the column gets its own copy.
+template <class T>
+T ownCopy(const T& value) {
+    return value.isManaged() ? T(value.object().detached()) : value;
+}
+
+}  // namespace
+
 Column Column::make(const ColumnType& type) {
     Column column = make();
     column.setTypeId(type.typeId());
     switch (type.kind()) {
     case ColumnType::Kind::list:
-        column.setTwitterList(type.list());
+        column.setTwitterList(ownCopy(type.list()));
         break;
     case ColumnType::Kind::savedSearch:
-        column.setTwitterSavedSearch(type.savedSearch());
+        column.setTwitterSavedSearch(ownCopy(type.savedSearch()));
         break;
     case ColumnType::Kind::mediaTimeline:
         if (type.mediaTimeline().kind() == MediaTimeline::Kind::list)
-            column.setTwitterList(type.mediaTimeline().list());
+            column.setTwitterList(ownCopy(type.mediaTimeline().list()));
         else if (type.mediaTimeline().kind() == MediaTimeline::Kind::savedSearch)
-            column.setTwitterSavedSearch(type.mediaTimeline().savedSearch());
+            column.setTwitterSavedSearch(ownCopy(type.mediaTimeline().savedSearch()));
         break;
     default:
         break;

@@ -18,7 +18,8 @@ public:
     Column() = default;
     explicit Column(store::Object object) : ModelObject(std::move(object)) {}
     static Column make();
-    // A new unmanaged column of that kind, its list or saved search linked as given.
+    // A new unmanaged column of that kind with its list or saved search linked (a detached copy
+    // when the given one is stored, since the column owns it).
     static Column make(const ColumnType& type);
 
     qint64 typeId() const { return integer(Prop::typeId); }

@@ -61,6 +61,22 @@ TEST(Columns, StoredColumnReadsBackAsItsKind) {
     EXPECT_EQ(stored[12].columnType()->icon().name, QStringLiteral("sparkles.rectangle.stack"));
 }
 
+TEST(Columns, AColumnOfAStoredListHoldsItsOwnCopy) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    TwitterList stored;
+    ASSERT_FALSE(realm->safeWrite([&] { stored = TwitterList(realm->add(list("7", "Qt").object())); }).has_value());
+    Column column;
+    ASSERT_FALSE(realm->safeWrite([&] { column = Column(realm->add(Column::make(ColumnType::ofList(stored)).object())); }).has_value());
+    EXPECT_EQ(realm->objects(QStringLiteral("TwitterList")).count(), 2);
+    EXPECT_EQ(column.columnType(), ColumnType::ofList(stored));
+    // Deleting the column with what it owns leaves the account's list.
+    ASSERT_FALSE(realm->safeWrite([&] { realm->removeCascading(column.object()); }).has_value());
+    EXPECT_TRUE(stored.object().isValid());
+    EXPECT_EQ(realm->objects(QStringLiteral("TwitterList")).count(), 1);
+}
+
 TEST(Columns, FreshColumnIsTheHomeTimeline) {
     const Column column = Column::make();
     EXPECT_EQ(column.typeId(), 0);
