@@ -3,6 +3,8 @@
 #include "model/Status.h"
 #include "model/TwitterList.h"
 
+#include <thread>
+
 using namespace nuvra;
 using namespace nuvra::model;
 using namespace nuvra::model::testing;
@@ -62,6 +64,31 @@ TEST(RoundTripOthers, UserListAndMessageComeBackEqual) {
         QString difference;
         EXPECT_TRUE(deepEqual(stored[i].detached(), pairs[i].second, &difference)) << difference.toStdString();
     }
+}
+
+// Refreshes map a page on a worker thread and add it on the thread that writes.
+TEST(RoundTripOthers, PageMappedOnAnotherThreadIsAddedInOneWrite) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    QByteArray page = "[";
+    for (const char* name : statusFixtures)
+        page += fixtureBytes(QString::fromLatin1(name)) + ",";
+    page[page.size() - 1] = ']';
+    std::vector<Status> statuses;
+    std::thread worker([&] { statuses = Status::fromJsonArray(JSON::fromData(page), QStringLiteral("1001")); });
+    worker.join();
+    ASSERT_EQ(statuses.size(), std::size(statusFixtures));
+    std::vector<store::Object> objects;
+    for (const Status& status : statuses)
+        objects.push_back(status.object());
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (const store::Object& object : objects)
+            realm->add(object);
+    }).has_value());
+    EXPECT_TRUE(statuses.front().isManaged());
+    EXPECT_EQ(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == %@"), {QStringLiteral("1001")}).count(),
+              qsizetype(std::size(statusFixtures)) + 3);  // and the nested retweeted and quoted statuses
 }
 
 TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
