@@ -83,10 +83,12 @@ void clampMediaIndices(MediaEntity& media, qint64 textLength, const QString& sta
     media.setEnd(qBound<qint64>(start, media.end(), textLength));
 }
 
-std::optional<qint64> countOrZero(const JSON& value, const QString& statusId, const char* key) {
+// A counter the service left out reads as 0; one of another kind, or a number that is not finite
+// or does not fit in 64 bits, too, with a note.
+qint64 countOrZero(const JSON& value, const QString& statusId, const char* key) {
     if (const auto number = value.asInteger())
-        return number;
-    if (isWrongKind(value, JSON::Kind::Number) || value.kind() == JSON::Kind::Number)
+        return *number;
+    if (value.kind() != JSON::Kind::Invalid && value.kind() != JSON::Kind::Null)
         qCInfo(lcModel) << "status" << statusId << "has an unreadable" << key << "- read as 0";
     return 0;
 }
@@ -163,8 +165,8 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     else
         qCInfo(lcModel) << "status" << *id << "has a \"user\" that does not map; stored without author";
 
-    status.setRetweetCount(*countOrZero(json["retweet_count"], *id, "retweet_count"));
-    status.setLikeCount(*countOrZero(json["favorite_count"], *id, "favorite_count"));
+    status.setRetweetCount(countOrZero(json["retweet_count"], *id, "retweet_count"));
+    status.setLikeCount(countOrZero(json["favorite_count"], *id, "favorite_count"));
     status.setRetweetedByMe(flagOrFalse(json["retweeted"], *id, "retweeted"));
     status.setLikedByMe(flagOrFalse(json["favorited"], *id, "favorited"));
     status.setInReplyToStatusId(json["in_reply_to_status_id_str"].asString());
