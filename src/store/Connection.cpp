@@ -117,7 +117,8 @@ Connection* Connection::open(const QString& path, QString* error) {
     // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
     // and a power loss.
     if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error)
-        || !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error)) {
+        || !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error)
+        || !c->exec("PRAGMA mmap_size=268435456", error)) {
         delete c;
         return nullptr;
     }

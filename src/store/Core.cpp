@@ -17,9 +17,16 @@ QRecursiveMutex& registryMutex() {
     static QRecursiveMutex m;
     return m;
 }
-QHash<QString, std::weak_ptr<Core>>& registry() {
-    static QHash<QString, std::weak_ptr<Core>> r;
+// Files stay open for the life of the process once opened, so opening a handle again is cheap.
+QHash<QString, std::shared_ptr<Core>>& registry() {
+    static QHash<QString, std::shared_ptr<Core>> r;
     return r;
+}
+
+bool sameClasses(const QList<ClassRef>& a, const QList<ClassRef>& b) {
+    if (a == b)
+        return true;
+    return schemaToJson(a) == schemaToJson(b);
 }
 
 // The file is private to the user; SQLite gives its -wal and -shm files the same mode.
@@ -259,14 +266,25 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
 std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* error) {
     const QString path = QFileInfo(configuration.path).absoluteFilePath();
     QMutexLocker lock(&registryMutex());
-    if (auto existing = registry().value(path).lock())
-        return existing;
+    const QList<ClassRef> wanted = configuration.classes.isEmpty() ? declaredClasses() : configuration.classes;
+    if (std::shared_ptr<Core> existing = registry().value(path)) {
+        if (existing->schemaVersion == configuration.schemaVersion && sameClasses(existing->config.classes, wanted)) {
+            return existing;
+        }
+        if (existing.use_count() > 2) { // the registry's and ours: nobody else holds it
+            *error = StoreError::make(StoreError::Kind::Schema,
+                                      QStringLiteral("the store is open with another schema in this process"));
+            return nullptr;
+        }
+        registry().remove(path);
+        existing.reset();
+    }
 
     auto core = std::make_shared<Core>();
     core->config = configuration;
     core->path = path;
     core->schemaVersion = configuration.schemaVersion;
-    const QList<ClassRef> classes = configuration.classes.isEmpty() ? declaredClasses() : configuration.classes;
+    const QList<ClassRef> classes = wanted;
     core->config.classes = classes;
     QString message;
     if (!buildSchemaInfo(classes, &core->schema, &message)) {
@@ -294,10 +312,51 @@ std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* 
 Core::~Core() {
     for (Connection* c : pool_)
         delete c;
-    QMutexLocker lock(&registryMutex());
-    auto it = registry().find(path);
-    if (it != registry().end() && it.value().expired())
-        registry().erase(it);
+}
+
+bool Core::untouched(const CachedIds& entry, quint64 from, quint64 to) const {
+    for (quint64 g = from + 1; g <= to; ++g) {
+        auto it = history_.find(g);
+        if (it == history_.end())
+            return false; // not known (an old or failed commit): assume it mattered
+        if (it->second && logTouches(entry.query, entry.compiled, it->second->log))
+            return false;
+    }
+    return true;
+}
+
+bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids) {
+    QMutexLocker lock(&mutex_);
+    auto it = idCache_.find(key);
+    if (it == idCache_.end())
+        return false;
+    CachedIds& e = it.value();
+    if (generation > e.to) {
+        if (!untouched(e, e.to, generation))
+            return false;
+        e.to = generation;
+    } else if (generation < e.from) {
+        if (!untouched(e, generation, e.from))
+            return false;
+        e.from = generation;
+    }
+    *ids = e.ids;
+    return true;
+}
+
+void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
+                    const CompiledQuery& compiled) {
+    QMutexLocker lock(&mutex_);
+    if (idCache_.size() >= 64 && !idCache_.contains(key))
+        idCache_.clear();
+    idCache_.insert(key, CachedIds{generation, generation, ids, query, compiled});
+}
+
+void Core::recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record) {
+    QMutexLocker lock(&mutex_);
+    history_[generation] = record;
+    while (history_.size() > 256)
+        history_.erase(history_.begin());
 }
 
 Connection* Core::takeConnection(QString* error) {

@@ -93,25 +93,7 @@ Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
 bool needsRerun(RealmPrivate* r, const ResultsState& state, const ChangeLog& log) {
     if (!state.error.isEmpty())
         return false;
-    const Query& q = state.query;
-    if (q.source == Query::Source::List && log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
-        return true;
-    const CompiledQuery compiled = r->compile(q);
-    for (int c : compiled.classes) {
-        auto it = log.classes.constFind(c);
-        if (it != log.classes.constEnd() && (!it->inserted.isEmpty() || !it->deleted.isEmpty()))
-            return true;
-    }
-    for (const auto& [c, p] : compiled.columns) {
-        auto it = log.classes.constFind(c);
-        if (it != log.classes.constEnd() && (it->propMask & propBit(p)))
-            return true;
-    }
-    if (!compiled.listProps.isEmpty())
-        for (const auto& l : log.lists)
-            if (compiled.listProps.contains(l.first))
-                return true;
-    return false;
+    return logTouches(state.query, r->compile(state.query), log);
 }
 
 // Indices of `seq` that form a longest increasing subsequence.
@@ -185,6 +167,26 @@ CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint6
 }
 
 } // namespace
+
+bool logTouches(const Query& q, const CompiledQuery& compiled, const ChangeLog& log) {
+    if (q.source == Query::Source::List && log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
+        return true;
+    for (int c : compiled.classes) {
+        auto it = log.classes.constFind(c);
+        if (it != log.classes.constEnd() && (!it->inserted.isEmpty() || !it->deleted.isEmpty()))
+            return true;
+    }
+    for (const auto& [c, p] : compiled.columns) {
+        auto it = log.classes.constFind(c);
+        if (it != log.classes.constEnd() && (it->propMask & propBit(p)))
+            return true;
+    }
+    if (!compiled.listProps.isEmpty())
+        for (const auto& l : log.lists)
+            if (compiled.listProps.contains(l.first))
+                return true;
+    return false;
+}
 
 void RealmPrivate::addObserver(const std::shared_ptr<Observer>& observer) {
     observers.push_back(observer);

@@ -5,6 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 namespace nuvra::store {
 
 namespace {
@@ -372,6 +376,18 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     }
     ensureRead();
     qCDebug(lcObjectStore) << "query" << compiled.sql << compiled.binds;
+    // The same query on the same snapshot, evaluated by any handle of the file, is reused.
+    QByteArray cacheKey;
+    const quint64 generation = inWrite ? 0 : snapshotGeneration;
+    if (generation) {
+        cacheKey = compiled.sql;
+        for (const QVariant& b : compiled.binds) {
+            cacheKey += '\x1f';
+            cacheKey += QByteArray::number(b.typeId()) + ':' + b.toString().toUtf8();
+        }
+        if (core->cachedIds(cacheKey, generation, &state.ids))
+            return true;
+    }
     QString message;
     auto st = conn->prepare(compiled.sql, &message);
     if (!st.isValid()) {
@@ -385,33 +401,49 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     if (compiled.distinctColumns == 0) {
         while (sqlite3_step(s) == SQLITE_ROW)
             state.ids.push_back(sqlite3_column_int64(s, 0));
-        return true;
-    }
-    QSet<QByteArray> seen;
-    QByteArray key;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        key.clear();
-        for (int c = 1; c <= compiled.distinctColumns; ++c) {
-            const int type = sqlite3_column_type(s, c);
-            key += char(type);
-            if (type == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(s, c);
-                key.append(reinterpret_cast<const char*>(&v), sizeof v);
-            } else if (type == SQLITE_FLOAT) {
-                const double v = sqlite3_column_double(s, c);
-                key.append(reinterpret_cast<const char*>(&v), sizeof v);
-            } else if (type != SQLITE_NULL) {
-                const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-                const int n = sqlite3_column_bytes(s, c);
-                key.append(reinterpret_cast<const char*>(&n), sizeof n);
-                key.append(p, n);
+    } else {
+        // Keys of the distinct columns, packed into one buffer; the set holds views into it.
+        std::string arena;
+        std::vector<std::pair<size_t, size_t>> spans;
+        std::unordered_set<std::string_view> seen;
+        std::string key;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            key.clear();
+            for (int c = 1; c <= compiled.distinctColumns; ++c) {
+                const int type = sqlite3_column_type(s, c);
+                key += char(type);
+                if (type == SQLITE_INTEGER) {
+                    const qint64 v = sqlite3_column_int64(s, c);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else if (type == SQLITE_FLOAT) {
+                    const double v = sqlite3_column_double(s, c);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else if (type != SQLITE_NULL) {
+                    const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
+                    const int n = sqlite3_column_bytes(s, c);
+                    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+                    key.append(p, size_t(n));
+                }
             }
-        }
-        if (!seen.contains(key)) {
-            seen.insert(key);
+            if (seen.contains(std::string_view(key)))
+                continue;
+            // Views into `arena` move when it grows: rebuild the set then (amortised, rare).
+            const char* oldData = arena.data();
+            arena += key;
+            spans.emplace_back(arena.size() - key.size(), key.size());
+            if (arena.data() != oldData) {
+                seen.clear();
+                seen.reserve(spans.size() * 2);
+                for (const auto& [off, len] : spans)
+                    seen.insert(std::string_view(arena.data() + off, len));
+            } else {
+                seen.insert(std::string_view(arena.data() + spans.back().first, spans.back().second));
+            }
             state.ids.push_back(sqlite3_column_int64(s, 0));
         }
     }
+    if (generation)
+        core->cacheIds(cacheKey, generation, state.ids, state.query, compiled);
     return true;
 }
 

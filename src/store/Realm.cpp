@@ -107,8 +107,17 @@ bool RealmPrivate::checkThread(const char* what) const {
 void RealmPrivate::ensureRead() {
     if (inWrite || readOpen)
         return;
-    if (conn->exec("BEGIN"))
-        readOpen = true;
+    const quint64 before = core->generation.load();
+    if (!conn->exec("BEGIN"))
+        return;
+    readOpen = true;
+    // Fix the snapshot now (a deferred BEGIN takes it at the first read).
+    {
+        auto st = conn->prepare("SELECT 1 FROM _meta LIMIT 1");
+        if (st.isValid())
+            st.step();
+    }
+    snapshotGeneration = core->generation.load() == before ? before : 0;
 }
 
 void RealmPrivate::endRead() {
@@ -159,6 +168,7 @@ MaybeError Realm::beginWrite() {
         d->readOpen = false;
     }
     QString message;
+    d->snapshotGeneration = 0;
     if (!d->conn->exec("BEGIN IMMEDIATE", &message)) {
         d->writeLock.unlock();
         qCCritical(lcObjectStore).noquote() << "cannot begin a write:" << message;
@@ -178,12 +188,14 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
     if (!d->inWrite)
         return StoreError::make(StoreError::Kind::Transaction, QStringLiteral("no write transaction to commit"));
     MaybeError result;
+    quint64 generation = 0;
     if (d->writeError) {
         result = d->writeError;
         result->kind = result->kind == StoreError::Kind::Block ? StoreError::Kind::Block : StoreError::Kind::Write;
         d->conn->exec("ROLLBACK");
     } else {
         QString message;
+        generation = d->core->generation.fetch_add(1) + 1;
         if (!d->conn->exec("COMMIT", &message)) {
             result = StoreError::make(StoreError::Kind::Commit, message);
             d->conn->exec("ROLLBACK");
@@ -192,13 +204,16 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
     if (result) {
         qCCritical(lcObjectStore).noquote() << "a write was not committed:" << result->message;
         d->clearCaches();
-    } else if (!d->log.isEmpty()) {
+    } else if (d->log.isEmpty()) {
+        d->core->recordCommit(generation, nullptr);
+    } else {
         auto record = std::make_shared<CommitRecord>();
         record->log = std::move(d->log);
         record->log.normalise();
         for (const NotificationToken* token : withoutNotifying)
             if (token)
                 record->skip.insert(token->id());
+        d->core->recordCommit(generation, record);
         d->core->publish(record);
     }
     d->log.clear();

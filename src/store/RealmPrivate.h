@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -185,6 +187,17 @@ public:
     quint64 schemaVersion = 0;
     std::mutex writeMutex;
 
+    // Counts commits; raised before each COMMIT so a snapshot taken between two readings of the
+    // same value holds exactly the commits counted.
+    std::atomic<quint64> generation{1};
+    // Evaluated queries shared by every handle of the file, valid for one generation.
+    // An entry stays valid across later commits that touch nothing it depends on.
+    bool cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids);
+    void cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
+                  const CompiledQuery& compiled);
+    // What each recent commit changed, by the generation it raised the counter to.
+    void recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record);
+
     Connection* takeConnection(QString* error);
     void returnConnection(Connection* connection);
 
@@ -196,6 +209,15 @@ public:
 private:
     QMutex mutex_;
     std::vector<Connection*> pool_;
+    struct CachedIds {
+        quint64 from = 0, to = 0; // the generations it is known to be valid for
+        std::vector<qint64> ids;
+        Query query;
+        CompiledQuery compiled;
+    };
+    bool untouched(const CachedIds& entry, quint64 from, quint64 to) const;
+    QHash<QByteArray, CachedIds> idCache_;
+    std::map<quint64, std::shared_ptr<const CommitRecord>> history_;
     QList<RealmPrivate*> observing_;
 };
 
@@ -213,6 +235,7 @@ struct RealmPrivate {
     Realm* q = nullptr;
     bool inWrite = false;
     bool readOpen = false;
+    quint64 snapshotGeneration = 0; // the commits this read snapshot holds; 0 = not known
     quint64 version = 1;
     QHash<qint64, QVariantList> rowCache;  // (class << 48 | row) -> columns
     QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
@@ -288,6 +311,8 @@ struct RealmPrivate {
     void enqueue(const std::shared_ptr<const CommitRecord>& record);
 };
 
+// Whether a commit's changes may change what the query selects.
+bool logTouches(const Query& query, const CompiledQuery& compiled, const ChangeLog& log);
 QVariant toStorage(PropertyType type, const QVariant& value, bool optional, bool* ok);
 QVariant fromStorage(PropertyType type, const QVariant& stored);
 quint64 nextObserverId();
