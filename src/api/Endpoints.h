@@ -41,4 +41,46 @@ inline constexpr Endpoint mediaUploadStatus{GET, "media/upload.json", B::query, 
 inline constexpr Endpoint requestToken{POST, "oauth/request_token", B::form, R::json, nullptr, TwitterURL::oauth};
 inline constexpr Endpoint accessToken{POST, "oauth/access_token", B::form, R::json, nullptr, TwitterURL::oauth};
 
+// Users, blocks and mutes.
+inline constexpr Endpoint showUser{GET, "users/show.json", B::query};
+inline constexpr Endpoint lookupUsers{GET, "users/lookup.json", B::query};
+inline constexpr Endpoint blockedUsers{GET, "blocks/list.json", B::query, R::cursorPage, "users"};
+inline constexpr Endpoint createBlock{POST, "blocks/create.json"};
+inline constexpr Endpoint destroyBlock{POST, "blocks/destroy.json"};
+inline constexpr Endpoint mutedUsers{GET, "mutes/users/list.json", B::query, R::cursorPage, "users"};
+inline constexpr Endpoint createMute{POST, "mutes/users/create.json"};
+inline constexpr Endpoint destroyMute{POST, "mutes/users/destroy.json"};
+
+// Followers, following and friendships.
+inline constexpr Endpoint followers{GET, "followers/list.json", B::query, R::cursorPage, "users"};
+inline constexpr Endpoint following{GET, "friends/list.json", B::query, R::cursorPage, "users"};
+inline constexpr Endpoint friendshipConnections{GET, "friendships/lookup.json", B::query};
+inline constexpr Endpoint relationship{GET, "friendships/show.json", B::query};
+inline constexpr Endpoint updateFriendship{POST, "friendships/update.json"};
+inline constexpr Endpoint createFriendship{POST, "friendships/create.json"};
+inline constexpr Endpoint destroyFriendship{POST, "friendships/destroy.json"};
+
+// Lists and saved searches.
+inline constexpr Endpoint listMemberships{GET, "lists/memberships.json", B::query, R::cursorPage, "lists"};
+inline constexpr Endpoint lists{GET, "lists/list.json", B::query};
+inline constexpr Endpoint addListMember{POST, "lists/members/create.json"};
+inline constexpr Endpoint removeListMember{POST, "lists/members/destroy.json"};
+inline constexpr Endpoint subscribeList{POST, "lists/subscribers/create.json"};
+inline constexpr Endpoint unsubscribeList{POST, "lists/subscribers/destroy.json"};
+inline constexpr Endpoint listMembers{GET, "lists/members.json", B::query, R::cursorPage, "users"};
+inline constexpr Endpoint updateList{POST, "lists/update.json"};
+inline constexpr Endpoint savedSearches{GET, "saved_searches/list.json", B::query};
+
+// Search and trends.
+inline constexpr Endpoint searchUsers{GET, "users/search.json", B::query};
+inline constexpr Endpoint searchTweets{GET, "search/tweets.json", B::query, R::searchResults};
+inline constexpr Endpoint trendLocations{GET, "trends/available.json", B::query};
+inline constexpr Endpoint trends{GET, "trends/place.json", B::query};
+inline constexpr Endpoint closestTrendLocations{GET, "trends/closest.json", B::query};
+
+// Direct messages and spam reports. A new message travels as a JSON body.
+inline constexpr Endpoint directMessageEvents{GET, "direct_messages/events/list.json", B::query};
+inline constexpr Endpoint newDirectMessage{POST, "direct_messages/events/new.json", B::json};
+inline constexpr Endpoint reportSpam{POST, "users/report_spam.json"};
+
 } // namespace Endpoints

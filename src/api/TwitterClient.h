@@ -161,6 +161,87 @@ public:
                      const std::optional<QString>& location, const std::optional<QString>& description,
                      Success success, Failure failure);
 
+    // --- Users, blocks and mutes --------------------------------------------------------------------------
+    void fetchUser(const QString& userId, std::optional<bool> includeEntities, Success success, Failure failure);
+    void fetchUserByScreenName(const QString& screenName, std::optional<bool> includeEntities, Success success,
+                               Failure failure);
+    // The ids go out joined by ","; an empty list still sends an empty "user_id".
+    void fetchUsers(const QStringList& userIds, std::optional<bool> includeEntities, Success success, Failure failure);
+    void fetchBlockedUsers(const std::optional<QString>& cursor, CursorPageSuccess success, Failure failure);
+    void blockUser(const QString& userId, Success success, Failure failure);
+    void unblockUser(const QString& userId, Success success, Failure failure);
+    void fetchMutedUsers(const std::optional<QString>& cursor, CursorPageSuccess success, Failure failure);
+    void muteUser(const QString& userId, Success success, Failure failure);
+    void unmuteUser(const QString& userId, Success success, Failure failure);
+
+    // --- Followers, following and friendships ----------------------------------------------------------------
+    void fetchFollowers(const QString& userId, const std::optional<QString>& cursor, std::optional<int> count,
+                        std::optional<bool> skipStatus, std::optional<bool> includeUserEntities,
+                        CursorPageSuccess success, Failure failure);
+    void fetchFollowing(const QString& userId, const std::optional<QString>& cursor, std::optional<int> count,
+                        std::optional<bool> skipStatus, std::optional<bool> includeUserEntities, const Queue& queue,
+                        CursorPageSuccess success, Failure failure);
+    // `userIds` is sent as it is (one id, or ids already joined by ",").
+    void fetchFriendshipConnections(const QString& userIds, Success success, Failure failure);
+    void fetchRelationship(const QString& sourceId, const QString& targetId, Success success, Failure failure);
+    void setWantsRetweets(const QString& userId, bool wantsRetweets, Success success, Failure failure);
+    void followUser(const QString& userId, std::optional<bool> follow, Success success, Failure failure);
+    void unfollowUser(const QString& userId, Success success, Failure failure);
+
+    // --- Lists and saved searches ------------------------------------------------------------------------------
+    void fetchListMemberships(const QString& userId, int count, const std::optional<QString>& cursor,
+                              std::optional<bool> filterToOwnedLists, CursorPageSuccess success, Failure failure);
+    // The signed-in user's lists.
+    void fetchLists(bool reverse, const Queue& queue, Success success, Failure failure);
+    void fetchLists(const QString& userId, std::optional<bool> reverse, Success success, Failure failure);
+    void addListMember(const QString& listId, const QString& userId, Success success, Failure failure);
+    void removeListMember(const QString& listId, const QString& userId, Success success, Failure failure);
+    // Same signature as unsubscribeList, so a screen can hold either as one action.
+    void subscribeList(const QString& listId, Success success, Failure failure);
+    void unsubscribeList(const QString& listId, Success success, Failure failure);
+    using ListAction = void (TwitterClient::*)(const QString& listId, Success success, Failure failure);
+    void fetchListMembers(const QString& listId, const std::optional<QString>& cursor,
+                          std::optional<bool> includeEntities, bool skipStatus, int count, CursorPageSuccess success,
+                          Failure failure);
+    // "mode" is "public" or "private" on every call.
+    void updateList(const QString& listId, const QString& name, bool isPublic, const std::optional<QString>& description,
+                    Success success, Failure failure);
+    void fetchSavedSearches(const Queue& queue, Success success, Failure failure);
+
+    // --- Search and trends -------------------------------------------------------------------------------------
+    enum class SearchResultType { mixed, recent, popular };
+    static QString searchResultTypeRawValue(SearchResultType type);
+    // Only the exact texts "mixed", "recent" and "popular".
+    static std::optional<SearchResultType> searchResultTypeFromRawValue(const QString& raw);
+    // The rarely used refinements of a tweet search; each is sent only when given.
+    struct SearchRefinements {
+        std::optional<QString> geocode;
+        std::optional<QString> language;
+        std::optional<QString> locale;
+        std::optional<QString> until;
+        std::optional<bool> includeEntities;
+        std::optional<QString> callback;
+    };
+
+    // Returns the started request, so that a newer search can cancel the one it replaces.
+    RequestTask searchPeople(const QString& query, std::optional<int> page, std::optional<int> count,
+                             std::optional<bool> includeEntities, Success success, Failure failure);
+    void searchStatuses(const QString& query, SearchResultType resultType, const std::optional<TwitterPage>& page,
+                        const Queue& queue, const SearchRefinements& refinements, SearchSuccess success,
+                        Failure failure);
+    void fetchTrendLocations(Success success, Failure failure);
+    // "exclude" = "hashtags" only when `excludeHashtags` holds.
+    void fetchTrends(const QString& placeId, bool excludeHashtags, Success success, Failure failure);
+    void fetchClosestTrendLocations(double latitude, double longitude, Success success, Failure failure);
+
+    // --- Direct messages and spam reports ----------------------------------------------------------------------
+    void fetchDirectMessageEvents(int count, const std::optional<QString>& cursor, const Queue& queue,
+                                  Success success, Failure failure);
+    // One message with at most one uploaded media item, sent once as a JSON body.
+    void sendDirectMessage(const QString& recipientId, const QString& text, const std::optional<QString>& mediaId,
+                           Success success, Failure failure);
+    void reportSpam(const QString& userId, Success success, Failure failure);
+
 private:
     // Calls the failure on the queue (main when none), never inside the caller's call.
     static void deliverFailure(const Queue& queue, const Failure& failure, const RequestError& error);

@@ -1,0 +1,151 @@
+#pragma once
+
+// Shared by the endpoint tests: the client of an account of the local service, what one operation
+// delivered, and the requests the service logged.
+#include "api/ApiSettings.h"
+#include "api/TwitterClient.h"
+#include "platform/MainThread.h"
+#include "support/ServiceProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace endpoints {
+
+// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
+inline bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// What one operation handed to its closures. Written by whichever thread runs the closure, read
+// after done.
+struct Delivery {
+    std::optional<JSON> json;  // plain replies
+    int status = 0;
+    bool paged = false;  // cursor pages
+    JSON items;
+    std::optional<QString> previousCursor;
+    std::optional<QString> nextCursor;
+    bool searched = false;  // search results
+    JSON statuses;
+    JSON searchMetadata;
+    std::optional<RequestError> error;
+    bool onMainThread = false;
+    std::atomic<int> calls{0};
+
+    TwitterClient::Success success() {
+        return [this](const JSON& value, const HTTPResponse& response) {
+            json = value;
+            status = response.statusCode;
+            finish();
+        };
+    }
+    TwitterClient::CursorPageSuccess page() {
+        return [this](const JSON& pageItems, const std::optional<QString>& previous, const std::optional<QString>& next) {
+            paged = true;
+            items = pageItems;
+            previousCursor = previous;
+            nextCursor = next;
+            finish();
+        };
+    }
+    TwitterClient::SearchSuccess search() {
+        return [this](const JSON& found, const JSON& metadata) {
+            searched = true;
+            statuses = found;
+            searchMetadata = metadata;
+            finish();
+        };
+    }
+    TwitterClient::Failure failure() {
+        return [this](const RequestError& e) {
+            error = e;
+            finish();
+        };
+    }
+    bool wait() { return waitFor([this] { return calls.load() > 0; }); }
+    bool succeeded() const { return !error && calls.load() == 1; }
+    QString errorText() const { return error ? error->description() : QString(); }
+
+private:
+    void finish() {
+        onMainThread = platform::isMainThread();
+        ++calls;
+    }
+};
+
+inline QStringList stringsAt(const JSON& array, const char* key) {
+    QStringList out;
+    const auto elements = array.asArray().value_or(JSON::Array{});
+    for (const JSON& element : elements)
+        out.append(element[key].asString().value_or(QString()));
+    return out;
+}
+
+class ServiceFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service = new ServiceProcess();
+        if (!service->isRunning())
+            return;
+        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
+        settings.consumerKey = ServiceProcess::consumerKey();
+        settings.consumerSecret = ServiceProcess::consumerSecret();
+        settings.mediaStatusDelayScale = 0.001;
+        ApiSettings::setCurrent(settings);
+    }
+    static void TearDownTestSuite() {
+        delete service;
+        service = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
+        ASSERT_TRUE(service->reset());
+    }
+    // 0 the demo account, 1 ada_lovelace, 2 grace_hopper.
+    static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
+        const auto account = ServiceProcess::account(index);
+        return TwitterClient::client({account.userId, account.token, account.tokenSecret});
+    }
+    // The logged requests to an API path ("users/show.json"), oldest first.
+    static QList<QJsonObject> requestsTo(const QString& apiPath) {
+        QList<QJsonObject> matching;
+        const QString path = QStringLiteral("/1.1/") + apiPath;
+        for (const QJsonValue& entry : service->requests())
+            if (entry[QLatin1String("path")].toString() == path)
+                matching.append(entry.toObject());
+        return matching;
+    }
+
+    static inline ServiceProcess* service = nullptr;
+};
+
+// Sample accounts and lists of the service's seed data.
+inline const QString kDemo = QStringLiteral("1000000001");
+inline const QString kAda = QStringLiteral("1000000002");
+inline const QString kGrace = QStringLiteral("1000000003");
+inline const QString kZoe = QStringLiteral("1000000004");
+inline const QString kReaderOne = QStringLiteral("1000000007");
+inline const QString kReaderThree = QStringLiteral("1000000009");  // blocked by the demo account
+inline const QString kReaderFour = QStringLiteral("1000000010");   // muted by the demo account
+inline const QString kQtFolksList = QStringLiteral("1600000000000000001");
+inline const QString kPrivateList = QStringLiteral("1600000000000000002");
+inline const QString kEveryoneList = QStringLiteral("1600000000000000003");
+inline const QString kMathematicsList = QStringLiteral("1600000000000000004");  // ada's; the demo account follows it
+
+} // namespace endpoints
