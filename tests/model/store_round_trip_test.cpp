@@ -91,6 +91,25 @@ TEST(RoundTripOthers, PageMappedOnAnotherThreadIsAddedInOneWrite) {
               qsizetype(std::size(statusFixtures)) + 3);  // and the nested retweeted and quoted statuses
 }
 
+// A status owns its author, entities, media (with their variants) and nested statuses: deleting
+// it with what it owns leaves no row behind.
+TEST(RoundTripOthers, DeletingAStatusTakesEverythingItOwns) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    Status stored;
+    ASSERT_FALSE(realm->safeWrite([&] {
+        stored = Status(realm->add(Status::fromJson(fixture(QStringLiteral("retweet_of_quote")), QStringLiteral("1"))->object()));
+        realm->add(Status::fromJson(fixture(QStringLiteral("video")), QStringLiteral("1"))->object());
+    }).has_value());
+    ASSERT_FALSE(realm->safeWrite([&] {
+        realm->removeCascading(stored.object());
+        realm->removeCascading(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {QStringLiteral("1500000000000000006")}));
+    }).has_value());
+    for (const char* name : {"Status", "User", "UrlEntity", "HashtagEntity", "UserMentionEntity", "MediaEntity", "VideoEntityVariant"})
+        EXPECT_EQ(realm->objects(QString::fromLatin1(name)).count(), 0) << name;
+}
+
 TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
     StoreFolder folder;
     store::RealmRef realm = folder.open();
