@@ -56,7 +56,8 @@ void mapDescription(User& user, QString description, const JSON& descriptionUrls
             if (!entity)
                 continue;
             const QString displayUrl = entity->displayUrl();
-            description.replace(entity->url(), displayUrl, Qt::CaseSensitive);
+            if (const QString url = entity->url(); !url.isEmpty())
+                description.replace(url, displayUrl, Qt::CaseSensitive);
             const qsizetype found = displayUrl.isEmpty() ? -1 : description.indexOf(displayUrl, 0, Qt::CaseInsensitive);
             if (found < 0)
                 continue;

@@ -59,6 +59,10 @@ TEST(UserMapping, DescriptionCases) {
         {"no entities object: mentions and hashtags are still found",
          R"({"id_str": "1", "name": "n", "screen_name": "s", "description": "😀 @bob #tag"})", "😀 @bob #tag",
          "#tag 8-12; @bob 3-7"},
+        {"an empty link is not spread over the text",
+         R"({"id_str": "1", "name": "n", "screen_name": "s", "description": "abc",
+             "entities": {"description": {"urls": [{"url": "", "display_url": "b", "expanded_url": "e", "indices": [0, 0]}]}}})",
+         "abc", "b 1-2"},
         {"no description: nothing", R"({"id_str": "1", "name": "n", "screen_name": "s"})", nullptr, ""},
     };
     for (const Row& row : rows) {
