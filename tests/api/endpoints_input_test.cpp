@@ -115,3 +115,19 @@ TEST_F(EndpointInput, UnknownIdsFailWithTheServiceError) {
         EXPECT_TRUE(delivery.onMainThread);
     }
 }
+
+// An empty id list is still sent, as an empty "user_id"; the service then finds nobody.
+TEST_F(EndpointInput, EmptyIdListStillSendsItsKey) {
+    auto client = accountClient();
+    Delivery delivery;
+    client->fetchUsers({}, none, delivery.success(), delivery.failure());
+    ASSERT_TRUE(delivery.wait());
+    ASSERT_TRUE(delivery.error && delivery.error->twitterError());
+    EXPECT_EQ(delivery.error->twitterError()->kind.errorCode(), 17);
+
+    const QList<QJsonObject> seen = requestsTo(QStringLiteral("users/lookup.json"));
+    ASSERT_EQ(seen.size(), 1);
+    const QJsonObject query = seen[0][QLatin1String("query")].toObject();
+    ASSERT_TRUE(query.contains(QLatin1String("user_id")));
+    EXPECT_EQ(query[QLatin1String("user_id")].toString(), QString());
+}

@@ -460,3 +460,19 @@ TEST_F(EndpointOperations, StateFollowsTheOperations) {
     auto muted = run([&](D& d) { client->fetchMutedUsers(none, d.page(), d.failure()); });
     EXPECT_TRUE(stringsAt(muted->items, "id_str").contains(kGrace));
 }
+
+// The people search hands back its request so that a newer search can end it while it runs.
+TEST_F(EndpointOperations, APeopleSearchCanBeCancelledInFlight) {
+    ASSERT_TRUE(service->setFault(QJsonObject{{QStringLiteral("route"), QStringLiteral("/1.1/users/search.json")},
+                                              {QStringLiteral("delayMs"), 30000}}));
+    auto client = accountClient();
+    Delivery replaced;
+    const RequestTask task =
+        client->searchPeople(QStringLiteral("ada"), none, 20, true, replaced.success(), replaced.failure());
+    ASSERT_TRUE(waitFor([] { return !requestsTo(QStringLiteral("users/search.json")).isEmpty(); }));
+    task.cancel();
+    ASSERT_TRUE(replaced.wait());
+    ASSERT_TRUE(replaced.error);
+    EXPECT_TRUE(replaced.error->isCancellation()) << replaced.errorText().toStdString();
+    EXPECT_FALSE(replaced.json);
+}
