@@ -349,7 +349,12 @@ void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector
     QMutexLocker lock(&mutex_);
     if (idCache_.size() >= 64 && !idCache_.contains(key))
         idCache_.clear();
-    idCache_.insert(key, CachedIds{generation, generation, ids, query, compiled});
+    // Only what decides validity: predicates may hold objects, and so their store handle.
+    Query source = query;
+    source.predicates.clear();
+    CompiledQuery deps = compiled;
+    deps.binds.clear();
+    idCache_.insert(key, CachedIds{generation, generation, ids, std::move(source), std::move(deps)});
 }
 
 void Core::recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record) {

@@ -233,16 +233,24 @@ void RealmPrivate::schedule() {
 }
 
 void RealmPrivate::deliver() {
+    const RealmRef keep = self(); // alive while callbacks run
     std::vector<std::shared_ptr<const CommitRecord>> records;
     {
         QMutexLocker lock(&pendingMutex);
         deliveryScheduled = false;
-        if (inWrite)
-            return; // the commit (or cancel) of the running write schedules again
+        if (inWrite || delivering)
+            return; // the running write's commit (or cancel), or the running delivery, schedules again
         records.swap(pending);
     }
-    // Keep the handle alive while callbacks run.
-    const RealmRef keep = self();
+    delivering = true;
+    struct Done {
+        RealmPrivate* d;
+        ~Done() {
+            d->delivering = false;
+            if (d->hasPending())
+                d->schedule();
+        }
+    } done{this};
     observers.erase(std::remove_if(observers.begin(), observers.end(),
                                    [](const std::weak_ptr<Observer>& o) {
                                        auto s = o.lock();

@@ -158,11 +158,12 @@ MaybeError Realm::beginWrite() {
         qCCritical(lcObjectStore) << "a write transaction was begun inside another one";
         return StoreError::make(StoreError::Kind::Transaction, QStringLiteral("a write transaction is already running"));
     }
-    d->writeLock = std::unique_lock<std::mutex>(d->core->writeMutex);
-    // Every earlier commit has been handed over by now: this thread's observers hear of them
-    // before the write begins, as the handle moves to the newest state.
-    if (!d->observers.empty() && d->hasPending())
+    // This thread's observers hear of the commits handed over so far before the write moves the
+    // handle to the newest state (not from inside a delivery, and before taking the writer lock,
+    // so an observer may itself write).
+    if (!d->delivering && !d->observers.empty() && d->hasPending())
         d->deliver();
+    d->writeLock = std::unique_lock<std::mutex>(d->core->writeMutex);
     if (d->readOpen) {
         d->conn->exec("COMMIT");
         d->readOpen = false;

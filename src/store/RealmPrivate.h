@@ -247,6 +247,7 @@ struct RealmPrivate {
     QMutex pendingMutex;
     std::vector<std::shared_ptr<const CommitRecord>> pending;
     bool deliveryScheduled = false;
+    bool delivering = false;
     QHash<const ObjectSchema*, bool> layoutChecked;
 
     const SchemaInfo& schema() const { return core->schema; }

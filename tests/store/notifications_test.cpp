@@ -164,6 +164,22 @@ TEST_F(NotificationsTest, ObjectObservation) {
     EXPECT_EQ(changes[2].kind, ObjectChange::Kind::Deleted);
 }
 
+TEST_F(NotificationsTest, AnObserverMayWriteFromItsCallback) {
+    Recorder rec;
+    MaybeError innerError = StoreError{};
+    NotificationToken token;
+    token = statuses.observe([&](const CollectionChange& c) {
+        rec.changes.push_back(c);
+        if (c.kind == CollectionChange::Kind::Update && rec.changes.size() == 2)
+            innerError = realm->safeWrite(TokenList{&token}, [&] { timeline.setValue(u"lastUpdate", QDateTime::currentDateTimeUtc()); });
+    });
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
+    writeElsewhere([](Realm& r) { r.objects(QStringLiteral("Status")).first().setValue(u"likeCount", 3); });
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
+    EXPECT_FALSE(innerError);
+    EXPECT_TRUE(timeline.value(u"lastUpdate").isValid());
+}
+
 TEST_F(NotificationsTest, ManyCommitsBeforeTheEventLoopRunsArriveAsOneChange) {
     Recorder rec;
     NotificationToken token = statuses.observe(rec.callback());
