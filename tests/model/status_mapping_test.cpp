@@ -313,4 +313,27 @@ TEST(StatusMapping, LinksToVideoAndPhotoPagesBecomeMediaAfterTheAttachedOnes) {
     }
 }
 
+TEST(StatusMapping, QuotedStatusWithoutItsIdIsNotRead) {
+    const Status status = mapped(jsonOf("{" TWEET_HEAD R"("full_text": "x", "quoted_status": {"id_str": "8", "full_text": "q",
+        "created_at": "c", "user": null}, "quoted_status_permalink": {"url": "u", "display": "d"}})"));
+    EXPECT_TRUE(status.quotedStatus().isNull());
+    EXPECT_FALSE(status.quotedStatusId().has_value());
+    EXPECT_FALSE(status.quotedStatusDisplayLink().has_value());
+    EXPECT_EQ(status.displayText(), QStringLiteral("x"));
+}
+
+TEST(StatusMapping, AttachedPhotoComesBeforeTheMediaOfVideoLinks) {
+    const Status status = mapped(jsonOf("{" TWEET_HEAD R"("full_text": "L1 L2 M1", "entities": {"urls": [
+            {"url": "L1", "display_url": "a", "expanded_url": "https://youtu.be/first", "indices": [0, 2]},
+            {"url": "L2", "display_url": "b", "expanded_url": "https://www.youtube.com/watch?v=second", "indices": [3, 5]}]},
+        "extended_entities": {"media": [{"id_str": "5", "url": "M1", "display_url": "p", "expanded_url": "e",
+            "media_url_https": "https://m/5.jpg", "type": "photo", "indices": [6, 8]}]}})"));
+    QStringList ids;
+    for (const MediaEntity& media : status.mediaEntities())
+        ids << media.id();
+    EXPECT_EQ(ids, (QStringList{"5", "first", "second"}));
+    EXPECT_EQ(mediaSummary(status), QStringLiteral("photo 0.000; youtube 0.000; youtube 0.000"));
+    EXPECT_EQ(status.displayText(), QStringLiteral("a b "));
+}
+
 }  // namespace
