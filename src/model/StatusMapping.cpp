@@ -37,6 +37,18 @@ qint64 correctedDisplayEnd(const QString& text, qint64 end) {
     return end + (text::scalarCount(view.first(q)) - text::scalarCount(view.first(p)));
 }
 
+// Characters start up to end of the text when the range lies in it; else the whole text.
+QString cutDisplayText(const QString& text, qint64 start, qint64 end) {
+    if (start < 0 || end < 0 || start > end)
+        return text;
+    if (text::isOneUnitPerCharacter(text))
+        return end <= text.size() ? text.sliced(start, end - start) : text;
+    if (end > text::characterCount(text))
+        return text;
+    const qsizetype from = text::offsetAfterCharacters(text, start);
+    return text.sliced(from, text::offsetAfterCharacters(text, end) - from);
+}
+
 // Entities whose indices cannot lie in the text are dropped rather than drawn somewhere odd.
 bool indicesFit(qint64 start, qint64 end, qint64 textLength) {
     return start >= 0 && start <= end && end <= textLength;
@@ -178,23 +190,7 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
             status.setRetweetedStatus(*inner);
     }
 
-    QString displayText;
-    if (displayStart >= 0 && displayEnd >= 0 && displayStart <= displayEnd) {
-        if (text::isOneUnitPerCharacter(text)) {
-            if (displayEnd <= text.size())
-                displayText = text.sliced(displayStart, displayEnd - displayStart);
-            else
-                displayText = text;
-        } else if (displayEnd <= text::characterCount(text)) {
-            const qsizetype from = text::offsetAfterCharacters(text, displayStart);
-            const qsizetype to = text::offsetAfterCharacters(text, displayEnd);
-            displayText = text.sliced(from, to - from);
-        } else {
-            displayText = text;
-        }
-    } else {
-        displayText = text;
-    }
+    QString displayText = cutDisplayText(text, displayStart, displayEnd);
 
     if (auto quotedId = json["quoted_status_id_str"].asString()) {
         status.setQuotedStatusId(quotedId);
