@@ -113,9 +113,20 @@ bool flagOrFalse(const JSON& value, const QString& statusId, const char* key) {
     return false;
 }
 
+// The service nests a retweet's quote at most two deep; a chain far deeper than that is no tweet
+// and would only wear the stack down.
+constexpr int maximumNesting = 16;
+thread_local int nestingDepth = 0;
+
 std::optional<Status> nested(const JSON& json, const QString& accountId, const QString& outerId, const char* key) {
+    if (nestingDepth >= maximumNesting) {
+        qCInfo(lcModel) << "status" << outerId << "has a" << key << "nested too deeply; left out";
+        return std::nullopt;
+    }
+    ++nestingDepth;
     QString rejection;
     std::optional<Status> status = Status::fromJson(json, accountId, &rejection);
+    --nestingDepth;
     if (!status)
         qCInfo(lcModel) << "status" << outerId << "has a" << key << "that does not map:" << rejection;
     return status;

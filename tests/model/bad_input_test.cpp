@@ -92,7 +92,7 @@ TEST(BadInput, PagesThatAreNoArrayAndOddValuesMapToNothingWithoutCrashing) {
     EXPECT_FALSE(Status::fromJson(JSON(QStringLiteral("tweet")), QStringLiteral("1")).has_value());
     EXPECT_FALSE(DirectMessageEvent::fromJson(JSON(), QStringLiteral("1")).has_value());
     EXPECT_FALSE(User::fromJson(JSON(nullptr)).has_value());
-    // Deep nesting of retweets still maps (each level is a status of its own).
+    // A chain of retweets far deeper than the service nests is cut, not followed to the end.
     QByteArray nested = "{\"id_str\": \"0\", \"full_text\": \"t\", " USER ", " DATE "}";
     for (int level = 1; level <= 50; ++level)
         nested = "{\"id_str\": \"" + QByteArray::number(level) + "\", \"full_text\": \"t\", " USER ", " DATE
@@ -102,7 +102,7 @@ TEST(BadInput, PagesThatAreNoArrayAndOddValuesMapToNothingWithoutCrashing) {
     int depth = 0;
     for (Status s = *top; !s.retweetedStatus().isNull(); s = s.retweetedStatus())
         ++depth;
-    EXPECT_EQ(depth, 50);
+    EXPECT_EQ(depth, 16);
 }
 
 }  // namespace
