@@ -1,0 +1,122 @@
+#include "platform/ui/ImageView.h"
+
+#include <QBuffer>
+#include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace platform {
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+ImageView::~ImageView() {
+    token_.cancel();
+    stopMovie();
+}
+
+void ImageView::stopMovie() {
+    if (movie_) {
+        movie_->stop();
+        movie_.reset();
+    }
+    movieBuffer_.reset();
+}
+
+void ImageView::setPixmap(const QPixmap& pixmap) {
+    token_.cancel();
+    stopMovie();
+    url_.clear();
+    pixmap_ = pixmap;
+    update();
+}
+
+void ImageView::clear() {
+    setPixmap(QPixmap());
+}
+
+void ImageView::setImageUrl(const QUrl& url, const ImageRequest& options, ImageLoader* loader) {
+    if (url.isValid() && !url.isEmpty() && url == url_ && (!pixmap_.isNull() || token_.isActive()))
+        return;
+    clear();
+    if (!url.isValid() || url.isEmpty())
+        return;
+    url_ = url;
+    ImageRequest request = options;
+    request.url = url;
+    ImageLoader& source = loader ? *loader : ImageLoader::shared();
+    // The token dies with this view or its next request, so the completion never outlives it.
+    token_ = source.load(request, [this](const ImageResult& result) { show(result); });
+}
+
+void ImageView::show(const ImageResult& result) {
+    if (result.ok()) {
+        pixmap_ = result.pixmap;
+        if (result.isAnimated()) {
+            movieBuffer_ = std::make_unique<QBuffer>();
+            movieBuffer_->setData(result.animationData);
+            movieBuffer_->open(QIODevice::ReadOnly);
+            movie_ = std::make_unique<QMovie>(movieBuffer_.get());
+            movie_->setCacheMode(QMovie::CacheAll);
+            connect(movie_.get(), &QMovie::frameChanged, this, [this] {
+                pixmap_ = movie_->currentPixmap();
+                update();
+            });
+            movie_->start();
+        }
+        update();
+    }
+    emit imageLoaded(result.ok());
+}
+
+void ImageView::setContentMode(ContentMode mode) {
+    mode_ = mode;
+    update();
+}
+
+void ImageView::setCornerRadius(qreal radius) {
+    cornerRadius_ = radius;
+    update();
+}
+
+void ImageView::setBackgroundColor(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+QRectF ImageView::imageRect() const {
+    const QRectF bounds = rect();
+    if (pixmap_.isNull())
+        return bounds;
+    const QSizeF image = pixmap_.deviceIndependentSize();
+    if (image.isEmpty())
+        return bounds;
+    QSizeF size;
+    switch (mode_) {
+    case ContentMode::ScaleToFill: return bounds;
+    case ContentMode::AspectFit: size = image.scaled(bounds.size(), Qt::KeepAspectRatio); break;
+    case ContentMode::AspectFill: size = image.scaled(bounds.size(), Qt::KeepAspectRatioByExpanding); break;
+    case ContentMode::Center: size = image; break;
+    }
+    return QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    if (!background_.isValid() && pixmap_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (cornerRadius_ > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(rect());
+    }
+    if (background_.isValid())
+        painter.fillRect(rect(), background_);
+    if (!pixmap_.isNull())
+        painter.drawPixmap(imageRect(), pixmap_, QRectF(QPointF(0, 0), QSizeF(pixmap_.size())));
+}
+
+} // namespace platform

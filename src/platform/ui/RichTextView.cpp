@@ -1,0 +1,215 @@
+#include "platform/ui/RichTextView.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform {
+
+RichTextView::RichTextView(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    longPressTimer_.setSingleShot(true);
+    longPressTimer_.setInterval(500);
+    connect(&longPressTimer_, &QTimer::timeout, this, &RichTextView::fireLongPress);
+}
+
+RichTextView::~RichTextView() = default;
+
+void RichTextView::setAttributedText(AttributedText text) {
+    text_ = std::move(text);
+    hoveredLink_.reset();
+    pressedLink_.reset();
+    longPressTimer_.stop();
+    unsetCursor();
+    updateGeometry();
+    update();
+}
+
+void RichTextView::setLinkColor(const QColor& color) {
+    if (style_.linkColor == color)
+        return;
+    style_.linkColor = color;
+    styleChanged();
+}
+
+void RichTextView::setActiveLinkColor(const QColor& color) {
+    activeLinkColor_ = color;
+    update();
+}
+
+void RichTextView::setMaximumLineCount(int count) {
+    if (style_.maximumLineCount == count)
+        return;
+    style_.maximumLineCount = std::max(0, count);
+    styleChanged();
+    updateGeometry();
+}
+
+void RichTextView::styleChanged() {
+    ++styleGeneration_;
+    update();
+}
+
+const LaidOutText& RichTextView::layoutFor(int width) const {
+    for (const LaidOutText& laid : layouts_)
+        if (laid.layout && laid.width == width && laid.revision == text_.revision() &&
+            laid.styleGeneration == styleGeneration_)
+            return laid;
+    LaidOutText& slot = layouts_[size_t(nextSlot_)];
+    nextSlot_ = (nextSlot_ + 1) % int(layouts_.size());
+    slot = layOutText(text_, style_, width);
+    slot.styleGeneration = styleGeneration_;
+    return slot;
+}
+
+int RichTextView::heightForWidth(int width) const {
+    if (text_.text().isEmpty())
+        return 0;
+    return layoutFor(width).height;
+}
+
+QSize RichTextView::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 300;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize RichTextView::minimumSizeHint() const {
+    return QSize(0, 0);
+}
+
+std::optional<TextLink> RichTextView::linkAt(const QPoint& point) const {
+    if (text_.links().isEmpty() || width() <= 0)
+        return std::nullopt;
+    const LaidOutText& laid = layoutFor(width());
+    const int position = characterAt(*laid.layout, point);
+    if (position < 0)
+        return std::nullopt;
+    if (const TextRun<QString>* run = text_.links().at(position))
+        return TextLink{run->start, run->end, run->value};
+    return std::nullopt;
+}
+
+std::optional<QUrl> RichTextView::urlFor(const QString& value) {
+    const QUrl url(value);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+void RichTextView::paintEvent(QPaintEvent*) {
+    if (text_.text().isEmpty())
+        return;
+    const LaidOutText& laid = layoutFor(width());
+    QPainter painter(this);
+    const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
+                                                                : palette().color(QPalette::WindowText);
+    painter.setPen(base);
+    QList<QTextLayout::FormatRange> selections;
+    auto highlight = [&](const TextLink& link, const QColor& color, bool underline) {
+        QTextCharFormat format;
+        if (color.isValid())
+            format.setForeground(color);
+        else if (style_.linkColor.isValid())
+            format.setForeground(style_.linkColor);
+        else
+            format.setForeground(base);
+        format.setFontUnderline(underline);
+        selections.append({link.start, link.end - link.start, format});
+    };
+    if (pressedLink_)
+        highlight(*pressedLink_, activeLinkColor_, hoveredLink_ == pressedLink_);
+    else if (hoveredLink_)
+        highlight(*hoveredLink_, QColor(), true);
+    laid.layout->draw(&painter, QPointF(0, 0), selections);
+}
+
+void RichTextView::mousePressEvent(QMouseEvent* event) {
+    const auto link = event->button() == Qt::LeftButton ? linkAt(event->position().toPoint()) : std::nullopt;
+    if (!link) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    pressedLink_ = link;
+    pressPoint_ = event->position().toPoint();
+    longPressFired_ = false;
+    longPressTimer_.start();
+    update();
+}
+
+void RichTextView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (pressedLink_) {
+        if ((point - pressPoint_).manhattanLength() > 10)
+            longPressTimer_.stop();
+        setHovered(linkAt(point));
+        return;
+    }
+    setHovered(linkAt(point));
+    event->ignore();
+}
+
+void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedLink_) {
+        if (longPressFired_) {
+            // The press was a long press on a link: its release is ours, not a tap of the parent.
+            longPressFired_ = false;
+            event->accept();
+            return;
+        }
+        event->ignore();
+        return;
+    }
+    longPressTimer_.stop();
+    const TextLink pressed = *pressedLink_;
+    pressedLink_.reset();
+    update();
+    const bool tapped = !longPressFired_ && linkAt(event->position().toPoint()) == pressed;
+    longPressFired_ = false;
+    if (tapped)
+        if (const auto url = urlFor(pressed.value))
+            emit linkTapped(*url);
+}
+
+void RichTextView::contextMenuEvent(QContextMenuEvent* event) {
+    const auto link = linkAt(event->pos());
+    if (!link) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (const auto url = urlFor(link->value))
+        emit linkLongPressed(*url, event->pos());
+}
+
+void RichTextView::leaveEvent(QEvent* event) {
+    setHovered(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
+void RichTextView::setHovered(std::optional<TextLink> link) {
+    if (hoveredLink_ == link)
+        return;
+    hoveredLink_ = std::move(link);
+    if (hoveredLink_)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    update();
+}
+
+void RichTextView::fireLongPress() {
+    if (!pressedLink_)
+        return;
+    longPressFired_ = true;
+    const TextLink pressed = *pressedLink_;
+    pressedLink_.reset();
+    update();
+    if (const auto url = urlFor(pressed.value))
+        emit linkLongPressed(*url, pressPoint_);
+}
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/ui/AttributedText.h"
+#include "platform/ui/TextLayoutCache.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+namespace platform {
+
+// A link of a shown text: its UTF-16 range and its value.
+struct TextLink {
+    int start = 0;
+    int end = 0;
+    QString value;
+    bool operator==(const TextLink& other) const = default;
+};
+
+// A painted text view with tappable and long-pressable links. The text is laid out once per
+// width (and per text and style revision) with QTextLayout and reused for measuring, painting and
+// hit-testing. Presses outside links are ignored, so they reach the parent (a cell selects its
+// row); hovering a link shows the pointing hand and underlines it; a link is "long-pressed" when
+// the press is held for longPressInterval() or by the context-menu click.
+class RichTextView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RichTextView(QWidget* parent = nullptr);
+    ~RichTextView() override;
+
+    void setAttributedText(AttributedText text);
+    const AttributedText& attributedText() const { return text_; }
+    QString text() const { return text_.text(); }
+
+    // Colour of links (the theme's tint) and of a pressed link (the muted tint). Invalid: the
+    // text's own colours.
+    void setLinkColor(const QColor& color);
+    QColor linkColor() const { return style_.linkColor; }
+    void setActiveLinkColor(const QColor& color);
+    QColor activeLinkColor() const { return activeLinkColor_; }
+
+    // 0: any number of lines; 1: a single line elided at the tail; n: at most n lines.
+    void setMaximumLineCount(int count);
+    int maximumLineCount() const { return style_.maximumLineCount; }
+
+    void setLongPressInterval(int milliseconds) { longPressTimer_.setInterval(milliseconds); }
+    int longPressInterval() const { return longPressTimer_.interval(); }
+
+    // The link under a point in the view's coordinates, if any.
+    std::optional<TextLink> linkAt(const QPoint& point) const;
+    std::optional<TextLink> hoveredLink() const { return hoveredLink_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The layout for a width, made on first use and kept while width, text and style stay.
+    const LaidOutText& layoutFor(int width) const;
+
+signals:
+    void linkTapped(const QUrl& url);
+    void linkLongPressed(const QUrl& url, const QPoint& point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void styleChanged();
+    void setHovered(std::optional<TextLink> link);
+    void fireLongPress();
+    static std::optional<QUrl> urlFor(const QString& value);
+
+    AttributedText text_;
+    TextLayoutStyle style_;
+    QColor activeLinkColor_;
+    quint64 styleGeneration_ = 1;
+    mutable std::array<LaidOutText, 2> layouts_;
+    mutable int nextSlot_ = 0;
+
+    std::optional<TextLink> hoveredLink_;
+    std::optional<TextLink> pressedLink_;
+    QPoint pressPoint_;
+    bool longPressFired_ = false;
+    QTimer longPressTimer_;
+};
+
+} // namespace platform

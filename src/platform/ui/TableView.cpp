@@ -1,0 +1,668 @@
+#include "platform/ui/TableView.h"
+
+#include "platform/LogCategories.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr int kWidthsPerRow = 3;
+}
+
+QString TableViewDataSource::identifierForRow(const TableView&, IndexPath path) const {
+    return QString::number(path.section) + QLatin1Char(':') + QString::number(path.row);
+}
+
+TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    verticalScrollBar()->setSingleStep(20);
+    viewport()->setAutoFillBackground(true);
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(TableViewDataSource* dataSource) {
+    dataSource_ = dataSource;
+    reloadData();
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate) {
+    delegate_ = delegate;
+}
+
+void TableView::registerCell(const QString& reuseIdentifier, CellFactory factory) {
+    factories_.insert(reuseIdentifier, std::move(factory));
+}
+
+TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier) {
+    auto pool = reusePool_.find(reuseIdentifier);
+    if (pool != reusePool_.end() && !pool->empty()) {
+        TableViewCell* cell = pool->back();
+        pool->pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    const auto factory = factories_.constFind(reuseIdentifier);
+    if (factory == factories_.constEnd()) {
+        qCWarning(lcPlatform) << "TableView: no cell registered for" << reuseIdentifier;
+        return nullptr;
+    }
+    TableViewCell* cell = (*factory)();
+    if (!cell)
+        return nullptr;
+    cell->setParent(viewport());
+    cell->installEventFilter(this);
+    cell->hide();
+    return cell;
+}
+
+void TableView::setEstimatedRowHeight(int height) {
+    estimatedRowHeight_ = std::max(1, height);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (!rows_[i].measured)
+            rows_[i].height = estimateFor(pathForIndex(int(i)));
+    topsDirty_ = true;
+    relayout();
+}
+
+void TableView::setRowHeight(int height) {
+    fixedRowHeight_ = std::max(0, height);
+    reloadData();
+}
+
+void TableView::setHeaderView(QWidget* view) {
+    if (header_ && header_ != view)
+        header_->deleteLater();
+    header_ = view;
+    if (view) {
+        view->setParent(viewport());
+        view->show();
+    }
+    relayout();
+}
+
+void TableView::setFooterView(QWidget* view) {
+    if (footer_ && footer_ != view)
+        footer_->deleteLater();
+    footer_ = view;
+    if (view) {
+        view->setParent(viewport());
+        view->show();
+    }
+    relayout();
+}
+
+// ---- rows and heights -------------------------------------------------------------------------
+
+int TableView::viewportWidth() const {
+    return viewport()->width();
+}
+
+int TableView::estimateFor(IndexPath path) const {
+    if (delegate_) {
+        const int estimate = delegate_->estimatedHeightForRow(*this, path);
+        if (estimate >= 0)
+            return estimate;
+    }
+    return estimatedRowHeight_;
+}
+
+std::optional<int> TableView::cachedHeight(const QString& id, int width) const {
+    const auto found = heightCache_.constFind(id);
+    if (found == heightCache_.constEnd())
+        return std::nullopt;
+    for (const auto& [cachedWidth, height] : *found)
+        if (cachedWidth == width)
+            return height;
+    return std::nullopt;
+}
+
+void TableView::storeHeight(const QString& id, int width, int height) {
+    auto& entries = heightCache_[id];
+    for (auto& entry : entries)
+        if (entry.first == width) {
+            entry.second = height;
+            return;
+        }
+    if (int(entries.size()) >= kWidthsPerRow)
+        entries.erase(entries.begin());
+    entries.emplace_back(width, height);
+}
+
+void TableView::rebuildRows() {
+    rows_.clear();
+    sectionStarts_.clear();
+    indexOfId_.clear();
+    topsDirty_ = true;
+    if (!dataSource_)
+        return;
+    const int width = viewportWidth();
+    const int sections = std::max(0, dataSource_->numberOfSections(*this));
+    for (int section = 0; section < sections; ++section) {
+        sectionStarts_.push_back(int(rows_.size()));
+        const int count = std::max(0, dataSource_->numberOfRows(*this, section));
+        for (int row = 0; row < count; ++row) {
+            const IndexPath path{section, row};
+            QString id = dataSource_->identifierForRow(*this, path);
+            if (indexOfId_.contains(id))
+                id += QChar(0x1f) + QString::number(rows_.size()); // keep identifiers unique
+            indexOfId_.insert(id, int(rows_.size()));
+            Row entry{id, 0, false};
+            const int fixed = fixedRowHeight_ > 0 ? fixedRowHeight_ : (delegate_ ? delegate_->heightForRow(*this, path) : -1);
+            if (fixed >= 0) {
+                entry.height = fixed;
+                entry.measured = true;
+            } else if (const auto cached = cachedHeight(id, width)) {
+                entry.height = *cached;
+                entry.measured = true;
+            } else {
+                entry.height = estimateFor(path);
+            }
+            rows_.push_back(std::move(entry));
+        }
+    }
+    measuredWidth_ = width;
+}
+
+void TableView::ensureTops() const {
+    if (!topsDirty_ && tops_.size() == rows_.size() + 1)
+        return;
+    tops_.resize(rows_.size() + 1);
+    qint64 y = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        tops_[i] = y;
+        y += rows_[i].height;
+    }
+    tops_[rows_.size()] = y;
+    topsDirty_ = false;
+}
+
+int TableView::rowIndexAtContentY(qint64 y) const {
+    ensureTops();
+    if (rows_.empty())
+        return -1;
+    const auto end = tops_.begin() + qsizetype(rows_.size());
+    const auto it = std::upper_bound(tops_.begin(), end, y);
+    return std::clamp(int(it - tops_.begin()) - 1, 0, int(rows_.size()) - 1);
+}
+
+qint64 TableView::rowTop(int index) const {
+    ensureTops();
+    return tops_[size_t(index)];
+}
+
+int TableView::numberOfRows(int section) const {
+    if (section < 0 || section >= int(sectionStarts_.size()))
+        return 0;
+    const int end = section + 1 < int(sectionStarts_.size()) ? sectionStarts_[size_t(section) + 1] : int(rows_.size());
+    return end - sectionStarts_[size_t(section)];
+}
+
+int TableView::flatIndex(IndexPath path) const {
+    if (path.row < 0 || path.row >= numberOfRows(path.section))
+        return -1;
+    return sectionStarts_[size_t(path.section)] + path.row;
+}
+
+IndexPath TableView::pathForIndex(int index) const {
+    const auto it = std::upper_bound(sectionStarts_.begin(), sectionStarts_.end(), index);
+    const int section = std::max(0, int(it - sectionStarts_.begin()) - 1);
+    return {section, index - (sectionStarts_.empty() ? 0 : sectionStarts_[size_t(section)])};
+}
+
+int TableView::headerHeight() const {
+    if (!header_)
+        return 0;
+    return header_->hasHeightForWidth() ? header_->heightForWidth(viewportWidth()) : header_->sizeHint().height();
+}
+
+int TableView::footerHeight() const {
+    if (!footer_)
+        return 0;
+    return footer_->hasHeightForWidth() ? footer_->heightForWidth(viewportWidth()) : footer_->sizeHint().height();
+}
+
+int TableView::contentHeight() const {
+    ensureTops();
+    return int(headerHeight() + tops_.back() + footerHeight());
+}
+
+// ---- the anchor --------------------------------------------------------------------------------
+
+qint64 TableView::anchorContentY() const {
+    if (anchor_.rowId.isEmpty())
+        return anchor_.offset;
+    const int index = indexOfId_.value(anchor_.rowId, -1);
+    if (index < 0)
+        return anchor_.offset;
+    return headerHeight() + rowTop(index) + anchor_.offset;
+}
+
+void TableView::anchorAtContentY(qint64 y) {
+    const int header = headerHeight();
+    ensureTops();
+    if (y < header || rows_.empty()) {
+        anchor_ = {QString(), int(y)};
+        return;
+    }
+    const int index = rowIndexAtContentY(y - header);
+    anchor_ = {rows_[size_t(index)].id, int(y - header - tops_[size_t(index)])};
+}
+
+void TableView::setAnchor(const TableViewAnchor& anchor) {
+    anchor_ = anchor;
+    relayout();
+}
+
+void TableView::scrollToRow(IndexPath path, int offset) {
+    const int index = flatIndex(path);
+    if (index < 0)
+        return;
+    anchor_ = {rows_[size_t(index)].id, -offset};
+    relayout();
+}
+
+void TableView::scrollToTop() {
+    anchor_ = {};
+    relayout();
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+void TableView::relayout() {
+    // A hidden table does no layout; showing it lays it out.
+    if (inRelayout_ || !isVisible())
+        return;
+    inRelayout_ = true;
+    const int width = viewportWidth();
+    const int viewportHeight = viewport()->height();
+    if (width != measuredWidth_) {
+        measuredWidth_ = width;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            Row& row = rows_[i];
+            if (fixedRowHeight_ > 0 || (delegate_ && delegate_->heightForRow(*this, pathForIndex(int(i))) >= 0))
+                continue;
+            if (const auto cached = cachedHeight(row.id, width)) {
+                row.height = *cached;
+                row.measured = true;
+            } else {
+                row.height = estimateFor(pathForIndex(int(i)));
+                row.measured = false;
+            }
+        }
+        topsDirty_ = true;
+    }
+
+    const int header = headerHeight();
+    QSet<QString> wanted;
+    qint64 y = 0;
+    for (int pass = 0; pass < 8; ++pass) {
+        ensureTops();
+        const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
+        y = std::clamp<qint64>(anchorContentY(), 0, maxY);
+        wanted.clear();
+        bool changed = false;
+        if (!rows_.empty()) {
+            const int first = rowIndexAtContentY(std::max<qint64>(0, y - header));
+            for (int i = first; i < int(rows_.size()) && header + tops_[size_t(i)] < y + viewportHeight; ++i) {
+                Row& row = rows_[size_t(i)];
+                TableViewCell* cell = visible_.value(row.id);
+                if (!cell)
+                    cell = takeCell(i);
+                wanted.insert(row.id);
+                if (row.measured || !cell)
+                    continue;
+                const int height = std::max(0, cell->preferredHeight(width));
+                ++measureCount_;
+                storeHeight(row.id, width, height);
+                row.measured = true;
+                if (height == row.height)
+                    continue;
+                // A row that was only estimated keeps its bottom edge where the reader saw it.
+                if (row.id == anchor_.rowId && anchor_.offset > 0)
+                    anchor_.offset = std::max(0, anchor_.offset + height - row.height);
+                row.height = height;
+                topsDirty_ = true;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
+    anchorAtContentY(y);
+    scrollY_ = int(y);
+
+    const QList<QString> shown = visible_.keys();
+    for (const QString& id : shown)
+        if (!wanted.contains(id))
+            recycle(id);
+    ensureTops();
+    for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
+        const int index = indexOfId_.value(it.key(), -1);
+        if (index < 0)
+            continue;
+        it.value()->setGeometry(0, int(header + tops_[size_t(index)] - y), width, rows_[size_t(index)].height);
+        if (!it.value()->isVisible())
+            it.value()->show();
+    }
+    if (header_)
+        header_->setGeometry(0, -int(y), width, header);
+    if (footer_)
+        footer_->setGeometry(0, int(header + tops_.back() - y), width, footerHeight());
+
+    settingScroll_ = true;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, contentHeight() - viewportHeight));
+    bar->setPageStep(viewportHeight);
+    bar->setValue(int(y));
+    settingScroll_ = false;
+    inRelayout_ = false;
+    updateHover();
+}
+
+TableViewCell* TableView::takeCell(int index) {
+    if (!dataSource_)
+        return nullptr;
+    const IndexPath path = pathForIndex(index);
+    TableViewCell* cell = dataSource_->cellForRow(*this, path);
+    if (!cell || cellRow_.contains(cell))
+        return nullptr;
+    if (cell->parentWidget() != viewport()) {
+        cell->setParent(viewport());
+        cell->installEventFilter(this);
+    }
+    const QString& id = rows_[size_t(index)].id;
+    visible_.insert(id, cell);
+    cellRow_.insert(cell, id);
+    cell->setSelected(!selectedId_.isEmpty() && id == selectedId_);
+    cell->setHovered(!hoveredId_.isEmpty() && id == hoveredId_);
+    if (delegate_)
+        delegate_->willDisplayCell(*this, cell, path);
+    return cell;
+}
+
+void TableView::recycle(const QString& id) {
+    TableViewCell* cell = visible_.take(id);
+    if (!cell)
+        return;
+    cellRow_.remove(cell);
+    cell->hide();
+    cell->setSelected(false);
+    cell->setHovered(false);
+    if (delegate_)
+        delegate_->didEndDisplayingCell(*this, cell);
+    reusePool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::recycleAll() {
+    const QList<QString> shown = visible_.keys();
+    for (const QString& id : shown)
+        recycle(id);
+}
+
+// ---- updates -----------------------------------------------------------------------------------
+
+void TableView::reloadData() {
+    recycleAll();
+    rebuildRows();
+    if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId))
+        anchor_ = {};
+    if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
+        selectedId_.clear();
+    relayout();
+}
+
+void TableView::performBatchUpdates(const TableViewUpdates& updates) {
+    std::vector<QString> oldIds;
+    oldIds.reserve(rows_.size());
+    for (const Row& row : rows_)
+        oldIds.push_back(row.id);
+    const int oldAnchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.value(anchor_.rowId, -1);
+
+    QSet<QString> reloaded;
+    for (const IndexPath& path : updates.reloads) {
+        const int index = flatIndex(path);
+        if (index >= 0)
+            reloaded.insert(rows_[size_t(index)].id);
+    }
+    for (const QString& id : std::as_const(reloaded)) {
+        heightCache_.remove(id);
+        recycle(id);
+    }
+
+    rebuildRows();
+    const qsizetype expected = qsizetype(oldIds.size()) - updates.deletions.size() + updates.insertions.size();
+    if (qsizetype(rows_.size()) != expected) {
+        qCWarning(lcPlatform) << "TableView: batch update of" << oldIds.size() << "rows with" << updates.deletions.size()
+                              << "deletions and" << updates.insertions.size() << "insertions gives" << rows_.size()
+                              << "rows; reloading";
+        recycleAll();
+    } else {
+        const QList<QString> shown = visible_.keys();
+        for (const QString& id : shown)
+            if (!indexOfId_.contains(id))
+                recycle(id);
+    }
+
+    if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId)) {
+        // The reader's row went away: hold on to the next row that stays, else the one before.
+        TableViewAnchor replacement;
+        for (int i = oldAnchorIndex + 1; oldAnchorIndex >= 0 && i < int(oldIds.size()); ++i)
+            if (indexOfId_.contains(oldIds[size_t(i)])) {
+                replacement = {oldIds[size_t(i)], 0};
+                break;
+            }
+        for (int i = oldAnchorIndex - 1; replacement.rowId.isEmpty() && i >= 0; --i)
+            if (indexOfId_.contains(oldIds[size_t(i)])) {
+                replacement = {oldIds[size_t(i)], 0};
+                break;
+            }
+        anchor_ = replacement;
+    }
+    if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
+        selectedId_.clear();
+    relayout();
+}
+
+void TableView::insertRows(const QList<IndexPath>& paths) {
+    performBatchUpdates({.insertions = paths});
+}
+
+void TableView::deleteRows(const QList<IndexPath>& paths) {
+    performBatchUpdates({.deletions = paths});
+}
+
+void TableView::reloadRows(const QList<IndexPath>& paths) {
+    performBatchUpdates({.reloads = paths});
+}
+
+void TableView::moveRow(IndexPath from, IndexPath to) {
+    performBatchUpdates({.moves = {{from, to}}});
+}
+
+void TableView::invalidateRowHeights() {
+    heightCache_.clear();
+    measuredWidth_ = -1;
+    relayout();
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+std::optional<IndexPath> TableView::indexPathAt(const QPoint& viewportPoint) const {
+    ensureTops();
+    const qint64 y = qint64(scrollY_) + viewportPoint.y() - headerHeight();
+    if (rows_.empty() || y < 0 || y >= tops_.back() || viewportPoint.x() < 0 || viewportPoint.x() >= viewportWidth())
+        return std::nullopt;
+    return pathForIndex(rowIndexAtContentY(y));
+}
+
+QRect TableView::rectForRow(IndexPath path) const {
+    const int index = flatIndex(path);
+    if (index < 0)
+        return {};
+    return QRect(0, int(headerHeight() + rowTop(index) - scrollY_), viewportWidth(), rows_[size_t(index)].height);
+}
+
+TableViewCell* TableView::cellForRow(IndexPath path) const {
+    const int index = flatIndex(path);
+    return index < 0 ? nullptr : visible_.value(rows_[size_t(index)].id);
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+    const auto found = cellRow_.constFind(const_cast<TableViewCell*>(cell));
+    if (found == cellRow_.constEnd())
+        return std::nullopt;
+    return indexPathForIdentifier(*found);
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const {
+    QList<int> indexes;
+    for (auto it = visible_.cbegin(); it != visible_.cend(); ++it)
+        indexes.append(indexOfId_.value(it.key()));
+    std::sort(indexes.begin(), indexes.end());
+    QList<IndexPath> paths;
+    for (int index : indexes)
+        paths.append(pathForIndex(index));
+    return paths;
+}
+
+QList<TableViewCell*> TableView::visibleCells() const {
+    QList<TableViewCell*> cells;
+    for (const IndexPath& path : indexPathsForVisibleRows())
+        cells.append(cellForRow(path));
+    return cells;
+}
+
+QString TableView::identifierForRow(IndexPath path) const {
+    const int index = flatIndex(path);
+    return index < 0 ? QString() : rows_[size_t(index)].id;
+}
+
+std::optional<IndexPath> TableView::indexPathForIdentifier(const QString& rowId) const {
+    const int index = indexOfId_.value(rowId, -1);
+    if (index < 0)
+        return std::nullopt;
+    return pathForIndex(index);
+}
+
+// ---- selection and hover -----------------------------------------------------------------------
+
+std::optional<IndexPath> TableView::selectedRow() const {
+    return selectedId_.isEmpty() ? std::nullopt : indexPathForIdentifier(selectedId_);
+}
+
+void TableView::selectRow(std::optional<IndexPath> path) {
+    const QString id = path ? identifierForRow(*path) : QString();
+    if (TableViewCell* old = visible_.value(selectedId_))
+        old->setSelected(false);
+    selectedId_ = id;
+    if (TableViewCell* cell = visible_.value(selectedId_))
+        cell->setSelected(true);
+}
+
+std::optional<IndexPath> TableView::hoveredRow() const {
+    return hoveredId_.isEmpty() ? std::nullopt : indexPathForIdentifier(hoveredId_);
+}
+
+void TableView::setHoveredId(const QString& id) {
+    if (id == hoveredId_)
+        return;
+    if (TableViewCell* old = visible_.value(hoveredId_))
+        old->setHovered(false);
+    hoveredId_ = id;
+    if (TableViewCell* cell = visible_.value(hoveredId_))
+        cell->setHovered(true);
+}
+
+void TableView::updateHover() {
+    if (!viewport()->underMouse())
+        return;
+    const auto path = indexPathAt(viewport()->mapFromGlobal(QCursor::pos()));
+    setHoveredId(path ? identifierForRow(*path) : QString());
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+void TableView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void TableView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+}
+
+void TableView::scrollContentsBy(int, int) {
+    if (settingScroll_)
+        return;
+    anchorAtContentY(verticalScrollBar()->value());
+    relayout();
+    if (delegate_)
+        delegate_->didScroll(*this);
+    emit scrolled();
+}
+
+bool TableView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        setHoveredId(QString());
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TableView::mousePressEvent(QMouseEvent* event) {
+    pressedId_.clear();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto path = indexPathAt(event->position().toPoint()))
+        pressedId_ = identifierForRow(*path);
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* event) {
+    const QString pressed = std::exchange(pressedId_, QString());
+    if (event->button() != Qt::LeftButton || pressed.isEmpty())
+        return;
+    const auto path = indexPathAt(event->position().toPoint());
+    if (!path || identifierForRow(*path) != pressed)
+        return;
+    if (delegate_ && !delegate_->shouldSelectRow(*this, *path))
+        return;
+    const auto previous = selectedRow();
+    if (previous && *previous != *path && delegate_)
+        delegate_->didDeselectRow(*this, *previous);
+    selectRow(path);
+    if (delegate_)
+        delegate_->didSelectRow(*this, *path);
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent* event) {
+    const auto path = indexPathAt(event->pos());
+    if (!path || !delegate_) {
+        event->ignore();
+        return;
+    }
+    delegate_->contextMenuRequested(*this, *path, event->globalPos());
+}
+
+bool TableView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        auto* cell = qobject_cast<TableViewCell*>(watched);
+        const auto found = cell ? cellRow_.constFind(cell) : cellRow_.constEnd();
+        if (found != cellRow_.constEnd()) {
+            if (event->type() == QEvent::Enter)
+                setHoveredId(*found);
+            else if (hoveredId_ == *found)
+                setHoveredId(QString());
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+} // namespace platform

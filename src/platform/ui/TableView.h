@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/ui/TableViewTypes.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// A table of rows in sections on a scroll area, with the habits of the fastest list views:
+// - only visible rows own a cell; cells are dequeued by reuse identifier and recycled;
+// - rows size themselves: a row starts at its estimated height and is measured when it first
+//   shows; measured heights are cached per (row id, width), and rows are found by binary search
+//   over the cumulative heights;
+// - the scroll position is kept as an anchor (row id + pixel offset), so rows inserted, deleted
+//   or measured above never move the text under the reader's eye;
+// - batch updates from index sets (insert, delete, reload, move).
+class TableView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TableView(QWidget* parent = nullptr);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource* dataSource);
+    void setDelegate(TableViewDelegate* delegate);
+    TableViewDataSource* dataSource() const { return dataSource_; }
+    TableViewDelegate* delegate() const { return delegate_; }
+
+    using CellFactory = std::function<TableViewCell*()>;
+    void registerCell(const QString& reuseIdentifier, CellFactory factory);
+    // A recycled cell of that identifier (prepareForReuse() already called) or a new one from its
+    // factory; nullptr for an identifier never registered.
+    TableViewCell* dequeueReusableCell(const QString& reuseIdentifier);
+
+    void setEstimatedRowHeight(int height);
+    int estimatedRowHeight() const { return estimatedRowHeight_; }
+    // A fixed height for every row; 0 (the default) measures each row's cell.
+    void setRowHeight(int height);
+    int rowHeight() const { return fixedRowHeight_; }
+
+    // Views above the first and below the last row; the table owns them.
+    void setHeaderView(QWidget* view);
+    void setFooterView(QWidget* view);
+    QWidget* headerView() const { return header_; }
+    QWidget* footerView() const { return footer_; }
+
+    // Reads every row again and reconfigures the visible cells; measured heights of rows whose
+    // identifiers stay are kept, and so is the anchor row.
+    void reloadData();
+    // Applies changes the data source already shows (see TableViewUpdates). A batch whose counts
+    // do not add up is applied as reloadData().
+    void performBatchUpdates(const TableViewUpdates& updates);
+    void insertRows(const QList<IndexPath>& paths);
+    void deleteRows(const QList<IndexPath>& paths);
+    void reloadRows(const QList<IndexPath>& paths);
+    void moveRow(IndexPath from, IndexPath to);
+    // Forgets every measured height (the text size changed) and measures the visible rows again.
+    void invalidateRowHeights();
+
+    int numberOfSections() const { return int(sectionStarts_.size()); }
+    int numberOfRows(int section) const;
+    int totalRowCount() const { return int(rows_.size()); }
+
+    std::optional<IndexPath> indexPathAt(const QPoint& viewportPoint) const;
+    // The row's frame in viewport coordinates (estimated until it has been measured).
+    QRect rectForRow(IndexPath path) const;
+    TableViewCell* cellForRow(IndexPath path) const; // visible rows only
+    std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+    QList<IndexPath> indexPathsForVisibleRows() const;
+    QList<TableViewCell*> visibleCells() const;
+    QString identifierForRow(IndexPath path) const;
+    std::optional<IndexPath> indexPathForIdentifier(const QString& rowId) const;
+
+    // Puts the row's top `offset` pixels below the viewport's top (as far as the content allows).
+    void scrollToRow(IndexPath path, int offset = 0);
+    void scrollToTop();
+    TableViewAnchor anchor() const { return anchor_; }
+    void setAnchor(const TableViewAnchor& anchor);
+    int contentHeight() const;
+    int contentOffset() const { return scrollY_; }
+
+    std::optional<IndexPath> selectedRow() const;
+    // Selects without calling the delegate; none clears the selection.
+    void selectRow(std::optional<IndexPath> path);
+    std::optional<IndexPath> hoveredRow() const;
+
+    // Rows measured since the table was made; lets tests and benchmarks see the cache work.
+    int measureCount() const { return measureCount_; }
+
+signals:
+    void scrolled();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row {
+        QString id;
+        int height = 0;
+        bool measured = false;
+    };
+
+    void rebuildRows();
+    void ensureTops() const;
+    int rowIndexAtContentY(qint64 y) const;
+    qint64 rowTop(int index) const;
+    int flatIndex(IndexPath path) const;
+    IndexPath pathForIndex(int index) const;
+    int headerHeight() const;
+    int footerHeight() const;
+    int viewportWidth() const;
+    int estimateFor(IndexPath path) const;
+    std::optional<int> cachedHeight(const QString& id, int width) const;
+    void storeHeight(const QString& id, int width, int height);
+    qint64 anchorContentY() const;
+    void anchorAtContentY(qint64 y);
+    void relayout();
+    TableViewCell* takeCell(int index);
+    void recycle(const QString& id);
+    void recycleAll();
+    void updateHover();
+    void setHoveredId(const QString& id);
+
+    TableViewDataSource* dataSource_ = nullptr;
+    TableViewDelegate* delegate_ = nullptr;
+    QHash<QString, CellFactory> factories_;
+    QHash<QString, std::vector<TableViewCell*>> reusePool_;
+    QHash<QString, TableViewCell*> visible_; // row id -> cell
+    QHash<TableViewCell*, QString> cellRow_; // cell -> row id, for visible cells
+
+    std::vector<Row> rows_;
+    std::vector<int> sectionStarts_;
+    QHash<QString, int> indexOfId_;
+    mutable std::vector<qint64> tops_; // tops_[i]: top of row i below the header; tops_[n]: total
+    mutable bool topsDirty_ = true;
+    // Measured heights per row id, for the last few widths the row was measured at.
+    QHash<QString, std::vector<std::pair<int, int>>> heightCache_;
+
+    QPointer<QWidget> header_;
+    QPointer<QWidget> footer_;
+    int estimatedRowHeight_ = 44;
+    int fixedRowHeight_ = 0;
+    int measuredWidth_ = -1;
+    int measureCount_ = 0;
+
+    TableViewAnchor anchor_;
+    int scrollY_ = 0;
+    bool settingScroll_ = false;
+    bool inRelayout_ = false;
+
+    QString selectedId_;
+    QString hoveredId_;
+    QString pressedId_;
+};
+
+} // namespace platform

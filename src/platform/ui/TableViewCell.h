@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace platform {
+
+// A row widget of a TableView. The table hands cells out by reuse identifier and recycles them,
+// so only visible rows have one; a cell shows whatever the data source configured last.
+class TableViewCell : public QWidget {
+    Q_OBJECT
+public:
+    explicit TableViewCell(const QString& reuseIdentifier = QString(), QWidget* parent = nullptr);
+
+    const QString& reuseIdentifier() const { return reuseIdentifier_; }
+
+    // Called when the table hands the cell out again, before the data source configures it.
+    virtual void prepareForReuse() {}
+
+    // The height the cell needs at a width (self-sizing rows). By default the layout's height for
+    // the width, else the widget's heightForWidth, else its size hint.
+    virtual int preferredHeight(int width) const;
+
+    bool isSelected() const { return selected_; }
+    bool isHovered() const { return hovered_; }
+    virtual void setSelected(bool selected);
+    virtual void setHovered(bool hovered);
+
+    // Painted under the content: background, then the hover or selection colour. Invalid colours
+    // paint nothing.
+    void setBackgroundColor(const QColor& color);
+    void setHoverColor(const QColor& color);
+    void setSelectionColor(const QColor& color);
+    QColor backgroundColor() const { return backgroundColor_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString reuseIdentifier_;
+    bool selected_ = false;
+    bool hovered_ = false;
+    QColor backgroundColor_;
+    QColor hoverColor_;
+    QColor selectionColor_;
+};
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <compare>
+#include <utility>
+
+namespace platform {
+
+class TableView;
+class TableViewCell;
+
+// A row of a table: its section and its row within the section.
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+    auto operator<=>(const IndexPath&) const = default;
+};
+
+// Where the rows come from. Row identifiers name a row's content across updates: the height cache
+// and the scroll anchor follow them, so they must be stable and unique within the table.
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSections(const TableView&) const { return 1; }
+    virtual int numberOfRows(const TableView& table, int section) const = 0;
+    // A configured cell for the row, usually from table.dequeueReusableCell(identifier).
+    virtual TableViewCell* cellForRow(TableView& table, IndexPath path) = 0;
+    // By default "section:row", which suits tables whose rows never move.
+    virtual QString identifierForRow(const TableView& table, IndexPath path) const;
+};
+
+// Optional callbacks of a table; every one has a default.
+class TableViewDelegate {
+public:
+    virtual ~TableViewDelegate() = default;
+    // A fixed height for the row, or -1 to measure the cell (self-sizing).
+    virtual int heightForRow(const TableView&, IndexPath) const { return -1; }
+    // The guess used until the row has been measured at the current width; -1: the table's.
+    virtual int estimatedHeightForRow(const TableView&, IndexPath) const { return -1; }
+    virtual bool shouldSelectRow(const TableView&, IndexPath) const { return true; }
+    virtual void didSelectRow(TableView&, IndexPath) {}
+    virtual void didDeselectRow(TableView&, IndexPath) {}
+    virtual void willDisplayCell(TableView&, TableViewCell*, IndexPath) {}
+    virtual void didEndDisplayingCell(TableView&, TableViewCell*) {}
+    virtual void didScroll(TableView&) {}
+    // A secondary click on a row; globalPosition is in screen coordinates.
+    virtual void contextMenuRequested(TableView&, IndexPath, const QPoint& /*globalPosition*/) {}
+};
+
+// One batch of changes, given after the data source already shows the new rows: deletions and
+// reloads name rows as they were, insertions as they are now, moves go from old to new.
+struct TableViewUpdates {
+    QList<IndexPath> deletions;
+    QList<IndexPath> insertions;
+    QList<IndexPath> reloads;
+    QList<std::pair<IndexPath, IndexPath>> moves;
+};
+
+// The scroll position as the reader sees it: the row at the top of the viewport and how many
+// pixels of it lie above the top. An empty row id stands for the table's header.
+struct TableViewAnchor {
+    QString rowId;
+    int offset = 0;
+    bool operator==(const TableViewAnchor&) const = default;
+};
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ui/AttributedText.h"
+
+#include <QColor>
+#include <QTextLayout>
+#include <memory>
+
+namespace platform {
+
+// One laid-out text: the QTextLayout of an attributed text at one width, with the key it was made
+// for, so a view can tell when it is stale.
+struct LaidOutText {
+    int width = -1;
+    quint64 revision = 0;
+    quint64 styleGeneration = 0;
+    std::unique_ptr<QTextLayout> layout;
+    int height = 0;
+    int lineCount = 0;
+};
+
+struct TextLayoutStyle {
+    QColor linkColor;          // invalid: links keep the text's colours
+    int maximumLineCount = 0;  // 0: unlimited; 1: one line, elided at the tail
+};
+
+// Lays the text out at the width. Newlines break lines; the layout keeps the text's UTF-16
+// positions, so link ranges apply to it unchanged.
+LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style, int width);
+
+// The text position of the character under a point of a layout, or -1 when the point lies
+// beside the text (left of a line's start, right of its end, between or beyond the lines).
+int characterAt(const QTextLayout& layout, const QPointF& point);
+
+} // namespace platform

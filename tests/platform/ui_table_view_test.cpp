@@ -1,0 +1,207 @@
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// A cell whose height is given by the row's content, as a text cell's would be.
+class SizedCell : public TableViewCell {
+public:
+    SizedCell() : TableViewCell(QStringLiteral("sized")) {}
+    int preferredHeight(int) const override { return height; }
+    void prepareForReuse() override { ++reuses; }
+    int height = 0;
+    QString rowId;
+    int reuses = 0;
+};
+
+class RowsSource : public TableViewDataSource, public TableViewDelegate {
+public:
+    std::vector<std::pair<QString, int>> rows; // id, height
+    int cellsMade = 0;
+    int selected = -1;
+
+    int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
+    QString identifierForRow(const TableView&, IndexPath path) const override { return rows[size_t(path.row)].first; }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* cell = static_cast<SizedCell*>(table.dequeueReusableCell(QStringLiteral("sized")));
+        cell->height = rows[size_t(path.row)].second;
+        cell->rowId = rows[size_t(path.row)].first;
+        return cell;
+    }
+    void didSelectRow(TableView&, IndexPath path) override { selected = path.row; }
+
+    void fill(int count, const QString& prefix, int firstHeight = 30) {
+        for (int i = 0; i < count; ++i)
+            rows.emplace_back(prefix + QString::number(i), firstHeight + (i * 7) % 40);
+    }
+};
+
+struct TableFixture : ::testing::Test {
+    void SetUp() override {
+        source.fill(200, QStringLiteral("r"));
+        table.registerCell(QStringLiteral("sized"), [this] {
+            ++source.cellsMade;
+            return new SizedCell;
+        });
+        table.setEstimatedRowHeight(50);
+        table.setDelegate(&source);
+        table.setDataSource(&source);
+        table.resize(320, 400);
+        table.show();
+        QCoreApplication::processEvents();
+    }
+    SizedCell* cellOf(const QString& id) {
+        const auto path = table.indexPathForIdentifier(id);
+        return path ? static_cast<SizedCell*>(table.cellForRow(*path)) : nullptr;
+    }
+    RowsSource source;
+    TableView table;
+};
+
+} // namespace
+
+TEST_F(TableFixture, OnlyVisibleRowsHaveCellsAndCellsAreRecycled) {
+    const int visible = int(table.visibleCells().size());
+    EXPECT_GT(visible, 5);
+    EXPECT_LT(visible, 20);
+    for (TableViewCell* cell : table.visibleCells())
+        EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
+    for (int step = 0; step < 40; ++step)
+        table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 97);
+    EXPECT_LE(source.cellsMade, visible + 3) << "scrolling must reuse cells, not make new ones";
+    for (TableViewCell* cell : table.visibleCells())
+        EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
+}
+
+TEST_F(TableFixture, RowsTakeTheirMeasuredHeightsAndAreFoundByPosition) {
+    const QRect first = table.rectForRow({0, 0});
+    const QRect second = table.rectForRow({0, 1});
+    EXPECT_EQ(first.height(), source.rows[0].second);
+    EXPECT_EQ(second.top(), first.bottom() + 1);
+    EXPECT_EQ(table.indexPathAt(QPoint(10, second.top() + 2)), (IndexPath{0, 1}));
+    EXPECT_EQ(cellOf(QStringLiteral("r1"))->geometry(), second);
+}
+
+TEST_F(TableFixture, HeightsAreCachedPerRowAndWidth) {
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    table.scrollToTop();
+    const int measured = table.measureCount();
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    table.scrollToTop();
+    EXPECT_EQ(table.measureCount(), measured) << "rows measured once at a width are not measured again";
+    table.resize(400, 400);
+    QCoreApplication::processEvents();
+    EXPECT_GT(table.measureCount(), measured) << "a new width measures the visible rows again";
+    const int atNewWidth = table.measureCount();
+    table.resize(320, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.measureCount(), atNewWidth) << "the old width's heights come from the cache";
+}
+
+TEST_F(TableFixture, InsertingFiftyRowsAboveKeepsTheAnchorRowInPlace) {
+    table.scrollToRow({0, 60}, 0);
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 13); // part of row 60 above the top
+    const QString anchorId = table.anchor().rowId;
+    ASSERT_FALSE(anchorId.isEmpty());
+    const int before = cellOf(anchorId)->geometry().top();
+    const int secondBefore = cellOf(source.rows[size_t(table.indexPathForIdentifier(anchorId)->row + 1)].first)->geometry().top();
+
+    std::vector<std::pair<QString, int>> fresh;
+    QList<IndexPath> inserted;
+    for (int i = 0; i < 50; ++i) {
+        fresh.emplace_back(QStringLiteral("new") + QString::number(i), 20 + i % 60);
+        inserted.append({0, i});
+    }
+    source.rows.insert(source.rows.begin(), fresh.begin(), fresh.end());
+    table.insertRows(inserted);
+
+    EXPECT_EQ(table.anchor().rowId, anchorId);
+    ASSERT_NE(cellOf(anchorId), nullptr);
+    EXPECT_EQ(cellOf(anchorId)->geometry().top(), before);
+    const int nextRow = table.indexPathForIdentifier(anchorId)->row + 1;
+    EXPECT_EQ(cellOf(source.rows[size_t(nextRow)].first)->geometry().top(), secondBefore);
+    EXPECT_EQ(table.indexPathForIdentifier(anchorId)->row, 110);
+}
+
+TEST_F(TableFixture, BatchOfDeleteReloadAndMoveKeepsTheReaderRow) {
+    table.scrollToRow({0, 100}, 0);
+    const QString anchorId = source.rows[100].first;
+    const int before = cellOf(anchorId)->geometry().top();
+
+    // Delete rows 10..19 and the anchor's neighbour 101, reload row 100 with a new height, move 5 to 0.
+    TableViewUpdates updates;
+    for (int i = 10; i < 20; ++i)
+        updates.deletions.append({0, i});
+    updates.deletions.append({0, 101});
+    updates.reloads.append({0, 100});
+    source.rows[100].second = 90;
+    source.rows.erase(source.rows.begin() + 101);
+    source.rows.erase(source.rows.begin() + 10, source.rows.begin() + 20);
+    auto moved = source.rows[5];
+    source.rows.erase(source.rows.begin() + 5);
+    source.rows.insert(source.rows.begin(), moved);
+    updates.moves.append({{0, 5}, {0, 0}});
+    table.performBatchUpdates(updates);
+
+    ASSERT_NE(cellOf(anchorId), nullptr);
+    EXPECT_EQ(cellOf(anchorId)->geometry().top(), before);
+    EXPECT_EQ(cellOf(anchorId)->geometry().height(), 90);
+    EXPECT_EQ(table.identifierForRow({0, 0}), QStringLiteral("r5"));
+    EXPECT_FALSE(table.indexPathForIdentifier(QStringLiteral("r101")));
+}
+
+TEST_F(TableFixture, DeletingTheAnchorRowHoldsOnToTheNextRow) {
+    table.scrollToRow({0, 40}, 0);
+    const int before = cellOf(QStringLiteral("r40"))->geometry().top();
+    source.rows.erase(source.rows.begin() + 40);
+    table.deleteRows({{0, 40}});
+    EXPECT_EQ(table.anchor().rowId, QStringLiteral("r41"));
+    EXPECT_EQ(cellOf(QStringLiteral("r41"))->geometry().top(), before);
+}
+
+TEST_F(TableFixture, ScrollToRowWithOffsetAndCountMismatchReloads) {
+    table.scrollToRow({0, 30}, 25);
+    EXPECT_EQ(table.rectForRow({0, 30}).top(), 25);
+
+    source.rows.erase(source.rows.begin(), source.rows.begin() + 3);
+    table.insertRows({{0, 0}}); // says one row came, but three went: applied as a reload
+    EXPECT_EQ(table.totalRowCount(), 197);
+    for (TableViewCell* cell : table.visibleCells())
+        EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
+}
+
+TEST_F(TableFixture, ClickSelectsHoverMarksAndHeaderFooterSurroundTheRows) {
+    const QRect row2 = table.rectForRow({0, 2});
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, row2.center());
+    EXPECT_EQ(source.selected, 2);
+    EXPECT_EQ(table.selectedRow(), (IndexPath{0, 2}));
+    EXPECT_TRUE(table.cellForRow({0, 2})->isSelected());
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(table.cellForRow({0, 3}), &enter);
+    EXPECT_EQ(table.hoveredRow(), (IndexPath{0, 3}));
+    EXPECT_TRUE(table.cellForRow({0, 3})->isHovered());
+
+    auto* header = new QLabel(QStringLiteral("header"));
+    header->setFixedHeight(60);
+    table.setHeaderView(header);
+    table.scrollToTop();
+    EXPECT_EQ(header->geometry().top(), 0);
+    EXPECT_EQ(table.rectForRow({0, 0}).top(), 60);
+
+    auto* footer = new QLabel(QStringLiteral("footer"));
+    footer->setFixedHeight(40);
+    table.setFooterView(footer);
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum()); // rows measured on the way
+    EXPECT_EQ(footer->geometry().bottom() + 1, table.viewport()->height());
+    EXPECT_EQ(table.rectForRow({0, 199}).bottom() + 1, footer->geometry().top());
+}
