@@ -1,0 +1,99 @@
+#include "model/AccountRemoval.h"
+
+#include "api/TwitterClient.h"
+#include "model/Account.h"
+#include "model/AccountRows.h"
+#include "model/Bookmark.h"
+#include "model/DirectMessageEvent.h"
+#include "model/StatusUpdateDraft.h"
+#include "model/StoreAccess.h"
+#include "model/Timelines.h"
+#include "platform/LogCategories.h"
+
+namespace nuvra::model {
+
+namespace {
+
+QString nameOf(const char* className) { return QString::fromLatin1(className); }
+
+store::Results rowsOf(store::Realm& realm, const QString& className, const QString& accountId) {
+    return realm.objects(className).filter(QStringLiteral("accountId == %@"), {accountId});
+}
+
+void removeByKey(store::Realm& realm, const char* className, const QString& accountId) {
+    realm.removeCascading(realm.object(nameOf(className), accountId));
+}
+
+// The users a direct message links are not owned by it (one profile may serve a whole
+// conversation); those no other stored object still links are deleted with the messages.
+bool stillLinked(store::Realm& realm, const store::Object& user) {
+    const std::pair<const char*, const char*> holders[] = {
+        {"DirectMessageEvent", "user == %@"},
+        {"Status", "user == %@"},
+        {"TwitterList", "user == %@"},
+        {"AccountFollowing", "ANY following == %@"},
+    };
+    for (const auto& [className, predicate] : holders) {
+        if (!realm.schemaFor(nameOf(className)))
+            continue;
+        const store::Results results = realm.objects(nameOf(className)).filter(QString::fromLatin1(predicate), {user});
+        if (!results.error().isEmpty() || !results.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void removeDirectMessages(store::Realm& realm, const QString& accountId) {
+    const store::Results messages = rowsOf(realm, QStringLiteral("DirectMessageEvent"), accountId);
+    std::vector<store::Object> users;
+    for (const store::Object& message : messages.objects()) {
+        const store::Object user = DirectMessageEvent(message).user().object();
+        if (!user.isNull() && std::find(users.begin(), users.end(), user) == users.end())
+            users.push_back(user);
+    }
+    realm.removeCascading(messages);
+    for (const store::Object& user : users)
+        if (user.isValid() && !stillLinked(realm, user))
+            realm.removeCascading(user);
+    removeByKey(realm, "DirectMessageUpdate", accountId);
+}
+
+}  // namespace
+
+store::MaybeError removeAccountData(const QString& accountId) {
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return store::StoreError::make(store::StoreError::Kind::Open, QStringLiteral("the store cannot be opened"));
+    const store::MaybeError failure = realm->safeWrite([&] {
+        // Statuses first: the account's timelines, bookmarks and drafts hold copies of its id.
+        realm->removeCascading(rowsOf(*realm, QStringLiteral("Status"), accountId));
+        removeByKey(*realm, AccountFollowing::className, accountId);
+        removeByKey(*realm, AccountLists::className, accountId);
+        removeByKey(*realm, AccountSavedSearches::className, accountId);
+        removeByKey(*realm, Account::className, accountId);
+        removeByKey(*realm, HomeTimeline::className, accountId);
+        removeByKey(*realm, MentionTimeline::className, accountId);
+        removeByKey(*realm, LikesTimeline::className, accountId);
+        realm->removeCascading(rowsOf(*realm, nameOf(TwitterListTimeline::className), accountId));
+        realm->remove(rowsOf(*realm, nameOf(BlockedUser::className), accountId));
+        removeDirectMessages(*realm, accountId);
+        for (const store::Object& draft : rowsOf(*realm, QStringLiteral("StatusUpdateDraft"), accountId).objects())
+            StatusUpdateDraft::remove(StatusUpdateDraft(draft), *realm);
+        realm->removeCascading(rowsOf(*realm, nameOf(Bookmark::className), accountId));
+        // The mute filters belong to the settings, which declare them when the application runs.
+        for (const QString& filter : {QStringLiteral("UserFilter"), QStringLiteral("KeywordFilter"),
+                                      QStringLiteral("ClientFilter")})
+            if (realm->schemaFor(filter))
+                realm->remove(rowsOf(*realm, filter, accountId));
+    });
+    if (failure) {
+        qCCritical(lcModel).noquote() << "the account's data could not be removed:" << failure->message;
+        return failure;
+    }
+    if (!Account::removeCredentials(accountId))
+        qCWarning(lcModel) << "the removed account's keychain item could not be deleted";
+    TwitterClient::removeClient(accountId);
+    return std::nullopt;
+}
+
+}  // namespace nuvra::model

@@ -1,0 +1,115 @@
+#include "model/AccountSchema.h"
+
+#include "model/Account.h"
+#include "model/AccountRows.h"
+#include "model/Bookmark.h"
+#include "model/ModelSchema.h"
+#include "model/Timelines.h"
+
+namespace nuvra::model {
+
+using store::Ownership;
+using store::Property;
+
+namespace {
+
+QString nameOf(const char* text) { return QString::fromLatin1(text); }
+
+}  // namespace
+
+store::ClassRef Account::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(
+            nameOf(className),
+            {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
+             Property::text(QStringLiteral("screenName")), Property::optionalText(QStringLiteral("desc")),
+             Property::optionalText(QStringLiteral("website")), Property::optionalText(QStringLiteral("location")),
+             Property::boolean(QStringLiteral("verified")), Property::optionalText(QStringLiteral("profileImageUrl")),
+             Property::optionalText(QStringLiteral("profileBackgroundImageUrl")),
+             Property::text(QStringLiteral("accessToken")), Property::text(QStringLiteral("accessTokenSecret")),
+             Property::optionalDate(QStringLiteral("lastSyncedAt")),
+             Property::list(QStringLiteral("columns"), QStringLiteral("Column"), Ownership::Owned)},
+            QStringLiteral("id")),
+        {"id", "name", "screenName", "desc", "website", "location", "verified", "profileImageUrl",
+         "profileBackgroundImageUrl", "accessToken", "accessTokenSecret", "lastSyncedAt", "columns"});
+    return ref;
+}
+
+store::ClassRef AccountLists::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(nameOf(className),
+                            {Property::text(QStringLiteral("accountId")),
+                             Property::list(QStringLiteral("lists"), QStringLiteral("TwitterList"), Ownership::Owned)},
+                            QStringLiteral("accountId")),
+        {"accountId", "lists"});
+    return ref;
+}
+
+store::ClassRef AccountSavedSearches::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(nameOf(className),
+                            {Property::text(QStringLiteral("accountId")),
+                             Property::list(QStringLiteral("searches"), QStringLiteral("TwitterSavedSearch"),
+                                            Ownership::Owned)},
+                            QStringLiteral("accountId")),
+        {"accountId", "searches"});
+    return ref;
+}
+
+store::ClassRef AccountFollowing::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(nameOf(className),
+                            {Property::text(QStringLiteral("accountId")),
+                             Property::list(QStringLiteral("following"), QStringLiteral("User"), Ownership::Owned)},
+                            QStringLiteral("accountId")),
+        {"accountId", "following"});
+    return ref;
+}
+
+store::ClassRef BlockedUser::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(nameOf(className),
+                            {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("userId"))}),
+        {"accountId", "userId"});
+    return ref;
+}
+
+store::ClassRef BookmarkUrl::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(nameOf(className),
+                            {Property::text(QStringLiteral("url")), Property::boolean(QStringLiteral("loaded")),
+                             Property::boolean(QStringLiteral("failed")), Property::optionalText(QStringLiteral("title")),
+                             Property::optionalText(QStringLiteral("leadImageUrl")),
+                             Property::optionalText(QStringLiteral("excerpt")),
+                             Property::optionalText(QStringLiteral("domain"))}),
+        {"url", "loaded", "failed", "title", "leadImageUrl", "excerpt", "domain"});
+    return ref;
+}
+
+store::ClassRef Bookmark::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(nameOf(className),
+                            {Property::text(QStringLiteral("accountId")),
+                             Property::link(QStringLiteral("status"), QStringLiteral("Status"), Ownership::Owned),
+                             Property::link(QStringLiteral("url"), QStringLiteral("BookmarkUrl"), Ownership::Owned),
+                             Property::optionalDate(QStringLiteral("createdAt"))}),
+        {"accountId", "status", "url", "createdAt"});
+    return ref;
+}
+
+void declareAccountClasses() {
+    declareModelClasses();
+    Account::classRef();
+    AccountLists::classRef();
+    AccountSavedSearches::classRef();
+    AccountFollowing::classRef();
+    BlockedUser::classRef();
+    HomeTimeline::classRef();
+    MentionTimeline::classRef();
+    LikesTimeline::classRef();
+    TwitterListTimeline::classRef();
+    BookmarkUrl::classRef();
+    Bookmark::classRef();
+}
+
+}  // namespace nuvra::model

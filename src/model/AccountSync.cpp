@@ -1,0 +1,274 @@
+#include "model/AccountSync.h"
+
+#include "model/Account.h"
+#include "model/AccountRows.h"
+#include "model/AppGroupExport.h"
+#include "model/JsonRead.h"
+#include "model/StoreAccess.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "platform/Scheduler.h"
+
+namespace nuvra::model {
+
+namespace {
+
+const QString kUserFilter = QStringLiteral("UserFilter");
+
+// Writes the list's shared fields onto every stored copy of it, and its "following" flag (which is
+// the syncing account's own relation to the list) onto that account's column copies only.
+void updateListCopies(store::Realm& realm, const TwitterList& list, const Account& account) {
+    const store::Results copies =
+        realm.objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {list.id()});
+    copies.setValue(QStringLiteral("name"), list.name());
+    copies.setValue(QStringLiteral("desc"), list.desc().value_or(QStringLiteral("")));
+    copies.setValue(QStringLiteral("isPrivate"), list.isPrivate());
+    copies.setValue(QStringLiteral("slug"), list.slug());
+    for (const Column& column : account.columns()) {
+        TwitterList copy = column.twitterList();
+        if (!copy.isNull() && copy.id() == list.id())
+            copy.setFollowing(list.following());
+    }
+}
+
+}  // namespace
+
+bool AccountSync::continuesPaging(const std::optional<QString>& nextCursor) {
+    if (!nextCursor)
+        return false;
+    const std::optional<qint64> value = parseDecimalInt64(*nextCursor);
+    return value && *value >= 1;
+}
+
+void AccountSync::printSyncError(const RequestError& error) {
+    qCWarning(lcModel).noquote() << "account sync:" << error.description();
+}
+
+void AccountSync::sync(const QString& accountId) {
+    platform::assertMainThread("AccountSync::sync");
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    Account account = Account::find(*realm, accountId);
+    if (account.isNull())
+        return;
+    const QDateTime now = platform::Scheduler::shared().now();
+    if (const std::optional<QDateTime> last = account.lastSyncedAt()) {
+        const bool recent = std::llabs(last->secsTo(now)) <= kMinimumIntervalSeconds;
+        const bool rowsExist = !realm->object(QString::fromLatin1(AccountFollowing::className), accountId).isNull()
+                               && !realm->object(QString::fromLatin1(AccountLists::className), accountId).isNull()
+                               && !realm->object(QString::fromLatin1(AccountSavedSearches::className), accountId).isNull();
+        if (recent && rowsExist)
+            return;
+    }
+
+    const Client client = TwitterClient::client(account.credentials());
+    client->fetchVerifiedAccount(
+        true, true, [accountId](const JSON& json, const HTTPResponse&) { storeProfile(json, accountId); },
+        printSyncError);
+    client->fetchLists(
+        false, std::nullopt, [accountId](const JSON& json, const HTTPResponse&) { storeLists(json, accountId); },
+        printSyncError);
+    client->fetchSavedSearches(
+        std::nullopt, [accountId](const JSON& json, const HTTPResponse&) { storeSavedSearches(json, accountId); },
+        printSyncError);
+    fetchFollowingPage(client, accountId, std::nullopt);
+    fetchBlockedPage(client, accountId, std::nullopt);
+    fetchMutedPage(client, accountId, std::nullopt);
+
+    if (const store::MaybeError error = realm->beginWrite()) {
+        qCCritical(lcModel).noquote() << "the account's sync time cannot be written:" << error->message;
+        return;
+    }
+    account.setLastSyncedAt(now);
+    if (const store::MaybeError error = realm->commitWrite())
+        qCCritical(lcModel).noquote() << "the account's sync time cannot be written:" << error->message;
+}
+
+void AccountSync::storeProfile(const JSON& json, const QString& accountId) {
+    const std::optional<Account> profile = Account::fromJson(json, QString(), QString());
+    if (!profile)
+        return;
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    realm->refresh();
+    Account stored = Account::find(*realm, accountId);
+    if (stored.isNull())
+        return; // removed while the request was under way
+    writeOrLog(*realm, "the account's profile", [&] { stored.copyProfile(*profile); });
+}
+
+void AccountSync::storeLists(const JSON& json, const QString& accountId) {
+    const std::optional<JSON::Array> array = json.asArray();
+    if (!array)
+        return;
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    AccountLists row = AccountLists::getOrCreate(*realm, accountId);
+    if (row.isNull())
+        return;
+    std::vector<TwitterList> lists;
+    for (const JSON& element : *array)
+        if (std::optional<TwitterList> list = TwitterList::fromJson(element))
+            lists.push_back(*list);
+    writeOrLog(*realm, "the account's lists", [&] {
+        store::List stored = row.lists().list();
+        realm->removeCascading(stored.asResults());
+        stored.removeAll();
+        const Account account = Account::find(*realm, accountId);
+        for (const TwitterList& list : lists) {
+            updateListCopies(*realm, list, account);
+            stored.append(list.object());
+        }
+    });
+    AppGroupExport::exportListsToAppGroup();
+}
+
+void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId) {
+    const std::optional<JSON::Array> array = json.asArray();
+    if (!array)
+        return;
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    AccountSavedSearches row = AccountSavedSearches::getOrCreate(*realm, accountId);
+    if (row.isNull())
+        return;
+    writeOrLog(*realm, "the account's saved searches", [&] {
+        store::List stored = row.searches().list();
+        realm->removeCascading(stored.asResults());
+        stored.removeAll();
+        for (const JSON& element : *array)
+            if (std::optional<TwitterSavedSearch> search = TwitterSavedSearch::fromJson(element))
+                stored.append(search->object());
+    });
+}
+
+void AccountSync::fetchFollowingPage(const Client& client, const QString& accountId,
+                                     const std::optional<QString>& cursor) {
+    client->fetchFollowing(
+        accountId, cursor, kFollowingPageSize, true, true, std::nullopt,
+        [client, accountId, cursor](const JSON& items, const std::optional<QString>&,
+                                    const std::optional<QString>& next) {
+            storeFollowingPage(items, next, accountId, cursor, client);
+        },
+        printSyncError);
+}
+
+void AccountSync::storeFollowingPage(const JSON& items, const std::optional<QString>& nextCursor,
+                                     const QString& accountId, const std::optional<QString>& cursor,
+                                     const Client& client) {
+    const std::optional<JSON::Array> array = items.asArray();
+    if (!array)
+        return;
+    std::vector<store::Object> users;
+    for (const JSON& item : *array)
+        if (std::optional<User> user = User::fromJson(item))
+            users.push_back(user->object());
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    AccountFollowing row = AccountFollowing::getOrCreate(*realm, accountId);
+    if (row.isNull())
+        return;
+    const bool written = writeOrLog(*realm, "the followed users", [&] {
+        store::List following = row.following().list();
+        if (!cursor) {
+            realm->removeCascading(following.asResults());
+            following.removeAll();
+        }
+        following.append(users);
+    });
+    if (written && continuesPaging(nextCursor))
+        fetchFollowingPage(client, accountId, nextCursor);
+}
+
+void AccountSync::fetchBlockedPage(const Client& client, const QString& accountId,
+                                   const std::optional<QString>& cursor) {
+    client->fetchBlockedUsers(
+        cursor,
+        [client, accountId, cursor](const JSON& items, const std::optional<QString>&,
+                                    const std::optional<QString>& next) {
+            storeBlockedPage(items, next, accountId, cursor, client);
+        },
+        printSyncError);
+}
+
+void AccountSync::storeBlockedPage(const JSON& items, const std::optional<QString>& nextCursor,
+                                   const QString& accountId, const std::optional<QString>& cursor,
+                                   const Client& client) {
+    const std::optional<JSON::Array> array = items.asArray();
+    if (!array)
+        return;
+    QStringList ids;
+    for (const JSON& item : *array) {
+        const std::optional<JSON::Object> members = item.asObject();
+        if (!members || members->isEmpty())
+            continue;
+        if (std::optional<QString> id = item["id_str"].asString())
+            ids << *id;
+    }
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    const bool written = writeOrLog(*realm, "the blocked users", [&] {
+        if (!cursor)
+            realm->remove(realm->objects(QString::fromLatin1(BlockedUser::className))
+                              .filter(QStringLiteral("accountId == %@"), {accountId}));
+        for (const QString& id : std::as_const(ids))
+            realm->add(BlockedUser::make(accountId, id).object());
+    });
+    if (written && continuesPaging(nextCursor))
+        fetchBlockedPage(client, accountId, nextCursor);
+}
+
+void AccountSync::fetchMutedPage(const Client& client, const QString& accountId,
+                                 const std::optional<QString>& cursor) {
+    client->fetchMutedUsers(
+        cursor,
+        [client, accountId](const JSON& items, const std::optional<QString>&, const std::optional<QString>& next) {
+            storeMutedPage(items, next, accountId, client);
+        },
+        [](const RequestError&) {});
+}
+
+void AccountSync::storeMutedPage(const JSON& items, const std::optional<QString>& nextCursor,
+                                 const QString& accountId, const Client& client) {
+    const std::optional<JSON::Array> array = items.asArray();
+    if (!array)
+        return;
+    QList<std::pair<QString, QString>> muted; // user id, screen name
+    for (const JSON& item : *array) {
+        const std::optional<JSON::Object> members = item.asObject();
+        if (!members || members->isEmpty())
+            continue;
+        const std::optional<QString> id = item["id_str"].asString();
+        const std::optional<QString> screenName = item["screen_name"].asString();
+        if (id && screenName)
+            muted.append({*id, *screenName});
+    }
+    const store::RealmRef realm = openStore();
+    if (!realm)
+        return;
+    if (!realm->schemaFor(kUserFilter)) {
+        qCWarning(lcModel) << "muted users are not stored: the store has no user filters";
+        return;
+    }
+    const bool written = writeOrLog(*realm, "the muted users", [&] {
+        for (const auto& [userId, screenName] : std::as_const(muted)) {
+            const store::Results existing = realm->objects(kUserFilter).filter(
+                QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
+            if (!existing.isEmpty())
+                continue;
+            realm->create(kUserFilter, {{QStringLiteral("accountId"), accountId},
+                                        {QStringLiteral("userId"), userId},
+                                        {QStringLiteral("userScreenName"), screenName}});
+        }
+    });
+    if (written && continuesPaging(nextCursor))
+        fetchMutedPage(client, accountId, nextCursor);
+}
+
+}  // namespace nuvra::model

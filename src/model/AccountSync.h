@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/JSON.h"
+#include "api/RequestError.h"
+#include "api/TwitterClient.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace nuvra::model {
+
+// Brings the data around one account up to date with the service, at most once an hour unless a
+// per-account row is missing: its profile, lists, saved searches, and the users it follows, blocks
+// and mutes (the last three by cursor pages, followed to the last page). The six requests go out
+// at once; each reply is written into the store when it arrives, on the main thread.
+class AccountSync {
+public:
+    static constexpr int kMinimumIntervalSeconds = 3600;
+    static constexpr int kFollowingPageSize = 200;
+
+    // Called on the main thread with the id of a stored account; returns at once. An unknown
+    // account, or one synced within the hour whose per-account rows all exist, sends nothing.
+    static void sync(const QString& accountId);
+
+    // The reply handlers (each opens the store on the main thread and writes in one transaction).
+    static void storeProfile(const JSON& json, const QString& accountId);
+    static void storeLists(const JSON& json, const QString& accountId);
+    static void storeSavedSearches(const JSON& json, const QString& accountId);
+
+    using Client = std::shared_ptr<TwitterClient>;
+    static void fetchFollowingPage(const Client& client, const QString& accountId, const std::optional<QString>& cursor);
+    static void storeFollowingPage(const JSON& items, const std::optional<QString>& nextCursor,
+                                   const QString& accountId, const std::optional<QString>& cursor,
+                                   const Client& client);
+    static void fetchBlockedPage(const Client& client, const QString& accountId, const std::optional<QString>& cursor);
+    static void storeBlockedPage(const JSON& items, const std::optional<QString>& nextCursor, const QString& accountId,
+                                 const std::optional<QString>& cursor, const Client& client);
+    static void fetchMutedPage(const Client& client, const QString& accountId, const std::optional<QString>& cursor);
+    static void storeMutedPage(const JSON& items, const std::optional<QString>& nextCursor, const QString& accountId,
+                               const Client& client);
+
+    // A failed request of the sync: one line in the log, nothing else.
+    static void printSyncError(const RequestError& error);
+
+    // True when a next cursor asks for another page: a decimal integer of at least 1.
+    static bool continuesPaging(const std::optional<QString>& nextCursor);
+};
+
+}  // namespace nuvra::model

@@ -1,0 +1,95 @@
+#include "model/Blocking.h"
+
+#include "api/TwitterClient.h"
+#include "model/AccountRows.h"
+#include "model/EventObserver.h"
+#include "model/StoreAccess.h"
+#include "platform/DispatchQueue.h"
+
+namespace nuvra::model {
+
+namespace {
+
+store::Results blockedRows(store::Realm& realm, const QString& accountId, const QString& userId) {
+    return realm.objects(QString::fromLatin1(BlockedUser::className))
+        .filter(QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
+}
+
+}  // namespace
+
+bool Blocking::isBlocked(const QString& userId, const QString& accountId, store::Realm& realm) {
+    return !blockedRows(realm, accountId, userId).isEmpty();
+}
+
+void Blocking::block(const User& user, const Account& account, Completion completion) {
+    block(user.id(), user.screenName(), account, std::move(completion));
+}
+
+void Blocking::block(const QString& userId, const QString& screenName, const Account& account,
+                     Completion completion) {
+    const QString accountId = account.id();
+    TwitterClient::client(account.credentials())
+        ->blockUser(
+            userId,
+            [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
+                didBlock(screenName, userId, accountId, completion);
+            },
+            [screenName](const RequestError&) { blockFailed(screenName); });
+}
+
+void Blocking::unblock(const User& user, const Account& account, Completion completion) {
+    const QString accountId = account.id();
+    const QString userId = user.id();
+    const QString screenName = user.screenName();
+    TwitterClient::client(account.credentials())
+        ->unblockUser(
+            userId,
+            [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
+                didUnblock(screenName, userId, accountId, completion);
+            },
+            [screenName](const RequestError&) { unblockFailed(screenName); });
+}
+
+void Blocking::didBlock(const QString& screenName, const QString& userId, const QString& accountId,
+                        const Completion& completion) {
+    EventObserver::postSuccess(QStringLiteral("@%1 blocked").arg(screenName));
+    if (const store::RealmRef realm = openStore())
+        writeOrLog(*realm, "the blocked user", [&] { realm->add(BlockedUser::make(accountId, userId).object()); });
+    purgeStatuses(userId, accountId);
+    if (completion)
+        completion();
+}
+
+void Blocking::blockFailed(const QString& screenName) {
+    EventObserver::postError(QStringLiteral("Cannot block @%1").arg(screenName));
+}
+
+void Blocking::didUnblock(const QString& screenName, const QString& userId, const QString& accountId,
+                          const Completion& completion) {
+    EventObserver::postSuccess(QStringLiteral("@%1 unblocked").arg(screenName));
+    if (const store::RealmRef realm = openStore())
+        writeOrLog(*realm, "the unblocked user", [&] { realm->remove(blockedRows(*realm, accountId, userId)); });
+    if (completion)
+        completion();
+}
+
+void Blocking::unblockFailed(const QString& screenName) {
+    EventObserver::postError(QStringLiteral("Cannot unblock @%1").arg(screenName));
+}
+
+void Blocking::purgeStatuses(const QString& userId, const QString& accountId, std::function<void()> done) {
+    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([userId, accountId, done] {
+        if (const store::RealmRef realm = openStore()) {
+            writeOrLog(*realm, "the purge of a blocked user's statuses", [&] {
+                const store::Results statuses = realm->objects(QStringLiteral("Status")).filter(
+                    QStringLiteral("accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)"),
+                    {accountId, userId, userId});
+                realm->removeCascading(statuses);
+            });
+        }
+        if (done)
+            done();
+    });
+}
+
+}  // namespace nuvra::model

@@ -1,0 +1,149 @@
+#include "model/DataTrim.h"
+
+#include "model/JsonRead.h"
+#include "model/StoreAccess.h"
+#include "model/StoreCompaction.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LogCategories.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace nuvra::model {
+
+const QString DataTrim::lastDataTrimKey = QStringLiteral("lastDataTrim");
+
+namespace {
+
+std::optional<qint64> integerOf(const std::optional<QString>& text) {
+    return text ? parseDecimalInt64(*text) : std::nullopt;
+}
+
+bool isPlain(const ColumnType& type, ColumnType::Kind kind) { return type.kind() == kind; }
+
+template <class T>
+int trimTimeline(store::Realm& realm, const Account& account, ColumnType::Kind kind, int limit) {
+    const T timeline = T::find(realm, account.id());
+    if (timeline.isNull())
+        return 0;
+    const Column column =
+        DataTrim::firstColumn(account, [kind](const ColumnType& type) { return isPlain(type, kind); });
+    const int keep = DataTrim::keepCount(timeline, column, limit);
+    if (timeline.statuses().count() <= keep)
+        return 0;
+    int deleted = 0;
+    writeOrLog(realm, "a trimmed timeline",
+               [&] { deleted = DataTrim::deleteSurplusStatuses(timeline, keep, column, realm); });
+    return deleted;
+}
+
+}  // namespace
+
+void DataTrim::scheduleDataTrim(std::function<void()> finished) {
+    auto task = std::make_shared<platform::BackgroundTasks::Identifier>(platform::BackgroundTasks::invalid);
+    *task = platform::BackgroundTasks::begin(QString::fromLatin1(taskName),
+                                             [task] { platform::BackgroundTasks::end(*task); });
+    if (*task == platform::BackgroundTasks::invalid)
+        return;
+    const platform::BackgroundTasks::Identifier identifier = *task;
+    platform::DispatchQueue::global(platform::QualityOfService::Background)
+        .asyncAfter(std::chrono::milliseconds(startDelayMs), [identifier, finished] {
+            trimDataIfNeeded(identifier);
+            if (finished)
+                finished();
+        });
+}
+
+void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier backgroundTask) {
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const double last = defaults.doubleValue(lastDataTrimKey).value_or(0.0);
+    const QDateTime now = platform::Scheduler::shared().now();
+    const double nowSeconds = double(now.toMSecsSinceEpoch()) / 1000.0;
+    if (last > 0 && std::abs(nowSeconds - last) <= minimumIntervalSeconds) {
+        platform::BackgroundTasks::end(backgroundTask);
+        return;
+    }
+    defaults.setValue(lastDataTrimKey, nowSeconds);
+
+    int deleted = 0;
+    QString path;
+    if (const store::RealmRef realm = openStore()) {
+        path = realm->configuration().path;
+        realm->refresh();
+        for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
+            deleted += trimAccountData(*realm, Account(object));
+    }
+    // With the trim's own handle gone, the freed pages can go back to the file system.
+    if (deleted > 0 && !compactStoreFile(path))
+        qCInfo(lcModel) << "the store file was trimmed but not compacted";
+    platform::BackgroundTasks::end(backgroundTask);
+}
+
+int DataTrim::trimAccountData(store::Realm& realm, const Account& account) {
+    int deleted = trimTimeline<HomeTimeline>(realm, account, ColumnType::Kind::hometimeline, homeCap);
+    deleted += trimTimeline<MentionTimeline>(realm, account, ColumnType::Kind::mentions, mentionsCap);
+    const store::Results listTimelines = realm.objects(QString::fromLatin1(TwitterListTimeline::className))
+                                             .filter(QStringLiteral("accountId = %@"), {account.id()});
+    for (const store::Object& object : listTimelines.objects()) {
+        const TwitterListTimeline timeline(object);
+        const QString listId = timeline.listId();
+        const Column column = firstColumn(account, [&listId](const ColumnType& type) {
+            return type.kind() == ColumnType::Kind::list && type.list().id() == listId;
+        });
+        const int keep = keepCount(timeline, column, listCap);
+        if (timeline.statuses().count() <= keep)
+            continue;
+        writeOrLog(realm, "a trimmed list timeline",
+                   [&] { deleted += deleteSurplusStatuses(timeline, keep, column, realm); });
+    }
+    return deleted;
+}
+
+Column DataTrim::firstColumn(const Account& account, const std::function<bool(const ColumnType&)>& matches) {
+    for (const Column& column : account.columns()) {
+        const std::optional<ColumnType> type = column.columnType();
+        if (type && matches(*type))
+            return column;
+    }
+    return Column();
+}
+
+int DataTrim::keepCount(const Timeline& timeline, const Column& column, int limit) {
+    if (column.isNull())
+        return keepWithoutPosition;
+    const std::optional<qint64> scrollId = integerOf(column.scrollId());
+    if (!scrollId)
+        return keepWithoutPosition;
+    const qsizetype newer =
+        timeline.statuses().list().filter(QStringLiteral("idValue > %@"), {qint64(*scrollId)}).count();
+    return int(std::min<qsizetype>(newer + margin, limit));
+}
+
+int DataTrim::deleteSurplusStatuses(const Timeline& timeline, int keep, const Column& column, store::Realm& realm) {
+    const store::List statuses = timeline.statuses().list();
+    if (statuses.count() <= keep)
+        return 0;
+    const store::Results newestFirst = statuses.asResults().sorted(QStringLiteral("idValue"), false);
+    const qint64 cutoff = Status(newestFirst.at(keep)).idValue();
+    const store::Results surplus = statuses.filter(QStringLiteral("idValue < %@"), {cutoff});
+    const int deleted = int(surplus.count());
+    deleteStatuses(surplus, realm);
+    if (!column.isNull()) {
+        const std::optional<qint64> lastRead = integerOf(column.lastReadId());
+        if (lastRead && *lastRead < cutoff)
+            Column(column).setLastReadId(QString::number(cutoff));
+    }
+    return deleted;
+}
+
+void DataTrim::deleteStatuses(const store::Results& statuses, store::Realm& realm) {
+    realm.removeCascading(statuses);
+}
+
+void DataTrim::deleteStatus(const Status& status, store::Realm& realm) {
+    if (!status.isNull())
+        realm.removeCascading(status.object());
+}
+
+}  // namespace nuvra::model

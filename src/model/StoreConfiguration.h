@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/Configuration.h"
+#include "store/Migration.h"
+#include "store/StoreError.h"
+
+namespace nuvra::model {
+
+// The store of the application: the file "default.realm" in the store's default folder, schema
+// version 16, brought up from older versions by migrateStore.
+class StoreConfiguration {
+public:
+    static constexpr quint64 schemaVersion = 16;
+
+    // The configuration for a store file (the default path when empty); its classes are every
+    // declared class.
+    static store::Configuration make(const QString& path = QString());
+
+    // Declares the model's classes, installs the configuration as the default one and opens the
+    // default store once, so the migration has run before anything else reads the store; then
+    // moves the tokens an earlier version kept in the file into the keychain. Call on the main
+    // thread at launch, after every other class of the application is declared. A failure to open
+    // is returned (the launch has no way on without a store).
+    static store::MaybeError configureDefaultStore(const QString& path = QString());
+};
+
+// The migration steps, oldest first, each over every object of its class:
+//   v <= 1:  Account.lastSyncedAt = none; Status.accountId = the "id" of the old linked "account"
+//   v <= 2:  Status.idValue = the old "id" read as a signed 64-bit decimal (unchanged when it
+//            does not read)
+//   v <= 7:  Account.lastSyncedAt = none (the next account sync runs in full)
+//   v <= 15: Column.showRetweets = true
+void migrateStore(store::Migration& migration, quint64 oldSchemaVersion);
+
+}  // namespace nuvra::model

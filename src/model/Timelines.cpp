@@ -1,0 +1,63 @@
+#include "model/Timelines.h"
+
+#include "model/ModelSchema.h"
+
+namespace nuvra::model {
+
+using store::Ownership;
+using store::Property;
+
+template <const char* Name>
+store::ClassRef AccountTimeline<Name>::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(QString::fromLatin1(Name),
+                            {Property::text(QStringLiteral("accountId")),
+                             Property::list(QStringLiteral("statuses"), QStringLiteral("Status"), Ownership::Owned),
+                             Property::optionalDate(QStringLiteral("lastUpdate"))},
+                            QStringLiteral("accountId")),
+        {"accountId", "statuses", "lastUpdate"});
+    return ref;
+}
+
+template <const char* Name>
+AccountTimeline<Name> AccountTimeline<Name>::make(const QString& accountId) {
+    Status::classRef();
+    AccountTimeline timeline{store::Object(classRef())};
+    timeline.setText(Prop::accountId, accountId);
+    return timeline;
+}
+
+template <const char* Name>
+AccountTimeline<Name> AccountTimeline<Name>::find(store::Realm& realm, const QString& accountId) {
+    return AccountTimeline(realm.object(QString::fromLatin1(Name), accountId));
+}
+
+template class AccountTimeline<kHomeTimelineName>;
+template class AccountTimeline<kMentionTimelineName>;
+template class AccountTimeline<kLikesTimelineName>;
+
+store::ClassRef TwitterListTimeline::classRef() {
+    static const store::ClassRef ref = declareCheckedClass(
+        store::ObjectSchema(QString::fromLatin1(className),
+                            {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("listId")),
+                             Property::list(QStringLiteral("statuses"), QStringLiteral("Status"), Ownership::Owned),
+                             Property::optionalDate(QStringLiteral("lastUpdate"))}),
+        {"accountId", "listId", "statuses", "lastUpdate"});
+    return ref;
+}
+
+TwitterListTimeline TwitterListTimeline::make(const QString& accountId, const QString& listId) {
+    Status::classRef();
+    TwitterListTimeline timeline{store::Object(classRef())};
+    timeline.setText(Prop::accountId, accountId);
+    timeline.setText(Prop::listId, listId);
+    return timeline;
+}
+
+TwitterListTimeline TwitterListTimeline::find(store::Realm& realm, const QString& accountId, const QString& listId) {
+    return TwitterListTimeline(realm.objects(QString::fromLatin1(className))
+                                   .filter(QStringLiteral("accountId = %@ AND listId = %@"), {accountId, listId})
+                                   .first());
+}
+
+}  // namespace nuvra::model
