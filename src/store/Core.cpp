@@ -314,12 +314,12 @@ Core::~Core() {
         delete c;
 }
 
-bool Core::untouched(const CachedIds& entry, quint64 from, quint64 to) const {
+bool Core::untouched(const CachedIds& entry, quint64 from, quint64 to, bool ignoreSourceList) const {
     for (quint64 g = from + 1; g <= to; ++g) {
         auto it = history_.find(g);
         if (it == history_.end())
             return false; // not known (an old or failed commit): assume it mattered
-        if (it->second && logTouches(entry.query, entry.compiled, it->second->log))
+        if (it->second && logTouches(entry.query, entry.compiled, it->second->log, ignoreSourceList))
             return false;
     }
     return true;
@@ -344,8 +344,16 @@ bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint
     return true;
 }
 
+SharedKeys Core::reusableKeys(const QByteArray& key, quint64 generation) {
+    QMutexLocker lock(&mutex_);
+    auto it = idCache_.constFind(key);
+    if (it == idCache_.constEnd() || !it->keys || generation < it->to || !untouched(*it, it->to, generation, true))
+        return nullptr;
+    return it->keys;
+}
+
 void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
-                    const CompiledQuery& compiled) {
+                    const CompiledQuery& compiled, SharedKeys keys) {
     QMutexLocker lock(&mutex_);
     if (idCache_.size() >= 64 && !idCache_.contains(key))
         idCache_.clear();
@@ -354,7 +362,7 @@ void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector
     source.predicates.clear();
     CompiledQuery deps = compiled;
     deps.binds.clear();
-    idCache_.insert(key, CachedIds{generation, generation, ids, std::move(source), std::move(deps)});
+    idCache_.insert(key, CachedIds{generation, generation, ids, std::move(source), std::move(deps), std::move(keys)});
 }
 
 void Core::recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record) {

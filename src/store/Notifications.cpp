@@ -168,8 +168,8 @@ CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint6
 
 } // namespace
 
-bool logTouches(const Query& q, const CompiledQuery& compiled, const ChangeLog& log) {
-    if (q.source == Query::Source::List && log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
+bool logTouches(const Query& q, const CompiledQuery& compiled, const ChangeLog& log, bool ignoreSourceList) {
+    if (!ignoreSourceList && q.source == Query::Source::List && log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
         return true;
     for (int c : compiled.classes) {
         auto it = log.classes.constFind(c);

@@ -15,6 +15,53 @@ namespace {
 
 using Op = PredicateNode::Op;
 
+// The distinct key of a result row: its key columns (1...n) packed with their types.
+void readKey(sqlite3_stmt* s, int columns, std::string* key) {
+    key->clear();
+    for (int c = 1; c <= columns; ++c) {
+        const int type = sqlite3_column_type(s, c);
+        *key += char(type);
+        if (type == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(s, c);
+            key->append(reinterpret_cast<const char*>(&v), sizeof v);
+        } else if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(s, c);
+            key->append(reinterpret_cast<const char*>(&v), sizeof v);
+        } else if (type != SQLITE_NULL) {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
+            const int n = sqlite3_column_bytes(s, c);
+            key->append(reinterpret_cast<const char*>(&n), sizeof n);
+            key->append(p, size_t(n));
+        }
+    }
+}
+
+// Remembers the keys seen so far; views point into one growing buffer.
+class DistinctFilter {
+public:
+    bool firstTime(const std::string& key) {
+        if (seen_.contains(std::string_view(key)))
+            return false;
+        const char* oldData = arena_.data();
+        arena_ += key;
+        spans_.emplace_back(arena_.size() - key.size(), key.size());
+        if (arena_.data() != oldData) {
+            seen_.clear();
+            seen_.reserve(spans_.size() * 2);
+            for (const auto& [off, len] : spans_)
+                seen_.insert(std::string_view(arena_.data() + off, len));
+        } else {
+            seen_.insert(std::string_view(arena_.data() + spans_.back().first, spans_.back().second));
+        }
+        return true;
+    }
+
+private:
+    std::string arena_;
+    std::vector<std::pair<size_t, size_t>> spans_;
+    std::unordered_set<std::string_view> seen_;
+};
+
 struct Scope {
     QByteArray alias;
     int cls = -1;
@@ -360,6 +407,12 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
         ++out.distinctColumns;
     }
     out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order;
+    if (query.source == Query::Source::List && query.predicates.empty() && query.sort.isEmpty() && !query.distinct.isEmpty()) {
+        const PropInfo& pi = cls(query.ownerCls).props[query.ownerProp];
+        out.listDistinct = true;
+        out.listSql = "SELECT target FROM " + pi.listTable + " WHERE owner=? ORDER BY pos";
+        out.keySql = "SELECT " + select + " FROM " + ci.table + " t" + scope.joins + " WHERE t._id IN (SELECT value FROM json_each(?))";
+    }
     return out;
 }
 
@@ -388,6 +441,18 @@ bool RealmPrivate::evaluate(ResultsState& state) {
         if (core->cachedIds(cacheKey, generation, &state.ids))
             return true;
     }
+    // A plain list made distinct whose keys did not change since an earlier evaluation: read the
+    // list (cheap) and the keys of its new members only.
+    if (generation && compiled.listDistinct) {
+        if (SharedKeys known = core->reusableKeys(cacheKey, generation)) {
+            if (SharedKeys keys = evaluateListIncrementally(state, compiled, known)) {
+                core->cacheIds(cacheKey, generation, state.ids, state.query, compiled, std::move(keys));
+                return true;
+            }
+            state.ids.clear();
+        }
+    }
+    KeyMap keys;
     QString message;
     auto st = conn->prepare(compiled.sql, &message);
     if (!st.isValid()) {
@@ -402,49 +467,71 @@ bool RealmPrivate::evaluate(ResultsState& state) {
         while (sqlite3_step(s) == SQLITE_ROW)
             state.ids.push_back(sqlite3_column_int64(s, 0));
     } else {
-        // Keys of the distinct columns, packed into one buffer; the set holds views into it.
-        std::string arena;
-        std::vector<std::pair<size_t, size_t>> spans;
-        std::unordered_set<std::string_view> seen;
+        DistinctFilter filter;
         std::string key;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            key.clear();
-            for (int c = 1; c <= compiled.distinctColumns; ++c) {
-                const int type = sqlite3_column_type(s, c);
-                key += char(type);
-                if (type == SQLITE_INTEGER) {
-                    const qint64 v = sqlite3_column_int64(s, c);
-                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
-                } else if (type == SQLITE_FLOAT) {
-                    const double v = sqlite3_column_double(s, c);
-                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
-                } else if (type != SQLITE_NULL) {
-                    const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-                    const int n = sqlite3_column_bytes(s, c);
-                    key.append(reinterpret_cast<const char*>(&n), sizeof n);
-                    key.append(p, size_t(n));
-                }
-            }
-            if (seen.contains(std::string_view(key)))
-                continue;
-            // Views into `arena` move when it grows: rebuild the set then (amortised, rare).
-            const char* oldData = arena.data();
-            arena += key;
-            spans.emplace_back(arena.size() - key.size(), key.size());
-            if (arena.data() != oldData) {
-                seen.clear();
-                seen.reserve(spans.size() * 2);
-                for (const auto& [off, len] : spans)
-                    seen.insert(std::string_view(arena.data() + off, len));
-            } else {
-                seen.insert(std::string_view(arena.data() + spans.back().first, spans.back().second));
-            }
-            state.ids.push_back(sqlite3_column_int64(s, 0));
+            readKey(s, compiled.distinctColumns, &key);
+            const qint64 row = sqlite3_column_int64(s, 0);
+            if (compiled.listDistinct)
+                keys.emplace(row, key);
+            if (filter.firstTime(key))
+                state.ids.push_back(row);
         }
     }
     if (generation)
-        core->cacheIds(cacheKey, generation, state.ids, state.query, compiled);
+        core->cacheIds(cacheKey, generation, state.ids, state.query, compiled,
+                       compiled.listDistinct ? std::make_shared<const KeyMap>(std::move(keys)) : nullptr);
     return true;
+}
+
+SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& known) {
+    std::vector<qint64> targets;
+    {
+        auto st = conn->prepare(compiled.listSql);
+        if (!st.isValid())
+            return nullptr;
+        st.bindInt(1, state.query.ownerRow);
+        while (st.step() == SQLITE_ROW)
+            targets.push_back(st.columnInt(0));
+    }
+    QJsonArray missing;
+    for (qint64 t : targets)
+        if (known->find(t) == known->end())
+            missing.append(qint64(t));
+    SharedKeys keys = known;
+    if (!missing.isEmpty()) {
+        // New members: their keys join the known ones (rows that left the list are dropped when
+        // the map has grown well beyond the list).
+        auto merged = std::make_shared<KeyMap>();
+        if (known->size() < targets.size() * 2) {
+            *merged = *known;
+        } else {
+            merged->reserve(targets.size());
+            for (qint64 t : targets)
+                if (auto it = known->find(t); it != known->end())
+                    merged->emplace(t, it->second);
+        }
+        auto st = conn->prepare(compiled.keySql);
+        if (!st.isValid())
+            return nullptr;
+        st.bindText(1, QString::fromUtf8(QJsonDocument(missing).toJson(QJsonDocument::Compact)));
+        std::string key;
+        while (st.step() == SQLITE_ROW) {
+            readKey(st.get(), compiled.distinctColumns, &key);
+            (*merged)[st.columnInt(0)] = key;
+        }
+        keys = merged;
+    }
+    DistinctFilter filter;
+    state.ids.reserve(targets.size());
+    for (qint64 t : targets) {
+        auto it = keys->find(t);
+        if (it == keys->end())
+            return nullptr; // a member without a row: let the full query decide
+        if (filter.firstTime(it->second))
+            state.ids.push_back(t);
+    }
+    return keys;
 }
 
 } // namespace nuvra::store

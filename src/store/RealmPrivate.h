@@ -14,6 +14,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <string>
+#include <unordered_map>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -145,7 +147,14 @@ struct CompiledQuery {
     QSet<QPair<int, int>> columns;     // (class, property) the predicates, sorts and keys read
     QSet<qint64> listProps;            // listKey of lists the predicates look into
     QString error;
+    // A plain list made distinct: its keys can be read for chosen rows alone.
+    bool listDistinct = false;
+    QByteArray keySql;                 // SELECT t._id, keys... WHERE t._id IN (json array)
+    QByteArray listSql;                // SELECT target ... ORDER BY pos
 };
+
+using KeyMap = std::unordered_map<qint64, std::string>; // row -> its distinct key
+using SharedKeys = std::shared_ptr<const KeyMap>;
 
 struct ResultsState {
     RealmRef realm;
@@ -194,7 +203,10 @@ public:
     // An entry stays valid across later commits that touch nothing it depends on.
     bool cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids);
     void cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
-                  const CompiledQuery& compiled);
+                  const CompiledQuery& compiled, SharedKeys keys = nullptr);
+    // The distinct keys of an earlier evaluation of the same plain list, when the commits since
+    // changed no key (only the list's order and members).
+    SharedKeys reusableKeys(const QByteArray& key, quint64 generation);
     // What each recent commit changed, by the generation it raised the counter to.
     void recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record);
 
@@ -214,8 +226,9 @@ private:
         std::vector<qint64> ids;
         Query query;
         CompiledQuery compiled;
+        SharedKeys keys;
     };
-    bool untouched(const CachedIds& entry, quint64 from, quint64 to) const;
+    bool untouched(const CachedIds& entry, quint64 from, quint64 to, bool ignoreSourceList = false) const;
     QHash<QByteArray, CachedIds> idCache_;
     std::map<quint64, std::shared_ptr<const CommitRecord>> history_;
     QList<RealmPrivate*> observing_;
@@ -296,6 +309,7 @@ struct RealmPrivate {
     // Queries.
     CompiledQuery compile(const Query& query);
     bool evaluate(ResultsState& state);
+    SharedKeys evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& keys);
     void ensureEvaluated(ResultsState& state) {
         if (state.version != version)
             evaluate(state);
@@ -313,7 +327,7 @@ struct RealmPrivate {
 };
 
 // Whether a commit's changes may change what the query selects.
-bool logTouches(const Query& query, const CompiledQuery& compiled, const ChangeLog& log);
+bool logTouches(const Query& query, const CompiledQuery& compiled, const ChangeLog& log, bool ignoreSourceList = false);
 QVariant toStorage(PropertyType type, const QVariant& value, bool optional, bool* ok);
 QVariant fromStorage(PropertyType type, const QVariant& stored);
 quint64 nextObserverId();

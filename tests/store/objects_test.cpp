@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -265,6 +266,43 @@ TEST_F(ObjectsTest, SortAndDistinct) {
     // Bulk assignment over a result.
     ASSERT_FALSE(realm->safeWrite([&] { all.filter(QStringLiteral("user.name == 'bob'")).setValue(QStringLiteral("likedByMe"), true); }));
     EXPECT_EQ(ids(all.filter(QStringLiteral("likedByMe == YES")).sorted(QStringLiteral("idValue"))), (QStringList{"2", "3"}));
+}
+
+TEST_F(ObjectsTest, DistinctListFollowsChangesMadeElsewhere) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("d"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (qint64 id : {1, 2, 2, 3})
+            timeline.list(u"statuses").append(makeStatus(QStringLiteral("d"), id, QString()));
+    }));
+    auto rows = [&] {
+        QStringList out;
+        for (const Object& o : timeline.list(u"statuses").asResults().distinct({QStringLiteral("id")}))
+            out << o.string(u"id");
+        return out;
+    };
+    EXPECT_EQ(rows(), (QStringList{"1", "2", "3"}));
+    auto elsewhere = [&](const std::function<void(Realm&, List)>& work) {
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            RealmRef r = Realm::open(config);
+            r->safeWrite([&] { work(*r, r->object(QStringLiteral("Timeline"), QStringLiteral("d")).list(u"statuses")); });
+        }));
+        t->start();
+        t->wait();
+        realm->refresh();
+    };
+    // New members at the top, one a second copy of a stored id.
+    elsewhere([](Realm&, List l) {
+        l.insert(0, std::vector<Object>{makeStatus(QStringLiteral("d"), 4, QString()), makeStatus(QStringLiteral("d"), 3, QStringLiteral("copy"))});
+    });
+    EXPECT_EQ(rows(), (QStringList{"4", "3", "1", "2"}));
+    // A key that changed: the status that was "1" now has the id "4", a duplicate of the top row.
+    elsewhere([](Realm& r, List) { r.objects(QStringLiteral("Status")).filter(QStringLiteral("id == '1'")).first().setValue(u"id", QStringLiteral("4")); });
+    EXPECT_EQ(rows(), (QStringList{"4", "3", "2"}));
+    // Members leave.
+    elsewhere([](Realm&, List l) { l.remove(0); l.remove(0); });
+    EXPECT_EQ(rows(), (QStringList{"4", "2", "3"}));
+    elsewhere([](Realm& r, List) { r.remove(r.objects(QStringLiteral("Status")).filter(QStringLiteral("id == '2'"))); });
+    EXPECT_EQ(rows(), (QStringList{"4", "3"}));
 }
 
 TEST_F(ObjectsTest, OpeningFailsWithAnErrorNotACrash) {
