@@ -148,6 +148,12 @@ void RealmPrivate::fail(StoreError::Kind kind, const QString& message) {
 void Realm::refresh() {
     if (!d->checkThread("refresh") || d->inWrite)
         return;
+    // With observers the handle moves together with their notifications, delivered right here.
+    if (!d->observers.empty()) {
+        if (!d->delivering)
+            d->deliver();
+        return;
+    }
     d->endRead();
 }
 

@@ -52,7 +52,8 @@ public:
     Object object(const QString& className, const QVariant& primaryKey) const;
     // The object at a row id (as Object::rowId gave it, possibly on another thread); null when gone.
     Object objectAtRow(const QString& className, qint64 rowId) const;
-    // Brings the handle to the newest committed state (not inside a write).
+    // Brings the handle to the newest committed state (not inside a write); a handle with observers
+    // delivers their notifications for it before returning.
     void refresh();
 
     // --- writing (inside a write transaction)

@@ -98,10 +98,18 @@ TEST_F(NotificationsTest, InitialThenInsertAtTopAppendDeleteAndModify) {
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 7; }));
     EXPECT_EQ(rec.changes[6].modifications, QList<int>{1});
 
+    // An explicit refresh delivers at once.
+    writeElsewhere([](Realm& r) {
+        r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses").remove(0);
+    });
+    realm->refresh();
+    ASSERT_EQ(rec.changes.size(), 8u);
+    EXPECT_EQ(rec.changes[7].deletions, QList<int>{0});
+
     // A write that changes nothing the result shows delivers nothing.
     writeElsewhere([](Realm& r) { r.add(makeStatus(QStringLiteral("other"), 99, QString())); });
     spin();
-    EXPECT_EQ(rec.changes.size(), 7u);
+    EXPECT_EQ(rec.changes.size(), 8u);
 }
 
 TEST_F(NotificationsTest, FilteredResultsFollowTheirPredicate) {
