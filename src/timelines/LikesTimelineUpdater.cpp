@@ -1,0 +1,129 @@
+#include "timelines/LikesTimelineUpdater.h"
+
+#include "model/Status.h"
+#include "model/Timelines.h"
+#include "platform/LogCategories.h"
+#include "store/Realm.h"
+#include "timelines/StatusIds.h"
+
+namespace nuvra::timelines {
+
+namespace {
+
+void onMain(const std::function<void()>& work) {
+    if (work)
+        platform::DispatchQueue::main().async(work);
+}
+
+} // namespace
+
+LikesTimelineUpdater::LikesTimelineUpdater(const TimelineAccount& account)
+    : accountId_(account.id),
+      client_(TwitterClient::client(account.credentials)),
+      workQueue_(platform::DispatchQueue::serial(QStringLiteral("LikesTimelineUpdater-") + account.screenName)) {}
+
+std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineAccount& account) {
+    std::shared_ptr<LikesTimelineUpdater> updater(new LikesTimelineUpdater(account));
+    std::weak_ptr<LikesTimelineUpdater> weak = updater;
+    updater->refreshTimer_ = platform::Scheduler::shared().start(std::chrono::seconds(intervalSeconds), true, [weak] {
+        if (const auto self = weak.lock())
+            self->update(false);
+    });
+    return updater;
+}
+
+LikesTimelineUpdater::~LikesTimelineUpdater() { refreshTimer_.stop(); }
+
+void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
+    const QString accountId = accountId_;
+    client_->fetchFavorites(
+        std::nullopt, std::nullopt, workQueue_,
+        [accountId, completion](const JSON& reply, const HTTPResponse&) {
+            const store::RealmRef realm = store::Realm::openDefault();
+            if (!realm || !reply.asArray()) {
+                onMain(completion);
+                return;
+            }
+            realm->refresh();
+            std::vector<model::Status> statuses = model::Status::fromJsonArray(reply, accountId);
+            std::vector<store::Object> objects;
+            objects.reserve(statuses.size());
+            for (const model::Status& status : statuses)
+                objects.push_back(status.object());
+            const store::MaybeError error = realm->safeWrite([&] {
+                model::LikesTimeline timeline = model::LikesTimeline::find(*realm, accountId);
+                if (timeline.isNull())
+                    return;
+                store::List list = timeline.statuses().list();
+                // The replaced likes go with their authors, entities, media and nested statuses.
+                for (const store::Object& old : list.objects())
+                    realm->removeCascading(old);
+                list.removeAll();
+                list.append(objects);
+                timeline.setLastUpdate(platform::Scheduler::shared().now());
+            });
+            if (error)
+                qCWarning(lcTimelines) << "storing likes failed:" << error->message;
+            onMain(completion);
+        },
+        [completion](const RequestError& error) {
+            qCDebug(lcTimelines) << "likes refresh failed:" << error.description();
+            onMain(completion);
+        });
+}
+
+void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
+    const auto complete = [completion](int added) {
+        if (completion)
+            platform::DispatchQueue::main().async([completion, added] { completion(added); });
+    };
+    std::optional<QString> lastId;
+    if (const store::RealmRef realm = store::Realm::openDefault()) {
+        realm->refresh();
+        const model::LikesTimeline timeline = model::LikesTimeline::find(*realm, accountId_);
+        if (!timeline.isNull() && !timeline.statuses().isEmpty())
+            lastId = timeline.statuses().at(timeline.statuses().count() - 1).id();
+    }
+    if (!lastId) {
+        if (completion)
+            completion(0);
+        return;
+    }
+    TwitterPage page;
+    page.count = pageCount;
+    page.maxId = maxIdBelow(lastId);
+    const QString accountId = accountId_;
+    client_->fetchFavorites(
+        std::nullopt, page, workQueue_,
+        [accountId, complete](const JSON& reply, const HTTPResponse&) {
+            const store::RealmRef realm = store::Realm::openDefault();
+            if (!realm || !reply.asArray()) {
+                complete(0);
+                return;
+            }
+            realm->refresh();
+            std::vector<model::Status> statuses = model::Status::fromJsonArray(reply, accountId);
+            std::vector<store::Object> objects;
+            for (const model::Status& status : statuses)
+                objects.push_back(status.object());
+            bool stored = false;
+            const store::MaybeError error = realm->safeWrite([&] {
+                model::LikesTimeline timeline = model::LikesTimeline::find(*realm, accountId);
+                if (timeline.isNull())
+                    return;
+                store::List list = timeline.statuses().list();
+                list.append(objects);
+                timeline.setLastUpdate(platform::Scheduler::shared().now());
+                stored = true;
+            });
+            if (error)
+                qCWarning(lcTimelines) << "storing older likes failed:" << error->message;
+            complete(stored && !error ? int(objects.size()) : 0);
+        },
+        [complete](const RequestError& error) {
+            qCInfo(lcTimelines) << "loading older likes failed:" << error.description();
+            complete(0);
+        });
+}
+
+} // namespace nuvra::timelines

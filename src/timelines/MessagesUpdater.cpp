@@ -1,0 +1,207 @@
+#include "timelines/MessagesUpdater.h"
+
+#include "model/Account.h"
+#include "model/User.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "store/Realm.h"
+
+#include <QSet>
+
+#include <map>
+
+namespace nuvra::timelines {
+
+namespace {
+
+std::map<QString, std::shared_ptr<MessagesUpdater>>& registry() {
+    static std::map<QString, std::shared_ptr<MessagesUpdater>> table;
+    return table;
+}
+
+QString eventClassName() { return model::DirectMessageEvent::classRef()->name(); }
+
+// Records the sync (insert or replace by account id) in its own write.
+void recordSync(const QString& accountId) {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return;
+    const store::MaybeError error = realm->safeWrite([&] {
+        model::DirectMessageUpdate update = model::DirectMessageUpdate::make();
+        update.setAccountId(accountId);
+        update.setLastUpdate(platform::Scheduler::shared().now());
+        realm->add(update.object(), store::UpdatePolicy::Modified);
+    });
+    if (error)
+        qCWarning(lcTimelines) << "recording a message sync failed:" << error->message;
+}
+
+} // namespace
+
+MessagesUpdater::MessagesUpdater(const TimelineAccount& account)
+    : name_(QStringLiteral("MessagesUpdater-") + account.screenName + u'-' + account.id),
+      account_(account),
+      client_(TwitterClient::client(account.credentials)),
+      reachability_(NetworkReachability::shared()),
+      workQueue_(std::make_unique<platform::SerialExecutor>(name_)),
+      completionQueue_(platform::DispatchQueue::global(platform::QualityOfService::Default)) {}
+
+MessagesUpdater::~MessagesUpdater() { refreshTimer_.stop(); }
+
+std::shared_ptr<MessagesUpdater> MessagesUpdater::make(const TimelineAccount& account, bool withTimer) {
+    std::shared_ptr<MessagesUpdater> updater(new MessagesUpdater(account));
+    if (withTimer) {
+        std::weak_ptr<MessagesUpdater> weak = updater;
+        updater->refreshTimer_ = platform::Scheduler::shared().start(std::chrono::seconds(intervalSeconds), true, [weak] {
+            if (const auto self = weak.lock())
+                self->update(false);
+        });
+    }
+    return updater;
+}
+
+std::shared_ptr<MessagesUpdater> MessagesUpdater::updater(const model::Account& account) {
+    platform::assertMainThread("MessagesUpdater::updater");
+    auto& slot = registry()[account.id()];
+    if (!slot)
+        slot = make(TimelineAccount::of(account));
+    return slot;
+}
+
+void MessagesUpdater::removeUpdater(const QString& accountId) {
+    platform::assertMainThread("MessagesUpdater::removeUpdater");
+    registry().erase(accountId);
+}
+
+void MessagesUpdater::setReachability(std::shared_ptr<const NetworkReachability> reachability) {
+    reachability_ = std::move(reachability);
+}
+
+void MessagesUpdater::update(bool force, std::function<void()> completion) {
+    auto self = shared_from_this();
+    workQueue_->submit([self, force, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
+        self->sync(force, completion, std::move(done));
+    });
+}
+
+void MessagesUpdater::sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done) {
+    const auto finishWithout = [completion, done] {
+        if (completion)
+            platform::DispatchQueue::main().async(completion);
+        done();
+    };
+    const QString accountId = account_.id;
+    const auto finishRecording = [accountId, completion, done] {
+        recordSync(accountId);
+        if (completion)
+            platform::DispatchQueue::main().async(completion);
+        done();
+    };
+
+    const bool anyConnection = force || bool(completion);
+    const NetworkConnection connection = reachability_->currentConnection();
+    if (!(connection == NetworkConnection::wifi || (anyConnection && connection == NetworkConnection::cellular))) {
+        finishWithout();
+        return;
+    }
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm) {
+        finishWithout();
+        return;
+    }
+    realm->refresh();
+    const model::DirectMessageUpdate last(realm->object(model::DirectMessageUpdate::classRef()->name(), accountId));
+    if (!last.isNull()) {
+        if (const auto time = last.lastUpdate();
+            time && std::llabs(time->msecsTo(platform::Scheduler::shared().now())) < qint64(minimumIntervalSeconds) * 1000) {
+            finishWithout();
+            return;
+        }
+    }
+
+    auto self = shared_from_this();
+    client_->fetchDirectMessageEvents(
+        eventCount, std::nullopt, completionQueue_,
+        [self, finishRecording](const JSON& reply, const HTTPResponse&) { self->handleEvents(reply, finishRecording); },
+        [finishRecording](const RequestError& error) {
+            qCDebug(lcTimelines) << "message events failed:" << error.description();
+            finishRecording();
+        });
+}
+
+void MessagesUpdater::handleEvents(const JSON& reply, std::function<void()> finishRecording) {
+    const std::optional<JSON::Array> events = reply["events"].asArray();
+    if (!events) {
+        finishRecording();
+        return;
+    }
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm) {
+        finishRecording();
+        return;
+    }
+    realm->refresh();
+    std::vector<model::DirectMessageEvent> fresh;
+    QStringList userIds;
+    QSet<QString> seenUsers;
+    for (const JSON& element : *events) {
+        std::optional<model::DirectMessageEvent> event = model::DirectMessageEvent::fromJson(element, account_.id);
+        if (!event)
+            continue;
+        if (!realm->object(eventClassName(), event->accountEventKey()).isNull())
+            continue;
+        if (!seenUsers.contains(event->userId())) {
+            seenUsers.insert(event->userId());
+            userIds.append(event->userId());
+        }
+        fresh.push_back(std::move(*event));
+    }
+    if (fresh.empty()) {
+        finishRecording();
+        return;
+    }
+    auto self = shared_from_this();
+    auto pending = std::make_shared<std::vector<model::DirectMessageEvent>>(std::move(fresh));
+    // The users reply comes on the main thread, where the new messages are written.
+    client_->fetchUsers(
+        userIds, std::nullopt,
+        [self, pending, finishRecording](const JSON& users, const HTTPResponse&) {
+            self->storeEvents(users, std::move(*pending));
+            finishRecording();
+        },
+        [finishRecording](const RequestError& error) {
+            qCDebug(lcTimelines) << "message partners failed:" << error.description();
+            finishRecording();
+        });
+}
+
+void MessagesUpdater::storeEvents(const JSON& users, std::vector<model::DirectMessageEvent> events) {
+    const std::optional<JSON::Array> elements = users.asArray();
+    if (!elements)
+        return;
+    std::vector<model::User> mapped;
+    for (const JSON& element : *elements)
+        if (std::optional<model::User> user = model::User::fromJson(element))
+            mapped.push_back(std::move(*user));
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return;
+    const store::MaybeError error = realm->safeWrite([&] {
+        for (model::DirectMessageEvent& event : events) {
+            if (!realm->object(eventClassName(), event.accountEventKey()).isNull())
+                continue;
+            for (const model::User& user : mapped) {
+                if (user.id() == event.userId()) {
+                    // Every message owns its own copy of its partner's profile.
+                    event.setUser(model::User(user.object().detached()));
+                    break;
+                }
+            }
+            realm->add(event.object());
+        }
+    });
+    if (error)
+        qCWarning(lcTimelines) << "storing new messages failed:" << error->message;
+}
+
+} // namespace nuvra::timelines

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "api/TwitterClient.h"
+#include "model/DirectMessageEvent.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialExecutor.h"
+#include "timelines/NetworkReachability.h"
+#include "timelines/TimelineAccount.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace nuvra::model {
+class Account;
+}
+
+namespace nuvra::timelines {
+
+// Keeps the stored direct messages of one account up to date: every 180 seconds and on request
+// it fetches the newest 50 events, stores the ones not stored yet with the profiles of their
+// partners, and records the sync in the account's DirectMessageUpdate. A sync within 120 seconds
+// of the last one is skipped. One sync at a time per account, on an asynchronous serial executor.
+class MessagesUpdater : public std::enable_shared_from_this<MessagesUpdater> {
+public:
+    static constexpr int intervalSeconds = 180;
+    static constexpr int minimumIntervalSeconds = 120;
+    static constexpr int eventCount = 50;
+
+    // The account's shared updater, built on first use (main thread).
+    static std::shared_ptr<MessagesUpdater> updater(const model::Account& account);
+    static std::shared_ptr<MessagesUpdater> make(const TimelineAccount& account, bool withTimer = true);
+    static void removeUpdater(const QString& accountId);
+
+    ~MessagesUpdater();
+
+    const QString& name() const { return name_; }
+    const QString& accountId() const { return account_.id; }
+    void setReachability(std::shared_ptr<const NetworkReachability> reachability);
+
+    // Returns at once; the completion runs exactly once on the main thread when the sync ended.
+    void update(bool force, std::function<void()> completion = {});
+
+private:
+    explicit MessagesUpdater(const TimelineAccount& account);
+    void sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done);
+    void handleEvents(const JSON& reply, std::function<void()> finishRecording);
+    void storeEvents(const JSON& users, std::vector<model::DirectMessageEvent> events);
+
+    QString name_;
+    TimelineAccount account_;
+    std::shared_ptr<TwitterClient> client_;
+    std::shared_ptr<const NetworkReachability> reachability_;
+    std::unique_ptr<platform::SerialExecutor> workQueue_;
+    platform::DispatchQueue completionQueue_;
+    platform::Timer refreshTimer_;
+};
+
+} // namespace nuvra::timelines

@@ -1,0 +1,53 @@
+#include "timelines/NetworkReachability.h"
+
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+
+#include <QNetworkInformation>
+#include <QObject>
+
+namespace nuvra::timelines {
+
+namespace {
+
+NetworkConnection connectionOf(QNetworkInformation::Reachability reachability,
+                               QNetworkInformation::TransportMedium medium) {
+    // Unknown is taken as reachable: a backend that cannot tell must not stop every refresh.
+    if (reachability == QNetworkInformation::Reachability::Disconnected)
+        return NetworkConnection::unavailable;
+    return medium == QNetworkInformation::TransportMedium::Cellular ? NetworkConnection::cellular
+                                                                     : NetworkConnection::wifi;
+}
+
+// Follows QNetworkInformation on the main thread and keeps the latest answer for every thread.
+class SystemReachability final : public NetworkReachability {
+public:
+    SystemReachability() {
+        platform::assertMainThread("SystemReachability");
+        if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance()) {
+            qCDebug(lcTimelines) << "no network information backend; counting the network as reachable";
+            return;
+        }
+        QNetworkInformation* info = QNetworkInformation::instance();
+        update(info);
+        QObject::connect(info, &QNetworkInformation::reachabilityChanged, &context_, [this, info] { update(info); });
+        QObject::connect(info, &QNetworkInformation::transportMediumChanged, &context_, [this, info] { update(info); });
+    }
+
+    NetworkConnection currentConnection() const override { return connection_.load(); }
+
+private:
+    void update(QNetworkInformation* info) { connection_.store(connectionOf(info->reachability(), info->transportMedium())); }
+
+    QObject context_;
+    std::atomic<NetworkConnection> connection_{NetworkConnection::wifi};
+};
+
+} // namespace
+
+std::shared_ptr<NetworkReachability> NetworkReachability::shared() {
+    static const std::shared_ptr<NetworkReachability> monitor = std::make_shared<SystemReachability>();
+    return monitor;
+}
+
+} // namespace nuvra::timelines

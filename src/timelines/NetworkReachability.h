@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+namespace nuvra::timelines {
+
+// The kind of connection the machine has now. Any reachable connection that is not cellular
+// counts as wifi (a wired link among them).
+enum class NetworkConnection { unavailable, wifi, cellular };
+
+// Answers which connection the machine has. The default answer comes from QNetworkInformation;
+// where no backend can be loaded (CI, containers) the network counts as reachable over a wired
+// link. Safe to query from any thread.
+class NetworkReachability {
+public:
+    virtual ~NetworkReachability() = default;
+    virtual NetworkConnection currentConnection() const = 0;
+
+    // The process-wide monitor. Create it first on the main thread (the updaters are built there).
+    static std::shared_ptr<NetworkReachability> shared();
+};
+
+// A connection kind set by hand, for tests of the connection rules.
+class FixedReachability final : public NetworkReachability {
+public:
+    explicit FixedReachability(NetworkConnection connection = NetworkConnection::wifi) : connection_(connection) {}
+    NetworkConnection currentConnection() const override { return connection_.load(); }
+    void setConnection(NetworkConnection connection) { connection_.store(connection); }
+
+private:
+    std::atomic<NetworkConnection> connection_;
+};
+
+} // namespace nuvra::timelines

@@ -1,0 +1,272 @@
+#include "timelines/PersistedTimelineController.h"
+
+#include "model/Account.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "timelines/LikesTimelineUpdater.h"
+#include "timelines/StatusIds.h"
+#include "timelines/TimelineUpdaters.h"
+
+namespace nuvra::timelines {
+
+namespace {
+
+// The account's stored home, mentions or likes timeline; created holding only the account id
+// when it is missing (it normally comes with the account at sign-in).
+template <class AccountTimelineType>
+model::Timeline accountTimeline(const QString& accountId) {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return {};
+    AccountTimelineType found = AccountTimelineType::find(*realm, accountId);
+    if (!found.isNull())
+        return found;
+    return AccountTimelineType(realm->getOrCreate(QString::fromLatin1(AccountTimelineType::className), accountId));
+}
+
+} // namespace
+
+PersistedTimelineController::PersistedTimelineController(const TimelineAccount& account, model::Timeline timeline,
+                                                         std::shared_ptr<PersistedTimelineUpdater> updater,
+                                                         TimelineListView* view, const QString& title,
+                                                         bool canToggleRetweets, std::optional<QString> tweetMarkerId)
+    : title_(title),
+      canToggleRetweets_(canToggleRetweets),
+      timeline_(std::move(timeline)),
+      account_(account),
+      view_(view),
+      updater_(std::move(updater)),
+      realm_(store::Realm::openDefault()),
+      tweetMarkerId_(std::move(tweetMarkerId)) {
+    platform::assertMainThread("PersistedTimelineController");
+    applyFilter();
+}
+
+std::shared_ptr<PersistedTimelineController> PersistedTimelineController::create(
+    const TimelineAccount& account, model::Timeline timeline, std::shared_ptr<PersistedTimelineUpdater> updater,
+    TimelineListView* view, const QString& title, bool canToggleRetweets, std::optional<QString> tweetMarkerId) {
+    return std::shared_ptr<PersistedTimelineController>(new PersistedTimelineController(
+        account, std::move(timeline), std::move(updater), view, title, canToggleRetweets, std::move(tweetMarkerId)));
+}
+
+PersistedTimelineController::~PersistedTimelineController() {
+    if (notificationToken_)
+        notificationToken_->invalidate();
+}
+
+int PersistedTimelineController::count() const { return statuses_.isNull() ? 0 : int(statuses_.count()); }
+
+model::Status PersistedTimelineController::statusAt(int index) const { return model::Status(statuses_.at(index)); }
+
+std::pair<QString, QList<store::Arg>> PersistedTimelineController::rowPredicate(bool showRetweets,
+                                                                              const std::optional<QString>& query) {
+    static const QString matching = QStringLiteral(
+        "displayText CONTAINS[c] %@ || user.name CONTAINS[c] %@ || user.screenName CONTAINS[c] %@");
+    if (showRetweets) {
+        if (query)
+            return {matching, {*query, *query, *query}};
+        return {QStringLiteral("TRUEPREDICATE"), {}};
+    }
+    if (query)
+        return {QStringLiteral("retweetedStatus = nil && (") + matching + u')', {*query, *query, *query}};
+    return {QStringLiteral("retweetedStatus = nil"), {}};
+}
+
+void PersistedTimelineController::applyFilter() {
+    if (timeline_.isNull() || !timeline_.object().isValid()) {
+        statuses_ = store::Results();
+        return;
+    }
+    const auto [predicate, arguments] = rowPredicate(showRetweets_, searchQuery_);
+    statuses_ = timeline_.statuses().list().filter(predicate, arguments).distinct({QStringLiteral("id")});
+}
+
+std::function<void()> PersistedTimelineController::refreshCompletion() {
+    std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
+    return [weak] {
+        if (const auto self = weak.lock())
+            self->refreshDidFinish();
+    };
+}
+
+void PersistedTimelineController::load() {
+    if (!timeline_.isNull() && timeline_.object().isValid() && !timeline_.lastUpdate())
+        firstRefresh_ = true;
+    updater_->update(false, refreshCompletion());
+    observe();
+}
+
+void PersistedTimelineController::observe() {
+    if (notificationToken_)
+        notificationToken_->invalidate();
+    notificationToken_.reset();
+    if (statuses_.isNull())
+        return;
+    std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
+    notificationToken_ = statuses_.observe([weak](const store::CollectionChange& change) {
+        if (const auto self = weak.lock())
+            self->handleChange(change);
+    });
+}
+
+void PersistedTimelineController::handleChange(const store::CollectionChange& change) {
+    TimelineListView* view = view_.get();
+    if (!view)
+        return;
+    if (timeline_.isNull() || !timeline_.object().isValid())
+        return;
+    switch (change.kind) {
+    case store::CollectionChange::Kind::Initial:
+        hasMore_ = count() > 0;
+        view->reload(true);
+        break;
+    case store::CollectionChange::Kind::Update:
+        hasMore_ = count() > 0;
+        view->update(change.deletions, change.insertions, change.modifications);
+        break;
+    case store::CollectionChange::Kind::Error:
+        // No row changes to pass on; the rows stay as they are.
+        qCWarning(lcTimelines) << title_ << "change notification failed:" << change.error;
+        break;
+    }
+}
+
+void PersistedTimelineController::refreshDidFinish() {
+    const bool wasFirst = firstRefresh_;
+    firstRefresh_ = false;
+    if (realm_)
+        realm_->refresh();
+    hasMore_ = count() > 0;
+    if (TimelineListView* view = view_.get()) {
+        if (wasFirst || count() == 0)
+            view->reloadAnimated();
+        view->endRefreshing();
+    }
+    if (TweetMarkerUpdater* marker = tweetMarker())
+        marker->sync();
+}
+
+void PersistedTimelineController::refresh() { updater_->update(false, refreshCompletion()); }
+
+void PersistedTimelineController::loadMore(std::function<void()> completion) {
+    if (!hasMore_ || searchQuery_) {
+        if (completion)
+            completion();
+        return;
+    }
+    hasMore_ = false;
+    std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
+    updater_->loadMore([weak, completion = std::move(completion)](int added) {
+        if (const auto self = weak.lock())
+            self->hasMore_ = added > 0;
+        if (completion)
+            completion();
+    });
+}
+
+void PersistedTimelineController::setShowRetweets(bool show) {
+    showRetweets_ = show;
+    refilter();
+}
+
+void PersistedTimelineController::setSearchQuery(const std::optional<QString>& query) {
+    searchQuery_ = query;
+    refilter();
+}
+
+void PersistedTimelineController::refilter() {
+    applyFilter();
+    if (notificationToken_)
+        observe();
+}
+
+void PersistedTimelineController::stopObserving() {
+    if (notificationToken_)
+        notificationToken_->invalidate();
+    notificationToken_.reset();
+}
+
+std::optional<store::TokenList> PersistedTimelineController::notificationTokens() const {
+    if (!notificationToken_)
+        return std::nullopt;
+    return store::TokenList{&*notificationToken_};
+}
+
+TweetMarkerUpdater* PersistedTimelineController::tweetMarker() {
+    if (!tweetMarkerMade_) {
+        tweetMarkerMade_ = true;
+        if (tweetMarkerId_) {
+            tweetMarker_ = std::make_unique<TweetMarkerUpdater>(*tweetMarkerId_, account_.id);
+            std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
+            tweetMarker_->onUpdatedMarker = [weak](const QString& statusId) {
+                if (const auto self = weak.lock())
+                    self->scrollToMarker(statusId);
+            };
+        }
+    }
+    return tweetMarker_.get();
+}
+
+void PersistedTimelineController::scrollToMarker(const QString& statusId) {
+    if (!signedStatusId(statusId))
+        return;
+    const std::optional<int> target = row(statusId);
+    if (!target)
+        return;
+    if (TimelineListView* view = view_.get())
+        view->scrollToRow(*target);
+}
+
+void PersistedTimelineController::forEachStatus(const std::function<void(const model::Status&)>& visit) const {
+    const int rows = count();
+    for (int index = 0; index < rows; ++index)
+        visit(statusAt(index));
+}
+
+// --- the four kinds
+
+std::shared_ptr<PersistedTimelineController> HomeTimelineController::create(const model::Account& account,
+                                                                            TimelineListView* view) {
+    return PersistedTimelineController::create(TimelineAccount::of(account),
+                                               accountTimeline<model::HomeTimeline>(account.id()),
+                                               HomeTimelineUpdater::updater(account), view, QStringLiteral("Timeline"),
+                                               true, QStringLiteral("timeline"));
+}
+
+std::shared_ptr<PersistedTimelineController> MentionController::create(const model::Account& account,
+                                                                       TimelineListView* view) {
+    return PersistedTimelineController::create(TimelineAccount::of(account),
+                                               accountTimeline<model::MentionTimeline>(account.id()),
+                                               MentionsUpdater::updater(account), view, QStringLiteral("Mentions"),
+                                               false, QStringLiteral("mentions"));
+}
+
+std::shared_ptr<PersistedTimelineController> TwitterListController::create(const model::Account& account,
+                                                                           const model::TwitterList& list,
+                                                                           TimelineListView* view) {
+    model::Timeline timeline;
+    if (const store::RealmRef realm = store::Realm::openDefault()) {
+        model::TwitterListTimeline found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
+        if (found.isNull()) {
+            model::TwitterListTimeline made = model::TwitterListTimeline::make(account.id(), list.id());
+            const store::MaybeError error = realm->safeWrite([&] { realm->add(made.object()); });
+            if (error)
+                qCWarning(lcTimelines) << "creating a list timeline failed:" << error->message;
+            found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
+        }
+        timeline = found;
+    }
+    return PersistedTimelineController::create(TimelineAccount::of(account), timeline,
+                                               TwitterListUpdater::updater(list, account), view, list.name(), true,
+                                               QStringLiteral("list-") + list.id());
+}
+
+std::shared_ptr<PersistedTimelineController> LikesController::create(const model::Account& account,
+                                                                     TimelineListView* view) {
+    return PersistedTimelineController::create(TimelineAccount::of(account),
+                                               accountTimeline<model::LikesTimeline>(account.id()),
+                                               LikesTimelineUpdater::make(TimelineAccount::of(account)), view,
+                                               QStringLiteral("Likes"), false, std::nullopt);
+}
+
+} // namespace nuvra::timelines

@@ -1,0 +1,210 @@
+#include "timelines/TimelineUpdater.h"
+
+#include "model/Account.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "timelines/StatusIds.h"
+
+#include <chrono>
+
+namespace nuvra::timelines {
+
+namespace {
+
+// A run ends here: the completion goes to the main queue before the executor moves on, so
+// completions of queued runs arrive in request order.
+void finish(const std::function<void()>& completion, const platform::SerialExecutor::Completion& done) {
+    if (completion)
+        platform::DispatchQueue::main().async(completion);
+    done();
+}
+
+bool updatedWithinMinimumInterval(const model::Timeline& timeline, const QDateTime& now) {
+    const std::optional<QDateTime> last = timeline.lastUpdate();
+    if (!last)
+        return false;
+    return std::llabs(last->msecsTo(now)) < qint64(TimelineUpdater::minimumIntervalSeconds) * 1000;
+}
+
+} // namespace
+
+TimelineUpdater::TimelineUpdater(const QString& name, const model::Account& account, int intervalMinutes)
+    : TimelineUpdater(name, TimelineAccount::of(account), intervalMinutes) {}
+
+TimelineUpdater::TimelineUpdater(const QString& name, const TimelineAccount& account, int intervalMinutes)
+    : name_(name + u'-' + account.screenName + u'-' + account.id),
+      account_(account),
+      client_(TwitterClient::client(account.credentials)),
+      reachability_(NetworkReachability::shared()),
+      workQueue_(std::make_unique<platform::SerialExecutor>(name_)),
+      completionQueue_(platform::DispatchQueue::global(platform::QualityOfService::Default)),
+      intervalMinutes_(intervalMinutes) {}
+
+TimelineUpdater::~TimelineUpdater() { refreshTimer_.stop(); }
+
+void TimelineUpdater::startTimer() {
+    if (intervalMinutes_ <= 0)
+        return;
+    std::weak_ptr<TimelineUpdater> weak = weak_from_this();
+    refreshTimer_ = platform::Scheduler::shared().start(std::chrono::minutes(intervalMinutes_), true, [weak] {
+        if (const auto self = weak.lock())
+            self->update(false);
+    });
+}
+
+void TimelineUpdater::setReachability(std::shared_ptr<const NetworkReachability> reachability) {
+    reachability_ = std::move(reachability);
+}
+
+TimelineLocator TimelineUpdater::locator() const {
+    std::weak_ptr<const TimelineUpdater> weak = weak_from_this();
+    return [weak](store::Realm& realm) {
+        const auto self = weak.lock();
+        return self ? self->timeline(realm) : model::Timeline();
+    };
+}
+
+void TimelineUpdater::update(bool force, std::function<void()> completion) {
+    auto self = shared_from_this();
+    workQueue_->submit([self, force, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
+        self->syncUpdate(force, completion, std::move(done));
+    });
+}
+
+void TimelineUpdater::loadMore(std::function<void(int)> completion) {
+    auto self = shared_from_this();
+    workQueue_->submit([self, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
+        self->syncLoadMore(completion, std::move(done));
+    });
+}
+
+void TimelineUpdater::afterQueuedWork(std::function<void()> fn) {
+    workQueue_->submit([fn = std::move(fn)](platform::SerialExecutor::Completion done) { finish(fn, done); });
+}
+
+void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
+                                 platform::SerialExecutor::Completion done) {
+    // A timer refresh goes out only over wifi; one somebody asked for over any connection.
+    const bool anyConnection = force || bool(completion);
+    const NetworkConnection connection = reachability_->currentConnection();
+    const bool accepted = connection == NetworkConnection::wifi ||
+                          (anyConnection && connection == NetworkConnection::cellular);
+    if (!accepted) {
+        qCDebug(lcTimelines) << name_ << "skipped: no accepted connection";
+        finish(completion, done);
+        return;
+    }
+
+    store::StoreError openError;
+    const store::RealmRef realm = store::Realm::openDefault(&openError);
+    if (!realm) {
+        qCWarning(lcTimelines) << name_ << "skipped: store not available:" << openError.message;
+        finish(completion, done);
+        return;
+    }
+    realm->refresh();
+    const model::Timeline stored = timeline(*realm);
+    if (stored.isNull()) {
+        qCDebug(lcTimelines) << name_ << "skipped: no stored timeline";
+        finish(completion, done);
+        return;
+    }
+    if (updatedWithinMinimumInterval(stored, platform::Scheduler::shared().now())) {
+        qCDebug(lcTimelines) << name_ << "skipped: updated less than a minute ago";
+        finish(completion, done);
+        return;
+    }
+    const model::ModelList<model::Status> statuses = stored.statuses();
+    std::optional<QString> sinceId;
+    if (!statuses.isEmpty())
+        sinceId = statuses.at(0).id();
+
+    auto self = shared_from_this();
+    loadStatuses(sinceId, std::nullopt, {},
+                 [self, hadSinceId = sinceId.has_value(), completion, done](Collected collected) {
+                     self->storeRefresh(std::move(collected), hadSinceId, completion, done);
+                 });
+}
+
+void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::function<void()> completion,
+                                   platform::SerialExecutor::Completion done) {
+    // A gap that failed part-way is not stored at all: storing the pages above the failure would
+    // leave a hole below them that no later refresh fetches. With lastUpdate unchanged, the next
+    // refresh asks for the whole gap again.
+    if (collected.failed && hadSinceId && collected.pagesFetched > 0) {
+        qCDebug(lcTimelines) << name_ << "gap paging failed after" << collected.pagesFetched
+                             << "pages; nothing stored";
+        finish(completion, done);
+        return;
+    }
+    const TimelineWriteResult result = writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses),
+                                                            Placement::top, platform::Scheduler::shared().now());
+    qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
+    finish(completion, done);
+}
+
+void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done) {
+    const auto finishWith = [completion, done](int added) {
+        finish(completion ? std::function<void()>([completion, added] { completion(added); }) : std::function<void()>(),
+               done);
+    };
+    store::StoreError openError;
+    const store::RealmRef realm = store::Realm::openDefault(&openError);
+    if (!realm) {
+        qCWarning(lcTimelines) << name_ << "load more skipped: store not available:" << openError.message;
+        finishWith(0);
+        return;
+    }
+    realm->refresh();
+    const model::Timeline stored = timeline(*realm);
+    const model::ModelList<model::Status> statuses = stored.isNull() ? model::ModelList<model::Status>() : stored.statuses();
+    if (statuses.isEmpty()) {
+        finishWith(0);
+        return;
+    }
+    const QString oldestId = statuses.at(statuses.count() - 1).id();
+    auto self = shared_from_this();
+    loadStatuses(std::nullopt, oldestId, {}, [self, finishWith](Collected collected) {
+        const TimelineWriteResult result = writeFetchedStatuses(self->account_.id, self->locator(),
+                                                                std::move(collected.statuses), Placement::bottom,
+                                                                platform::Scheduler::shared().now());
+        finishWith(result.written ? result.kept : 0);
+    });
+}
+
+void TimelineUpdater::loadStatuses(const std::optional<QString>& sinceId, const std::optional<QString>& maxId,
+                                   Collected collected, std::function<void(Collected)> completion) {
+    TwitterPage page;
+    page.sinceId = sinceId;
+    page.maxId = maxIdBelow(maxId);
+    page.count = (!sinceId && !maxId) ? firstLoadCount : pageCount;
+
+    auto self = shared_from_this();
+    auto shared = std::make_shared<Collected>(std::move(collected));
+    fetch(
+        page, completionQueue_,
+        [self, sinceId, shared, completion](const JSON& reply) {
+            Collected collected = std::move(*shared);
+            ++collected.pagesFetched;
+            const std::vector<model::Status> mapped = model::Status::fromJsonArray(reply, self->account_.id);
+            if (mapped.empty()) {
+                completion(std::move(collected));
+                return;
+            }
+            collected.statuses.insert(collected.statuses.end(), mapped.begin(), mapped.end());
+            if (!sinceId || collected.statuses.size() >= size_t(gapLimit)) {
+                completion(std::move(collected));
+                return;
+            }
+            const QString oldest = collected.statuses.back().id();
+            self->loadStatuses(sinceId, oldest, std::move(collected), completion);
+        },
+        [self, shared, completion](const RequestError& error) {
+            qCDebug(lcTimelines) << self->name_ << "page failed:" << error.description();
+            Collected collected = std::move(*shared);
+            collected.failed = true;
+            completion(std::move(collected));
+        });
+}
+
+} // namespace nuvra::timelines

@@ -1,0 +1,64 @@
+#include "timelines/TimelineWrite.h"
+
+#include "platform/LogCategories.h"
+#include "settings/FilterMatcher.h"
+
+namespace nuvra::timelines {
+
+std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses) {
+    if (statuses.empty())
+        return statuses;
+    const FilterMatcher matcher = FilterMatcher::matcher(accountId);
+    std::vector<model::Status> kept;
+    kept.reserve(statuses.size());
+    for (model::Status& status : statuses)
+        if (!matcher.matches(status))
+            kept.push_back(std::move(status));
+    return kept;
+}
+
+TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
+                                         std::vector<model::Status> statuses, Placement placement,
+                                         const QDateTime& now, bool filter) {
+    TimelineWriteResult result;
+    if (filter)
+        statuses = withoutMuted(accountId, std::move(statuses));
+    result.kept = int(statuses.size());
+
+    store::StoreError openError;
+    const store::RealmRef realm = store::Realm::openDefault(&openError);
+    if (!realm) {
+        qCWarning(lcTimelines) << "store not available for a refresh:" << openError.message;
+        return result;
+    }
+    std::vector<store::Object> objects;
+    objects.reserve(statuses.size());
+    for (const model::Status& status : statuses)
+        objects.push_back(status.object());
+
+    bool found = false;
+    const store::MaybeError error = realm->safeWrite([&] {
+        model::Timeline timeline = locate(*realm);
+        if (timeline.isNull())
+            return;
+        found = true;
+        store::List list = timeline.statuses().list();
+        if (!objects.empty()) {
+            if (placement == Placement::top)
+                list.insert(0, objects);
+            else
+                list.append(objects);
+        }
+        timeline.setLastUpdate(now);
+    });
+    if (error) {
+        qCWarning(lcTimelines) << "refresh write failed:" << error->message;
+        return result;
+    }
+    if (!found)
+        qCDebug(lcTimelines) << "no stored timeline to write for account" << accountId;
+    result.written = found;
+    return result;
+}
+
+} // namespace nuvra::timelines

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/Status.h"
+#include "model/Timelines.h"
+#include "store/Realm.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <vector>
+
+namespace nuvra::timelines {
+
+// Finds a stored timeline on a handle (null when it does not exist).
+using TimelineLocator = std::function<model::Timeline(store::Realm& realm)>;
+
+enum class Placement { top, bottom };
+
+struct TimelineWriteResult {
+    bool written = false; // the write committed
+    int kept = 0;         // statuses that passed the mute filters
+};
+
+// The statuses no mute filter of the account matches, in their order.
+std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses);
+
+// One write on the calling thread's default store: puts the statuses (newest first) at the top
+// or the bottom of the located timeline and stamps its lastUpdate with `now`. The mute filters
+// are applied first when `filter` holds. Nothing is written when the store cannot be opened or
+// the timeline does not exist.
+TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
+                                         std::vector<model::Status> statuses, Placement placement,
+                                         const QDateTime& now, bool filter = true);
+
+} // namespace nuvra::timelines

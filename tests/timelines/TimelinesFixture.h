@@ -1,0 +1,118 @@
+#pragma once
+
+// Shared by the timeline tests: a real store in a temporary folder, a clock that moves only when
+// told, and the local service with the demo account's client.
+#include "api/ApiSettings.h"
+#include "model/AccountSchema.h"
+#include "model/StoreConfiguration.h"
+#include "model/Timelines.h"
+#include "platform/ManualScheduler.h"
+#include "settings/MuteFilters.h"
+#include "store/Realm.h"
+#include "support/ServiceProcess.h"
+#include "timelines/TimelineAccount.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace timelinestest {
+
+using namespace nuvra;
+
+inline const QString kDemo = QStringLiteral("1000000001");
+inline const QString kAda = QStringLiteral("1000000002");
+inline const QString kHomePath = QStringLiteral("/1.1/statuses/home_timeline.json");
+
+// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
+inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Lets queued work (notifications, completions) run for a moment.
+inline void settle(int ms = 100) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A store file of its own, installed as the default store.
+class StoreFolder {
+public:
+    StoreFolder() {
+        model::declareAccountClasses();
+        declareFilterClasses();
+        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(dir_.filePath(QStringLiteral("default.realm"))));
+        realm_ = store::Realm::openDefault();
+    }
+    const store::RealmRef& realm() const { return realm_; }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    store::RealmRef realm_;
+};
+
+// The service for the whole suite; a fresh store, service state and clock for every test.
+class ServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service = new ServiceProcess();
+        if (!service->isRunning())
+            return;
+        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
+        settings.consumerKey = ServiceProcess::consumerKey();
+        settings.consumerSecret = ServiceProcess::consumerSecret();
+        ApiSettings::setCurrent(settings);
+    }
+    static void TearDownTestSuite() {
+        delete service;
+        service = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
+        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(store_.realm());
+    }
+
+    static timelines::TimelineAccount demoAccount() {
+        const auto credentials = ServiceProcess::account(0);
+        return {credentials.userId, credentials.screenName,
+                {credentials.userId, credentials.token, credentials.tokenSecret}};
+    }
+
+    // The logged requests to a path, oldest first, as their query items.
+    static QList<QUrlQuery> requestsTo(const QString& path) {
+        QList<QUrlQuery> out;
+        for (const QJsonValue& entry : service->requests()) {
+            if (entry[QLatin1String("path")].toString() != path)
+                continue;
+            QUrlQuery query;
+            const QJsonObject params = entry[QLatin1String("params")].toObject();
+            for (auto it = params.begin(); it != params.end(); ++it)
+                query.addQueryItem(it.key(), it.value().toString());
+            out.append(query);
+        }
+        return out;
+    }
+
+    store::Realm& realm() { return *store_.realm(); }
+
+    static inline ServiceProcess* service = nullptr;
+    StoreFolder store_;
+    platform::ManualScheduler clock_;
+    platform::ScopedScheduler installedClock_{clock_};
+};
+
+} // namespace timelinestest

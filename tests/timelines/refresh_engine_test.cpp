@@ -1,0 +1,302 @@
+#include "TimelinesFixture.h"
+
+#include "model/Account.h"
+#include "settings/FilterMatcher.h"
+#include "timelines/TimelineUpdaters.h"
+
+using namespace timelinestest;
+using namespace nuvra;
+using namespace nuvra::timelines;
+
+namespace {
+
+class RefreshEngine : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        ASSERT_FALSE(realm().safeWrite([&] { realm().add(model::HomeTimeline::make(kDemo).object()); }));
+        updater_ = HomeTimelineUpdater::make(demoAccount(), 0);
+        updater_->setReachability(reachability_);
+    }
+
+    // One refresh; returns when its completion has run on the main thread.
+    void refresh(bool force = false) {
+        bool done = false;
+        updater_->update(force, [&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+    }
+    int loadMore() {
+        int added = -1;
+        updater_->loadMore([&](int n) { added = n; });
+        EXPECT_TRUE(waitFor([&] { return added >= 0; }));
+        return added;
+    }
+
+    model::HomeTimeline stored() {
+        realm().refresh();
+        return model::HomeTimeline::find(realm(), kDemo);
+    }
+    QStringList storedIds() {
+        QStringList ids;
+        for (const model::Status& status : stored().statuses())
+            ids.append(status.id());
+        return ids;
+    }
+    static bool strictlyNewestFirst(const QStringList& ids) {
+        for (qsizetype i = 1; i < ids.size(); ++i)
+            if (ids[i - 1].toLongLong() <= ids[i].toLongLong())
+                return false;
+        return true;
+    }
+    void addTweets(int count, const QString& screenName = QStringLiteral("ada_lovelace")) {
+        ASSERT_EQ(service->addTweets(QStringLiteral("Fresh"), screenName, count).size(), count);
+    }
+    void later(int seconds) { clock_.advance(std::chrono::seconds(seconds)); }
+
+    std::shared_ptr<FixedReachability> reachability_ = std::make_shared<FixedReachability>();
+    std::shared_ptr<HomeTimelineUpdater> updater_;
+};
+
+TEST_F(RefreshEngine, FirstLoadAsksForFiftyOnceAndStoresThem) {
+    refresh();
+    const auto requests = requestsTo(kHomePath);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("count")), QStringLiteral("50"));
+    EXPECT_FALSE(requests[0].hasQueryItem(QStringLiteral("since_id")));
+    EXPECT_FALSE(requests[0].hasQueryItem(QStringLiteral("max_id")));
+    const QStringList ids = storedIds();
+    EXPECT_EQ(ids.size(), 50);
+    EXPECT_TRUE(strictlyNewestFirst(ids));
+    EXPECT_EQ(stored().lastUpdate(), clock_.now());
+}
+
+TEST_F(RefreshEngine, NewTweetsGoOnTopInOneWriteAndOneInsertionChange) {
+    refresh();
+    const QString previousNewest = storedIds().first();
+    QList<store::CollectionChange> changes;
+    store::NotificationToken token = stored().statuses().list().asResults().observe(
+        [&](const store::CollectionChange& change) { changes.append(change); });
+    ASSERT_TRUE(waitFor([&] { return !changes.isEmpty(); }));  // the initial delivery
+    service->clearRequests();
+
+    addTweets(5);
+    later(61);
+    refresh();
+    ASSERT_TRUE(waitFor([&] { return changes.size() >= 2; }));
+    settle();
+
+    ASSERT_EQ(changes.size(), 2) << "one write, one change set";
+    EXPECT_EQ(changes[1].kind, store::CollectionChange::Kind::Update);
+    EXPECT_EQ(changes[1].insertions, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(changes[1].deletions.isEmpty());
+    const QStringList ids = storedIds();
+    EXPECT_EQ(ids.size(), 55);
+    EXPECT_EQ(ids[5], previousNewest);
+    EXPECT_TRUE(strictlyNewestFirst(ids));
+
+    // The first page brings the 5, the second (below the fifth) none and ends the paging.
+    const auto requests = requestsTo(kHomePath);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("since_id")), previousNewest);
+    EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
+    EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("since_id")), previousNewest);
+    EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("max_id")), QString::number(ids[4].toLongLong() - 1));
+}
+
+TEST_F(RefreshEngine, GapOf450IsPagedIn200s) {
+    refresh();
+    const QString previousNewest = storedIds().first();
+    service->clearRequests();
+    addTweets(450);
+    later(61);
+    refresh();
+
+    const auto requests = requestsTo(kHomePath);
+    ASSERT_EQ(requests.size(), 4);  // 200, 200, 50, then an empty page
+    for (const QUrlQuery& query : requests) {
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("since_id")), previousNewest);
+    }
+    EXPECT_FALSE(requests[0].hasQueryItem(QStringLiteral("max_id")));
+    const QStringList ids = storedIds();
+    ASSERT_EQ(ids.size(), 500);
+    EXPECT_EQ(ids[450], previousNewest);
+    EXPECT_TRUE(strictlyNewestFirst(ids));
+    EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("max_id")), QString::number(ids[199].toLongLong() - 1));
+    EXPECT_EQ(requests[2].queryItemValue(QStringLiteral("max_id")), QString::number(ids[399].toLongLong() - 1));
+}
+
+TEST_F(RefreshEngine, LoadMoreAppendsOlderStatuses) {
+    EXPECT_EQ(loadMore(), 0) << "nothing stored to page from";
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+
+    refresh();
+    const QString oldest = storedIds().last();
+    service->clearRequests();
+    EXPECT_EQ(loadMore(), 200);
+    const auto requests = requestsTo(kHomePath);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("max_id")), QString::number(oldest.toLongLong() - 1));
+    EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
+    const QStringList ids = storedIds();
+    EXPECT_EQ(ids.size(), 250);
+    EXPECT_EQ(ids[49], oldest);
+    EXPECT_TRUE(strictlyNewestFirst(ids));
+}
+
+TEST_F(RefreshEngine, SixtySecondGateHoldsForcedRefreshesToo) {
+    refresh();
+    addTweets(3);
+    service->clearRequests();
+
+    later(30);
+    refresh(true);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "30 seconds after the last update";
+    // A load more sets lastUpdate as well.
+    later(31);
+    EXPECT_EQ(loadMore(), 200);
+    service->clearRequests();
+    refresh(true);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "right after a load more";
+
+    later(61);
+    refresh(true);
+    EXPECT_EQ(requestsTo(kHomePath).size(), 2);
+    EXPECT_EQ(storedIds().size(), 253);
+}
+
+TEST_F(RefreshEngine, BackToBackRefreshesRunInOrderAndTheSecondIsSkipped) {
+    QList<int> order;
+    updater_->update(false, [&] { order.append(1); });
+    updater_->update(false, [&] { order.append(2); });
+    ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QList<int>{1, 2}));
+    EXPECT_EQ(requestsTo(kHomePath).size(), 1);
+}
+
+// Which refreshes go out on which connection: a timer refresh only over wifi, one somebody asked
+// for over wifi or cellular, none without a connection.
+TEST_F(RefreshEngine, ConnectionRules) {
+    struct Case {
+        NetworkConnection connection;
+        bool timer;
+        bool expectRequest;
+    };
+    const Case cases[] = {
+        {NetworkConnection::wifi, true, true},         {NetworkConnection::cellular, true, false},
+        {NetworkConnection::cellular, false, true},    {NetworkConnection::unavailable, true, false},
+        {NetworkConnection::unavailable, false, false},
+    };
+    auto timed = HomeTimelineUpdater::make(demoAccount(), 3);
+    timed->setReachability(reachability_);
+    ASSERT_TRUE(timed->hasRefreshTimer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "connection " << int(c.connection) << (c.timer ? " timer" : " asked"));
+        service->clearRequests();
+        reachability_->setConnection(c.connection);
+        if (c.timer) {
+            clock_.advance(std::chrono::minutes(3));  // the timer's tick, past the 60-second gate
+            bool done = false;
+            timed->afterQueuedWork([&] { done = true; });
+            ASSERT_TRUE(waitFor([&] { return done; }));
+        } else {
+            later(61);
+            bool done = false;
+            timed->update(false, [&] { done = true; });
+            ASSERT_TRUE(waitFor([&] { return done; }));
+        }
+        EXPECT_EQ(!requestsTo(kHomePath).isEmpty(), c.expectRequest);
+    }
+}
+
+TEST_F(RefreshEngine, MutedUsersTweetsNeverReachTheStore) {
+    ASSERT_FALSE(realm().safeWrite(
+        [&] { realm().add(UserFilter::make(kDemo, kAda, QStringLiteral("ada_lovelace")).object()); }));
+    addTweets(10);  // ada's, on top of the first page
+    refresh();
+    const FilterMatcher matcher = FilterMatcher::matcher(kDemo);
+    int stored = 0;
+    for (const model::Status& status : this->stored().statuses()) {
+        ++stored;
+        EXPECT_FALSE(matcher.matches(status)) << status.id().toStdString();
+        EXPECT_NE(status.user().id(), kAda);
+    }
+    EXPECT_LE(stored, 40);
+    EXPECT_TRUE(this->stored().lastUpdate().has_value());
+}
+
+TEST_F(RefreshEngine, AllMutedStillStampsLastUpdate) {
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(KeywordFilter::make(kDemo, QStringLiteral("e")).object()); }));
+    refresh();
+    EXPECT_EQ(storedIds().size(), 0);
+    EXPECT_EQ(stored().lastUpdate(), clock_.now());
+}
+
+// A failure on the second page of a gap stores nothing of the refresh and leaves lastUpdate, so
+// the next refresh fetches the whole gap: no hole is ever written.
+class GapFailure : public RefreshEngine, public testing::WithParamInterface<int> {};
+
+TEST_P(GapFailure, SecondPageFailureLeavesStoreAndLastUpdate) {
+    refresh();
+    const QStringList before = storedIds();
+    const auto lastUpdate = stored().lastUpdate();
+    addTweets(450);
+    later(61);
+    // The first page answers normally, the second fails.
+    ASSERT_TRUE(service->setFault(kHomePath, 0, QString(), 1, 0));
+    ASSERT_TRUE(service->setFault(kHomePath, GetParam(), QString(), 1, 0));
+    service->clearRequests();
+    refresh();
+    EXPECT_EQ(requestsTo(kHomePath).size(), 2);
+    EXPECT_EQ(storedIds(), before);
+    EXPECT_EQ(stored().lastUpdate(), lastUpdate);
+
+    refresh();
+    const QStringList after = storedIds();
+    ASSERT_EQ(after.size(), 500);
+    EXPECT_EQ(after[450], before.first());
+    EXPECT_TRUE(strictlyNewestFirst(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, GapFailure, testing::Values(500, 429));
+
+TEST_F(RefreshEngine, FailureOfTheOnlyPageStampsLastUpdate) {
+    ASSERT_TRUE(service->setFault(kHomePath, 500, QString(), 1, 0));
+    refresh();
+    EXPECT_EQ(storedIds().size(), 0);
+    EXPECT_EQ(stored().lastUpdate(), clock_.now());
+    service->clearRequests();
+    later(30);
+    refresh();
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+}
+
+TEST_F(RefreshEngine, RegistriesHandOutOneUpdaterPerAccountAndTimeline) {
+    model::Account demo = model::Account::make();
+    demo.setId(kDemo);
+    demo.setScreenName(QStringLiteral("nuvra_demo"));
+    model::Account ada = model::Account::make();
+    ada.setId(kAda);
+    ada.setScreenName(QStringLiteral("ada_lovelace"));
+    model::TwitterList list = model::TwitterList::make();
+    list.setId(QStringLiteral("77"));
+    list.setName(QStringLiteral("Qt"));
+
+    const auto home = HomeTimelineUpdater::updater(demo);
+    EXPECT_EQ(HomeTimelineUpdater::updater(demo), home);
+    EXPECT_NE(HomeTimelineUpdater::updater(ada), home);
+    EXPECT_TRUE(home->hasRefreshTimer());
+    EXPECT_EQ(home->name(), QStringLiteral("HomeTimelineUpdater-nuvra_demo-1000000001"));
+    const auto demoList = TwitterListUpdater::updater(list, demo);
+    EXPECT_NE(TwitterListUpdater::updater(list, ada), demoList);
+    EXPECT_EQ(demoList->name(), QStringLiteral("TwitterListUpdater_Qt-nuvra_demo-1000000001"));
+
+    removeUpdaters(kDemo);
+    EXPECT_NE(HomeTimelineUpdater::updater(demo), home);
+    EXPECT_NE(TwitterListUpdater::updater(list, demo), demoList);
+    EXPECT_EQ(registeredTimelineUpdaters(kAda).size(), 2u);
+    removeUpdaters(kAda);
+    removeUpdaters(kDemo);
+}
+
+} // namespace
