@@ -36,6 +36,53 @@ void readKey(sqlite3_stmt* s, int columns, std::string* key) {
     }
 }
 
+// The keys seen so far, for keys that live elsewhere with their hash: an open-addressing table of
+// (hash, key) with exact comparison on equal hashes.
+class HashedDistinctFilter {
+public:
+    explicit HashedDistinctFilter(size_t expected) {
+        size_t n = 16;
+        while (n < expected * 2)
+            n <<= 1;
+        slots_.assign(n, nullptr);
+        mask_ = n - 1;
+    }
+    bool firstTime(const DistinctKey* key) {
+        if (count_ * 2 >= slots_.size())
+            grow();
+        return insert(key);
+    }
+
+private:
+    bool insert(const DistinctKey* key) {
+        for (size_t i = key->hash & mask_;; i = (i + 1) & mask_) {
+            const DistinctKey* slot = slots_[i];
+            if (!slot) {
+                slots_[i] = key;
+                ++count_;
+                return true;
+            }
+            if (slot->hash == key->hash && slot->bytes == key->bytes)
+                return false;
+        }
+    }
+    void grow() {
+        std::vector<const DistinctKey*> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, nullptr);
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (const DistinctKey* k : old)
+            if (k)
+                insert(k);
+    }
+    std::vector<const DistinctKey*> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+size_t keyHash(const std::string& bytes) { return std::hash<std::string_view>()(std::string_view(bytes)); }
+
 // Remembers the keys seen so far; views point into one growing buffer.
 class DistinctFilter {
 public:
@@ -466,16 +513,31 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     if (compiled.distinctColumns == 0) {
         while (sqlite3_step(s) == SQLITE_ROW)
             state.ids.push_back(sqlite3_column_int64(s, 0));
+    } else if (compiled.listDistinct) {
+        // Keep every member's key, so a later evaluation reads only new members.
+        std::vector<std::pair<qint64, const DistinctKey*>> order;
+        std::string key;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            readKey(s, compiled.distinctColumns, &key);
+            const qint64 row = sqlite3_column_int64(s, 0);
+            auto [it, inserted] = keys.try_emplace(row);
+            if (inserted) {
+                it->second.bytes = key;
+                it->second.hash = keyHash(key);
+            }
+            order.emplace_back(row, &it->second);
+        }
+        HashedDistinctFilter filter(order.size());
+        for (const auto& [row, k] : order)
+            if (filter.firstTime(k))
+                state.ids.push_back(row);
     } else {
         DistinctFilter filter;
         std::string key;
         while (sqlite3_step(s) == SQLITE_ROW) {
             readKey(s, compiled.distinctColumns, &key);
-            const qint64 row = sqlite3_column_int64(s, 0);
-            if (compiled.listDistinct)
-                keys.emplace(row, key);
             if (filter.firstTime(key))
-                state.ids.push_back(row);
+                state.ids.push_back(sqlite3_column_int64(s, 0));
         }
     }
     if (generation)
@@ -518,17 +580,19 @@ SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const Co
         std::string key;
         while (st.step() == SQLITE_ROW) {
             readKey(st.get(), compiled.distinctColumns, &key);
-            (*merged)[st.columnInt(0)] = key;
+            DistinctKey& k = (*merged)[st.columnInt(0)];
+            k.bytes = key;
+            k.hash = keyHash(key);
         }
         keys = merged;
     }
-    DistinctFilter filter;
+    HashedDistinctFilter filter(targets.size());
     state.ids.reserve(targets.size());
     for (qint64 t : targets) {
         auto it = keys->find(t);
         if (it == keys->end())
             return nullptr; // a member without a row: let the full query decide
-        if (filter.firstTime(it->second))
+        if (filter.firstTime(&it->second))
             state.ids.push_back(t);
     }
     return keys;

@@ -153,7 +153,11 @@ struct CompiledQuery {
     QByteArray listSql;                // SELECT target ... ORDER BY pos
 };
 
-using KeyMap = std::unordered_map<qint64, std::string>; // row -> its distinct key
+struct DistinctKey {
+    std::string bytes;
+    size_t hash = 0;
+};
+using KeyMap = std::unordered_map<qint64, DistinctKey>; // row -> its distinct key
 using SharedKeys = std::shared_ptr<const KeyMap>;
 
 struct ResultsState {
