@@ -1,0 +1,37 @@
+#include "timelines/RetweetersController.h"
+
+#include "platform/LogCategories.h"
+
+namespace nuvra::timelines {
+
+RetweetersController::RetweetersController(const TimelineAccount& account, const model::Status& status,
+                                           UserListView* view)
+    : account_(account),
+      statusId_(status.retweetedStatus().isNull() ? status.id() : status.retweetedStatus().id()),
+      client_(TwitterClient::client(account.credentials)),
+      view_(view) {}
+
+std::shared_ptr<RetweetersController> RetweetersController::create(const TimelineAccount& account,
+                                                                   const model::Status& status, UserListView* view) {
+    return std::shared_ptr<RetweetersController>(new RetweetersController(account, status, view));
+}
+
+void RetweetersController::load() {
+    std::weak_ptr<RetweetersController> weak = weak_from_this();
+    client_->fetchRetweets(
+        statusId_, retweetCount,
+        [weak](const JSON& reply, const HTTPResponse&) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (reply.asArray())
+                for (const model::Status& status : model::Status::fromJsonArray(reply, self->account_.id))
+                    if (!status.user().isNull())
+                        self->users_.push_back(status.user());
+            if (UserListView* view = self->view_.get())
+                view->reload();
+        },
+        [](const RequestError& error) { qCInfo(lcTimelines) << "retweeters failed:" << error.description(); });
+}
+
+} // namespace nuvra::timelines

@@ -1,0 +1,128 @@
+#include "timelines/SearchResultController.h"
+
+#include "model/Account.h"
+#include "platform/LogCategories.h"
+#include "platform/Scheduler.h"
+#include "timelines/StatusIds.h"
+#include "timelines/TimelineWrite.h"
+
+namespace nuvra::timelines {
+
+SearchResultController::SearchResultController(const TimelineAccount& account, const QString& query,
+                                               TwitterClient::SearchResultType type, TimelineListView* view)
+    : title_(query), account_(account), view_(view), client_(TwitterClient::client(account.credentials)),
+      query_(query), type_(type) {}
+
+std::shared_ptr<SearchResultController> SearchResultController::create(const model::Account& account,
+                                                                       const QString& query,
+                                                                       TwitterClient::SearchResultType type,
+                                                                       TimelineListView* view) {
+    return create(TimelineAccount::of(account), query, type, view);
+}
+
+std::shared_ptr<SearchResultController> SearchResultController::create(const TimelineAccount& account,
+                                                                       const QString& query,
+                                                                       TwitterClient::SearchResultType type,
+                                                                       TimelineListView* view) {
+    return std::shared_ptr<SearchResultController>(new SearchResultController(account, query, type, view));
+}
+
+void SearchResultController::refresh() {
+    const QDateTime now = platform::Scheduler::shared().now();
+    if (isUpdating_ || (lastRefresh_ && std::llabs(lastRefresh_->msecsTo(now)) < qint64(minimumIntervalSeconds) * 1000)) {
+        if (TimelineListView* view = view_.get())
+            view->endRefreshing();
+        return;
+    }
+    load();
+}
+
+std::vector<model::Status> SearchResultController::pageStatuses(const JSON& statuses, int* nonRetweets) const {
+    std::vector<model::Status> kept;
+    for (model::Status& status : model::Status::fromJsonArray(statuses, account_.id))
+        if (status.retweetedStatus().isNull())
+            kept.push_back(std::move(status));
+    *nonRetweets = int(kept.size());
+    return withoutMuted(account_.id, std::move(kept));
+}
+
+void SearchResultController::endRefresh() {
+    isUpdating_ = false;
+    if (TimelineListView* view = view_.get())
+        view->endRefreshing();
+}
+
+void SearchResultController::load() {
+    lastRefresh_ = platform::Scheduler::shared().now();
+    isUpdating_ = true;
+    TwitterPage page;
+    page.count = pageCount;
+    if (!statuses_.empty())
+        page.sinceId = statuses_.front().id();
+    std::weak_ptr<SearchResultController> weak = weak_from_this();
+    client_->searchStatuses(
+        query_, type_, page, std::nullopt, {},
+        [weak](const JSON& statuses, const JSON&) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            if (!statuses.asArray()) {
+                self->hasMore_ = false;
+                self->endRefresh();
+                return;
+            }
+            int nonRetweets = 0;
+            std::vector<model::Status> found = self->pageStatuses(statuses, &nonRetweets);
+            found.insert(found.end(), self->statuses_.begin(), self->statuses_.end());
+            self->statuses_ = std::move(found);
+            self->hasMore_ = !self->statuses_.empty();
+            self->isUpdating_ = false;
+            if (TimelineListView* view = self->view_.get()) {
+                view->reload(false);
+                view->endRefreshing();
+            }
+        },
+        [weak](const RequestError& error) {
+            qCDebug(lcTimelines) << "search failed:" << error.description();
+            if (const auto self = weak.lock())
+                self->endRefresh();
+        });
+}
+
+void SearchResultController::loadMore(std::function<void()> completion) {
+    if (!hasMore_ || statuses_.empty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    TwitterPage page;
+    page.count = pageCount;
+    page.maxId = maxIdBelow(statuses_.back().id());
+    hasMore_ = false;
+    std::weak_ptr<SearchResultController> weak = weak_from_this();
+    client_->searchStatuses(
+        query_, type_, page, std::nullopt, {},
+        [weak, completion](const JSON& statuses, const JSON&) {
+            if (const auto self = weak.lock()) {
+                if (statuses.asArray()) {
+                    int nonRetweets = 0;
+                    std::vector<model::Status> found = self->pageStatuses(statuses, &nonRetweets);
+                    self->statuses_.insert(self->statuses_.end(), found.begin(), found.end());
+                    if (TimelineListView* view = self->view_.get())
+                        view->reload(false);
+                    self->hasMore_ = nonRetweets > 0;
+                } else {
+                    self->hasMore_ = false;
+                }
+            }
+            if (completion)
+                completion();
+        },
+        [completion](const RequestError& error) {
+            qCInfo(lcTimelines) << "loading older search results failed:" << error.description();
+            if (completion)
+                completion();
+        });
+}
+
+} // namespace nuvra::timelines

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "api/TwitterClient.h"
+#include "model/Status.h"
+#include "timelines/TimelineAccount.h"
+#include "timelines/TimelineController.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <vector>
+
+namespace nuvra::model {
+class Account;
+}
+
+namespace nuvra::timelines {
+
+// The statuses of one query and result type (recent or popular), fetched on demand and kept in
+// memory. A refresh asks for everything newer than the newest result held, at most once a minute
+// and never while one is in flight; load more asks for one older page. Retweets are dropped and
+// the account's mute filters applied. Replies arrive on the main thread. Build with create().
+class SearchResultController final : public TimelineController,
+                                     public std::enable_shared_from_this<SearchResultController> {
+public:
+    static constexpr int pageCount = 200;
+    static constexpr int minimumIntervalSeconds = 60;
+
+    static std::shared_ptr<SearchResultController> create(const model::Account& account, const QString& query,
+                                                          TwitterClient::SearchResultType type, TimelineListView* view);
+    static std::shared_ptr<SearchResultController> create(const TimelineAccount& account, const QString& query,
+                                                          TwitterClient::SearchResultType type, TimelineListView* view);
+
+    QString title() const override { return title_; }
+    int count() const override { return int(statuses_.size()); }
+    model::Status statusAt(int index) const override { return statuses_.at(size_t(index)); }
+    void load() override;
+    void stopObserving() override {}
+    void refresh() override;
+    bool hasMore() const override { return hasMore_; }
+    void loadMore(std::function<void()> completion) override;
+
+    bool isUpdating() const { return isUpdating_; }
+
+private:
+    SearchResultController(const TimelineAccount& account, const QString& query, TwitterClient::SearchResultType type,
+                           TimelineListView* view);
+    // Maps a page and drops retweets (returns how many non-retweets there were) and muted statuses.
+    std::vector<model::Status> pageStatuses(const JSON& statuses, int* nonRetweets) const;
+    void endRefresh();
+
+    QString title_;
+    bool hasMore_ = false;
+    TimelineAccount account_;
+    TimelineViewRef view_;
+    std::shared_ptr<TwitterClient> client_;
+    std::vector<model::Status> statuses_;
+    QString query_;
+    TwitterClient::SearchResultType type_;
+    bool isUpdating_ = false;
+    std::optional<QDateTime> lastRefresh_;
+};
+
+} // namespace nuvra::timelines

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/User.h"
+#include "timelines/ViewRef.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace nuvra::timelines {
+
+// What a user-list data source asks of the table that shows it (main thread).
+class UserListView {
+public:
+    UserListView() : anchor_(this) {}
+    virtual ~UserListView() = default;
+
+    // Reload the rows and the empty state.
+    virtual void reload() = 0;
+
+    std::weak_ptr<UserListView*> anchor() const { return anchor_.weak(); }
+
+private:
+    ViewAnchor<UserListView> anchor_;
+};
+
+using UserListViewRef = ViewRef<UserListView>;
+
+// The data source of a user table. The table calls load() once when it appears and loadMore()
+// when it builds the last row while hasMore() holds. Main thread.
+class UserListController {
+public:
+    virtual ~UserListController() = default;
+    virtual QString title() const = 0;
+    virtual int count() const = 0;
+    virtual model::User userAt(int index) const = 0;
+    virtual void load() = 0;
+    virtual bool hasMore() const = 0;
+    virtual void loadMore() = 0;
+};
+
+} // namespace nuvra::timelines

@@ -1,0 +1,47 @@
+#include "timelines/UserSearchController.h"
+
+#include "platform/LogCategories.h"
+
+namespace nuvra::timelines {
+
+UserSearchController::UserSearchController(const TimelineAccount& account, const QString& query, UserListView* view)
+    : account_(account), query_(query), client_(TwitterClient::client(account.credentials)), view_(view) {}
+
+std::shared_ptr<UserSearchController> UserSearchController::create(const TimelineAccount& account,
+                                                                   const QString& query, UserListView* view) {
+    return std::shared_ptr<UserSearchController>(new UserSearchController(account, query, view));
+}
+
+void UserSearchController::load() { request(); }
+
+void UserSearchController::loadMore() {
+    ++currentPage_;
+    request();
+}
+
+void UserSearchController::request() {
+    std::weak_ptr<UserSearchController> weak = weak_from_this();
+    client_->searchPeople(
+        query_, currentPage_, pageCount, true,
+        [weak](const JSON& reply, const HTTPResponse&) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            const std::optional<JSON::Array> elements = reply.asArray();
+            if (!elements) {
+                self->hasMore_ = false;
+                return;
+            }
+            std::vector<model::User> users;
+            for (const JSON& element : *elements)
+                if (std::optional<model::User> user = model::User::fromJson(element))
+                    users.push_back(std::move(*user));
+            self->hasMore_ = !users.empty();
+            self->users_.insert(self->users_.end(), users.begin(), users.end());
+            if (UserListView* view = self->view_.get())
+                view->reload();
+        },
+        [](const RequestError& error) { qCInfo(lcTimelines) << "people search failed:" << error.description(); });
+}
+
+} // namespace nuvra::timelines

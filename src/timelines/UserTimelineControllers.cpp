@@ -1,0 +1,214 @@
+#include "timelines/UserTimelineControllers.h"
+
+#include "platform/LogCategories.h"
+#include "timelines/StatusIds.h"
+
+namespace nuvra::timelines {
+
+namespace {
+
+std::optional<QString> olderPageBound(const std::vector<model::Status>& statuses) {
+    if (statuses.empty())
+        return std::nullopt;
+    return maxIdBelow(statuses.back().id());
+}
+
+void onMain(std::function<void()> work) { platform::DispatchQueue::main().async(std::move(work)); }
+
+} // namespace
+
+// --- tweets
+
+UserHomeTimelineController::UserHomeTimelineController(const TimelineAccount& account, const model::User& user,
+                                                       TimelineListView* view)
+    : account_(account), userId_(user.id()), view_(view), client_(TwitterClient::client(account.credentials)) {}
+
+std::shared_ptr<UserHomeTimelineController> UserHomeTimelineController::create(const TimelineAccount& account,
+                                                                               const model::User& user,
+                                                                               TimelineListView* view) {
+    return std::shared_ptr<UserHomeTimelineController>(new UserHomeTimelineController(account, user, view));
+}
+
+void UserHomeTimelineController::load() { fetch(std::nullopt, {}); }
+
+void UserHomeTimelineController::loadMore(std::function<void()> completion) {
+    if (!hasMore_) {
+        if (completion)
+            completion();
+        return;
+    }
+    hasMore_ = false;
+    fetch(olderPageBound(statuses_), std::move(completion));
+}
+
+void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std::function<void()> completion) {
+    TwitterPage page;
+    page.count = pageCount;
+    page.maxId = maxId;
+    std::weak_ptr<UserHomeTimelineController> weak = weak_from_this();
+    client_->fetchUserTimeline(
+        userId_, page, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        [weak, completion](const JSON& reply, const HTTPResponse&) {
+            if (const auto self = weak.lock()) {
+                if (reply.asArray()) {
+                    const std::vector<model::Status> page = model::Status::fromJsonArray(reply, self->account_.id);
+                    self->statuses_.insert(self->statuses_.end(), page.begin(), page.end());
+                    if (TimelineListView* view = self->view_.get())
+                        view->reload(false);
+                    self->hasMore_ = !page.empty();
+                } else {
+                    self->hasMore_ = false;
+                }
+            }
+            if (completion)
+                completion();
+        },
+        [completion](const RequestError& error) {
+            qCInfo(lcTimelines) << "user timeline failed:" << error.description();
+            if (completion)
+                completion();
+        });
+}
+
+// --- mentions
+
+UserMentionsTimelineController::UserMentionsTimelineController(const TimelineAccount& account, const model::User& user,
+                                                               TimelineListView* view)
+    : account_(account), screenName_(user.screenName()), view_(view),
+      client_(TwitterClient::client(account.credentials)) {}
+
+std::shared_ptr<UserMentionsTimelineController> UserMentionsTimelineController::create(const TimelineAccount& account,
+                                                                                       const model::User& user,
+                                                                                       TimelineListView* view) {
+    return std::shared_ptr<UserMentionsTimelineController>(new UserMentionsTimelineController(account, user, view));
+}
+
+void UserMentionsTimelineController::load() {
+    TwitterPage page;
+    page.count = pageCount;
+    std::weak_ptr<UserMentionsTimelineController> weak = weak_from_this();
+    client_->searchStatuses(
+        QStringLiteral("@") + screenName_, TwitterClient::SearchResultType::recent, page, std::nullopt, {},
+        [weak](const JSON& statuses, const JSON&) {
+            const auto self = weak.lock();
+            if (!self || !statuses.asArray())
+                return;
+            for (model::Status& status : model::Status::fromJsonArray(statuses, self->account_.id))
+                if (status.retweetedStatus().isNull())
+                    self->statuses_.push_back(std::move(status));
+            if (TimelineListView* view = self->view_.get())
+                view->reload(false);
+        },
+        [](const RequestError& error) { qCInfo(lcTimelines) << "user mentions failed:" << error.description(); });
+}
+
+// --- likes
+
+UserLikesTimelineController::UserLikesTimelineController(const TimelineAccount& account, const model::User& user,
+                                                         TimelineListView* view)
+    : account_(account), userId_(user.id()), view_(view), client_(TwitterClient::client(account.credentials)),
+      updateQueue_(platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)) {}
+
+std::shared_ptr<UserLikesTimelineController> UserLikesTimelineController::create(const TimelineAccount& account,
+                                                                                 const model::User& user,
+                                                                                 TimelineListView* view) {
+    return std::shared_ptr<UserLikesTimelineController>(new UserLikesTimelineController(account, user, view));
+}
+
+void UserLikesTimelineController::load() {
+    if (isUpdating_) {
+        if (TimelineListView* view = view_.get())
+            view->endRefreshing();
+        return;
+    }
+    isUpdating_ = true;
+    TwitterPage page;
+    page.count = pageCount;
+    if (!statuses_.empty())
+        page.sinceId = statuses_.front().id();
+    std::weak_ptr<UserLikesTimelineController> weak = weak_from_this();
+    const QString accountId = account_.id;
+    const auto finish = [weak](std::optional<std::vector<model::Status>> rows, bool failed) {
+        onMain([weak, rows = std::move(rows), failed] {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            self->isUpdating_ = false;
+            if (!rows && !failed) {
+                self->hasMore_ = false;
+                return;
+            }
+            if (rows) {
+                self->statuses_.insert(self->statuses_.begin(), rows->begin(), rows->end());
+                self->hasMore_ = !rows->empty();
+            }
+            if (TimelineListView* view = self->view_.get()) {
+                view->endRefreshing();
+                view->reload(false);
+            }
+        });
+    };
+    auto client = client_;
+    const QString userId = userId_;
+    const platform::DispatchQueue queue = updateQueue_;
+    updateQueue_.async([client, userId, page, queue, accountId, finish] {
+        client->fetchFavorites(
+            userId, page, queue,
+            [accountId, finish](const JSON& reply, const HTTPResponse&) {
+                if (!reply.asArray()) {
+                    finish(std::nullopt, false);
+                    return;
+                }
+                finish(model::Status::fromJsonArray(reply, accountId), false);
+            },
+            [finish](const RequestError& error) {
+                qCInfo(lcTimelines) << "user likes failed:" << error.description();
+                finish(std::nullopt, true);
+            });
+    });
+}
+
+void UserLikesTimelineController::loadMore(std::function<void()> completion) {
+    const auto complete = [completion] {
+        if (completion)
+            onMain(completion);
+    };
+    if (!hasMore_ || statuses_.empty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    TwitterPage page;
+    page.count = pageCount;
+    page.maxId = olderPageBound(statuses_);
+    hasMore_ = false;
+    std::weak_ptr<UserLikesTimelineController> weak = weak_from_this();
+    auto client = client_;
+    const QString userId = userId_;
+    const QString accountId = account_.id;
+    const platform::DispatchQueue queue = updateQueue_;
+    updateQueue_.async([client, userId, page, queue, accountId, weak, complete] {
+        client->fetchFavorites(
+            userId, page, queue,
+            [accountId, weak, complete](const JSON& reply, const HTTPResponse&) {
+                if (!reply.asArray()) {
+                    complete();
+                    return;
+                }
+                std::vector<model::Status> rows = model::Status::fromJsonArray(reply, accountId);
+                onMain([weak, rows = std::move(rows)] {
+                    const auto self = weak.lock();
+                    if (!self)
+                        return;
+                    self->statuses_.insert(self->statuses_.end(), rows.begin(), rows.end());
+                    self->hasMore_ = !rows.empty();
+                    if (TimelineListView* view = self->view_.get())
+                        view->reload(false);
+                });
+                complete();
+            },
+            [complete](const RequestError&) { complete(); });
+    });
+}
+
+} // namespace nuvra::timelines
