@@ -123,6 +123,11 @@ private:
     bool afterKey_ = false;
 };
 
+// The service counts entity indices and display ranges in code points, not UTF-16 units.
+int codePoints(const QString& text) {
+    return int(text.toUcs4().size());
+}
+
 const QList<QString> words = {
     "the", "a", "new", "release", "today", "thanks", "everyone", "who", "came", "out", "tonight", "Qt",
     "desktop", "timeline", "coffee", "weekend", "build", "shipping", "great", "question", "why", "does",
@@ -358,26 +363,26 @@ private:
         QString text;
         if (hasMention)
             text += QLatin1Char('@') + screenName(mentionUser) + QLatin1Char(' ');
-        const int mentionEnd = int(text.size()) - 1;
+        const int mentionEnd = codePoints(text) - 1;
         text += sentence(6 + random_.below(30));
         int hashtagStart = -1;
         const QString hashtag = random_.pick(hashtags);
         if (hasHashtag) {
             text += QLatin1Char(' ');
-            hashtagStart = int(text.size());
+            hashtagStart = codePoints(text);
             text += QLatin1Char('#') + hashtag;
         }
         int urlStart = -1;
         if (hasUrl) {
             text += QLatin1Char(' ');
-            urlStart = int(text.size());
+            urlStart = codePoints(text);
             text += QStringLiteral("https://t.co/abcdefghij");
         }
-        const int displayEnd = int(text.size());
+        const int displayEnd = codePoints(text);
         int mediaStart = -1;
         if (mediaCount > 0) {
             text += QLatin1Char(' ');
-            mediaStart = int(text.size());
+            mediaStart = codePoints(text);
             text += QStringLiteral("https://t.co/mediamedia");
         }
 
