@@ -52,7 +52,7 @@ const std::vector<IconEntry>& entries() {
         {QStringLiteral("Night Mode Active"), QStringLiteral(":/nuvra/icons/night-mode-active.svg"), true},
         {QStringLiteral("Logo"), QStringLiteral(":/nuvra/icons/logo.svg"), true},
         {QStringLiteral("Verified Badge"), QStringLiteral(":/nuvra/icons/verified-badge.svg"), false},
-        {QStringLiteral("Video Overlay"), QStringLiteral(":/nuvra/icons/video-overlay.svg"), false},
+        {QStringLiteral("Video Overlay"), QStringLiteral(":/nuvra/icons/video-overlay.svg"), true},
         {QStringLiteral("Giphy Light"), QStringLiteral(":/nuvra/icons/giphy-light.svg"), false},
         {QStringLiteral("Giphy Dark"), QStringLiteral(":/nuvra/icons/giphy-dark.svg"), false},
     };

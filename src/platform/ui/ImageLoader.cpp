@@ -255,6 +255,7 @@ void ImageLoader::startFetch(const QString& key) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setTransferTimeout(options_.transferTimeoutMs);
     for (const auto& [name, value] : job.request.headers)
         request.setRawHeader(name, value);
     QNetworkReply* reply = network().get(request);

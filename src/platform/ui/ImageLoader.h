@@ -51,6 +51,7 @@ public:
         qint64 diskCacheBytes = 256LL * 1024 * 1024;
         QString diskCacheFolder; // empty: "images" in the application's XDG cache folder
         QSize maxDecodedSize{2048, 2048};
+        int transferTimeoutMs = 30000; // a fetch that moves no data for this long fails
     };
 
     ImageLoader();

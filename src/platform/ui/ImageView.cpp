@@ -45,10 +45,10 @@ void ImageView::setImageUrl(const QUrl& url, const ImageRequest& options, ImageL
     request.url = url;
     ImageLoader& source = loader ? *loader : ImageLoader::shared();
     // The token dies with this view or its next request, so the completion never outlives it.
-    token_ = source.load(request, [this](const ImageResult& result) { show(result); });
+    token_ = source.load(request, [this](const ImageResult& result) { showResult(result); });
 }
 
-void ImageView::show(const ImageResult& result) {
+void ImageView::showResult(const ImageResult& result) {
     if (result.ok()) {
         pixmap_ = result.pixmap;
         if (result.isAnimated()) {

@@ -53,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void show(const ImageResult& result);
+    void showResult(const ImageResult& result);
     void stopMovie();
 
     QPixmap pixmap_;

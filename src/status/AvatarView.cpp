@@ -1,0 +1,43 @@
+#include "status/AvatarView.h"
+
+#include "platform/UserDefaults.h"
+#include "settings/SettingsKeys.h"
+#include "status/UrlText.h"
+
+namespace nuvra::status {
+
+AvatarView::AvatarView(QWidget* parent) : platform::ImageView(parent) {
+    setContentMode(ContentMode::AspectFill);
+    shapeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(shapeChangeNotification), [this](const platform::Notification&) { updateShape(); });
+    updateShape();
+}
+
+void AvatarView::setImage(const model::User& user) {
+    if (user.isNull()) {
+        clear();
+        return;
+    }
+    setImage(std::optional<QString>(user.profileImageUrl()));
+}
+
+void AvatarView::setImage(const std::optional<QString>& urlString) {
+    const auto url = urlString ? urlFromText(*urlString) : std::nullopt;
+    if (!url) {
+        clear();
+        return;
+    }
+    setImageUrl(*url);
+}
+
+void AvatarView::resizeEvent(QResizeEvent* event) {
+    platform::ImageView::resizeEvent(event);
+    updateShape();
+}
+
+void AvatarView::updateShape() {
+    const bool round = platform::UserDefaults::standard().boolValue(SettingsKeys::roundAvatar).value_or(true);
+    setCornerRadius(round ? width() / 2.0 : 6.0);
+}
+
+} // namespace nuvra::status

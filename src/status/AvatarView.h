@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/User.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
+
+#include <optional>
+
+namespace nuvra::status {
+
+// A user's or an account's picture: a circle when "roundAvatar" is on, else corners of 6 points;
+// it follows "AvatarView_shapeChange" itself.
+class AvatarView : public platform::ImageView {
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView shapeChangeNotification{"AvatarView_shapeChange"};
+
+    explicit AvatarView(QWidget* parent = nullptr);
+
+    // The user's profile picture; no user or an address that does not parse clears the image.
+    void setImage(const model::User& user);
+    void setImage(const std::optional<QString>& urlString);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateShape();
+    platform::NotificationToken shapeObservation_;
+};
+
+} // namespace nuvra::status

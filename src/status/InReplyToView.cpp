@@ -1,0 +1,192 @@
+#include "status/InReplyToView.h"
+
+#include "status/StatusFonts.h"
+
+#include <QMouseEvent>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+namespace nuvra::status {
+
+namespace {
+
+const QString kReplyingTo = QStringLiteral("Replying to ");
+
+// The first `count` grapheme clusters of text (all of it when shorter).
+QString leadingGraphemes(const QString& text, qint64 count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 seen = 0;
+    while (seen < count) {
+        if (finder.toNextBoundary() < 0)
+            return text;
+        ++seen;
+    }
+    return text.left(finder.position());
+}
+
+QColor blend(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+} // namespace
+
+InReplyToLabel::InReplyToLabel(QWidget* parent) : platform::RichTextView(parent) {
+    attrs_.font = systemFont(15);
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+std::optional<InReplyToLabel::Line> InReplyToLabel::lineFor(const model::Status& status) {
+    const std::optional<QString> replyId = status.inReplyToStatusId();
+    if (!replyId)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = replyId->toLongLong(&ok, 10);
+    if (!ok || id < 0)
+        return std::nullopt;
+    const std::optional<QString> screenName = status.inReplyToScreenName();
+    if (!screenName)
+        return std::nullopt;
+    const QString replyName = QLatin1Char('@') + *screenName;
+
+    Line line;
+    if (status.displayTextStart() < 1) {
+        line.text = kReplyingTo + replyName;
+        line.highlightStart = int(line.text.indexOf(replyName));
+        line.highlightLength = int(replyName.size());
+        return line;
+    }
+    const QString prefix = leadingGraphemes(status.text(), status.displayTextStart());
+    QStringList others;
+    for (const QString& piece : prefix.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (piece == replyName)
+            continue;
+        QString name = piece;
+        name.remove(QLatin1Char('.'));
+        others.append(name);
+    }
+    if (others.isEmpty())
+        line.text = kReplyingTo + replyName;
+    else if (others.size() == 1)
+        line.text = kReplyingTo + replyName + QStringLiteral(" and ") + others.first();
+    else
+        line.text = kReplyingTo + replyName + QStringLiteral(", ") + others.first() + QStringLiteral(" and ") +
+                    QString::number(others.size() - 1) + QStringLiteral(" others");
+    line.highlightStart = int(kReplyingTo.size());
+    line.highlightLength = int(line.text.size()) - line.highlightStart;
+    return line;
+}
+
+platform::AttributedText InReplyToLabel::withHighlight(const platform::AttributedText& text, const QColor& color) const {
+    platform::AttributedText result = text;
+    if (highlightRange_)
+        result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, color);
+    return result;
+}
+
+bool InReplyToLabel::configure(const model::Status& status) {
+    const auto line = lineFor(status);
+    if (!line)
+        return false;
+    cancelPress();
+    highlightRange_ = std::pair<int, int>(line->highlightStart, line->highlightLength);
+    setAttributedText(withHighlight(platform::AttributedText(line->text, attrs_), highlightColor_));
+    return true;
+}
+
+void InReplyToLabel::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    attrs_.foreground = theme.secondaryTextColor();
+    highlightColor_ = tint;
+    selectedHighlightColor_ = mutedTint;
+    if (!attributedText().text().isEmpty()) {
+        platform::AttributedText copy = attributedText();
+        copy.applyAttributes(attrs_);
+        setAttributedText(withHighlight(copy, highlightColor_));
+    }
+}
+
+void InReplyToLabel::onTextSizeChange(double size) {
+    attrs_.font = systemFont(15 + size);
+}
+
+void InReplyToLabel::mousePressEvent(QMouseEvent* event) {
+    // The owner's tap handling watches this label; the press is ours so the release comes here.
+    event->accept();
+    if (!highlightRange_)
+        return;
+    if (fade_)
+        fade_->stop();
+    if (!inactiveText_)
+        inactiveText_ = attributedText();
+    setAttributedText(withHighlight(*inactiveText_, selectedHighlightColor_));
+}
+
+void InReplyToLabel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!inactiveText_)
+        return;
+    QPointer<InReplyToLabel> self(this);
+    QTimer::singleShot(fadeDelay, this, [self] {
+        if (self)
+            self->fadeBack();
+    });
+}
+
+void InReplyToLabel::fadeBack() {
+    if (!inactiveText_)
+        return;
+    auto* fade = new QVariantAnimation(this);
+    fade_ = fade;
+    fade->setDuration(fadeDuration);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    const QColor from = selectedHighlightColor_;
+    const auto range = highlightRange_;
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, from, range](const QVariant& value) {
+        if (!inactiveText_ || !range)
+            return;
+        const auto normal = inactiveText_->foregrounds().at(range->first);
+        const QColor to = normal ? normal->value : highlightColor_;
+        setAttributedText(withHighlight(*inactiveText_, blend(from, to, value.toReal())));
+    });
+    connect(fade, &QVariantAnimation::finished, this, [this] {
+        if (inactiveText_)
+            setAttributedText(*inactiveText_);
+        inactiveText_.reset();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void InReplyToLabel::cancelPress() {
+    if (fade_)
+        fade_->stop();
+    if (inactiveText_)
+        setAttributedText(*inactiveText_);
+    inactiveText_.reset();
+}
+
+void InReplyToLabel::hideEvent(QHideEvent* event) {
+    cancelPress();
+    platform::RichTextView::hideEvent(event);
+}
+
+InReplyToView::InReplyToView(QWidget* parent) : QWidget(parent), label_(new InReplyToLabel(this)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize InReplyToView::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 300;
+    return QSize(width, heightForWidth(width));
+}
+
+void InReplyToView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    label_->setGeometry(0, 0, width(), label_->heightForWidth(width()));
+}
+
+} // namespace nuvra::status

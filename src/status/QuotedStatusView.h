@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "model/Status.h"
+#include "platform/ui/RichTextView.h"
+#include "status/AvatarView.h"
+#include "status/InReplyToView.h"
+#include "status/StatusMediaView.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace nuvra::status {
+
+// The rounded box of a quoted status: the author's avatar, name and "@" screen name, the in-reply-
+// to line, the text with its entities in the tint (not links), and the media strip. The
+// arrangement is chosen once from "statusCellLayout": compact (2) puts a 70 x 70 thumbnail beside
+// the text, the others a 16:9 strip under it. The box reports no taps of its own; media taps go to
+// imageDelegate through the strip.
+class QuotedStatusView : public QWidget, public UIResponderTheme {
+    Q_OBJECT
+public:
+    explicit QuotedStatusView(QWidget* parent = nullptr);
+
+    void setImageDelegate(StatusMediaViewDelegate* delegate);
+    StatusMediaViewDelegate* imageDelegate() const { return iv->delegate(); }
+
+    // Fills the box from the quoted status itself; replaces all of its content.
+    void configure(const model::Status& status);
+
+    // The text shown for a status: displayText with the display entities in highlightColor.
+    platform::AttributedText colouredText(const model::Status& status) const;
+
+    bool isCompact() const { return compact_; }
+
+    AvatarView* avatar;
+    QLabel* name;
+    QLabel* screenName;
+    platform::RichTextView* text;
+    InReplyToView* inReplyTo;
+    StatusMediaView* iv;
+
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onTextSizeChange(double size) override;
+
+protected:
+    virtual QWidget* buildHeader();
+    virtual void layoutRegular();
+    virtual void layoutCompact();
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void reapplyTextAttributes();
+
+    platform::TextAttributes textAttributes_;
+    QColor highlightColor_ = Qt::red;
+    QColor background_;
+    bool compact_ = false;
+};
+
+} // namespace nuvra::status

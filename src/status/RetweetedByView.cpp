@@ -1,0 +1,104 @@
+#include "status/RetweetedByView.h"
+
+#include "platform/ui/Icons.h"
+#include "status/StatusFonts.h"
+
+namespace nuvra::status {
+
+namespace {
+constexpr int kIndicatorSide = 18;
+constexpr int kAvatarSide = 20;
+constexpr int kGap = 6;
+constexpr int kLabelX = kIndicatorSide + kGap + kAvatarSide + kGap;
+} // namespace
+
+RetweetedByView::RetweetedByView(QWidget* parent)
+    : QWidget(parent), indicator_(new platform::ImageView(this)), avatar_(new AvatarView(this)),
+      label_(new platform::RichTextView(this)) {
+    titleAttrs_.font = systemFont(16, QFont::Light);
+    indicator_->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    label_->setMaximumLineCount(1);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+platform::AttributedText RetweetedByView::title(const QString& text, const QColor& highlight) const {
+    platform::AttributedText result(text, titleAttrs_);
+    if (highlightRange_)
+        result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, highlight);
+    return result;
+}
+
+void RetweetedByView::applyTitles() {
+    label_->setAttributedText(title(titleText_, highlighted_ ? selectedHighlightColor_ : highlightColor_));
+    updateGeometry();
+}
+
+void RetweetedByView::configure(const model::Status& status) {
+    if (status.retweetedStatus().isNull())
+        return;
+    const model::User author = status.user();
+    const QString name = QLatin1Char('@') + (author.isNull() ? QString() : author.screenName());
+    titleText_ = name + QStringLiteral(" retweeted");
+    const qsizetype at = titleText_.indexOf(name);
+    highlightRange_ = at >= 0 ? std::optional(std::pair<int, int>(int(at), int(name.size()))) : std::nullopt;
+    applyTitles();
+    avatar_->setImage(author);
+}
+
+void RetweetedByView::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    if (!titleText_.isEmpty())
+        applyTitles();
+}
+
+void RetweetedByView::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    tint_ = tint;
+    indicator_->setPixmap(platform::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide),
+                                                  tint, devicePixelRatioF()));
+    titleAttrs_.foreground = theme.secondaryTextColor();
+    highlightColor_ = tint;
+    selectedHighlightColor_ = mutedTint;
+    if (highlightRange_) {
+        // Recolour the shown title in the new colours, keeping its font.
+        platform::TextAttributes attributes = label_->attributedText().attributes();
+        attributes.foreground = theme.secondaryTextColor();
+        platform::AttributedText recoloured(titleText_, attributes);
+        recoloured.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second,
+                                 highlighted_ ? selectedHighlightColor_ : highlightColor_);
+        label_->setAttributedText(recoloured);
+    }
+}
+
+void RetweetedByView::onTextSizeChange(double size) {
+    // The shown title keeps its font until the next configure.
+    titleAttrs_.font = systemFont(16 + size, QFont::Light);
+}
+
+int RetweetedByView::heightForWidth(int width) const {
+    const int labelHeight = label_->attributedText().text().isEmpty()
+                                ? QFontMetrics(titleAttrs_.font).height()
+                                : label_->heightForWidth(std::max(1, width - kLabelX));
+    return std::max(labelHeight, kAvatarSide);
+}
+
+QSize RetweetedByView::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 300;
+    return QSize(width, heightForWidth(width));
+}
+
+void RetweetedByView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int h = height();
+    indicator_->setGeometry(0, (h - kIndicatorSide) / 2, kIndicatorSide, kIndicatorSide);
+    avatar_->setGeometry(kIndicatorSide + kGap, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide);
+    const int labelWidth = std::max(1, width() - kLabelX);
+    const int labelHeight = label_->heightForWidth(labelWidth);
+    label_->setGeometry(kLabelX, (h - labelHeight) / 2, labelWidth, labelHeight);
+}
+
+} // namespace nuvra::status

@@ -1,0 +1,68 @@
+#include "status/SimpleTableViewCell.h"
+
+namespace nuvra::status {
+
+namespace {
+constexpr int kInset = 16;
+constexpr int kMinimumHeight = 44;
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+} // namespace
+
+SimpleTableViewCell::SimpleTableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent)
+    : platform::TableViewCell(reuseIdentifier, parent), style_(style), textLabel_(new QLabel(this)) {
+    if (style != Style::defaultStyle) {
+        detailTextLabel_ = new QLabel(this);
+        if (style == Style::value1)
+            detailTextLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (style == Style::value2)
+        textLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    registerForThemeChanges();
+}
+
+int SimpleTableViewCell::preferredHeight(int) const {
+    if (style_ == Style::subtitle)
+        return std::max(kMinimumHeight, textLabel_->sizeHint().height() + detailTextLabel_->sizeHint().height() + 16);
+    return std::max(kMinimumHeight, textLabel_->sizeHint().height() + 16);
+}
+
+void SimpleTableViewCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    const QRect inner = rect().adjusted(kInset, 0, -kInset, 0);
+    switch (style_) {
+    case Style::defaultStyle: textLabel_->setGeometry(inner); break;
+    case Style::value1: {
+        const int titleWidth = std::min(inner.width(), textLabel_->sizeHint().width());
+        textLabel_->setGeometry(inner.x(), inner.y(), titleWidth, inner.height());
+        detailTextLabel_->setGeometry(inner.adjusted(titleWidth + 8, 0, 0, 0));
+        break;
+    }
+    case Style::value2: {
+        const int titleWidth = inner.width() / 4;
+        textLabel_->setGeometry(inner.x(), inner.y(), titleWidth, inner.height());
+        detailTextLabel_->setGeometry(inner.adjusted(titleWidth + 6, 0, 0, 0));
+        break;
+    }
+    case Style::subtitle: {
+        const int titleHeight = textLabel_->sizeHint().height();
+        const int detailHeight = detailTextLabel_->sizeHint().height();
+        const int top = (height() - titleHeight - detailHeight) / 2;
+        textLabel_->setGeometry(inner.x(), top, inner.width(), titleHeight);
+        detailTextLabel_->setGeometry(inner.x(), top + titleHeight, inner.width(), detailHeight);
+        break;
+    }
+    }
+}
+
+void SimpleTableViewCell::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+    setTextColor(textLabel_, theme.primaryTextColor());
+    if (detailTextLabel_)
+        setTextColor(detailTextLabel_, theme.secondaryTextColor());
+}
+
+} // namespace nuvra::status

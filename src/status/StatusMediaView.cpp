@@ -1,0 +1,292 @@
+#include "status/StatusMediaView.h"
+
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Icons.h"
+#include "status/UrlText.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace nuvra::status {
+
+namespace {
+constexpr double kDefaultAspectRatio = 16.0 / 9.0;
+constexpr int kBadgeImageSide = 28;
+// The name under which the media subsystem registers the outside photo service's loader; its
+// addresses load through nothing else.
+const QString kPhotoServiceLoader = QStringLiteral("instagram");
+} // namespace
+
+// ---- tiles -------------------------------------------------------------------------------------
+
+EntityImageView::EntityImageView(QWidget* parent) : platform::ImageView(parent) {
+    setContentMode(ContentMode::AspectFill);
+}
+
+void EntityImageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void EntityImageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    if (currentEntity.isNull() || !onTap)
+        return;
+    onTap(this, currentEntity);
+}
+
+// ---- badge -------------------------------------------------------------------------------------
+
+StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent) : QWidget(parent), image(new platform::ImageView(this)) {
+    image->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    // Taps pass through the badge to the tile below.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(sizeHint());
+    registerForThemeChanges();
+}
+
+QSize StatusMediaView::VideoOverlay::sizeHint() const {
+    return QSize(kBadgeImageSide + 4, kBadgeImageSide + 4);
+}
+
+void StatusMediaView::VideoOverlay::onThemeChange(const Theme&, const QColor& tint, const QColor&) {
+    image->setPixmap(platform::Icons::pixmap(QStringLiteral("Video Overlay"), QSize(kBadgeImageSide, kBadgeImageSide),
+                                             tint, devicePixelRatioF()));
+}
+
+void StatusMediaView::VideoOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    image->setGeometry(rect().adjusted(2, 2, -2, -2));
+}
+
+void StatusMediaView::VideoOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -2.5, -2.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 51)); // shadow at 0.2, offset (2, 2)
+    painter.drawEllipse(circle.translated(2, 2));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(circle);
+}
+
+// ---- strip -------------------------------------------------------------------------------------
+
+StatusMediaView::StatusMediaView(QWidget* parent) : QWidget(parent) {
+    for (auto& view : views_) {
+        view = new EntityImageView(this);
+        view->hide();
+        QPointer<StatusMediaView> self(this);
+        view->onTap = [self](EntityImageView* tile, const model::MediaEntity& entity) {
+            if (self)
+                self->tileTapped(tile, entity);
+        };
+    }
+    videoOverlay_ = new VideoOverlay(this);
+    videoOverlay_->hide();
+    registerForThemeChanges();
+}
+
+void StatusMediaView::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+    for (EntityImageView* view : views_)
+        view->setBackgroundColor(theme.mediaPreviewBackground());
+}
+
+void StatusMediaView::removeTiles() {
+    for (EntityImageView* view : views_)
+        view->hide();
+    placed_ = 0;
+    views_[0]->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    views_[0]->setCornerRadius(0);
+}
+
+void StatusMediaView::clearImages() {
+    for (EntityImageView* view : views_)
+        view->clear();
+}
+
+void StatusMediaView::placeSingle(bool showBadge) {
+    EntityImageView* tile = views_[0];
+    tile->show();
+    placed_ = 1;
+    tile->setContentMode(singleImageDisplayMode == DisplayMode::fill ? platform::ImageView::ContentMode::AspectFill
+                                                                     : platform::ImageView::ContentMode::AspectFit);
+    tile->setCornerRadius(4);
+    videoOverlay_->setVisible(showBadge);
+}
+
+void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& media) {
+    removeTiles();
+    const int count = int(std::min<qsizetype>(media.count(), 4));
+    for (int i = 0; i < 4; ++i) {
+        EntityImageView* tile = views_[size_t(i)];
+        if (i >= count) {
+            tile->currentEntity = model::MediaEntity();
+            tile->clear();
+            continue;
+        }
+        const model::MediaEntity entity = media.at(i);
+        tile->currentEntity = entity;
+        const auto url = urlFromText(entity.mediaUrl());
+        if (!url) {
+            tile->clear();
+            continue;
+        }
+        platform::ImageRequest request;
+        if (entity.type() == model::MediaEntity::Type::instagram) {
+            request.loader = platform::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+            if (!request.loader) {
+                tile->clear();
+                continue;
+            }
+        }
+        tile->setImageUrl(*url, request);
+    }
+    aspectRatio_ = kDefaultAspectRatio;
+    videoOverlay_->hide();
+    if (count == 1) {
+        const model::MediaEntity entity = media.at(0);
+        const double ratio = entity.aspectRatio();
+        if (ratio > 0 && std::isfinite(ratio))
+            aspectRatio_ = ratio;
+        placeSingle(entity.isVideo());
+    } else {
+        for (int i = 0; i < count; ++i)
+            views_[size_t(i)]->show();
+        placed_ = count;
+    }
+    videoOverlay_->raise();
+    layoutTiles();
+}
+
+void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& attachments) {
+    removeTiles();
+    const int count = int(std::min<qsizetype>(attachments.count(), 4));
+    for (int i = 0; i < 4; ++i) {
+        EntityImageView* tile = views_[size_t(i)];
+        tile->currentEntity = model::MediaEntity();
+        const auto url = i < count ? urlFromText(attachments.at(i).url()) : std::nullopt;
+        if (url)
+            tile->setImageUrl(*url);
+        else
+            tile->clear();
+    }
+    aspectRatio_ = kDefaultAspectRatio;
+    videoOverlay_->hide();
+    if (count == 1) {
+        placeSingle(attachments.at(0).isVideo());
+    } else {
+        for (int i = 0; i < count; ++i)
+            views_[size_t(i)]->show();
+        placed_ = count;
+    }
+    videoOverlay_->raise();
+    layoutTiles();
+}
+
+QRectF StatusMediaView::tileFrame(int index) const {
+    const double W = width();
+    const double H = height();
+    auto frame = [](double x, double y, double w, double h) { return QRectF(x, y, std::max(0.0, w), std::max(0.0, h)); };
+    if (index < 0 || index >= placed_)
+        return {};
+    switch (placed_) {
+    case 1: {
+        const double ratio = aspectRatio_ > 0 && std::isfinite(aspectRatio_) ? aspectRatio_ : kDefaultAspectRatio;
+        switch (singleImageDisplayMode) {
+        case DisplayMode::fit: return frame(0, 0, ratio * H, H);
+        case DisplayMode::fill: return frame(0, 0, W, H);
+        case DisplayMode::center: return frame((W - ratio * H) * 0.5, 0, ratio * H, H);
+        }
+        return {};
+    }
+    case 2: {
+        const QRectF frames[] = {frame(0, 0, W / 2 - 1, H), frame(W / 2 + 1, 0, W / 2 - 1, H)};
+        return frames[index];
+    }
+    case 3: {
+        const QRectF frames[] = {frame(0, 0, W / 2 - 1, H), frame(W / 2 + 1, 0, W / 2 - 1, H / 2 - 1),
+                                 frame(W / 2 + 1, H / 2 + 1, W / 2 - 1, H / 2 - 1)};
+        return frames[index];
+    }
+    case 4: {
+        const QRectF frames[] = {frame(0, 0, W / 2 - 1, H / 2 - 1), frame(W / 2 + 1, 0, W / 2 - 1, H / 2 - 1),
+                                 frame(0, H / 2 + 1, W / 2 - 1, H / 2 - 1), frame(W / 2 + 1, H / 2 + 1, W / 2 - 1, H / 2 - 1)};
+        return frames[index];
+    }
+    default: return {};
+    }
+}
+
+QRectF StatusMediaView::badgeFrame() const {
+    if (placed_ != 1 || !videoOverlay_->isVisibleTo(this))
+        return {};
+    const QSizeF s = videoOverlay_->sizeHint();
+    const QRectF f = tileFrame(0);
+    return QRectF(f.x() + (f.width() - s.width()) * 0.5, (f.height() - s.height()) * 0.5, s.width(), s.height());
+}
+
+void StatusMediaView::layoutTiles() {
+    for (int i = 0; i < placed_; ++i)
+        views_[size_t(i)]->setGeometry(tileFrame(i).toRect());
+    if (const QRectF badge = badgeFrame(); !badge.isNull())
+        videoOverlay_->setGeometry(badge.toRect());
+}
+
+void StatusMediaView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect()), 4, 4);
+    setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    layoutTiles();
+}
+
+void StatusMediaView::setHeightForWidthRatio(double ratio) {
+    heightRatio_ = ratio > 0 && std::isfinite(ratio) ? ratio : 0;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(heightRatio_ > 0);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+int StatusMediaView::heightForWidth(int width) const {
+    return heightRatio_ > 0 ? int(std::lround(width / heightRatio_)) : -1;
+}
+
+QSize StatusMediaView::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 300;
+    return QSize(width, heightRatio_ > 0 ? heightForWidth(width) : width * 9 / 16);
+}
+
+std::optional<std::pair<EntityImageView*, int>> StatusMediaView::tile(const QPoint& point) const {
+    if (isHidden())
+        return std::nullopt;
+    for (int i = 0; i < placed_; ++i)
+        if (tileFrame(i).contains(point))
+            return std::pair<EntityImageView*, int>(views_[size_t(i)], i);
+    return std::nullopt;
+}
+
+void StatusMediaView::tileTapped(EntityImageView* view, const model::MediaEntity& entity) {
+    if (!delegate_)
+        return;
+    QList<model::MediaEntity> entities;
+    for (int i = 0; i < placed_; ++i)
+        if (!views_[size_t(i)]->currentEntity.isNull())
+            entities.append(views_[size_t(i)]->currentEntity);
+    if (entities.size() >= 2) {
+        for (int i = 0; i < entities.size(); ++i)
+            if (entities[i].id() == entity.id()) {
+                delegate_->didSelectImage(view, i, entities);
+                return;
+            }
+    }
+    delegate_->didSelectMedia(view, entity);
+}
+
+} // namespace nuvra::status

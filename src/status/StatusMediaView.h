@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "model/MediaEntity.h"
+#include "model/StatusUpdateDraft.h"
+#include "platform/ui/ImageView.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace nuvra::status {
+
+class EntityImageView;
+
+// Receives taps on the tiles of a media strip.
+class StatusMediaViewDelegate {
+public:
+    virtual ~StatusMediaViewDelegate() = default;
+    virtual void didSelectMedia(EntityImageView* view, const model::MediaEntity& entity) = 0;
+    virtual void didSelectImage(EntityImageView* view, int index, const QList<model::MediaEntity>& entities) = 0;
+};
+
+// One tile of the strip: an image with the medium it shows (none for draft attachments).
+class EntityImageView : public platform::ImageView {
+    Q_OBJECT
+public:
+    explicit EntityImageView(QWidget* parent = nullptr);
+    model::MediaEntity currentEntity;
+    std::function<void(EntityImageView*, const model::MediaEntity&)> onTap;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The box of one to four media thumbnails under a status text, with a play badge over a single
+// video-like tile. Owners size it, set the delegate and the single-tile mode, and hide it when a
+// status has no media. A configure replaces every tile's picture, so a strip reused for another
+// status never shows the previous status's thumbnails.
+class StatusMediaView : public QWidget, public UIResponderTheme {
+    Q_OBJECT
+public:
+    enum class DisplayMode { fit, fill, center };
+
+    class VideoOverlay : public QWidget, public UIResponderTheme {
+    public:
+        explicit VideoOverlay(QWidget* parent = nullptr);
+        platform::ImageView* image;
+        QSize sizeHint() const override;
+        void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
+        void resizeEvent(QResizeEvent* event) override;
+    };
+
+    explicit StatusMediaView(QWidget* parent = nullptr);
+
+    void setDelegate(StatusMediaViewDelegate* delegate) { delegate_ = delegate; }
+    StatusMediaViewDelegate* delegate() const { return delegate_; }
+    DisplayMode singleImageDisplayMode = DisplayMode::fit;
+
+    void configure(const model::ModelList<model::MediaEntity>& media);
+    void configure(const model::ModelList<model::DraftAttachment>& attachments);
+    void clearImages();
+    // The placed tile under a point of the strip, with its index.
+    std::optional<std::pair<EntityImageView*, int>> tile(const QPoint& point) const;
+
+    const std::array<EntityImageView*, 4>& views() const { return views_; }
+    VideoOverlay* videoOverlay() const { return videoOverlay_; }
+    double aspectRatio() const { return aspectRatio_; }
+    int placedTileCount() const { return placed_; }
+    // Where a placed tile and the badge go in the strip's bounds (empty when not placed).
+    QRectF tileFrame(int index) const;
+    QRectF badgeFrame() const;
+
+    // For owners that size the strip by its width (a 16:9 box): the height for a width is width /
+    // ratio. 0 (the default) leaves the height to the owner.
+    void setHeightForWidthRatio(double ratio);
+    bool hasHeightForWidth() const override { return heightRatio_ > 0; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void tileTapped(EntityImageView* view, const model::MediaEntity& entity);
+    void removeTiles();
+    void placeSingle(bool showBadge);
+    void layoutTiles();
+
+    StatusMediaViewDelegate* delegate_ = nullptr;
+    std::array<EntityImageView*, 4> views_{};
+    VideoOverlay* videoOverlay_;
+    double aspectRatio_ = 16.0 / 9.0;
+    int placed_ = 0;
+    double heightRatio_ = 0;
+};
+
+} // namespace nuvra::status

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <functional>
+#include <optional>
+
+namespace nuvra::status {
+
+// The date at the end of a status's first line: its age ("relative": the single largest non-zero
+// unit of days, hours, minutes and seconds, abbreviated) or its short date and time ("absolute"),
+// as the "dateFormat" setting says. No timer: the text changes when a date is assigned or when
+// "TimestampLabel_formatChange" is posted. The clock and the widget's locale can be replaced.
+class TimestampLabel : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView formatChangeNotification{"TimestampLabel_formatChange"};
+    using Clock = std::function<QDateTime()>;
+
+    explicit TimestampLabel(QWidget* parent = nullptr);
+
+    std::optional<QDateTime> date() const { return date_; }
+    void setDate(const std::optional<QDateTime>& date);
+    void setClock(Clock clock);
+
+    void updateText();
+    void updateFormat();
+
+    // The texts for an interval in seconds (positive: the past) and for a moment, in a locale.
+    static QString relativeText(qint64 seconds, const QLocale& locale);
+    static QString absoluteText(const QDateTime& date, const QLocale& locale);
+
+private:
+    std::optional<QDateTime> date_;
+    Clock clock_;
+    platform::NotificationToken formatObservation_;
+};
+
+} // namespace nuvra::status

@@ -1,0 +1,114 @@
+#include "status/UserTableViewCell.h"
+
+#include "status/StatusFonts.h"
+#include "status/UserDescriptionText.h"
+
+namespace nuvra::status {
+
+namespace {
+constexpr int kAvatarSide = 48;
+constexpr int kTextX = 16 + kAvatarSide + 8;
+} // namespace
+
+UserTableViewCell::UserTableViewCell(const QString& reuseIdentifier, QWidget* parent)
+    : platform::TableViewCell(reuseIdentifier, parent), avatar(new AvatarView(this)), name(new QLabel(this)),
+      screenName(new QLabel(this)), followersCount(new QLabel(this)), desc(new platform::RichTextView(this)) {
+    descAttributes_.font = systemFont(15);
+    descAttributes_.lineSpacing = 1.5;
+    desc->setMaximumLineCount(0);
+    connect(desc, &platform::RichTextView::linkTapped, this, [this](const QUrl& url) {
+        if (delegate_)
+            delegate_->didSelectLink(url);
+    });
+    connect(desc, &platform::RichTextView::linkLongPressed, this, [this](const QUrl& url, const QPoint& point) {
+        if (delegate_)
+            delegate_->didLongPressLink(url, desc, point);
+    });
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+QString UserTableViewCell::followersText(qint64 count, const QLocale& locale) {
+    if (count == 1)
+        return QStringLiteral("One follower");
+    if (count == 0)
+        return QStringLiteral("No followers");
+    return locale.toString(count) + QStringLiteral(" followers");
+}
+
+void UserTableViewCell::configure(const model::User& user) {
+    if (auto description = attributedDescription(user, descAttributes_)) {
+        desc->setAttributedText(std::move(*description));
+        desc->show();
+    } else {
+        desc->hide();
+    }
+    name->setText(user.name());
+    screenName->setText(QLatin1Char('@') + user.screenName());
+    avatar->setImage(user);
+    followersCount->setText(followersText(user.followersCount(), locale()));
+    resizeEvent(nullptr);
+}
+
+UserTableViewCell::Frames UserTableViewCell::framesFor(int width) const {
+    Frames frames;
+    const int textWidth = std::max(1, width - kTextX - 8);
+    frames.avatar = QRect(16, 12, kAvatarSide, kAvatarSide);
+    const int nameHeight = name->sizeHint().height();
+    frames.name = QRect(kTextX, 12, std::min(textWidth, name->sizeHint().width()), nameHeight);
+    const int screenNameHeight = screenName->sizeHint().height();
+    frames.screenName = QRect(kTextX, frames.name.bottom() + 1 + 2, textWidth, screenNameHeight);
+    int y = frames.screenName.bottom() + 1 + 8;
+    if (!desc->isHidden()) {
+        const int descHeight = desc->heightForWidth(textWidth);
+        frames.desc = QRect(kTextX, y, textWidth, descHeight);
+        y += descHeight + 8;
+    }
+    frames.followers = QRect(kTextX, y, textWidth, followersCount->sizeHint().height());
+    frames.height = std::max(frames.avatar.bottom() + 1, frames.followers.bottom() + 1) + 12;
+    return frames;
+}
+
+int UserTableViewCell::preferredHeight(int width) const {
+    return framesFor(width).height;
+}
+
+void UserTableViewCell::resizeEvent(QResizeEvent*) {
+    const Frames frames = framesFor(width());
+    avatar->setGeometry(frames.avatar);
+    name->setGeometry(frames.name);
+    screenName->setGeometry(frames.screenName);
+    if (!desc->isHidden())
+        desc->setGeometry(frames.desc);
+    followersCount->setGeometry(frames.followers);
+}
+
+void UserTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    setBackgroundColor(theme.mainBackground());
+    desc->setLinkColor(tint);
+    desc->setActiveLinkColor(mutedTint);
+    for (QLabel* label : {screenName, followersCount}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
+        label->setPalette(palette);
+    }
+    QPalette primary = name->palette();
+    primary.setColor(QPalette::WindowText, theme.primaryTextColor());
+    name->setPalette(primary);
+    descAttributes_.foreground = theme.primaryTextColor();
+    if (!desc->attributedText().text().isEmpty()) {
+        platform::AttributedText shown = desc->attributedText();
+        shown.applyAttributes(descAttributes_);
+        desc->setAttributedText(shown);
+    }
+}
+
+void UserTableViewCell::onTextSizeChange(double size) {
+    // The description shown keeps its font until the next configure.
+    descAttributes_.font = systemFont(15 + size);
+    name->setFont(systemFont(16 + size, QFont::Bold));
+    screenName->setFont(systemFont(15 + size));
+    followersCount->setFont(systemFont(15 + size));
+}
+
+} // namespace nuvra::status

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "model/User.h"
+#include "platform/ui/RichTextView.h"
+#include "platform/ui/TableViewCell.h"
+#include "status/AvatarView.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QUrl>
+
+namespace nuvra::status {
+
+class UserTableViewCellDelegate {
+public:
+    virtual ~UserTableViewCellDelegate() = default;
+    virtual void didSelectLink(const QUrl& url) = 0;
+    virtual void didLongPressLink(const QUrl& url, QWidget* view, const QPoint& point) = 0;
+};
+
+// The row of one user in the user lists: avatar, name, "@" screen name, the profile description
+// with links and the follower count. Description links go to the delegate; the row's own taps are
+// the table's.
+class UserTableViewCell : public platform::TableViewCell, public UIResponderTheme {
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView reuseIdentifierName{"UserTableViewCell"};
+
+    explicit UserTableViewCell(const QString& reuseIdentifier = QString(reuseIdentifierName), QWidget* parent = nullptr);
+
+    void setDelegate(UserTableViewCellDelegate* delegate) { delegate_ = delegate; }
+    UserTableViewCellDelegate* delegate() const { return delegate_; }
+
+    void configure(const model::User& user);
+    // "One follower", "No followers", or the count in the locale's digits and " followers".
+    static QString followersText(qint64 count, const QLocale& locale);
+
+    AvatarView* avatar;
+    QLabel* name;
+    QLabel* screenName;
+    QLabel* followersCount;
+    platform::RichTextView* desc;
+
+    int preferredHeight(int width) const override;
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onTextSizeChange(double size) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Frames {
+        QRect avatar, name, screenName, desc, followers;
+        int height;
+    };
+    Frames framesFor(int width) const;
+
+    UserTableViewCellDelegate* delegate_ = nullptr;
+    platform::TextAttributes descAttributes_;
+};
+
+} // namespace nuvra::status
