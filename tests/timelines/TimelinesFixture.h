@@ -99,7 +99,10 @@ protected:
             if (entry[QLatin1String("path")].toString() != path)
                 continue;
             QUrlQuery query;
-            const QJsonObject params = entry[QLatin1String("params")].toObject();
+            // A faulted request is logged with its query only.
+            QJsonObject params = entry[QLatin1String("params")].toObject();
+            if (params.isEmpty())
+                params = entry[QLatin1String("query")].toObject();
             for (auto it = params.begin(); it != params.end(); ++it)
                 query.addQueryItem(it.key(), it.value().toString());
             out.append(query);
