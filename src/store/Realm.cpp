@@ -107,7 +107,8 @@ bool RealmPrivate::checkThread(const char* what) const {
 void RealmPrivate::ensureRead() {
     if (inWrite || readOpen)
         return;
-    const quint64 before = core->generation.load();
+    const quint64 finishedBefore = core->finished.load();
+    const quint64 startedBefore = core->started.load();
     if (!conn->exec("BEGIN"))
         return;
     readOpen = true;
@@ -117,7 +118,9 @@ void RealmPrivate::ensureRead() {
         if (st.isValid())
             st.step();
     }
-    snapshotGeneration = core->generation.load() == before ? before : 0;
+    const bool settled = startedBefore == finishedBefore && core->started.load() == startedBefore
+        && core->finished.load() == finishedBefore;
+    snapshotGeneration = settled ? finishedBefore : 0;
 }
 
 void RealmPrivate::endRead() {
@@ -202,11 +205,12 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
         d->conn->exec("ROLLBACK");
     } else {
         QString message;
-        generation = d->core->generation.fetch_add(1) + 1;
+        generation = d->core->started.fetch_add(1) + 1;
         if (!d->conn->exec("COMMIT", &message)) {
             result = StoreError::make(StoreError::Kind::Commit, message);
             d->conn->exec("ROLLBACK");
         }
+        d->core->finished.store(generation);
     }
     if (result) {
         qCCritical(lcObjectStore).noquote() << "a write was not committed:" << result->message;

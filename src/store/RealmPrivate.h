@@ -200,9 +200,12 @@ public:
     quint64 schemaVersion = 0;
     std::mutex writeMutex;
 
-    // Counts commits; raised before each COMMIT so a snapshot taken between two readings of the
-    // same value holds exactly the commits counted.
-    std::atomic<quint64> generation{1};
+    // Commits are numbered: `started` is raised before a COMMIT, `finished` set to the same number
+    // once it is done (or failed). A snapshot taken while no commit was under way, and none began
+    // meanwhile, holds exactly commits 1..finished: that number labels it (the file is written by
+    // this process only).
+    std::atomic<quint64> started{1};
+    std::atomic<quint64> finished{1};
     // Evaluated queries shared by every handle of the file, valid for one generation.
     // An entry stays valid across later commits that touch nothing it depends on.
     bool cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids);

@@ -99,6 +99,43 @@ TEST_F(ThreadsTest, WritersTakeTurns) {
     EXPECT_EQ(realm->object(QStringLiteral("Timeline"), QStringLiteral("counter")).list(u"statuses").count(), kThreads * kWrites);
 }
 
+TEST_F(ThreadsTest, ResultsSharedBetweenHandlesMatchEachSnapshot) {
+    // Readers on other threads evaluate the same distinct list while a writer grows it: every
+    // evaluation must agree with the list as that reader's snapshot holds it.
+    realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("s"));
+    std::atomic<bool> writing{true};
+    std::atomic<int> mismatches{0}, reads{0};
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        RealmRef r = Realm::open(config);
+        for (int i = 0; i < 60; ++i)
+            r->safeWrite([&] {
+                r->object(QStringLiteral("Timeline"), QStringLiteral("s")).list(u"statuses").insert(0, makeStatus(QStringLiteral("s"), i, QString()));
+            });
+        writing = false;
+    }));
+    std::vector<std::unique_ptr<QThread>> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back(QThread::create([&] {
+            while (writing) {
+                RealmRef r = Realm::open(config);
+                Object timeline = r->object(QStringLiteral("Timeline"), QStringLiteral("s"));
+                const qsizetype members = timeline.list(u"statuses").count();
+                const Results rows = timeline.list(u"statuses").asResults().distinct({QStringLiteral("id")});
+                if (rows.count() != members || (members > 0 && rows.first().integer(u"idValue") != members - 1))
+                    ++mismatches;
+                ++reads;
+            }
+        }));
+        readers.back()->start();
+    }
+    writer->start();
+    writer->wait();
+    for (auto& t : readers)
+        t->wait();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+}
+
 TEST_F(ThreadsTest, GetOrCreateKeepsTheObjectARacingThreadCreated) {
     // Thread A creates the object inside a write and holds the write open; thread B looks it up
     // (not there yet), then waits for A's write and must find and keep A's object.
