@@ -231,6 +231,10 @@ Results List::asResults() const {
     return Results(state);
 }
 
+NotificationToken List::observe(std::function<void(const CollectionChange&)> callback) const {
+    return asResults().observe(std::move(callback));
+}
+
 Results List::filter(const QString& predicate, const QList<Arg>& args) const { return asResults().filter(predicate, args); }
 
 List List::detached() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Notifications.h"
 #include "store/Object.h"
 
 #include <vector>
@@ -49,6 +50,9 @@ public:
     // The managed list as a live result: filter, sort, distinct and observe it.
     Results asResults() const;
     Results filter(const QString& predicate, const QList<Arg>& args = {}) const;
+
+    // Change notifications of a managed list of objects (as asResults().observe).
+    NotificationToken observe(std::function<void(const CollectionChange&)> callback) const;
 
     // A standalone unmanaged list with detached copies of the elements (plain values as they are).
     List detached() const;

@@ -132,7 +132,7 @@ TEST_F(NotificationsTest, FilteredResultsFollowTheirPredicate) {
 TEST_F(NotificationsTest, TokensLeftOutOfACommit) {
     Recorder mine, other;
     NotificationToken myToken = statuses.observe(mine.callback());
-    NotificationToken otherToken = timeline.list(u"statuses").asResults().observe(other.callback());
+    NotificationToken otherToken = timeline.list(u"statuses").observe(other.callback());
     ASSERT_TRUE(spinUntil([&] { return mine.changes.size() == 1 && other.changes.size() == 1; }));
 
     // The screen's own write skips its own observer but not the other one.
