@@ -62,7 +62,13 @@ void AccountSync::sync(const QString& accountId) {
             return;
     }
 
-    const Client client = TwitterClient::client(account.credentials());
+    const AccountCredentials credentials = account.credentials();
+    if (credentials.accessToken.isEmpty()) {
+        // Unsigned requests would only fail; without a stamp the next call tries again.
+        qCWarning(lcModel) << "account sync skipped: the account's credentials cannot be read";
+        return;
+    }
+    const Client client = TwitterClient::client(credentials);
     client->fetchVerifiedAccount(
         true, true, [accountId](const JSON& json, const HTTPResponse&) { storeProfile(json, accountId); },
         printSyncError);

@@ -249,11 +249,24 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
         waitFor([] { return false; }, 300);
         EXPECT_EQ(service->requests().size(), 0);
     }
+    // An unknown account sends nothing either.
+    AccountSync::sync(QStringLiteral("999"));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(service->requests().size(), 0);
+
+    // After the hour, or with a per-account row missing, the sync runs again.
     clock.setNow(account.lastSyncedAt()->addSecs(2 * 3600));
     AccountSync::sync(demo);
     EXPECT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/account/verify_credentials.json")) == 1; }));
     EXPECT_EQ(Account::find(*realm, demo).lastSyncedAt(), clock.now());
-    waitFor([&] { return requestsTo(QStringLiteral("/1.1/blocks/list.json")) == 3; });
+    ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/blocks/list.json")) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/mutes/users/list.json")) == 2; }));
+    write([&] { realm->removeCascading(realm->object(QStringLiteral("AccountSavedSearches"), demo)); });
+    clock.setNow(clock.now().addSecs(60));
+    AccountSync::sync(demo);
+    EXPECT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/account/verify_credentials.json")) == 2; }));
+    EXPECT_TRUE(waitFor([&] { return AccountSavedSearches::getOrCreate(*realm, demo).searches().count() == 2; }));
+    waitFor([&] { return requestsTo(QStringLiteral("/1.1/blocks/list.json")) == 6; });
 }
 
 TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner) {
