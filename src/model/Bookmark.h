@@ -25,7 +25,14 @@ public:
     bool loaded() const { return flag(Prop::loaded); }
     bool failed() const { return flag(Prop::failed); }
     std::optional<QString> title() const { return optionalText(Prop::title); }
+    std::optional<QString> leadImageUrl() const { return optionalText(Prop::leadImageUrl); }
+    std::optional<QString> excerpt() const { return optionalText(Prop::excerpt); }
     std::optional<QString> domain() const { return optionalText(Prop::domain); }
+
+    void setLoaded(bool value) { setFlag(Prop::loaded, value); }
+    void setFailed(bool value) { setFlag(Prop::failed, value); }
+    void setTitle(const std::optional<QString>& value) { setOptionalText(Prop::title, value); }
+    void setDomain(const std::optional<QString>& value) { setOptionalText(Prop::domain, value); }
 };
 
 // A read-later entry of one account: its own detached copy of a status, or a link. No primary key.
