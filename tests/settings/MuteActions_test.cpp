@@ -6,10 +6,11 @@
 #include "model/ModelSchema.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ThreadPools.h"
 #include "store/Realm.h"
 
 #include <QTemporaryDir>
-#include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -40,8 +41,12 @@ protected:
         nuvra::model::declareModelClasses();
         declareFilterClasses();
         declareBookmarkClass();
+        // A new file for every test, all kept until the process ends, since handles on worker
+        // threads may outlive a test.
+        static QTemporaryDir dir;
+        static int counter = 0;
         nuvra::store::Configuration configuration;
-        configuration.path = dir_.filePath(QStringLiteral("default.realm"));
+        configuration.path = dir.filePath(QStringLiteral("default-%1.realm").arg(++counter));
         configuration.schemaVersion = 16;
         Realm::setDefaultConfiguration(configuration);
         realm_ = Realm::openDefault();
@@ -80,7 +85,6 @@ protected:
         return realm_->objects(className).count();
     }
 
-    QTemporaryDir dir_;
     RealmRef realm_;
 };
 
@@ -161,7 +165,8 @@ TEST_F(MuteActionsTest, MatcherReadsTheAccountsStoredFilters) {
     EXPECT_FALSE(FilterMatcher::matcher(QStringLiteral("3")).matches(makeStatus({.text = QStringLiteral("a word")})));
 }
 
-// The actions as the screens call them: work in the background, then the announcement.
+// The actions as the screens call them: work in the background, then the announcement. The
+// test reads the store only once the background work is over.
 TEST_F(MuteActionsTest, ActionsAnnounceWhatWasMuted) {
     std::mutex mutex;
     std::vector<QVariantMap> posted;
@@ -171,31 +176,30 @@ TEST_F(MuteActionsTest, ActionsAnnounceWhatWasMuted) {
             EXPECT_EQ(n.object, nullptr);
             posted.push_back(n.userInfo);
         });
-    const auto postedCount = [&] {
-        std::lock_guard lock(mutex);
-        return posted.size();
-    };
     bool askedService = false;
     MuteActions::muteUser(kA, QStringLiteral("9"), QStringLiteral("nine"), [&] { askedService = true; });
     EXPECT_TRUE(askedService) << "asked on the calling thread, at once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return postedCount() == 1; }, 10000));
     MuteActions::muteHashtag(kA, QStringLiteral("tag"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return postedCount() == 2; }, 10000));
     MuteActions::muteKeyword(kA, QStringLiteral("word"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return postedCount() == 3; }, 10000));
     MuteActions::muteClient(kA, QStringLiteral("app"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count(QStringLiteral("ClientFilter")) == 1; }, 10000));
+    ASSERT_TRUE(platform::threadPool(platform::QualityOfService::UserInitiated).waitForDone(30000));
 
     std::lock_guard lock(mutex);
     ASSERT_EQ(posted.size(), 3u) << "muting a client posts nothing";
-    EXPECT_EQ(posted[0], (QVariantMap{{QStringLiteral("user"), QStringLiteral("nine")}}));
-    EXPECT_EQ(posted[1], (QVariantMap{{QStringLiteral("hashtag"), QStringLiteral("tag")}}));
-    EXPECT_EQ(posted[2], (QVariantMap{{QStringLiteral("keyword"), QStringLiteral("word")}}));
+    const auto wasPosted = [&](const QVariantMap& userInfo) {
+        return std::find(posted.begin(), posted.end(), userInfo) != posted.end();
+    };
+    EXPECT_TRUE(wasPosted({{QStringLiteral("user"), QStringLiteral("nine")}}));
+    EXPECT_TRUE(wasPosted({{QStringLiteral("hashtag"), QStringLiteral("tag")}}));
+    EXPECT_TRUE(wasPosted({{QStringLiteral("keyword"), QStringLiteral("word")}}));
     realm_->refresh();
     QStringList keywords;
     for (const Object& object : realm_->objects(QStringLiteral("KeywordFilter")))
         keywords.append(KeywordFilter(object).keyword());
+    keywords.sort();
     EXPECT_EQ(keywords, (QStringList{"#tag", "word"}));
+    EXPECT_EQ(count(QStringLiteral("UserFilter")), 1);
+    EXPECT_EQ(count(QStringLiteral("ClientFilter")), 1);
 }
 
 } // namespace
