@@ -1,0 +1,73 @@
+#include "status/ElidedLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace nuvra::status {
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), font_(font()) {}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    naturalWidth_ = -1;
+    update();
+}
+
+void ElidedLabel::setTextFont(const QFont& font) {
+    font_ = font;
+    naturalWidth_ = -1;
+    lineHeight_ = -1;
+    update();
+}
+
+void ElidedLabel::setTextColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void ElidedLabel::setBackgroundColor(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+int ElidedLabel::naturalWidth() const {
+    if (naturalWidth_ < 0)
+        naturalWidth_ = QFontMetrics(font_).horizontalAdvance(text_);
+    return naturalWidth_;
+}
+
+int ElidedLabel::lineHeight() const {
+    if (lineHeight_ < 0)
+        lineHeight_ = QFontMetrics(font_).height();
+    return lineHeight_;
+}
+
+QString ElidedLabel::shownText() const {
+    if (naturalWidth() <= width())
+        return text_;
+    return QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width());
+}
+
+QSize ElidedLabel::sizeHint() const {
+    return QSize(naturalWidth(), lineHeight());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (background_.isValid())
+        painter.fillRect(rect(), background_);
+    if (text_.isEmpty())
+        return;
+    painter.setFont(font_);
+    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    painter.drawText(rect(), int(alignment_), shownText());
+}
+
+} // namespace nuvra::status

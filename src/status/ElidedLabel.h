@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+namespace nuvra::status {
+
+// One line of text cut at the tail with an ellipsis when it does not fit; cheaper than a QLabel
+// for the names of a status row, which are laid out by their cell.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    void setTextFont(const QFont& font);
+    QFont textFont() const { return font_; }
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return color_; }
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return alignment_; }
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return background_; }
+
+    // The width of the whole text and the height of a line.
+    int naturalWidth() const;
+    int lineHeight() const;
+    // The text as drawn at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QFont font_;
+    QColor color_;
+    QColor background_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    mutable int naturalWidth_ = -1;
+    mutable int lineHeight_ = -1;
+};
+
+} // namespace nuvra::status

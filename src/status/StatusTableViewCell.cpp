@@ -1,0 +1,394 @@
+#include "status/StatusTableViewCell.h"
+
+#include "app/ColourLayoutHelpers.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Icons.h"
+#include "settings/SettingsKeys.h"
+#include "status/StatusFonts.h"
+#include "status/StatusText.h"
+#include "status/TapRecognizer.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+
+namespace nuvra::status {
+
+using namespace StatusCellMetrics;
+
+namespace {
+
+bool fullsizeMediaSetting() {
+    return platform::UserDefaults::standard().boolValue(QString(SettingsKeys::fullsizeMedia)).value_or(true);
+}
+
+platform::ImageView* makeMark(QWidget* parent) {
+    auto* view = new platform::ImageView(parent);
+    view->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view->hide();
+    return view;
+}
+
+} // namespace
+
+StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget* parent)
+    : SwipableTableViewCell(reuseIdentifier, parent), avatar_(new AvatarView(contentView())),
+      name_(new ElidedLabel(contentView())), screenName_(new ElidedLabel(contentView())),
+      timestamp_(new TimestampLabel(contentView())), text_(new platform::RichTextView(contentView())),
+      inReplyTo_(new InReplyToView(contentView())), retweetedBy_(new RetweetedByView(contentView())),
+      verifiedBadge_(makeMark(contentView())), retweetedByMe_(makeMark(contentView())), likedByMe_(makeMark(contentView())),
+      quoted_(new QuotedStatusView(contentView())), mediaView_(new StatusMediaView(contentView())),
+      actionBar_(new QWidget(contentView())), replyButton_(new ToggleButton(QStringLiteral("arrowshape.turn.up.left"))),
+      quoteButton_(new ToggleButton(QStringLiteral("quote.bubble"))),
+      retweetButton_(new ToggleButton(QStringLiteral("arrow.2.squarepath"))),
+      likeButton_(new ToggleButton(QStringLiteral("heart"), QStringLiteral("heart.fill"))) {
+    textAttributes_.lineSpacing = 1.2;
+    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(verifiedSide, verifiedSide),
+                                                      QColor(), devicePixelRatioF()));
+    inReplyTo_->hide();
+    retweetedBy_->hide();
+    quoted_->hide();
+    mediaView_->hide();
+    for (ToggleButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_}) {
+        button->setParent(actionBar_);
+        button->resize(toggleSide, toggleSide);
+        button->button()->setImageInset(toggleImageInset);
+    }
+
+    applyLayout();
+
+    timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text_->setMaximumLineCount(0);
+    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QUrl& url) {
+        if (auto* delegate = statusDelegate(); delegate && url.isValid())
+            delegate->didSelectLink(this, url);
+    });
+    connect(text_, &platform::RichTextView::linkLongPressed, this,
+            [this](const QUrl& url, const QPoint& point) { didLongPressLink(url, point); });
+
+    avatar_->setCursor(Qt::PointingHandCursor);
+    new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
+    mediaView_->setDelegate(this);
+    new TapRecognizer(inReplyTo_->label(), [this] { didTapInReplyTo(); }, false);
+    new TapRecognizer(retweetedBy_, [this] { didTapRetweetedBy(); });
+    new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
+    quoted_->setImageDelegate(this);
+
+    connect(likeButton_->button(), &QAbstractButton::clicked, this, [this] { didPressLike(); });
+    connect(retweetButton_->button(), &QAbstractButton::clicked, this, [this] { didPressRetweet(); });
+    connect(quoteButton_->button(), &QAbstractButton::clicked, this, [this] { didQuote(); });
+    connect(replyButton_->button(), &QAbstractButton::clicked, this, [this] { didReply(); });
+
+    // A held press outside links and buttons opens the row's context menu, like its secondary click.
+    cellLongPress_ = new LongPressRecognizer(
+        SwipableTableViewCell::contentView(),
+        [this](const QPoint& point) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, point, SwipableTableViewCell::contentView()->mapToGlobal(point));
+            QCoreApplication::sendEvent(SwipableTableViewCell::contentView(), &event);
+        },
+        false);
+
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+StatusTableViewCell::~StatusTableViewCell() = default;
+
+void StatusTableViewCell::applyLayout() {
+    layout_ = currentStatusCellLayout();
+    switch (layout_) {
+    case StatusCellLayout::regular:
+        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
+        separatorInset_ = regularSeparatorInset;
+        mediaViewHeight_ = 9.0 / 16.0;
+        break;
+    case StatusCellLayout::wide:
+        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
+        separatorInset_ = 0;
+        mediaViewHeight_ = 9.0 / 16.0;
+        break;
+    case StatusCellLayout::compact:
+        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+        separatorInset_ = 0;
+        mediaViewHeight_.reset();
+        break;
+    }
+    if (!fullsizeMediaSetting())
+        mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+    SwipableTableViewCell::contentView()->setSeparatorInset(separatorInset_);
+}
+
+// ---- configuration -----------------------------------------------------------------------------
+
+void StatusTableViewCell::configure(const model::Status& status) {
+    const model::Status retweeted = status.retweetedStatus();
+    if (!retweeted.isNull()) {
+        configure(retweeted);
+        retweetedBy_->configure(status);
+        retweetedBy_->show();
+        id_ = status.id();
+        invalidateLayout();
+        return;
+    }
+    retweetedBy_->hide();
+
+    text_->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                  status.userMentionEntities(), status.urlEntities(), textAttributes_));
+    const model::User author = status.user();
+    name_->setText(author.isNull() ? QString() : author.name());
+    screenName_->setText(QLatin1Char('@') + (author.isNull() ? QString() : author.screenName()));
+
+    inReplyTo_->setVisible(inReplyTo_->label()->configure(status));
+    timestamp_->setDate(status.timestamp());
+
+    if (author.isNull())
+        avatar_->clear();
+    else
+        avatar_->setImage(author);
+
+    const model::Status quotedStatus = status.quotedStatus();
+    if (!quotedStatus.isNull()) {
+        quoted_->configure(quotedStatus);
+        quoted_->show();
+    } else {
+        quoted_->hide();
+    }
+
+    const auto media = status.mediaEntities();
+    if (media.isEmpty()) {
+        mediaView_->hide();
+    } else {
+        mediaView_->show();
+        if (mediaView_->singleImageDisplayMode == StatusMediaView::DisplayMode::fit) {
+            double ratio = 16.0 / 9.0;
+            if (media.count() == 1 && media.at(0).aspectRatio() > 0)
+                ratio = media.at(0).aspectRatio();
+            if (mediaViewHeight_)
+                mediaViewHeight_ = 1.0 / ratio;
+        }
+        mediaView_->configure(media);
+    }
+
+    retweetedByMe_->setVisible(status.retweetedByMe());
+    likedByMe_->setVisible(status.likedByMe());
+    verifiedBadge_->setVisible(!author.isNull() && author.verified());
+    likeButton_->setActive(status.likedByMe());
+    likeButton_->updateAppearance();
+    retweetButton_->setActive(status.retweetedByMe());
+    retweetButton_->updateAppearance();
+
+    id_ = status.id();
+    invalidateLayout();
+}
+
+void StatusTableViewCell::setLiked(bool liked, bool animated) {
+    if (animated)
+        FeedbackGenerator(liked ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
+    applyLikedState(liked);
+}
+
+void StatusTableViewCell::setRetweeted(bool retweeted, bool animated) {
+    if (animated)
+        FeedbackGenerator(retweeted ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
+    applyRetweetedState(retweeted);
+}
+
+void StatusTableViewCell::applyLikedState(bool liked) {
+    const bool changed = likedByMe_->isHidden() == liked;
+    likedByMe_->setVisible(liked);
+    likeButton_->setActive(liked);
+    likeButton_->updateAppearance();
+    if (changed)
+        invalidateLayout();
+}
+
+void StatusTableViewCell::applyRetweetedState(bool retweeted) {
+    const bool changed = retweetedByMe_->isHidden() == retweeted;
+    retweetedByMe_->setVisible(retweeted);
+    retweetButton_->setActive(retweeted);
+    retweetButton_->updateAppearance();
+    if (changed)
+        invalidateLayout();
+}
+
+// ---- taps --------------------------------------------------------------------------------------
+
+void StatusTableViewCell::didTapUserAvatar() {
+    if (auto* delegate = statusDelegate())
+        delegate->didTapAvatar(this);
+}
+
+void StatusTableViewCell::didTapInReplyTo() {
+    if (auto* delegate = statusDelegate())
+        delegate->didTapInReplyTo(this);
+}
+
+void StatusTableViewCell::didTapQuotedTweet() {
+    if (auto* delegate = statusDelegate())
+        delegate->didTapQuotedStatus(this);
+}
+
+void StatusTableViewCell::didTapRetweetedBy() {
+    if (auto* delegate = statusDelegate())
+        delegate->didTapRetweetedBy(this);
+}
+
+void StatusTableViewCell::didReply() {
+    if (auto* delegate = statusDelegate())
+        delegate->didSelectAction(this, StatusAction::reply);
+}
+
+void StatusTableViewCell::didQuote() {
+    if (auto* delegate = statusDelegate())
+        delegate->didSelectAction(this, StatusAction::quote);
+}
+
+void StatusTableViewCell::didPressRetweet() {
+    toggleAction(retweetButton_, StatusAction::retweet);
+}
+
+void StatusTableViewCell::didPressLike() {
+    toggleAction(likeButton_, StatusAction::like);
+}
+
+void StatusTableViewCell::toggleAction(ToggleButton* button, StatusAction action) {
+    button->setActive(!button->isActive());
+    button->updateAppearance();
+    if (button->isActive())
+        pulse(button, 1.0, 1.3, 0.1);
+    if (auto* delegate = statusDelegate())
+        delegate->didSelectAction(this, action);
+}
+
+void StatusTableViewCell::didLongPressLink(const QUrl& url, const QPoint& point) {
+    if (auto* delegate = statusDelegate(); delegate && url.isValid())
+        delegate->didLongPressLink(this, url, text_, point);
+}
+
+void StatusTableViewCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {
+    if (auto* delegate = statusDelegate())
+        delegate->didSelectMedia(this, entity);
+}
+
+void StatusTableViewCell::didSelectImage(EntityImageView*, int index, const QList<model::MediaEntity>& entities) {
+    if (auto* delegate = statusDelegate())
+        delegate->didSelectImage(this, index, entities);
+}
+
+// ---- reuse, theme, text size ---------------------------------------------------------------------
+
+void StatusTableViewCell::prepareForReuse() {
+    SwipableTableViewCell::prepareForReuse();
+    mediaView_->clearImages();
+}
+
+void StatusTableViewCell::restyleText() {
+    platform::AttributedText restyled = text_->attributedText();
+    restyled.applyAttributes(textAttributes_);
+    text_->setAttributedText(std::move(restyled));
+}
+
+void StatusTableViewCell::markIcons(const QColor& tint) {
+    const qreal ratio = devicePixelRatioF();
+    retweetedByMe_->setPixmap(
+        platform::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(retweetedSide, retweetedSide), tint, ratio));
+    likedByMe_->setPixmap(platform::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
+}
+
+void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    SwipableTableViewCell::onThemeChange(theme, tint, mutedTint);
+    text_->setLinkColor(tint);
+    text_->setActiveLinkColor(mutedTint);
+    timestamp_->setStyleSheet(QString());
+    QPalette palette = timestamp_->palette();
+    palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
+    timestamp_->setPalette(palette);
+    screenName_->setTextColor(theme.secondaryTextColor());
+    name_->setTextColor(theme.primaryTextColor());
+    markIcons(tint);
+    textAttributes_.foreground = theme.primaryTextColor();
+    restyleText();
+    name_->setBackgroundColor(theme.mainBackground());
+    screenName_->setBackgroundColor(theme.mainBackground());
+    SwipableTableViewCell::contentView()->setSeparatorColor(theme.toolbarSeparator());
+}
+
+void StatusTableViewCell::onTextSizeChange(double size) {
+    textAttributes_.font = systemFont(17 + size);
+    restyleText();
+    timestamp_->setFont(systemFont(15 + size, QFont::Light));
+    name_->setTextFont(systemFont(16 + size, QFont::Bold));
+    screenName_->setTextFont(systemFont(15 + size));
+    invalidateLayout();
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
+    if (width == framesWidth_)
+        return frames_;
+    StatusCellLayoutInput in;
+    in.layout = layout_;
+    in.nameWidth = name_->naturalWidth();
+    in.timestampWidth = timestamp_->sizeHint().width();
+    in.screenNameHeight = screenName_->lineHeight();
+    in.verified = !verifiedBadge_->isHidden();
+    in.likedByMe = !likedByMe_->isHidden();
+    in.retweetedByMe = !retweetedByMe_->isHidden();
+    in.showInReplyTo = !inReplyTo_->isHidden();
+    in.showQuoted = !quoted_->isHidden();
+    in.showMedia = !mediaView_->isHidden();
+    in.showRetweetedBy = !retweetedBy_->isHidden();
+    in.mediaHeightMultiplier = mediaViewHeight_.value_or(9.0 / 16.0);
+    in.inReplyToHeight = [this](int w) { return inReplyTo_->heightForWidth(w); };
+    in.textHeight = [this](int w) { return text_->heightForWidth(w); };
+    in.quotedHeight = [this](int w) {
+        const int h = quoted_->heightForWidth(w);
+        return h >= 0 ? h : quoted_->sizeHint().height();
+    };
+    in.retweetedByHeight = [this](int w) { return retweetedBy_->heightForWidth(w); };
+    frames_ = layoutStatusCell(in, width);
+    framesWidth_ = width;
+    return frames_;
+}
+
+int StatusTableViewCell::preferredHeight(int width) const {
+    return framesForWidth(width).height;
+}
+
+void StatusTableViewCell::invalidateLayout() {
+    framesWidth_ = -1;
+    if (width() > 0)
+        applyFrames();
+}
+
+void StatusTableViewCell::resizeEvent(QResizeEvent* event) {
+    SwipableTableViewCell::resizeEvent(event);
+    applyFrames();
+}
+
+void StatusTableViewCell::applyFrames() {
+    const StatusCellFrames& f = framesForWidth(width());
+    avatar_->setGeometry(f.avatar);
+    name_->setGeometry(f.name);
+    verifiedBadge_->setGeometry(f.verifiedBadge);
+    likedByMe_->setGeometry(f.likedByMe);
+    retweetedByMe_->setGeometry(f.retweetedByMe);
+    timestamp_->setGeometry(f.timestamp);
+    screenName_->setGeometry(f.screenName);
+    auto place = [](QWidget* view, const QRect& frame) {
+        if (!view->isHidden())
+            view->setGeometry(frame);
+    };
+    place(inReplyTo_, f.inReplyTo);
+    text_->setGeometry(f.text);
+    place(quoted_, f.quoted);
+    place(mediaView_, f.media);
+    place(retweetedBy_, f.retweetedBy);
+    actionBar_->setGeometry(f.actionBar);
+    const ToggleButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_};
+    for (size_t i = 0; i < 4; ++i)
+        const_cast<ToggleButton*>(buttons[i])->setGeometry(f.buttons[i].translated(-f.actionBar.topLeft()));
+}
+
+} // namespace nuvra::status

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "model/Status.h"
+#include "platform/ui/AttributedText.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/RichTextView.h"
+#include "status/AvatarView.h"
+#include "status/ElidedLabel.h"
+#include "status/InReplyToView.h"
+#include "status/QuotedStatusView.h"
+#include "status/RetweetedByView.h"
+#include "status/StatusCellContextMenu.h"
+#include "status/StatusCellLayout.h"
+#include "status/StatusMediaView.h"
+#include "status/StatusTableViewCellDelegate.h"
+#include "status/SwipableTableViewCell.h"
+#include "status/TimestampLabel.h"
+#include "status/ToggleButton.h"
+#include "status/WeakDelegate.h"
+
+#include <optional>
+
+namespace nuvra::status {
+
+class LongPressRecognizer;
+
+// The row of one status in every status list: avatar, name, badge, "@" screen name, the liked and
+// retweeted marks, the timestamp, the in-reply-to line, the text with its links, the quoted
+// status, the media strip, the retweeted-by line and an action bar of reply, quote, retweet and
+// like. The arrangement is one of three layouts, chosen once at creation from "statusCellLayout".
+// Every tap goes to the delegate; like and retweet flip their toggles at once and the delegate
+// confirms later with setLiked / setRetweeted. A held press (or the context-menu click) outside
+// the links asks the table for a context menu; contextMenuItem() names what lies under a point.
+class StatusTableViewCell : public SwipableTableViewCell,
+                            public StatusCellContextMenuSource,
+                            public StatusMediaViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView identifier{"StatusTableViewCell"};
+    static constexpr QLatin1StringView layoutChangeNotification{"StatusTableViewCell_LayoutChange"};
+
+    explicit StatusTableViewCell(const QString& reuseIdentifier = QString(identifier), QWidget* parent = nullptr);
+    ~StatusTableViewCell() override;
+
+    StatusTableViewCellDelegate* statusDelegate() const { return statusDelegate_.get(); }
+    void setStatusDelegate(StatusTableViewCellDelegate* delegate) { statusDelegate_.set(delegate); }
+    // The id of the status shown; for a retweet the retweet's own id.
+    const std::optional<QString>& id() const { return id_; }
+
+    StatusCellLayout layout() const { return layout_; }
+    AvatarView* avatar() const { return avatar_; }
+    ElidedLabel* name() const { return name_; }
+    ElidedLabel* screenName() const { return screenName_; }
+    TimestampLabel* timestamp() const { return timestamp_; }
+    platform::RichTextView* text() const { return text_; }
+    InReplyToView* inReplyTo() const { return inReplyTo_; }
+    RetweetedByView* retweetedBy() const { return retweetedBy_; }
+    platform::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    platform::ImageView* retweetedByMe() const { return retweetedByMe_; }
+    platform::ImageView* likedByMe() const { return likedByMe_; }
+    QuotedStatusView* quoted() const { return quoted_; }
+    StatusMediaView* mediaView() const { return mediaView_; }
+    QWidget* actionBar() const { return actionBar_; }
+    ToggleButton* replyButton() const { return replyButton_; }
+    ToggleButton* quoteButton() const { return quoteButton_; }
+    ToggleButton* retweetButton() const { return retweetButton_; }
+    ToggleButton* likeButton() const { return likeButton_; }
+    // The media height per width while the layout ties the strip to its width (regular and wide);
+    // none in the compact layout.
+    std::optional<double> mediaViewHeight() const { return mediaViewHeight_; }
+    const platform::TextAttributes& textAttributes() const { return textAttributes_; }
+    // The separator starts this far from the left edge (under the text column in the regular
+    // layout).
+    int separatorInset() const { return separatorInset_; }
+    // The frames of the views at a width, as the layout places them.
+    const StatusCellFrames& framesForWidth(int width) const;
+
+    virtual void configure(const model::Status& status);
+    // Called by the delegate when a like or retweet request has been answered.
+    virtual void setLiked(bool liked, bool animated);
+    virtual void setRetweeted(bool retweeted, bool animated);
+    void applyLikedState(bool liked);
+    void applyRetweetedState(bool retweeted);
+
+    int preferredHeight(int width) const override;
+    void prepareForReuse() override;
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onTextSizeChange(double size) override;
+
+    // StatusCellContextMenuSource
+    QWidget* cellView() const override { return const_cast<StatusTableViewCell*>(this); }
+    QWidget* contentView() const override { return SwipableTableViewCell::contentView(); }
+    QWidget* avatarView() const override { return avatar_; }
+    QuotedStatusView* quotedView() const override { return quoted_; }
+    platform::RichTextView* textView() const override { return text_; }
+    StatusMediaView* mediaStripView() const override { return mediaView_; }
+
+    // StatusMediaViewDelegate
+    void didSelectMedia(EntityImageView* view, const model::MediaEntity& entity) override;
+    void didSelectImage(EntityImageView* view, int index, const QList<model::MediaEntity>& entities) override;
+
+protected:
+    // Builds the arrangement of the layout chosen by the settings; runs once, at creation.
+    virtual void applyLayout();
+    virtual void didPressRetweet();
+    virtual void didPressLike();
+    virtual void didLongPressLink(const QUrl& url, const QPoint& point);
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void didTapUserAvatar();
+    void didTapInReplyTo();
+    void didTapQuotedTweet();
+    void didTapRetweetedBy();
+    void didReply();
+    void didQuote();
+    void toggleAction(ToggleButton* button, StatusAction action);
+    void restyleText();
+    void invalidateLayout();
+    void applyFrames();
+    void markIcons(const QColor& tint);
+
+    WeakDelegate<StatusTableViewCellDelegate> statusDelegate_;
+    std::optional<QString> id_;
+    StatusCellLayout layout_ = StatusCellLayout::regular;
+    AvatarView* avatar_;
+    ElidedLabel* name_;
+    ElidedLabel* screenName_;
+    TimestampLabel* timestamp_;
+    platform::RichTextView* text_;
+    InReplyToView* inReplyTo_;
+    RetweetedByView* retweetedBy_;
+    platform::ImageView* verifiedBadge_;
+    platform::ImageView* retweetedByMe_;
+    platform::ImageView* likedByMe_;
+    QuotedStatusView* quoted_;
+    StatusMediaView* mediaView_;
+    QWidget* actionBar_;
+    ToggleButton* replyButton_;
+    ToggleButton* quoteButton_;
+    ToggleButton* retweetButton_;
+    ToggleButton* likeButton_;
+    std::optional<double> mediaViewHeight_;
+    platform::TextAttributes textAttributes_;
+    int separatorInset_ = 0;
+    LongPressRecognizer* cellLongPress_ = nullptr;
+
+    mutable StatusCellFrames frames_;
+    mutable int framesWidth_ = -1;
+};
+
+} // namespace nuvra::status

@@ -1,0 +1,119 @@
+#include "status/ToggleButton.h"
+
+#include "app/ColorHelpers.h"
+#include "app/ColourLayoutHelpers.h"
+#include "platform/ui/Icons.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+namespace nuvra::status {
+
+ToggleIconButton::ToggleIconButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ToggleIconButton::setIconName(const QString& name) {
+    if (iconName_ == name)
+        return;
+    iconName_ = name;
+    update();
+}
+
+void ToggleIconButton::setTint(const QColor& color) {
+    if (tint_ == color)
+        return;
+    tint_ = color;
+    update();
+}
+
+void ToggleIconButton::setImageInset(int inset) {
+    inset_ = inset;
+    update();
+}
+
+void ToggleIconButton::paintEvent(QPaintEvent*) {
+    if (iconName_.isEmpty())
+        return;
+    const QRect area = rect().adjusted(inset_, inset_, -inset_, -inset_);
+    if (area.isEmpty())
+        return;
+    const QPixmap pixmap = platform::Icons::pixmap(iconName_, area.size(), tint_, devicePixelRatioF());
+    if (pixmap.isNull())
+        return;
+    QPainter painter(this);
+    const double scale = parentWidget() ? pulseScale(parentWidget()) : 1.0;
+    if (scale != 1.0) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(QRectF(rect()).center());
+        painter.scale(scale, scale);
+        painter.translate(-QRectF(rect()).center());
+    }
+    // Aspect-fit inside the inset area.
+    const QSizeF size = pixmap.deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(QPointF(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2), size);
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+ToggleButton::ToggleButton(const QString& image, const QString& activeImage, QWidget* parent)
+    : QWidget(parent), inactiveTintColor_(QPalette().color(QPalette::PlaceholderText)), activeTintColor_(Qt::red),
+      highlightColor_(QColor(120, 120, 128, 40)), image_(image), activeImage_(activeImage.isEmpty() ? image : activeImage),
+      button_(new ToggleIconButton(this)) {
+    setAttribute(Qt::WA_Hover);
+    registerForThemeChanges();
+}
+
+void ToggleButton::updateAppearance() {
+    button_->setIconName(isActive_ ? activeImage_ : image_);
+    button_->setTint(isActive_ ? activeTintColor_ : inactiveTintColor_);
+}
+
+void ToggleButton::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    inactiveTintColor_ = theme.secondaryTextColor();
+    activeTintColor_ = tint;
+    highlightColor_ = withAlpha(mutedTint, 0.2);
+    if (background_.isValid())
+        background_ = highlightColor_;
+    updateAppearance();
+}
+
+void ToggleButton::hovering(bool entered) {
+    background_ = entered ? highlightColor_ : QColor();
+    update();
+}
+
+bool ToggleButton::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        if (!background_.isValid())
+            hovering(true);
+        break;
+    case QEvent::HoverLeave:
+        hovering(false);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ToggleButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    button_->setGeometry(rect());
+}
+
+void ToggleButton::paintEvent(QPaintEvent*) {
+    if (!background_.isValid())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(path, background_);
+}
+
+} // namespace nuvra::status

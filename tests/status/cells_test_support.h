@@ -1,0 +1,82 @@
+#pragma once
+
+#include "StatusFixtures.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/RichTextView.h"
+#include "settings/SettingsKeys.h"
+#include "status/StatusTableViewCell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+// Helpers shared by the cell tests.
+namespace cellstest {
+
+using namespace statustest;
+
+inline void setLayout(int value) {
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::statusCellLayout), qlonglong(value));
+}
+
+inline void setFullsizeMedia(bool on) {
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::fullsizeMedia), on);
+}
+
+// Spins the event loop until the condition holds or the time runs out; returns the condition.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// A point inside the text view that lies on the link with this value.
+inline std::optional<QPoint> pointOnLink(const platform::RichTextView* view, const QString& value) {
+    for (int y = 1; y < view->height(); y += 2)
+        for (int x = 1; x < view->width(); x += 2)
+            if (const auto link = view->linkAt(QPoint(x, y)); link && link->value == value)
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A point of the text view on no link but on the text.
+inline std::optional<QPoint> pointOffLinks(const platform::RichTextView* view) {
+    for (int x = 2; x < view->width(); x += 2)
+        if (!view->linkAt(QPoint(x, 8)))
+            return QPoint(x, 8);
+    return std::nullopt;
+}
+
+// A status with an author, "#news @anna https://t.co/x" links and the given id.
+inline Status linkedStatus(const QString& id = QStringLiteral("100")) {
+    const QString text = QStringLiteral("Read #news from @anna at https://t.co/x today, and some more words here");
+    Status status = makeStatus(text, id);
+    const int hash = int(text.indexOf(QLatin1Char('#')));
+    addHashtag(status, hash, hash + 5, QStringLiteral("news"));
+    const int at = int(text.indexOf(QLatin1Char('@')));
+    addMention(status, at, at + 5, QStringLiteral("12"), QStringLiteral("anna"));
+    const int url = int(text.indexOf(QStringLiteral("https")));
+    addUrl(status, url, url + 14, QStringLiteral("https://example.org/story"));
+    status.setTimestamp(QDateTime::currentDateTimeUtc().addSecs(-300));
+    return status;
+}
+
+// Shows the cell as its own window at a width and its preferred height.
+inline void showAt(nuvra::status::StatusTableViewCell& cell, int width) {
+    cell.resize(width, cell.preferredHeight(width));
+    cell.show();
+    QApplication::processEvents();
+}
+
+inline QPoint centreIn(const QWidget* view, const QWidget* ancestor) {
+    return view->mapTo(ancestor, view->rect().center());
+}
+
+} // namespace cellstest
