@@ -1,0 +1,159 @@
+// One refresh of a 200-status page, from the reply's bytes to the change set the timeline's view
+// receives, over a stored home timeline of 5,000 statuses; beside decoding and mapping the same
+// page alone (the time to compare with), alternating in one run. The goal is a ratio of at most 4.
+
+#include "api/JSON.h"
+#include "model/AccountSchema.h"
+#include "model/StoreConfiguration.h"
+#include "model/Timelines.h"
+#include "settings/MuteFilters.h"
+#include "store/Realm.h"
+#include "support/HomeTimelineFixture.h"
+#include "timelines/PersistedTimelineController.h"
+#include "timelines/TimelineWrite.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace nuvra;
+using namespace nuvra::timelines;
+
+static const bool quiet = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
+    return true;
+}();
+
+namespace {
+
+const QString kAccount = QStringLiteral("1001");
+constexpr int kStored = 5000;
+
+const QByteArray& page() {
+    static const QByteArray bytes = homeTimelineFixture(200);
+    return bytes;
+}
+
+std::vector<model::Status> decodeAndMap() { return model::Status::fromJsonArray(JSON::fromData(page()), kAccount); }
+
+// Counts the row changes the controller hands its view.
+class CountingView final : public TimelineListView {
+public:
+    void reload(bool) override { ++reloads; }
+    void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>&) override {
+        ++updates;
+        lastInsertions = int(insertions.size());
+        lastDeletions = int(deletions.size());
+    }
+    void reloadAnimated() override {}
+    void endRefreshing() override {}
+    void scrollToRow(int) override {}
+    bool scrollToLastUnread() override { return false; }
+
+    int reloads = 0;
+    int updates = 0;
+    int lastInsertions = 0;
+    int lastDeletions = 0;
+};
+
+class IdleUpdater final : public PersistedTimelineUpdater {
+public:
+    void update(bool, std::function<void()>) override {}
+    void loadMore(std::function<void(int)>) override {}
+};
+
+model::Timeline homeOf(store::Realm& realm) { return model::HomeTimeline::find(realm, kAccount); }
+
+void waitForUpdate(CountingView& view, int before) {
+    while (view.updates == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// A store holding the account's home timeline with kStored statuses older than the page's.
+struct BenchStore {
+    BenchStore() {
+        model::declareAccountClasses();
+        declareFilterClasses();
+        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(dir.filePath(QStringLiteral("default.realm"))));
+        realm = store::Realm::openDefault();
+        qint64 nextId = std::numeric_limits<qint64>::max();
+        for (const model::Status& s : decodeAndMap())
+            nextId = std::min(nextId, s.idValue());
+        realm->safeWrite([&] { realm->add(model::HomeTimeline::make(kAccount).object()); });
+        for (int written = 0; written < kStored; written += 200) {
+            std::vector<store::Object> objects;
+            for (model::Status& s : decodeAndMap()) {
+                s.setId(QString::number(--nextId));
+                objects.push_back(s.object());
+            }
+            realm->safeWrite([&] {
+                store::List list = homeOf(*realm).statuses().list();
+                list.append(objects);
+            });
+        }
+    }
+    QTemporaryDir dir;
+    store::RealmRef realm;
+};
+
+// Takes the page just inserted off the top again, so every iteration starts from kStored.
+void removeTop(store::Realm& realm, CountingView& view, int count) {
+    const int before = view.updates;
+    realm.safeWrite([&] {
+        const store::List list = homeOf(realm).statuses().list();
+        std::vector<store::Object> top;
+        for (int i = 0; i < count; ++i)
+            top.push_back(list.at(i));
+        for (const store::Object& object : top)
+            realm.removeCascading(object);
+    });
+    waitForUpdate(view, before);
+}
+
+void BM_RefreshAgainstDecodeAndMap(benchmark::State& state) {
+    BenchStore bench;
+    CountingView view;
+    TimelineAccount account{kAccount, QStringLiteral("bench"), {kAccount, QString(), QString()}};
+    auto controller = PersistedTimelineController::create(account, homeOf(*bench.realm), std::make_shared<IdleUpdater>(),
+                                                          &view, QStringLiteral("Timeline"), true, std::nullopt);
+    controller->load();
+    while (view.reloads == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (controller->count() != kStored) {
+        state.SkipWithError("the stored timeline was not set up");
+        return;
+    }
+
+    const TimelineLocator locate = [](store::Realm& realm) { return homeOf(realm); };
+    qint64 mapNanoseconds = 0;
+    qint64 refreshNanoseconds = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        std::vector<model::Status> mapped = decodeAndMap();
+        benchmark::DoNotOptimize(mapped);
+        mapNanoseconds += timer.nsecsElapsed();
+
+        const int before = view.updates;
+        timer.start();
+        const TimelineWriteResult written =
+            writeFetchedStatuses(kAccount, locate, decodeAndMap(), Placement::top, QDateTime::currentDateTimeUtc());
+        waitForUpdate(view, before);
+        refreshNanoseconds += timer.nsecsElapsed();
+        if (!written.written || view.lastInsertions != 200) {
+            state.SkipWithError("the page did not arrive as one insertion of 200 rows");
+            break;
+        }
+        removeTop(*bench.realm, view, 200);
+    }
+    state.counters["ratio"] = double(refreshNanoseconds) / double(qMax<qint64>(1, mapNanoseconds));
+    state.counters["decode_map_ms"] = double(mapNanoseconds) / 1e6 / double(state.iterations());
+    state.counters["refresh_ms"] = double(refreshNanoseconds) / 1e6 / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_RefreshAgainstDecodeAndMap)->Unit(benchmark::kMillisecond)->Iterations(20);
