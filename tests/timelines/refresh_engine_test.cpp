@@ -126,6 +126,21 @@ TEST_F(RefreshEngine, GapOf450IsPagedIn200s) {
     EXPECT_EQ(requests[2].queryItemValue(QStringLiteral("max_id")), QString::number(ids[399].toLongLong() - 1));
 }
 
+TEST_F(RefreshEngine, GapPagingStopsAtAThousand) {
+    refresh();
+    const QString previousNewest = storedIds().first();
+    for (int i = 0; i < 3; ++i)
+        addTweets(400);
+    service->clearRequests();
+    later(61);
+    refresh();
+    EXPECT_EQ(requestsTo(kHomePath).size(), 5);
+    const QStringList ids = storedIds();
+    ASSERT_EQ(ids.size(), 1050);
+    EXPECT_EQ(ids[1000], previousNewest);
+    EXPECT_TRUE(strictlyNewestFirst(ids));
+}
+
 TEST_F(RefreshEngine, LoadMoreAppendsOlderStatuses) {
     EXPECT_EQ(loadMore(), 0) << "nothing stored to page from";
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
