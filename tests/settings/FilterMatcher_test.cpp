@@ -2,7 +2,9 @@
 
 #include "StatusBuilder.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace settingstest;
 using nuvra::model::Status;
@@ -167,6 +169,31 @@ TEST(FilterMatcher, AnyKindDecides) {
     EXPECT_TRUE(matcher.matches(makeStatus({.authorId = QStringLiteral("9"), .text = QStringLiteral("x")})));
     EXPECT_TRUE(matcher.matches(makeStatus({.text = QStringLiteral("x"), .source = QStringLiteral("app")})));
     EXPECT_FALSE(matcher.matches(makeStatus({.text = QStringLiteral("x")})));
+}
+
+} // namespace
+
+namespace {
+
+// Matchers are built on whichever queue handles a page; several at once share compiled keywords.
+TEST(FilterMatcher, MatchersOnSeveralThreadsAgree) {
+    const QStringList keywords{QStringLiteral("C++"), QStringLiteral("word"), QStringLiteral(":(")};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                const FilterMatcher matcher(keywords, {}, {});
+                const Status hit = makeStatus({.text = QStringLiteral("so :( today")});
+                const Status miss = makeStatus({.text = QStringLiteral("C and sentences")});
+                if (!matcher.matches(hit) || matcher.matches(miss))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
