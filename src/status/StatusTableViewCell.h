@@ -89,7 +89,7 @@ public:
 
     // StatusCellContextMenuSource
     QWidget* cellView() const override { return const_cast<StatusTableViewCell*>(this); }
-    QWidget* contentView() const override { return SwipableTableViewCell::contentView(); }
+    CellContentView* contentView() const override { return SwipableTableViewCell::contentView(); }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
     platform::RichTextView* textView() const override { return text_; }

@@ -236,8 +236,12 @@ TEST_F(SwipeTest, APressedButtonInsideLetsGoWhenTheSwipeTakesOver) {
     button->show();
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    dragBy(cell.get(), 100, 100);
-    EXPECT_FALSE(button->isDown());
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_TRUE(button->isDown());
+    QTest::mouseMove(cell.get(), QPoint(100 + 10, kRowY));
+    QTest::mouseMove(cell.get(), QPoint(100 + 110, kRowY));
+    EXPECT_EQ(cell->currentLeftAction(), 1);
+    EXPECT_FALSE(button->isDown()) << "the swipe took the press over";
     release(cell.get(), 208);
     ASSERT_TRUE(waitUntil([&] { return !cell->ran.isEmpty(); }));
     EXPECT_EQ(clicks, 0);

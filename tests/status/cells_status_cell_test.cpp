@@ -1,0 +1,321 @@
+#include "cells_test_support.h"
+#include "app/Theme.h"
+
+#include <QSequentialAnimationGroup>
+#include <gtest/gtest.h>
+
+using namespace nuvra::status;
+using namespace cellstest;
+
+namespace {
+
+// The statuses the layouts are checked with.
+Status plain() {
+    return linkedStatus(QStringLiteral("1"));
+}
+
+Status reply() {
+    Status status = makeStatus(QStringLiteral("Sure, see you there"), QStringLiteral("2"));
+    status.setInReplyToStatusId(QStringLiteral("1"));
+    status.setInReplyToScreenName(QStringLiteral("ben"));
+    return status;
+}
+
+Status retweetOfQuote() {
+    Status quotedStatus = makeStatus(QStringLiteral("the quoted words"), QStringLiteral("30"));
+    quotedStatus.setUser(makeUser(QStringLiteral("31"), QStringLiteral("carl"), QStringLiteral("Carl")));
+    Status inner = makeStatus(QStringLiteral("inner text with a quote"), QStringLiteral("20"));
+    inner.setUser(makeUser(QStringLiteral("21"), QStringLiteral("dora"), QStringLiteral("Dora")));
+    inner.setQuotedStatus(quotedStatus);
+    Status outer = makeStatus(QStringLiteral("RT @dora: inner text"), QStringLiteral("40"));
+    outer.setUser(makeUser(QStringLiteral("41"), QStringLiteral("eve"), QStringLiteral("Eve")));
+    outer.setRetweetedStatus(inner);
+    return outer;
+}
+
+Status likedRetweet() {
+    Status inner = makeStatus(QStringLiteral("liked inner"), QStringLiteral("50"));
+    inner.setLikedByMe(true);
+    Status outer = makeStatus(QStringLiteral("RT"), QStringLiteral("51"));
+    outer.setUser(makeUser(QStringLiteral("52"), QStringLiteral("fred")));
+    outer.setRetweetedStatus(inner);
+    return outer;
+}
+
+Status onePhoto(double ratio) {
+    Status status = makeStatus(QStringLiteral("a tall photo"), QStringLiteral("60"));
+    addMedia(status, MediaEntity::Type::photo, QStringLiteral("m1"), QString(), ratio);
+    return status;
+}
+
+Status twoPhotos() {
+    Status status = makeStatus(QStringLiteral("two photos"), QStringLiteral("70"));
+    addMedia(status, MediaEntity::Type::photo, QStringLiteral("m1"), QString(), 0.5);
+    addMedia(status, MediaEntity::Type::photo, QStringLiteral("m2"), QString(), 2.0);
+    return status;
+}
+
+struct Fixture {
+    const char* name;
+    Status (*make)();
+    QString id;
+};
+
+Status onePhotoHalf() { return onePhoto(0.5); }
+
+const Fixture kFixtures[] = {
+    {"plain", plain, QStringLiteral("1")},
+    {"reply", reply, QStringLiteral("2")},
+    {"retweet of a quote", retweetOfQuote, QStringLiteral("40")},
+    {"liked retweet", likedRetweet, QStringLiteral("51")},
+    {"one photo of ratio 0.5", onePhotoHalf, QStringLiteral("60")},
+    {"two photos", twoPhotos, QStringLiteral("70")},
+};
+
+constexpr int kWidth = 400;
+
+class LayoutTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        setLayout(GetParam());
+        setFullsizeMedia(true);
+    }
+};
+
+} // namespace
+
+TEST_P(LayoutTest, FixturesGetTheLayoutsGeometry) {
+    const auto layout = StatusCellLayout(GetParam());
+    for (const Fixture& fixture : kFixtures) {
+        SCOPED_TRACE(fixture.name);
+        StatusTableViewCell cell;
+        ASSERT_EQ(cell.layout(), layout);
+        const Status status = fixture.make();
+        cell.configure(status);
+        showAt(cell, kWidth);
+        const StatusCellFrames& f = cell.framesForWidth(kWidth);
+
+        // Avatar and separator.
+        const int margin = layout == StatusCellLayout::regular ? 16 : 12;
+        EXPECT_EQ(cell.avatar()->geometry(), QRect(margin, 12, 48, 48));
+        EXPECT_EQ(cell.separatorInset(), layout == StatusCellLayout::regular ? 72 : 0);
+        EXPECT_EQ(cell.contentView()->separatorInset(), cell.separatorInset());
+        EXPECT_EQ(cell.id(), fixture.id);
+
+        // The body column: right of the avatar (regular) or full width under it.
+        const int bodyX = layout == StatusCellLayout::regular ? 72 : 12;
+        const int bodyWidth = layout == StatusCellLayout::regular ? kWidth - 16 - 72 : kWidth - 24;
+        EXPECT_EQ(f.body.x(), bodyX);
+        EXPECT_EQ(f.body.width(), bodyWidth);
+        if (layout != StatusCellLayout::regular) {
+            EXPECT_EQ(f.body.y(), 12 + 48 + 8);
+        }
+        EXPECT_EQ(cell.text()->geometry().x(), bodyX);
+        EXPECT_EQ(cell.height(), f.height);
+
+        // Action bar: four 30-point toggles spread over at most 400 points from the body's left.
+        EXPECT_EQ(f.actionBar.x(), bodyX);
+        EXPECT_EQ(f.buttons[0].left(), bodyX);
+        EXPECT_LE(f.buttons[3].right() + 1 - bodyX, 400);
+        EXPECT_EQ(cell.likeButton()->size(), QSize(30, 30));
+        EXPECT_EQ(cell.likeButton()->button()->imageInset(), 4);
+        EXPECT_EQ(f.actionBar.bottom() + 1 + (layout == StatusCellLayout::regular ? 12 : 10), f.height);
+
+        // Shown and hidden parts.
+        const bool isRetweet = !status.retweetedStatus().isNull();
+        const Status shown = isRetweet ? status.retweetedStatus() : status;
+        EXPECT_EQ(cell.retweetedBy()->isHidden(), !isRetweet);
+        EXPECT_EQ(cell.quoted()->isHidden(), shown.quotedStatus().isNull());
+        EXPECT_EQ(cell.inReplyTo()->isHidden(), !shown.inReplyToStatusId().has_value());
+        EXPECT_EQ(cell.mediaView()->isHidden(), shown.mediaEntities().isEmpty());
+        EXPECT_EQ(cell.name()->text(), shown.user().name()) << "the author is the retweeted status's";
+        EXPECT_EQ(cell.text()->text(), shown.displayText());
+        EXPECT_EQ(cell.likedByMe()->isHidden(), !shown.likedByMe());
+        EXPECT_EQ(cell.likeButton()->isActive(), shown.likedByMe());
+        if (cell.quoted()->isVisible()) {
+            EXPECT_EQ(cell.quoted()->name->text(), QStringLiteral("Carl"));
+        }
+        if (isRetweet) {
+            EXPECT_TRUE(cell.retweetedBy()->label()->text().startsWith(QLatin1Char('@') + status.user().screenName()));
+        }
+
+        // Hidden views take no room: the text is followed by the next shown view.
+        if (!cell.quoted()->isVisible() && !cell.mediaView()->isVisible() && !cell.retweetedBy()->isVisible() &&
+            layout != StatusCellLayout::compact) {
+            EXPECT_EQ(f.text.bottom() + 1 + 8, f.actionBar.y());
+        }
+
+        // Media: capped at 300 and fit to one medium's ratio in regular and wide; 70 x 70 in compact.
+        const auto media = shown.mediaEntities();
+        if (!media.isEmpty()) {
+            const QRect strip = cell.mediaView()->geometry();
+            if (layout == StatusCellLayout::compact) {
+                EXPECT_EQ(strip.size(), QSize(70, 70));
+                EXPECT_EQ(strip.right() + 1, bodyX + bodyWidth);
+                EXPECT_EQ(cell.mediaView()->singleImageDisplayMode, StatusMediaView::DisplayMode::fill);
+                EXPECT_FALSE(cell.mediaViewHeight().has_value());
+            } else if (media.count() == 1) {
+                EXPECT_EQ(strip.height(), std::min(300, int(bodyWidth / 0.5))) << "twice as tall as wide, at most 300";
+                EXPECT_EQ(strip.height(), 300);
+                EXPECT_DOUBLE_EQ(*cell.mediaViewHeight(), 2.0);
+                EXPECT_EQ(cell.mediaView()->singleImageDisplayMode, StatusMediaView::DisplayMode::fit);
+                EXPECT_NEAR(cell.mediaView()->tileFrame(0).width(), 150, 1) << "the photo is shown whole";
+            } else {
+                EXPECT_EQ(strip.height(), qRound(bodyWidth * 9.0 / 16.0)) << "two media keep 16:9";
+                EXPECT_EQ(strip.width(), bodyWidth);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, LayoutTest, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return std::string(info.param == 0 ? "regular" : info.param == 1 ? "wide" : "compact");
+});
+
+TEST(StatusCell, UnknownLayoutValuesReadAsRegularAndFullsizeOffFillsA16By9Strip) {
+    setLayout(7);
+    setFullsizeMedia(false);
+    StatusTableViewCell cell;
+    EXPECT_EQ(cell.layout(), StatusCellLayout::regular);
+    EXPECT_EQ(cell.separatorInset(), 72);
+    cell.configure(onePhoto(0.5));
+    showAt(cell, kWidth);
+    EXPECT_EQ(cell.mediaView()->singleImageDisplayMode, StatusMediaView::DisplayMode::fill);
+    EXPECT_EQ(cell.mediaView()->height(), qRound(312 * 9.0 / 16.0)) << "no ratio of its own while not in fit mode";
+    setFullsizeMedia(true);
+
+    // A medium without sizes keeps 16:9.
+    setLayout(0);
+    StatusTableViewCell regular;
+    regular.configure(onePhoto(0));
+    showAt(regular, kWidth);
+    EXPECT_EQ(regular.mediaView()->height(), qRound(312 * 9.0 / 16.0));
+}
+
+TEST(StatusCell, WideCellsKeepTheActionBarWithin400PointsAndLongNamesGiveWayFirst) {
+    setLayout(0);
+    StatusTableViewCell cell;
+    Status status = plain();
+    status.setUser(makeUser(QStringLiteral("10"), QStringLiteral("anna"),
+                            QStringLiteral("A remarkably long display name that cannot possibly fit in the line")));
+    status.user().setVerified(true);
+    status.setLikedByMe(true);
+    status.setRetweetedByMe(true);
+    cell.configure(status);
+    showAt(cell, 900);
+    const auto& f = cell.framesForWidth(900);
+    EXPECT_EQ(f.buttons[3].right() + 1, 72 + 400);
+    EXPECT_EQ(f.buttons[0].left(), 72);
+
+    showAt(cell, 320);
+    const auto& narrow = cell.framesForWidth(320);
+    EXPECT_FALSE(cell.verifiedBadge()->isHidden());
+    EXPECT_EQ(narrow.verifiedBadge.size(), QSize(18, 18));
+    EXPECT_EQ(narrow.likedByMe.size(), QSize(14, 14));
+    EXPECT_EQ(narrow.retweetedByMe.size(), QSize(16, 16));
+    EXPECT_EQ(narrow.timestamp.right(), narrow.headerRow.right()) << "the timestamp keeps its place at the end";
+    EXPECT_GT(narrow.timestamp.width(), 0);
+    EXPECT_LT(narrow.name.width(), cell.name()->naturalWidth());
+    EXPECT_TRUE(cell.name()->shownText().endsWith(QChar(0x2026)));
+}
+
+TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
+    setLayout(0);
+    struct Recorder : StatusTableViewCellDelegate {
+        void didTapAvatar(StatusTableViewCell*) override {}
+        void didTapInReplyTo(StatusTableViewCell*) override {}
+        void didTapQuotedStatus(StatusTableViewCell*) override {}
+        void didTapRetweetedBy(StatusTableViewCell*) override {}
+        void didSelectLink(StatusTableViewCell*, const QUrl&) override {}
+        void didLongPressLink(StatusTableViewCell*, const QUrl&, QWidget*, const QPoint&) override {}
+        void didSelectMedia(StatusTableViewCell*, const MediaEntity&) override {}
+        void didSelectImage(StatusTableViewCell*, int, const QList<MediaEntity>&) override {}
+        void didSelectAction(StatusTableViewCell*, StatusAction action) override { actions.append(action); }
+        QList<StatusAction> actions;
+    } recorder;
+    StatusTableViewCell cell;
+    cell.setStatusDelegate(&recorder);
+    cell.configure(plain());
+    showAt(cell, kWidth);
+
+    struct Case {
+        ToggleButton* button;
+        QWidget* mark;
+        StatusAction action;
+        void (StatusTableViewCell::*confirm)(bool, bool);
+    };
+    const Case cases[] = {
+        {cell.likeButton(), cell.likedByMe(), StatusAction::like, &StatusTableViewCell::setLiked},
+        {cell.retweetButton(), cell.retweetedByMe(), StatusAction::retweet, &StatusTableViewCell::setRetweeted},
+    };
+    for (const Case& c : cases) {
+        recorder.actions.clear();
+        const QString offIcon = c.button->button()->iconName();
+        QTest::mouseClick(c.button->button(), Qt::LeftButton);
+        EXPECT_TRUE(c.button->isActive());
+        EXPECT_TRUE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation"))) << "turning on pulses";
+        EXPECT_EQ(c.button->button()->tint(), c.button->activeTintColor());
+        EXPECT_EQ(c.button->button()->iconName(), c.button->activeImage());
+        ASSERT_EQ(recorder.actions, QList<StatusAction>{c.action});
+        EXPECT_TRUE(c.mark->isHidden()) << "the header mark waits for the delegate's answer";
+
+        const int played = FeedbackGenerator::playedTotal();
+        (cell.*c.confirm)(true, false);
+        EXPECT_FALSE(c.mark->isHidden());
+        EXPECT_EQ(FeedbackGenerator::playedTotal(), played) << "no haptics when not animated";
+        (cell.*c.confirm)(true, true);
+        EXPECT_EQ(FeedbackGenerator::playedTotal(), played + 1);
+
+        ASSERT_TRUE(waitUntil([&] { return !c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")); }));
+        QTest::mouseClick(c.button->button(), Qt::LeftButton);
+        EXPECT_FALSE(c.button->isActive());
+        EXPECT_FALSE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation"))) << "turning off does not pulse";
+        EXPECT_EQ(c.button->button()->iconName(), offIcon);
+        EXPECT_EQ(recorder.actions.size(), 2);
+    }
+    EXPECT_EQ(cell.likeButton()->activeImage(), QStringLiteral("heart.fill"));
+    EXPECT_EQ(cell.retweetButton()->activeImage(), cell.retweetButton()->image());
+
+    // The next configure shows the stored state again.
+    cell.configure(plain());
+    EXPECT_FALSE(cell.likeButton()->isActive());
+    EXPECT_TRUE(cell.likedByMe()->isHidden());
+
+    // Without a delegate the toggles still flip.
+    cell.setStatusDelegate(nullptr);
+    QTest::mouseClick(cell.likeButton()->button(), Qt::LeftButton);
+    EXPECT_TRUE(cell.likeButton()->isActive());
+}
+
+TEST(StatusCell, ThemeAndTextSizeRestyleTheShownText) {
+    setLayout(0);
+    StatusTableViewCell cell;
+    cell.configure(plain());
+    showAt(cell, kWidth);
+    cell.onThemeChange(*Theme::defaultDark(), QColor(10, 200, 30), QColor(1, 2, 3));
+    EXPECT_EQ(cell.text()->linkColor(), QColor(10, 200, 30));
+    EXPECT_EQ(cell.text()->activeLinkColor(), QColor(1, 2, 3));
+    EXPECT_EQ(cell.text()->attributedText().attributes().foreground, Theme::defaultDark()->primaryTextColor());
+    EXPECT_EQ(cell.contentView()->backgroundColor(), Theme::defaultDark()->mainBackground());
+    cell.likeButton()->onThemeChange(*Theme::defaultDark(), QColor(10, 200, 30), QColor(1, 2, 3));
+    EXPECT_EQ(cell.likeButton()->activeTintColor(), QColor(10, 200, 30));
+    EXPECT_EQ(cell.likeButton()->inactiveTintColor(), Theme::defaultDark()->secondaryTextColor());
+    EXPECT_FLOAT_EQ(cell.likeButton()->highlightColor().alphaF(), 0.2f);
+    const int before = cell.preferredHeight(kWidth);
+    cell.onTextSizeChange(6);
+    EXPECT_EQ(cell.text()->attributedText().attributes().font.pixelSize(), 23);
+    EXPECT_EQ(cell.text()->attributedText().links().runs().size(), 3u) << "links stay";
+    EXPECT_GT(cell.preferredHeight(kWidth), before);
+}
+
+TEST(StatusCell, HoverShowsTheToggleHighlight) {
+    ToggleButton toggle(QStringLiteral("heart"), QStringLiteral("heart.fill"));
+    toggle.resize(30, 30);
+    toggle.show();
+    QHoverEvent hoverEnter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+    QApplication::sendEvent(&toggle, &hoverEnter);
+    EXPECT_EQ(toggle.backgroundColor(), toggle.highlightColor());
+    QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
+    QApplication::sendEvent(&toggle, &hoverLeave);
+    EXPECT_FALSE(toggle.backgroundColor().isValid());
+}

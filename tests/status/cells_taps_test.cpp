@@ -1,0 +1,223 @@
+#include "cells_test_support.h"
+#include "platform/ui/TableView.h"
+
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace nuvra::status;
+using namespace cellstest;
+
+namespace {
+
+// Writes every report of a cell as one line of text.
+struct Recorder : StatusTableViewCellDelegate {
+    void didTapAvatar(StatusTableViewCell* cell) override { add(cell, QStringLiteral("avatar")); }
+    void didTapInReplyTo(StatusTableViewCell* cell) override { add(cell, QStringLiteral("inReplyTo")); }
+    void didTapQuotedStatus(StatusTableViewCell* cell) override { add(cell, QStringLiteral("quoted")); }
+    void didTapRetweetedBy(StatusTableViewCell* cell) override { add(cell, QStringLiteral("retweetedBy")); }
+    void didSelectLink(StatusTableViewCell* cell, const QUrl& url) override { add(cell, QStringLiteral("link ") + url.toString()); }
+    void didLongPressLink(StatusTableViewCell* cell, const QUrl& url, QWidget* source, const QPoint& point) override {
+        add(cell, QStringLiteral("longPress ") + url.toString());
+        lastSource = source;
+        lastPoint = point;
+    }
+    void didSelectMedia(StatusTableViewCell* cell, const MediaEntity& entity) override {
+        add(cell, QStringLiteral("media ") + entity.id());
+    }
+    void didSelectImage(StatusTableViewCell* cell, int index, const QList<MediaEntity>& entities) override {
+        add(cell, QStringLiteral("image %1 of %2").arg(index).arg(entities.size()));
+    }
+    void didSelectAction(StatusTableViewCell* cell, StatusAction action) override {
+        add(cell, QStringLiteral("action ") + rawValue(action));
+    }
+    void add(StatusTableViewCell* cell, const QString& line) {
+        lines.append(line);
+        lastCell = cell;
+    }
+    QStringList take() { return std::exchange(lines, {}); }
+    QStringList lines;
+    StatusTableViewCell* lastCell = nullptr;
+    QWidget* lastSource = nullptr;
+    QPoint lastPoint;
+};
+
+Status richStatus() {
+    Status status = linkedStatus(QStringLiteral("100"));
+    status.setInReplyToStatusId(QStringLiteral("99"));
+    status.setInReplyToScreenName(QStringLiteral("ben"));
+    Status quoted = makeStatus(QStringLiteral("quoted words"), QStringLiteral("98"));
+    status.setQuotedStatus(quoted);
+    return status;
+}
+
+// Clicks the widget under the point, as the window would deliver the click.
+void click(QWidget* widget, const QPoint& point) {
+    QWidget* target = widget->childAt(point) ? widget->childAt(point) : widget;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(widget, point));
+}
+
+class TapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLayout(0);
+        cell = std::make_unique<StatusTableViewCell>();
+        cell->setStatusDelegate(&recorder);
+    }
+    void show(const Status& status) {
+        cell->configure(status);
+        showAt(*cell, 420);
+    }
+    Recorder recorder;
+    std::unique_ptr<StatusTableViewCell> cell;
+};
+
+} // namespace
+
+TEST_F(TapTest, EveryTapReachesTheDelegateWithItsArgument) {
+    show(richStatus());
+    click(cell->avatar(), cell->avatar()->rect().center());
+    click(cell->inReplyTo()->label(), QPoint(10, cell->inReplyTo()->label()->height() / 2));
+    click(cell->quoted(), QPoint(cell->quoted()->width() - 6, 6));
+    for (const QString& link : {QStringLiteral("hashtag://news"), QStringLiteral("user://12/anna"),
+                                QStringLiteral("https://example.org/story")}) {
+        const auto point = pointOnLink(cell->text(), link);
+        ASSERT_TRUE(point) << qPrintable(link);
+        click(cell->text(), *point);
+    }
+    click(cell->replyButton()->button(), QPoint(15, 15));
+    click(cell->quoteButton()->button(), QPoint(15, 15));
+    click(cell->retweetButton()->button(), QPoint(15, 15));
+    click(cell->likeButton()->button(), QPoint(15, 15));
+    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("avatar"), QStringLiteral("inReplyTo"), QStringLiteral("quoted"),
+                                            QStringLiteral("link hashtag://news"), QStringLiteral("link ") + QUrl(QStringLiteral("user://12/anna")).toString(),
+                                            QStringLiteral("link https://example.org/story"), QStringLiteral("action reply"),
+                                            QStringLiteral("action quote"), QStringLiteral("action retweet"),
+                                            QStringLiteral("action like")}));
+    EXPECT_EQ(recorder.lastCell, cell.get());
+
+    // Text outside links, the name and the screen name report nothing: the row takes those clicks.
+    click(cell->text(), *pointOffLinks(cell->text()));
+    click(cell->name(), QPoint(3, 5));
+    EXPECT_TRUE(recorder.take().isEmpty());
+}
+
+TEST_F(TapTest, RetweetedByRowAndMediaTiles) {
+    Status outer = makeStatus(QStringLiteral("RT"), QStringLiteral("7"));
+    outer.setUser(makeUser(QStringLiteral("70"), QStringLiteral("gus")));
+    Status inner = makeStatus(QStringLiteral("two photos"), QStringLiteral("6"));
+    addMedia(inner, MediaEntity::Type::photo, QStringLiteral("p1"), QString(), 1.0);
+    addMedia(inner, MediaEntity::Type::photo, QStringLiteral("p2"), QString(), 1.0);
+    outer.setRetweetedStatus(inner);
+    show(outer);
+    click(cell->retweetedBy(), QPoint(30, cell->retweetedBy()->height() / 2));
+    const StatusMediaView* strip = cell->mediaView();
+    click(cell->mediaView(), strip->tileFrame(1).center().toPoint());
+    click(cell->mediaView(), strip->tileFrame(0).center().toPoint());
+    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("retweetedBy"), QStringLiteral("image 1 of 2"),
+                                            QStringLiteral("image 0 of 2")}));
+
+    Status single = makeStatus(QStringLiteral("one video"), QStringLiteral("8"));
+    addMedia(single, MediaEntity::Type::video, QStringLiteral("v1"), QString(), 1.0);
+    show(single);
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // not a double click on the same spot
+    click(cell->mediaView(), cell->mediaView()->tileFrame(0).center().toPoint());
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("media v1")});
+}
+
+TEST_F(TapTest, LinkLongPressReportsTheLabelAndThePoint) {
+    show(richStatus());
+    const auto point = pointOnLink(cell->text(), QStringLiteral("user://12/anna"));
+    ASSERT_TRUE(point);
+    QTest::mousePress(cell->text(), Qt::LeftButton, Qt::NoModifier, *point);
+    ASSERT_TRUE(waitUntil([&] { return !recorder.lines.isEmpty(); }));
+    QTest::mouseRelease(cell->text(), Qt::LeftButton, Qt::NoModifier, *point);
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("longPress ") + QUrl(QStringLiteral("user://12/anna")).toString()});
+    EXPECT_EQ(recorder.lastSource, cell->text());
+    EXPECT_EQ(recorder.lastPoint, *point);
+
+    // Deleted delegates get nothing.
+    struct ObjectRecorder : QObject, Recorder {} *objectRecorder = new ObjectRecorder;
+    cell->setStatusDelegate(objectRecorder);
+    delete objectRecorder;
+    EXPECT_EQ(cell->statusDelegate(), nullptr);
+    click(cell->avatar(), cell->avatar()->rect().center());
+}
+
+namespace {
+
+// A table of status rows, as the list screens build it.
+struct Rows : platform::TableViewDataSource, platform::TableViewDelegate {
+    std::vector<Status> statuses;
+    StatusTableViewCellDelegate* cellDelegate = nullptr;
+    int created = 0;
+    QStringList selected;
+    QList<std::optional<ContextMenuItem>> menus;
+
+    int numberOfRows(const platform::TableView&, int) const override { return int(statuses.size()); }
+    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+        return statuses[size_t(path.row)].id();
+    }
+    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+        auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+        cell->setStatusDelegate(cellDelegate);
+        cell->configure(statuses[size_t(path.row)]);
+        return cell;
+    }
+    void didSelectRow(platform::TableView&, platform::IndexPath path) override {
+        selected.append(statuses[size_t(path.row)].id());
+    }
+    void contextMenuRequested(platform::TableView& table, platform::IndexPath path, const QPoint& global) override {
+        auto* cell = static_cast<StatusTableViewCell*>(table.cellForRow(path));
+        menus.append(cell->contextMenuItem(statuses[size_t(path.row)], cell->mapFromGlobal(global)));
+    }
+};
+
+} // namespace
+
+TEST(StatusCellInTable, RowsRecycleCellsAndClicksOutsideTheCellsTargetsSelectTheRow) {
+    setLayout(1);
+    Recorder recorder;
+    Rows rows;
+    rows.cellDelegate = &recorder;
+    for (int i = 0; i < 200; ++i)
+        rows.statuses.push_back(linkedStatus(QString::number(1000 - i)));
+    platform::TableView table;
+    table.registerCell(QString(StatusTableViewCell::identifier), [&rows] {
+        ++rows.created;
+        return new StatusTableViewCell();
+    });
+    table.setDelegate(&rows);
+    table.setDataSource(&rows);
+    table.resize(420, 700);
+    table.show();
+    QApplication::processEvents();
+    const int firstScreen = rows.created;
+    EXPECT_GT(firstScreen, 2);
+    for (int y = 0; y < table.contentHeight(); y += 300) {
+        table.verticalScrollBar()->setValue(y);
+        QApplication::processEvents();
+    }
+    EXPECT_LE(rows.created, firstScreen + 3) << "scrolling reuses the cells of rows that left the screen";
+    for (auto* visible : table.visibleCells())
+        EXPECT_EQ(visible->reuseIdentifier(), QStringLiteral("StatusTableViewCell"));
+
+    table.scrollToTop();
+    QApplication::processEvents();
+    auto* cell = static_cast<StatusTableViewCell*>(table.cellForRow({0, 0}));
+    ASSERT_TRUE(cell);
+    click(cell->name(), QPoint(4, cell->name()->height() / 2));
+    EXPECT_EQ(rows.selected, QStringList{QStringLiteral("1000")});
+    EXPECT_TRUE(recorder.take().isEmpty());
+    click(cell->avatar(), cell->avatar()->rect().center());
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("avatar")});
+    EXPECT_EQ(rows.selected.size(), 1) << "a tap on the avatar does not select the row";
+
+    // A held press outside links asks the table for the row's menu, like a secondary click.
+    const QPoint onName(4, cell->name()->height() / 2);
+    QTest::mousePress(cell->name(), Qt::LeftButton, Qt::NoModifier, onName);
+    ASSERT_TRUE(waitUntil([&] { return !rows.menus.isEmpty(); }));
+    QTest::mouseRelease(cell->name(), Qt::LeftButton, Qt::NoModifier, onName);
+    ASSERT_TRUE(rows.menus[0]);
+    EXPECT_EQ(rows.menus[0]->kind(), ContextMenuItem::Kind::status);
+    EXPECT_EQ(rows.selected.size(), 1) << "the release of a held press selects nothing";
+}
