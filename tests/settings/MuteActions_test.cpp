@@ -3,6 +3,8 @@
 #include "settings/MuteFilters.h"
 
 #include "StatusBuilder.h"
+#include "model/AccountSchema.h"
+#include "model/Bookmark.h"
 #include "model/ModelSchema.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/NotificationCenter.h"
@@ -25,22 +27,12 @@ namespace {
 const QString kA = QStringLiteral("1");
 const QString kB = QStringLiteral("2");
 
-// Bookmarks belong to the timelines; a class of the same shape stands in for them here.
-void declareBookmarkClass() {
-    using nuvra::store::Ownership;
-    using nuvra::store::Property;
-    nuvra::store::declareClass(nuvra::store::ObjectSchema(
-        QStringLiteral("Bookmark"), {Property::text(QStringLiteral("accountId")),
-                                     Property::link(QStringLiteral("status"), QStringLiteral("Status"), Ownership::Owned),
-                                     Property::optionalDate(QStringLiteral("createdAt"))}));
-}
-
 class MuteActionsTest : public testing::Test {
 protected:
     void SetUp() override {
         nuvra::model::declareModelClasses();
         declareFilterClasses();
-        declareBookmarkClass();
+        nuvra::model::declareAccountClasses(); // bookmarks among them
         // A new file for every test, all kept until the process ends, since handles on worker
         // threads may outlive a test.
         static QTemporaryDir dir;
@@ -57,12 +49,8 @@ protected:
         ASSERT_FALSE(realm_->safeWrite([&] { realm_->add(status.object()); }));
     }
     void bookmark(const Status& status) {
-        ASSERT_FALSE(realm_->safeWrite([&] {
-            Object mark(QStringLiteral("Bookmark"));
-            mark.setValue(u"accountId", status.accountId());
-            mark.setLink(u"status", status.object());
-            realm_->add(mark);
-        }));
+        ASSERT_FALSE(realm_->safeWrite(
+            [&] { realm_->add(nuvra::model::Bookmark::ofStatus(status.accountId(), status).object()); }));
     }
     void draftReplyingTo(const Status& status) {
         ASSERT_FALSE(realm_->safeWrite([&] {
