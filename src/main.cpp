@@ -1,7 +1,41 @@
+#include "app/ColorHelpers.h"
 #include "app/SingleInstance.h"
+#include "model/AppGroupExport.h"
+#include "model/StoreConfiguration.h"
+#include "platform/LogSink.h"
+#include "settings/Default.h"
+#include "settings/MuteFilters.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+
+namespace {
+
+// The launch sequence: the store is configured and migrated before anything reads it, then the
+// built-in settings are registered and the app-group exports start. Returns false when the store
+// cannot be opened; the user has been told why.
+bool launch() {
+    platform::LogSink::install();
+
+    declareFilterClasses();
+    if (const auto error = nuvra::model::StoreConfiguration::configureDefaultStore()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Nuvra"),
+                              QStringLiteral("Nuvra cannot open its data store and has to quit.\n\n%1")
+                                  .arg(error->message));
+        return false;
+    }
+    Default::registerDefaults();
+
+    nuvra::model::AppGroupExport::setTintColorSource([] {
+        return hexString(Default::selectedLightTheme.get()->resolvedTint());
+    });
+    nuvra::model::AppGroupExport::exportAccountsToAppGroup();
+    nuvra::model::AppGroupExport::exportListsToAppGroup();
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,6 +52,9 @@ int main(int argc, char** argv) {
 
     SingleInstance instance(serverName);
     instance.listen();
+
+    if (!launch())
+        return 1;
 
     QLabel window(QStringLiteral("Nuvra"));
     window.resize(480, 320);
