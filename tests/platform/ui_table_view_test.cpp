@@ -69,16 +69,43 @@ struct TableFixture : ::testing::Test {
 } // namespace
 
 TEST_F(TableFixture, OnlyVisibleRowsHaveCellsAndCellsAreRecycled) {
+    table.setPrefetchDistance(0);
+    table.scrollToTop();
     const int visible = int(table.visibleCells().size());
+    const int madeBefore = source.cellsMade;
+    ASSERT_LE(madeBefore, 3 * visible) << "the first screen and its prefetch band";
     EXPECT_GT(visible, 5);
     EXPECT_LT(visible, 20);
     for (TableViewCell* cell : table.visibleCells())
         EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
     for (int step = 0; step < 40; ++step)
         table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 97);
-    EXPECT_LE(source.cellsMade, visible + 3) << "scrolling must reuse cells, not make new ones";
+    QCoreApplication::processEvents();
+    EXPECT_LE(source.cellsMade - madeBefore, 3) << "scrolling must reuse cells, not make new ones";
     for (TableViewCell* cell : table.visibleCells())
         EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
+}
+
+TEST_F(TableFixture, IdleTimePreparesTheRowsJustBeyondTheViewport) {
+    table.setPrefetchDistance(150);
+    table.scrollToRow({0, 20}, 0);
+    const auto shown = table.indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.isEmpty());
+    const int below = shown.last().row + 1;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_NE(table.cellForRow({0, below}), nullptr) << "the next row is configured before it shows";
+    EXPECT_NE(table.cellForRow({0, 19}), nullptr) << "and the row above";
+    EXPECT_EQ(table.indexPathsForVisibleRows(), shown) << "prepared rows do not count as visible";
+    const int measured = table.measureCount();
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 60);
+    EXPECT_EQ(table.measureCount(), measured) << "rows scrolled into were measured in idle time";
+    EXPECT_EQ(table.cellForRow({0, below})->geometry(), table.rectForRow({0, below}));
+    for (int i = 0; i < 200; i += 9) {
+        if (table.cellForRow({0, i})) {
+            EXPECT_LE(std::abs(table.rectForRow({0, i}).center().y() - 200), 200 + 150 + 80) << "no cells far away";
+        }
+    }
 }
 
 TEST_F(TableFixture, RowsTakeTheirMeasuredHeightsAndAreFoundByPosition) {

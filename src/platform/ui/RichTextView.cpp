@@ -99,31 +99,55 @@ std::optional<QUrl> RichTextView::urlFor(const QString& value) {
     return url;
 }
 
+void RichTextView::drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const {
+    TextOverlay overlay;
+    if (pressedLink_) {
+        overlay = {pressedLink_->start, pressedLink_->end,
+                   activeLinkColor_.isValid() ? activeLinkColor_ : style_.linkColor, hoveredLink_ == pressedLink_};
+    } else if (hoveredLink_) {
+        overlay = {hoveredLink_->start, hoveredLink_->end, QColor(), true};
+    }
+    drawLaidOutText(painter, laid, base, overlay);
+}
+
+const QPixmap* RichTextView::cachedPicture() {
+    const LaidOutText& laid = layoutFor(width());
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    constexpr qint64 kMaxCachedPixels = 1024 * 1024;
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxCachedPixels)
+        return nullptr;
+    const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
+                                                                : palette().color(QPalette::WindowText);
+    const PaintKey key{laid.revision, laid.styleGeneration, laid.width, size(), ratio, base.rgba(),
+                       hoveredLink_ ? hoveredLink_->start : -1, pressedLink_ ? pressedLink_->start : -1};
+    if (painted_.isNull() || !(key == paintedKey_)) {
+        painted_ = QPixmap(pixels);
+        painted_.setDevicePixelRatio(ratio);
+        painted_.fill(Qt::transparent);
+        QPainter offscreen(&painted_);
+        drawText(offscreen, laid, base);
+        paintedKey_ = key;
+    }
+    return &painted_;
+}
+
+void RichTextView::preparePaint() {
+    if (!text_.text().isEmpty() && width() > 0)
+        cachedPicture();
+}
+
 void RichTextView::paintEvent(QPaintEvent*) {
     if (text_.text().isEmpty())
         return;
-    const LaidOutText& laid = layoutFor(width());
     QPainter painter(this);
+    if (const QPixmap* picture = cachedPicture()) {
+        painter.drawPixmap(QPointF(0, 0), *picture);
+        return;
+    }
     const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
                                                                 : palette().color(QPalette::WindowText);
-    painter.setPen(base);
-    QList<QTextLayout::FormatRange> selections;
-    auto highlight = [&](const TextLink& link, const QColor& color, bool underline) {
-        QTextCharFormat format;
-        if (color.isValid())
-            format.setForeground(color);
-        else if (style_.linkColor.isValid())
-            format.setForeground(style_.linkColor);
-        else
-            format.setForeground(base);
-        format.setFontUnderline(underline);
-        selections.append({link.start, link.end - link.start, format});
-    };
-    if (pressedLink_)
-        highlight(*pressedLink_, activeLinkColor_, hoveredLink_ == pressedLink_);
-    else if (hoveredLink_)
-        highlight(*hoveredLink_, QColor(), true);
-    laid.layout->draw(&painter, QPointF(0, 0), selections);
+    drawText(painter, layoutFor(width()), base);
 }
 
 void RichTextView::mousePressEvent(QMouseEvent* event) {

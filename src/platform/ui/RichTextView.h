@@ -60,6 +60,9 @@ public:
 
     // The layout for a width, made on first use and kept while width, text and style stay.
     const LaidOutText& layoutFor(int width) const;
+    // Lays the text out and paints it into the view's cache now (idle time), so showing the view
+    // later only blits.
+    void preparePaint();
 
 signals:
     void linkTapped(const QUrl& url);
@@ -85,6 +88,25 @@ private:
     quint64 styleGeneration_ = 1;
     mutable std::array<LaidOutText, 2> layouts_;
     mutable int nextSlot_ = 0;
+
+    // The painted text, kept while nothing it shows changes, so scrolling only blits it.
+    struct PaintKey {
+        quint64 revision = 0;
+        quint64 styleGeneration = 0;
+        int width = -1;
+        QSize size;
+        qreal devicePixelRatio = 0;
+        QRgb base = 0;
+        int hoveredStart = -1;
+        int pressedStart = -1;
+        bool operator==(const PaintKey&) const = default;
+    };
+    void drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const;
+    // The cached picture of the text at the current size, made when missing or stale; null when the
+    // view is too large to cache.
+    const QPixmap* cachedPicture();
+    QPixmap painted_;
+    PaintKey paintedKey_;
 
     std::optional<TextLink> hoveredLink_;
     std::optional<TextLink> pressedLink_;

@@ -5,9 +5,11 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 
 namespace platform {
@@ -340,10 +342,18 @@ void TableView::relayout() {
     anchorAtContentY(y);
     scrollY_ = int(y);
 
+    // Cells in the prefetch band stay; the rest go back to the pool.
+    const auto [bandFirst, bandLast] = bandRows();
     const QList<QString> shown = visible_.keys();
-    for (const QString& id : shown)
-        if (!wanted.contains(id))
+    for (const QString& id : shown) {
+        if (wanted.contains(id))
+            continue;
+        const int index = indexOfId_.value(id, -1);
+        if (index >= bandFirst && index <= bandLast)
+            wanted.insert(id);
+        else
             recycle(id);
+    }
     ensureTops();
     for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
         const int index = indexOfId_.value(it.key(), -1);
@@ -366,6 +376,73 @@ void TableView::relayout() {
     settingScroll_ = false;
     inRelayout_ = false;
     updateHover();
+
+    bool missing = false;
+    for (int i = bandFirst; i <= bandLast && !missing; ++i)
+        missing = !visible_.contains(rows_[size_t(i)].id);
+    if (missing && !prefetchQueued_) {
+        prefetchQueued_ = true;
+        QTimer::singleShot(0, this, &TableView::prefetch);
+    }
+}
+
+int TableView::prefetchDistance() const {
+    return prefetchDistance_ >= 0 ? prefetchDistance_ : viewport()->height() / 2;
+}
+
+std::pair<int, int> TableView::bandRows() const {
+    if (rows_.empty())
+        return {0, -1};
+    const qint64 header = headerHeight();
+    const int band = prefetchDistance();
+    const qint64 top = std::max<qint64>(0, qint64(scrollY_) - band - header);
+    const qint64 bottom = std::max<qint64>(0, qint64(scrollY_) + viewport()->height() + band - header);
+    return {rowIndexAtContentY(top), rowIndexAtContentY(bottom)};
+}
+
+void TableView::prefetch() {
+    prefetchQueued_ = false;
+    if (!isVisible() || inRelayout_)
+        return;
+    constexpr qint64 kBudgetNs = 4'000'000; // a quarter of a 60 Hz frame per idle turn
+    QElapsedTimer budget;
+    budget.start();
+    const int width = viewportWidth();
+    const auto [bandFirst, bandLast] = bandRows();
+    const int firstVisible = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - headerHeight()));
+    // Rows below the viewport first (the usual direction of reading), then those above.
+    std::vector<int> order;
+    for (int i = firstVisible; i <= bandLast; ++i)
+        order.push_back(i);
+    for (int i = firstVisible - 1; i >= bandFirst; --i)
+        order.push_back(i);
+    int made = 0;
+    for (int index : order) {
+        Row& row = rows_[size_t(index)];
+        if (visible_.contains(row.id))
+            continue;
+        TableViewCell* cell = takeCell(index);
+        if (!cell)
+            continue;
+        if (!row.measured) {
+            const int height = std::max(0, cell->preferredHeight(width));
+            ++measureCount_;
+            storeHeight(row.id, width, height);
+            row.measured = true;
+            if (height != row.height) {
+                row.height = height;
+                topsDirty_ = true;
+            }
+        }
+        cell->setGeometry(0, int(headerHeight() + rowTop(index) - scrollY_), width, row.height);
+        cell->show();
+        cell->prepareForDisplay();
+        ++made;
+        if (budget.nsecsElapsed() > kBudgetNs)
+            break;
+    }
+    if (made > 0)
+        relayout();
 }
 
 TableViewCell* TableView::takeCell(int index) {
@@ -525,8 +602,12 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 
 QList<IndexPath> TableView::indexPathsForVisibleRows() const {
     QList<int> indexes;
-    for (auto it = visible_.cbegin(); it != visible_.cend(); ++it)
-        indexes.append(indexOfId_.value(it.key()));
+    const QRect shown = viewport()->rect();
+    for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
+        const int index = indexOfId_.value(it.key(), -1);
+        if (index >= 0 && rectForRow(pathForIndex(index)).intersects(shown))
+            indexes.append(index);
+    }
     std::sort(indexes.begin(), indexes.end());
     QList<IndexPath> paths;
     for (int index : indexes)
@@ -601,9 +682,11 @@ void TableView::showEvent(QShowEvent* event) {
     relayout();
 }
 
-void TableView::scrollContentsBy(int, int) {
+void TableView::scrollContentsBy(int dx, int dy) {
     if (settingScroll_)
         return;
+    // Moves the shown cells and blits what stays visible; relayout then only fills the edge.
+    viewport()->scroll(dx, dy);
     anchorAtContentY(verticalScrollBar()->value());
     relayout();
     if (delegate_)

@@ -88,6 +88,11 @@ public:
     void selectRow(std::optional<IndexPath> path);
     std::optional<IndexPath> hoveredRow() const;
 
+    // How far beyond the viewport's edges cells are prepared in idle time (configured, measured and
+    // painted into their caches), so scrolling into them only moves them; -1: half the viewport.
+    void setPrefetchDistance(int pixels) { prefetchDistance_ = pixels; }
+    int prefetchDistance() const;
+
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
 
@@ -130,6 +135,8 @@ private:
     void recycle(const QString& id);
     void recycleAll();
     void updateHover();
+    std::pair<int, int> bandRows() const; // first and last row index within the prefetch band
+    void prefetch();
     void setHoveredId(const QString& id);
 
     TableViewDataSource* dataSource_ = nullptr;
@@ -158,6 +165,8 @@ private:
     int scrollY_ = 0;
     bool settingScroll_ = false;
     bool inRelayout_ = false;
+    bool prefetchQueued_ = false;
+    int prefetchDistance_ = -1;
 
     QString selectedId_;
     QString hoveredId_;

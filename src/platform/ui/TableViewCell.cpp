@@ -1,5 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
+#include "platform/ui/RichTextView.h"
+
 #include <QLayout>
 #include <QPainter>
 
@@ -17,6 +19,13 @@ int TableViewCell::preferredHeight(int width) const {
     if (hasHeightForWidth())
         return heightForWidth(width);
     return sizeHint().height();
+}
+
+void TableViewCell::prepareForDisplay() {
+    if (QLayout* layout = this->layout())
+        layout->activate();
+    for (RichTextView* text : findChildren<RichTextView*>())
+        text->preparePaint();
 }
 
 void TableViewCell::setSelected(bool selected) {

@@ -18,6 +18,10 @@ public:
     // Called when the table hands the cell out again, before the data source configures it.
     virtual void prepareForReuse() {}
 
+    // Called in idle time for a configured cell just outside the viewport, so it shows later
+    // without work: by default its rich-text views lay out and paint their text.
+    virtual void prepareForDisplay();
+
     // The height the cell needs at a width (self-sizing rows). By default the layout's height for
     // the width, else the widget's heightForWidth, else its size hint.
     virtual int preferredHeight(int width) const;

@@ -1,6 +1,7 @@
 #include "platform/ui/TextLayoutCache.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QTextOption>
 #include <cmath>
 
@@ -8,33 +9,34 @@ namespace platform {
 
 namespace {
 
-QList<QTextLayout::FormatRange> formatsFor(const AttributedText& text, const TextLayoutStyle& style, int visibleLength) {
+template <class T, class Make>
+void appendClipped(QList<QTextLayout::FormatRange>& formats, const std::vector<TextRun<T>>& runs, int visibleLength,
+                   Make make) {
+    for (const auto& run : runs) {
+        const int end = std::min(run.end, visibleLength);
+        if (end > run.start)
+            formats.append({run.start, end - run.start, make(run.value)});
+    }
+}
+
+QList<QTextLayout::FormatRange> fontFormats(const AttributedText& text, int visibleLength) {
     QList<QTextLayout::FormatRange> formats;
-    auto clip = [visibleLength](int start, int end, auto&& add) {
-        end = std::min(end, visibleLength);
-        if (end > start)
-            add(start, end - start);
-    };
-    for (const auto& run : text.fonts().runs())
-        clip(run.start, run.end, [&](int start, int length) {
-            QTextCharFormat format;
-            format.setFont(run.value);
-            formats.append({start, length, format});
-        });
+    appendClipped(formats, text.fonts().runs(), visibleLength, [](const QFont& font) {
+        QTextCharFormat format;
+        format.setFont(font);
+        return format;
+    });
+    return formats;
+}
+
+TextRuns<QColor> colourRuns(const AttributedText& text, const TextLayoutStyle& style, int visibleLength) {
+    TextRuns<QColor> colours;
     for (const auto& run : text.foregrounds().runs())
-        clip(run.start, run.end, [&](int start, int length) {
-            QTextCharFormat format;
-            format.setForeground(run.value);
-            formats.append({start, length, format});
-        });
+        colours.set(run.start, std::min(run.end, visibleLength), run.value);
     if (style.linkColor.isValid())
         for (const auto& run : text.links().runs())
-            clip(run.start, run.end, [&](int start, int length) {
-                QTextCharFormat format;
-                format.setForeground(style.linkColor);
-                formats.append({start, length, format});
-            });
-    return formats;
+            colours.set(run.start, std::min(run.end, visibleLength), style.linkColor);
+    return colours;
 }
 
 QString displayString(const QString& text) {
@@ -68,9 +70,11 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
     option.setUseDesignMetrics(true);
     result.layout->setTextOption(option);
     result.layout->setCacheEnabled(true);
-    const auto formats = formatsFor(text, style, visibleLength);
+    const auto formats = fontFormats(text, visibleLength);
     if (!formats.isEmpty())
         result.layout->setFormats(formats);
+    result.colours = colourRuns(text, style, visibleLength);
+    result.visibleLength = visibleLength;
 
     const qreal spacing = text.attributes().lineSpacing;
     qreal y = 0;
@@ -92,6 +96,44 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
         y -= spacing; // no space after the last line
     result.height = int(std::ceil(std::max<qreal>(0, y)));
     return result;
+}
+
+void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& base, const TextOverlay& overlay) {
+    if (!laid.layout)
+        return;
+    TextRuns<QColor> colours = laid.colours;
+    const int length = std::min(laid.visibleLength, int(laid.layout->text().size()));
+    const bool overlaid = overlay.start >= 0 && overlay.end > overlay.start;
+    if (overlaid && overlay.color.isValid())
+        colours.set(overlay.start, std::min(overlay.end, length), overlay.color);
+    const QPen basePen(base);
+    auto drawRange = [&](int start, int end, const QColor& color) {
+        if (end <= start)
+            return;
+        painter.setPen(color.isValid() ? QPen(color) : basePen);
+        for (const QGlyphRun& run : laid.layout->glyphRuns(start, end - start))
+            painter.drawGlyphRun(QPointF(0, 0), run);
+    };
+    int at = 0;
+    for (const auto& run : colours.runs()) {
+        drawRange(at, std::min(run.start, length), base);
+        drawRange(run.start, std::min(run.end, length), run.value);
+        at = std::max(at, run.end);
+    }
+    drawRange(at, length, base);
+    if (!overlaid || !overlay.underline)
+        return;
+    const QColor lineColor = colours.at(overlay.start) ? colours.at(overlay.start)->value : base;
+    painter.setPen(QPen(lineColor, 1));
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        const int from = std::max(overlay.start, line.textStart());
+        const int to = std::min(overlay.end, line.textStart() + line.textLength());
+        if (to <= from)
+            continue;
+        const qreal y = line.y() + line.ascent() + 1.5;
+        painter.drawLine(QPointF(line.cursorToX(from), y), QPointF(line.cursorToX(to), y));
+    }
 }
 
 int characterAt(const QTextLayout& layout, const QPointF& point) {

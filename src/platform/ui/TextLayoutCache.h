@@ -3,6 +3,7 @@
 #include "platform/ui/AttributedText.h"
 
 #include <QColor>
+#include <QPainter>
 #include <QTextLayout>
 #include <memory>
 
@@ -17,7 +18,21 @@ struct LaidOutText {
     std::unique_ptr<QTextLayout> layout;
     int height = 0;
     int lineCount = 0;
+    // Colours of ranges (foreground runs, with links in the link colour over them), applied when
+    // drawing, so the layout itself only splits the text where fonts change.
+    TextRuns<QColor> colours;
+    int visibleLength = 0;
 };
+
+// Draws a laid-out text in one pass: the glyphs of each range in its colour (base elsewhere),
+// `overlay` over the given range (a hovered or pressed link) and an underline under it if asked.
+struct TextOverlay {
+    int start = -1;
+    int end = -1;
+    QColor color;
+    bool underline = false;
+};
+void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& base, const TextOverlay& overlay = {});
 
 struct TextLayoutStyle {
     QColor linkColor;          // invalid: links keep the text's colours

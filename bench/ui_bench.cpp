@@ -1,0 +1,344 @@
+// Scrolling a 5,000-row list of status texts, side by side in one run on the offscreen platform:
+// (a) our TableView with recycled rich-text cells (links drawn, layouts cached per width),
+// (b) QListView with a QStyledItemDelegate painting the same texts as plain text,
+// (c) a QScrollArea holding one rich-text QLabel per row.
+// Also: laying out 200 new rows of status text, and the longest main-thread stall while the image
+// loader decodes 100 JPEGs of 1200 x 800.
+
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/RichTextView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextLayoutCache.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr QSize kViewport(400, 800);
+
+QFont textFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    return font;
+}
+
+// A status text of 80 to 280 characters with a mention, a hashtag and a link, like a timeline's.
+struct Row {
+    QString text;
+    AttributedText attributed;
+    QString html;
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> all = [] {
+        static const QStringList words = {
+            QStringLiteral("release"), QStringLiteral("morning"), QStringLiteral("the"), QStringLiteral("coffee"),
+            QStringLiteral("thread"), QStringLiteral("about"), QStringLiteral("a"), QStringLiteral("new"),
+            QStringLiteral("build"), QStringLiteral("of"), QStringLiteral("timelines"), QStringLiteral("with"),
+            QStringLiteral("faster"), QStringLiteral("scrolling"), QStringLiteral("today"), QStringLiteral("🙂")};
+        std::vector<Row> list;
+        list.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const QString mention = QStringLiteral("@user%1").arg(i % 97);
+            const QString tag = QStringLiteral("#topic%1").arg(i % 13);
+            const QString link = QStringLiteral("https://t.co/x%1").arg(i);
+            QString text = mention + QLatin1Char(' ');
+            const int length = 80 + (i * 37) % 200;
+            int w = i;
+            while (text.size() < length) {
+                text += words[w++ % words.size()] + QLatin1Char(' ');
+                if (text.size() > length / 2 && !text.contains(tag))
+                    text += tag + QLatin1Char(' ');
+            }
+            text += link;
+            AttributedText attributed(text, {textFont(), Qt::black, 1.5});
+            attributed.addLink(0, int(mention.size()), QStringLiteral("user://%1/x").arg(i));
+            const int at = int(text.indexOf(tag));
+            attributed.addLink(at, at + int(tag.size()), QStringLiteral("hashtag://x"));
+            attributed.addLink(int(text.size() - link.size()), int(text.size()), link);
+            QString html = text.toHtmlEscaped();
+            html.replace(mention, QStringLiteral("<a href=\"user://x\">%1</a>").arg(mention));
+            html.replace(tag, QStringLiteral("<a href=\"hashtag://x\">%1</a>").arg(tag));
+            html.replace(link, QStringLiteral("<a href=\"%1\">%1</a>").arg(link));
+            list.push_back({text, std::move(attributed), html});
+        }
+        return list;
+    }();
+    return all;
+}
+
+// (a) ---------------------------------------------------------------------------------------------
+
+class TextCell : public TableViewCell {
+public:
+    TextCell() : TableViewCell(QStringLiteral("text")), text(new RichTextView(this)) {
+        text->setLinkColor(QColor(29, 155, 240));
+    }
+    int preferredHeight(int width) const override { return text->heightForWidth(width - 24) + 20; }
+    void resizeEvent(QResizeEvent*) override { text->setGeometry(12, 10, width() - 24, height() - 20); }
+    RichTextView* text;
+};
+
+class TextSource : public TableViewDataSource {
+public:
+    int numberOfRows(const TableView&, int) const override { return kRows; }
+    QString identifierForRow(const TableView&, IndexPath path) const override { return QString::number(path.row); }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* cell = static_cast<TextCell*>(table.dequeueReusableCell(QStringLiteral("text")));
+        cell->text->setAttributedText(rows()[size_t(path.row)].attributed);
+        return cell;
+    }
+};
+
+struct OurList {
+    OurList() {
+        table.registerCell(QStringLiteral("text"), [] { return new TextCell; });
+        table.setEstimatedRowHeight(90);
+        table.setDataSource(&source);
+        table.resize(kViewport);
+        table.show();
+        // Heights cached: scroll through once.
+        QScrollBar* bar = table.verticalScrollBar();
+        for (int y = 0; y <= bar->maximum(); y += kViewport.height() / 2)
+            bar->setValue(y);
+        bar->setValue(0);
+    }
+    TextSource source;
+    TableView table;
+};
+
+// (b) ---------------------------------------------------------------------------------------------
+
+class PlainDelegate : public QStyledItemDelegate {
+public:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->font = textFont();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QFontMetrics metrics(textFont());
+        const QRect bounds = metrics.boundingRect(QRect(0, 0, kViewport.width() - 24, 100000), Qt::TextWordWrap,
+                                                  index.data().toString());
+        return QSize(option.rect.width(), bounds.height() + 20);
+    }
+};
+
+struct QtList {
+    QtList() {
+        for (const Row& row : rows())
+            model.appendRow(new QStandardItem(row.text));
+        view.setItemDelegate(&delegate);
+        view.setModel(&model);
+        view.setWordWrap(true);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.resize(kViewport);
+        view.show();
+        view.doItemsLayout(); // sizes of every row computed and kept by the view
+    }
+    QStandardItemModel model;
+    PlainDelegate delegate;
+    QListView view;
+};
+
+// (c) ---------------------------------------------------------------------------------------------
+
+struct LabelList {
+    LabelList() {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        for (const Row& row : rows()) {
+            auto* label = new QLabel(row.html);
+            label->setTextFormat(Qt::RichText);
+            label->setWordWrap(true);
+            label->setFont(textFont());
+            label->setContentsMargins(12, 10, 12, 10);
+            layout->addWidget(label);
+        }
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(kViewport);
+        area.show();
+        QCoreApplication::processEvents();
+    }
+    QScrollArea area;
+};
+
+// Scrolls one step and paints the viewport with everything on it; returns nanoseconds. Events the
+// step posted are handled before the next step, untimed, as the event loop would between frames.
+qint64 scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas, qint64* scrollNs = nullptr) {
+    QScrollBar* bar = area.verticalScrollBar();
+    position += kViewport.height() / 3;
+    if (position > bar->maximum())
+        position = 0;
+    QElapsedTimer timer;
+    timer.start();
+    bar->setValue(position);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const qint64 scrolled = timer.nsecsElapsed();
+    QPainter painter(&canvas);
+    area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    const qint64 total = timer.nsecsElapsed();
+    if (scrollNs)
+        *scrollNs += scrolled;
+    QCoreApplication::processEvents();
+    return total;
+}
+
+void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
+    rows();
+    OurList ours;
+    QtList plain;
+    LabelList labels;
+    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+    int oursAt = 0, plainAt = 0, labelsAt = 0;
+    qint64 oursNs = 0, plainNs = 0, labelsNs = 0;
+    for (auto _ : state) {
+        oursNs += scrollAndPaint(ours.table, oursAt, canvas);
+        plainNs += scrollAndPaint(plain.view, plainAt, canvas);
+        labelsNs += scrollAndPaint(labels.area, labelsAt, canvas);
+    }
+    const double n = double(state.iterations());
+    state.counters["a_TableView_ms"] = oursNs / n / 1e6;
+    state.counters["b_QListView_ms"] = plainNs / n / 1e6;
+    state.counters["c_QLabels_ms"] = labelsNs / n / 1e6;
+    state.counters["a_over_b"] = double(oursNs) / double(std::max<qint64>(1, plainNs));
+    state.counters["c_over_a"] = double(labelsNs) / double(std::max<qint64>(1, oursNs));
+}
+BENCHMARK(BM_ScrollPaintViewportSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Our list alone, for a per-frame figure.
+void BM_TableViewScrollPaint(benchmark::State& state) {
+    OurList ours;
+    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+    int at = 0;
+    qint64 totalNs = 0, scrollNs = 0;
+    for (auto _ : state)
+        totalNs += scrollAndPaint(ours.table, at, canvas, &scrollNs);
+    state.counters["scroll_ms"] = scrollNs / double(state.iterations()) / 1e6;
+    state.counters["paint_ms"] = (totalNs - scrollNs) / double(state.iterations()) / 1e6;
+    // Painting the same viewport again: what a frame costs when no new row came in.
+    QElapsedTimer again;
+    again.start();
+    for (int i = 0; i < 50; ++i) {
+        QPainter painter(&canvas);
+        ours.table.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    state.counters["repaint_ms"] = again.nsecsElapsed() / 50.0 / 1e6;
+}
+BENCHMARK(BM_TableViewScrollPaint)->Unit(benchmark::kMicrosecond);
+
+// Laying out 200 rows that have never been laid out (a new page at the top of a timeline).
+void BM_LayOut200NewRows(benchmark::State& state) {
+    const auto& all = rows();
+    int first = 0;
+    qint64 worstNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 200; ++i) {
+            const Row& row = all[size_t((first + i) % kRows)];
+            // A new attributed text each time, as the mapping of a new status gives.
+            AttributedText text(row.text, row.attributed.attributes());
+            for (const auto& link : row.attributed.links().runs())
+                text.addLink(link.start, link.end, link.value);
+            LaidOutText laid = layOutText(text, {QColor(29, 155, 240), 0}, 376);
+            benchmark::DoNotOptimize(laid.height);
+        }
+        worstNs = std::max(worstNs, timer.nsecsElapsed());
+        first = (first + 200) % kRows;
+    }
+    state.counters["worst_ms"] = worstNs / 1e6;
+    state.counters["goal_ms"] = 4;
+}
+BENCHMARK(BM_LayOut200NewRows)->Unit(benchmark::kMillisecond);
+
+// 100 JPEGs of 1200 x 800 through the loader; the figure is the longest the main thread was held.
+class MemoryBytesLoader : public ImageDataLoader {
+public:
+    explicit MemoryBytesLoader(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    std::function<void()> fetch(const QUrl&, Done done) override {
+        QTimer::singleShot(0, qApp, [bytes = bytes_, done] { done(bytes, QString()); });
+        return [] {};
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+QByteArray jpeg1200x800() {
+    QImage image(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7 + y) % 256, (y * 3) % 256, ((x + y) / 5) % 256);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+void BM_Decode100JpegsMainThreadStall(benchmark::State& state) {
+    static const QByteArray bytes = jpeg1200x800();
+    auto source = std::make_shared<MemoryBytesLoader>(bytes);
+    qint64 worstStallNs = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ImageLoader loader;
+        loader.clearMemoryCache();
+        int done = 0;
+        std::vector<ImageLoadToken> tokens;
+        QElapsedTimer sinceTick;
+        qint64 stallNs = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            stallNs = std::max(stallNs, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        ticker.start();
+        for (int i = 0; i < 100; ++i) {
+            QElapsedTimer call;
+            call.start();
+            ImageRequest request{QUrl(QStringLiteral("bench://%1/%2.jpg").arg(round).arg(i))};
+            request.loader = source;
+            tokens.push_back(loader.load(request, [&](const ImageResult& result) {
+                if (result.ok())
+                    ++done;
+            }));
+            stallNs = std::max(stallNs, call.nsecsElapsed());
+        }
+        while (done < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ticker.stop();
+        worstStallNs = std::max(worstStallNs, stallNs);
+        ++round;
+    }
+    state.counters["max_main_thread_stall_ms"] = worstStallNs / 1e6;
+    state.counters["goal_ms"] = 8;
+}
+BENCHMARK(BM_Decode100JpegsMainThreadStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
