@@ -7,6 +7,10 @@ namespace nuvra::status {
 
 CellContentView::CellContentView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Inside a table the viewport's Base role would be inherited, and labels would then draw in
+    // the Text colour instead of the WindowText colour the themed views set.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
 }
 
 void CellContentView::setBackgroundColor(const QColor& color) {

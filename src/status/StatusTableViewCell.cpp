@@ -299,7 +299,6 @@ void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, 
     SwipableTableViewCell::onThemeChange(theme, tint, mutedTint);
     text_->setLinkColor(tint);
     text_->setActiveLinkColor(mutedTint);
-    timestamp_->setStyleSheet(QString());
     QPalette palette = timestamp_->palette();
     palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
     timestamp_->setPalette(palette);
