@@ -1,5 +1,6 @@
 #include "status/TapRecognizer.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
@@ -49,6 +50,9 @@ LongPressRecognizer::LongPressRecognizer(QWidget* target, std::function<void(con
     timer_.setInterval(interval);
     connect(&timer_, &QTimer::timeout, this, [this] {
         fired_ = true;
+        // A held button lets go without clicking.
+        if (auto* button = qobject_cast<QAbstractButton*>(target_.data()))
+            button->setDown(false);
         if (onBegan_)
             onBegan_(pressLocal_);
     });

@@ -1,0 +1,228 @@
+#include "status/StatusReplyTableViewCell.h"
+
+#include "platform/ui/Icons.h"
+#include "status/StatusFonts.h"
+#include "status/StatusText.h"
+#include "status/SwipableTableViewCell.h"
+#include "status/TapRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nuvra::status {
+
+namespace {
+constexpr int kMargin = 12;
+constexpr int kAvatar = 48;
+constexpr int kTextX = kMargin + kAvatar + 8;
+constexpr int kSpacing = 8;
+constexpr int kBadge = 18;
+} // namespace
+
+struct StatusReplyTableViewCell::Frames {
+    QRect avatar, inReplyToIndicator, replyIndicator, name, verifiedBadge, timestamp, screenName;
+    QRect text, quoted, retweetedBy, media;
+    int height = 0;
+};
+
+StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifier, QWidget* parent)
+    : platform::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
+      avatar_(new AvatarView(contentView_)), verifiedBadge_(new platform::ImageView(contentView_)),
+      name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
+      timestamp_(new TimestampLabel(contentView_)), text_(new platform::RichTextView(contentView_)),
+      retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
+      inReplyToIndicator_(new ColorFillView(contentView_)), replyIndicator_(new ColorFillView(contentView_)),
+      mediaView_(new StatusMediaView(contentView_)) {
+    textAttributes_.font = systemFont(15);
+    textAttributes_.lineSpacing = 1.5;
+    verifiedBadge_->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(kBadge, kBadge), QColor(),
+                                                      devicePixelRatioF()));
+    verifiedBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    retweetedBy_->hide();
+    quoted_->hide();
+    mediaView_->hide();
+    setupLayout();
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+void StatusReplyTableViewCell::setupLayout() {
+    avatar_->setCursor(Qt::PointingHandCursor);
+    new TapRecognizer(avatar_, [this] {
+        if (auto* d = delegate())
+            d->didTapAvatar(this);
+    });
+    timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mediaView_->setDelegate(this);
+    mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+    text_->setMaximumLineCount(0);
+    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QUrl& url) {
+        if (auto* d = delegate(); d && url.isValid())
+            d->didSelectLink(url);
+    });
+    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QUrl& url, const QPoint& point) {
+        if (auto* d = delegate(); d && url.isValid())
+            d->didLongPressLink(url, text_, point);
+    });
+    new TapRecognizer(quoted_, [this] {
+        if (auto* d = delegate())
+            d->didTapQuotedStatus(this);
+    });
+}
+
+void StatusReplyTableViewCell::configure(const model::Status& status) {
+    const model::Status retweeted = status.retweetedStatus();
+    if (!retweeted.isNull()) {
+        configure(retweeted);
+        retweetedBy_->configure(status);
+        retweetedBy_->show();
+        id_ = status.id();
+        applyFrames();
+        return;
+    }
+    retweetedBy_->hide();
+    text_->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                  status.userMentionEntities(), status.urlEntities(), textAttributes_));
+    const model::User author = status.user();
+    name_->setText(author.isNull() ? QString() : author.name());
+    screenName_->setText(QLatin1Char('@') + (author.isNull() ? QString() : author.screenName()));
+    verifiedBadge_->setVisible(!author.isNull() && author.verified());
+    timestamp_->setDate(status.timestamp());
+    if (author.isNull())
+        avatar_->clear();
+    else
+        avatar_->setImage(author);
+    const model::Status quotedStatus = status.quotedStatus();
+    quoted_->setVisible(!quotedStatus.isNull());
+    if (!quotedStatus.isNull())
+        quoted_->configure(quotedStatus);
+    const auto media = status.mediaEntities();
+    mediaView_->setVisible(!media.isEmpty());
+    if (!media.isEmpty())
+        mediaView_->configure(media);
+    id_ = status.id();
+    applyFrames();
+}
+
+void StatusReplyTableViewCell::showThreadLines(bool above, bool below) {
+    inReplyToIndicator_->setVisible(above);
+    replyIndicator_->setVisible(below);
+}
+
+void StatusReplyTableViewCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {
+    if (auto* d = delegate())
+        d->didSelectMedia(entity);
+}
+
+void StatusReplyTableViewCell::didSelectImage(EntityImageView*, int index, const QList<model::MediaEntity>& entities) {
+    if (auto* d = delegate())
+        d->didSelectImage(index, entities);
+}
+
+void StatusReplyTableViewCell::restyleText() {
+    platform::AttributedText restyled = text_->attributedText();
+    restyled.applyAttributes(textAttributes_);
+    text_->setAttributedText(std::move(restyled));
+}
+
+void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    text_->setLinkColor(tint);
+    text_->setActiveLinkColor(mutedTint);
+    static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
+    static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
+    textAttributes_.foreground = theme.primaryTextColor();
+    restyleText();
+    QPalette palette = timestamp_->palette();
+    palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
+    timestamp_->setPalette(palette);
+    screenName_->setTextColor(theme.secondaryTextColor());
+    name_->setTextColor(theme.primaryTextColor());
+    setBackgroundColor(theme.mainBackground());
+    contentView_->setBackgroundColor(theme.mainBackground());
+    contentView_->setSeparatorColor(theme.toolbarSeparator());
+}
+
+void StatusReplyTableViewCell::onTextSizeChange(double size) {
+    textAttributes_.font = systemFont(15 + size);
+    restyleText();
+    timestamp_->setFont(systemFont(15 + size, QFont::Light));
+    name_->setTextFont(systemFont(16 + size, QFont::Bold));
+    screenName_->setTextFont(systemFont(15 + size));
+    applyFrames();
+}
+
+StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) const {
+    Frames f;
+    f.avatar = QRect(kMargin, kMargin, kAvatar, kAvatar);
+    const int lineX = f.avatar.center().x();
+    f.inReplyToIndicator = QRect(lineX, 0, 2, f.avatar.top() - 2);
+    const int headerWidth = std::max(0, width - kMargin - kTextX);
+    const int timestampWidth = timestamp_->sizeHint().width();
+    const int headerHeight = std::max({name_->lineHeight(), timestamp_->sizeHint().height(), verifiedBadge_->isHidden() ? 0 : kBadge});
+    const int badgeRoom = verifiedBadge_->isHidden() ? 0 : kBadge + 4;
+    const int nameWidth = std::clamp(name_->naturalWidth(), 0, std::max(0, headerWidth - badgeRoom - 4 - timestampWidth));
+    f.name = QRect(kTextX, kMargin + (headerHeight - name_->lineHeight()) / 2, nameWidth, name_->lineHeight());
+    int x = kTextX + nameWidth + 4;
+    if (!verifiedBadge_->isHidden()) {
+        f.verifiedBadge = QRect(x, kMargin + (headerHeight - kBadge) / 2, kBadge, kBadge);
+        x += kBadge + 4;
+    }
+    f.timestamp = QRect(x, kMargin, std::max(0, kTextX + headerWidth - x), headerHeight);
+    f.screenName = QRect(kTextX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - kTextX), screenName_->lineHeight());
+
+    const int contentWidth = std::max(0, width - kMargin - kTextX);
+    int y = f.screenName.bottom() + 1 + kSpacing;
+    bool first = true;
+    auto place = [&](QRect& frame, bool shown, int height) {
+        if (!shown) {
+            frame = QRect();
+            return;
+        }
+        if (!first)
+            y += kSpacing;
+        first = false;
+        frame = QRect(kTextX, y, contentWidth, height);
+        y += height;
+    };
+    place(f.text, true, text_->heightForWidth(contentWidth));
+    const int quotedHeight = quoted_->heightForWidth(contentWidth);
+    place(f.quoted, !quoted_->isHidden(), quotedHeight >= 0 ? quotedHeight : quoted_->sizeHint().height());
+    place(f.retweetedBy, !retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
+    place(f.media, !mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
+    f.height = std::max(y + kMargin, f.avatar.bottom() + 1 + kMargin);
+    f.replyIndicator = QRect(lineX, f.avatar.bottom() + 1 + 2, 2, std::max(0, f.height - f.avatar.bottom() - 3));
+    return f;
+}
+
+int StatusReplyTableViewCell::preferredHeight(int width) const {
+    return framesFor(width).height;
+}
+
+void StatusReplyTableViewCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    applyFrames();
+}
+
+void StatusReplyTableViewCell::applyFrames() {
+    if (width() <= 0)
+        return;
+    contentView_->setGeometry(rect());
+    const Frames f = framesFor(width());
+    avatar_->setGeometry(f.avatar);
+    inReplyToIndicator_->setGeometry(f.inReplyToIndicator);
+    replyIndicator_->setGeometry(QRect(f.replyIndicator.x(), f.replyIndicator.y(), 2, std::max(0, height() - f.replyIndicator.y())));
+    name_->setGeometry(f.name);
+    verifiedBadge_->setGeometry(f.verifiedBadge);
+    timestamp_->setGeometry(f.timestamp);
+    screenName_->setGeometry(f.screenName);
+    text_->setGeometry(f.text);
+    if (!quoted_->isHidden())
+        quoted_->setGeometry(f.quoted);
+    if (!retweetedBy_->isHidden())
+        retweetedBy_->setGeometry(f.retweetedBy);
+    if (!mediaView_->isHidden())
+        mediaView_->setGeometry(f.media);
+}
+
+} // namespace nuvra::status
