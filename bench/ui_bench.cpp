@@ -247,7 +247,8 @@ void BM_TableViewScrollPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TableViewScrollPaint)->Unit(benchmark::kMicrosecond);
 
-// Laying out 200 rows that have never been laid out (a new page at the top of a timeline).
+// Laying out 200 rows that have never been laid out (a new page at the top of a timeline), all of
+// them, one after the other on one thread: the raw cost of QTextLayout for status texts.
 void BM_LayOut200NewRows(benchmark::State& state) {
     const auto& all = rows();
     int first = 0;
@@ -271,6 +272,68 @@ void BM_LayOut200NewRows(benchmark::State& state) {
     state.counters["goal_ms"] = 4;
 }
 BENCHMARK(BM_LayOut200NewRows)->Unit(benchmark::kMillisecond);
+
+// The same 200 new rows arriving in a list the reader is looking at: the table takes them above the
+// reader's row (anchored) and lays out only what shows; the rest waits for idle turns or scrolling.
+class GrowingSource : public TableViewDataSource {
+public:
+    std::vector<int> order; // indexes into rows(); ids are unique per insertion
+    std::vector<QString> ids;
+    int numberOfRows(const TableView&, int) const override { return int(order.size()); }
+    QString identifierForRow(const TableView&, IndexPath path) const override { return ids[size_t(path.row)]; }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* cell = static_cast<TextCell*>(table.dequeueReusableCell(QStringLiteral("text")));
+        cell->text->setAttributedText(rows()[size_t(order[size_t(path.row)] % kRows)].attributed);
+        return cell;
+    }
+};
+
+void BM_Insert200NewRowsAboveTheReader(benchmark::State& state) {
+    GrowingSource source;
+    int next = 0;
+    for (; next < 300; ++next) {
+        source.order.push_back(next);
+        source.ids.push_back(QString::number(next));
+    }
+    TableView table;
+    table.registerCell(QStringLiteral("text"), [] { return new TextCell; });
+    table.setEstimatedRowHeight(90);
+    table.setDataSource(&source);
+    table.resize(kViewport);
+    table.show();
+    table.scrollToRow({0, 20}, 0);
+    QCoreApplication::processEvents();
+    qint64 worstNs = 0;
+    for (auto _ : state) {
+        const QString anchor = table.anchor().rowId;
+        std::vector<int> fresh;
+        std::vector<QString> freshIds;
+        QList<IndexPath> inserted;
+        for (int i = 0; i < 200; ++i, ++next) {
+            fresh.push_back(next);
+            freshIds.push_back(QString::number(next));
+            inserted.append({0, i});
+        }
+        source.order.insert(source.order.begin(), fresh.begin(), fresh.end());
+        source.ids.insert(source.ids.begin(), freshIds.begin(), freshIds.end());
+        QElapsedTimer timer;
+        timer.start();
+        table.insertRows(inserted);
+        worstNs = std::max(worstNs, timer.nsecsElapsed());
+        if (table.anchor().rowId != anchor)
+            state.SkipWithError("the reader's row moved");
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        source.order.erase(source.order.begin(), source.order.begin() + 200);
+        source.ids.erase(source.ids.begin(), source.ids.begin() + 200);
+        table.deleteRows(inserted);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worstNs / 1e6;
+    state.counters["goal_ms"] = 4;
+}
+BENCHMARK(BM_Insert200NewRowsAboveTheReader)->Unit(benchmark::kMillisecond);
 
 // 100 JPEGs of 1200 x 800 through the loader; the figure is the longest the main thread was held.
 class MemoryBytesLoader : public ImageDataLoader {

@@ -117,12 +117,8 @@ void QuotedStatusView::reapplyTextAttributes() {
 void QuotedStatusView::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
     highlightColor_ = tint;
     background_ = theme.mediaPreviewBackground();
-    QPalette secondary = screenName->palette();
-    secondary.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    screenName->setPalette(secondary);
-    QPalette primary = name->palette();
-    primary.setColor(QPalette::WindowText, theme.primaryTextColor());
-    name->setPalette(primary);
+    setTextColor(screenName, theme.secondaryTextColor());
+    setTextColor(name, theme.primaryTextColor());
     textAttributes_.foreground = theme.primaryTextColor();
     reapplyTextAttributes();
     update();

@@ -1,16 +1,12 @@
 #include "status/SimpleTableViewCell.h"
 
+#include "status/StatusFonts.h"
+
 namespace nuvra::status {
 
 namespace {
 constexpr int kInset = 16;
 constexpr int kMinimumHeight = 44;
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 } // namespace
 
 SimpleTableViewCell::SimpleTableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent)

@@ -1,6 +1,8 @@
 #include "status/StatusFonts.h"
 
 #include <QApplication>
+#include <QPalette>
+#include <QWidget>
 #include <cmath>
 
 namespace nuvra::status {
@@ -10,6 +12,13 @@ QFont systemFont(double size, QFont::Weight weight) {
     font.setPixelSize(std::max(1, int(std::lround(size))));
     font.setWeight(weight);
     return font;
+}
+
+void setTextColor(QWidget* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
 }
 
 } // namespace nuvra::status

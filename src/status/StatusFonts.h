@@ -8,4 +8,8 @@ namespace nuvra::status {
 // a weight; sizes are the base size plus the "textSize" offset.
 QFont systemFont(double size, QFont::Weight weight = QFont::Normal);
 
+// Colours a label's text, whichever role it draws with: a label inside a list's viewport inherits
+// the viewport's base background and draws in the Text role, elsewhere in WindowText.
+void setTextColor(QWidget* label, const QColor& color);
+
 } // namespace nuvra::status

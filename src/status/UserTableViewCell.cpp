@@ -87,14 +87,9 @@ void UserTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, co
     setBackgroundColor(theme.mainBackground());
     desc->setLinkColor(tint);
     desc->setActiveLinkColor(mutedTint);
-    for (QLabel* label : {screenName, followersCount}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
-        label->setPalette(palette);
-    }
-    QPalette primary = name->palette();
-    primary.setColor(QPalette::WindowText, theme.primaryTextColor());
-    name->setPalette(primary);
+    setTextColor(screenName, theme.secondaryTextColor());
+    setTextColor(followersCount, theme.secondaryTextColor());
+    setTextColor(name, theme.primaryTextColor());
     descAttributes_.foreground = theme.primaryTextColor();
     if (!desc->attributedText().text().isEmpty()) {
         platform::AttributedText shown = desc->attributedText();

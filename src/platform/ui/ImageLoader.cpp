@@ -16,6 +16,8 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
+#include <QElapsedTimer>
 
 namespace platform {
 
@@ -228,17 +230,14 @@ void ImageLoader::startFetch(const QString& key) {
         const QString path = url.toLocalFile();
         const QSize cap = job.request.maxPixelSize.isValid() ? job.request.maxPixelSize : options_.maxDecodedSize;
         QPointer<ImageLoader> self(this);
-        threadPool(QualityOfService::UserInitiated).start([self, key, path, cap] {
+        threadPool(QualityOfService::UserInitiated).start([self, queue = ready_, key, path, cap] {
             QFile file(path);
             Decoded decoded;
             if (file.open(QIODevice::ReadOnly))
                 decoded = decode(file.readAll(), cap);
             else
                 decoded.error = file.errorString();
-            runOnMain([self, key, decoded = std::move(decoded)]() mutable {
-                if (self)
-                    self->finish(key, std::move(decoded));
-            });
+            deliverDecoded(queue, self, key, std::move(decoded));
         });
         return;
     }
@@ -291,13 +290,48 @@ void ImageLoader::fetched(const QString& key, const QByteArray& data, const QStr
     job->decoding = true;
     const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
     QPointer<ImageLoader> self(this);
-    threadPool(QualityOfService::UserInitiated).start([self, key, data, cap] {
-        Decoded decoded = decode(data, cap);
-        runOnMain([self, key, decoded = std::move(decoded)]() mutable {
-            if (self)
-                self->finish(key, std::move(decoded));
-        });
+    threadPool(QualityOfService::UserInitiated).start([self, queue = ready_, key, data, cap] {
+        deliverDecoded(queue, self, key, decode(data, cap));
     });
+}
+
+void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,
+                                 Decoded decoded) {
+    bool schedule = false;
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->items.emplace_back(std::move(key), std::move(decoded));
+        schedule = !std::exchange(queue->drainScheduled, true);
+    }
+    if (schedule)
+        runOnMain([loader] {
+            if (loader)
+                loader->drainDecoded();
+        });
+}
+
+void ImageLoader::drainDecoded() {
+    constexpr qint64 kTurnNs = 3'000'000;
+    QElapsedTimer turn;
+    turn.start();
+    for (;;) {
+        std::pair<QString, Decoded> item;
+        {
+            std::lock_guard lock(ready_->mutex);
+            if (ready_->items.empty()) {
+                ready_->drainScheduled = false;
+                return;
+            }
+            if (turn.nsecsElapsed() > kTurnNs) {
+                // The rest waits for the next turn, after the events and timers queued meanwhile.
+                QTimer::singleShot(0, this, &ImageLoader::drainDecoded);
+                return;
+            }
+            item = std::move(ready_->items.front());
+            ready_->items.pop_front();
+        }
+        finish(item.first, std::move(item.second));
+    }
 }
 
 ImageLoader::Decoded ImageLoader::decode(const QByteArray& data, QSize cap) {

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QSize>
 
+#include <deque>
+#include <mutex>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -115,6 +118,17 @@ private:
     void startFetch(const QString& key);
     void fetched(const QString& key, const QByteArray& data, const QString& error);
     void finish(const QString& key, Decoded decoded);
+    // Decoded images wait here for the main thread, which takes them in turns of a few
+    // milliseconds so a burst of finished decodes never holds it for long.
+    struct ReadyQueue {
+        std::mutex mutex;
+        std::deque<std::pair<QString, Decoded>> items;
+        bool drainScheduled = false;
+    };
+    static void deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,
+                               Decoded decoded);
+    void drainDecoded();
+    std::shared_ptr<ReadyQueue> ready_ = std::make_shared<ReadyQueue>();
     static Decoded decode(const QByteArray& data, QSize cap);
 
     Options options_;
