@@ -1,0 +1,55 @@
+#include "status/ImagePeekController.h"
+
+#include "platform/ui/ImageLoader.h"
+
+#include <cmath>
+
+namespace nuvra::status {
+
+namespace {
+const QString kPhotoServiceLoader = QStringLiteral("instagram");
+}
+
+ImagePeekController::ImagePeekController(int index, QList<model::MediaEntity> entities, QWidget* parent)
+    : QWidget(parent), index_(index), entities_(std::move(entities)), videoOverlay_(new StatusMediaView::VideoOverlay(this)),
+      imageView_(new platform::ImageView(this)) {
+    imageView_->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    imageView_->lower();
+    videoOverlay_->hide();
+    load();
+}
+
+ImagePeekController::ImagePeekController(const model::MediaEntity& entity, QWidget* parent)
+    : ImagePeekController(0, QList<model::MediaEntity>{entity}, parent) {}
+
+void ImagePeekController::load() {
+    if (index_ < 0 || index_ >= entities_.size())
+        return;
+    const model::MediaEntity& entity = entities_[index_];
+    const QUrl url(entity.mediaUrl(), QUrl::StrictMode);
+    if (url.isValid() && !entity.mediaUrl().isEmpty()) {
+        platform::ImageRequest request;
+        const bool photoService = entity.type() == model::MediaEntity::Type::instagram;
+        if (photoService)
+            request.loader = platform::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+        if (!photoService || request.loader)
+            imageView_->setImageUrl(url, request);
+    }
+    videoOverlay_->setVisible(entity.type() == model::MediaEntity::Type::video);
+}
+
+QSize ImagePeekController::preferredContentSize(int width) const {
+    double ratio = 16.0 / 9.0;
+    if (index_ >= 0 && index_ < entities_.size() && entities_[index_].aspectRatio() > 0)
+        ratio = entities_[index_].aspectRatio();
+    return QSize(width, int(std::lround(width / ratio)));
+}
+
+void ImagePeekController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    imageView_->setGeometry(rect());
+    const QSize badge = videoOverlay_->sizeHint();
+    videoOverlay_->setGeometry(QRect(QPoint((width() - badge.width()) / 2, (height() - badge.height()) / 2), badge));
+}
+
+} // namespace nuvra::status

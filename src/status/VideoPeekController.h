@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/MediaEntity.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+class QMediaPlayer;
+class QAudioOutput;
+class QVideoSink;
+
+namespace nuvra::status {
+
+// The preview of a video or an animated GIF that grows out of a context menu: the best MP4
+// rendition, playing in a loop without controls on black. A GIF plays silent beside whatever
+// else plays; a video plays with its sound. With no MP4 rendition the preview stays black.
+// Links Qt Multimedia: whoever uses it needs Qt6::Multimedia among the status library's
+// dependencies. (No Q_OBJECT, so programs that do not use it never pull it in.)
+class VideoPeekController : public QWidget {
+public:
+    explicit VideoPeekController(const model::MediaEntity& entity, QWidget* parent = nullptr);
+    ~VideoPeekController() override;
+
+    const model::MediaEntity& entity() const { return entity_; }
+    QMediaPlayer* player() const { return player_; }
+    // The address chosen for the entity, empty when none.
+    QUrl sourceUrl() const { return source_; }
+
+    // Stops what plays and plays this address from the start, looping.
+    virtual void load(const QUrl& url);
+
+    QSize preferredContentSize(int width) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    model::MediaEntity entity_;
+    QMediaPlayer* player_;
+    QAudioOutput* audio_;
+    QVideoSink* sink_;
+    QImage frame_;
+    QUrl source_;
+    bool started_ = false;
+};
+
+} // namespace nuvra::status
