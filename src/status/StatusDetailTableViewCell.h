@@ -13,6 +13,7 @@
 #include "status/RetweetedByView.h"
 #include "status/StatusCellContextMenu.h"
 #include "status/StatusMediaView.h"
+#include "status/UITableViewIdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
 #include <QLocale>
@@ -51,6 +52,7 @@ public:
 class StatusDetailTableViewCell : public platform::TableViewCell,
                                   public UIResponderTheme,
                                   public StatusCellContextMenuSource,
+                                  public UITableViewIdentifiableCell,
                                   public StatusMediaViewDelegate {
     Q_OBJECT
 public:
@@ -59,7 +61,7 @@ public:
 
     explicit StatusDetailTableViewCell(const QString& reuseIdentifier = QString(identifier), QWidget* parent = nullptr);
 
-    const std::optional<QString>& id() const { return id_; }
+    const std::optional<QString>& id() const override { return id_; }
     StatusDetailTableViewCellDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(StatusDetailTableViewCellDelegate* delegate) { delegate_.set(delegate); }
 

@@ -13,6 +13,7 @@
 #include "status/StatusCellContextMenu.h"
 #include "status/StatusMediaView.h"
 #include "status/TimestampLabel.h"
+#include "status/UITableViewIdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
 #include <optional>
@@ -48,6 +49,7 @@ public:
 class StatusReplyTableViewCell : public platform::TableViewCell,
                                  public UIResponderTheme,
                                  public StatusCellContextMenuSource,
+                                 public UITableViewIdentifiableCell,
                                  public StatusMediaViewDelegate {
     Q_OBJECT
 public:
@@ -55,7 +57,7 @@ public:
 
     explicit StatusReplyTableViewCell(const QString& reuseIdentifier = QString(identifier), QWidget* parent = nullptr);
 
-    const std::optional<QString>& id() const { return id_; }
+    const std::optional<QString>& id() const override { return id_; }
     StatusReplyTableViewCellDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(StatusReplyTableViewCellDelegate* delegate) { delegate_.set(delegate); }
 

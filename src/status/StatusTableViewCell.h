@@ -16,6 +16,7 @@
 #include "status/SwipableTableViewCell.h"
 #include "status/TimestampLabel.h"
 #include "status/ToggleButton.h"
+#include "status/UITableViewIdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
 #include <optional>
@@ -33,6 +34,7 @@ class LongPressRecognizer;
 // the links asks the table for a context menu; contextMenuItem() names what lies under a point.
 class StatusTableViewCell : public SwipableTableViewCell,
                             public StatusCellContextMenuSource,
+                            public UITableViewIdentifiableCell,
                             public StatusMediaViewDelegate {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ public:
     StatusTableViewCellDelegate* statusDelegate() const { return statusDelegate_.get(); }
     void setStatusDelegate(StatusTableViewCellDelegate* delegate) { statusDelegate_.set(delegate); }
     // The id of the status shown; for a retweet the retweet's own id.
-    const std::optional<QString>& id() const { return id_; }
+    const std::optional<QString>& id() const override { return id_; }
 
     StatusCellLayout layout() const { return layout_; }
     AvatarView* avatar() const { return avatar_; }
