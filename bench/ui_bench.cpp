@@ -115,11 +115,18 @@ struct OurList {
         table.setDataSource(&source);
         table.resize(kViewport);
         table.show();
-        // Heights cached: scroll through once.
+        QCoreApplication::processEvents(); // the window settles its final size first
+        // Heights cached: scroll through until every row has been measured at this width.
         QScrollBar* bar = table.verticalScrollBar();
-        for (int y = 0; y <= bar->maximum(); y += kViewport.height() / 2)
-            bar->setValue(y);
+        for (int pass = 0, measured = -1; pass < 4 && measured != table.measureCount(); ++pass) {
+            measured = table.measureCount();
+            for (int y = 0; y <= bar->maximum(); y += kViewport.height() / 2) {
+                bar->setValue(y);
+                QCoreApplication::processEvents();
+            }
+        }
         bar->setValue(0);
+        QCoreApplication::processEvents();
     }
     TextSource source;
     TableView table;
@@ -232,8 +239,10 @@ void BM_TableViewScrollPaint(benchmark::State& state) {
     QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
     int at = 0;
     qint64 totalNs = 0, scrollNs = 0;
+    const int measuredBefore = ours.table.measureCount();
     for (auto _ : state)
         totalNs += scrollAndPaint(ours.table, at, canvas, &scrollNs);
+    state.counters["rows_measured_while_scrolling"] = ours.table.measureCount() - measuredBefore;
     state.counters["scroll_ms"] = scrollNs / double(state.iterations()) / 1e6;
     state.counters["paint_ms"] = (totalNs - scrollNs) / double(state.iterations()) / 1e6;
     // Painting the same viewport again: what a frame costs when no new row came in.
@@ -366,6 +375,7 @@ void BM_Decode100JpegsMainThreadStall(benchmark::State& state) {
     static const QByteArray bytes = jpeg1200x800();
     auto source = std::make_shared<MemoryBytesLoader>(bytes);
     qint64 worstStallNs = 0;
+    qint64 worstHoldNs = 0;
     int round = 0;
     for (auto _ : state) {
         ImageLoader loader;
@@ -397,9 +407,13 @@ void BM_Decode100JpegsMainThreadStall(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         ticker.stop();
         worstStallNs = std::max(worstStallNs, stallNs);
+        worstHoldNs = std::max(worstHoldNs, loader.stats().longestTurnNs);
         ++round;
     }
-    state.counters["max_main_thread_stall_ms"] = worstStallNs / 1e6;
+    // The loader's own longest turn on the main thread, and the longest the event loop went
+    // without running a timer (which also counts the system giving the core to the decoders).
+    state.counters["max_loader_turn_ms"] = worstHoldNs / 1e6;
+    state.counters["max_event_loop_gap_ms"] = worstStallNs / 1e6;
     state.counters["goal_ms"] = 8;
 }
 BENCHMARK(BM_Decode100JpegsMainThreadStall)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,7 +2,6 @@
 
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
-#include "platform/ThreadPools.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -15,6 +14,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -147,6 +148,9 @@ std::shared_ptr<ImageDataLoader> ImageLoader::loaderNamed(const QString& name) c
 
 ImageLoadToken ImageLoader::load(const ImageRequest& request, ImageCompletion completion) {
     assertMainThread("ImageLoader::load");
+    QElapsedTimer turn;
+    turn.start();
+    const auto noteTurn = qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
     if (auto cached = cachedResult(request)) {
         ++stats_.memoryHits;
         if (completion)
@@ -230,7 +234,7 @@ void ImageLoader::startFetch(const QString& key) {
         const QString path = url.toLocalFile();
         const QSize cap = job.request.maxPixelSize.isValid() ? job.request.maxPixelSize : options_.maxDecodedSize;
         QPointer<ImageLoader> self(this);
-        threadPool(QualityOfService::UserInitiated).start([self, queue = ready_, key, path, cap] {
+        decodePool().start([self, queue = ready_, key, path, cap] {
             QFile file(path);
             Decoded decoded;
             if (file.open(QIODevice::ReadOnly))
@@ -290,7 +294,7 @@ void ImageLoader::fetched(const QString& key, const QByteArray& data, const QStr
     job->decoding = true;
     const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
     QPointer<ImageLoader> self(this);
-    threadPool(QualityOfService::UserInitiated).start([self, queue = ready_, key, data, cap] {
+    decodePool().start([self, queue = ready_, key, data, cap] {
         deliverDecoded(queue, self, key, decode(data, cap));
     });
 }
@@ -331,7 +335,18 @@ void ImageLoader::drainDecoded() {
             ready_->items.pop_front();
         }
         finish(item.first, std::move(item.second));
+        stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed());
     }
+}
+
+QThreadPool& ImageLoader::decodePool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        created->setExpiryTimeout(30000);
+        return created;
+    }();
+    return *pool;
 }
 
 ImageLoader::Decoded ImageLoader::decode(const QByteArray& data, QSize cap) {

@@ -14,6 +14,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 
 namespace platform {
 
@@ -83,6 +84,7 @@ public:
         int memoryHits = 0;
         int decoded = 0;
         int droppedResults = 0; // completions not called because their caller had cancelled
+        qint64 longestTurnNs = 0; // the longest the loader held the main thread at one time
     };
     const Stats& stats() const { return stats_; }
 
@@ -130,6 +132,8 @@ private:
     void drainDecoded();
     std::shared_ptr<ReadyQueue> ready_ = std::make_shared<ReadyQueue>();
     static Decoded decode(const QByteArray& data, QSize cap);
+    // Decoding threads: one fewer than the cores, so the main thread keeps one.
+    static QThreadPool& decodePool();
 
     Options options_;
     QString diskFolder_;
