@@ -39,6 +39,8 @@ CounterButton::CounterButton(const QString& image, const QString& selectedImage,
     : QWidget(parent), button_(new ToggleIconButton(this)), label_(new CounterLabel(this)), image_(image),
       selectedImage_(selectedImage.isEmpty() ? image : selectedImage) {
     button_->setIconName(image_);
+    // A symbol at its text size in the middle of the 48-point button, not stretched over it.
+    button_->setImageInset((buttonHeight - iconSide) / 2);
     label_->setFont(systemFont(16));
     setCount(count);
     setHighlighted(false);

@@ -34,6 +34,7 @@ class CounterButton : public QWidget, public UIResponderTheme {
     Q_OBJECT
 public:
     static constexpr int buttonHeight = 48;
+    static constexpr int iconSide = 26;
 
     CounterButton(const QString& image, const QString& selectedImage, qint64 count, QWidget* parent = nullptr);
 

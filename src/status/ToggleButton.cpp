@@ -41,7 +41,9 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
     const QRect area = rect().adjusted(inset_, inset_, -inset_, -inset_);
     if (area.isEmpty())
         return;
-    const QPixmap pixmap = platform::Icons::pixmap(iconName_, area.size(), tint_, devicePixelRatioF());
+    // Symbols are square: drawn at the shorter side, centred.
+    const int side = std::min(area.width(), area.height());
+    const QPixmap pixmap = platform::Icons::pixmap(iconName_, QSize(side, side), tint_, devicePixelRatioF());
     if (pixmap.isNull())
         return;
     QPainter painter(this);
@@ -52,9 +54,7 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
         painter.scale(scale, scale);
         painter.translate(-QRectF(rect()).center());
     }
-    // Aspect-fit inside the inset area.
-    const QSizeF size = pixmap.deviceIndependentSize().scaled(area.size(), Qt::KeepAspectRatio);
-    const QRectF target(QPointF(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2), size);
+    const QRectF target(QPointF(area.x() + (area.width() - side) / 2.0, area.y() + (area.height() - side) / 2.0), QSizeF(side, side));
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
 }
 

@@ -8,7 +8,11 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/TableView.h"
 #include "settings/SettingsKeys.h"
+#include "status/StatusDetailTableViewCell.h"
+#include "status/StatusReplyTableViewCell.h"
 #include "status/StatusTableViewCell.h"
+
+#include <QVBoxLayout>
 #include "support/HomeTimelineFixture.h"
 
 #include <QApplication>
@@ -184,5 +188,54 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return written == 6 ? 0 : 1;
+    // The status-detail cells: a chain row, the focused status and a thread of two replies.
+    for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
+        Theme::setStyle(false, style);
+        QWidget page;
+        page.resize(440, 1300);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, Theme::current(InterfaceStyle::Unspecified)->mainBackground());
+        page.setPalette(palette);
+        page.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        struct Row {
+            platform::TableViewCell* cell;
+            int height;
+        };
+        std::vector<Row> rows;
+        auto* chain = new StatusReplyTableViewCell();
+        chain->configure(statuses[5]);
+        chain->showThreadLines(false, true);
+        rows.push_back({chain, chain->preferredHeight(440)});
+        auto* focusedCell = new StatusDetailTableViewCell();
+        Status focusedStatus = statuses[3];
+        focusedStatus.setDisplaySource(QStringLiteral("Nuvra for Linux"));
+        focusedStatus.setInReplyToStatusId(QStringLiteral("1"));
+        focusedStatus.setRetweetCount(1234);
+        focusedStatus.setLikeCount(56);
+        focusedCell->configure(focusedStatus);
+        rows.push_back({focusedCell, focusedCell->preferredHeight(440)});
+        for (int i = 0; i < 2; ++i) {
+            auto* reply = new StatusReplyTableViewCell();
+            reply->configure(statuses[size_t(6 + i)]);
+            reply->showThreadLines(i > 0, i < 1);
+            rows.push_back({reply, reply->preferredHeight(440)});
+        }
+        for (const Row& row : rows) {
+            row.cell->setFixedHeight(row.height);
+            column->addWidget(row.cell);
+        }
+        column->addStretch();
+        page.show();
+        settle(600);
+        const QString path = QDir(folder).filePath(style == ThemeStyle::Dark ? QStringLiteral("detail-dark.png")
+                                                                             : QStringLiteral("detail-light.png"));
+        if (page.grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+            ++written;
+        }
+    }
+    return written == 8 ? 0 : 1;
 }
