@@ -315,7 +315,7 @@ void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPoin
 }
 
 void ImageLoader::drainDecoded() {
-    constexpr qint64 kTurnNs = 3'000'000;
+    constexpr qint64 kTurnNs = 2'000'000;
     QElapsedTimer turn;
     turn.start();
     for (;;) {

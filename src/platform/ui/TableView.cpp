@@ -172,6 +172,11 @@ void TableView::rebuildRows() {
         }
     }
     measuredWidth_ = width;
+    // Heights of rows that left the table go once they outnumber the rows it has.
+    if (heightCache_.size() > 2 * qsizetype(rows_.size()) + 2000) {
+        for (auto it = heightCache_.begin(); it != heightCache_.end();)
+            it = indexOfId_.contains(it.key()) ? std::next(it) : heightCache_.erase(it);
+    }
 }
 
 void TableView::ensureTops() const {
