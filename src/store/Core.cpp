@@ -314,15 +314,21 @@ Core::~Core() {
         delete c;
 }
 
-bool Core::untouched(const CachedIds& entry, quint64 from, quint64 to, bool ignoreSourceList) const {
+bool Core::untouched(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to,
+                     bool ignoreSourceList) const {
     for (quint64 g = from + 1; g <= to; ++g) {
         auto it = history_.find(g);
         if (it == history_.end())
-            return false; // not known (an old or failed commit): assume it mattered
-        if (it->second && logTouches(entry.query, entry.compiled, it->second->log, ignoreSourceList))
+            return false; // not known (an old, failed or unfinished commit): assume it mattered
+        if (it->second && logTouches(query, compiled, it->second->log, ignoreSourceList))
             return false;
     }
     return true;
+}
+
+bool Core::unchangedBetween(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to) {
+    QMutexLocker lock(&mutex_);
+    return untouched(query, compiled, from, to);
 }
 
 bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids) {
@@ -332,11 +338,11 @@ bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint
         return false;
     CachedIds& e = it.value();
     if (generation > e.to) {
-        if (!untouched(e, e.to, generation))
+        if (!untouched(e.query, e.compiled, e.to, generation))
             return false;
         e.to = generation;
     } else if (generation < e.from) {
-        if (!untouched(e, generation, e.from))
+        if (!untouched(e.query, e.compiled, generation, e.from))
             return false;
         e.from = generation;
     }
@@ -347,7 +353,7 @@ bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint
 SharedKeys Core::reusableKeys(const QByteArray& key, quint64 generation) {
     QMutexLocker lock(&mutex_);
     auto it = idCache_.constFind(key);
-    if (it == idCache_.constEnd() || !it->keys || generation < it->to || !untouched(*it, it->to, generation, true))
+    if (it == idCache_.constEnd() || !it->keys || generation < it->to || !untouched(it->query, it->compiled, it->to, generation, true))
         return nullptr;
     return it->keys;
 }

@@ -90,10 +90,16 @@ Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
     return result;
 }
 
-bool needsRerun(RealmPrivate* r, const ResultsState& state, const ChangeLog& log) {
+// Whether an observed result's baseline still holds on the handle's new snapshot: every commit the
+// snapshot may hold beyond the baseline's is known and leaves the query alone. Otherwise (a commit
+// not delivered yet, or one made before the observation began) the query runs again.
+bool baselineHolds(RealmPrivate* r, const CollectionObserver& observer) {
+    const ResultsState& state = *observer.state;
     if (!state.error.isEmpty())
+        return true;
+    if (!observer.baselineFrom || !r->snapshotTo || observer.baselineFrom > r->snapshotFrom)
         return false;
-    return logTouches(state.query, r->compile(state.query), log);
+    return r->core->unchangedBetween(state.query, r->compile(state.query), observer.baselineFrom, r->snapshotTo);
 }
 
 // Indices of `seq` that form a longest increasing subsequence.
@@ -263,8 +269,11 @@ void RealmPrivate::deliver() {
     ChangeLog all;
     for (const auto& rec : records)
         all.merge(rec->log);
-    if (!records.empty())
+    if (!records.empty()) {
+        // The new snapshot is taken now, so every read until the next delivery agrees with it.
         endRead();
+        ensureRead();
+    }
 
     std::optional<Affected> affectedAll;
     auto affectedFor = [&](quint64 id, bool* skippedAll) -> Affected {
@@ -298,6 +307,7 @@ void RealmPrivate::deliver() {
             if (!co->initialDone) {
                 evaluate(state);
                 co->baseline = state.ids;
+                co->baselineFrom = snapshotFrom;
                 co->initialDone = true;
                 CollectionChange change;
                 change.kind = state.error.isEmpty() ? CollectionChange::Kind::Initial : CollectionChange::Kind::Error;
@@ -307,12 +317,13 @@ void RealmPrivate::deliver() {
             }
             if (records.empty())
                 continue;
-            if (needsRerun(this, state, all)) {
-                evaluate(state);
-            } else {
+            if (baselineHolds(this, *co)) {
                 state.ids = co->baseline;
                 state.version = version;
+            } else {
+                evaluate(state);
             }
+            co->baselineFrom = snapshotFrom;
             bool skippedAll = false;
             const Affected affected = affectedFor(co->id, &skippedAll);
             if (skippedAll) {

@@ -107,8 +107,8 @@ bool RealmPrivate::checkThread(const char* what) const {
 void RealmPrivate::ensureRead() {
     if (inWrite || readOpen)
         return;
+    forgetSnapshot();
     const quint64 finishedBefore = core->finished.load();
-    const quint64 startedBefore = core->started.load();
     if (!conn->exec("BEGIN"))
         return;
     readOpen = true;
@@ -118,9 +118,12 @@ void RealmPrivate::ensureRead() {
         if (st.isValid())
             st.step();
     }
-    const bool settled = startedBefore == finishedBefore && core->started.load() == startedBefore
-        && core->finished.load() == finishedBefore;
-    snapshotGeneration = settled ? finishedBefore : 0;
+    // Commits are made one at a time: every commit up to `finishedBefore` was done before the
+    // snapshot was taken, and none numbered above `started` now had begun. When the two meet, the
+    // snapshot holds exactly those commits.
+    snapshotFrom = finishedBefore;
+    snapshotTo = core->started.load();
+    snapshotGeneration = snapshotFrom == snapshotTo ? snapshotFrom : 0;
 }
 
 void RealmPrivate::endRead() {
@@ -128,6 +131,7 @@ void RealmPrivate::endRead() {
         conn->exec("COMMIT");
         readOpen = false;
     }
+    forgetSnapshot();
     clearCaches();
     bumpVersion();
 }
@@ -178,7 +182,7 @@ MaybeError Realm::beginWrite() {
         d->readOpen = false;
     }
     QString message;
-    d->snapshotGeneration = 0;
+    d->forgetSnapshot();
     if (!d->conn->exec("BEGIN IMMEDIATE", &message)) {
         d->writeLock.unlock();
         qCCritical(lcObjectStore).noquote() << "cannot begin a write:" << message;
@@ -214,7 +218,6 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
     }
     if (result) {
         qCCritical(lcObjectStore).noquote() << "a write was not committed:" << result->message;
-        d->clearCaches();
     } else if (d->log.isEmpty()) {
         d->core->recordCommit(generation, nullptr);
     } else {
@@ -230,6 +233,9 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
     d->log.clear();
     d->writeError.reset();
     d->inWrite = false;
+    // The next read takes a new snapshot, which may already hold other threads' later commits:
+    // rows and lists read during the write must not be mixed into it.
+    d->clearCaches();
     d->bumpVersion();
     d->writeLock.unlock();
     return result;

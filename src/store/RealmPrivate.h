@@ -178,6 +178,7 @@ struct Observer {
 struct CollectionObserver : Observer {
     std::shared_ptr<ResultsState> state;
     std::vector<qint64> baseline;
+    quint64 baselineFrom = 0; // the baseline's snapshot held every commit up to this one (0 = not known)
     bool initialDone = false;
     std::function<void(const CollectionChange&)> callback;
 };
@@ -214,6 +215,9 @@ public:
     // The distinct keys of an earlier evaluation of the same plain list, when the commits since
     // changed no key (only the list's order and members).
     SharedKeys reusableKeys(const QByteArray& key, quint64 generation);
+    // Whether no commit numbered after `from` up to `to` changed what the query selects (false
+    // when one of them is not known).
+    bool unchangedBetween(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to);
     // What each recent commit changed, by the generation it raised the counter to.
     void recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record);
 
@@ -235,7 +239,8 @@ private:
         CompiledQuery compiled;
         SharedKeys keys;
     };
-    bool untouched(const CachedIds& entry, quint64 from, quint64 to, bool ignoreSourceList = false) const;
+    bool untouched(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to,
+                   bool ignoreSourceList = false) const;
     QHash<QByteArray, CachedIds> idCache_;
     std::map<quint64, std::shared_ptr<const CommitRecord>> history_;
     QList<RealmPrivate*> observing_;
@@ -255,7 +260,11 @@ struct RealmPrivate {
     Realm* q = nullptr;
     bool inWrite = false;
     bool readOpen = false;
-    quint64 snapshotGeneration = 0; // the commits this read snapshot holds; 0 = not known
+    // The read snapshot holds every commit up to `snapshotFrom` and none above `snapshotTo`;
+    // `snapshotGeneration` is their common value when they meet (0 = not known).
+    quint64 snapshotFrom = 0;
+    quint64 snapshotTo = 0;
+    quint64 snapshotGeneration = 0;
     quint64 version = 1;
     QHash<qint64, QVariantList> rowCache;  // (class << 48 | row) -> columns
     QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
@@ -281,6 +290,7 @@ struct RealmPrivate {
     bool requireWrite(const char* what);
     void fail(StoreError::Kind kind, const QString& message);
     void bumpVersion() { ++version; }
+    void forgetSnapshot() { snapshotFrom = snapshotTo = snapshotGeneration = 0; }
     void clearCaches() { rowCache.clear(); listCache.clear(); }
     // Class index of an object's schema, checking that it matches the store's declaration.
     int classFor(const ObjectSchema& schema);
