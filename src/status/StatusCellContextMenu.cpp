@@ -4,37 +4,19 @@ namespace nuvra::status {
 
 namespace {
 
-const QLatin1StringView kUserPrefix("user://");
-const QLatin1StringView kHashtagPrefix("hashtag://");
-
-// The raw link value is read rather than a parsed URL: a parsed host is lowercased (and a
-// non-ASCII tag turned into its ASCII form), which would change the tag or screen name.
-std::optional<ContextMenuItem> itemForLink(const QString& value, QWidget* source, const QPoint& location) {
-    if (value.startsWith(kUserPrefix, Qt::CaseInsensitive)) {
-        const QString rest = value.mid(kUserPrefix.size());
-        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-        const QString id = slash < 0 ? rest : rest.left(slash);
-        const QString screenName = slash < 0 ? QString() : rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
-        if (id.isEmpty() || screenName.isEmpty())
-            return std::nullopt;
-        return ContextMenuItem{ContextMenuItem::User{source, location, ContextMenuScreenName{screenName, id}}};
-    }
-    if (value.startsWith(kHashtagPrefix, Qt::CaseInsensitive)) {
-        QString tag = value.mid(kHashtagPrefix.size());
-        if (const qsizetype slash = tag.indexOf(QLatin1Char('/')); slash >= 0)
-            tag.truncate(slash);
-        if (tag.isEmpty())
-            return std::nullopt;
-        return ContextMenuItem{ContextMenuItem::Hashtag{source, location, tag}};
-    }
-    const QUrl url(value);
-    if (!url.isValid() || value.isEmpty())
+// Mention and hashtag links need both their parts; any other valid address is a link item.
+std::optional<ContextMenuItem> itemForLink(const StatusLink& link, QWidget* source, const QPoint& location) {
+    if (!link.isComplete())
         return std::nullopt;
-    return ContextMenuItem{ContextMenuItem::Url{source, location, url}};
-}
-
-bool isValidLinkValue(const QString& value) {
-    return !value.isEmpty() && QUrl(value).isValid();
+    switch (link.kind) {
+    case StatusLink::Kind::user:
+        return ContextMenuItem{ContextMenuItem::User{source, location, ContextMenuScreenName{link.screenName, link.userId}}};
+    case StatusLink::Kind::hashtag:
+        return ContextMenuItem{ContextMenuItem::Hashtag{source, location, link.tag}};
+    case StatusLink::Kind::web:
+        return ContextMenuItem{ContextMenuItem::Url{source, location, link.url}};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -74,7 +56,7 @@ std::optional<std::pair<EntityImageView*, int>> StatusCellContextMenuSource::til
     return strip->tile(strip->mapFrom(cellView(), point));
 }
 
-std::optional<QString> StatusCellContextMenuSource::linkAt(const QPoint& point, QPoint* pointInText) const {
+std::optional<StatusLink> StatusCellContextMenuSource::linkAt(const QPoint& point, QPoint* pointInText) const {
     platform::RichTextView* text = textView();
     if (!text)
         return std::nullopt;
@@ -82,9 +64,9 @@ std::optional<QString> StatusCellContextMenuSource::linkAt(const QPoint& point, 
     if (pointInText)
         *pointInText = local;
     const auto link = text->linkAt(local);
-    if (!link || !isValidLinkValue(link->value))
+    if (!link)
         return std::nullopt;
-    return link->value;
+    return StatusLink::fromValue(link->value);
 }
 
 std::optional<ContextMenuItem> StatusCellContextMenuSource::contextMenuItem(const model::Status& status,

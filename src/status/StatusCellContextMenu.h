@@ -4,6 +4,7 @@
 #include "platform/ui/RichTextView.h"
 #include "status/ContextMenuItem.h"
 #include "status/QuotedStatusView.h"
+#include "status/StatusLink.h"
 #include "status/StatusMediaView.h"
 
 #include <QRect>
@@ -37,7 +38,7 @@ public:
 private:
     bool quotedContains(const QPoint& point) const;
     std::optional<std::pair<EntityImageView*, int>> tileAt(const QPoint& point) const;
-    std::optional<QString> linkAt(const QPoint& point, QPoint* pointInText) const;
+    std::optional<StatusLink> linkAt(const QPoint& point, QPoint* pointInText) const;
 };
 
 } // namespace nuvra::status

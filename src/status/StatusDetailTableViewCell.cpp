@@ -70,13 +70,15 @@ void StatusDetailTableViewCell::setupLayout() {
     mediaView_->setDelegate(this);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::center;
     text_->setMaximumLineCount(0);
-    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QUrl& url) {
-        if (auto* d = delegate(); d && url.isValid())
-            d->didSelectLink(url);
+    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
+        if (auto* d = delegate())
+            if (const auto link = StatusLink::fromValue(value))
+                d->didSelectLink(*link);
     });
-    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QUrl& url, const QPoint& point) {
-        if (auto* d = delegate(); d && url.isValid())
-            d->didLongPressLink(url, text_, point);
+    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
+        if (auto* d = delegate())
+            if (const auto link = StatusLink::fromValue(value))
+                d->didLongPressLink(*link, text_, point);
     });
     new TapRecognizer(quoted_, [this] {
         if (auto* d = delegate())

@@ -12,6 +12,7 @@
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
 #include "status/StatusCellContextMenu.h"
+#include "status/StatusLink.h"
 #include "status/StatusMediaView.h"
 #include "status/UITableViewIdentifiableCell.h"
 #include "status/WeakDelegate.h"
@@ -39,8 +40,8 @@ public:
     virtual void didTapMore(QWidget* button) = 0;
     virtual void didTapSourceLabel(QWidget* label) = 0;
     virtual void didTapRetweeters() = 0;
-    virtual void didSelectLink(const QUrl& url) = 0;
-    virtual void didLongPressLink(const QUrl& url, QWidget* sourceView, const QPoint& point) = 0;
+    virtual void didSelectLink(const StatusLink& link) = 0;
+    virtual void didLongPressLink(const StatusLink& link, QWidget* sourceView, const QPoint& point) = 0;
     virtual void didSelectMedia(const model::MediaEntity& entity) = 0;
     virtual void didSelectImage(int index, const QList<model::MediaEntity>& entities) = 0;
 };

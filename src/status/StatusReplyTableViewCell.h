@@ -11,6 +11,7 @@
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
 #include "status/StatusCellContextMenu.h"
+#include "status/StatusLink.h"
 #include "status/StatusMediaView.h"
 #include "status/TimestampLabel.h"
 #include "status/UITableViewIdentifiableCell.h"
@@ -36,8 +37,8 @@ public:
     virtual ~StatusReplyTableViewCellDelegate() = default;
     virtual void didTapAvatar(StatusReplyTableViewCell* cell) = 0;
     virtual void didTapQuotedStatus(StatusReplyTableViewCell* cell) = 0;
-    virtual void didSelectLink(const QUrl& url) = 0;
-    virtual void didLongPressLink(const QUrl& url, QWidget* sourceView, const QPoint& point) = 0;
+    virtual void didSelectLink(const StatusLink& link) = 0;
+    virtual void didLongPressLink(const StatusLink& link, QWidget* sourceView, const QPoint& point) = 0;
     virtual void didSelectMedia(const model::MediaEntity& entity) = 0;
     virtual void didSelectImage(int index, const QList<model::MediaEntity>& entities) = 0;
 };

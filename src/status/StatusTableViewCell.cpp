@@ -59,12 +59,15 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
 
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text_->setMaximumLineCount(0);
-    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QUrl& url) {
-        if (auto* delegate = statusDelegate(); delegate && url.isValid())
-            delegate->didSelectLink(this, url);
+    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
+        if (auto* delegate = statusDelegate())
+            if (const auto link = StatusLink::fromValue(value))
+                delegate->didSelectLink(this, *link);
     });
-    connect(text_, &platform::RichTextView::linkLongPressed, this,
-            [this](const QUrl& url, const QPoint& point) { didLongPressLink(url, point); });
+    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
+        if (const auto link = StatusLink::fromValue(value))
+            didLongPressLink(*link, point);
+    });
 
     avatar_->setCursor(Qt::PointingHandCursor);
     new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
@@ -260,9 +263,9 @@ void StatusTableViewCell::toggleAction(ToggleButton* button, StatusAction action
         delegate->didSelectAction(this, action);
 }
 
-void StatusTableViewCell::didLongPressLink(const QUrl& url, const QPoint& point) {
-    if (auto* delegate = statusDelegate(); delegate && url.isValid())
-        delegate->didLongPressLink(this, url, text_, point);
+void StatusTableViewCell::didLongPressLink(const StatusLink& link, const QPoint& point) {
+    if (auto* delegate = statusDelegate())
+        delegate->didLongPressLink(this, link, text_, point);
 }
 
 void StatusTableViewCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {

@@ -106,7 +106,7 @@ protected:
     virtual void applyLayout();
     virtual void didPressRetweet();
     virtual void didPressLike();
-    virtual void didLongPressLink(const QUrl& url, const QPoint& point);
+    virtual void didLongPressLink(const StatusLink& link, const QPoint& point);
     void resizeEvent(QResizeEvent* event) override;
 
 private:

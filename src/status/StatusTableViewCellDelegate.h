@@ -2,10 +2,10 @@
 
 #include "model/MediaEntity.h"
 #include "status/StatusAction.h"
+#include "status/StatusLink.h"
 
 #include <QList>
 #include <QPoint>
-#include <QUrl>
 
 class QWidget;
 
@@ -21,8 +21,9 @@ public:
     virtual void didTapInReplyTo(StatusTableViewCell* cell) = 0;
     virtual void didTapQuotedStatus(StatusTableViewCell* cell) = 0;
     virtual void didTapRetweetedBy(StatusTableViewCell* cell) = 0;
-    virtual void didSelectLink(StatusTableViewCell* cell, const QUrl& url) = 0;
-    virtual void didLongPressLink(StatusTableViewCell* cell, const QUrl& url, QWidget* sourceView, const QPoint& point) = 0;
+    virtual void didSelectLink(StatusTableViewCell* cell, const StatusLink& link) = 0;
+    virtual void didLongPressLink(StatusTableViewCell* cell, const StatusLink& link, QWidget* sourceView,
+                                  const QPoint& point) = 0;
     virtual void didSelectMedia(StatusTableViewCell* cell, const model::MediaEntity& entity) = 0;
     virtual void didSelectImage(StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) = 0;
     virtual void didSelectAction(StatusTableViewCell* cell, StatusAction action) = 0;

@@ -16,13 +16,15 @@ UserTableViewCell::UserTableViewCell(const QString& reuseIdentifier, QWidget* pa
     descAttributes_.font = systemFont(15);
     descAttributes_.lineSpacing = 1.5;
     desc->setMaximumLineCount(0);
-    connect(desc, &platform::RichTextView::linkTapped, this, [this](const QUrl& url) {
+    connect(desc, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
         if (delegate_)
-            delegate_->didSelectLink(url);
+            if (const auto link = StatusLink::fromValue(value))
+                delegate_->didSelectLink(*link);
     });
-    connect(desc, &platform::RichTextView::linkLongPressed, this, [this](const QUrl& url, const QPoint& point) {
+    connect(desc, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
         if (delegate_)
-            delegate_->didLongPressLink(url, desc, point);
+            if (const auto link = StatusLink::fromValue(value))
+                delegate_->didLongPressLink(*link, desc, point);
     });
     registerForThemeChanges();
     registerForTextSizeChanges();

@@ -5,18 +5,18 @@
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/TableViewCell.h"
 #include "status/AvatarView.h"
+#include "status/StatusLink.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QUrl>
 
 namespace nuvra::status {
 
 class UserTableViewCellDelegate {
 public:
     virtual ~UserTableViewCellDelegate() = default;
-    virtual void didSelectLink(const QUrl& url) = 0;
-    virtual void didLongPressLink(const QUrl& url, QWidget* view, const QPoint& point) = 0;
+    virtual void didSelectLink(const StatusLink& link) = 0;
+    virtual void didLongPressLink(const StatusLink& link, QWidget* view, const QPoint& point) = 0;
 };
 
 // The row of one user in the user lists: avatar, name, "@" screen name, the profile description

@@ -37,7 +37,7 @@ TEST_F(RichTextFixture, ClickInsideALinkReportsItAndBetweenLinksNothing) {
     QSignalSpy taps(&view, &RichTextView::linkTapped);
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(10, 14));
     ASSERT_EQ(taps.size(), 1);
-    EXPECT_EQ(taps.at(0).at(0).toUrl(), QUrl(QStringLiteral("user://12/ann")));
+    EXPECT_EQ(taps.at(0).at(0).toString(), QStringLiteral("user://12/ann")) << "the value as the text holds it";
 
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(6, 9)); // "and"
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(5, 6)); // the space after the hashtag
@@ -46,8 +46,8 @@ TEST_F(RichTextFixture, ClickInsideALinkReportsItAndBetweenLinksNothing) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(0, 1));
     QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(30, 31));
     ASSERT_EQ(taps.size(), 3);
-    EXPECT_EQ(taps.at(1).at(0).toUrl(), QUrl(QStringLiteral("hashtag://news")));
-    EXPECT_EQ(taps.at(2).at(0).toUrl(), QUrl(QStringLiteral("https://x.io")));
+    EXPECT_EQ(taps.at(1).at(0).toString(), QStringLiteral("hashtag://news"));
+    EXPECT_EQ(taps.at(2).at(0).toString(), QStringLiteral("https://x.io"));
 
     EXPECT_FALSE(view.linkAt(QPoint(view.width() - 2, 5))) << "beyond the end of the line";
     EXPECT_FALSE(view.linkAt(QPoint(5, view.height() + 20))) << "below the text";
@@ -62,14 +62,14 @@ TEST_F(RichTextFixture, LongPressByHoldingOrByContextClickReportsTheLinkNotATap)
     QTRY_COMPARE_WITH_TIMEOUT(longPresses.size(), 1, 2000);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, point);
     EXPECT_EQ(taps.size(), 0);
-    EXPECT_EQ(longPresses.at(0).at(0).toUrl(), QUrl(QStringLiteral("hashtag://news")));
+    EXPECT_EQ(longPresses.at(0).at(0).toString(), QStringLiteral("hashtag://news"));
     EXPECT_EQ(longPresses.at(0).at(1).toPoint(), point);
 
     QContextMenuEvent onLink(QContextMenuEvent::Mouse, pointInside(19, 25), view.mapToGlobal(pointInside(19, 25)));
     QCoreApplication::sendEvent(&view, &onLink);
     EXPECT_TRUE(onLink.isAccepted());
     ASSERT_EQ(longPresses.size(), 2);
-    EXPECT_EQ(longPresses.at(1).at(0).toUrl(), QUrl(QStringLiteral("https://x.io")));
+    EXPECT_EQ(longPresses.at(1).at(0).toString(), QStringLiteral("https://x.io"));
 
     QContextMenuEvent offLink(QContextMenuEvent::Mouse, pointInside(6, 9), view.mapToGlobal(pointInside(6, 9)));
     QCoreApplication::sendEvent(&view, &offLink);

@@ -32,8 +32,10 @@ struct DetailRecorder : StatusDetailTableViewCellDelegate {
     void didTapMore(QWidget* b) override { lines.append(QStringLiteral("more")); anchor = b; }
     void didTapSourceLabel(QWidget* l) override { lines.append(QStringLiteral("source")); anchor = l; }
     void didTapRetweeters() override { lines.append(QStringLiteral("retweeters")); }
-    void didSelectLink(const QUrl& url) override { lines.append(QStringLiteral("link ") + url.toString()); }
-    void didLongPressLink(const QUrl& url, QWidget*, const QPoint&) override { lines.append(QStringLiteral("linkMenu ") + url.toString()); }
+    void didSelectLink(const StatusLink& link) override { lines.append(QStringLiteral("link ") + describe(link)); }
+    void didLongPressLink(const StatusLink& link, QWidget*, const QPoint&) override {
+        lines.append(QStringLiteral("linkMenu ") + describe(link));
+    }
     void didSelectMedia(const MediaEntity& e) override { lines.append(QStringLiteral("media ") + e.id()); }
     void didSelectImage(int i, const QList<MediaEntity>& all) override {
         lines.append(QStringLiteral("image %1 of %2").arg(i).arg(all.size()));
@@ -133,7 +135,7 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
     EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("avatar"), QStringLiteral("quoted"), QStringLiteral("reply"),
                                             QStringLiteral("quote"), QStringLiteral("retweet"), QStringLiteral("like"),
                                             QStringLiteral("more"), QStringLiteral("retweeters"), QStringLiteral("source"),
-                                            QStringLiteral("link hashtag://news"), QStringLiteral("media p1")}));
+                                            QStringLiteral("link hashtag news"), QStringLiteral("media p1")}));
 
     // A long press on like reports once, when it begins, and the release does not like.
     QTest::mousePress(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -154,8 +156,10 @@ namespace {
 struct ReplyRecorder : StatusReplyTableViewCellDelegate {
     void didTapAvatar(StatusReplyTableViewCell* c) override { lines.append(QStringLiteral("avatar")); cell = c; }
     void didTapQuotedStatus(StatusReplyTableViewCell* c) override { lines.append(QStringLiteral("quoted")); cell = c; }
-    void didSelectLink(const QUrl& url) override { lines.append(QStringLiteral("link ") + url.toString()); }
-    void didLongPressLink(const QUrl& url, QWidget*, const QPoint&) override { lines.append(QStringLiteral("linkMenu ") + url.toString()); }
+    void didSelectLink(const StatusLink& link) override { lines.append(QStringLiteral("link ") + describe(link)); }
+    void didLongPressLink(const StatusLink& link, QWidget*, const QPoint&) override {
+        lines.append(QStringLiteral("linkMenu ") + describe(link));
+    }
     void didSelectMedia(const MediaEntity& e) override { lines.append(QStringLiteral("media ") + e.id()); }
     void didSelectImage(int i, const QList<MediaEntity>& all) override {
         lines.append(QStringLiteral("image %1 of %2").arg(i).arg(all.size()));
@@ -220,7 +224,7 @@ TEST(ReplyCell, MediaStays16By9AndTapsReachTheDelegate) {
     click(cell.text(), *point);
     clickCentre(cell.mediaView()->views()[0]);
     EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("avatar"), QStringLiteral("quoted"),
-                                           QStringLiteral("link https://example.org/story"), QStringLiteral("media t1")}));
+                                           QStringLiteral("link web https://example.org/story"), QStringLiteral("media t1")}));
     EXPECT_EQ(recorder.cell, &cell);
 
     // The context-menu defaults serve the reply cell too.

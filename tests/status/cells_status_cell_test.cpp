@@ -226,8 +226,8 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
         void didTapInReplyTo(StatusTableViewCell*) override {}
         void didTapQuotedStatus(StatusTableViewCell*) override {}
         void didTapRetweetedBy(StatusTableViewCell*) override {}
-        void didSelectLink(StatusTableViewCell*, const QUrl&) override {}
-        void didLongPressLink(StatusTableViewCell*, const QUrl&, QWidget*, const QPoint&) override {}
+        void didSelectLink(StatusTableViewCell*, const StatusLink&) override {}
+        void didLongPressLink(StatusTableViewCell*, const StatusLink&, QWidget*, const QPoint&) override {}
         void didSelectMedia(StatusTableViewCell*, const MediaEntity&) override {}
         void didSelectImage(StatusTableViewCell*, int, const QList<MediaEntity>&) override {}
         void didSelectAction(StatusTableViewCell*, StatusAction action) override { actions.append(action); }

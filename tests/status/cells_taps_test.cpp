@@ -15,9 +15,13 @@ struct Recorder : StatusTableViewCellDelegate {
     void didTapInReplyTo(StatusTableViewCell* cell) override { add(cell, QStringLiteral("inReplyTo")); }
     void didTapQuotedStatus(StatusTableViewCell* cell) override { add(cell, QStringLiteral("quoted")); }
     void didTapRetweetedBy(StatusTableViewCell* cell) override { add(cell, QStringLiteral("retweetedBy")); }
-    void didSelectLink(StatusTableViewCell* cell, const QUrl& url) override { add(cell, QStringLiteral("link ") + url.toString()); }
-    void didLongPressLink(StatusTableViewCell* cell, const QUrl& url, QWidget* source, const QPoint& point) override {
-        add(cell, QStringLiteral("longPress ") + url.toString());
+    void didSelectLink(StatusTableViewCell* cell, const StatusLink& link) override {
+        add(cell, QStringLiteral("link ") + describe(link));
+        lastLink = link;
+    }
+    void didLongPressLink(StatusTableViewCell* cell, const StatusLink& link, QWidget* source, const QPoint& point) override {
+        add(cell, QStringLiteral("longPress ") + describe(link));
+        lastLink = link;
         lastSource = source;
         lastPoint = point;
     }
@@ -39,6 +43,7 @@ struct Recorder : StatusTableViewCellDelegate {
     StatusTableViewCell* lastCell = nullptr;
     QWidget* lastSource = nullptr;
     QPoint lastPoint;
+    std::optional<StatusLink> lastLink;
 };
 
 Status richStatus() {
@@ -89,8 +94,8 @@ TEST_F(TapTest, EveryTapReachesTheDelegateWithItsArgument) {
     click(cell->retweetButton()->button(), QPoint(15, 15));
     click(cell->likeButton()->button(), QPoint(15, 15));
     EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("avatar"), QStringLiteral("inReplyTo"), QStringLiteral("quoted"),
-                                            QStringLiteral("link hashtag://news"), QStringLiteral("link ") + QUrl(QStringLiteral("user://12/anna")).toString(),
-                                            QStringLiteral("link https://example.org/story"), QStringLiteral("action reply"),
+                                            QStringLiteral("link hashtag news"), QStringLiteral("link user 12 anna"),
+                                            QStringLiteral("link web https://example.org/story"), QStringLiteral("action reply"),
                                             QStringLiteral("action quote"), QStringLiteral("action retweet"),
                                             QStringLiteral("action like")}));
     EXPECT_EQ(recorder.lastCell, cell.get());
@@ -131,7 +136,7 @@ TEST_F(TapTest, LinkLongPressReportsTheLabelAndThePoint) {
     QTest::mousePress(cell->text(), Qt::LeftButton, Qt::NoModifier, *point);
     ASSERT_TRUE(waitUntil([&] { return !recorder.lines.isEmpty(); }));
     QTest::mouseRelease(cell->text(), Qt::LeftButton, Qt::NoModifier, *point);
-    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("longPress ") + QUrl(QStringLiteral("user://12/anna")).toString()});
+    EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("longPress user 12 anna")});
     EXPECT_EQ(recorder.lastSource, cell->text());
     EXPECT_EQ(recorder.lastPoint, *point);
 
@@ -141,6 +146,74 @@ TEST_F(TapTest, LinkLongPressReportsTheLabelAndThePoint) {
     delete objectRecorder;
     EXPECT_EQ(cell->statusDelegate(), nullptr);
     click(cell->avatar(), cell->avatar()->rect().center());
+}
+
+// Link values reach the delegate exactly as the text holds them: a numeric user id is not read as
+// an address, a tag keeps its case and its letters, a web address keeps its query and fragment.
+TEST_F(TapTest, LinkValuesReachTheDelegateUnchanged) {
+    struct Case {
+        const char* name;
+        QString word; // the linked word in the text
+        enum { hashtag, mention, url } entity;
+        QString tag, userId, screenName, expanded;
+        QString expected;
+    };
+    const QString web = QStringLiteral("https://example.org/a/b?q=caf%C3%A9&x=1#part-2");
+    const Case cases[] = {
+        {"small user id", QStringLiteral("@Zo"), Case::mention, {}, QStringLiteral("7"), QStringLiteral("Zo"), {},
+         QStringLiteral("user 7 Zo")},
+        {"two-digit user id", QStringLiteral("@anna"), Case::mention, {}, QStringLiteral("12"), QStringLiteral("anna"), {},
+         QStringLiteral("user 12 anna")},
+        {"long user id", QStringLiteral("@Ben_X"), Case::mention, {}, QStringLiteral("4294967296123"),
+         QStringLiteral("Ben_X"), {}, QStringLiteral("user 4294967296123 Ben_X")},
+        {"umlauts and accents", QString::fromUtf8("#ÜberCafé"), Case::hashtag, QString::fromUtf8("ÜberCafé"), {}, {}, {},
+         QString::fromUtf8("hashtag ÜberCafé")},
+        {"Japanese", QString::fromUtf8("#日本語"), Case::hashtag, QString::fromUtf8("日本語"), {}, {}, {},
+         QString::fromUtf8("hashtag 日本語")},
+        {"mixed case", QStringLiteral("#SwiftUI"), Case::hashtag, QStringLiteral("SwiftUI"), {}, {}, {},
+         QStringLiteral("hashtag SwiftUI")},
+        {"query and fragment", QStringLiteral("example.org/a"), Case::url, {}, {}, {}, web,
+         QStringLiteral("web ") + web},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("see ") + c.word + QStringLiteral(" and more words after it");
+        Status status = makeStatus(text, QStringLiteral("50"));
+        const int start = 4, end = 4 + int(c.word.size());
+        if (c.entity == Case::hashtag)
+            addHashtag(status, start, end, c.tag);
+        else if (c.entity == Case::mention)
+            addMention(status, start, end, c.userId, c.screenName);
+        else
+            addUrl(status, start, end, c.expanded);
+        show(status);
+        const auto point = pointOnLink(cell->text(), cell->text()->attributedText().links().runs().at(0).value);
+        ASSERT_TRUE(point);
+        QTest::qWait(QApplication::doubleClickInterval() + 20); // each click a single click
+        click(cell->text(), *point);
+        EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("link ") + c.expected});
+        ASSERT_TRUE(recorder.lastLink);
+        if (c.entity == Case::url) {
+            EXPECT_EQ(recorder.lastLink->url, QUrl(web, QUrl::StrictMode));
+        }
+
+        QContextMenuEvent press(QContextMenuEvent::Mouse, *point, cell->text()->mapToGlobal(*point));
+        QCoreApplication::sendEvent(cell->text(), &press);
+        EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("longPress ") + c.expected});
+
+        // The context menu reads the same link the same way.
+        const auto item = cell->contextMenuItem(status, cell->text()->mapTo(cell.get(), *point));
+        ASSERT_TRUE(item);
+        if (const auto* user = item->as<ContextMenuItem::User>()) {
+            const auto name = std::get<ContextMenuScreenName>(user->userType);
+            EXPECT_EQ(QStringLiteral("user ") + name.id + QLatin1Char(' ') + name.screenName, c.expected);
+        } else if (const auto* tag = item->as<ContextMenuItem::Hashtag>()) {
+            EXPECT_EQ(QStringLiteral("hashtag ") + tag->tag, c.expected);
+        } else {
+            ASSERT_EQ(item->kind(), ContextMenuItem::Kind::url);
+            EXPECT_EQ(item->as<ContextMenuItem::Url>()->url, QUrl(web, QUrl::StrictMode));
+        }
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/RichTextView.h"
 #include "settings/SettingsKeys.h"
+#include "status/StatusLink.h"
 #include "status/StatusTableViewCell.h"
 
 #include <QApplication>
@@ -66,6 +67,21 @@ inline Status linkedStatus(const QString& id = QStringLiteral("100")) {
     addUrl(status, url, url + 14, QStringLiteral("https://example.org/story"));
     status.setTimestamp(QDateTime::currentDateTimeUtc().addSecs(-300));
     return status;
+}
+
+// A link as the delegates receive it, in one line: "hashtag <tag>", "user <id> <screen name>" or
+// "web <address, fully encoded>".
+inline QString describe(const nuvra::status::StatusLink& link) {
+    using Kind = nuvra::status::StatusLink::Kind;
+    switch (link.kind) {
+    case Kind::hashtag:
+        return QStringLiteral("hashtag ") + link.tag;
+    case Kind::user:
+        return QStringLiteral("user ") + link.userId + QLatin1Char(' ') + link.screenName;
+    case Kind::web:
+        return QStringLiteral("web ") + link.url.toString(QUrl::FullyEncoded);
+    }
+    return QString();
 }
 
 // Shows the cell as its own window at a width and its preferred height.

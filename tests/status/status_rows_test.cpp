@@ -30,13 +30,13 @@ Status retweetBy(const QString& screenName) {
 }
 
 struct LinkDelegate : UserTableViewCellDelegate {
-    void didSelectLink(const QUrl& url) override { selected.append(url); }
-    void didLongPressLink(const QUrl& url, QWidget* view, const QPoint& point) override {
-        longPressed.append(url);
+    void didSelectLink(const StatusLink& link) override { selected.append(link); }
+    void didLongPressLink(const StatusLink& link, QWidget* view, const QPoint& point) override {
+        longPressed.append(link);
         lastView = view;
         lastPoint = point;
     }
-    QList<QUrl> selected, longPressed;
+    QList<StatusLink> selected, longPressed;
     QWidget* lastView = nullptr;
     QPoint lastPoint;
 };
@@ -160,7 +160,9 @@ TEST(UserRow, FollowerLineDescriptionAndLinks) {
     const QPoint onMention(int((line.cursorToX(13) + line.cursorToX(17)) / 2), int(line.height() / 2));
     QTest::mouseClick(row.desc, Qt::LeftButton, {}, onMention);
     ASSERT_EQ(delegate.selected.size(), 1);
-    EXPECT_EQ(delegate.selected[0], QUrl(QStringLiteral("user://12/bob")));
+    EXPECT_EQ(delegate.selected[0].kind, StatusLink::Kind::user);
+    EXPECT_EQ(delegate.selected[0].userId, QStringLiteral("12"));
+    EXPECT_EQ(delegate.selected[0].screenName, QStringLiteral("bob"));
     QContextMenuEvent press(QContextMenuEvent::Mouse, onMention, row.desc->mapToGlobal(onMention));
     QCoreApplication::sendEvent(row.desc, &press);
     ASSERT_EQ(delegate.longPressed.size(), 1);

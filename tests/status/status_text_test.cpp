@@ -1,4 +1,5 @@
 #include "StatusFixtures.h"
+#include "status/StatusLink.h"
 #include "status/StatusText.h"
 #include "status/UserDescriptionText.h"
 
@@ -114,4 +115,49 @@ TEST(UserDescription, FirstLiteralOccurrenceOfEachEntityLinks) {
     EXPECT_EQ(links[1].start, desc.indexOf(QStringLiteral("#cats")));
     EXPECT_EQ(links[1].value, QStringLiteral("hashtag://cats"));
     EXPECT_EQ(links[2].value, QStringLiteral("https://example.com/"));
+}
+
+// The link values the text builds read back into the same parts; anything that is neither a
+// private value nor an absolute address is no link.
+TEST(StatusLink, ReadsTheValuesTheTextBuildsAndRefusesOthers) {
+    using nuvra::status::StatusLink;
+    struct Case {
+        QString value;
+        std::optional<StatusLink::Kind> kind;
+        QString first, second; // tag; or id and screen name; or the address
+        bool complete;
+    };
+    const Case cases[] = {
+        {nuvra::status::hashtagLink(QString::fromUtf8("ÜberCafé")), StatusLink::Kind::hashtag, QString::fromUtf8("ÜberCafé"), {}, true},
+        {nuvra::status::userLink(QStringLiteral("1"), QStringLiteral("Al")), StatusLink::Kind::user, QStringLiteral("1"), QStringLiteral("Al"), true},
+        {QStringLiteral("HASHTAG://News"), StatusLink::Kind::hashtag, QStringLiteral("News"), {}, true},
+        {QStringLiteral("hashtag://"), StatusLink::Kind::hashtag, QString(), {}, false},
+        {QStringLiteral("user://12/"), StatusLink::Kind::user, QStringLiteral("12"), QString(), false},
+        {QStringLiteral("mailto:a@example.org"), StatusLink::Kind::web, QStringLiteral("mailto:a@example.org"), {}, true},
+        {QStringLiteral("example.org/relative"), std::nullopt, {}, {}, false},
+        {QStringLiteral("https://example.org/a b"), std::nullopt, {}, {}, false},
+        {QString(), std::nullopt, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        const auto link = StatusLink::fromValue(c.value);
+        ASSERT_EQ(link.has_value(), c.kind.has_value());
+        if (!link)
+            continue;
+        EXPECT_EQ(link->kind, *c.kind);
+        EXPECT_EQ(link->value, c.value);
+        EXPECT_EQ(link->isComplete(), c.complete);
+        switch (link->kind) {
+        case StatusLink::Kind::hashtag:
+            EXPECT_EQ(link->tag, c.first);
+            break;
+        case StatusLink::Kind::user:
+            EXPECT_EQ(link->userId, c.first);
+            EXPECT_EQ(link->screenName, c.second);
+            break;
+        case StatusLink::Kind::web:
+            EXPECT_EQ(link->url.toString(), c.first);
+            break;
+        }
+    }
 }

@@ -92,13 +92,6 @@ std::optional<TextLink> RichTextView::linkAt(const QPoint& point) const {
     return std::nullopt;
 }
 
-std::optional<QUrl> RichTextView::urlFor(const QString& value) {
-    const QUrl url(value);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return std::nullopt;
-    return url;
-}
-
 void RichTextView::drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const {
     TextOverlay overlay;
     if (pressedLink_) {
@@ -194,8 +187,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
     const bool tapped = !longPressFired_ && linkAt(event->position().toPoint()) == pressed;
     longPressFired_ = false;
     if (tapped)
-        if (const auto url = urlFor(pressed.value))
-            emit linkTapped(*url);
+        emit linkTapped(pressed.value);
 }
 
 void RichTextView::contextMenuEvent(QContextMenuEvent* event) {
@@ -205,8 +197,7 @@ void RichTextView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     event->accept();
-    if (const auto url = urlFor(link->value))
-        emit linkLongPressed(*url, event->pos());
+    emit linkLongPressed(link->value, event->pos());
 }
 
 void RichTextView::leaveEvent(QEvent* event) {
@@ -232,8 +223,7 @@ void RichTextView::fireLongPress() {
     const TextLink pressed = *pressedLink_;
     pressedLink_.reset();
     update();
-    if (const auto url = urlFor(pressed.value))
-        emit linkLongPressed(*url, pressPoint_);
+    emit linkLongPressed(pressed.value, pressPoint_);
 }
 
 } // namespace platform

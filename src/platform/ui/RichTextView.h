@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -65,8 +64,10 @@ public:
     void preparePaint();
 
 signals:
-    void linkTapped(const QUrl& url);
-    void linkLongPressed(const QUrl& url, const QPoint& point);
+    // The link's value exactly as the text holds it (TextLink::value); what it means is the
+    // caller's to read, as a URL parser would rewrite private values (case, hosts).
+    void linkTapped(const QString& value);
+    void linkLongPressed(const QString& value, const QPoint& point);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,7 +81,6 @@ private:
     void styleChanged();
     void setHovered(std::optional<TextLink> link);
     void fireLongPress();
-    static std::optional<QUrl> urlFor(const QString& value);
 
     AttributedText text_;
     TextLayoutStyle style_;
