@@ -3,7 +3,6 @@
 
 #include "AccountsFixture.h"
 
-#include "api/ApiSettings.h"
 #include "api/TwitterClient.h"
 #include "model/AppGroupExport.h"
 #include "model/AccountSync.h"
@@ -16,7 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SecretServiceKeychainBackend.h"
 #include "platform/UserDefaults.h"
-#include "support/ServiceProcess.h"
+#include "support/ServiceClientSetup.h"
 
 #include <QDirIterator>
 #include <QLoggingCategory>
@@ -79,13 +78,7 @@ class ServiceTest : public StoreTest {
 protected:
     static void SetUpTestSuite() {
         dataDir = new QTemporaryDir();
-        service = new ServiceProcess(writeDataFile(dataDir->path()));
-        if (!service->isRunning())
-            return;
-        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
-        settings.consumerKey = ServiceProcess::consumerKey();
-        settings.consumerSecret = ServiceProcess::consumerSecret();
-        ApiSettings::setCurrent(settings);
+        service = startServiceForClient(writeDataFile(dataDir->path()));
     }
     static void TearDownTestSuite() {
         delete service;
@@ -94,8 +87,7 @@ protected:
         dataDir = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
-        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(service->readyForTest());
         // The real Secret Service where one runs (scripts/test starts one).
         if (!qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE"))
             platform::Keychain::shared().setBackend(std::make_shared<platform::SecretServiceKeychainBackend>());

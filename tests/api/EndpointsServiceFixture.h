@@ -2,10 +2,9 @@
 
 // Shared by the endpoint tests: the client of an account of the local service, what one operation
 // delivered, and the requests the service logged.
-#include "api/ApiSettings.h"
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
-#include "support/ServiceProcess.h"
+#include "support/ServiceClientSetup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -100,27 +99,18 @@ inline QStringList stringsAt(const JSON& array, const char* key) {
 class ServiceFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        service = new ServiceProcess();
-        if (!service->isRunning())
-            return;
-        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
-        settings.consumerKey = ServiceProcess::consumerKey();
-        settings.consumerSecret = ServiceProcess::consumerSecret();
-        settings.mediaStatusDelayScale = 0.001;
-        ApiSettings::setCurrent(settings);
+        service = startServiceForClient(QString(), 0.001);
     }
     static void TearDownTestSuite() {
         delete service;
         service = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
-        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(service->readyForTest());
     }
     // 0 the demo account, 1 ada_lovelace, 2 grace_hopper.
     static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
-        const auto account = ServiceProcess::account(index);
-        return TwitterClient::client({account.userId, account.token, account.tokenSecret});
+        return serviceAccountClient(index);
     }
     // The logged requests to an API path ("users/show.json"), oldest first.
     static QList<QJsonObject> requestsTo(const QString& apiPath) {

@@ -1,9 +1,8 @@
 // End-to-end: the client against the local stand-in of the service, started on a free loopback port.
-#include "api/ApiSettings.h"
 #include "api/StringHelpers.h"
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
-#include "support/ServiceProcess.h"
+#include "support/ServiceClientSetup.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -79,26 +78,17 @@ QJsonArray requestsTo(ServiceProcess& service, const QString& path) {
 class ServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        service = new ServiceProcess();
-        if (!service->isRunning())
-            return;
-        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
-        settings.consumerKey = ServiceProcess::consumerKey();
-        settings.consumerSecret = ServiceProcess::consumerSecret();
-        settings.mediaStatusDelayScale = 0.001;
-        ApiSettings::setCurrent(settings);
+        service = startServiceForClient(QString(), 0.001);
     }
     static void TearDownTestSuite() {
         delete service;
         service = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
-        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(service->readyForTest());
     }
     static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
-        const auto account = ServiceProcess::account(index);
-        return TwitterClient::client({account.userId, account.token, account.tokenSecret});
+        return serviceAccountClient(index);
     }
 
     static ServiceProcess* service;

@@ -17,8 +17,7 @@ protected:
         service = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
-        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(service->readyForTest());
     }
     Reply call(const QByteArray& method, const QString& path, const Params& params) {
         return send(manager, method, service->apiBaseUrl().resolved(QUrl(path)), params, signingFor(ServiceProcess::account()));

@@ -20,8 +20,7 @@ protected:
         service = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
-        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(service->readyForTest());
     }
 
     QUrl api(const QString& path) const { return service->apiBaseUrl().resolved(QUrl(path)); }

@@ -155,6 +155,14 @@ bool ServiceProcess::clearFaults() {
     return control("POST", QStringLiteral("/__control/faults/clear")).toObject().value(QLatin1String("ok")).toBool();
 }
 
+::testing::AssertionResult ServiceProcess::readyForTest() {
+    if (!isRunning())
+        return ::testing::AssertionFailure() << "the service is not running: " << m_error.toStdString();
+    if (!reset())
+        return ::testing::AssertionFailure() << "the service did not reset";
+    return ::testing::AssertionSuccess();
+}
+
 bool ServiceProcess::reset() {
     return control("POST", QStringLiteral("/__control/reset")).toObject().value(QLatin1String("ok")).toBool();
 }

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QUrl>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Starts the local stand-in service (`nuvra-service`, path from $NUVRA_SERVICE) on a free loopback
@@ -29,6 +30,8 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     bool isRunning() const { return m_port != 0; }
+    // For a test's SetUp: the service runs and is back at its start state (see reset).
+    ::testing::AssertionResult readyForTest();
     QString errorString() const { return m_error; }
     quint16 port() const { return m_port; }
 

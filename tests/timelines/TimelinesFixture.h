@@ -2,14 +2,13 @@
 
 // Shared by the timeline tests: a real store in a temporary folder, a clock that moves only when
 // told, and the local service with the demo account's client.
-#include "api/ApiSettings.h"
 #include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "platform/ManualScheduler.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
-#include "support/ServiceProcess.h"
+#include "support/ServiceClientSetup.h"
 #include "timelines/TimelineAccount.h"
 
 #include <QCoreApplication>
@@ -68,21 +67,14 @@ private:
 class ServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        service = new ServiceProcess();
-        if (!service->isRunning())
-            return;
-        ApiSettings settings = ApiSettings::forServiceRoot(service->baseUrl());
-        settings.consumerKey = ServiceProcess::consumerKey();
-        settings.consumerSecret = ServiceProcess::consumerSecret();
-        ApiSettings::setCurrent(settings);
+        service = startServiceForClient();
     }
     static void TearDownTestSuite() {
         delete service;
         service = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
-        ASSERT_TRUE(service->reset());
+        ASSERT_TRUE(service->readyForTest());
         ASSERT_TRUE(store_.realm());
     }
 
