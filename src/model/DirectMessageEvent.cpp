@@ -120,14 +120,12 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json,
     message.setText(text);
 
     const qint64 textLength = text::scalarCount(text);
-    std::vector<HashtagEntity> hashtags;
-    std::vector<UrlEntity> urls;
-    std::vector<UserMentionEntity> mentions;
+    TextEntities textEntities;
     const JSON entities = data["entities"];
     if (entities.kind() == JSON::Kind::Object) {
-        hashtags = mapEntities<HashtagEntity>(entities["hashtags"]);
-        urls = mapEntities<UrlEntity>(entities["urls"]);
-        mentions = mapEntities<UserMentionEntity>(entities["user_mentions"]);
+        textEntities.hashtags = mapEntities<HashtagEntity>(entities["hashtags"]);
+        textEntities.urls = mapEntities<UrlEntity>(entities["urls"]);
+        textEntities.mentions = mapEntities<UserMentionEntity>(entities["user_mentions"]);
     }
     const JSON attachment = data["attachment"];
     if (attachment.kind() == JSON::Kind::Object) {
@@ -137,54 +135,13 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json,
         }
     }
 
-    std::vector<PlacedEntity> placed;
-    placed.reserve(hashtags.size() + urls.size() + mentions.size());
-    for (qsizetype i = 0; i < qsizetype(hashtags.size()); ++i)
-        placed.push_back({PlacedEntity::Kind::hashtag, i, hashtags[i].start(), hashtags[i].end(), false,
-                          QLatin1Char('#') + hashtags[i].text(), {}});
-    for (qsizetype i = 0; i < qsizetype(urls.size()); ++i)
-        placed.push_back({PlacedEntity::Kind::url, i, urls[i].start(), urls[i].end(), false, urls[i].displayUrl(),
-                          urls[i].url()});
-    for (qsizetype i = 0; i < qsizetype(mentions.size()); ++i)
-        placed.push_back({PlacedEntity::Kind::mention, i, mentions[i].start(), mentions[i].end(), false,
-                          QLatin1Char('@') + mentions[i].screenName(), {}});
+    std::vector<PlacedEntity> placed = textEntities.toPlace();
     QString displayText = text;
     placeMessageEntities(displayText, placed, LinkMediaHosts::current().mediaLinkHost);
     message.setDisplayText(displayText);
 
-    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true), keepMention(mentions.size(), true);
-    for (const PlacedEntity& p : placed) {
-        const bool keep = keepsSensibleIndices(p, textLength);
-        StatusEntity entity;
-        switch (p.kind) {
-        case PlacedEntity::Kind::hashtag:
-            keepHashtag[p.index] = keep;
-            entity = hashtags[p.index];
-            break;
-        case PlacedEntity::Kind::url:
-            keepUrl[p.index] = keep;
-            entity = urls[p.index];
-            break;
-        case PlacedEntity::Kind::mention:
-            keepMention[p.index] = keep;
-            entity = mentions[p.index];
-            break;
-        }
-        if (p.isDisplayEntity) {
-            entity.setStart(p.start);
-            entity.setEnd(p.end);
-            entity.setIsDisplayEntity(true);
-        }
-    }
-    for (size_t i = 0; i < urls.size(); ++i)
-        if (keepUrl[i])
-            message.urlEntities().append(urls[i]);
-    for (size_t i = 0; i < hashtags.size(); ++i)
-        if (keepHashtag[i])
-            message.hashtagEntities().append(hashtags[i]);
-    for (size_t i = 0; i < mentions.size(); ++i)
-        if (keepMention[i])
-            message.userMentionEntities().append(mentions[i]);
+    textEntities.takePlacement(placed, [textLength](const PlacedEntity& p) { return keepsSensibleIndices(p, textLength); });
+    textEntities.appendTo(message.urlEntities(), message.hashtagEntities(), message.userMentionEntities());
     return message;
 }
 

@@ -1,5 +1,7 @@
 #include "model/EntityPlacement.h"
 
+#include "model/StatusEntity.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -20,6 +22,16 @@ void place(PlacedEntity& entity, qsizetype at) {
     entity.start = at;
     entity.end = at + entity.key.size();
     entity.isDisplayEntity = true;
+}
+
+template <class Entity>
+void keepOnly(std::vector<Entity>& entities, const std::vector<bool>& keep) {
+    std::vector<Entity> kept;
+    kept.reserve(entities.size());
+    for (size_t i = 0; i < entities.size(); ++i)
+        if (keep[i])
+            kept.push_back(std::move(entities[i]));
+    entities = std::move(kept);
 }
 
 }  // namespace
@@ -72,6 +84,65 @@ void placeMessageEntities(QString& text, std::vector<PlacedEntity>& entities, QS
         place(entity, found);
         position = found + entity.key.size();
     }
+}
+
+std::vector<PlacedEntity> TextEntities::toPlace() const {
+    std::vector<PlacedEntity> placed;
+    placed.reserve(hashtags.size() + urls.size() + mentions.size());
+    for (qsizetype i = 0; i < qsizetype(hashtags.size()); ++i) {
+        const HashtagEntity& e = hashtags[i];
+        placed.push_back({PlacedEntity::Kind::hashtag, i, e.start(), e.end(), false, QLatin1Char('#') + e.text(), {}});
+    }
+    for (qsizetype i = 0; i < qsizetype(urls.size()); ++i) {
+        const UrlEntity& e = urls[i];
+        placed.push_back({PlacedEntity::Kind::url, i, e.start(), e.end(), false, e.displayUrl(), e.url()});
+    }
+    for (qsizetype i = 0; i < qsizetype(mentions.size()); ++i) {
+        const UserMentionEntity& e = mentions[i];
+        placed.push_back({PlacedEntity::Kind::mention, i, e.start(), e.end(), false, QLatin1Char('@') + e.screenName(), {}});
+    }
+    return placed;
+}
+
+void TextEntities::takePlacement(const std::vector<PlacedEntity>& placed,
+                                 const std::function<bool(const PlacedEntity&)>& keeps) {
+    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true), keepMention(mentions.size(), true);
+    for (const PlacedEntity& p : placed) {
+        const bool keep = keeps(p);
+        StatusEntity entity;
+        switch (p.kind) {
+        case PlacedEntity::Kind::hashtag:
+            keepHashtag[p.index] = keep;
+            entity = hashtags[p.index];
+            break;
+        case PlacedEntity::Kind::url:
+            keepUrl[p.index] = keep;
+            entity = urls[p.index];
+            break;
+        case PlacedEntity::Kind::mention:
+            keepMention[p.index] = keep;
+            entity = mentions[p.index];
+            break;
+        }
+        if (p.isDisplayEntity) {
+            entity.setStart(p.start);
+            entity.setEnd(p.end);
+            entity.setIsDisplayEntity(true);
+        }
+    }
+    keepOnly(hashtags, keepHashtag);
+    keepOnly(urls, keepUrl);
+    keepOnly(mentions, keepMention);
+}
+
+void TextEntities::appendTo(ModelList<UrlEntity> urlList, ModelList<HashtagEntity> hashtagList,
+                            ModelList<UserMentionEntity> mentionList) const {
+    for (const UrlEntity& e : urls)
+        urlList.append(e);
+    for (const HashtagEntity& e : hashtags)
+        hashtagList.append(e);
+    for (const UserMentionEntity& e : mentions)
+        mentionList.append(e);
 }
 
 }  // namespace nuvra::model

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "model/HashtagEntity.h"
+#include "model/ModelObject.h"
+#include "model/UrlEntity.h"
+#include "model/UserMentionEntity.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace nuvra::model {
@@ -29,5 +35,21 @@ void placeStatusEntities(QString& displayText, std::vector<PlacedEntity>& entiti
 // Direct messages: same input order. Links whose display form begins with mediaLinkHost are
 // removed, the others replaced; each entity is looked for forwards from where the last one ended.
 void placeMessageEntities(QString& text, std::vector<PlacedEntity>& entities, QStringView mediaLinkHost);
+
+// The text entities of one status or message as its mapping read them, and their way through the
+// placement above.
+struct TextEntities {
+    std::vector<HashtagEntity> hashtags;
+    std::vector<UrlEntity> urls;
+    std::vector<UserMentionEntity> mentions;
+
+    // Hashtags, then links, then mentions, with the service's indices, as the placement takes them.
+    std::vector<PlacedEntity> toPlace() const;
+    // Copies where each entity was placed back onto it, then leaves out those keeps() turns down.
+    void takePlacement(const std::vector<PlacedEntity>& placed, const std::function<bool(const PlacedEntity&)>& keeps);
+    // Links, hashtags and mentions appended to the owner's lists.
+    void appendTo(ModelList<UrlEntity> urlList, ModelList<HashtagEntity> hashtagList,
+                  ModelList<UserMentionEntity> mentionList) const;
+};
 
 }  // namespace nuvra::model

@@ -225,14 +225,12 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
 
     // Entities: one list of (hashtags, links, mentions) placed in the shown text in one pass.
     const qint64 textLength = text::scalarCount(*fullText);
-    std::vector<HashtagEntity> hashtags;
-    std::vector<UrlEntity> urls;
-    std::vector<UserMentionEntity> mentions;
+    TextEntities textEntities;
     const JSON entities = json["entities"];
     if (entities.kind() == JSON::Kind::Object) {
-        hashtags = mapEntityArray<HashtagEntity>(entities["hashtags"], *id, "hashtags");
-        urls = mapEntityArray<UrlEntity>(entities["urls"], *id, "urls");
-        mentions = mapEntityArray<UserMentionEntity>(entities["user_mentions"], *id, "user_mentions");
+        textEntities.hashtags = mapEntityArray<HashtagEntity>(entities["hashtags"], *id, "hashtags");
+        textEntities.urls = mapEntityArray<UrlEntity>(entities["urls"], *id, "urls");
+        textEntities.mentions = mapEntityArray<UserMentionEntity>(entities["user_mentions"], *id, "user_mentions");
     } else if (isWrongKind(entities, JSON::Kind::Object)) {
         qCInfo(lcModel) << "status" << *id << "has \"entities\" that is no object; no entities";
     }
@@ -243,20 +241,7 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     for (MediaEntity& item : media)
         clampMediaIndices(item, textLength, *id);
 
-    std::vector<PlacedEntity> placed;
-    placed.reserve(hashtags.size() + urls.size() + mentions.size());
-    for (qsizetype i = 0; i < qsizetype(hashtags.size()); ++i) {
-        const HashtagEntity& e = hashtags[i];
-        placed.push_back({PlacedEntity::Kind::hashtag, i, e.start(), e.end(), false, QLatin1Char('#') + e.text(), {}});
-    }
-    for (qsizetype i = 0; i < qsizetype(urls.size()); ++i) {
-        const UrlEntity& e = urls[i];
-        placed.push_back({PlacedEntity::Kind::url, i, e.start(), e.end(), false, e.displayUrl(), e.url()});
-    }
-    for (qsizetype i = 0; i < qsizetype(mentions.size()); ++i) {
-        const UserMentionEntity& e = mentions[i];
-        placed.push_back({PlacedEntity::Kind::mention, i, e.start(), e.end(), false, QLatin1Char('@') + e.screenName(), {}});
-    }
+    std::vector<PlacedEntity> placed = textEntities.toPlace();
     QStringList mediaUrls;
     mediaUrls.reserve(qsizetype(media.size()));
     for (const MediaEntity& item : media)
@@ -265,42 +250,9 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
         placeStatusEntities(displayText, placed, mediaUrls);
     status.setDisplayText(displayText);
 
-    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true), keepMention(mentions.size(), true);
-    for (const PlacedEntity& p : placed) {
-        const bool keep = keepsSensibleIndices(p, textLength, *id);
-        StatusEntity entity;
-        switch (p.kind) {
-        case PlacedEntity::Kind::hashtag:
-            keepHashtag[p.index] = keep;
-            entity = hashtags[p.index];
-            break;
-        case PlacedEntity::Kind::url:
-            keepUrl[p.index] = keep;
-            entity = urls[p.index];
-            break;
-        case PlacedEntity::Kind::mention:
-            keepMention[p.index] = keep;
-            entity = mentions[p.index];
-            break;
-        }
-        if (p.isDisplayEntity) {
-            entity.setStart(p.start);
-            entity.setEnd(p.end);
-            entity.setIsDisplayEntity(true);
-        }
-    }
-    ModelList<UrlEntity> urlList = status.urlEntities();
-    for (size_t i = 0; i < urls.size(); ++i)
-        if (keepUrl[i])
-            urlList.append(urls[i]);
-    ModelList<HashtagEntity> hashtagList = status.hashtagEntities();
-    for (size_t i = 0; i < hashtags.size(); ++i)
-        if (keepHashtag[i])
-            hashtagList.append(hashtags[i]);
-    ModelList<UserMentionEntity> mentionList = status.userMentionEntities();
-    for (size_t i = 0; i < mentions.size(); ++i)
-        if (keepMention[i])
-            mentionList.append(mentions[i]);
+    textEntities.takePlacement(placed,
+                               [&](const PlacedEntity& p) { return keepsSensibleIndices(p, textLength, *id); });
+    textEntities.appendTo(status.urlEntities(), status.hashtagEntities(), status.userMentionEntities());
     ModelList<MediaEntity> mediaList = status.mediaEntities();
     for (const MediaEntity& e : media)
         mediaList.append(e);
