@@ -1,10 +1,11 @@
 #pragma once
 
-// Shared by the endpoint tests: the client of an account of the local service, what one operation
+// Shared by the endpoint and transport tests: the client of an account of the local service, what one operation
 // delivered, and the requests the service logged.
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
 #include "support/ServiceClientSetup.h"
+#include "support/ServiceSuite.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -96,18 +97,9 @@ inline QStringList stringsAt(const JSON& array, const char* key) {
     return out;
 }
 
-class ServiceFixture : public ::testing::Test {
+class ServiceFixture : public ServiceSuite {
 protected:
-    static void SetUpTestSuite() {
-        service = startServiceForClient(QString(), 0.001);
-    }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(service->readyForTest());
-    }
+    static void SetUpTestSuite() { service = startServiceForClient(QString(), 0.001); }
     // 0 the demo account, 1 ada_lovelace, 2 grace_hopper.
     static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
         return serviceAccountClient(index);
@@ -121,8 +113,6 @@ protected:
                 matching.append(entry.toObject());
         return matching;
     }
-
-    static inline ServiceProcess* service = nullptr;
 };
 
 // Sample accounts and lists of the service's seed data.

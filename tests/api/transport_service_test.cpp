@@ -2,7 +2,7 @@
 #include "api/StringHelpers.h"
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
-#include "support/ServiceClientSetup.h"
+#include "EndpointsServiceFixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,17 +15,9 @@
 #include <atomic>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(60000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using endpoints::waitFor;
 
 // What one request delivered, written by whichever thread runs the closure.
 struct Outcome {
@@ -65,7 +57,8 @@ QStringList idsOf(const JSON& array) {
     return ids;
 }
 
-QJsonArray requestsTo(ServiceProcess& service, const QString& path) {
+// The logged requests to a full path ("/oauth/request_token"), oldest first.
+QJsonArray loggedRequests(ServiceProcess& service, const QString& path) {
     QJsonArray matching;
     for (const QJsonValue& entry : service.requests())
         if (entry[QLatin1String("path")].toString() == path)
@@ -75,26 +68,7 @@ QJsonArray requestsTo(ServiceProcess& service, const QString& path) {
 
 } // namespace
 
-class ServiceTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        service = startServiceForClient(QString(), 0.001);
-    }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(service->readyForTest());
-    }
-    static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
-        return serviceAccountClient(index);
-    }
-
-    static ServiceProcess* service;
-};
-
-ServiceProcess* ServiceTest::service = nullptr;
+class ServiceTest : public endpoints::ServiceFixture {};
 
 // ---- Sign-in -------------------------------------------------------------------------------------
 
@@ -176,10 +150,10 @@ TEST_F(ServiceTest, SignInTradesTheCallbackForTheAccessToken) {
     EXPECT_TRUE(page.query().startsWith(QStringLiteral("oauth_token=")));
     EXPECT_FALSE(page.query().contains(QLatin1Char('&')));
 
-    const QJsonArray requestTokenCalls = requestsTo(*service, QStringLiteral("/oauth/request_token"));
+    const QJsonArray requestTokenCalls = loggedRequests(*service, QStringLiteral("/oauth/request_token"));
     ASSERT_EQ(requestTokenCalls.size(), 1);
     EXPECT_FALSE(requestTokenCalls[0][QLatin1String("oauth")].toObject().contains(QLatin1String("oauth_token")));
-    EXPECT_EQ(requestsTo(*service, QStringLiteral("/oauth/access_token")).size(), 1);
+    EXPECT_EQ(loggedRequests(*service, QStringLiteral("/oauth/access_token")).size(), 1);
 
     // The client now signs as the user.
     Outcome me;
@@ -200,7 +174,7 @@ TEST_F(ServiceTest, DeniedSignInEndsAsFailure) {
     ASSERT_TRUE(outcome.error->twitterError());
     EXPECT_EQ(outcome.error->twitterError()->kind.type(), TwitterError::ErrorKind::Type::badOAuthResponse);
     EXPECT_FALSE(TwitterClient::isSignInPending());
-    EXPECT_TRUE(requestsTo(*service, QStringLiteral("/oauth/access_token")).isEmpty());
+    EXPECT_TRUE(loggedRequests(*service, QStringLiteral("/oauth/access_token")).isEmpty());
 }
 
 TEST_F(ServiceTest, OnlyOneSignInIsPending) {
@@ -226,7 +200,7 @@ TEST_F(ServiceTest, OnlyOneSignInIsPending) {
     ASSERT_TRUE(waitFor([&] { return second.done; }));
     ASSERT_TRUE(second.error && second.error->twitterError());
     EXPECT_EQ(second.error->twitterError()->message, QStringLiteral("Bad OAuth response received from server"));
-    EXPECT_TRUE(requestsTo(*service, QStringLiteral("/oauth/access_token")).isEmpty());
+    EXPECT_TRUE(loggedRequests(*service, QStringLiteral("/oauth/access_token")).isEmpty());
 
     // Giving up ends a waiting sign-in.
     SignInOutcome third;
@@ -268,7 +242,7 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     ASSERT_TRUE(older.json);
     EXPECT_EQ(idsOf(*older.json), ids.mid(5, 3));
 
-    const QJsonObject query = requestsTo(*service, QStringLiteral("/1.1/statuses/home_timeline.json")).last()
+    const QJsonObject query = loggedRequests(*service, QStringLiteral("/1.1/statuses/home_timeline.json")).last()
                                   [QLatin1String("params")].toObject();
     EXPECT_EQ(query[QLatin1String("tweet_mode")].toString(), QStringLiteral("extended"));
 }
@@ -406,7 +380,7 @@ TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
     ASSERT_FALSE(mediaIds.contains(QString()));
 
     QList<int> segments;
-    for (const QJsonValue& entry : requestsTo(*service, QStringLiteral("/1.1/media/upload.json"))) {
+    for (const QJsonValue& entry : loggedRequests(*service, QStringLiteral("/1.1/media/upload.json"))) {
         const QJsonObject params = entry[QLatin1String("params")].toObject();
         if (params[QLatin1String("command")].toString() == QLatin1String("APPEND") &&
             params[QLatin1String("media_id")].toString() == mediaIds[1])
@@ -427,7 +401,7 @@ TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
         attached.append(media["id_str"].asString().value_or(QString()));
     EXPECT_EQ(attached, mediaIds);
 
-    const QJsonObject form = requestsTo(*service, QStringLiteral("/1.1/statuses/update.json")).last()
+    const QJsonObject form = loggedRequests(*service, QStringLiteral("/1.1/statuses/update.json")).last()
                                  [QLatin1String("params")].toObject();
     EXPECT_EQ(form[QLatin1String("media_ids")].toString(), mediaIds.join(QLatin1Char(',')));
     EXPECT_EQ(form[QLatin1String("auto_populate_reply_metadata")].toString(), QStringLiteral("false"));
@@ -458,7 +432,7 @@ TEST_F(ServiceTest, VideoUploadPollsStatusUntilProcessed) {
                                 upload.jsonSuccess(), upload.failure());
         ASSERT_TRUE(upload.wait());
         int statusPolls = 0;
-        for (const QJsonValue& entry : requestsTo(*service, QStringLiteral("/1.1/media/upload.json")))
+        for (const QJsonValue& entry : loggedRequests(*service, QStringLiteral("/1.1/media/upload.json")))
             if (entry[QLatin1String("params")][QLatin1String("command")].toString() == QLatin1String("STATUS"))
                 ++statusPolls;
         if (c.succeeds) {
@@ -494,7 +468,7 @@ TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
     ASSERT_TRUE(upload.wait());
     ASSERT_TRUE(upload.json) << upload.error->description().toStdString();
     QStringList commands;
-    for (const QJsonValue& entry : requestsTo(*service, QStringLiteral("/1.1/media/upload.json")))
+    for (const QJsonValue& entry : loggedRequests(*service, QStringLiteral("/1.1/media/upload.json")))
         commands.append(entry[QLatin1String("params")][QLatin1String("command")].toString());
     EXPECT_EQ(commands, (QStringList{QStringLiteral("INIT"), QStringLiteral("FINALIZE")}));
 

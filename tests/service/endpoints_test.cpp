@@ -1,4 +1,5 @@
 #include "ServiceTestClient.h"
+#include "support/ServiceSuite.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,16 +10,8 @@ using namespace servicetest;
 
 namespace {
 
-class EndpointsTest : public testing::Test {
+class EndpointsTest : public ServiceSuite {
 protected:
-    static void SetUpTestSuite() { service = new ServiceProcess(); }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(service->readyForTest());
-    }
     Reply call(const QByteArray& method, const QString& path, const Params& params) {
         return send(manager, method, service->apiBaseUrl().resolved(QUrl(path)), params, signingFor(ServiceProcess::account()));
     }
@@ -29,11 +22,8 @@ protected:
         return out;
     }
 
-    static ServiceProcess* service;
     QNetworkAccessManager manager;
 };
-
-ServiceProcess* EndpointsTest::service = nullptr;
 
 const QString ada = QStringLiteral("1000000002");
 const QString zoe = QStringLiteral("1000000004");

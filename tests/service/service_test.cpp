@@ -1,4 +1,5 @@
 #include "ServiceTestClient.h"
+#include "support/ServiceSuite.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,16 +13,8 @@ using namespace servicetest;
 
 namespace {
 
-class ServiceTest : public testing::Test {
+class ServiceTest : public ServiceSuite {
 protected:
-    static void SetUpTestSuite() { service = new ServiceProcess(); }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(service->readyForTest());
-    }
 
     QUrl api(const QString& path) const { return service->apiBaseUrl().resolved(QUrl(path)); }
     Reply get(const QString& path, const Params& params, const Signing& signing = signingFor(ServiceProcess::account())) {
@@ -37,11 +30,8 @@ protected:
         return out;
     }
 
-    static ServiceProcess* service;
     QNetworkAccessManager manager;
 };
-
-ServiceProcess* ServiceTest::service = nullptr;
 
 TEST_F(ServiceTest, SignedRequestIsAcceptedAndAnswersAsTheTokensUser) {
     for (int account = 0; account < 3; ++account) {

@@ -9,6 +9,7 @@
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
 #include "support/ServiceClientSetup.h"
+#include "support/ServiceSuite.h"
 #include "timelines/TimelineAccount.h"
 
 #include <QCoreApplication>
@@ -64,17 +65,13 @@ private:
 };
 
 // The service for the whole suite; a fresh store, service state and clock for every test.
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public ServiceSuite {
 protected:
-    static void SetUpTestSuite() {
-        service = startServiceForClient();
-    }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
+    static void SetUpTestSuite() { service = startServiceForClient(); }
     void SetUp() override {
-        ASSERT_TRUE(service->readyForTest());
+        ServiceSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(store_.realm());
     }
 
@@ -104,7 +101,6 @@ protected:
 
     store::Realm& realm() { return *store_.realm(); }
 
-    static inline ServiceProcess* service = nullptr;
     StoreFolder store_;
     platform::ManualScheduler clock_;
     platform::ScopedScheduler installedClock_{clock_};
