@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"
+#include "timelines/RefreshInterval.h"
 
 #include <QSet>
 
@@ -112,8 +113,7 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
     realm->refresh();
     const model::DirectMessageUpdate last(realm->object(model::DirectMessageUpdate::classRef()->name(), accountId));
     if (!last.isNull()) {
-        if (const auto time = last.lastUpdate();
-            time && std::llabs(time->msecsTo(platform::Scheduler::shared().now())) < qint64(minimumIntervalSeconds) * 1000) {
+        if (isWithinInterval(last.lastUpdate(), platform::Scheduler::shared().now(), minimumIntervalSeconds)) {
             finishWithout();
             return;
         }

@@ -3,6 +3,7 @@
 #include "model/Account.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
+#include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 #include "timelines/TimelineWrite.h"
 
@@ -29,7 +30,7 @@ std::shared_ptr<SearchResultController> SearchResultController::create(const Tim
 
 void SearchResultController::refresh() {
     const QDateTime now = platform::Scheduler::shared().now();
-    if (isUpdating_ || (lastRefresh_ && std::llabs(lastRefresh_->msecsTo(now)) < qint64(minimumIntervalSeconds) * 1000)) {
+    if (isUpdating_ || isWithinInterval(lastRefresh_, now, minimumIntervalSeconds)) {
         if (TimelineListView* view = view_.get())
             view->endRefreshing();
         return;

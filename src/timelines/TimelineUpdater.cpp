@@ -3,6 +3,7 @@
 #include "model/Account.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 
 #include <chrono>
@@ -20,10 +21,7 @@ void finish(const std::function<void()>& completion, const platform::SerialExecu
 }
 
 bool updatedWithinMinimumInterval(const model::Timeline& timeline, const QDateTime& now) {
-    const std::optional<QDateTime> last = timeline.lastUpdate();
-    if (!last)
-        return false;
-    return std::llabs(last->msecsTo(now)) < qint64(TimelineUpdater::minimumIntervalSeconds) * 1000;
+    return isWithinInterval(timeline.lastUpdate(), now, TimelineUpdater::minimumIntervalSeconds);
 }
 
 } // namespace

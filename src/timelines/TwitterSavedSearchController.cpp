@@ -4,6 +4,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
+#include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 #include "timelines/TimelineWrite.h"
 
@@ -64,7 +65,7 @@ void TwitterSavedSearchController::setSearchQuery(const std::optional<QString>& 
 void TwitterSavedSearchController::refresh() {
     platform::assertMainThread("TwitterSavedSearchController::refresh");
     const QDateTime now = platform::Scheduler::shared().now();
-    if (isUpdating_ || (lastRefresh_ && std::llabs(lastRefresh_->msecsTo(now)) < qint64(minimumIntervalSeconds) * 1000)) {
+    if (isUpdating_ || isWithinInterval(lastRefresh_, now, minimumIntervalSeconds)) {
         if (TimelineListView* view = view_.get())
             view->endRefreshing();
         return;
