@@ -9,6 +9,8 @@
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 
+#include <functional>
+
 namespace nuvra::model {
 
 namespace {
@@ -29,6 +31,24 @@ void updateListCopies(store::Realm& realm, const TwitterList& list, const Accoun
         if (!copy.isNull() && copy.id() == list.id())
             copy.setFollowing(list.following());
     }
+}
+
+using PageRequest = std::function<void(const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
+                                         TwitterClient::Failure failure)>;
+using PageWrite = std::function<bool(const JSON& items, const std::optional<QString>& cursor)>;
+
+// Asks for the page at `cursor` and writes it when it arrives; a written page whose next cursor
+// asks for more asks for that page the same way, up to the last.
+void followCursorPages(const PageRequest& request, const PageWrite& write, const TwitterClient::Failure& failure,
+                       const std::optional<QString>& cursor) {
+    request(
+        cursor,
+        [request, write, failure, cursor](const JSON& items, const std::optional<QString>&,
+                                          const std::optional<QString>& next) {
+            if (write(items, cursor) && AccountSync::continuesPaging(next))
+                followCursorPages(request, write, failure, next);
+        },
+        failure);
 }
 
 }  // namespace
@@ -78,9 +98,9 @@ void AccountSync::sync(const QString& accountId) {
     client->fetchSavedSearches(
         std::nullopt, [accountId](const JSON& json, const HTTPResponse&) { storeSavedSearches(json, accountId); },
         printSyncError);
-    fetchFollowingPage(client, accountId, std::nullopt);
-    fetchBlockedPage(client, accountId, std::nullopt);
-    fetchMutedPage(client, accountId, std::nullopt);
+    fetchFollowingPages(client, accountId);
+    fetchBlockedPages(client, accountId);
+    fetchMutedPages(client, accountId);
 
     if (const store::MaybeError error = realm->beginWrite()) {
         qCCritical(lcModel).noquote() << "the account's sync time cannot be written:" << error->message;
@@ -152,34 +172,34 @@ void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId)
     });
 }
 
-void AccountSync::fetchFollowingPage(const Client& client, const QString& accountId,
-                                     const std::optional<QString>& cursor) {
-    client->fetchFollowing(
-        accountId, cursor, kFollowingPageSize, true, true, std::nullopt,
-        [client, accountId, cursor](const JSON& items, const std::optional<QString>&,
-                                    const std::optional<QString>& next) {
-            storeFollowingPage(items, next, accountId, cursor, client);
+void AccountSync::fetchFollowingPages(const Client& client, const QString& accountId) {
+    followCursorPages(
+        [client, accountId](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
+                            TwitterClient::Failure failure) {
+            client->fetchFollowing(accountId, cursor, kFollowingPageSize, true, true, std::nullopt, std::move(success),
+                                   std::move(failure));
         },
-        printSyncError);
+        [accountId](const JSON& items, const std::optional<QString>& cursor) {
+            return storeFollowingPage(items, accountId, cursor);
+        },
+        printSyncError, std::nullopt);
 }
 
-void AccountSync::storeFollowingPage(const JSON& items, const std::optional<QString>& nextCursor,
-                                     const QString& accountId, const std::optional<QString>& cursor,
-                                     const Client& client) {
+bool AccountSync::storeFollowingPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
     const std::optional<JSON::Array> array = items.asArray();
     if (!array)
-        return;
+        return false;
     std::vector<store::Object> users;
     for (const JSON& item : *array)
         if (std::optional<User> user = User::fromJson(item))
             users.push_back(user->object());
     const store::RealmRef realm = openStore();
     if (!realm)
-        return;
+        return false;
     AccountFollowing row = AccountFollowing::getOrCreate(*realm, accountId);
     if (row.isNull())
-        return;
-    const bool written = writeOrLog(*realm, "the followed users", [&] {
+        return false;
+    return writeOrLog(*realm, "the followed users", [&] {
         store::List following = row.following().list();
         if (!cursor) {
             realm->removeCascading(following.asResults());
@@ -187,27 +207,24 @@ void AccountSync::storeFollowingPage(const JSON& items, const std::optional<QStr
         }
         following.append(users);
     });
-    if (written && continuesPaging(nextCursor))
-        fetchFollowingPage(client, accountId, nextCursor);
 }
 
-void AccountSync::fetchBlockedPage(const Client& client, const QString& accountId,
-                                   const std::optional<QString>& cursor) {
-    client->fetchBlockedUsers(
-        cursor,
-        [client, accountId, cursor](const JSON& items, const std::optional<QString>&,
-                                    const std::optional<QString>& next) {
-            storeBlockedPage(items, next, accountId, cursor, client);
+void AccountSync::fetchBlockedPages(const Client& client, const QString& accountId) {
+    followCursorPages(
+        [client](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
+                 TwitterClient::Failure failure) {
+            client->fetchBlockedUsers(cursor, std::move(success), std::move(failure));
         },
-        printSyncError);
+        [accountId](const JSON& items, const std::optional<QString>& cursor) {
+            return storeBlockedPage(items, accountId, cursor);
+        },
+        printSyncError, std::nullopt);
 }
 
-void AccountSync::storeBlockedPage(const JSON& items, const std::optional<QString>& nextCursor,
-                                   const QString& accountId, const std::optional<QString>& cursor,
-                                   const Client& client) {
+bool AccountSync::storeBlockedPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
     const std::optional<JSON::Array> array = items.asArray();
     if (!array)
-        return;
+        return false;
     QStringList ids;
     for (const JSON& item : *array) {
         const std::optional<JSON::Object> members = item.asObject();
@@ -218,33 +235,30 @@ void AccountSync::storeBlockedPage(const JSON& items, const std::optional<QStrin
     }
     const store::RealmRef realm = openStore();
     if (!realm)
-        return;
-    const bool written = writeOrLog(*realm, "the blocked users", [&] {
+        return false;
+    return writeOrLog(*realm, "the blocked users", [&] {
         if (!cursor)
             realm->remove(realm->objects(QString::fromLatin1(BlockedUser::className))
                               .filter(QStringLiteral("accountId == %@"), {accountId}));
         for (const QString& id : std::as_const(ids))
             realm->add(BlockedUser::make(accountId, id).object());
     });
-    if (written && continuesPaging(nextCursor))
-        fetchBlockedPage(client, accountId, nextCursor);
 }
 
-void AccountSync::fetchMutedPage(const Client& client, const QString& accountId,
-                                 const std::optional<QString>& cursor) {
-    client->fetchMutedUsers(
-        cursor,
-        [client, accountId](const JSON& items, const std::optional<QString>&, const std::optional<QString>& next) {
-            storeMutedPage(items, next, accountId, client);
+void AccountSync::fetchMutedPages(const Client& client, const QString& accountId) {
+    followCursorPages(
+        [client](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
+                 TwitterClient::Failure failure) {
+            client->fetchMutedUsers(cursor, std::move(success), std::move(failure));
         },
-        [](const RequestError&) {});
+        [accountId](const JSON& items, const std::optional<QString>&) { return storeMutedPage(items, accountId); },
+        [](const RequestError&) {}, std::nullopt);
 }
 
-void AccountSync::storeMutedPage(const JSON& items, const std::optional<QString>& nextCursor,
-                                 const QString& accountId, const Client& client) {
+bool AccountSync::storeMutedPage(const JSON& items, const QString& accountId) {
     const std::optional<JSON::Array> array = items.asArray();
     if (!array)
-        return;
+        return false;
     QList<std::pair<QString, QString>> muted; // user id, screen name
     for (const JSON& item : *array) {
         const std::optional<JSON::Object> members = item.asObject();
@@ -257,12 +271,12 @@ void AccountSync::storeMutedPage(const JSON& items, const std::optional<QString>
     }
     const store::RealmRef realm = openStore();
     if (!realm)
-        return;
+        return false;
     if (!realm->schemaFor(kUserFilter)) {
         qCWarning(lcModel) << "muted users are not stored: the store has no user filters";
-        return;
+        return false;
     }
-    const bool written = writeOrLog(*realm, "the muted users", [&] {
+    return writeOrLog(*realm, "the muted users", [&] {
         for (const auto& [userId, screenName] : std::as_const(muted)) {
             const store::Results existing = realm->objects(kUserFilter).filter(
                 QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
@@ -273,8 +287,6 @@ void AccountSync::storeMutedPage(const JSON& items, const std::optional<QString>
                                         {QStringLiteral("userScreenName"), screenName}});
         }
     });
-    if (written && continuesPaging(nextCursor))
-        fetchMutedPage(client, accountId, nextCursor);
 }
 
 }  // namespace nuvra::model

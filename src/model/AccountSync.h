@@ -28,17 +28,17 @@ public:
     static void storeLists(const JSON& json, const QString& accountId);
     static void storeSavedSearches(const JSON& json, const QString& accountId);
 
+    // The users the account follows, blocks and mutes, by cursor pages from the first: each page is
+    // written as it arrives, and a written page whose next cursor asks for more fetches that one.
     using Client = std::shared_ptr<TwitterClient>;
-    static void fetchFollowingPage(const Client& client, const QString& accountId, const std::optional<QString>& cursor);
-    static void storeFollowingPage(const JSON& items, const std::optional<QString>& nextCursor,
-                                   const QString& accountId, const std::optional<QString>& cursor,
-                                   const Client& client);
-    static void fetchBlockedPage(const Client& client, const QString& accountId, const std::optional<QString>& cursor);
-    static void storeBlockedPage(const JSON& items, const std::optional<QString>& nextCursor, const QString& accountId,
-                                 const std::optional<QString>& cursor, const Client& client);
-    static void fetchMutedPage(const Client& client, const QString& accountId, const std::optional<QString>& cursor);
-    static void storeMutedPage(const JSON& items, const std::optional<QString>& nextCursor, const QString& accountId,
-                               const Client& client);
+    static void fetchFollowingPages(const Client& client, const QString& accountId);
+    static void fetchBlockedPages(const Client& client, const QString& accountId);
+    static void fetchMutedPages(const Client& client, const QString& accountId);
+    // One page each; true when it was written. `cursor` is the one the page was asked with: the
+    // first page (none) replaces what was stored, later ones add to it. Muted users are only added.
+    static bool storeFollowingPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor);
+    static bool storeBlockedPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor);
+    static bool storeMutedPage(const JSON& items, const QString& accountId);
 
     // A failed request of the sync: one line in the log, nothing else.
     static void printSyncError(const RequestError& error);
