@@ -33,6 +33,18 @@ void updateListCopies(store::Realm& realm, const TwitterList& list, const Accoun
     }
 }
 
+// Empties a list an account row owns, deleting what it held.
+void clearOwnedList(store::Realm& realm, store::List& list) {
+    realm.removeCascading(list.asResults());
+    list.removeAll();
+}
+
+// A page of users may hold empty objects in place of users; those are passed over.
+bool isUserEntry(const JSON& item) {
+    const std::optional<JSON::Object> members = item.asObject();
+    return members && !members->isEmpty();
+}
+
 using PageRequest = std::function<void(const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
                                          TwitterClient::Failure failure)>;
 using PageWrite = std::function<bool(const JSON& items, const std::optional<QString>& cursor)>;
@@ -141,8 +153,7 @@ void AccountSync::storeLists(const JSON& json, const QString& accountId) {
             lists.push_back(*list);
     writeOrLog(*realm, "the account's lists", [&] {
         store::List stored = row.lists().list();
-        realm->removeCascading(stored.asResults());
-        stored.removeAll();
+        clearOwnedList(*realm, stored);
         const Account account = Account::find(*realm, accountId);
         for (const TwitterList& list : lists) {
             updateListCopies(*realm, list, account);
@@ -164,8 +175,7 @@ void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId)
         return;
     writeOrLog(*realm, "the account's saved searches", [&] {
         store::List stored = row.searches().list();
-        realm->removeCascading(stored.asResults());
-        stored.removeAll();
+        clearOwnedList(*realm, stored);
         for (const JSON& element : *array)
             if (std::optional<TwitterSavedSearch> search = TwitterSavedSearch::fromJson(element))
                 stored.append(search->object());
@@ -201,10 +211,8 @@ bool AccountSync::storeFollowingPage(const JSON& items, const QString& accountId
         return false;
     return writeOrLog(*realm, "the followed users", [&] {
         store::List following = row.following().list();
-        if (!cursor) {
-            realm->removeCascading(following.asResults());
-            following.removeAll();
-        }
+        if (!cursor)
+            clearOwnedList(*realm, following);
         following.append(users);
     });
 }
@@ -227,8 +235,7 @@ bool AccountSync::storeBlockedPage(const JSON& items, const QString& accountId, 
         return false;
     QStringList ids;
     for (const JSON& item : *array) {
-        const std::optional<JSON::Object> members = item.asObject();
-        if (!members || members->isEmpty())
+        if (!isUserEntry(item))
             continue;
         if (std::optional<QString> id = item["id_str"].asString())
             ids << *id;
@@ -261,8 +268,7 @@ bool AccountSync::storeMutedPage(const JSON& items, const QString& accountId) {
         return false;
     QList<std::pair<QString, QString>> muted; // user id, screen name
     for (const JSON& item : *array) {
-        const std::optional<JSON::Object> members = item.asObject();
-        if (!members || members->isEmpty())
+        if (!isUserEntry(item))
             continue;
         const std::optional<QString> id = item["id_str"].asString();
         const std::optional<QString> screenName = item["screen_name"].asString();
