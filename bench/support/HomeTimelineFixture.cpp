@@ -454,16 +454,9 @@ private:
             writer_.member("in_reply_to_user_id_str", QString::number(10000000 + qint64(mentionUser) * 7919));
             writer_.member("in_reply_to_screen_name", screenName(mentionUser));
         } else {
-            for (const char* name : {"in_reply_to_status_id", "in_reply_to_status_id_str", "in_reply_to_user_id",
-                                     "in_reply_to_user_id_str", "in_reply_to_screen_name"})
-                writer_.nullMember(name);
+            noReplyFields();
         }
-        writer_.key("user");
-        user(userIndex);
-        writer_.nullMember("geo");
-        writer_.nullMember("coordinates");
-        writer_.nullMember("place");
-        writer_.nullMember("contributors");
+        authorAndNoPlace(userIndex);
         writer_.member("is_quote_status", quote);
         if (quote && depth <= 1) {
             const qint64 quotedId = statusId_ - 7;
@@ -488,6 +481,23 @@ private:
         writer_.endObject();
     }
 
+    // The reply fields of a status that answers none.
+    void noReplyFields() {
+        for (const char* name : {"in_reply_to_status_id", "in_reply_to_status_id_str", "in_reply_to_user_id",
+                                 "in_reply_to_user_id_str", "in_reply_to_screen_name"})
+            writer_.nullMember(name);
+    }
+
+    // The author, then the place fields the sample statuses never fill.
+    void authorAndNoPlace(int userIndex) {
+        writer_.key("user");
+        user(userIndex);
+        writer_.nullMember("geo");
+        writer_.nullMember("coordinates");
+        writer_.nullMember("place");
+        writer_.nullMember("contributors");
+    }
+
     void retweet() {
         const qint64 id = nextStatusId();
         const int userIndex = random_.below(400);
@@ -508,15 +518,8 @@ private:
         }
         writer_.endObject();
         writer_.member("source", random_.pick(clients));
-        for (const char* name : {"in_reply_to_status_id", "in_reply_to_status_id_str", "in_reply_to_user_id",
-                                 "in_reply_to_user_id_str", "in_reply_to_screen_name"})
-            writer_.nullMember(name);
-        writer_.key("user");
-        user(userIndex);
-        writer_.nullMember("geo");
-        writer_.nullMember("coordinates");
-        writer_.nullMember("place");
-        writer_.nullMember("contributors");
+        noReplyFields();
+        authorAndNoPlace(userIndex);
         writer_.key("retweeted_status");
         tweet(1, random_.chance(20));
         writer_.member("is_quote_status", false);
