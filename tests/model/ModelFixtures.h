@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the model tests: fixture files, store set-up and a deep comparison of objects.
+// Shared by the model tests: fixture files, store set-up, a summary of text entities and a deep
+// comparison of objects.
 
 #include "api/JSON.h"
 #include "model/ModelSchema.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,21 @@ inline JSON fixture(const QString& name) {
 
 inline JSON jsonOf(const char* text) {
     return JSON::fromData(QByteArray(text));
+}
+
+// The text entities of a status, message or user in list order: links, hashtags, mentions, each
+// with its range; with markShown, "*" marks one placed in the shown text.
+template <class Owner>
+QString entitySummary(const Owner& owner, bool markShown = true) {
+    const auto mark = [markShown](bool isDisplay) { return markShown && isDisplay ? QStringLiteral("*") : QString(); };
+    QStringList parts;
+    for (const auto& e : owner.urlEntities())
+        parts << QStringLiteral("%1 %2-%3%4").arg(e.displayUrl()).arg(e.start()).arg(e.end()).arg(mark(e.isDisplayEntity()));
+    for (const auto& e : owner.hashtagEntities())
+        parts << QStringLiteral("#%1 %2-%3%4").arg(e.text()).arg(e.start()).arg(e.end()).arg(mark(e.isDisplayEntity()));
+    for (const auto& e : owner.userMentionEntities())
+        parts << QStringLiteral("@%1 %2-%3%4").arg(e.screenName()).arg(e.start()).arg(e.end()).arg(mark(e.isDisplayEntity()));
+    return parts.join(QStringLiteral("; "));
 }
 
 // A fresh store file in its own folder, with every model class.

@@ -6,17 +6,6 @@ using namespace nuvra::model::testing;
 
 namespace {
 
-QString entitySummary(const DirectMessageEvent& message) {
-    QStringList parts;
-    for (const UrlEntity& e : message.urlEntities())
-        parts << QStringLiteral("%1 %2-%3%4").arg(e.displayUrl()).arg(e.start()).arg(e.end()).arg(e.isDisplayEntity() ? "*" : "");
-    for (const HashtagEntity& e : message.hashtagEntities())
-        parts << QStringLiteral("#%1 %2-%3%4").arg(e.text()).arg(e.start()).arg(e.end()).arg(e.isDisplayEntity() ? "*" : "");
-    for (const UserMentionEntity& e : message.userMentionEntities())
-        parts << QStringLiteral("@%1 %2-%3%4").arg(e.screenName()).arg(e.start()).arg(e.end()).arg(e.isDisplayEntity() ? "*" : "");
-    return parts.join(QStringLiteral("; "));
-}
-
 TEST(MessageMapping, EventWithMediaDropsTheMediaLinkAndTakesDirectionFromTheAccount) {
     const JSON event = fixture(QStringLiteral("dm_event_media"));
     const std::optional<DirectMessageEvent> received = DirectMessageEvent::fromJson(event, QStringLiteral("1001"));

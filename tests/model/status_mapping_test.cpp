@@ -9,22 +9,6 @@ using namespace nuvra::model::testing;
 
 namespace {
 
-QString shown(bool isDisplay) {
-    return isDisplay ? QStringLiteral("*") : QString();
-}
-
-// The entities of a status in list order: links, hashtags, mentions; "*" marks a shown one.
-QString entitySummary(const Status& status) {
-    QStringList parts;
-    for (const UrlEntity& e : status.urlEntities())
-        parts << QStringLiteral("%1 %2-%3%4").arg(e.displayUrl()).arg(e.start()).arg(e.end()).arg(shown(e.isDisplayEntity()));
-    for (const HashtagEntity& e : status.hashtagEntities())
-        parts << QStringLiteral("#%1 %2-%3%4").arg(e.text()).arg(e.start()).arg(e.end()).arg(shown(e.isDisplayEntity()));
-    for (const UserMentionEntity& e : status.userMentionEntities())
-        parts << QStringLiteral("@%1 %2-%3%4").arg(e.screenName()).arg(e.start()).arg(e.end()).arg(shown(e.isDisplayEntity()));
-    return parts.join(QStringLiteral("; "));
-}
-
 QString mediaSummary(const Status& status) {
     static const char* names[] = {"photo", "video", "gif", "youtube", "instagram"};
     QStringList parts;

@@ -7,15 +7,9 @@ using namespace nuvra::model::testing;
 
 namespace {
 
+// A user's description entities, unmarked.
 QString descriptionEntities(const User& user) {
-    QStringList parts;
-    for (const UrlEntity& e : user.urlEntities())
-        parts << QStringLiteral("%1 %2-%3").arg(e.displayUrl()).arg(e.start()).arg(e.end());
-    for (const HashtagEntity& e : user.hashtagEntities())
-        parts << QStringLiteral("#%1 %2-%3").arg(e.text()).arg(e.start()).arg(e.end());
-    for (const UserMentionEntity& e : user.userMentionEntities())
-        parts << QStringLiteral("@%1 %2-%3").arg(e.screenName()).arg(e.start()).arg(e.end());
-    return parts.join(QStringLiteral("; "));
+    return entitySummary(user, false);
 }
 
 TEST(UserMapping, DescriptionLinkIsRewrittenAndEntitiesCountUtf16Units) {
