@@ -10,6 +10,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextLayoutCache.h"
+#include "platform/ui/TextMetricsCache.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -256,6 +258,14 @@ void BM_TableViewScrollPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TableViewScrollPaint)->Unit(benchmark::kMicrosecond);
 
+// A new attributed text for a row, as the mapping of a new status gives.
+AttributedText freshText(const Row& row) {
+    AttributedText text(row.text, row.attributed.attributes());
+    for (const auto& link : row.attributed.links().runs())
+        text.addLink(link.start, link.end, link.value);
+    return text;
+}
+
 // Laying out 200 rows that have never been laid out (a new page at the top of a timeline), all of
 // them, one after the other on one thread: the raw cost of QTextLayout for status texts.
 void BM_LayOut200NewRows(benchmark::State& state) {
@@ -267,10 +277,7 @@ void BM_LayOut200NewRows(benchmark::State& state) {
         timer.start();
         for (int i = 0; i < 200; ++i) {
             const Row& row = all[size_t((first + i) % kRows)];
-            // A new attributed text each time, as the mapping of a new status gives.
-            AttributedText text(row.text, row.attributed.attributes());
-            for (const auto& link : row.attributed.links().runs())
-                text.addLink(link.start, link.end, link.value);
+            const AttributedText text = freshText(row);
             LaidOutText laid = layOutText(text, {QColor(29, 155, 240), 0}, 376);
             benchmark::DoNotOptimize(laid.height);
         }
@@ -281,6 +288,53 @@ void BM_LayOut200NewRows(benchmark::State& state) {
     state.counters["goal_ms"] = 4;
 }
 BENCHMARK(BM_LayOut200NewRows)->Unit(benchmark::kMillisecond);
+
+// The path the application takes for the same 200 new rows: their texts go to the layout workers
+// as they arrive, and the main thread only stores the finished measurements; the rows' views then
+// measure from the shared cache. Figures: the time until every row is measured (ready_ms), the
+// main thread's share of it (main_ms, the figure held against the 4 ms goal), and the worst.
+void BM_LayOut200NewRowsPrepared(benchmark::State& state) {
+    const auto& all = rows();
+    const TextLayoutStyle style{QColor(29, 155, 240), 0};
+    TextMetricsCache& cache = TextMetricsCache::shared();
+    int first = 0;
+    qint64 readyNs = 0, mainNs = 0, worstReadyNs = 0, worstMainNs = 0;
+    int misses = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache.clear(); // rows come back after 25 rounds: never count them as measured before
+        QList<AttributedText> texts;
+        texts.reserve(200);
+        for (int i = 0; i < 200; ++i)
+            texts.append(freshText(all[size_t((first + i) % kRows)]));
+        state.ResumeTiming();
+        cache.resetMainThreadTime();
+        QElapsedTimer timer;
+        timer.start();
+        bool ready = false;
+        cache.prepare(texts, style, 376, [&] { ready = true; });
+        while (!ready)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 elapsed = timer.nsecsElapsed();
+        readyNs += elapsed;
+        mainNs += cache.mainThreadNs();
+        worstReadyNs = std::max(worstReadyNs, elapsed);
+        worstMainNs = std::max(worstMainNs, cache.mainThreadNs());
+        for (const AttributedText& text : texts)
+            if (!cache.find(*TextLayoutKey::of(text, style, 376)))
+                ++misses;
+        first = (first + 200) % kRows;
+    }
+    const double n = double(state.iterations());
+    state.counters["ready_ms"] = readyNs / n / 1e6;
+    state.counters["main_ms"] = mainNs / n / 1e6;
+    state.counters["worst_ready_ms"] = worstReadyNs / 1e6;
+    state.counters["worst_main_ms"] = worstMainNs / 1e6;
+    state.counters["unmeasured_rows"] = misses;
+    state.counters["workers"] = std::max(1, QThread::idealThreadCount() - 1);
+    state.counters["goal_ms"] = 4;
+}
+BENCHMARK(BM_LayOut200NewRowsPrepared)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same 200 new rows arriving in a list the reader is looking at: the table takes them above the
 // reader's row (anchored) and lays out only what shows; the rest waits for idle turns or scrolling.

@@ -1,5 +1,7 @@
 #include "platform/ui/RichTextView.h"
 
+#include "platform/ui/TextMetricsCache.h"
+
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,21 +55,36 @@ void RichTextView::styleChanged() {
     update();
 }
 
-const LaidOutText& RichTextView::layoutFor(int width) const {
+const LaidOutText* RichTextView::keptLayout(int width) const {
     for (const LaidOutText& laid : layouts_)
         if (laid.layout && laid.width == width && laid.revision == text_.revision() &&
             laid.styleGeneration == styleGeneration_)
-            return laid;
+            return &laid;
+    return nullptr;
+}
+
+const LaidOutText& RichTextView::layoutFor(int width) const {
+    if (const LaidOutText* kept = keptLayout(width))
+        return *kept;
     LaidOutText& slot = layouts_[size_t(nextSlot_)];
     nextSlot_ = (nextSlot_ + 1) % int(layouts_.size());
     slot = layOutText(text_, style_, width);
     slot.styleGeneration = styleGeneration_;
+    if (const auto key = TextLayoutKey::of(text_, style_, width))
+        TextMetricsCache::shared().insert(*key, TextMetricsCache::measure(slot));
     return slot;
 }
 
 int RichTextView::heightForWidth(int width) const {
     if (text_.text().isEmpty())
         return 0;
+    if (const LaidOutText* kept = keptLayout(width))
+        return kept->height;
+    // Measured before (by this view, another one, or ahead on a worker): no layout needed until
+    // the text is painted or hit-tested.
+    if (const auto key = TextLayoutKey::of(text_, style_, width))
+        if (const auto metrics = TextMetricsCache::shared().find(*key))
+            return metrics->height;
     return layoutFor(width).height;
 }
 

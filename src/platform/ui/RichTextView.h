@@ -57,7 +57,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The layout for a width, made on first use and kept while width, text and style stay.
+    // The layout for a width, made on first use and kept while width, text and style stay. Its
+    // height and line count also go to the shared TextMetricsCache, which heightForWidth() reads
+    // first, so measuring a text measured before (or prepared on a worker) lays nothing out.
     const LaidOutText& layoutFor(int width) const;
     // Lays the text out and paints it into the view's cache now (idle time), so showing the view
     // later only blits.
@@ -79,6 +81,7 @@ protected:
 
 private:
     void styleChanged();
+    const LaidOutText* keptLayout(int width) const;
     void setHovered(std::optional<TextLink> link);
     void fireLongPress();
 
