@@ -51,10 +51,7 @@ struct Outcome {
 };
 
 QStringList idsOf(const JSON& array) {
-    QStringList ids;
-    for (const JSON& tweet : array.asArray().value_or(JSON::Array{}))
-        ids.append(tweet["id_str"].asString().value_or(QString()));
-    return ids;
+    return endpoints::stringsAt(array, "id_str");
 }
 
 // The logged requests to a full path ("/oauth/request_token"), oldest first.
