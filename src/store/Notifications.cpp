@@ -272,7 +272,8 @@ void RealmPrivate::deliver() {
     if (!records.empty()) {
         // The new snapshot is taken now, so every read until the next delivery agrees with it.
         endRead();
-        ensureRead();
+        if (!observers.empty())
+            ensureRead();
     }
 
     std::optional<Affected> affectedAll;
