@@ -73,11 +73,12 @@ void AppGroupExport::writeAccounts() {
             platform::UserDefaults::standard().stringValue(QStringLiteral("currentAccount"));
         records.append(accountExportRecord(Account(object), current));
     }
-    suite.setValue(QStringLiteral("accounts"), records);
+    // The tint goes first: a reader that sees the new accounts also sees the tint written with them.
     if (const std::optional<QString> tint = tintColorText())
         suite.setValue(QStringLiteral("tint_color"), *tint);
     else
         suite.remove(QStringLiteral("tint_color"));
+    suite.setValue(QStringLiteral("accounts"), records);
 }
 
 void AppGroupExport::writeLists() {
