@@ -2,7 +2,7 @@
 
 #include "platform/ui/Icons.h"
 #include "status/StatusFonts.h"
-#include "status/StatusText.h"
+#include "status/StatusRowContent.h"
 #include "status/SwipableTableViewCell.h"
 #include "status/TapRecognizer.h"
 
@@ -69,17 +69,16 @@ void StatusDetailTableViewCell::setupLayout() {
     });
     mediaView_->setDelegate(this);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::center;
-    text_->setMaximumLineCount(0);
-    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
-        if (auto* d = delegate())
-            if (const auto link = StatusLink::fromValue(value))
-                d->didSelectLink(*link);
-    });
-    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
-        if (auto* d = delegate())
-            if (const auto link = StatusLink::fromValue(value))
-                d->didLongPressLink(*link, text_, point);
-    });
+    routeStatusTextLinks(
+        text_, this,
+        [this](const StatusLink& link) {
+            if (auto* d = delegate())
+                d->didSelectLink(link);
+        },
+        [this](const StatusLink& link, const QPoint& point) {
+            if (auto* d = delegate())
+                d->didLongPressLink(link, text_, point);
+        });
     new TapRecognizer(quoted_, [this] {
         if (auto* d = delegate())
             d->didTapQuotedStatus();
@@ -142,22 +141,13 @@ void StatusDetailTableViewCell::configure(const model::Status& status) {
     retweetedBy_->hide();
     retweetButton_->setCount(status.retweetCount());
     likeButton_->setCount(status.likeCount());
-    text_->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
-                                                  status.userMentionEntities(), status.urlEntities(), textAttributes_));
+    showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
-    name_->setText(author.isNull() ? QString() : author.name());
-    screenName_->setText(QLatin1Char('@') + (author.isNull() ? QString() : author.screenName()));
+    showStatusAuthor(author, avatar_, name_, screenName_);
     verifiedBadge_->setVisible(!author.isNull() && author.verified());
     const auto date = status.timestamp();
     timestamp_->setText(date ? locale_.toString(date->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("--"));
-    if (author.isNull())
-        avatar_->clear();
-    else
-        avatar_->setImage(author);
-    const model::Status quotedStatus = status.quotedStatus();
-    quoted_->setVisible(!quotedStatus.isNull());
-    if (!quotedStatus.isNull())
-        quoted_->configure(quotedStatus);
+    showQuotedStatus(quoted_, status);
     const QString source = status.displaySource();
     sourceView_->setText(QStringLiteral("via ") + source);
     sourceView_->setVisible(!source.isEmpty());
@@ -167,10 +157,7 @@ void StatusDetailTableViewCell::configure(const model::Status& status) {
         mediaView_->hide();
     } else {
         mediaView_->show();
-        double ratio = 16.0 / 9.0;
-        if (media.count() == 1 && media.at(0).aspectRatio() > 0)
-            ratio = media.at(0).aspectRatio();
-        singleImageHeight_ = 1.0 / ratio;
+        singleImageHeight_ = mediaHeightPerWidth(media);
         mediaView_->configure(media);
     }
     id_ = status.id();
@@ -187,17 +174,8 @@ void StatusDetailTableViewCell::didSelectImage(EntityImageView*, int index, cons
         d->didSelectImage(index, entities);
 }
 
-void StatusDetailTableViewCell::restyleText() {
-    platform::AttributedText restyled = text_->attributedText();
-    restyled.applyAttributes(textAttributes_);
-    text_->setAttributedText(std::move(restyled));
-}
-
 void StatusDetailTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    text_->setLinkColor(tint);
-    text_->setActiveLinkColor(mutedTint);
-    textAttributes_.foreground = theme.primaryTextColor();
-    restyleText();
+    applyStatusTextTheme(text_, textAttributes_, theme.primaryTextColor(), tint, mutedTint);
     timestamp_->setTextColor(theme.secondaryTextColor());
     screenName_->setTextColor(theme.secondaryTextColor());
     sourceView_->setTextColor(theme.secondaryTextColor());
@@ -210,7 +188,7 @@ void StatusDetailTableViewCell::onThemeChange(const Theme& theme, const QColor& 
 
 void StatusDetailTableViewCell::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(18 + size);
-    restyleText();
+    restyleStatusText(text_, textAttributes_);
     timestamp_->setTextFont(systemFont(15 + size, QFont::Light));
     name_->setTextFont(systemFont(16 + size, QFont::Bold));
     screenName_->setTextFont(systemFont(15 + size));
@@ -252,8 +230,7 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
         y += height;
     };
     place(f.text, true, text_->heightForWidth(contentWidth));
-    const int quotedHeight = quoted_->heightForWidth(contentWidth);
-    place(f.quoted, !quoted_->isHidden(), quotedHeight >= 0 ? quotedHeight : quoted_->sizeHint().height());
+    place(f.quoted, !quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
     place(f.media, !mediaView_->isHidden(),
           std::min(maximumMediaHeight, int(std::lround(contentWidth * singleImageHeight_))));
     place(f.retweetedBy, !retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));

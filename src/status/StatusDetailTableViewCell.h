@@ -114,7 +114,6 @@ private:
     struct Frames;
     Frames framesFor(int width) const;
     void applyFrames();
-    void restyleText();
 
     std::optional<QString> id_;
     WeakDelegate<StatusDetailTableViewCellDelegate> delegate_;

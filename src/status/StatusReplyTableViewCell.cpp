@@ -2,7 +2,7 @@
 
 #include "platform/ui/Icons.h"
 #include "status/StatusFonts.h"
-#include "status/StatusText.h"
+#include "status/StatusRowContent.h"
 #include "status/SwipableTableViewCell.h"
 #include "status/TapRecognizer.h"
 
@@ -56,17 +56,16 @@ void StatusReplyTableViewCell::setupLayout() {
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mediaView_->setDelegate(this);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
-    text_->setMaximumLineCount(0);
-    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
-        if (auto* d = delegate())
-            if (const auto link = StatusLink::fromValue(value))
-                d->didSelectLink(*link);
-    });
-    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
-        if (auto* d = delegate())
-            if (const auto link = StatusLink::fromValue(value))
-                d->didLongPressLink(*link, text_, point);
-    });
+    routeStatusTextLinks(
+        text_, this,
+        [this](const StatusLink& link) {
+            if (auto* d = delegate())
+                d->didSelectLink(link);
+        },
+        [this](const StatusLink& link, const QPoint& point) {
+            if (auto* d = delegate())
+                d->didLongPressLink(link, text_, point);
+        });
     new TapRecognizer(quoted_, [this] {
         if (auto* d = delegate())
             d->didTapQuotedStatus(this);
@@ -84,21 +83,12 @@ void StatusReplyTableViewCell::configure(const model::Status& status) {
         return;
     }
     retweetedBy_->hide();
-    text_->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
-                                                  status.userMentionEntities(), status.urlEntities(), textAttributes_));
+    showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
-    name_->setText(author.isNull() ? QString() : author.name());
-    screenName_->setText(QLatin1Char('@') + (author.isNull() ? QString() : author.screenName()));
+    showStatusAuthor(author, avatar_, name_, screenName_);
     verifiedBadge_->setVisible(!author.isNull() && author.verified());
     timestamp_->setDate(status.timestamp());
-    if (author.isNull())
-        avatar_->clear();
-    else
-        avatar_->setImage(author);
-    const model::Status quotedStatus = status.quotedStatus();
-    quoted_->setVisible(!quotedStatus.isNull());
-    if (!quotedStatus.isNull())
-        quoted_->configure(quotedStatus);
+    showQuotedStatus(quoted_, status);
     const auto media = status.mediaEntities();
     mediaView_->setVisible(!media.isEmpty());
     if (!media.isEmpty())
@@ -122,19 +112,10 @@ void StatusReplyTableViewCell::didSelectImage(EntityImageView*, int index, const
         d->didSelectImage(index, entities);
 }
 
-void StatusReplyTableViewCell::restyleText() {
-    platform::AttributedText restyled = text_->attributedText();
-    restyled.applyAttributes(textAttributes_);
-    text_->setAttributedText(std::move(restyled));
-}
-
 void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    text_->setLinkColor(tint);
-    text_->setActiveLinkColor(mutedTint);
+    applyStatusTextTheme(text_, textAttributes_, theme.primaryTextColor(), tint, mutedTint);
     static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
     static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
-    textAttributes_.foreground = theme.primaryTextColor();
-    restyleText();
     QPalette palette = timestamp_->palette();
     palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
     timestamp_->setPalette(palette);
@@ -147,7 +128,7 @@ void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& t
 
 void StatusReplyTableViewCell::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(15 + size);
-    restyleText();
+    restyleStatusText(text_, textAttributes_);
     timestamp_->setFont(systemFont(15 + size, QFont::Light));
     name_->setTextFont(systemFont(16 + size, QFont::Bold));
     screenName_->setTextFont(systemFont(15 + size));
@@ -188,8 +169,7 @@ StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) 
         y += height;
     };
     place(f.text, true, text_->heightForWidth(contentWidth));
-    const int quotedHeight = quoted_->heightForWidth(contentWidth);
-    place(f.quoted, !quoted_->isHidden(), quotedHeight >= 0 ? quotedHeight : quoted_->sizeHint().height());
+    place(f.quoted, !quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
     place(f.retweetedBy, !retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
     place(f.media, !mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
     f.height = std::max(y + kMargin, f.avatar.bottom() + 1 + kMargin);

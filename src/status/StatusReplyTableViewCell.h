@@ -103,7 +103,6 @@ private:
     struct Frames;
     Frames framesFor(int width) const;
     void applyFrames();
-    void restyleText();
 
     platform::TextAttributes textAttributes_;
     WeakDelegate<StatusReplyTableViewCellDelegate> delegate_;

@@ -5,7 +5,7 @@
 #include "platform/ui/Icons.h"
 #include "settings/SettingsKeys.h"
 #include "status/StatusFonts.h"
-#include "status/StatusText.h"
+#include "status/StatusRowContent.h"
 #include "status/TapRecognizer.h"
 
 #include <QContextMenuEvent>
@@ -58,16 +58,13 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     applyLayout();
 
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text_->setMaximumLineCount(0);
-    connect(text_, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
-        if (auto* delegate = statusDelegate())
-            if (const auto link = StatusLink::fromValue(value))
-                delegate->didSelectLink(this, *link);
-    });
-    connect(text_, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
-        if (const auto link = StatusLink::fromValue(value))
-            didLongPressLink(*link, point);
-    });
+    routeStatusTextLinks(
+        text_, this,
+        [this](const StatusLink& link) {
+            if (auto* delegate = statusDelegate())
+                delegate->didSelectLink(this, link);
+        },
+        [this](const StatusLink& link, const QPoint& point) { didLongPressLink(link, point); });
 
     avatar_->setCursor(Qt::PointingHandCursor);
     new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
@@ -135,40 +132,20 @@ void StatusTableViewCell::configure(const model::Status& status) {
     }
     retweetedBy_->hide();
 
-    text_->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
-                                                  status.userMentionEntities(), status.urlEntities(), textAttributes_));
+    showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
-    name_->setText(author.isNull() ? QString() : author.name());
-    screenName_->setText(QLatin1Char('@') + (author.isNull() ? QString() : author.screenName()));
-
+    showStatusAuthor(author, avatar_, name_, screenName_);
     inReplyTo_->setVisible(inReplyTo_->label()->configure(status));
     timestamp_->setDate(status.timestamp());
-
-    if (author.isNull())
-        avatar_->clear();
-    else
-        avatar_->setImage(author);
-
-    const model::Status quotedStatus = status.quotedStatus();
-    if (!quotedStatus.isNull()) {
-        quoted_->configure(quotedStatus);
-        quoted_->show();
-    } else {
-        quoted_->hide();
-    }
+    showQuotedStatus(quoted_, status);
 
     const auto media = status.mediaEntities();
     if (media.isEmpty()) {
         mediaView_->hide();
     } else {
         mediaView_->show();
-        if (mediaView_->singleImageDisplayMode == StatusMediaView::DisplayMode::fit) {
-            double ratio = 16.0 / 9.0;
-            if (media.count() == 1 && media.at(0).aspectRatio() > 0)
-                ratio = media.at(0).aspectRatio();
-            if (mediaViewHeight_)
-                mediaViewHeight_ = 1.0 / ratio;
-        }
+        if (mediaView_->singleImageDisplayMode == StatusMediaView::DisplayMode::fit && mediaViewHeight_)
+            mediaViewHeight_ = mediaHeightPerWidth(media);
         mediaView_->configure(media);
     }
 
@@ -285,12 +262,6 @@ void StatusTableViewCell::prepareForReuse() {
     mediaView_->clearImages();
 }
 
-void StatusTableViewCell::restyleText() {
-    platform::AttributedText restyled = text_->attributedText();
-    restyled.applyAttributes(textAttributes_);
-    text_->setAttributedText(std::move(restyled));
-}
-
 void StatusTableViewCell::markIcons(const QColor& tint) {
     const qreal ratio = devicePixelRatioF();
     retweetedByMe_->setPixmap(
@@ -300,16 +271,13 @@ void StatusTableViewCell::markIcons(const QColor& tint) {
 
 void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
     SwipableTableViewCell::onThemeChange(theme, tint, mutedTint);
-    text_->setLinkColor(tint);
-    text_->setActiveLinkColor(mutedTint);
+    applyStatusTextTheme(text_, textAttributes_, theme.primaryTextColor(), tint, mutedTint);
     QPalette palette = timestamp_->palette();
     palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
     timestamp_->setPalette(palette);
     screenName_->setTextColor(theme.secondaryTextColor());
     name_->setTextColor(theme.primaryTextColor());
     markIcons(tint);
-    textAttributes_.foreground = theme.primaryTextColor();
-    restyleText();
     name_->setBackgroundColor(theme.mainBackground());
     screenName_->setBackgroundColor(theme.mainBackground());
     SwipableTableViewCell::contentView()->setSeparatorColor(theme.toolbarSeparator());
@@ -317,7 +285,7 @@ void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, 
 
 void StatusTableViewCell::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(17 + size);
-    restyleText();
+    restyleStatusText(text_, textAttributes_);
     timestamp_->setFont(systemFont(15 + size, QFont::Light));
     name_->setTextFont(systemFont(16 + size, QFont::Bold));
     screenName_->setTextFont(systemFont(15 + size));
@@ -344,10 +312,7 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.mediaHeightMultiplier = mediaViewHeight_.value_or(9.0 / 16.0);
     in.inReplyToHeight = [this](int w) { return inReplyTo_->heightForWidth(w); };
     in.textHeight = [this](int w) { return text_->heightForWidth(w); };
-    in.quotedHeight = [this](int w) {
-        const int h = quoted_->heightForWidth(w);
-        return h >= 0 ? h : quoted_->sizeHint().height();
-    };
+    in.quotedHeight = [this](int w) { return quotedStatusHeight(quoted_, w); };
     in.retweetedByHeight = [this](int w) { return retweetedBy_->heightForWidth(w); };
     frames_ = layoutStatusCell(in, width);
     framesWidth_ = width;

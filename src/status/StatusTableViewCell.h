@@ -117,7 +117,6 @@ private:
     void didReply();
     void didQuote();
     void toggleAction(ToggleButton* button, StatusAction action);
-    void restyleText();
     void invalidateLayout();
     void applyFrames();
     void markIcons(const QColor& tint);

@@ -1,0 +1,76 @@
+#include "status/StatusRowContent.h"
+
+#include "status/AvatarView.h"
+#include "status/ElidedLabel.h"
+#include "status/QuotedStatusView.h"
+#include "status/StatusText.h"
+
+#include <QObject>
+
+namespace nuvra::status {
+
+void routeStatusTextLinks(platform::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
+                          std::function<void(const StatusLink&, const QPoint&)> longPressed) {
+    text->setMaximumLineCount(0);
+    QObject::connect(text, &platform::RichTextView::linkTapped, context, [tapped = std::move(tapped)](const QString& value) {
+        if (const auto link = StatusLink::fromValue(value))
+            tapped(*link);
+    });
+    QObject::connect(text, &platform::RichTextView::linkLongPressed, context,
+                     [longPressed = std::move(longPressed)](const QString& value, const QPoint& point) {
+                         if (const auto link = StatusLink::fromValue(value))
+                             longPressed(*link, point);
+                     });
+}
+
+void showStatusText(platform::RichTextView* text, const model::Status& status, const platform::TextAttributes& attributes) {
+    text->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(), status.userMentionEntities(),
+                                                 status.urlEntities(), attributes));
+}
+
+void restyleStatusText(platform::RichTextView* text, const platform::TextAttributes& attributes) {
+    platform::AttributedText restyled = text->attributedText();
+    restyled.applyAttributes(attributes);
+    text->setAttributedText(std::move(restyled));
+}
+
+void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const QColor& foreground,
+                          const QColor& tint, const QColor& mutedTint) {
+    text->setLinkColor(tint);
+    text->setActiveLinkColor(mutedTint);
+    attributes.foreground = foreground;
+    restyleStatusText(text, attributes);
+}
+
+void showStatusAuthor(const model::User& author, AvatarView* avatar, ElidedLabel* name, ElidedLabel* screenName) {
+    name->setText(author.isNull() ? QString() : author.name());
+    screenName->setText(QLatin1Char('@') + (author.isNull() ? QString() : author.screenName()));
+    if (author.isNull())
+        avatar->clear();
+    else
+        avatar->setImage(author);
+}
+
+void showQuotedStatus(QuotedStatusView* quoted, const model::Status& status) {
+    const model::Status quotedStatus = status.quotedStatus();
+    if (quotedStatus.isNull()) {
+        quoted->hide();
+        return;
+    }
+    quoted->configure(quotedStatus);
+    quoted->show();
+}
+
+int quotedStatusHeight(const QuotedStatusView* quoted, int width) {
+    const int height = quoted->heightForWidth(width);
+    return height >= 0 ? height : quoted->sizeHint().height();
+}
+
+double mediaHeightPerWidth(const model::ModelList<model::MediaEntity>& media) {
+    double ratio = 16.0 / 9.0;
+    if (media.count() == 1 && media.at(0).aspectRatio() > 0)
+        ratio = media.at(0).aspectRatio();
+    return 1.0 / ratio;
+}
+
+} // namespace nuvra::status

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/MediaEntity.h"
+#include "model/ModelObject.h"
+#include "model/Status.h"
+#include "platform/ui/AttributedText.h"
+#include "platform/ui/RichTextView.h"
+#include "status/StatusLink.h"
+
+#include <QColor>
+#include <QPoint>
+#include <functional>
+
+class QObject;
+
+namespace nuvra::status {
+
+class AvatarView;
+class ElidedLabel;
+class QuotedStatusView;
+
+// The pieces every status row (timeline, reply chain, focused status) fills the same way; each
+// cell keeps its own arrangement and its own delegate calls.
+
+// Lets the text grow to any number of lines and hands its links, already parsed, to the row: a
+// tap to `tapped`, a held press to `longPressed` with the point inside the text view. Values
+// that are not links of ours are dropped.
+void routeStatusTextLinks(platform::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
+                          std::function<void(const StatusLink&, const QPoint&)> longPressed);
+
+// The status's text with its hashtags, mentions and links marked, in the given attributes.
+void showStatusText(platform::RichTextView* text, const model::Status& status, const platform::TextAttributes& attributes);
+
+// Applies changed attributes (font, colour) to the text already shown.
+void restyleStatusText(platform::RichTextView* text, const platform::TextAttributes& attributes);
+
+// Link colours from the tint and the text colour into `attributes`, then restyles the text.
+void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const QColor& foreground,
+                          const QColor& tint, const QColor& mutedTint);
+
+// Name, "@" screen name and avatar of the author; a status without one shows blanks.
+void showStatusAuthor(const model::User& author, AvatarView* avatar, ElidedLabel* name, ElidedLabel* screenName);
+
+// The quoted box shows the quoted status, or hides when there is none.
+void showQuotedStatus(QuotedStatusView* quoted, const model::Status& status);
+
+// The quoted box's height at a width, its size hint when it has no height-for-width answer.
+int quotedStatusHeight(const QuotedStatusView* quoted, int width);
+
+// Media height per width: that of a single medium with a known ratio, else 9/16.
+double mediaHeightPerWidth(const model::ModelList<model::MediaEntity>& media);
+
+} // namespace nuvra::status
