@@ -3,6 +3,7 @@
 #include "platform/ui/Icons.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
+#include "status/StatusRowGeometry.h"
 #include "status/SwipableTableViewCell.h"
 #include "status/TapRecognizer.h"
 
@@ -11,13 +12,7 @@
 
 namespace nuvra::status {
 
-namespace {
-constexpr int kMargin = 12;
-constexpr int kAvatar = 48;
-constexpr int kTextX = kMargin + kAvatar + 8;
-constexpr int kSpacing = 8;
-constexpr int kBadge = 18;
-} // namespace
+using namespace StatusRowMetrics;
 
 struct StatusDetailTableViewCell::Frames {
     QRect avatar, inReplyToIndicator, name, verifiedBadge, timestamp, screenName;
@@ -42,7 +37,7 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
     textAttributes_.font = systemFont(18);
     textAttributes_.lineSpacing = 2;
     verifiedBadge_->setContentMode(platform::ImageView::ContentMode::AspectFit);
-    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(kBadge, kBadge), QColor(),
+    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(badge, badge), QColor(),
                                                       devicePixelRatioF()));
     verifiedBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     retweetedBy_->hide();
@@ -198,53 +193,42 @@ void StatusDetailTableViewCell::onTextSizeChange(double size) {
 
 StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width) const {
     Frames f;
-    f.avatar = QRect(kMargin, kMargin, kAvatar, kAvatar);
-    f.inReplyToIndicator = QRect(f.avatar.center().x(), 0, 2, f.avatar.top() - 2);
-    // Header: name (gives way first), badge, then the timestamp taking the rest.
-    const int headerWidth = std::max(0, width - kMargin - kTextX);
-    const int headerHeight = std::max({name_->lineHeight(), timestamp_->lineHeight(), verifiedBadge_->isHidden() ? 0 : kBadge});
-    const int badgeRoom = verifiedBadge_->isHidden() ? 0 : kBadge + 4;
-    const int nameWidth = std::clamp(name_->naturalWidth(), 0, std::max(0, headerWidth - badgeRoom - 4 - timestamp_->naturalWidth()));
-    f.name = QRect(kTextX, kMargin + (headerHeight - name_->lineHeight()) / 2, nameWidth, name_->lineHeight());
-    int x = kTextX + nameWidth + 4;
-    if (!verifiedBadge_->isHidden()) {
-        f.verifiedBadge = QRect(x, kMargin + (headerHeight - kBadge) / 2, kBadge, kBadge);
-        x += kBadge + 4;
-    }
-    f.timestamp = QRect(x, kMargin + (headerHeight - timestamp_->lineHeight()) / 2, std::max(0, kTextX + headerWidth - x),
-                        timestamp_->lineHeight());
-    f.screenName = QRect(kTextX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - kTextX), screenName_->lineHeight());
+    StatusRowHeaderInput in;
+    in.nameLineHeight = name_->lineHeight();
+    in.nameNaturalWidth = name_->naturalWidth();
+    in.verified = !verifiedBadge_->isHidden();
+    in.timestampWidth = timestamp_->naturalWidth();
+    in.timestampHeight = timestamp_->lineHeight();
+    in.screenNameHeight = screenName_->lineHeight();
+    const StatusRowHeaderFrames header = layoutStatusRowHeader(in, width);
+    f.avatar = header.avatar;
+    f.inReplyToIndicator = header.inReplyToLine;
+    f.name = header.name;
+    f.verifiedBadge = header.verifiedBadge;
+    // The one-line date sits in the middle of the header's height.
+    const QRect& slot = header.timestampSlot;
+    f.timestamp = QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
+    f.screenName = header.screenName;
 
-    const int contentWidth = std::max(0, width - 2 * kMargin);
-    int y = f.avatar.bottom() + 1 + kSpacing;
-    bool first = true;
-    auto place = [&](QRect& frame, bool shown, int height) {
-        if (!shown) {
-            frame = QRect();
-            return;
-        }
-        if (!first)
-            y += kSpacing;
-        first = false;
-        frame = QRect(kMargin, y, contentWidth, height);
-        y += height;
-    };
-    place(f.text, true, text_->heightForWidth(contentWidth));
-    place(f.quoted, !quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
-    place(f.media, !mediaView_->isHidden(),
-          std::min(maximumMediaHeight, int(std::lround(contentWidth * singleImageHeight_))));
-    place(f.retweetedBy, !retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
+    // The body spans the full width under the avatar.
+    const int contentWidth = std::max(0, width - 2 * margin);
+    StatusRowStack stack(margin, f.avatar.bottom() + 1 + spacing, contentWidth);
+    f.text = stack.place(true, text_->heightForWidth(contentWidth));
+    f.quoted = stack.place(!quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
+    f.media = stack.place(!mediaView_->isHidden(),
+                          std::min(maximumMediaHeight, int(std::lround(contentWidth * singleImageHeight_))));
+    f.retweetedBy = stack.place(!retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
     int rowHeight = CounterButton::buttonHeight;
     for (CounterButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_})
         rowHeight = std::max(rowHeight, button->sizeHint().height());
-    place(f.actionRow, true, rowHeight);
-    place(f.source, !sourceView_->isHidden(), sourceView_->lineHeight());
-    const int buttonWidth = std::max(0, (contentWidth - 4 * kSpacing) / 5);
+    f.actionRow = stack.place(true, rowHeight);
+    f.source = stack.place(!sourceView_->isHidden(), sourceView_->lineHeight());
+    const int buttonWidth = std::max(0, (contentWidth - 4 * spacing) / 5);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};
     for (int i = 0; i < 5; ++i)
-        f.buttons[size_t(i)] = QRect(kMargin + i * (buttonWidth + kSpacing), f.actionRow.y(), buttonWidth,
+        f.buttons[size_t(i)] = QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth,
                                      buttons[i]->sizeHint().height());
-    f.height = std::max(y + kMargin, f.avatar.bottom() + 1 + kMargin);
+    f.height = stack.rowHeight(f.avatar);
     return f;
 }
 
@@ -269,14 +253,10 @@ void StatusDetailTableViewCell::applyFrames() {
     timestamp_->setGeometry(f.timestamp);
     screenName_->setGeometry(f.screenName);
     text_->setGeometry(f.text);
-    if (!quoted_->isHidden())
-        quoted_->setGeometry(f.quoted);
-    if (!mediaView_->isHidden())
-        mediaView_->setGeometry(f.media);
-    if (!retweetedBy_->isHidden())
-        retweetedBy_->setGeometry(f.retweetedBy);
-    if (!sourceView_->isHidden())
-        sourceView_->setGeometry(f.source);
+    setGeometryIfShown(quoted_, f.quoted);
+    setGeometryIfShown(mediaView_, f.media);
+    setGeometryIfShown(retweetedBy_, f.retweetedBy);
+    setGeometryIfShown(sourceView_, f.source);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};
     for (size_t i = 0; i < 5; ++i)
         buttons[i]->setGeometry(f.buttons[i]);

@@ -3,6 +3,7 @@
 #include "platform/ui/Icons.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
+#include "status/StatusRowGeometry.h"
 #include "status/SwipableTableViewCell.h"
 #include "status/TapRecognizer.h"
 
@@ -11,13 +12,7 @@
 
 namespace nuvra::status {
 
-namespace {
-constexpr int kMargin = 12;
-constexpr int kAvatar = 48;
-constexpr int kTextX = kMargin + kAvatar + 8;
-constexpr int kSpacing = 8;
-constexpr int kBadge = 18;
-} // namespace
+using namespace StatusRowMetrics;
 
 struct StatusReplyTableViewCell::Frames {
     QRect avatar, inReplyToIndicator, replyIndicator, name, verifiedBadge, timestamp, screenName;
@@ -36,7 +31,7 @@ StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifie
     textAttributes_.font = systemFont(15);
     textAttributes_.lineSpacing = 1.5;
     verifiedBadge_->setContentMode(platform::ImageView::ContentMode::AspectFit);
-    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(kBadge, kBadge), QColor(),
+    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(badge, badge), QColor(),
                                                       devicePixelRatioF()));
     verifiedBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     retweetedBy_->hide();
@@ -137,43 +132,31 @@ void StatusReplyTableViewCell::onTextSizeChange(double size) {
 
 StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) const {
     Frames f;
-    f.avatar = QRect(kMargin, kMargin, kAvatar, kAvatar);
-    const int lineX = f.avatar.center().x();
-    f.inReplyToIndicator = QRect(lineX, 0, 2, f.avatar.top() - 2);
-    const int headerWidth = std::max(0, width - kMargin - kTextX);
-    const int timestampWidth = timestamp_->sizeHint().width();
-    const int headerHeight = std::max({name_->lineHeight(), timestamp_->sizeHint().height(), verifiedBadge_->isHidden() ? 0 : kBadge});
-    const int badgeRoom = verifiedBadge_->isHidden() ? 0 : kBadge + 4;
-    const int nameWidth = std::clamp(name_->naturalWidth(), 0, std::max(0, headerWidth - badgeRoom - 4 - timestampWidth));
-    f.name = QRect(kTextX, kMargin + (headerHeight - name_->lineHeight()) / 2, nameWidth, name_->lineHeight());
-    int x = kTextX + nameWidth + 4;
-    if (!verifiedBadge_->isHidden()) {
-        f.verifiedBadge = QRect(x, kMargin + (headerHeight - kBadge) / 2, kBadge, kBadge);
-        x += kBadge + 4;
-    }
-    f.timestamp = QRect(x, kMargin, std::max(0, kTextX + headerWidth - x), headerHeight);
-    f.screenName = QRect(kTextX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - kTextX), screenName_->lineHeight());
+    StatusRowHeaderInput in;
+    in.nameLineHeight = name_->lineHeight();
+    in.nameNaturalWidth = name_->naturalWidth();
+    in.verified = !verifiedBadge_->isHidden();
+    const QSize timestampSize = timestamp_->sizeHint();
+    in.timestampWidth = timestampSize.width();
+    in.timestampHeight = timestampSize.height();
+    in.screenNameHeight = screenName_->lineHeight();
+    const StatusRowHeaderFrames header = layoutStatusRowHeader(in, width);
+    f.avatar = header.avatar;
+    f.inReplyToIndicator = header.inReplyToLine;
+    f.name = header.name;
+    f.verifiedBadge = header.verifiedBadge;
+    f.timestamp = header.timestampSlot;
+    f.screenName = header.screenName;
 
-    const int contentWidth = std::max(0, width - kMargin - kTextX);
-    int y = f.screenName.bottom() + 1 + kSpacing;
-    bool first = true;
-    auto place = [&](QRect& frame, bool shown, int height) {
-        if (!shown) {
-            frame = QRect();
-            return;
-        }
-        if (!first)
-            y += kSpacing;
-        first = false;
-        frame = QRect(kTextX, y, contentWidth, height);
-        y += height;
-    };
-    place(f.text, true, text_->heightForWidth(contentWidth));
-    place(f.quoted, !quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
-    place(f.retweetedBy, !retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
-    place(f.media, !mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
-    f.height = std::max(y + kMargin, f.avatar.bottom() + 1 + kMargin);
-    f.replyIndicator = QRect(lineX, f.avatar.bottom() + 1 + 2, 2, std::max(0, f.height - f.avatar.bottom() - 3));
+    // The body stays in the text column, under the screen name.
+    const int contentWidth = std::max(0, width - margin - textX);
+    StatusRowStack stack(textX, f.screenName.bottom() + 1 + spacing, contentWidth);
+    f.text = stack.place(true, text_->heightForWidth(contentWidth));
+    f.quoted = stack.place(!quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
+    f.retweetedBy = stack.place(!retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
+    f.media = stack.place(!mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
+    f.height = stack.rowHeight(f.avatar);
+    f.replyIndicator = QRect(f.inReplyToIndicator.x(), f.avatar.bottom() + 1 + 2, 2, std::max(0, f.height - f.avatar.bottom() - 3));
     return f;
 }
 
@@ -199,12 +182,9 @@ void StatusReplyTableViewCell::applyFrames() {
     timestamp_->setGeometry(f.timestamp);
     screenName_->setGeometry(f.screenName);
     text_->setGeometry(f.text);
-    if (!quoted_->isHidden())
-        quoted_->setGeometry(f.quoted);
-    if (!retweetedBy_->isHidden())
-        retweetedBy_->setGeometry(f.retweetedBy);
-    if (!mediaView_->isHidden())
-        mediaView_->setGeometry(f.media);
+    setGeometryIfShown(quoted_, f.quoted);
+    setGeometryIfShown(retweetedBy_, f.retweetedBy);
+    setGeometryIfShown(mediaView_, f.media);
 }
 
 } // namespace nuvra::status

@@ -6,6 +6,7 @@
 #include "settings/SettingsKeys.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
+#include "status/StatusRowGeometry.h"
 #include "status/TapRecognizer.h"
 
 #include <QContextMenuEvent>
@@ -343,15 +344,11 @@ void StatusTableViewCell::applyFrames() {
     retweetedByMe_->setGeometry(f.retweetedByMe);
     timestamp_->setGeometry(f.timestamp);
     screenName_->setGeometry(f.screenName);
-    auto place = [](QWidget* view, const QRect& frame) {
-        if (!view->isHidden())
-            view->setGeometry(frame);
-    };
-    place(inReplyTo_, f.inReplyTo);
+    setGeometryIfShown(inReplyTo_, f.inReplyTo);
     text_->setGeometry(f.text);
-    place(quoted_, f.quoted);
-    place(mediaView_, f.media);
-    place(retweetedBy_, f.retweetedBy);
+    setGeometryIfShown(quoted_, f.quoted);
+    setGeometryIfShown(mediaView_, f.media);
+    setGeometryIfShown(retweetedBy_, f.retweetedBy);
     actionBar_->setGeometry(f.actionBar);
     const ToggleButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_};
     for (size_t i = 0; i < 4; ++i)

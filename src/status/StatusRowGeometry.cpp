@@ -1,0 +1,50 @@
+#include "status/StatusRowGeometry.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace nuvra::status {
+
+using namespace StatusRowMetrics;
+
+StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width) {
+    StatusRowHeaderFrames f;
+    f.avatar = QRect(margin, margin, avatar, avatar);
+    f.inReplyToLine = QRect(f.avatar.center().x(), 0, 2, f.avatar.top() - 2);
+    const int headerWidth = std::max(0, width - margin - textX);
+    const int headerHeight = std::max({in.nameLineHeight, in.timestampHeight, in.verified ? badge : 0});
+    const int badgeRoom = in.verified ? badge + 4 : 0;
+    const int nameWidth = std::clamp(in.nameNaturalWidth, 0, std::max(0, headerWidth - badgeRoom - 4 - in.timestampWidth));
+    f.name = QRect(textX, margin + (headerHeight - in.nameLineHeight) / 2, nameWidth, in.nameLineHeight);
+    int x = textX + nameWidth + 4;
+    if (in.verified) {
+        f.verifiedBadge = QRect(x, margin + (headerHeight - badge) / 2, badge, badge);
+        x += badge + 4;
+    }
+    f.timestampSlot = QRect(x, margin, std::max(0, textX + headerWidth - x), headerHeight);
+    f.screenName = QRect(textX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - textX), in.screenNameHeight);
+    return f;
+}
+
+QRect StatusRowStack::place(bool shown, int height) {
+    if (!shown)
+        return QRect();
+    if (!first_)
+        y_ += spacing;
+    first_ = false;
+    const QRect frame(x_, y_, width_, height);
+    y_ += height;
+    return frame;
+}
+
+int StatusRowStack::rowHeight(const QRect& avatar) const {
+    return std::max(y_ + margin, avatar.bottom() + 1 + margin);
+}
+
+void setGeometryIfShown(QWidget* view, const QRect& frame) {
+    if (!view->isHidden())
+        view->setGeometry(frame);
+}
+
+} // namespace nuvra::status

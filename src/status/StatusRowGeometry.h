@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace nuvra::status {
+
+// The fixed arrangement shared by the reply-chain row and the focused status: a 48-point avatar
+// in the top-left corner, a header of name, badge and timestamp beside it and the "@" screen name
+// under the name.
+namespace StatusRowMetrics {
+constexpr int margin = 12;
+constexpr int avatar = 48;
+constexpr int textX = margin + avatar + 8;
+constexpr int spacing = 8;
+constexpr int badge = 18;
+} // namespace StatusRowMetrics
+
+struct StatusRowHeaderInput {
+    int nameLineHeight = 0;
+    int nameNaturalWidth = 0;
+    bool verified = false;
+    int timestampWidth = 0;
+    int timestampHeight = 0;
+    int screenNameHeight = 0;
+};
+
+struct StatusRowHeaderFrames {
+    QRect avatar;
+    // The thread line from the top edge down to the avatar.
+    QRect inReplyToLine;
+    QRect name, verifiedBadge, screenName;
+    // What is left of the header right of the name and badge, the header's full height.
+    QRect timestampSlot;
+};
+
+// The name gives way first, then the badge follows it and the timestamp takes the rest.
+StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width);
+
+// Stacks the shown pieces of a row under one another, `spacing` apart, in one column.
+class StatusRowStack {
+public:
+    StatusRowStack(int x, int top, int width) : x_(x), y_(top), width_(width) {}
+    // The frame of the next piece, or an empty one (taking no room) when it is hidden.
+    QRect place(bool shown, int height);
+    // The row's height: the stack or the avatar, whichever reaches lower, plus the margin.
+    int rowHeight(const QRect& avatar) const;
+
+private:
+    int x_;
+    int y_;
+    int width_;
+    bool first_ = true;
+};
+
+// Hidden pieces keep their old frames; they are placed when they show.
+void setGeometryIfShown(QWidget* view, const QRect& frame);
+
+} // namespace nuvra::status
