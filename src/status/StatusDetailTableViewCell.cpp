@@ -1,6 +1,5 @@
 #include "status/StatusDetailTableViewCell.h"
 
-#include "platform/ui/Icons.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"
@@ -23,7 +22,7 @@ struct StatusDetailTableViewCell::Frames {
 
 StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : platform::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
-      avatar_(new AvatarView(contentView_)), verifiedBadge_(new platform::ImageView(contentView_)),
+      avatar_(new AvatarView(contentView_)), verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
       name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
       timestamp_(new ElidedLabel(contentView_)), text_(new platform::RichTextView(contentView_)),
       retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
@@ -36,10 +35,6 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
       sourceView_(new ElidedLabel(contentView_)), mediaView_(new StatusMediaView(contentView_)) {
     textAttributes_.font = systemFont(18);
     textAttributes_.lineSpacing = 2;
-    verifiedBadge_->setContentMode(platform::ImageView::ContentMode::AspectFit);
-    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(badge, badge), QColor(),
-                                                      devicePixelRatioF()));
-    verifiedBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     retweetedBy_->hide();
     quoted_->hide();
     mediaView_->hide();
@@ -121,11 +116,7 @@ void StatusDetailTableViewCell::setLocale(const QLocale& locale) {
 }
 
 void StatusDetailTableViewCell::configure(const model::Status& status) {
-    const model::Status retweeted = status.retweetedStatus();
-    if (!retweeted.isNull()) {
-        configure(retweeted);
-        retweetedBy_->configure(status);
-        retweetedBy_->show();
+    if (showRetweetedBy(status, retweetedBy_, [this](const model::Status& retweeted) { configure(retweeted); })) {
         id_ = status.id();
         applyFrames();
         return;
@@ -133,7 +124,6 @@ void StatusDetailTableViewCell::configure(const model::Status& status) {
     retweetButton_->setHighlighted(status.retweetedByMe());
     likeButton_->setHighlighted(status.likedByMe());
     inReplyToIndicator_->setVisible(status.inReplyToStatusId().has_value());
-    retweetedBy_->hide();
     retweetButton_->setCount(status.retweetCount());
     likeButton_->setCount(status.likeCount());
     showStatusText(text_, status, textAttributes_);
@@ -172,9 +162,8 @@ void StatusDetailTableViewCell::didSelectImage(EntityImageView*, int index, cons
 void StatusDetailTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
     applyStatusTextTheme(text_, textAttributes_, theme.primaryTextColor(), tint, mutedTint);
     timestamp_->setTextColor(theme.secondaryTextColor());
-    screenName_->setTextColor(theme.secondaryTextColor());
+    setStatusNameColors(name_, screenName_, theme);
     sourceView_->setTextColor(theme.secondaryTextColor());
-    name_->setTextColor(theme.primaryTextColor());
     static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
     setBackgroundColor(theme.mainBackground());
     contentView_->setBackgroundColor(theme.mainBackground());
@@ -185,8 +174,7 @@ void StatusDetailTableViewCell::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(18 + size);
     restyleStatusText(text_, textAttributes_);
     timestamp_->setTextFont(systemFont(15 + size, QFont::Light));
-    name_->setTextFont(systemFont(16 + size, QFont::Bold));
-    screenName_->setTextFont(systemFont(15 + size));
+    setStatusNameFonts(name_, screenName_, size);
     sourceView_->setTextFont(systemFont(14 + size, QFont::Light));
     applyFrames();
 }

@@ -1,6 +1,5 @@
 #include "status/StatusReplyTableViewCell.h"
 
-#include "platform/ui/Icons.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"
@@ -22,7 +21,7 @@ struct StatusReplyTableViewCell::Frames {
 
 StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : platform::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
-      avatar_(new AvatarView(contentView_)), verifiedBadge_(new platform::ImageView(contentView_)),
+      avatar_(new AvatarView(contentView_)), verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
       name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
       timestamp_(new TimestampLabel(contentView_)), text_(new platform::RichTextView(contentView_)),
       retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
@@ -30,10 +29,6 @@ StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifie
       mediaView_(new StatusMediaView(contentView_)) {
     textAttributes_.font = systemFont(15);
     textAttributes_.lineSpacing = 1.5;
-    verifiedBadge_->setContentMode(platform::ImageView::ContentMode::AspectFit);
-    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(badge, badge), QColor(),
-                                                      devicePixelRatioF()));
-    verifiedBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     retweetedBy_->hide();
     quoted_->hide();
     mediaView_->hide();
@@ -68,16 +63,11 @@ void StatusReplyTableViewCell::setupLayout() {
 }
 
 void StatusReplyTableViewCell::configure(const model::Status& status) {
-    const model::Status retweeted = status.retweetedStatus();
-    if (!retweeted.isNull()) {
-        configure(retweeted);
-        retweetedBy_->configure(status);
-        retweetedBy_->show();
+    if (showRetweetedBy(status, retweetedBy_, [this](const model::Status& retweeted) { configure(retweeted); })) {
         id_ = status.id();
         applyFrames();
         return;
     }
-    retweetedBy_->hide();
     showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
     showStatusAuthor(author, avatar_, name_, screenName_);
@@ -114,8 +104,7 @@ void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& t
     QPalette palette = timestamp_->palette();
     palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
     timestamp_->setPalette(palette);
-    screenName_->setTextColor(theme.secondaryTextColor());
-    name_->setTextColor(theme.primaryTextColor());
+    setStatusNameColors(name_, screenName_, theme);
     setBackgroundColor(theme.mainBackground());
     contentView_->setBackgroundColor(theme.mainBackground());
     contentView_->setSeparatorColor(theme.toolbarSeparator());
@@ -125,8 +114,7 @@ void StatusReplyTableViewCell::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(15 + size);
     restyleStatusText(text_, textAttributes_);
     timestamp_->setFont(systemFont(15 + size, QFont::Light));
-    name_->setTextFont(systemFont(16 + size, QFont::Bold));
-    screenName_->setTextFont(systemFont(15 + size));
+    setStatusNameFonts(name_, screenName_, size);
     applyFrames();
 }
 

@@ -1,13 +1,48 @@
 #include "status/StatusRowContent.h"
 
+#include "app/Theme.h"
+#include "platform/ui/Icons.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/QuotedStatusView.h"
+#include "status/RetweetedByView.h"
+#include "status/StatusFonts.h"
 #include "status/StatusText.h"
 
 #include <QObject>
 
 namespace nuvra::status {
+
+bool showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy,
+                     const std::function<void(const model::Status&)>& configureRetweeted) {
+    const model::Status retweeted = status.retweetedStatus();
+    if (retweeted.isNull()) {
+        retweetedBy->hide();
+        return false;
+    }
+    configureRetweeted(retweeted);
+    retweetedBy->configure(status);
+    retweetedBy->show();
+    return true;
+}
+
+platform::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {
+    auto* badge = new platform::ImageView(parent);
+    badge->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    badge->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return badge;
+}
+
+void setStatusNameFonts(ElidedLabel* name, ElidedLabel* screenName, double textSize) {
+    name->setTextFont(systemFont(16 + textSize, QFont::Bold));
+    screenName->setTextFont(systemFont(15 + textSize));
+}
+
+void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const Theme& theme) {
+    screenName->setTextColor(theme.secondaryTextColor());
+    name->setTextColor(theme.primaryTextColor());
+}
 
 void routeStatusTextLinks(platform::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
                           std::function<void(const StatusLink&, const QPoint&)> longPressed) {

@@ -4,6 +4,7 @@
 #include "model/ModelObject.h"
 #include "model/Status.h"
 #include "platform/ui/AttributedText.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/RichTextView.h"
 #include "status/StatusLink.h"
 
@@ -12,15 +13,31 @@
 #include <functional>
 
 class QObject;
+class QWidget;
+class Theme;
 
 namespace nuvra::status {
 
 class AvatarView;
 class ElidedLabel;
 class QuotedStatusView;
+class RetweetedByView;
 
 // The pieces every status row (timeline, reply chain, focused status) fills the same way; each
 // cell keeps its own arrangement and its own delegate calls.
+
+// For a retweet, fills the row with the retweeted status through `configureRetweeted` and shows
+// who retweeted it, then returns true; the caller still notes the retweet's own id. For any other
+// status hides the retweeted-by line and returns false.
+bool showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy,
+                     const std::function<void(const model::Status&)>& configureRetweeted);
+
+// The verified badge beside the name: a square picture that lets clicks through.
+platform::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio);
+
+// Name and screen name in the row's fonts for a text size step, and in the theme's colours.
+void setStatusNameFonts(ElidedLabel* name, ElidedLabel* screenName, double textSize);
+void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const Theme& theme);
 
 // Lets the text grow to any number of lines and hands its links, already parsed, to the row: a
 // tap to `tapped`, a held press to `longPressed` with the point inside the text view. Values

@@ -37,15 +37,15 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
       name_(new ElidedLabel(contentView())), screenName_(new ElidedLabel(contentView())),
       timestamp_(new TimestampLabel(contentView())), text_(new platform::RichTextView(contentView())),
       inReplyTo_(new InReplyToView(contentView())), retweetedBy_(new RetweetedByView(contentView())),
-      verifiedBadge_(makeMark(contentView())), retweetedByMe_(makeMark(contentView())), likedByMe_(makeMark(contentView())),
+      verifiedBadge_(makeVerifiedBadge(contentView(), verifiedSide, devicePixelRatioF())),
+      retweetedByMe_(makeMark(contentView())), likedByMe_(makeMark(contentView())),
       quoted_(new QuotedStatusView(contentView())), mediaView_(new StatusMediaView(contentView())),
       actionBar_(new QWidget(contentView())), replyButton_(new ToggleButton(QStringLiteral("arrowshape.turn.up.left"))),
       quoteButton_(new ToggleButton(QStringLiteral("quote.bubble"))),
       retweetButton_(new ToggleButton(QStringLiteral("arrow.2.squarepath"))),
       likeButton_(new ToggleButton(QStringLiteral("heart"), QStringLiteral("heart.fill"))) {
     textAttributes_.lineSpacing = 1.2;
-    verifiedBadge_->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(verifiedSide, verifiedSide),
-                                                      QColor(), devicePixelRatioF()));
+    verifiedBadge_->hide();
     inReplyTo_->hide();
     retweetedBy_->hide();
     quoted_->hide();
@@ -122,16 +122,11 @@ void StatusTableViewCell::applyLayout() {
 // ---- configuration -----------------------------------------------------------------------------
 
 void StatusTableViewCell::configure(const model::Status& status) {
-    const model::Status retweeted = status.retweetedStatus();
-    if (!retweeted.isNull()) {
-        configure(retweeted);
-        retweetedBy_->configure(status);
-        retweetedBy_->show();
+    if (showRetweetedBy(status, retweetedBy_, [this](const model::Status& retweeted) { configure(retweeted); })) {
         id_ = status.id();
         invalidateLayout();
         return;
     }
-    retweetedBy_->hide();
 
     showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
@@ -276,8 +271,7 @@ void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, 
     QPalette palette = timestamp_->palette();
     palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
     timestamp_->setPalette(palette);
-    screenName_->setTextColor(theme.secondaryTextColor());
-    name_->setTextColor(theme.primaryTextColor());
+    setStatusNameColors(name_, screenName_, theme);
     markIcons(tint);
     name_->setBackgroundColor(theme.mainBackground());
     screenName_->setBackgroundColor(theme.mainBackground());
@@ -288,8 +282,7 @@ void StatusTableViewCell::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(17 + size);
     restyleStatusText(text_, textAttributes_);
     timestamp_->setFont(systemFont(15 + size, QFont::Light));
-    name_->setTextFont(systemFont(16 + size, QFont::Bold));
-    screenName_->setTextFont(systemFont(15 + size));
+    setStatusNameFonts(name_, screenName_, size);
     invalidateLayout();
 }
 
