@@ -14,7 +14,8 @@ namespace nuvra::status {
 using namespace StatusRowMetrics;
 
 struct StatusDetailTableViewCell::Frames {
-    QRect avatar, inReplyToIndicator, name, verifiedBadge, timestamp, screenName;
+    StatusRowHeaderFrames header;
+    QRect timestamp;
     QRect text, quoted, media, retweetedBy, actionRow, source;
     std::array<QRect, 5> buttons;
     int height = 0;
@@ -181,26 +182,17 @@ void StatusDetailTableViewCell::onTextSizeChange(double size) {
 
 StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width) const {
     Frames f;
-    StatusRowHeaderInput in;
-    in.nameLineHeight = name_->lineHeight();
-    in.nameNaturalWidth = name_->naturalWidth();
-    in.verified = !verifiedBadge_->isHidden();
+    StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     in.timestampWidth = timestamp_->naturalWidth();
     in.timestampHeight = timestamp_->lineHeight();
-    in.screenNameHeight = screenName_->lineHeight();
-    const StatusRowHeaderFrames header = layoutStatusRowHeader(in, width);
-    f.avatar = header.avatar;
-    f.inReplyToIndicator = header.inReplyToLine;
-    f.name = header.name;
-    f.verifiedBadge = header.verifiedBadge;
+    f.header = layoutStatusRowHeader(in, width);
     // The one-line date sits in the middle of the header's height.
-    const QRect& slot = header.timestampSlot;
+    const QRect& slot = f.header.timestampSlot;
     f.timestamp = QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
-    f.screenName = header.screenName;
 
     // The body spans the full width under the avatar.
     const int contentWidth = std::max(0, width - 2 * margin);
-    StatusRowStack stack(margin, f.avatar.bottom() + 1 + spacing, contentWidth);
+    StatusRowStack stack(margin, f.header.avatar.bottom() + 1 + spacing, contentWidth);
     f.text = stack.place(true, text_->heightForWidth(contentWidth));
     f.quoted = stack.place(!quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
     f.media = stack.place(!mediaView_->isHidden(),
@@ -216,7 +208,7 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
     for (int i = 0; i < 5; ++i)
         f.buttons[size_t(i)] = QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth,
                                      buttons[i]->sizeHint().height());
-    f.height = stack.rowHeight(f.avatar);
+    f.height = stack.rowHeight(f.header.avatar);
     return f;
 }
 
@@ -234,12 +226,8 @@ void StatusDetailTableViewCell::applyFrames() {
         return;
     contentView_->setGeometry(rect());
     const Frames f = framesFor(width());
-    avatar_->setGeometry(f.avatar);
-    inReplyToIndicator_->setGeometry(f.inReplyToIndicator);
-    name_->setGeometry(f.name);
-    verifiedBadge_->setGeometry(f.verifiedBadge);
+    placeStatusRowHeader(f.header, avatar_, inReplyToIndicator_, name_, verifiedBadge_, screenName_);
     timestamp_->setGeometry(f.timestamp);
-    screenName_->setGeometry(f.screenName);
     text_->setGeometry(f.text);
     setGeometryIfShown(quoted_, f.quoted);
     setGeometryIfShown(mediaView_, f.media);

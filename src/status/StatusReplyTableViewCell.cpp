@@ -14,7 +14,8 @@ namespace nuvra::status {
 using namespace StatusRowMetrics;
 
 struct StatusReplyTableViewCell::Frames {
-    QRect avatar, inReplyToIndicator, replyIndicator, name, verifiedBadge, timestamp, screenName;
+    StatusRowHeaderFrames header;
+    QRect replyIndicator;
     QRect text, quoted, retweetedBy, media;
     int height = 0;
 };
@@ -120,31 +121,23 @@ void StatusReplyTableViewCell::onTextSizeChange(double size) {
 
 StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) const {
     Frames f;
-    StatusRowHeaderInput in;
-    in.nameLineHeight = name_->lineHeight();
-    in.nameNaturalWidth = name_->naturalWidth();
-    in.verified = !verifiedBadge_->isHidden();
+    StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     const QSize timestampSize = timestamp_->sizeHint();
     in.timestampWidth = timestampSize.width();
     in.timestampHeight = timestampSize.height();
-    in.screenNameHeight = screenName_->lineHeight();
-    const StatusRowHeaderFrames header = layoutStatusRowHeader(in, width);
-    f.avatar = header.avatar;
-    f.inReplyToIndicator = header.inReplyToLine;
-    f.name = header.name;
-    f.verifiedBadge = header.verifiedBadge;
-    f.timestamp = header.timestampSlot;
-    f.screenName = header.screenName;
+    f.header = layoutStatusRowHeader(in, width);
+    const QRect& avatarFrame = f.header.avatar;
 
     // The body stays in the text column, under the screen name.
     const int contentWidth = std::max(0, width - margin - textX);
-    StatusRowStack stack(textX, f.screenName.bottom() + 1 + spacing, contentWidth);
+    StatusRowStack stack(textX, f.header.screenName.bottom() + 1 + spacing, contentWidth);
     f.text = stack.place(true, text_->heightForWidth(contentWidth));
     f.quoted = stack.place(!quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
     f.media = stack.place(!mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
-    f.height = stack.rowHeight(f.avatar);
-    f.replyIndicator = QRect(f.inReplyToIndicator.x(), f.avatar.bottom() + 1 + 2, 2, std::max(0, f.height - f.avatar.bottom() - 3));
+    f.height = stack.rowHeight(avatarFrame);
+    f.replyIndicator =
+        QRect(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2, 2, std::max(0, f.height - avatarFrame.bottom() - 3));
     return f;
 }
 
@@ -162,13 +155,9 @@ void StatusReplyTableViewCell::applyFrames() {
         return;
     contentView_->setGeometry(rect());
     const Frames f = framesFor(width());
-    avatar_->setGeometry(f.avatar);
-    inReplyToIndicator_->setGeometry(f.inReplyToIndicator);
+    placeStatusRowHeader(f.header, avatar_, inReplyToIndicator_, name_, verifiedBadge_, screenName_);
     replyIndicator_->setGeometry(QRect(f.replyIndicator.x(), f.replyIndicator.y(), 2, std::max(0, height() - f.replyIndicator.y())));
-    name_->setGeometry(f.name);
-    verifiedBadge_->setGeometry(f.verifiedBadge);
-    timestamp_->setGeometry(f.timestamp);
-    screenName_->setGeometry(f.screenName);
+    timestamp_->setGeometry(f.header.timestampSlot);
     text_->setGeometry(f.text);
     setGeometryIfShown(quoted_, f.quoted);
     setGeometryIfShown(retweetedBy_, f.retweetedBy);

@@ -1,5 +1,7 @@
 #include "status/StatusRowGeometry.h"
 
+#include "status/ElidedLabel.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -7,6 +9,15 @@
 namespace nuvra::status {
 
 using namespace StatusRowMetrics;
+
+StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge, const ElidedLabel* screenName) {
+    StatusRowHeaderInput in;
+    in.nameLineHeight = name->lineHeight();
+    in.nameNaturalWidth = name->naturalWidth();
+    in.verified = !verifiedBadge->isHidden();
+    in.screenNameHeight = screenName->lineHeight();
+    return in;
+}
 
 StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width) {
     StatusRowHeaderFrames f;
@@ -25,6 +36,15 @@ StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int 
     f.timestampSlot = QRect(x, margin, std::max(0, textX + headerWidth - x), headerHeight);
     f.screenName = QRect(textX, f.name.bottom() + 1 + 2, std::max(0, width - 8 - textX), in.screenNameHeight);
     return f;
+}
+
+void placeStatusRowHeader(const StatusRowHeaderFrames& frames, QWidget* avatar, QWidget* inReplyToLine, QWidget* name,
+                          QWidget* verifiedBadge, QWidget* screenName) {
+    avatar->setGeometry(frames.avatar);
+    inReplyToLine->setGeometry(frames.inReplyToLine);
+    name->setGeometry(frames.name);
+    verifiedBadge->setGeometry(frames.verifiedBadge);
+    screenName->setGeometry(frames.screenName);
 }
 
 QRect StatusRowStack::place(bool shown, int height) {

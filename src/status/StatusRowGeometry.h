@@ -6,6 +6,8 @@ class QWidget;
 
 namespace nuvra::status {
 
+class ElidedLabel;
+
 // The fixed arrangement shared by the reply-chain row and the focused status: a 48-point avatar
 // in the top-left corner, a header of name, badge and timestamp beside it and the "@" screen name
 // under the name.
@@ -35,8 +37,15 @@ struct StatusRowHeaderFrames {
     QRect timestampSlot;
 };
 
+// What the name, badge and screen name need; the caller adds the timestamp's size.
+StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge, const ElidedLabel* screenName);
+
 // The name gives way first, then the badge follows it and the timestamp takes the rest.
 StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width);
+
+// Sets the header's frames on its views; the timestamp is the caller's to place in its slot.
+void placeStatusRowHeader(const StatusRowHeaderFrames& frames, QWidget* avatar, QWidget* inReplyToLine, QWidget* name,
+                          QWidget* verifiedBadge, QWidget* screenName);
 
 // Stacks the shown pieces of a row under one another, `spacing` apart, in one column.
 class StatusRowStack {
