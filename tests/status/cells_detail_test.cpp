@@ -20,7 +20,21 @@ void clickCentre(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
-struct DetailRecorder : StatusDetailTableViewCellDelegate {
+// Records the link and media calls both cells' delegates share, one line a call.
+template <class Delegate>
+struct LinkAndMediaRecorder : Delegate {
+    void didSelectLink(const StatusLink& link) override { lines.append(QStringLiteral("link ") + describe(link)); }
+    void didLongPressLink(const StatusLink& link, QWidget*, const QPoint&) override {
+        lines.append(QStringLiteral("linkMenu ") + describe(link));
+    }
+    void didSelectMedia(const MediaEntity& e) override { lines.append(QStringLiteral("media ") + e.id()); }
+    void didSelectImage(int i, const QList<MediaEntity>& all) override {
+        lines.append(QStringLiteral("image %1 of %2").arg(i).arg(all.size()));
+    }
+    QStringList lines;
+};
+
+struct DetailRecorder : LinkAndMediaRecorder<StatusDetailTableViewCellDelegate> {
     void didTapAvatar() override { lines.append(QStringLiteral("avatar")); }
     void didTapQuotedStatus() override { lines.append(QStringLiteral("quoted")); }
     void didTapReply() override { lines.append(QStringLiteral("reply")); }
@@ -32,16 +46,7 @@ struct DetailRecorder : StatusDetailTableViewCellDelegate {
     void didTapMore(QWidget* b) override { lines.append(QStringLiteral("more")); anchor = b; }
     void didTapSourceLabel(QWidget* l) override { lines.append(QStringLiteral("source")); anchor = l; }
     void didTapRetweeters() override { lines.append(QStringLiteral("retweeters")); }
-    void didSelectLink(const StatusLink& link) override { lines.append(QStringLiteral("link ") + describe(link)); }
-    void didLongPressLink(const StatusLink& link, QWidget*, const QPoint&) override {
-        lines.append(QStringLiteral("linkMenu ") + describe(link));
-    }
-    void didSelectMedia(const MediaEntity& e) override { lines.append(QStringLiteral("media ") + e.id()); }
-    void didSelectImage(int i, const QList<MediaEntity>& all) override {
-        lines.append(QStringLiteral("image %1 of %2").arg(i).arg(all.size()));
-    }
     QStringList take() { return std::exchange(lines, {}); }
-    QStringList lines;
     QWidget* anchor = nullptr;
 };
 
@@ -153,18 +158,9 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
 
 namespace {
 
-struct ReplyRecorder : StatusReplyTableViewCellDelegate {
+struct ReplyRecorder : LinkAndMediaRecorder<StatusReplyTableViewCellDelegate> {
     void didTapAvatar(StatusReplyTableViewCell* c) override { lines.append(QStringLiteral("avatar")); cell = c; }
     void didTapQuotedStatus(StatusReplyTableViewCell* c) override { lines.append(QStringLiteral("quoted")); cell = c; }
-    void didSelectLink(const StatusLink& link) override { lines.append(QStringLiteral("link ") + describe(link)); }
-    void didLongPressLink(const StatusLink& link, QWidget*, const QPoint&) override {
-        lines.append(QStringLiteral("linkMenu ") + describe(link));
-    }
-    void didSelectMedia(const MediaEntity& e) override { lines.append(QStringLiteral("media ") + e.id()); }
-    void didSelectImage(int i, const QList<MediaEntity>& all) override {
-        lines.append(QStringLiteral("image %1 of %2").arg(i).arg(all.size()));
-    }
-    QStringList lines;
     StatusReplyTableViewCell* cell = nullptr;
 };
 
