@@ -93,6 +93,8 @@ class TextCell : public TableViewCell {
 public:
     TextCell() : TableViewCell(QStringLiteral("text")), text(new RichTextView(this)) {
         text->setLinkColor(QColor(29, 155, 240));
+        setBackgroundColor(Qt::white); // the timeline's background: the text's picture is opaque
+        addTextOnBackground(text);
     }
     int preferredHeight(int width) const override { return text->heightForWidth(width - 24) + 20; }
     void resizeEvent(QResizeEvent*) override { text->setGeometry(12, 10, width() - 24, height() - 20); }

@@ -42,6 +42,15 @@ void RichTextView::setActiveLinkColor(const QColor& color) {
     update();
 }
 
+void RichTextView::setOpaqueBackground(const QColor& color) {
+    const QColor opaque = color.isValid() && color.alpha() == 255 ? color : QColor();
+    if (opaqueBackground_ == opaque)
+        return;
+    opaqueBackground_ = opaque;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque.isValid());
+    update();
+}
+
 void RichTextView::setMaximumLineCount(int count) {
     if (style_.maximumLineCount == count)
         return;
@@ -129,12 +138,14 @@ const QPixmap* RichTextView::cachedPicture() {
         return nullptr;
     const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
                                                                 : palette().color(QPalette::WindowText);
-    const PaintKey key{laid.revision, laid.styleGeneration, laid.width, size(), ratio, base.rgba(),
+    const QRgb fill = opaqueBackground_.isValid() ? opaqueBackground_.rgba() : 0;
+    const PaintKey key{laid.revision, laid.styleGeneration, laid.width, size(), ratio, base.rgba(), fill,
                        hoveredLink_ ? hoveredLink_->start : -1, pressedLink_ ? pressedLink_->start : -1};
     if (painted_.isNull() || !(key == paintedKey_)) {
         painted_ = QPixmap(pixels);
         painted_.setDevicePixelRatio(ratio);
-        painted_.fill(Qt::transparent);
+        // Filled opaque, the picture has no alpha channel and draws as a copy.
+        painted_.fill(opaqueBackground_.isValid() ? opaqueBackground_ : QColor(Qt::transparent));
         QPainter offscreen(&painted_);
         drawText(offscreen, laid, base);
         paintedKey_ = key;
@@ -148,13 +159,18 @@ void RichTextView::preparePaint() {
 }
 
 void RichTextView::paintEvent(QPaintEvent*) {
-    if (text_.text().isEmpty())
+    if (text_.text().isEmpty()) {
+        if (opaqueBackground_.isValid())
+            QPainter(this).fillRect(rect(), opaqueBackground_);
         return;
+    }
     QPainter painter(this);
     if (const QPixmap* picture = cachedPicture()) {
         painter.drawPixmap(QPointF(0, 0), *picture);
         return;
     }
+    if (opaqueBackground_.isValid())
+        painter.fillRect(rect(), opaqueBackground_);
     const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
                                                                 : palette().color(QPalette::WindowText);
     drawText(painter, layoutFor(width()), base);

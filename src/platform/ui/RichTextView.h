@@ -45,6 +45,12 @@ public:
     void setMaximumLineCount(int count);
     int maximumLineCount() const { return style_.maximumLineCount; }
 
+    // The opaque colour the view lies on (its cell's background), or invalid when what lies behind
+    // is not one known colour. When set, the text's picture is painted onto that colour, so showing
+    // it is a plain copy instead of a blend, and the view paints every pixel of itself.
+    void setOpaqueBackground(const QColor& color);
+    QColor opaqueBackground() const { return opaqueBackground_; }
+
     void setLongPressInterval(int milliseconds) { longPressTimer_.setInterval(milliseconds); }
     int longPressInterval() const { return longPressTimer_.interval(); }
 
@@ -88,6 +94,7 @@ private:
     AttributedText text_;
     TextLayoutStyle style_;
     QColor activeLinkColor_;
+    QColor opaqueBackground_;
     quint64 styleGeneration_ = 1;
     mutable std::array<LaidOutText, 2> layouts_;
     mutable int nextSlot_ = 0;
@@ -100,6 +107,7 @@ private:
         QSize size;
         qreal devicePixelRatio = 0;
         QRgb base = 0;
+        QRgb fill = 0;
         int hoveredStart = -1;
         int pressedStart = -1;
         bool operator==(const PaintKey&) const = default;

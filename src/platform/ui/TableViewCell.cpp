@@ -2,6 +2,7 @@
 
 #include "platform/ui/RichTextView.h"
 
+#include <QImage>
 #include <QLayout>
 #include <QPainter>
 
@@ -32,28 +33,57 @@ void TableViewCell::setSelected(bool selected) {
     if (selected_ == selected)
         return;
     selected_ = selected;
-    update();
+    backgroundChanged();
 }
 
 void TableViewCell::setHovered(bool hovered) {
     if (hovered_ == hovered)
         return;
     hovered_ = hovered;
-    update();
+    backgroundChanged();
 }
 
 void TableViewCell::setBackgroundColor(const QColor& color) {
     backgroundColor_ = color;
-    update();
+    backgroundChanged();
 }
 
 void TableViewCell::setHoverColor(const QColor& color) {
     hoverColor_ = color;
-    update();
+    backgroundChanged();
 }
 
 void TableViewCell::setSelectionColor(const QColor& color) {
     selectionColor_ = color;
+    backgroundChanged();
+}
+
+QColor TableViewCell::shownBackground() const {
+    if (!backgroundColor_.isValid() || backgroundColor_.alpha() != 255)
+        return QColor();
+    const QColor overlay = selected_ ? selectionColor_ : (hovered_ ? hoverColor_ : QColor());
+    if (!overlay.isValid())
+        return backgroundColor_;
+    // Blended as paintEvent() blends it, so the text's picture matches the pixels around it.
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(backgroundColor_);
+    QPainter painter(&pixel);
+    painter.fillRect(pixel.rect(), overlay);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+void TableViewCell::addTextOnBackground(RichTextView* view) {
+    textsOnBackground_.append(view);
+    view->setOpaqueBackground(shownBackground());
+}
+
+void TableViewCell::backgroundChanged() {
+    setAttribute(Qt::WA_OpaquePaintEvent, backgroundColor_.isValid() && backgroundColor_.alpha() == 255);
+    const QColor shown = shownBackground();
+    for (const QPointer<RichTextView>& view : std::as_const(textsOnBackground_))
+        if (view)
+            view->setOpaqueBackground(shown);
     update();
 }
 

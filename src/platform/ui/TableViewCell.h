@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace platform {
+
+class RichTextView;
 
 // A row widget of a TableView. The table hands cells out by reuse identifier and recycles them,
 // so only visible rows have one; a cell shows whatever the data source configured last.
@@ -37,12 +41,23 @@ public:
     void setHoverColor(const QColor& color);
     void setSelectionColor(const QColor& color);
     QColor backgroundColor() const { return backgroundColor_; }
+    // The colour the cell shows under its content: the background with the hover or selection
+    // colour over it; invalid unless the background is set and opaque.
+    QColor shownBackground() const;
+
+    // A text view lying straight on the cell's background (no other widget or painting between):
+    // it is told the shown background, and follows it through hover, selection and colour
+    // changes, so its text picture is made opaque and copied rather than blended.
+    void addTextOnBackground(RichTextView* view);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void backgroundChanged();
+
     QString reuseIdentifier_;
+    QList<QPointer<RichTextView>> textsOnBackground_;
     bool selected_ = false;
     bool hovered_ = false;
     QColor backgroundColor_;
