@@ -101,8 +101,23 @@ public:
     RichTextView* text;
 };
 
-class TextSource : public TableViewDataSource {
+// Rows that are about to show have their texts measured on the layout workers, so the main thread
+// finds their heights in the shared cache.
+class PrefetchingTexts : public TableViewDataSourcePrefetching {
 public:
+    virtual const AttributedText& textForRow(IndexPath path) const = 0;
+    void prefetchRows(TableView& table, const QList<IndexPath>& paths) override {
+        QList<AttributedText> texts;
+        texts.reserve(paths.size());
+        for (const IndexPath& path : paths)
+            texts.append(textForRow(path));
+        TextMetricsCache::shared().prepare(texts, {QColor(29, 155, 240), 0}, table.viewport()->width() - 24);
+    }
+};
+
+class TextSource : public TableViewDataSource, public PrefetchingTexts {
+public:
+    const AttributedText& textForRow(IndexPath path) const override { return rows()[size_t(path.row)].attributed; }
     int numberOfRows(const TableView&, int) const override { return kRows; }
     QString identifierForRow(const TableView&, IndexPath path) const override { return QString::number(path.row); }
     TableViewCell* cellForRow(TableView& table, IndexPath path) override {
@@ -116,6 +131,7 @@ struct OurList {
     OurList() {
         table.registerCell(QStringLiteral("text"), [] { return new TextCell; });
         table.setEstimatedRowHeight(90);
+        table.setPrefetchDataSource(&source);
         table.setDataSource(&source);
         table.resize(kViewport);
         table.show();
@@ -340,10 +356,13 @@ BENCHMARK(BM_LayOut200NewRowsPrepared)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // The same 200 new rows arriving in a list the reader is looking at: the table takes them above the
 // reader's row (anchored) and lays out only what shows; the rest waits for idle turns or scrolling.
-class GrowingSource : public TableViewDataSource {
+class GrowingSource : public TableViewDataSource, public PrefetchingTexts {
 public:
     std::vector<int> order; // indexes into rows(); ids are unique per insertion
     std::vector<QString> ids;
+    const AttributedText& textForRow(IndexPath path) const override {
+        return rows()[size_t(order[size_t(path.row)] % kRows)].attributed;
+    }
     int numberOfRows(const TableView&, int) const override { return int(order.size()); }
     QString identifierForRow(const TableView&, IndexPath path) const override { return ids[size_t(path.row)]; }
     TableViewCell* cellForRow(TableView& table, IndexPath path) override {
@@ -363,6 +382,7 @@ void BM_Insert200NewRowsAboveTheReader(benchmark::State& state) {
     TableView table;
     table.registerCell(QStringLiteral("text"), [] { return new TextCell; });
     table.setEstimatedRowHeight(90);
+    table.setPrefetchDataSource(&source);
     table.setDataSource(&source);
     table.resize(kViewport);
     table.show();

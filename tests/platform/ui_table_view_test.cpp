@@ -232,3 +232,41 @@ TEST_F(TableFixture, ClickSelectsHoverMarksAndHeaderFooterSurroundTheRows) {
     EXPECT_EQ(footer->geometry().bottom() + 1, table.viewport()->height());
     EXPECT_EQ(table.rectForRow({0, 199}).bottom() + 1, footer->geometry().top());
 }
+
+namespace {
+
+class PrefetchRecorder : public TableViewDataSourcePrefetching {
+public:
+    void prefetchRows(TableView& table, const QList<IndexPath>& paths) override {
+        for (const IndexPath& path : paths)
+            asked.append(table.identifierForRow(path));
+    }
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(TableFixture, PrefetchDataSourceIsAskedOnceForRowsInsertedOrNearTheViewport) {
+    PrefetchRecorder recorder;
+    table.setPrefetchDataSource(&recorder);
+    table.scrollToRow({0, 100}, 0);
+    ASSERT_FALSE(recorder.asked.isEmpty());
+    EXPECT_FALSE(recorder.asked.contains(QStringLiteral("r0"))) << "far rows are not asked for";
+    for (const QString& id : {QStringLiteral("r101"), QStringLiteral("r110")})
+        EXPECT_TRUE(recorder.asked.contains(id) || table.cellForRow(*table.indexPathForIdentifier(id))) << id.toStdString();
+    const QStringList before = recorder.asked;
+    EXPECT_EQ(QSet<QString>(before.begin(), before.end()).size(), before.size()) << "each row once";
+
+    recorder.asked.clear();
+    source.rows.insert(source.rows.begin(), {{QStringLiteral("new0"), 40}, {QStringLiteral("new1"), 40}});
+    table.insertRows({{0, 0}, {0, 1}});
+    EXPECT_TRUE(recorder.asked.contains(QStringLiteral("new0")));
+    EXPECT_TRUE(recorder.asked.contains(QStringLiteral("new1")));
+    EXPECT_EQ(recorder.asked.count(QStringLiteral("new0")), 1);
+
+    recorder.asked.clear();
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 30);
+    for (const QString& id : std::as_const(recorder.asked))
+        EXPECT_FALSE(before.contains(id)) << "asked again: " << id.toStdString();
+    table.setPrefetchDataSource(nullptr);
+}

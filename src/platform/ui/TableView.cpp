@@ -293,6 +293,7 @@ void TableView::relayout() {
     const int viewportHeight = viewport()->height();
     if (width != measuredWidth_) {
         measuredWidth_ = width;
+        prefetchAsked_.clear();
         for (size_t i = 0; i < rows_.size(); ++i) {
             Row& row = rows_[i];
             if (fixedRowHeight_ > 0 || (delegate_ && delegate_->heightForRow(*this, pathForIndex(int(i))) >= 0))
@@ -389,6 +390,38 @@ void TableView::relayout() {
         prefetchQueued_ = true;
         QTimer::singleShot(0, this, &TableView::prefetch);
     }
+    askToPrefetchNearViewport();
+}
+
+void TableView::askToPrefetch(const std::vector<int>& indexes) {
+    if (!prefetcher_)
+        return;
+    QList<IndexPath> paths;
+    for (int index : indexes) {
+        if (index < 0 || index >= int(rows_.size()))
+            continue;
+        const Row& row = rows_[size_t(index)];
+        if (row.measured || prefetchAsked_.contains(row.id))
+            continue;
+        prefetchAsked_.insert(row.id);
+        paths.append(pathForIndex(index));
+    }
+    if (!paths.isEmpty())
+        prefetcher_->prefetchRows(*this, paths);
+}
+
+void TableView::askToPrefetchNearViewport() {
+    if (!prefetcher_ || rows_.empty())
+        return;
+    // Three screens each way: far enough ahead for workers to finish before the rows show.
+    const qint64 reach = 3 * qint64(std::max(1, viewport()->height()));
+    const qint64 header = headerHeight();
+    const int first = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - reach - header));
+    const int last = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) + viewport()->height() + reach - header));
+    std::vector<int> indexes;
+    for (int i = first; i <= last; ++i)
+        indexes.push_back(i);
+    askToPrefetch(indexes);
 }
 
 int TableView::prefetchDistance() const {
@@ -551,6 +584,12 @@ void TableView::performBatchUpdates(const TableViewUpdates& updates) {
     }
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
         selectedId_.clear();
+    if (prefetcher_ && isVisible()) {
+        std::vector<int> inserted;
+        for (const IndexPath& path : updates.insertions)
+            inserted.push_back(flatIndex(path));
+        askToPrefetch(inserted);
+    }
     relayout();
 }
 

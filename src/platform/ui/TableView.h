@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,6 +28,9 @@ public:
 
     void setDataSource(TableViewDataSource* dataSource);
     void setDelegate(TableViewDelegate* delegate);
+    // Asked to get rows ready ahead (see TableViewDataSourcePrefetching); nullptr: none.
+    void setPrefetchDataSource(TableViewDataSourcePrefetching* prefetcher) { prefetcher_ = prefetcher; }
+    TableViewDataSourcePrefetching* prefetchDataSource() const { return prefetcher_; }
     TableViewDataSource* dataSource() const { return dataSource_; }
     TableViewDelegate* delegate() const { return delegate_; }
 
@@ -137,10 +141,15 @@ private:
     void updateHover();
     std::pair<int, int> bandRows() const; // first and last row index within the prefetch band
     void prefetch();
+    // Names the unmeasured rows among `indexes` not named before to the prefetch data source.
+    void askToPrefetch(const std::vector<int>& indexes);
+    void askToPrefetchNearViewport();
     void setHoveredId(const QString& id);
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
+    TableViewDataSourcePrefetching* prefetcher_ = nullptr;
+    QSet<QString> prefetchAsked_; // row ids named at measuredWidth_
     QHash<QString, CellFactory> factories_;
     QHash<QString, std::vector<TableViewCell*>> reusePool_;
     QHash<QString, TableViewCell*> visible_; // row id -> cell

@@ -31,6 +31,15 @@ public:
     virtual QString identifierForRow(const TableView& table, IndexPath path) const;
 };
 
+// Optional: a data source that can get rows ready before they show (measure their texts on worker
+// threads, start image loads). The table names rows as they are inserted and as they come within a
+// few screens of the viewport, each row once per width, while it has not been measured.
+class TableViewDataSourcePrefetching {
+public:
+    virtual ~TableViewDataSourcePrefetching() = default;
+    virtual void prefetchRows(TableView& table, const QList<IndexPath>& paths) = 0;
+};
+
 // Optional callbacks of a table; every one has a default.
 class TableViewDelegate {
 public:
