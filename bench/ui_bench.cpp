@@ -356,6 +356,8 @@ BENCHMARK(BM_LayOut200NewRowsPrepared)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // The same 200 new rows arriving in a list the reader is looking at: the table takes them above the
 // reader's row (anchored) and lays out only what shows; the rest waits for idle turns or scrolling.
+// Not given to the table as its prefetch data source here: handing 200 texts to the workers inside
+// insertRows() costs more main-thread time than laying out the few rows that show.
 class GrowingSource : public TableViewDataSource, public PrefetchingTexts {
 public:
     std::vector<int> order; // indexes into rows(); ids are unique per insertion
@@ -382,7 +384,6 @@ void BM_Insert200NewRowsAboveTheReader(benchmark::State& state) {
     TableView table;
     table.registerCell(QStringLiteral("text"), [] { return new TextCell; });
     table.setEstimatedRowHeight(90);
-    table.setPrefetchDataSource(&source);
     table.setDataSource(&source);
     table.resize(kViewport);
     table.show();
