@@ -214,16 +214,11 @@ void RealmPrivate::addObserver(const std::shared_ptr<Observer>& observer) {
 }
 
 void RealmPrivate::enqueue(const std::shared_ptr<const CommitRecord>& record) {
-    QMutexLocker lock(&pendingMutex);
-    pending.push_back(record);
-    if (deliveryScheduled || !notifier)
-        return;
-    deliveryScheduled = true;
-    std::weak_ptr<Realm> weak = q->weak_from_this();
-    QMetaObject::invokeMethod(notifier.get(), [weak] {
-        if (RealmRef realm = weak.lock())
-            realm->d_()->deliver();
-    }, Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&pendingMutex);
+        pending.push_back(record);
+    }
+    schedule();
 }
 
 void RealmPrivate::schedule() {
