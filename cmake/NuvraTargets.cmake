@@ -15,6 +15,17 @@ set(NUVRA_PCH_HEADERS
   <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QUrl>
   <QtCore/QVariant> <functional> <memory> <optional> <vector> <string>)
 
+# One precompiled header for the whole tree: every target reuses it, so the build keeps one
+# ~150 MB .gch instead of one per target.
+file(WRITE ${CMAKE_BINARY_DIR}/nuvra_pch.cpp "// Carries the precompiled header every target reuses.\n")
+add_library(nuvra_pch OBJECT ${CMAKE_BINARY_DIR}/nuvra_pch.cpp)
+target_link_libraries(nuvra_pch PRIVATE Qt6::Core)
+target_precompile_headers(nuvra_pch PRIVATE ${NUVRA_PCH_HEADERS})
+
+function(nuvra_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM nuvra_pch)
+endfunction()
+
 # nuvra_add_library(<folder> [DEPS libs...] [PUBLIC_DEPS libs...])
 # Builds src/<folder>/**/*.cpp into the static library nuvra_<folder>. Headers are found as
 # "<folder>/File.h" from src/.
@@ -35,7 +46,7 @@ function(nuvra_add_library folder)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(${target} PRIVATE ${NUVRA_PCH_HEADERS})
+    nuvra_use_pch(${target})
     nuvra_warnings(${target})
   endif()
   set(NUVRA_LIBRARIES ${NUVRA_LIBRARIES} ${target} CACHE INTERNAL "")
