@@ -253,6 +253,43 @@ void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollPaintViewportSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The frame a user waits for: one scroll step, then the window's own repaint of what changed (a
+// blit and the uncovered edge, or whatever the view invalidated), without the full-viewport render.
+qint64 scrollAndFlush(QAbstractScrollArea& area, int& position) {
+    QScrollBar* bar = area.verticalScrollBar();
+    position += kViewport.height() / 3;
+    if (position > bar->maximum())
+        position = 0;
+    QElapsedTimer timer;
+    timer.start();
+    bar->setValue(position);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(area.window(), QEvent::UpdateRequest);
+    const qint64 total = timer.nsecsElapsed();
+    QCoreApplication::processEvents();
+    return total;
+}
+
+void BM_ScrollFrameSideBySide(benchmark::State& state) {
+    rows();
+    OurList ours;
+    QtList plain;
+    LabelList labels;
+    int oursAt = 0, plainAt = 0, labelsAt = 0;
+    qint64 oursNs = 0, plainNs = 0, labelsNs = 0;
+    for (auto _ : state) {
+        oursNs += scrollAndFlush(ours.table, oursAt);
+        plainNs += scrollAndFlush(plain.view, plainAt);
+        labelsNs += scrollAndFlush(labels.area, labelsAt);
+    }
+    const double n = double(state.iterations());
+    state.counters["a_TableView_ms"] = oursNs / n / 1e6;
+    state.counters["b_QListView_ms"] = plainNs / n / 1e6;
+    state.counters["c_QLabels_ms"] = labelsNs / n / 1e6;
+    state.counters["c_over_a"] = double(labelsNs) / double(std::max<qint64>(1, oursNs));
+}
+BENCHMARK(BM_ScrollFrameSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Our list alone, for a per-frame figure.
 void BM_TableViewScrollPaint(benchmark::State& state) {
     OurList ours;

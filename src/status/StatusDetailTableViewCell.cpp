@@ -161,7 +161,7 @@ void StatusDetailTableViewCell::didSelectImage(EntityImageView*, int index, cons
 }
 
 void StatusDetailTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    applyStatusTextTheme(text_, textAttributes_, theme.primaryTextColor(), tint, mutedTint);
+    applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
     timestamp_->setTextColor(theme.secondaryTextColor());
     setStatusNameColors(name_, screenName_, theme);
     sourceView_->setTextColor(theme.secondaryTextColor());

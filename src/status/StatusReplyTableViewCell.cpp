@@ -99,7 +99,7 @@ void StatusReplyTableViewCell::didSelectImage(EntityImageView*, int index, const
 }
 
 void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    applyStatusTextTheme(text_, textAttributes_, theme.primaryTextColor(), tint, mutedTint);
+    applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
     static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
     static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
     QPalette palette = timestamp_->palette();

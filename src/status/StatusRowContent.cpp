@@ -69,11 +69,12 @@ void restyleStatusText(platform::RichTextView* text, const platform::TextAttribu
     text->setAttributedText(std::move(restyled));
 }
 
-void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const QColor& foreground,
+void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const Theme& theme,
                           const QColor& tint, const QColor& mutedTint) {
     text->setLinkColor(tint);
     text->setActiveLinkColor(mutedTint);
-    attributes.foreground = foreground;
+    text->setOpaqueBackground(theme.mainBackground());
+    attributes.foreground = theme.primaryTextColor();
     restyleStatusText(text, attributes);
 }
 

@@ -51,8 +51,9 @@ void showStatusText(platform::RichTextView* text, const model::Status& status, c
 // Applies changed attributes (font, colour) to the text already shown.
 void restyleStatusText(platform::RichTextView* text, const platform::TextAttributes& attributes);
 
-// Link colours from the tint and the text colour into `attributes`, then restyles the text.
-void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const QColor& foreground,
+// Link colours from the tint and the theme's text colour into `attributes`, then restyles the text.
+// The text lies straight on the cell's content background, so its picture is made opaque on it.
+void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const Theme& theme,
                           const QColor& tint, const QColor& mutedTint);
 
 // Name, "@" screen name and avatar of the author; a status without one shows blanks.
