@@ -1,7 +1,6 @@
 #include "platform/LogCategories.h"
 
 Q_LOGGING_CATEGORY(lcPlatform, "nuvra.platform")
-Q_LOGGING_CATEGORY(lcStore, "nuvra.store")
 Q_LOGGING_CATEGORY(lcApi, "nuvra.api")
 Q_LOGGING_CATEGORY(lcModel, "nuvra.model")
 Q_LOGGING_CATEGORY(lcApp, "nuvra.app")

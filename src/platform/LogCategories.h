@@ -5,7 +5,6 @@
 // One logging category per source folder, named "nuvra.<folder>". Use qCDebug(lcApi) etc.
 // Secrets (tokens, consumer secret, passwords) are never passed to these.
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
-Q_DECLARE_LOGGING_CATEGORY(lcStore)
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 Q_DECLARE_LOGGING_CATEGORY(lcModel)
 Q_DECLARE_LOGGING_CATEGORY(lcApp)

@@ -13,12 +13,12 @@ TEST(LogSink, CaptureSeesEveryThreadsMessagesWithTheirCategories) {
     {
         LogCapture inner;
         qCDebug(lcApi) << "request sent";
-        std::thread([] { qCWarning(lcStore) << "write failed"; }).join();
+        std::thread([] { qCWarning(lcModel) << "write failed"; }).join();
         const auto records = inner.records();
         ASSERT_EQ(records.size(), 2);
         EXPECT_EQ(records[0].category, QStringLiteral("nuvra.api"));
         EXPECT_EQ(records[0].type, QtDebugMsg);
-        EXPECT_EQ(records[1].category, QStringLiteral("nuvra.store"));
+        EXPECT_EQ(records[1].category, QStringLiteral("nuvra.model"));
         EXPECT_EQ(records[1].type, QtWarningMsg);
         EXPECT_TRUE(inner.contains(QStringLiteral("write failed")));
     }
