@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -269,4 +270,48 @@ TEST_F(TableFixture, PrefetchDataSourceIsAskedOnceForRowsInsertedOrNearTheViewpo
     for (const QString& id : std::as_const(recorder.asked))
         EXPECT_FALSE(before.contains(id)) << "asked again: " << id.toStdString();
     table.setPrefetchDataSource(nullptr);
+}
+
+TEST_F(TableFixture, ScrollBarThumbFollowsTheRowsAndDraggingOrPagingScrolls) {
+    QScrollBar* bar = table.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto thumb = [bar] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    };
+    // Top, middle and bottom: the thumb spans the bar's length in proportion, arrow buttons take none.
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        const QRect rect = thumb();
+        const int travel = bar->height() - rect.height();
+        EXPECT_NEAR(rect.top(), travel * qint64(value) / bar->maximum(), 1) << value;
+        EXPECT_GE(rect.height(), 32) << "a long list keeps a thumb that can be grabbed";
+    }
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+
+    // Dragging the thumb a quarter of the way down scrolls the rows a quarter of the way.
+    const QPoint grab = thumb().center();
+    const int travel = bar->height() - thumb().height();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, travel / 4)), bar->mapToGlobal(QPointF(grab + QPoint(0, travel / 4))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(0, travel / 4));
+    EXPECT_NEAR(bar->value(), bar->maximum() / 4, bar->maximum() / 50);
+    const QString firstShown = table.identifierForRow(*table.indexPathAt(QPoint(10, 1)));
+    EXPECT_NE(firstShown, QStringLiteral("r0")) << "the rows followed the bar";
+
+    // A click on the track below the thumb pages down by one screen.
+    const int before = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2));
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), before + bar->pageStep()));
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/LogCategories.h"
+#include "platform/ui/ScrollIndicatorStyle.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QContextMenuEvent>
@@ -26,6 +27,9 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
+    auto* indicatorStyle = new ScrollIndicatorStyle;
+    indicatorStyle->setParent(this);
+    verticalScrollBar()->setStyle(indicatorStyle);
     viewport()->setAutoFillBackground(true);
 }
 
