@@ -1,7 +1,8 @@
 // Scrolling a 5,000-row list of status texts, side by side in one run on the offscreen platform:
 // (a) our TableView with recycled rich-text cells (links drawn, layouts cached per width),
 // (b) QListView with a QStyledItemDelegate painting the same texts as plain text,
-// (c) a QScrollArea holding one rich-text QLabel per row.
+// (c) a QScrollArea holding one rich-text QLabel per row;
+// once painting the whole viewport after each step, once timing the frame the window itself repaints.
 // Also: laying out 200 new rows of status text, and the longest main-thread stall while the image
 // loader decodes 100 JPEGs of 1200 x 800.
 
@@ -209,17 +210,22 @@ struct LabelList {
     QScrollArea area;
 };
 
-// Scrolls one step and paints the viewport with everything on it; returns nanoseconds. Events the
-// step posted are handled before the next step, untimed, as the event loop would between frames.
-qint64 scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas, qint64* scrollNs = nullptr) {
+// Moves a list one third of its viewport further down, back to the top past the end.
+void scrollStep(QAbstractScrollArea& area, int& position) {
     QScrollBar* bar = area.verticalScrollBar();
     position += kViewport.height() / 3;
     if (position > bar->maximum())
         position = 0;
-    QElapsedTimer timer;
-    timer.start();
     bar->setValue(position);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// Scrolls one step and paints the viewport with everything on it; returns nanoseconds. Events the
+// step posted are handled before the next step, untimed, as the event loop would between frames.
+qint64 scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas, qint64* scrollNs = nullptr) {
+    QElapsedTimer timer;
+    timer.start();
+    scrollStep(area, position);
     const qint64 scrolled = timer.nsecsElapsed();
     QPainter painter(&canvas);
     area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -231,18 +237,31 @@ qint64 scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas, 
     return total;
 }
 
-void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
+// The frame a user waits for: one scroll step, then the window's own repaint of what changed (a
+// blit and the uncovered edge, or whatever the view invalidated), scroll bar included.
+qint64 scrollAndFlush(QAbstractScrollArea& area, int& position) {
+    QElapsedTimer timer;
+    timer.start();
+    scrollStep(area, position);
+    QCoreApplication::sendPostedEvents(area.window(), QEvent::UpdateRequest);
+    const qint64 total = timer.nsecsElapsed();
+    QCoreApplication::processEvents();
+    return total;
+}
+
+// The three lists take turns, one timed step each, so they run under the same conditions.
+template <typename Step>
+void sideBySide(benchmark::State& state, Step step) {
     rows();
     OurList ours;
     QtList plain;
     LabelList labels;
-    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
     int oursAt = 0, plainAt = 0, labelsAt = 0;
     qint64 oursNs = 0, plainNs = 0, labelsNs = 0;
     for (auto _ : state) {
-        oursNs += scrollAndPaint(ours.table, oursAt, canvas);
-        plainNs += scrollAndPaint(plain.view, plainAt, canvas);
-        labelsNs += scrollAndPaint(labels.area, labelsAt, canvas);
+        oursNs += step(ours.table, oursAt);
+        plainNs += step(plain.view, plainAt);
+        labelsNs += step(labels.area, labelsAt);
     }
     const double n = double(state.iterations());
     state.counters["a_TableView_ms"] = oursNs / n / 1e6;
@@ -251,42 +270,15 @@ void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
     state.counters["a_over_b"] = double(oursNs) / double(std::max<qint64>(1, plainNs));
     state.counters["c_over_a"] = double(labelsNs) / double(std::max<qint64>(1, oursNs));
 }
+
+void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
+    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+    sideBySide(state, [&canvas](QAbstractScrollArea& area, int& position) { return scrollAndPaint(area, position, canvas); });
+}
 BENCHMARK(BM_ScrollPaintViewportSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The frame a user waits for: one scroll step, then the window's own repaint of what changed (a
-// blit and the uncovered edge, or whatever the view invalidated), without the full-viewport render.
-qint64 scrollAndFlush(QAbstractScrollArea& area, int& position) {
-    QScrollBar* bar = area.verticalScrollBar();
-    position += kViewport.height() / 3;
-    if (position > bar->maximum())
-        position = 0;
-    QElapsedTimer timer;
-    timer.start();
-    bar->setValue(position);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(area.window(), QEvent::UpdateRequest);
-    const qint64 total = timer.nsecsElapsed();
-    QCoreApplication::processEvents();
-    return total;
-}
-
 void BM_ScrollFrameSideBySide(benchmark::State& state) {
-    rows();
-    OurList ours;
-    QtList plain;
-    LabelList labels;
-    int oursAt = 0, plainAt = 0, labelsAt = 0;
-    qint64 oursNs = 0, plainNs = 0, labelsNs = 0;
-    for (auto _ : state) {
-        oursNs += scrollAndFlush(ours.table, oursAt);
-        plainNs += scrollAndFlush(plain.view, plainAt);
-        labelsNs += scrollAndFlush(labels.area, labelsAt);
-    }
-    const double n = double(state.iterations());
-    state.counters["a_TableView_ms"] = oursNs / n / 1e6;
-    state.counters["b_QListView_ms"] = plainNs / n / 1e6;
-    state.counters["c_QLabels_ms"] = labelsNs / n / 1e6;
-    state.counters["c_over_a"] = double(labelsNs) / double(std::max<qint64>(1, oursNs));
+    sideBySide(state, scrollAndFlush);
 }
 BENCHMARK(BM_ScrollFrameSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
