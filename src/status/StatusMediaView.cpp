@@ -147,21 +147,10 @@ void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& medi
         }
         tile->setImageUrl(*url, request);
     }
-    aspectRatio_ = kDefaultAspectRatio;
-    videoOverlay_->hide();
-    if (count == 1) {
-        const model::MediaEntity entity = media.at(0);
-        const double ratio = entity.aspectRatio();
-        if (ratio > 0 && std::isfinite(ratio))
-            aspectRatio_ = ratio;
-        placeSingle(entity.isVideo());
-    } else {
-        for (int i = 0; i < count; ++i)
-            views_[size_t(i)]->show();
-        placed_ = count;
-    }
-    videoOverlay_->raise();
-    layoutTiles();
+    if (count == 1)
+        showTiles(1, media.at(0).isVideo(), media.at(0).aspectRatio());
+    else
+        showTiles(count, false, 0);
 }
 
 void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& attachments) {
@@ -176,10 +165,15 @@ void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& 
         else
             tile->clear();
     }
-    aspectRatio_ = kDefaultAspectRatio;
+    showTiles(count, count == 1 && attachments.at(0).isVideo(), 0);
+}
+
+void StatusMediaView::showTiles(int count, bool singleIsVideo, double singleAspectRatio) {
+    aspectRatio_ = count == 1 && singleAspectRatio > 0 && std::isfinite(singleAspectRatio) ? singleAspectRatio
+                                                                                          : kDefaultAspectRatio;
     videoOverlay_->hide();
     if (count == 1) {
-        placeSingle(attachments.at(0).isVideo());
+        placeSingle(singleIsVideo);
     } else {
         for (int i = 0; i < count; ++i)
             views_[size_t(i)]->show();

@@ -91,6 +91,9 @@ protected:
 private:
     void tileTapped(EntityImageView* view, const model::MediaEntity& entity);
     void removeTiles();
+    // Shows the first `count` configured tiles: one alone at its aspect ratio (16:9 when unknown
+    // or invalid), or several in the grid.
+    void showTiles(int count, bool singleIsVideo, double singleAspectRatio);
     void placeSingle(bool showBadge);
     void layoutTiles();
 
