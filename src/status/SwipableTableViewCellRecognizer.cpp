@@ -135,25 +135,7 @@ bool SwipableTableViewCellRecognizer::handleTracking(QEvent* event) {
             stopTracking();
         return false;
     }
-    const QPointF translation = mouse->globalPosition() - startGlobal_;
-    if (state_ == State::Failed)
-        return false;
-    if (state_ == State::Possible) {
-        translation_ = translation;
-        if (translation.manhattanLength() < slop)
-            return false;
-        if (!shouldBegin || !shouldBegin(*this)) {
-            state_ = State::Failed;
-            return false;
-        }
-        releasePressedWidget();
-        state_ = State::Began;
-        if (action)
-            action(*this);
-        return true;
-    }
-    moveTo(translation);
-    return true;
+    return advance(mouse->globalPosition() - startGlobal_, [this] { releasePressedWidget(); }) == Step::running;
 }
 
 bool SwipableTableViewCellRecognizer::handleWheel(QObject* watched, QEvent* event) {
@@ -191,24 +173,38 @@ bool SwipableTableViewCellRecognizer::handleWheel(QObject* watched, QEvent* even
         wheelTracking_ = false;
         return wasActive;
     }
-    const QPointF translation = translation_ + delta;
-    if (state_ == State::Failed)
+    switch (advance(translation_ + delta, {})) {
+    case Step::belowSlop:
+        return horizontal; // a sideways scroll below the slop is still ours, not the list's
+    case Step::refused:
         return false;
-    if (state_ == State::Possible) {
-        translation_ = translation;
-        if (translation.manhattanLength() < slop)
-            return horizontal;
-        if (!shouldBegin || !shouldBegin(*this)) {
-            state_ = State::Failed;
-            return false;
-        }
-        state_ = State::Began;
-        if (action)
-            action(*this);
+    case Step::running:
         return true;
     }
-    moveTo(translation);
-    return true;
+    return false;
+}
+
+SwipableTableViewCellRecognizer::Step SwipableTableViewCellRecognizer::advance(const QPointF& translation,
+                                                                               const std::function<void()>& beforeBegin) {
+    if (state_ == State::Failed)
+        return Step::refused;
+    if (state_ != State::Possible) {
+        moveTo(translation);
+        return Step::running;
+    }
+    translation_ = translation;
+    if (translation.manhattanLength() < slop)
+        return Step::belowSlop;
+    if (!shouldBegin || !shouldBegin(*this)) {
+        state_ = State::Failed;
+        return Step::refused;
+    }
+    if (beforeBegin)
+        beforeBegin();
+    state_ = State::Began;
+    if (action)
+        action(*this);
+    return Step::running;
 }
 
 void SwipableTableViewCellRecognizer::moveTo(const QPointF& translation) {

@@ -51,6 +51,10 @@ private:
     bool handlePress(QObject* watched, QEvent* event);
     bool handleTracking(QEvent* event);
     bool handleWheel(QObject* watched, QEvent* event);
+    // Where a drag or a sideways scroll stands after moving to `translation`: still below the slop,
+    // refused by shouldBegin (the gesture has failed), or running (begun now or earlier, and moved).
+    enum class Step { belowSlop, refused, running };
+    Step advance(const QPointF& translation, const std::function<void()>& beforeBegin);
     void moveTo(const QPointF& translation);
     void finish(State state);
     void stopTracking();
