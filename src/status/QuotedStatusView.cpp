@@ -1,11 +1,10 @@
 #include "status/QuotedStatusView.h"
 
 #include "settings/Default.h"
+#include "status/RoundedBackground.h"
 #include "status/StatusFonts.h"
 
 #include <QBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace nuvra::status {
 
@@ -132,13 +131,7 @@ void QuotedStatusView::onTextSizeChange(double size) {
 }
 
 void QuotedStatusView::paintEvent(QPaintEvent*) {
-    if (!background_.isValid())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(path, background_);
+    paintRoundedBackground(this, background_);
 }
 
 } // namespace nuvra::status

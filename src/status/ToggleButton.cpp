@@ -3,10 +3,10 @@
 #include "app/ColorHelpers.h"
 #include "app/ColourLayoutHelpers.h"
 #include "platform/ui/Icons.h"
+#include "status/RoundedBackground.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 
 namespace nuvra::status {
@@ -107,13 +107,7 @@ void ToggleButton::resizeEvent(QResizeEvent* event) {
 }
 
 void ToggleButton::paintEvent(QPaintEvent*) {
-    if (!background_.isValid())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(path, background_);
+    paintRoundedBackground(this, background_);
 }
 
 } // namespace nuvra::status
