@@ -92,21 +92,25 @@ bool SwipableTableViewCellRecognizer::eventFilter(QObject* watched, QEvent* even
     }
 }
 
-bool SwipableTableViewCellRecognizer::handlePress(QObject* watched, QEvent* event) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (tracking_ || mouse->button() != Qt::LeftButton || !watched->isWidgetType())
+bool SwipableTableViewCellRecognizer::isFirstSightingInView(QObject* watched, const QEvent* event) const {
+    if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget != view_ && !view_->isAncestorOf(widget))
         return false;
-    if (alreadySeen(watched, event))
+    return !alreadySeen(watched, event);
+}
+
+bool SwipableTableViewCellRecognizer::handlePress(QObject* watched, QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (tracking_ || mouse->button() != Qt::LeftButton || !isFirstSightingInView(watched, event))
         return false;
     tracking_ = true;
     state_ = State::Possible;
     startGlobal_ = mouse->globalPosition();
     start_ = view_->mapFromGlobal(startGlobal_);
     translation_ = QPointF();
-    pressedWidget_ = widget;
+    pressedWidget_ = static_cast<QWidget*>(watched);
     if (!appFilterInstalled_) {
         qApp->installEventFilter(this);
         appFilterInstalled_ = true;
@@ -139,12 +143,7 @@ bool SwipableTableViewCellRecognizer::handleTracking(QEvent* event) {
 }
 
 bool SwipableTableViewCellRecognizer::handleWheel(QObject* watched, QEvent* event) {
-    if (tracking_ || !watched->isWidgetType())
-        return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget != view_ && !view_->isAncestorOf(widget))
-        return false;
-    if (alreadySeen(watched, event))
+    if (tracking_ || !isFirstSightingInView(watched, event))
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     QPointF delta = wheel->pixelDelta();

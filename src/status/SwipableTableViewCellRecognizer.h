@@ -48,6 +48,9 @@ protected:
 
 private:
     void watch(QObject* object);
+    // Whether an event reaching `watched` lies in the view and was not already handled on its way
+    // up from a descendant.
+    bool isFirstSightingInView(QObject* watched, const QEvent* event) const;
     bool handlePress(QObject* watched, QEvent* event);
     bool handleTracking(QEvent* event);
     bool handleWheel(QObject* watched, QEvent* event);
