@@ -172,3 +172,30 @@ TEST_F(LoaderFixture, CustomLoadersHeadersAndAnimatedGifs) {
     ASSERT_TRUE(spinUntil([&] { return headed.has_value(); }));
     EXPECT_TRUE(headed->ok());
 }
+
+namespace {
+
+// Answers inside fetch(), before it returns, as a loader with nothing to fetch may.
+class AtOnceFailingLoader : public ImageDataLoader {
+public:
+    std::function<void()> fetch(const QUrl&, Done done) override {
+        done(QByteArray(), QStringLiteral("nothing here"));
+        return [] {};
+    }
+};
+
+} // namespace
+
+TEST_F(LoaderFixture, ALoaderAnsweringInsideFetchFailsCleanlyAndCanBeRetried) {
+    ImageLoader loader(options());
+    loader.registerLoader(QStringLiteral("at-once"), std::make_shared<AtOnceFailingLoader>());
+    ImageRequest request{QUrl(QStringLiteral("instagram://p/none"))};
+    request.loader = loader.loaderNamed(QStringLiteral("at-once"));
+    for (int attempt = 0; attempt < 2; ++attempt) { // the failed job is gone, so a retry fetches again
+        std::optional<ImageResult> result;
+        ImageLoadToken token = loader.load(request, [&](const ImageResult& r) { result = r; });
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); })) << attempt;
+        EXPECT_FALSE(result->ok());
+        EXPECT_EQ(result->error, QStringLiteral("nothing here"));
+    }
+}

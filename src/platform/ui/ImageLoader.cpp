@@ -83,9 +83,14 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent) : QObject(pare
 }
 
 ImageLoader::~ImageLoader() {
-    for (Job& job : jobs_) {
-        if (job.reply)
+    // Aborting a reply emits its finished signal at once: disconnected first, so no completion
+    // runs and nothing touches jobs_ while they are being torn down.
+    auto jobs = std::exchange(jobs_, {});
+    for (Job& job : jobs) {
+        if (job.reply) {
+            job.reply->disconnect(this);
             job.reply->abort();
+        }
         if (job.cancelFetch)
             job.cancelFetch();
     }
@@ -222,10 +227,13 @@ void ImageLoader::startFetch(const QString& key) {
     const QUrl url = job.request.url;
     if (job.request.loader) {
         QPointer<ImageLoader> self(this);
-        job.cancelFetch = job.request.loader->fetch(url, [self, key](const QByteArray& data, const QString& error) {
+        auto cancel = job.request.loader->fetch(url, [self, key](const QByteArray& data, const QString& error) {
             if (self)
                 self->fetched(key, data, error);
         });
+        // A loader may answer from inside fetch(), and the job is then already finished and gone.
+        if (const auto still = jobs_.find(key); still != jobs_.end())
+            still->cancelFetch = std::move(cancel);
         return;
     }
     const QString scheme = url.scheme().toLower();
