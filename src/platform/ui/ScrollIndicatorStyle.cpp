@@ -1,6 +1,8 @@
 #include "platform/ui/ScrollIndicatorStyle.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionSlider>
 
 namespace platform {
@@ -12,6 +14,15 @@ constexpr int kThumbInset = 3;
 } // namespace
 
 ScrollIndicatorStyle::ScrollIndicatorStyle() : QProxyStyle(nullptr) {}
+
+ScrollIndicatorStyle* ScrollIndicatorStyle::shared() {
+    static QPointer<ScrollIndicatorStyle> style;
+    if (!style) {
+        style = new ScrollIndicatorStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 int ScrollIndicatorStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {

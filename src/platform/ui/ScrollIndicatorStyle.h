@@ -9,7 +9,9 @@ namespace platform {
 // style draws gradients on every scroll step; a list repaints its bar on every frame it scrolls.
 class ScrollIndicatorStyle : public QProxyStyle {
 public:
-    ScrollIndicatorStyle();
+    // One instance serves every table: it keeps no state of its own, and each instance would build a
+    // whole desktop style underneath. Lives as long as the application.
+    static ScrollIndicatorStyle* shared();
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
@@ -17,6 +19,9 @@ public:
                          const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+
+private:
+    ScrollIndicatorStyle();
 };
 
 } // namespace platform

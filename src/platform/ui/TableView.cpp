@@ -27,9 +27,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
-    auto* indicatorStyle = new ScrollIndicatorStyle;
-    indicatorStyle->setParent(this);
-    verticalScrollBar()->setStyle(indicatorStyle);
+    verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
     viewport()->setAutoFillBackground(true);
 }
 
