@@ -140,7 +140,8 @@ const QPixmap* RichTextView::cachedPicture() {
                                                                 : palette().color(QPalette::WindowText);
     const QRgb fill = opaqueBackground_.isValid() ? opaqueBackground_.rgba() : 0;
     const PaintKey key{laid.revision, laid.styleGeneration, laid.width, size(), ratio, base.rgba(), fill,
-                       hoveredLink_ ? hoveredLink_->start : -1, pressedLink_ ? pressedLink_->start : -1};
+                       hoveredLink_ ? hoveredLink_->start : -1, pressedLink_ ? pressedLink_->start : -1,
+                       activeLinkColor_.isValid() ? activeLinkColor_.rgba() : 0};
     if (painted_.isNull() || !(key == paintedKey_)) {
         painted_ = QPixmap(pixels);
         painted_.setDevicePixelRatio(ratio);

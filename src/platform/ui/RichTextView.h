@@ -110,6 +110,7 @@ private:
         QRgb fill = 0;
         int hoveredStart = -1;
         int pressedStart = -1;
+        QRgb activeLink = 0;
         bool operator==(const PaintKey&) const = default;
     };
     void drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const;
