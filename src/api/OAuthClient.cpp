@@ -4,8 +4,8 @@
 #include "api/HTTPRequest.h"
 #include "api/RequestTaskState.h"
 #include "platform/MainThread.h"
+#include "platform/NetworkAddressPolicy.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -109,18 +109,7 @@ QString OAuthClient::buildAuthorizationHeader(HTTPMethodType method, const QUrl&
 }
 
 bool OAuthClient::isAllowedAddress(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return platform::isAllowedNetworkAddress(url);
 }
 
 RequestTask OAuthClient::signedGet(const QString& path, TwitterURL base, const Parameters& parameters, Success success,

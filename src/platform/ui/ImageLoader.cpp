@@ -2,12 +2,12 @@
 
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "platform/NetworkAddressPolicy.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -58,13 +58,6 @@ bool ImageLoadToken::isActive() const {
 // ---- loader ------------------------------------------------------------------------------------
 
 namespace {
-
-bool isLoopbackHost(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 qint64 pixmapCost(const QPixmap& pixmap) {
     // In kilobytes, so the cost fits QCache's int.
@@ -236,7 +229,6 @@ void ImageLoader::startFetch(const QString& key) {
             still->cancelFetch = std::move(cancel);
         return;
     }
-    const QString scheme = url.scheme().toLower();
     if (url.isLocalFile()) {
         job.decoding = true;
         const QString path = url.toLocalFile();
@@ -253,8 +245,7 @@ void ImageLoader::startFetch(const QString& key) {
         });
         return;
     }
-    const bool allowed = scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
-    if (!allowed) {
+    if (!isAllowedNetworkAddress(url)) {
         // Finish on the next turn, as a network failure would, so callers see one behaviour.
         QPointer<ImageLoader> self(this);
         runOnMain([self, key, url] {
