@@ -1,13 +1,15 @@
 #include "timelines/StatusIds.h"
 
+#include "model/JsonRead.h"
+
 namespace nuvra::timelines {
 
 namespace {
 
-// Decimal digits after an optional sign (the sign only where allowed); nothing else.
-bool isDecimal(const QString& text, bool allowMinus) {
+// Decimal digits after an optional plus sign; nothing else.
+bool isUnsignedDecimal(const QString& text) {
     qsizetype start = 0;
-    if (!text.isEmpty() && (text.front() == u'+' || (allowMinus && text.front() == u'-')))
+    if (!text.isEmpty() && text.front() == u'+')
         start = 1;
     if (start == text.size())
         return false;
@@ -20,7 +22,7 @@ bool isDecimal(const QString& text, bool allowMinus) {
 } // namespace
 
 std::optional<QString> maxIdBelow(const std::optional<QString>& id) {
-    if (!id || !isDecimal(*id, false))
+    if (!id || !isUnsignedDecimal(*id))
         return std::nullopt;
     bool ok = false;
     const qulonglong value = id->toULongLong(&ok);
@@ -30,15 +32,7 @@ std::optional<QString> maxIdBelow(const std::optional<QString>& id) {
     return QString::number(value - 1);
 }
 
-std::optional<qint64> signedStatusId(const QString& id) {
-    if (!isDecimal(id, true))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = id.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
+std::optional<qint64> signedStatusId(const QString& id) { return model::parseDecimalInt64(id); }
 
 namespace {
 
