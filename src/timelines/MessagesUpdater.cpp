@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"
+#include "timelines/FinishRun.h"
 #include "timelines/RefreshInterval.h"
 
 #include <QSet>
@@ -86,35 +87,26 @@ void MessagesUpdater::update(bool force, std::function<void()> completion) {
 }
 
 void MessagesUpdater::sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done) {
-    const auto finishWithout = [completion, done] {
-        if (completion)
-            platform::DispatchQueue::main().async(completion);
-        done();
-    };
     const QString accountId = account_.id;
     const auto finishRecording = [accountId, completion, done] {
         recordSync(accountId);
-        if (completion)
-            platform::DispatchQueue::main().async(completion);
-        done();
+        finishRun(completion, done);
     };
 
-    const bool anyConnection = force || bool(completion);
-    const NetworkConnection connection = reachability_->currentConnection();
-    if (!(connection == NetworkConnection::wifi || (anyConnection && connection == NetworkConnection::cellular))) {
-        finishWithout();
+    if (!acceptsRefresh(reachability_->currentConnection(), force || bool(completion))) {
+        finishRun(completion, done);
         return;
     }
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm) {
-        finishWithout();
+        finishRun(completion, done);
         return;
     }
     realm->refresh();
     const model::DirectMessageUpdate last(realm->object(model::DirectMessageUpdate::classRef()->name(), accountId));
     if (!last.isNull()) {
         if (isWithinInterval(last.lastUpdate(), platform::Scheduler::shared().now(), minimumIntervalSeconds)) {
-            finishWithout();
+            finishRun(completion, done);
             return;
         }
     }

@@ -9,6 +9,12 @@ namespace nuvra::timelines {
 // counts as wifi (a wired link among them).
 enum class NetworkConnection { unavailable, wifi, cellular };
 
+// Whether a refresh may go out over the connection: a timer refresh only over wifi, one somebody
+// asked for (forced, or waiting on a completion) over cellular too.
+inline bool acceptsRefresh(NetworkConnection connection, bool requested) {
+    return connection == NetworkConnection::wifi || (requested && connection == NetworkConnection::cellular);
+}
+
 // Answers which connection the machine has. The default answer comes from QNetworkInformation;
 // where no backend can be loaded (CI, containers) the network counts as reachable over a wired
 // link. Safe to query from any thread.

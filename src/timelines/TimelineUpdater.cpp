@@ -3,6 +3,7 @@
 #include "model/Account.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "timelines/FinishRun.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 
@@ -11,14 +12,6 @@
 namespace nuvra::timelines {
 
 namespace {
-
-// A run ends here: the completion goes to the main queue before the executor moves on, so
-// completions of queued runs arrive in request order.
-void finish(const std::function<void()>& completion, const platform::SerialExecutor::Completion& done) {
-    if (completion)
-        platform::DispatchQueue::main().async(completion);
-    done();
-}
 
 bool updatedWithinMinimumInterval(const model::Timeline& timeline, const QDateTime& now) {
     return isWithinInterval(timeline.lastUpdate(), now, TimelineUpdater::minimumIntervalSeconds);
@@ -77,19 +70,14 @@ void TimelineUpdater::loadMore(std::function<void(int)> completion) {
 }
 
 void TimelineUpdater::afterQueuedWork(std::function<void()> fn) {
-    workQueue_->submit([fn = std::move(fn)](platform::SerialExecutor::Completion done) { finish(fn, done); });
+    workQueue_->submit([fn = std::move(fn)](platform::SerialExecutor::Completion done) { finishRun(fn, done); });
 }
 
 void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
                                  platform::SerialExecutor::Completion done) {
-    // A timer refresh goes out only over wifi; one somebody asked for over any connection.
-    const bool anyConnection = force || bool(completion);
-    const NetworkConnection connection = reachability_->currentConnection();
-    const bool accepted = connection == NetworkConnection::wifi ||
-                          (anyConnection && connection == NetworkConnection::cellular);
-    if (!accepted) {
+    if (!acceptsRefresh(reachability_->currentConnection(), force || bool(completion))) {
         qCDebug(lcTimelines) << name_ << "skipped: no accepted connection";
-        finish(completion, done);
+        finishRun(completion, done);
         return;
     }
 
@@ -97,19 +85,19 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
     const store::RealmRef realm = store::Realm::openDefault(&openError);
     if (!realm) {
         qCWarning(lcTimelines) << name_ << "skipped: store not available:" << openError.message;
-        finish(completion, done);
+        finishRun(completion, done);
         return;
     }
     realm->refresh();
     const model::Timeline stored = timeline(*realm);
     if (stored.isNull()) {
         qCDebug(lcTimelines) << name_ << "skipped: no stored timeline";
-        finish(completion, done);
+        finishRun(completion, done);
         return;
     }
     if (updatedWithinMinimumInterval(stored, platform::Scheduler::shared().now())) {
         qCDebug(lcTimelines) << name_ << "skipped: updated less than a minute ago";
-        finish(completion, done);
+        finishRun(completion, done);
         return;
     }
     const model::ModelList<model::Status> statuses = stored.statuses();
@@ -132,18 +120,18 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::fu
     if (collected.failed && hadSinceId && collected.pagesFetched > 0) {
         qCDebug(lcTimelines) << name_ << "gap paging failed after" << collected.pagesFetched
                              << "pages; nothing stored";
-        finish(completion, done);
+        finishRun(completion, done);
         return;
     }
     const TimelineWriteResult result = writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses),
                                                             Placement::top, platform::Scheduler::shared().now());
     qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
-    finish(completion, done);
+    finishRun(completion, done);
 }
 
 void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done) {
     const auto finishWith = [completion, done](int added) {
-        finish(completion ? std::function<void()>([completion, added] { completion(added); }) : std::function<void()>(),
+        finishRun(completion ? std::function<void()>([completion, added] { completion(added); }) : std::function<void()>(),
                done);
     };
     store::StoreError openError;
