@@ -116,12 +116,8 @@ void StatusDetailTableViewCell::setLocale(const QLocale& locale) {
         button->setNumberLocale(locale);
 }
 
-void StatusDetailTableViewCell::configure(const model::Status& status) {
-    if (showRetweetedBy(status, retweetedBy_, [this](const model::Status& retweeted) { configure(retweeted); })) {
-        id_ = status.id();
-        applyFrames();
-        return;
-    }
+void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
+    const model::Status status = showRetweetedBy(rowStatus, retweetedBy_);
     retweetButton_->setHighlighted(status.retweetedByMe());
     likeButton_->setHighlighted(status.likedByMe());
     inReplyToIndicator_->setVisible(status.inReplyToStatusId().has_value());
@@ -146,7 +142,7 @@ void StatusDetailTableViewCell::configure(const model::Status& status) {
         singleImageHeight_ = mediaHeightPerWidth(media);
         mediaView_->configure(media);
     }
-    id_ = status.id();
+    id_ = rowStatus.id();
     applyFrames();
 }
 

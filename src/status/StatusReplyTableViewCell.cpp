@@ -63,12 +63,8 @@ void StatusReplyTableViewCell::setupLayout() {
     });
 }
 
-void StatusReplyTableViewCell::configure(const model::Status& status) {
-    if (showRetweetedBy(status, retweetedBy_, [this](const model::Status& retweeted) { configure(retweeted); })) {
-        id_ = status.id();
-        applyFrames();
-        return;
-    }
+void StatusReplyTableViewCell::configure(const model::Status& rowStatus) {
+    const model::Status status = showRetweetedBy(rowStatus, retweetedBy_);
     showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
     showStatusAuthor(author, avatar_, name_, screenName_);
@@ -79,7 +75,7 @@ void StatusReplyTableViewCell::configure(const model::Status& status) {
     mediaView_->setVisible(!media.isEmpty());
     if (!media.isEmpty())
         mediaView_->configure(media);
-    id_ = status.id();
+    id_ = rowStatus.id();
     applyFrames();
 }
 

@@ -13,17 +13,17 @@
 
 namespace nuvra::status {
 
-bool showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy,
-                     const std::function<void(const model::Status&)>& configureRetweeted) {
-    const model::Status retweeted = status.retweetedStatus();
+model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy) {
+    model::Status retweeted = status.retweetedStatus();
     if (retweeted.isNull()) {
         retweetedBy->hide();
-        return false;
+        return status;
     }
-    configureRetweeted(retweeted);
+    while (!retweeted.retweetedStatus().isNull())
+        retweeted = retweeted.retweetedStatus();
     retweetedBy->configure(status);
     retweetedBy->show();
-    return true;
+    return retweeted;
 }
 
 platform::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {

@@ -26,11 +26,10 @@ class RetweetedByView;
 // The pieces every status row (timeline, reply chain, focused status) fills the same way; each
 // cell keeps its own arrangement and its own delegate calls.
 
-// For a retweet, fills the row with the retweeted status through `configureRetweeted` and shows
-// who retweeted it, then returns true; the caller still notes the retweet's own id. For any other
-// status hides the retweeted-by line and returns false.
-bool showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy,
-                     const std::function<void(const model::Status&)>& configureRetweeted);
+// Returns the status the row shows: for a retweet the status it retweets (followed down a chain of
+// retweets), with the line naming who retweeted it shown; for any other status the status itself,
+// with that line hidden. The row still keeps the given status's id.
+model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy);
 
 // The verified badge beside the name: a square picture that lets clicks through.
 platform::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio);

@@ -121,12 +121,8 @@ void StatusTableViewCell::applyLayout() {
 
 // ---- configuration -----------------------------------------------------------------------------
 
-void StatusTableViewCell::configure(const model::Status& status) {
-    if (showRetweetedBy(status, retweetedBy_, [this](const model::Status& retweeted) { configure(retweeted); })) {
-        id_ = status.id();
-        invalidateLayout();
-        return;
-    }
+void StatusTableViewCell::configure(const model::Status& rowStatus) {
+    const model::Status status = showRetweetedBy(rowStatus, retweetedBy_);
 
     showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
@@ -153,7 +149,7 @@ void StatusTableViewCell::configure(const model::Status& status) {
     retweetButton_->setActive(status.retweetedByMe());
     retweetButton_->updateAppearance();
 
-    id_ = status.id();
+    id_ = rowStatus.id();
     invalidateLayout();
 }
 
