@@ -136,23 +136,26 @@ int Account::moveStoredCredentialsToKeychain(store::Realm& realm) {
     const store::Results rows = realm.objects(QString::fromLatin1(className))
                                     .filter(QStringLiteral("accessToken != %@ OR accessTokenSecret != %@"),
                                             {QString(""), QString("")});
-    QStringList moved;
+    QList<Account> moved;
     for (const store::Object& object : rows.objects()) {
         const Account row(object);
         if (storeCredentials(row.id(), row.text(Prop::accessToken), row.text(Prop::accessTokenSecret)))
-            moved << row.id();
+            moved << row;
         else
             qCWarning(lcModel) << "an account's credentials stay in the store: the keychain cannot be written";
     }
     if (moved.isEmpty())
         return 0;
-    realm.safeWrite([&] {
-        for (const QString& accountId : std::as_const(moved)) {
-            Account row = find(realm, accountId);
-            row.setAccessToken(QString());
-            row.setAccessTokenSecret(QString());
-        }
-    });
+    if (const store::MaybeError failure = realm.safeWrite([&] {
+            for (Account& row : moved) {
+                row.setAccessToken(QString());
+                row.setAccessTokenSecret(QString());
+            }
+        })) {
+        qCWarning(lcModel).noquote() << "the accounts' credentials stay in the store: they cannot be cleared:"
+                                     << failure->message;
+        return 0;
+    }
     return int(moved.size());
 }
 

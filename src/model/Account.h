@@ -87,7 +87,7 @@ public:
 
     // Moves the tokens of account rows written by an earlier version (which kept them in the store
     // file) into the keychain and clears them in the rows. Not inside a write. Returns how many
-    // rows were moved.
+    // rows were moved; 0 when the rows cannot be cleared (their tokens then stay in the store).
     static int moveStoredCredentialsToKeychain(store::Realm& realm);
 
     // The keychain item of an account: written, read and removed by id.
