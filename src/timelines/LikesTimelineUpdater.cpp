@@ -4,6 +4,7 @@
 #include "model/Timelines.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
+#include "timelines/RefreshTimer.h"
 #include "timelines/StatusIds.h"
 
 namespace nuvra::timelines {
@@ -24,15 +25,9 @@ LikesTimelineUpdater::LikesTimelineUpdater(const TimelineAccount& account)
 
 std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineAccount& account) {
     std::shared_ptr<LikesTimelineUpdater> updater(new LikesTimelineUpdater(account));
-    std::weak_ptr<LikesTimelineUpdater> weak = updater;
-    updater->refreshTimer_ = platform::Scheduler::shared().start(std::chrono::seconds(intervalSeconds), true, [weak] {
-        if (const auto self = weak.lock())
-            self->update(false);
-    });
+    updater->refreshTimer_ = startRefreshTimer(updater, std::chrono::seconds(intervalSeconds));
     return updater;
 }
-
-LikesTimelineUpdater::~LikesTimelineUpdater() { refreshTimer_.stop(); }
 
 void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
     const QString accountId = accountId_;

@@ -23,7 +23,6 @@ public:
 
     // Built on the main thread; the timer starts at once and first fires after 900 seconds.
     static std::shared_ptr<LikesTimelineUpdater> make(const TimelineAccount& account);
-    ~LikesTimelineUpdater() override;
 
     void update(bool force, std::function<void()> completion = {}) override;
     void loadMore(std::function<void(int added)> completion = {}) override;

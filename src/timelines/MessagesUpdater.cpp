@@ -7,6 +7,7 @@
 #include "store/Realm.h"
 #include "timelines/FinishRun.h"
 #include "timelines/RefreshInterval.h"
+#include "timelines/RefreshTimer.h"
 
 #include <QSet>
 
@@ -48,17 +49,10 @@ MessagesUpdater::MessagesUpdater(const TimelineAccount& account)
       workQueue_(std::make_unique<platform::SerialExecutor>(name_)),
       completionQueue_(platform::DispatchQueue::global(platform::QualityOfService::Default)) {}
 
-MessagesUpdater::~MessagesUpdater() { refreshTimer_.stop(); }
-
 std::shared_ptr<MessagesUpdater> MessagesUpdater::make(const TimelineAccount& account, bool withTimer) {
     std::shared_ptr<MessagesUpdater> updater(new MessagesUpdater(account));
-    if (withTimer) {
-        std::weak_ptr<MessagesUpdater> weak = updater;
-        updater->refreshTimer_ = platform::Scheduler::shared().start(std::chrono::seconds(intervalSeconds), true, [weak] {
-            if (const auto self = weak.lock())
-                self->update(false);
-        });
-    }
+    if (withTimer)
+        updater->refreshTimer_ = startRefreshTimer(updater, std::chrono::seconds(intervalSeconds));
     return updater;
 }
 

@@ -33,8 +33,6 @@ public:
     static std::shared_ptr<MessagesUpdater> make(const TimelineAccount& account, bool withTimer = true);
     static void removeUpdater(const QString& accountId);
 
-    ~MessagesUpdater();
-
     const QString& name() const { return name_; }
     const QString& accountId() const { return account_.id; }
     void setReachability(std::shared_ptr<const NetworkReachability> reachability);

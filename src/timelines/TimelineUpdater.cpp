@@ -4,6 +4,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "timelines/FinishRun.h"
+#include "timelines/RefreshTimer.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 
@@ -31,16 +32,10 @@ TimelineUpdater::TimelineUpdater(const QString& name, const TimelineAccount& acc
       completionQueue_(platform::DispatchQueue::global(platform::QualityOfService::Default)),
       intervalMinutes_(intervalMinutes) {}
 
-TimelineUpdater::~TimelineUpdater() { refreshTimer_.stop(); }
-
 void TimelineUpdater::startTimer() {
     if (intervalMinutes_ <= 0)
         return;
-    std::weak_ptr<TimelineUpdater> weak = weak_from_this();
-    refreshTimer_ = platform::Scheduler::shared().start(std::chrono::minutes(intervalMinutes_), true, [weak] {
-        if (const auto self = weak.lock())
-            self->update(false);
-    });
+    refreshTimer_ = startRefreshTimer(shared_from_this(), std::chrono::minutes(intervalMinutes_));
 }
 
 void TimelineUpdater::setReachability(std::shared_ptr<const NetworkReachability> reachability) {

@@ -44,8 +44,6 @@ public:
     static constexpr int gapLimit = 1000;
     static constexpr int minimumIntervalSeconds = 60;
 
-    ~TimelineUpdater() override;
-
     const QString& name() const { return name_; }
     const QString& accountId() const { return account_.id; }
     const std::shared_ptr<TwitterClient>& client() const { return client_; }
