@@ -3,6 +3,7 @@
 #include "settings/Default.h"
 #include "status/RoundedBackground.h"
 #include "status/StatusFonts.h"
+#include "status/StatusRowContent.h"
 
 #include <QBoxLayout>
 
@@ -106,11 +107,8 @@ void QuotedStatusView::configure(const model::Status& status) {
 }
 
 void QuotedStatusView::reapplyTextAttributes() {
-    if (text->attributedText().text().isEmpty())
-        return;
-    platform::AttributedText shown = text->attributedText();
-    shown.applyAttributes(textAttributes_);
-    text->setAttributedText(shown);
+    if (!text->attributedText().text().isEmpty())
+        restyleStatusText(text, textAttributes_);
 }
 
 void QuotedStatusView::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {

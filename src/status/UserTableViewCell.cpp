@@ -1,6 +1,7 @@
 #include "status/UserTableViewCell.h"
 
 #include "status/StatusFonts.h"
+#include "status/StatusRowContent.h"
 #include "status/UserDescriptionText.h"
 
 namespace nuvra::status {
@@ -15,17 +16,16 @@ UserTableViewCell::UserTableViewCell(const QString& reuseIdentifier, QWidget* pa
       screenName(new QLabel(this)), followersCount(new QLabel(this)), desc(new platform::RichTextView(this)) {
     descAttributes_.font = systemFont(15);
     descAttributes_.lineSpacing = 1.5;
-    desc->setMaximumLineCount(0);
-    connect(desc, &platform::RichTextView::linkTapped, this, [this](const QString& value) {
-        if (delegate_)
-            if (const auto link = StatusLink::fromValue(value))
-                delegate_->didSelectLink(*link);
-    });
-    connect(desc, &platform::RichTextView::linkLongPressed, this, [this](const QString& value, const QPoint& point) {
-        if (delegate_)
-            if (const auto link = StatusLink::fromValue(value))
-                delegate_->didLongPressLink(*link, desc, point);
-    });
+    routeStatusTextLinks(
+        desc, this,
+        [this](const StatusLink& link) {
+            if (delegate_)
+                delegate_->didSelectLink(link);
+        },
+        [this](const StatusLink& link, const QPoint& point) {
+            if (delegate_)
+                delegate_->didLongPressLink(link, desc, point);
+        });
     registerForThemeChanges();
     registerForTextSizeChanges();
 }
@@ -93,11 +93,8 @@ void UserTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, co
     setTextColor(followersCount, theme.secondaryTextColor());
     setTextColor(name, theme.primaryTextColor());
     descAttributes_.foreground = theme.primaryTextColor();
-    if (!desc->attributedText().text().isEmpty()) {
-        platform::AttributedText shown = desc->attributedText();
-        shown.applyAttributes(descAttributes_);
-        desc->setAttributedText(shown);
-    }
+    if (!desc->attributedText().text().isEmpty())
+        restyleStatusText(desc, descAttributes_);
 }
 
 void UserTableViewCell::onTextSizeChange(double size) {
