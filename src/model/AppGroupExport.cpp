@@ -67,12 +67,11 @@ void AppGroupExport::writeAccounts() {
     const store::RealmRef realm = openStore();
     if (!realm)
         return;
+    const std::optional<QString> current =
+        platform::UserDefaults::standard().stringValue(QStringLiteral("currentAccount"));
     QVariantList records;
-    for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects()) {
-        const std::optional<QString> current =
-            platform::UserDefaults::standard().stringValue(QStringLiteral("currentAccount"));
+    for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
         records.append(accountExportRecord(Account(object), current));
-    }
     // The tint goes first: a reader that sees the new accounts also sees the tint written with them.
     if (const std::optional<QString> tint = tintColorText())
         suite.setValue(QStringLiteral("tint_color"), *tint);
