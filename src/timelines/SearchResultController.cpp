@@ -39,11 +39,9 @@ void SearchResultController::refresh() {
 }
 
 std::vector<model::Status> SearchResultController::pageStatuses(const JSON& statuses, int* nonRetweets) const {
-    std::vector<model::Status> kept;
-    for (model::Status& status : model::Status::fromJsonArray(statuses, account_.id))
-        if (status.retweetedStatus().isNull())
-            kept.push_back(std::move(status));
-    *nonRetweets = int(kept.size());
+    std::vector<model::Status> kept = withoutRetweets(model::Status::fromJsonArray(statuses, account_.id));
+    if (nonRetweets)
+        *nonRetweets = int(kept.size());
     return withoutMuted(account_.id, std::move(kept));
 }
 
@@ -72,8 +70,7 @@ void SearchResultController::load() {
                 self->endRefresh();
                 return;
             }
-            int nonRetweets = 0;
-            std::vector<model::Status> found = self->pageStatuses(statuses, &nonRetweets);
+            std::vector<model::Status> found = self->pageStatuses(statuses);
             found.insert(found.end(), self->statuses_.begin(), self->statuses_.end());
             self->statuses_ = std::move(found);
             self->hasMore_ = !self->statuses_.empty();

@@ -45,8 +45,9 @@ public:
 private:
     SearchResultController(const TimelineAccount& account, const QString& query, TwitterClient::SearchResultType type,
                            TimelineListView* view);
-    // Maps a page and drops retweets (returns how many non-retweets there were) and muted statuses.
-    std::vector<model::Status> pageStatuses(const JSON& statuses, int* nonRetweets) const;
+    // Maps a page and drops retweets (counting the non-retweets into `nonRetweets` when given) and
+    // muted statuses.
+    std::vector<model::Status> pageStatuses(const JSON& statuses, int* nonRetweets = nullptr) const;
     void endRefresh();
 
     QString title_;

@@ -17,6 +17,15 @@ std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<mo
     return kept;
 }
 
+std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses) {
+    std::vector<model::Status> kept;
+    kept.reserve(statuses.size());
+    for (model::Status& status : statuses)
+        if (status.retweetedStatus().isNull())
+            kept.push_back(std::move(status));
+    return kept;
+}
+
 TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
                                          std::vector<model::Status> statuses, Placement placement,
                                          const QDateTime& now, bool filter) {

@@ -24,6 +24,9 @@ struct TimelineWriteResult {
 // The statuses no mute filter of the account matches, in their order.
 std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses);
 
+// The statuses that are no retweets, in their order.
+std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses);
+
 // One write on the calling thread's default store: puts the statuses (newest first) at the top
 // or the bottom of the located timeline and stamps its lastUpdate with `now`. The mute filters
 // are applied first when `filter` holds. Nothing is written when the store cannot be opened or

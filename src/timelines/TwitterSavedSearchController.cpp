@@ -148,10 +148,7 @@ void TwitterSavedSearchController::search(const std::optional<QString>& sinceId,
                 completion(std::move(collected));
                 return;
             }
-            std::vector<model::Status> kept;
-            for (model::Status& status : model::Status::fromJsonArray(statuses, accountId))
-                if (status.retweetedStatus().isNull())
-                    kept.push_back(std::move(status));
+            std::vector<model::Status> kept = withoutRetweets(model::Status::fromJsonArray(statuses, accountId));
             std::optional<QString> nextMax;
             if (!kept.empty())
                 nextMax = kept.back().id();

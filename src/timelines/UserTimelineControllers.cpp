@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "timelines/StatusIds.h"
+#include "timelines/TimelineWrite.h"
 
 namespace nuvra::timelines {
 
@@ -93,9 +94,10 @@ void UserMentionsTimelineController::load() {
             const auto self = weak.lock();
             if (!self || !statuses.asArray())
                 return;
-            for (model::Status& status : model::Status::fromJsonArray(statuses, self->account_.id))
-                if (status.retweetedStatus().isNull())
-                    self->statuses_.push_back(std::move(status));
+            std::vector<model::Status> found =
+                withoutRetweets(model::Status::fromJsonArray(statuses, self->account_.id));
+            self->statuses_.insert(self->statuses_.end(), std::make_move_iterator(found.begin()),
+                                   std::make_move_iterator(found.end()));
             if (TimelineListView* view = self->view_.get())
                 view->reload(false);
         },
