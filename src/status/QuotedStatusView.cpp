@@ -1,7 +1,7 @@
 #include "status/QuotedStatusView.h"
 
-#include "settings/Default.h"
 #include "status/RoundedBackground.h"
+#include "status/StatusCellLayout.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 
@@ -14,7 +14,7 @@ QuotedStatusView::QuotedStatusView(QWidget* parent)
       text(new platform::RichTextView(this)), inReplyTo(new InReplyToView(this)), iv(new StatusMediaView(this)) {
     textAttributes_.foreground = Qt::red;
     textAttributes_.lineSpacing = 1.5;
-    compact_ = Default::statusCellLayout.get() == 2;
+    compact_ = currentStatusCellLayout() == StatusCellLayout::compact;
     if (compact_)
         layoutCompact();
     else

@@ -98,9 +98,7 @@ void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& t
     applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
     static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
     static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
-    QPalette palette = timestamp_->palette();
-    palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    timestamp_->setPalette(palette);
+    setTextColor(timestamp_, theme.secondaryTextColor());
     setStatusNameColors(name_, screenName_, theme);
     setBackgroundColor(theme.mainBackground());
     contentView_->setBackgroundColor(theme.mainBackground());

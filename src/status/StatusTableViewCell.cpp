@@ -264,9 +264,7 @@ void StatusTableViewCell::markIcons(const QColor& tint) {
 void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
     SwipableTableViewCell::onThemeChange(theme, tint, mutedTint);
     applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
-    QPalette palette = timestamp_->palette();
-    palette.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    timestamp_->setPalette(palette);
+    setTextColor(timestamp_, theme.secondaryTextColor());
     setStatusNameColors(name_, screenName_, theme);
     markIcons(tint);
     name_->setBackgroundColor(theme.mainBackground());
