@@ -18,9 +18,6 @@ model::Timeline accountTimeline(const QString& accountId) {
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return {};
-    AccountTimelineType found = AccountTimelineType::find(*realm, accountId);
-    if (!found.isNull())
-        return found;
     return AccountTimelineType(realm->getOrCreate(QString::fromLatin1(AccountTimelineType::className), accountId));
 }
 
