@@ -19,7 +19,6 @@ void clearLastSyncedAt(store::Migration& migration) {
 void migrateStore(store::Migration& migration, quint64 oldSchemaVersion) {
     const quint64 v = oldSchemaVersion;
     if (v <= 1) {
-        clearLastSyncedAt(migration);
         migration.enumerateObjects(QStringLiteral("Status"), [](const MigrationObject& old, MigrationObject& status) {
             if (status.isNull())
                 return;
