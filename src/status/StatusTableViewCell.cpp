@@ -154,31 +154,32 @@ void StatusTableViewCell::configure(const model::Status& rowStatus) {
 }
 
 void StatusTableViewCell::setLiked(bool liked, bool animated) {
-    if (animated)
-        FeedbackGenerator(liked ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
-    applyLikedState(liked);
+    setMarked(likedByMe_, likeButton_, liked, animated);
 }
 
 void StatusTableViewCell::setRetweeted(bool retweeted, bool animated) {
-    if (animated)
-        FeedbackGenerator(retweeted ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
-    applyRetweetedState(retweeted);
+    setMarked(retweetedByMe_, retweetButton_, retweeted, animated);
 }
 
 void StatusTableViewCell::applyLikedState(bool liked) {
-    const bool changed = likedByMe_->isHidden() == liked;
-    likedByMe_->setVisible(liked);
-    likeButton_->setActive(liked);
-    likeButton_->updateAppearance();
-    if (changed)
-        invalidateLayout();
+    applyMarkedState(likedByMe_, likeButton_, liked);
 }
 
 void StatusTableViewCell::applyRetweetedState(bool retweeted) {
-    const bool changed = retweetedByMe_->isHidden() == retweeted;
-    retweetedByMe_->setVisible(retweeted);
-    retweetButton_->setActive(retweeted);
-    retweetButton_->updateAppearance();
+    applyMarkedState(retweetedByMe_, retweetButton_, retweeted);
+}
+
+void StatusTableViewCell::setMarked(platform::ImageView* mark, ToggleButton* button, bool marked, bool animated) {
+    if (animated)
+        FeedbackGenerator(marked ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
+    applyMarkedState(mark, button, marked);
+}
+
+void StatusTableViewCell::applyMarkedState(platform::ImageView* mark, ToggleButton* button, bool marked) {
+    const bool changed = mark->isHidden() == marked;
+    mark->setVisible(marked);
+    button->setActive(marked);
+    button->updateAppearance();
     if (changed)
         invalidateLayout();
 }

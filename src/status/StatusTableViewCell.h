@@ -117,6 +117,9 @@ private:
     void didReply();
     void didQuote();
     void toggleAction(ToggleButton* button, StatusAction action);
+    // A like or retweet answered: the mark beside the name and the action button follow `marked`.
+    void setMarked(platform::ImageView* mark, ToggleButton* button, bool marked, bool animated);
+    void applyMarkedState(platform::ImageView* mark, ToggleButton* button, bool marked);
     void invalidateLayout();
     void applyFrames();
     void markIcons(const QColor& tint);
