@@ -4,7 +4,6 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "timelines/LikesTimelineUpdater.h"
-#include "timelines/StatusIds.h"
 #include "timelines/TimelineUpdaters.h"
 
 namespace nuvra::timelines {
@@ -46,10 +45,7 @@ std::shared_ptr<PersistedTimelineController> PersistedTimelineController::create
         account, std::move(timeline), std::move(updater), view, title, canToggleRetweets, std::move(tweetMarkerId)));
 }
 
-PersistedTimelineController::~PersistedTimelineController() {
-    if (notificationToken_)
-        notificationToken_->invalidate();
-}
+PersistedTimelineController::~PersistedTimelineController() { stopObserving(); }
 
 int PersistedTimelineController::count() const { return statuses_.isNull() ? 0 : int(statuses_.count()); }
 
@@ -69,8 +65,12 @@ std::pair<QString, QList<store::Arg>> PersistedTimelineController::rowPredicate(
     return {QStringLiteral("retweetedStatus = nil"), {}};
 }
 
+bool PersistedTimelineController::hasValidTimeline() const {
+    return !timeline_.isNull() && timeline_.object().isValid();
+}
+
 void PersistedTimelineController::applyFilter() {
-    if (timeline_.isNull() || !timeline_.object().isValid()) {
+    if (!hasValidTimeline()) {
         statuses_ = store::Results();
         return;
     }
@@ -87,16 +87,14 @@ std::function<void()> PersistedTimelineController::refreshCompletion() {
 }
 
 void PersistedTimelineController::load() {
-    if (!timeline_.isNull() && timeline_.object().isValid() && !timeline_.lastUpdate())
+    if (hasValidTimeline() && !timeline_.lastUpdate())
         firstRefresh_ = true;
     updater_->update(false, refreshCompletion());
     observe();
 }
 
 void PersistedTimelineController::observe() {
-    if (notificationToken_)
-        notificationToken_->invalidate();
-    notificationToken_.reset();
+    stopObserving();
     if (statuses_.isNull())
         return;
     std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
@@ -110,7 +108,7 @@ void PersistedTimelineController::handleChange(const store::CollectionChange& ch
     TimelineListView* view = view_.get();
     if (!view)
         return;
-    if (timeline_.isNull() || !timeline_.object().isValid())
+    if (!hasValidTimeline())
         return;
     switch (change.kind) {
     case store::CollectionChange::Kind::Initial:
@@ -205,8 +203,6 @@ TweetMarkerUpdater* PersistedTimelineController::tweetMarker() {
 }
 
 void PersistedTimelineController::scrollToMarker(const QString& statusId) {
-    if (!signedStatusId(statusId))
-        return;
     const std::optional<int> target = row(statusId);
     if (!target)
         return;

@@ -66,6 +66,8 @@ protected:
                                 const QString& title, bool canToggleRetweets, std::optional<QString> tweetMarkerId);
 
 private:
+    // The timeline is there and still stored (not deleted under the controller).
+    bool hasValidTimeline() const;
     void applyFilter();
     void refilter();
     void observe();
