@@ -22,6 +22,17 @@ std::optional<qint64> integerOf(const std::optional<QString>& text) {
 
 bool isPlain(const ColumnType& type, ColumnType::Kind kind) { return type.kind() == kind; }
 
+// Deletes the statuses of `timeline` beyond what `column` and `limit` keep, in one write (none when
+// nothing is beyond). Returns how many were deleted.
+int trimStatuses(store::Realm& realm, const Timeline& timeline, const Column& column, int limit, const char* what) {
+    const int keep = DataTrim::keepCount(timeline, column, limit);
+    if (timeline.statuses().count() <= keep)
+        return 0;
+    int deleted = 0;
+    writeOrLog(realm, what, [&] { deleted = DataTrim::deleteSurplusStatuses(timeline, keep, column, realm); });
+    return deleted;
+}
+
 template <class T>
 int trimTimeline(store::Realm& realm, const Account& account, ColumnType::Kind kind, int limit) {
     const T timeline = T::find(realm, account.id());
@@ -29,13 +40,7 @@ int trimTimeline(store::Realm& realm, const Account& account, ColumnType::Kind k
         return 0;
     const Column column =
         DataTrim::firstColumn(account, [kind](const ColumnType& type) { return isPlain(type, kind); });
-    const int keep = DataTrim::keepCount(timeline, column, limit);
-    if (timeline.statuses().count() <= keep)
-        return 0;
-    int deleted = 0;
-    writeOrLog(realm, "a trimmed timeline",
-               [&] { deleted = DataTrim::deleteSurplusStatuses(timeline, keep, column, realm); });
-    return deleted;
+    return trimStatuses(realm, timeline, column, limit, "a trimmed timeline");
 }
 
 }  // namespace
@@ -91,11 +96,7 @@ int DataTrim::trimAccountData(store::Realm& realm, const Account& account) {
         const Column column = firstColumn(account, [&listId](const ColumnType& type) {
             return type.kind() == ColumnType::Kind::list && type.list().id() == listId;
         });
-        const int keep = keepCount(timeline, column, listCap);
-        if (timeline.statuses().count() <= keep)
-            continue;
-        writeOrLog(realm, "a trimmed list timeline",
-                   [&] { deleted += deleteSurplusStatuses(timeline, keep, column, realm); });
+        deleted += trimStatuses(realm, timeline, column, listCap, "a trimmed list timeline");
     }
     return deleted;
 }
