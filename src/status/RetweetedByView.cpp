@@ -57,7 +57,6 @@ void RetweetedByView::setHighlighted(bool highlighted) {
 }
 
 void RetweetedByView::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    tint_ = tint;
     indicator_->setPixmap(platform::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide),
                                                   tint, devicePixelRatioF()));
     titleAttrs_.foreground = theme.secondaryTextColor();

@@ -48,7 +48,6 @@ private:
     platform::ImageView* indicator_;
     AvatarView* avatar_;
     platform::RichTextView* label_;
-    QColor tint_;
     QColor highlightColor_ = Qt::black;
     QColor selectedHighlightColor_ = Qt::red;
     std::optional<std::pair<int, int>> highlightRange_;

@@ -15,7 +15,7 @@ using namespace StatusRowMetrics;
 
 struct StatusReplyTableViewCell::Frames {
     StatusRowHeaderFrames header;
-    QRect replyIndicator;
+    QPoint replyIndicatorTop;
     QRect text, quoted, retweetedBy, media;
     int height = 0;
 };
@@ -130,8 +130,7 @@ StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) 
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
     f.media = stack.place(!mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
     f.height = stack.rowHeight(avatarFrame);
-    f.replyIndicator =
-        QRect(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2, 2, std::max(0, f.height - avatarFrame.bottom() - 3));
+    f.replyIndicatorTop = QPoint(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2);
     return f;
 }
 
@@ -150,7 +149,8 @@ void StatusReplyTableViewCell::applyFrames() {
     contentView_->setGeometry(rect());
     const Frames f = framesFor(width());
     placeStatusRowHeader(f.header, avatar_, inReplyToIndicator_, name_, verifiedBadge_, screenName_);
-    replyIndicator_->setGeometry(QRect(f.replyIndicator.x(), f.replyIndicator.y(), 2, std::max(0, height() - f.replyIndicator.y())));
+    // The line runs to the cell's bottom edge, which may lie below the row's preferred height.
+    replyIndicator_->setGeometry(QRect(f.replyIndicatorTop, QSize(2, std::max(0, height() - f.replyIndicatorTop.y()))));
     timestamp_->setGeometry(f.header.timestampSlot);
     text_->setGeometry(f.text);
     setGeometryIfShown(quoted_, f.quoted);

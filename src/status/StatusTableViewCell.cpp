@@ -81,7 +81,7 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     connect(replyButton_->button(), &QAbstractButton::clicked, this, [this] { didReply(); });
 
     // A held press outside links and buttons opens the row's context menu, like its secondary click.
-    cellLongPress_ = new LongPressRecognizer(
+    new LongPressRecognizer(
         SwipableTableViewCell::contentView(),
         [this](const QPoint& point) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, point, SwipableTableViewCell::contentView()->mapToGlobal(point));

@@ -23,7 +23,6 @@
 
 namespace nuvra::status {
 
-class LongPressRecognizer;
 
 // The row of one status in every status list: avatar, name, badge, "@" screen name, the liked and
 // retweeted marks, the timestamp, the in-reply-to line, the text with its links, the quoted
@@ -147,7 +146,6 @@ private:
     std::optional<double> mediaViewHeight_;
     platform::TextAttributes textAttributes_;
     int separatorInset_ = 0;
-    LongPressRecognizer* cellLongPress_ = nullptr;
 
     mutable StatusCellFrames frames_;
     mutable int framesWidth_ = -1;

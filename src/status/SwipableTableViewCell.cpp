@@ -150,7 +150,7 @@ void SwipableTableViewCell::panChanged(qreal dx) {
     }
     const int iconX = right ? int(std::min(dx - swipeAreaWidth, 0.0)) : int(std::max(dx + swipeAreaWidth, 0.0));
     icon->move(iconX, icon->y());
-    if (step != current && step - 1 < int(actions.size())) {
+    if (step != current) {
         current = step;
         if (step >= 1) {
             icon->setOpacity(1.0);
