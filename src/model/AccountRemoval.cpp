@@ -61,9 +61,10 @@ void removeDirectMessages(store::Realm& realm, const QString& accountId) {
 }  // namespace
 
 store::MaybeError removeAccountData(const QString& accountId) {
-    const store::RealmRef realm = openStore();
+    store::StoreError openError;
+    const store::RealmRef realm = openStore(&openError);
     if (!realm)
-        return store::StoreError::make(store::StoreError::Kind::Open, QStringLiteral("the store cannot be opened"));
+        return openError;
     const store::MaybeError failure = realm->safeWrite([&] {
         // Statuses first: the account's timelines, bookmarks and drafts hold copies of its id.
         realm->removeCascading(rowsOf(*realm, QStringLiteral("Status"), accountId));

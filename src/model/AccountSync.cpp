@@ -114,13 +114,7 @@ void AccountSync::sync(const QString& accountId) {
     fetchBlockedPages(client, accountId);
     fetchMutedPages(client, accountId);
 
-    if (const store::MaybeError error = realm->beginWrite()) {
-        qCCritical(lcModel).noquote() << "the account's sync time cannot be written:" << error->message;
-        return;
-    }
-    account.setLastSyncedAt(now);
-    if (const store::MaybeError error = realm->commitWrite())
-        qCCritical(lcModel).noquote() << "the account's sync time cannot be written:" << error->message;
+    writeOrLog(*realm, "the account's sync time", [&] { account.setLastSyncedAt(now); });
 }
 
 void AccountSync::storeProfile(const JSON& json, const QString& accountId) {

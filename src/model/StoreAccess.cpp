@@ -4,11 +4,14 @@
 
 namespace nuvra::model {
 
-store::RealmRef openStore() {
-    store::StoreError error;
-    store::RealmRef realm = store::Realm::openDefault(&error);
-    if (!realm)
-        qCCritical(lcModel).noquote() << "the store cannot be opened:" << error.message;
+store::RealmRef openStore(store::StoreError* error) {
+    store::StoreError failure;
+    store::RealmRef realm = store::Realm::openDefault(&failure);
+    if (!realm) {
+        qCCritical(lcModel).noquote() << "the store cannot be opened:" << failure.message;
+        if (error)
+            *error = failure;
+    }
     return realm;
 }
 

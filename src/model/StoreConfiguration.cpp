@@ -2,8 +2,7 @@
 
 #include "model/Account.h"
 #include "model/AccountSchema.h"
-#include "platform/LogCategories.h"
-#include "store/Realm.h"
+#include "model/StoreAccess.h"
 
 namespace nuvra::model {
 
@@ -19,11 +18,9 @@ store::MaybeError StoreConfiguration::configureDefaultStore(const QString& path)
     declareAccountClasses();
     store::Realm::setDefaultConfiguration(make(path));
     store::StoreError error;
-    store::RealmRef realm = store::Realm::openDefault(&error);
-    if (!realm) {
-        qCCritical(lcModel).noquote() << "the store cannot be opened:" << error.message;
+    const store::RealmRef realm = openStore(&error);
+    if (!realm)
         return error;
-    }
     Account::moveStoredCredentialsToKeychain(*realm);
     return std::nullopt;
 }
