@@ -1,6 +1,7 @@
 #include "status/StatusCellLayout.h"
 
 #include "settings/Default.h"
+#include "status/StatusRowGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,22 +86,10 @@ struct StackItem {
 };
 
 int layoutStack(std::initializer_list<StackItem> items, int x, int y, int width, int spacing) {
-    bool first = true;
-    int bottom = y;
-    for (const StackItem& item : items) {
-        if (!item.shown) {
-            *item.frame = QRect();
-            continue;
-        }
-        if (!first)
-            y += spacing;
-        first = false;
-        const int h = heightOf(item.height, width);
-        *item.frame = QRect(x, y, width, h);
-        y += h;
-        bottom = y;
-    }
-    return bottom;
+    StatusRowStack stack(x, y, width, spacing);
+    for (const StackItem& item : items)
+        *item.frame = stack.place(item.shown, [&item](int w) { return heightOf(item.height, w); });
+    return stack.bottom();
 }
 
 } // namespace

@@ -189,16 +189,16 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
     // The body spans the full width under the avatar.
     const int contentWidth = std::max(0, width - 2 * margin);
     StatusRowStack stack(margin, f.header.avatar.bottom() + 1 + spacing, contentWidth);
-    f.text = stack.place(true, text_->heightForWidth(contentWidth));
-    f.quoted = stack.place(!quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
+    f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
+    f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
     f.media = stack.place(!mediaView_->isHidden(),
-                          std::min(maximumMediaHeight, int(std::lround(contentWidth * singleImageHeight_))));
-    f.retweetedBy = stack.place(!retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
+                          [this](int w) { return std::min(maximumMediaHeight, int(std::lround(w * singleImageHeight_))); });
+    f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
     int rowHeight = CounterButton::buttonHeight;
     for (CounterButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_})
         rowHeight = std::max(rowHeight, button->sizeHint().height());
-    f.actionRow = stack.place(true, rowHeight);
-    f.source = stack.place(!sourceView_->isHidden(), sourceView_->lineHeight());
+    f.actionRow = stack.place(true, [rowHeight](int) { return rowHeight; });
+    f.source = stack.place(!sourceView_->isHidden(), [this](int) { return sourceView_->lineHeight(); });
     const int buttonWidth = std::max(0, (contentWidth - 4 * spacing) / 5);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};
     for (int i = 0; i < 5; ++i)

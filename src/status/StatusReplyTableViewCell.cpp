@@ -125,10 +125,10 @@ StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) 
     // The body stays in the text column, under the screen name.
     const int contentWidth = std::max(0, width - margin - textX);
     StatusRowStack stack(textX, f.header.screenName.bottom() + 1 + spacing, contentWidth);
-    f.text = stack.place(true, text_->heightForWidth(contentWidth));
-    f.quoted = stack.place(!quoted_->isHidden(), quotedStatusHeight(quoted_, contentWidth));
-    f.retweetedBy = stack.place(!retweetedBy_->isHidden(), retweetedBy_->heightForWidth(contentWidth));
-    f.media = stack.place(!mediaView_->isHidden(), int(std::lround(contentWidth * 9.0 / 16.0)));
+    f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
+    f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
+    f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
+    f.media = stack.place(!mediaView_->isHidden(), [](int w) { return int(std::lround(w * 9.0 / 16.0)); });
     f.height = stack.rowHeight(avatarFrame);
     f.replyIndicatorTop = QPoint(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2);
     return f;

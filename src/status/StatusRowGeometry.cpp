@@ -47,14 +47,14 @@ void placeStatusRowHeader(const StatusRowHeaderFrames& frames, QWidget* avatar, 
     screenName->setGeometry(frames.screenName);
 }
 
-QRect StatusRowStack::place(bool shown, int height) {
+QRect StatusRowStack::place(bool shown, const std::function<int(int)>& height) {
     if (!shown)
         return QRect();
     if (!first_)
-        y_ += spacing;
+        y_ += spacing_;
     first_ = false;
-    const QRect frame(x_, y_, width_, height);
-    y_ += height;
+    const QRect frame(x_, y_, width_, height(width_));
+    y_ += frame.height();
     return frame;
 }
 

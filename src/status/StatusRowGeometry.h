@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <functional>
 
 class QWidget;
 
@@ -50,9 +51,13 @@ void placeStatusRowHeader(const StatusRowHeaderFrames& frames, QWidget* avatar, 
 // Stacks the shown pieces of a row under one another, `spacing` apart, in one column.
 class StatusRowStack {
 public:
-    StatusRowStack(int x, int top, int width) : x_(x), y_(top), width_(width) {}
-    // The frame of the next piece, or an empty one (taking no room) when it is hidden.
-    QRect place(bool shown, int height);
+    StatusRowStack(int x, int top, int width, int spacing = StatusRowMetrics::spacing)
+        : x_(x), y_(top), width_(width), spacing_(spacing) {}
+    // The frame of the next piece, or an empty one (taking no room) when it is hidden. `height` is
+    // asked, with the column's width, only for a shown piece.
+    QRect place(bool shown, const std::function<int(int)>& height);
+    // The bottom of the last piece placed, or the top while none is.
+    int bottom() const { return y_; }
     // The row's height: the stack or the avatar, whichever reaches lower, plus the margin.
     int rowHeight(const QRect& avatar) const;
 
@@ -60,6 +65,7 @@ private:
     int x_;
     int y_;
     int width_;
+    int spacing_;
     bool first_ = true;
 };
 
