@@ -33,6 +33,22 @@ void updateListCopies(store::Realm& realm, const TwitterList& list, const Accoun
     }
 }
 
+// The store brought up to date, with the account `accountId` still in it; null when the store
+// cannot be opened or the account was removed while a request for it was under way (its rows are
+// then not written again).
+store::RealmRef openStoreForAccount(const QString& accountId, Account* account = nullptr) {
+    store::RealmRef realm = openStore();
+    if (!realm)
+        return nullptr;
+    realm->refresh();
+    const Account stored = Account::find(*realm, accountId);
+    if (stored.isNull())
+        return nullptr;
+    if (account)
+        *account = stored;
+    return realm;
+}
+
 // Empties a list an account row owns, deleting what it held.
 void clearOwnedList(store::Realm& realm, store::List& list) {
     realm.removeCascading(list.asResults());
@@ -121,13 +137,10 @@ void AccountSync::storeProfile(const JSON& json, const QString& accountId) {
     const std::optional<Account> profile = Account::fromJson(json, QString(), QString());
     if (!profile)
         return;
-    const store::RealmRef realm = openStore();
+    Account stored;
+    const store::RealmRef realm = openStoreForAccount(accountId, &stored);
     if (!realm)
         return;
-    realm->refresh();
-    Account stored = Account::find(*realm, accountId);
-    if (stored.isNull())
-        return; // removed while the request was under way
     writeOrLog(*realm, "the account's profile", [&] { stored.copyProfile(*profile); });
 }
 
@@ -135,7 +148,7 @@ void AccountSync::storeLists(const JSON& json, const QString& accountId) {
     const std::optional<JSON::Array> array = json.asArray();
     if (!array)
         return;
-    const store::RealmRef realm = openStore();
+    const store::RealmRef realm = openStoreForAccount(accountId);
     if (!realm)
         return;
     AccountLists row = AccountLists::getOrCreate(*realm, accountId);
@@ -161,7 +174,7 @@ void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId)
     const std::optional<JSON::Array> array = json.asArray();
     if (!array)
         return;
-    const store::RealmRef realm = openStore();
+    const store::RealmRef realm = openStoreForAccount(accountId);
     if (!realm)
         return;
     AccountSavedSearches row = AccountSavedSearches::getOrCreate(*realm, accountId);
@@ -197,7 +210,7 @@ bool AccountSync::storeFollowingPage(const JSON& items, const QString& accountId
     for (const JSON& item : *array)
         if (std::optional<User> user = User::fromJson(item))
             users.push_back(user->object());
-    const store::RealmRef realm = openStore();
+    const store::RealmRef realm = openStoreForAccount(accountId);
     if (!realm)
         return false;
     AccountFollowing row = AccountFollowing::getOrCreate(*realm, accountId);
@@ -234,7 +247,7 @@ bool AccountSync::storeBlockedPage(const JSON& items, const QString& accountId, 
         if (std::optional<QString> id = item["id_str"].asString())
             ids << *id;
     }
-    const store::RealmRef realm = openStore();
+    const store::RealmRef realm = openStoreForAccount(accountId);
     if (!realm)
         return false;
     return writeOrLog(*realm, "the blocked users", [&] {
@@ -269,7 +282,7 @@ bool AccountSync::storeMutedPage(const JSON& items, const QString& accountId) {
         if (id && screenName)
             muted.append({*id, *screenName});
     }
-    const store::RealmRef realm = openStore();
+    const store::RealmRef realm = openStoreForAccount(accountId);
     if (!realm)
         return false;
     if (!realm->schemaFor(kUserFilter)) {

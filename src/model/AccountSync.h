@@ -23,7 +23,8 @@ public:
     // account, or one synced within the hour whose per-account rows all exist, sends nothing.
     static void sync(const QString& accountId);
 
-    // The reply handlers (each opens the store on the main thread and writes in one transaction).
+    // The reply handlers (each opens the store on the main thread and writes in one transaction);
+    // a reply for an account removed meanwhile writes nothing.
     static void storeProfile(const JSON& json, const QString& accountId);
     static void storeLists(const JSON& json, const QString& accountId);
     static void storeSavedSearches(const JSON& json, const QString& accountId);
@@ -34,7 +35,8 @@ public:
     static void fetchFollowingPages(const Client& client, const QString& accountId);
     static void fetchBlockedPages(const Client& client, const QString& accountId);
     static void fetchMutedPages(const Client& client, const QString& accountId);
-    // One page each; true when it was written. `cursor` is the one the page was asked with: the
+    // One page each; true when it was written (false, which ends the pages, when the account was
+    // removed meanwhile). `cursor` is the one the page was asked with: the
     // first page (none) replaces what was stored, later ones add to it. Muted users are only added.
     static bool storeFollowingPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor);
     static bool storeBlockedPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor);
