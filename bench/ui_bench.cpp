@@ -220,9 +220,22 @@ void scrollStep(QAbstractScrollArea& area, int& position) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// Scrolls one step and paints the viewport with everything on it; returns nanoseconds. Events the
-// step posted are handled before the next step, untimed, as the event loop would between frames.
-qint64 scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas, qint64* scrollNs = nullptr) {
+// What one step cost a list: its own scrolling (moving widgets, blitting what stays on screen, laying
+// out what comes in) and the painting after it.
+struct StepNs {
+    qint64 scroll = 0;
+    qint64 paint = 0;
+    StepNs& operator+=(const StepNs& other) {
+        scroll += other.scroll;
+        paint += other.paint;
+        return *this;
+    }
+    qint64 total() const { return scroll + paint; }
+};
+
+// Scrolls one step, then paints the whole viewport with everything on it. Events the step posted are
+// handled before the next step, untimed, as the event loop would between frames.
+StepNs scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas) {
     QElapsedTimer timer;
     timer.start();
     scrollStep(area, position);
@@ -230,26 +243,26 @@ qint64 scrollAndPaint(QAbstractScrollArea& area, int& position, QImage& canvas, 
     QPainter painter(&canvas);
     area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
-    const qint64 total = timer.nsecsElapsed();
-    if (scrollNs)
-        *scrollNs += scrolled;
+    const StepNs step{scrolled, timer.nsecsElapsed() - scrolled};
     QCoreApplication::processEvents();
-    return total;
+    return step;
 }
 
 // The frame a user waits for: one scroll step, then the window's own repaint of what changed (a
 // blit and the uncovered edge, or whatever the view invalidated), scroll bar included.
-qint64 scrollAndFlush(QAbstractScrollArea& area, int& position) {
+StepNs scrollAndFlush(QAbstractScrollArea& area, int& position) {
     QElapsedTimer timer;
     timer.start();
     scrollStep(area, position);
+    const qint64 scrolled = timer.nsecsElapsed();
     QCoreApplication::sendPostedEvents(area.window(), QEvent::UpdateRequest);
-    const qint64 total = timer.nsecsElapsed();
+    const StepNs step{scrolled, timer.nsecsElapsed() - scrolled};
     QCoreApplication::processEvents();
-    return total;
+    return step;
 }
 
-// The three lists take turns, one timed step each, so they run under the same conditions.
+// The three lists take turns, one timed step each, so they run under the same conditions. Figures
+// per list and step: the scrolling, the painting, and ratios of the painting alone and of the step.
 template <typename Step>
 void sideBySide(benchmark::State& state, Step step) {
     rows();
@@ -257,26 +270,35 @@ void sideBySide(benchmark::State& state, Step step) {
     QtList plain;
     LabelList labels;
     int oursAt = 0, plainAt = 0, labelsAt = 0;
-    qint64 oursNs = 0, plainNs = 0, labelsNs = 0;
+    StepNs oursNs, plainNs, labelsNs;
     for (auto _ : state) {
         oursNs += step(ours.table, oursAt);
         plainNs += step(plain.view, plainAt);
         labelsNs += step(labels.area, labelsAt);
     }
     const double n = double(state.iterations());
-    state.counters["a_TableView_ms"] = oursNs / n / 1e6;
-    state.counters["b_QListView_ms"] = plainNs / n / 1e6;
-    state.counters["c_QLabels_ms"] = labelsNs / n / 1e6;
-    state.counters["a_over_b"] = double(oursNs) / double(std::max<qint64>(1, plainNs));
-    state.counters["c_over_a"] = double(labelsNs) / double(std::max<qint64>(1, oursNs));
+    const auto perStep = [n](qint64 ns) { return ns / n / 1e6; };
+    const auto ratio = [](qint64 over, qint64 under) { return double(over) / double(std::max<qint64>(1, under)); };
+    state.counters["a_TableView_scroll_ms"] = perStep(oursNs.scroll);
+    state.counters["a_TableView_paint_ms"] = perStep(oursNs.paint);
+    state.counters["b_QListView_scroll_ms"] = perStep(plainNs.scroll);
+    state.counters["b_QListView_paint_ms"] = perStep(plainNs.paint);
+    state.counters["c_QLabels_scroll_ms"] = perStep(labelsNs.scroll);
+    state.counters["c_QLabels_paint_ms"] = perStep(labelsNs.paint);
+    state.counters["a_over_b_paint"] = ratio(oursNs.paint, plainNs.paint);
+    state.counters["c_over_a_paint"] = ratio(labelsNs.paint, oursNs.paint);
+    state.counters["c_over_a_step"] = ratio(labelsNs.total(), oursNs.total());
 }
 
+// Painting the whole viewport after each step: what "paints a viewport" asks of each list.
 void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
     QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
     sideBySide(state, [&canvas](QAbstractScrollArea& area, int& position) { return scrollAndPaint(area, position, canvas); });
 }
 BENCHMARK(BM_ScrollPaintViewportSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The window's own frame after each step: a list that blits does less painting, and pays for the
+// blit in its scrolling.
 void BM_ScrollFrameSideBySide(benchmark::State& state) {
     sideBySide(state, scrollAndFlush);
 }
@@ -287,13 +309,13 @@ void BM_TableViewScrollPaint(benchmark::State& state) {
     OurList ours;
     QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
     int at = 0;
-    qint64 totalNs = 0, scrollNs = 0;
+    StepNs total;
     const int measuredBefore = ours.table.measureCount();
     for (auto _ : state)
-        totalNs += scrollAndPaint(ours.table, at, canvas, &scrollNs);
+        total += scrollAndPaint(ours.table, at, canvas);
     state.counters["rows_measured_while_scrolling"] = ours.table.measureCount() - measuredBefore;
-    state.counters["scroll_ms"] = scrollNs / double(state.iterations()) / 1e6;
-    state.counters["paint_ms"] = (totalNs - scrollNs) / double(state.iterations()) / 1e6;
+    state.counters["scroll_ms"] = total.scroll / double(state.iterations()) / 1e6;
+    state.counters["paint_ms"] = total.paint / double(state.iterations()) / 1e6;
     // Painting the same viewport again: what a frame costs when no new row came in.
     QElapsedTimer again;
     again.start();
