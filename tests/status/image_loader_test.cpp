@@ -199,3 +199,25 @@ TEST_F(LoaderFixture, ALoaderAnsweringInsideFetchFailsCleanlyAndCanBeRetried) {
         EXPECT_EQ(result->error, QStringLiteral("nothing here"));
     }
 }
+
+// A completion that starts a load which fails at once delivers inside the first delivery; a view
+// reused after that inner delivery must still not get the outer, late image.
+TEST_F(LoaderFixture, ACancelAfterANestedDeliveryStillHolds) {
+    ImageLoader loader(options());
+    ImageRequest shared{QUrl(QStringLiteral("bench://shared.gif"))};
+    shared.loader = std::make_shared<FixedBytesLoader>(twoFrameGif());
+    ImageRequest failing{QUrl(QStringLiteral("instagram://p/none"))};
+    failing.loader = std::make_shared<AtOnceFailingLoader>();
+
+    ImageLoadToken second;
+    ImageLoadToken inner;
+    bool innerDone = false, secondCalled = false;
+    ImageLoadToken first = loader.load(shared, [&](const ImageResult&) {
+        inner = loader.load(failing, [&](const ImageResult&) { innerDone = true; });
+        second.cancel(); // the second view is reused for another status
+    });
+    second = loader.load(shared, [&](const ImageResult&) { secondCalled = true; });
+    ASSERT_TRUE(spinUntil([&] { return innerDone; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(secondCalled);
+}

@@ -171,9 +171,16 @@ ImageLoadToken ImageLoader::load(const ImageRequest& request, ImageCompletion co
     return ImageLoadToken(this, key, waiter);
 }
 
+std::vector<ImageLoader::Waiter>* ImageLoader::waitersBeingDelivered(const QString& key) const {
+    for (const Delivery& delivery : delivering_)
+        if (delivery.key == key)
+            return delivery.waiters;
+    return nullptr;
+}
+
 bool ImageLoader::hasWaiter(const QString& key, quint64 waiter) const {
-    if (delivering_ && key == deliveringKey_)
-        return std::any_of(delivering_->begin(), delivering_->end(),
+    if (const auto* delivering = waitersBeingDelivered(key))
+        return std::any_of(delivering->begin(), delivering->end(),
                            [&](const Waiter& w) { return w.id == waiter && w.completion; });
     const auto job = jobs_.constFind(key);
     if (job == jobs_.constEnd())
@@ -182,8 +189,8 @@ bool ImageLoader::hasWaiter(const QString& key, quint64 waiter) const {
 }
 
 void ImageLoader::cancelWaiter(const QString& key, quint64 waiter) {
-    if (delivering_ && key == deliveringKey_) {
-        for (Waiter& w : *delivering_)
+    if (auto* delivering = waitersBeingDelivered(key)) {
+        for (Waiter& w : *delivering)
             if (w.id == waiter && w.completion) {
                 w.completion = nullptr;
                 ++stats_.droppedResults;
@@ -392,15 +399,13 @@ void ImageLoader::finish(const QString& key, Decoded decoded) {
         qCDebug(lcPlatform) << "Image load failed:" << job.request.url.toDisplayString() << decoded.error;
     }
     stats_.droppedResults += job.cancelledWaiters;
-    deliveringKey_ = key;
-    delivering_ = &job.waiters;
+    delivering_.push_back({key, &job.waiters});
     for (size_t i = 0; i < job.waiters.size(); ++i) {
         ImageCompletion completion = std::exchange(job.waiters[i].completion, nullptr);
         if (completion)
             completion(result);
     }
-    delivering_ = nullptr;
-    deliveringKey_.clear();
+    delivering_.pop_back();
     emit loadFinished(key, result.ok());
 }
 

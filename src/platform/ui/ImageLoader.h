@@ -142,9 +142,14 @@ private:
     QHash<QString, Job> jobs_;
     QHash<QString, std::shared_ptr<ImageDataLoader>> namedLoaders_;
     quint64 nextWaiter_ = 1;
-    // The waiters being called back right now, so a cancel during delivery still holds.
-    QString deliveringKey_;
-    std::vector<Waiter>* delivering_ = nullptr;
+    // The waiters being called back right now, so a cancel during delivery still holds. A completion
+    // can start a load that finishes at once, so deliveries nest: innermost last.
+    struct Delivery {
+        QString key;
+        std::vector<Waiter>* waiters;
+    };
+    std::vector<Delivery> delivering_;
+    std::vector<Waiter>* waitersBeingDelivered(const QString& key) const;
     Stats stats_;
 };
 
