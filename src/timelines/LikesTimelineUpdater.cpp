@@ -6,6 +6,7 @@
 #include "store/Realm.h"
 #include "timelines/RefreshTimer.h"
 #include "timelines/StatusIds.h"
+#include "timelines/TimelineWrite.h"
 
 namespace nuvra::timelines {
 
@@ -91,29 +92,18 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
     client_->fetchFavorites(
         std::nullopt, page, workQueue_,
         [accountId, complete](const JSON& reply, const HTTPResponse&) {
-            const store::RealmRef realm = store::Realm::openDefault();
-            if (!realm || !reply.asArray()) {
+            // A reply that is not an array is ignored: no write, so lastUpdate stays as it was.
+            if (!reply.asArray()) {
                 complete(0);
                 return;
             }
-            realm->refresh();
-            std::vector<model::Status> statuses = model::Status::fromJsonArray(reply, accountId);
-            std::vector<store::Object> objects;
-            for (const model::Status& status : statuses)
-                objects.push_back(status.object());
-            bool stored = false;
-            const store::MaybeError error = realm->safeWrite([&] {
-                model::LikesTimeline timeline = model::LikesTimeline::find(*realm, accountId);
-                if (timeline.isNull())
-                    return;
-                store::List list = timeline.statuses().list();
-                list.append(objects);
-                timeline.setLastUpdate(platform::Scheduler::shared().now());
-                stored = true;
-            });
-            if (error)
-                qCWarning(lcTimelines) << "storing older likes failed:" << error->message;
-            complete(stored && !error ? int(objects.size()) : 0);
+            const TimelineLocator likes = [accountId](store::Realm& realm) {
+                return model::Timeline(model::LikesTimeline::find(realm, accountId));
+            };
+            const TimelineWriteResult result =
+                writeFetchedStatuses(accountId, likes, model::Status::fromJsonArray(reply, accountId),
+                                     Placement::bottom, platform::Scheduler::shared().now(), /*filter=*/false);
+            complete(result.written ? result.kept : 0);
         },
         [complete](const RequestError& error) {
             qCInfo(lcTimelines) << "loading older likes failed:" << error.description();

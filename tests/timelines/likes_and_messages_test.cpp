@@ -41,6 +41,10 @@ protected:
             ids.append(s.id());
         return ids;
     }
+    std::optional<QDateTime> lastUpdate() {
+        realm().refresh();
+        return model::LikesTimeline::find(realm(), kDemo).lastUpdate();
+    }
     qsizetype rows(const QString& className, const QString& predicate, const QString& value) {
         realm().refresh();
         return realm().objects(className).filter(predicate, {value}).count();
@@ -74,12 +78,16 @@ TEST_F(Likes, RefreshReplacesStoredLikesAndCompletesAfterTheWrite) {
     EXPECT_FALSE(requests[0].hasQueryItem(QStringLiteral("count")));
     EXPECT_FALSE(requests[0].hasQueryItem(QStringLiteral("user_id")));
 
-    // Load more appends the older page below the last stored like.
+    EXPECT_EQ(lastUpdate(), clock_.now());
+
+    // Load more appends the older page below the last stored like and stamps the timeline again.
     service->clearRequests();
+    clock_.advance(std::chrono::seconds(60));
     EXPECT_EQ(loadMore(), 14);
     const QStringList all = likedIds();
     EXPECT_EQ(all.size(), 34);
     EXPECT_EQ(all.mid(0, 20), seenInCompletion);
+    EXPECT_EQ(lastUpdate(), clock_.now());
     const auto more = requestsTo(kLikesPath);
     ASSERT_EQ(more.size(), 1);
     EXPECT_EQ(more[0].queryItemValue(QStringLiteral("max_id")), QString::number(seenInCompletion.last().toLongLong() - 1));
@@ -92,10 +100,12 @@ TEST_F(Likes, FailuresAndOddRepliesChangeNothingButStillComplete) {
     updater_->update(true, [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(likedIds(), (QStringList{"11", "10"}));
+    EXPECT_EQ(lastUpdate(), std::nullopt);
 
     ASSERT_TRUE(service->setFault(kLikesPath, 200, QStringLiteral("empty"), 1, 0));  // not an array
     EXPECT_EQ(loadMore(), 0);
     EXPECT_EQ(likedIds(), (QStringList{"11", "10"}));
+    EXPECT_EQ(lastUpdate(), std::nullopt) << "a reply that is not an array stamps nothing";
     EXPECT_EQ(requestsTo(kLikesPath).last().queryItemValue(QStringLiteral("max_id")), QStringLiteral("9"));
 
     // Nothing stored to page from: 0 at once, no request.
