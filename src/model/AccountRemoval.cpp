@@ -65,6 +65,7 @@ store::MaybeError removeAccountData(const QString& accountId) {
     const store::RealmRef realm = openStore(&openError);
     if (!realm)
         return openError;
+    QStringList draftFiles;
     const store::MaybeError failure = realm->safeWrite([&] {
         // Statuses first: the account's timelines, bookmarks and drafts hold copies of its id.
         realm->removeCascading(rowsOf(*realm, QStringLiteral("Status"), accountId));
@@ -79,7 +80,7 @@ store::MaybeError removeAccountData(const QString& accountId) {
         realm->remove(rowsOf(*realm, nameOf(BlockedUser::className), accountId));
         removeDirectMessages(*realm, accountId);
         for (const store::Object& draft : rowsOf(*realm, QStringLiteral("StatusUpdateDraft"), accountId).objects())
-            StatusUpdateDraft::remove(StatusUpdateDraft(draft), *realm);
+            draftFiles += StatusUpdateDraft::remove(StatusUpdateDraft(draft), *realm);
         realm->removeCascading(rowsOf(*realm, nameOf(Bookmark::className), accountId));
         // The mute filters belong to the settings, which declare them when the application runs.
         for (const QString& filter : {QStringLiteral("UserFilter"), QStringLiteral("KeywordFilter"),
@@ -91,6 +92,8 @@ store::MaybeError removeAccountData(const QString& accountId) {
         qCCritical(lcModel).noquote() << "the account's data could not be removed:" << failure->message;
         return failure;
     }
+    // Only now are the drafts gone for good: a write that failed keeps them with their files.
+    StatusUpdateDraft::deleteAttachmentFiles(draftFiles);
     if (!Account::removeCredentials(accountId))
         qCWarning(lcModel) << "the removed account's keychain item could not be deleted";
     TwitterClient::removeClient(accountId);

@@ -89,16 +89,24 @@ QStringList StatusUpdateDraft::excludeRecipients() const {
     return ids;
 }
 
-void StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Realm& realm) {
-    remove(draft, realm, attachmentsFolder());
-}
-
-void StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Realm& realm, const QString& filesFolder) {
+QStringList StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Realm& realm) {
+    QStringList files;
     for (const DraftAttachment& attachment : draft.media()) {
         const QUrl url(attachment.url(), QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
+        if (url.isValid() && url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    // The reply and quote copies, the attachments and the draft go together.
+    realm.removeCascading(draft.object());
+    return files;
+}
+
+void StatusUpdateDraft::deleteAttachmentFiles(const QStringList& paths) {
+    deleteAttachmentFiles(paths, attachmentsFolder());
+}
+
+void StatusUpdateDraft::deleteAttachmentFiles(const QStringList& paths, const QString& filesFolder) {
+    for (const QString& path : paths) {
         if (!isInsideFolder(path, filesFolder)) {
             if (QFileInfo::exists(path))
                 qCWarning(lcModel) << "a draft's attachment outside the attachments folder is left in place";
@@ -106,8 +114,6 @@ void StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Realm& rea
         }
         QFile::remove(path);
     }
-    // The reply and quote copies, the attachments and the draft go together.
-    realm.removeCascading(draft.object());
 }
 
 }  // namespace nuvra::model

@@ -72,12 +72,15 @@ public:
     ModelList<DraftAttachment> media() const { return ModelList<DraftAttachment>(object_.list(Prop::media)); }
     QStringList excludeRecipients() const;
 
-    // Deletes a stored draft inside the caller's write on `realm`: the files of its attachments
-    // (only those inside attachmentsFolder(); a video's own file stays), its reply and quote
-    // copies with everything they hold, its attachments and the draft itself.
-    static void remove(const StatusUpdateDraft& draft, store::Realm& realm);
-    // The same with another folder for the attachment files (tests).
-    static void remove(const StatusUpdateDraft& draft, store::Realm& realm, const QString& filesFolder);
+    // Deletes a stored draft inside the caller's write on `realm`: its reply and quote copies with
+    // everything they hold, its attachments and the draft itself. Returns the local files of its
+    // attachments (a video's own file is not among them) and deletes none of them: a write that
+    // fails or is cancelled keeps the draft, which still needs its files. The caller hands them to
+    // deleteAttachmentFiles once the write has committed.
+    [[nodiscard]] static QStringList remove(const StatusUpdateDraft& draft, store::Realm& realm);
+    // Deletes the files `remove` returned, only those inside attachmentsFolder() (or `filesFolder`).
+    static void deleteAttachmentFiles(const QStringList& paths);
+    static void deleteAttachmentFiles(const QStringList& paths, const QString& filesFolder);
 
 protected:
     using ModelObject::text;

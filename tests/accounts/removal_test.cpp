@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 using namespace accountstest;
 
 namespace {
@@ -129,4 +131,39 @@ TEST_F(RemovalTest, AnAccountWithoutListsSearchesOrFollowedUsersIsRemovedAll) {
     EXPECT_EQ(count(QStringLiteral("HomeTimeline")), 0);
     // Removing it again finds nothing and still succeeds.
     EXPECT_FALSE(removeAccountData(QStringLiteral("3")));
+}
+
+// A removal whose write fails part way (here a statement that runs after the drafts were removed)
+// leaves everything as it was: the account, its drafts and their attachment files. The files go
+// only with a removal that commits.
+TEST_F(RemovalTest, AFailedRemovalKeepsTheDraftsAndTheirFiles) {
+    fillAccount(QStringLiteral("1"));
+    const QString file = attachmentsFolder() + QStringLiteral("/draft-1.jpg");
+    ASSERT_TRUE(QFile::exists(file));
+
+    // Another connection to the file makes deleting any bookmark fail, which the account's removal
+    // does after its drafts.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+    const auto exec = [&](const char* sql) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+    };
+    exec("CREATE TRIGGER keep_bookmarks BEFORE DELETE ON \"c_Bookmark\" BEGIN SELECT RAISE(ABORT, 'kept'); END");
+
+    EXPECT_TRUE(removeAccountData(QStringLiteral("1")).has_value());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(count(QStringLiteral("StatusUpdateDraft"), QStringLiteral("accountId == '1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("DraftAttachment")), 1);
+    EXPECT_FALSE(Account::find(*realm, QStringLiteral("1")).isNull());
+    EXPECT_TRUE(Account::readCredentials(QStringLiteral("1")));
+
+    exec("DROP TRIGGER keep_bookmarks");
+    sqlite3_close(db);
+    ASSERT_FALSE(removeAccountData(QStringLiteral("1")));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(count(QStringLiteral("StatusUpdateDraft")), 0);
+    EXPECT_EQ(count(QStringLiteral("DraftAttachment")), 0);
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 using namespace nuvra;
 using namespace nuvra::model;
 using namespace nuvra::model::testing;
@@ -99,7 +101,7 @@ TEST(Drafts, HoldTheirOwnCopiesOfTheReplyAndTheQuote) {
         realm->add(Status::fromJson(replyJson, QStringLiteral("1001"))->object());
     }).has_value());
     const qsizetype users = realm->objects(QStringLiteral("User")).count();
-    ASSERT_FALSE(realm->safeWrite([&] { StatusUpdateDraft::remove(draft, *realm); }).has_value());
+    ASSERT_FALSE(realm->safeWrite([&] { EXPECT_TRUE(StatusUpdateDraft::remove(draft, *realm).isEmpty()); }).has_value());
     EXPECT_EQ(realm->objects(QStringLiteral("StatusUpdateDraft")).count(), 0);
     // The stored tweet with its quote and their nested statuses stay; the copies are gone.
     EXPECT_EQ(realm->objects(QStringLiteral("Status")).count(), 3);
@@ -136,7 +138,12 @@ TEST(Drafts, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder) {
         draft = StatusUpdateDraft(realm->add(
             StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(), Status(), attachments, std::nullopt).object()));
     }).has_value());
-    ASSERT_FALSE(realm->safeWrite([&] { StatusUpdateDraft::remove(draft, *realm); }).has_value());
+    QStringList files;
+    ASSERT_FALSE(realm->safeWrite([&] { files = StatusUpdateDraft::remove(draft, *realm); }).has_value());
+    // Removing the draft deletes no file: that waits for the commit.
+    for (const QString& path : {picture, thumbnail, video, outside, link})
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    StatusUpdateDraft::deleteAttachmentFiles(files);
 
     EXPECT_FALSE(QFile::exists(picture));
     EXPECT_FALSE(QFile::exists(thumbnail));
@@ -146,6 +153,62 @@ TEST(Drafts, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder) {
     EXPECT_TRUE(QFile::exists(outside));  // the link's target
     EXPECT_EQ(realm->objects(QStringLiteral("StatusUpdateDraft")).count(), 0);
     EXPECT_EQ(realm->objects(QStringLiteral("DraftAttachment")).count(), 0);
+}
+
+// A write that removes drafts and then does not commit (its block fails, a statement in it fails,
+// or it is cancelled) keeps the drafts, so it must keep their files too: removing a draft hands its
+// files back and deletes none of them.
+TEST(Drafts, AWriteThatDoesNotCommitKeepsTheDraftsAndTheirFiles) {
+    StoreFolder folder;
+    store::RealmRef realm = folder.open();
+    ASSERT_TRUE(realm);
+    const QString inside = attachmentsFolder();
+    QDir(inside).removeRecursively();
+    const QString picture = touch(inside + QLatin1String("/kept.jpg"));
+    StatusUpdateDraft draft;
+    ASSERT_FALSE(realm->safeWrite([&] {
+        const QList<DraftAttachment> attachments = {
+            DraftAttachment::make(fileUrl(picture), std::nullopt, AttachmentType::image, std::nullopt)};
+        draft = StatusUpdateDraft(realm->add(
+            StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(), Status(), attachments, std::nullopt).object()));
+    }).has_value());
+
+    const struct {
+        const char* name;
+        std::function<store::MaybeError(store::Realm&)> end;
+        bool reportsFailure;  // a block that cancels its own write gets no error back
+    } endings[] = {
+        {"the block reports a failure",
+         [](store::Realm&) -> store::MaybeError { return store::StoreError::make(store::StoreError::Kind::Block, QStringLiteral("no")); },
+         true},
+        {"a statement fails",
+         [](store::Realm& r) -> store::MaybeError {
+             for (int i = 0; i < 2; ++i)
+                 r.create(QStringLiteral("HomeTimeline"), {{QStringLiteral("accountId"), QStringLiteral("1001")}});
+             return std::nullopt;
+         },
+         true},
+        {"the write is cancelled",
+         [](store::Realm& r) -> store::MaybeError {
+             r.cancelWrite();
+             return std::nullopt;
+         },
+         false},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        QStringList files;
+        const store::MaybeError error = realm->safeWrite([&] {
+            files = StatusUpdateDraft::remove(draft, *realm);
+            return ending.end(*realm);
+        });
+        EXPECT_EQ(files, QStringList{picture});
+        EXPECT_TRUE(QFile::exists(picture));
+        EXPECT_EQ(realm->objects(QStringLiteral("StatusUpdateDraft")).count(), 1);
+        EXPECT_EQ(realm->objects(QStringLiteral("DraftAttachment")).count(), 1);
+        EXPECT_FALSE(realm->isInWriteTransaction());
+        EXPECT_EQ(error.has_value(), ending.reportsFailure);
+    }
 }
 
 }  // namespace
