@@ -58,7 +58,7 @@ void StatusDetailTableViewCell::setupLayout() {
         if (auto* d = delegate())
             d->didTapSourceLabel(sourceView_);
     });
-    mediaView_->setDelegate(this);
+    routeStatusMediaTaps(this, mediaView_, quoted_);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::center;
     routeStatusTextLinks(
         text_, this,
@@ -74,7 +74,6 @@ void StatusDetailTableViewCell::setupLayout() {
         if (auto* d = delegate())
             d->didTapQuotedStatus();
     });
-    quoted_->setImageDelegate(this);
 
     connect(replyButton_->button(), &QAbstractButton::clicked, this, [this] {
         if (auto* d = delegate())

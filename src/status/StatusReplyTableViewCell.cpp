@@ -45,7 +45,7 @@ void StatusReplyTableViewCell::setupLayout() {
             d->didTapAvatar(this);
     });
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mediaView_->setDelegate(this);
+    routeStatusMediaTaps(this, mediaView_, quoted_);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
     routeStatusTextLinks(
         text_, this,

@@ -6,6 +6,7 @@
 #include "status/ElidedLabel.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
+#include "status/StatusMediaView.h"
 #include "status/StatusFonts.h"
 #include "status/StatusText.h"
 
@@ -95,6 +96,11 @@ void showQuotedStatus(QuotedStatusView* quoted, const model::Status& status) {
     }
     quoted->configure(quotedStatus);
     quoted->show();
+}
+
+void routeStatusMediaTaps(StatusMediaViewDelegate* row, StatusMediaView* media, QuotedStatusView* quoted) {
+    media->setDelegate(row);
+    quoted->setImageDelegate(row);
 }
 
 int quotedStatusHeight(const QuotedStatusView* quoted, int width) {

@@ -22,6 +22,8 @@ class AvatarView;
 class ElidedLabel;
 class QuotedStatusView;
 class RetweetedByView;
+class StatusMediaView;
+class StatusMediaViewDelegate;
 
 // The pieces every status row (timeline, reply chain, focused status) fills the same way; each
 // cell keeps its own arrangement and its own delegate calls.
@@ -60,6 +62,10 @@ void showStatusAuthor(const model::User& author, AvatarView* avatar, ElidedLabel
 
 // The quoted box shows the quoted status, or hides when there is none.
 void showQuotedStatus(QuotedStatusView* quoted, const model::Status& status);
+
+// Taps on the row's own media and on the media of its quoted box both go to the row, which passes
+// them to its delegate.
+void routeStatusMediaTaps(StatusMediaViewDelegate* row, StatusMediaView* media, QuotedStatusView* quoted);
 
 // The quoted box's height at a width, its size hint when it has no height-for-width answer.
 int quotedStatusHeight(const QuotedStatusView* quoted, int width);

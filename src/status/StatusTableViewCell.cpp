@@ -69,11 +69,10 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
 
     avatar_->setCursor(Qt::PointingHandCursor);
     new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
-    mediaView_->setDelegate(this);
+    routeStatusMediaTaps(this, mediaView_, quoted_);
     new TapRecognizer(inReplyTo_->label(), [this] { didTapInReplyTo(); }, false);
     new TapRecognizer(retweetedBy_, [this] { didTapRetweetedBy(); });
     new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
-    quoted_->setImageDelegate(this);
 
     connect(likeButton_->button(), &QAbstractButton::clicked, this, [this] { didPressLike(); });
     connect(retweetButton_->button(), &QAbstractButton::clicked, this, [this] { didPressRetweet(); });

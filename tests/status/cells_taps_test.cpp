@@ -1,5 +1,7 @@
 #include "cells_test_support.h"
 #include "platform/ui/TableView.h"
+#include "status/StatusDetailTableViewCell.h"
+#include "status/StatusReplyTableViewCell.h"
 
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -8,6 +10,14 @@ using namespace nuvra::status;
 using namespace cellstest;
 
 namespace {
+
+// "image <index> of <ids of all the media>"
+QString describeImage(int index, const QList<MediaEntity>& entities) {
+    QStringList ids;
+    for (const MediaEntity& entity : entities)
+        ids.append(entity.id());
+    return QStringLiteral("image %1 of ").arg(index) + ids.join(QLatin1Char(','));
+}
 
 // Writes every report of a cell as one line of text.
 struct Recorder : StatusTableViewCellDelegate {
@@ -29,7 +39,7 @@ struct Recorder : StatusTableViewCellDelegate {
         add(cell, QStringLiteral("media ") + entity.id());
     }
     void didSelectImage(StatusTableViewCell* cell, int index, const QList<MediaEntity>& entities) override {
-        add(cell, QStringLiteral("image %1 of %2").arg(index).arg(entities.size()));
+        add(cell, describeImage(index, entities));
     }
     void didSelectAction(StatusTableViewCell* cell, StatusAction action) override {
         add(cell, QStringLiteral("action ") + rawValue(action));
@@ -118,8 +128,8 @@ TEST_F(TapTest, RetweetedByRowAndMediaTiles) {
     const StatusMediaView* strip = cell->mediaView();
     click(cell->mediaView(), strip->tileFrame(1).center().toPoint());
     click(cell->mediaView(), strip->tileFrame(0).center().toPoint());
-    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("retweetedBy"), QStringLiteral("image 1 of 2"),
-                                            QStringLiteral("image 0 of 2")}));
+    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("retweetedBy"), QStringLiteral("image 1 of p1,p2"),
+                                            QStringLiteral("image 0 of p1,p2")}));
 
     Status single = makeStatus(QStringLiteral("one video"), QStringLiteral("8"));
     addMedia(single, MediaEntity::Type::video, QStringLiteral("v1"), QString(), 1.0);
@@ -127,6 +137,93 @@ TEST_F(TapTest, RetweetedByRowAndMediaTiles) {
     QTest::qWait(QApplication::doubleClickInterval() + 50); // not a double click on the same spot
     click(cell->mediaView(), cell->mediaView()->tileFrame(0).center().toPoint());
     EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("media v1")});
+}
+
+namespace {
+
+// The media and quoted-box reports of the focused and reply rows, written as Recorder writes them;
+// their other reports are not wanted here.
+template <class Delegate>
+struct MediaRecorder : Delegate {
+    void didSelectLink(const StatusLink&) override {}
+    void didLongPressLink(const StatusLink&, QWidget*, const QPoint&) override {}
+    void didSelectMedia(const MediaEntity& entity) override { lines.append(QStringLiteral("media ") + entity.id()); }
+    void didSelectImage(int index, const QList<MediaEntity>& entities) override {
+        lines.append(describeImage(index, entities));
+    }
+    QStringList take() { return std::exchange(lines, {}); }
+    QStringList lines;
+};
+
+struct DetailMediaRecorder : MediaRecorder<StatusDetailTableViewCellDelegate> {
+    void didTapAvatar() override {}
+    void didTapQuotedStatus() override { lines.append(QStringLiteral("quoted")); }
+    void didTapReply() override {}
+    void didTapQuote() override {}
+    void didTapRetweet(StatusDetailTableViewCell*) override {}
+    void didTapLike(StatusDetailTableViewCell*) override {}
+    void didLongPressLikeButton(CounterButton*) override {}
+    void didLongPressRetweetButton(CounterButton*) override {}
+    void didTapMore(QWidget*) override {}
+    void didTapSourceLabel(QWidget*) override {}
+    void didTapRetweeters() override {}
+};
+
+struct ReplyMediaRecorder : MediaRecorder<StatusReplyTableViewCellDelegate> {
+    void didTapAvatar(StatusReplyTableViewCell*) override {}
+    void didTapQuotedStatus(StatusReplyTableViewCell*) override { lines.append(QStringLiteral("quoted")); }
+};
+
+// Shows the status in a new row of this kind, clicks tile `index` of the quoted box's media and
+// returns what the row's delegate heard.
+template <class Cell, class CellRecorder>
+QStringList tapQuotedTile(const Status& status, int index) {
+    CellRecorder recorder;
+    Cell cell;
+    if constexpr (std::is_same_v<Cell, StatusTableViewCell>)
+        cell.setStatusDelegate(&recorder);
+    else
+        cell.setDelegate(&recorder);
+    cell.configure(status);
+    cell.resize(420, cell.preferredHeight(420));
+    cell.show();
+    QApplication::processEvents();
+    const StatusMediaView* strip = cell.quoted()->iv;
+    EXPECT_TRUE(strip->isVisible());
+    click(cell.quoted()->iv, strip->tileFrame(index).center().toPoint());
+    return recorder.take();
+}
+
+} // namespace
+
+// A tap on a medium of the quoted box opens that medium through the row's delegate, exactly as a
+// tap on the row's own media does, in all three status rows; the box's own tap does not fire.
+TEST(QuotedMediaTap, ReachesTheRowsDelegateWithTheTappedMedium) {
+    setLayout(0);
+    Status oneMedium = makeStatus(QStringLiteral("quoting one"), QStringLiteral("300"));
+    Status quotedOne = makeStatus(QStringLiteral("one photo"), QStringLiteral("301"));
+    addMedia(quotedOne, MediaEntity::Type::photo, QStringLiteral("q1"), QString(), 1.0);
+    oneMedium.setQuotedStatus(quotedOne);
+    Status threeMedia = makeStatus(QStringLiteral("quoting three"), QStringLiteral("302"));
+    Status quotedThree = makeStatus(QStringLiteral("three photos"), QStringLiteral("303"));
+    for (const char* id : {"q1", "q2", "q3"})
+        addMedia(quotedThree, MediaEntity::Type::photo, QString::fromLatin1(id), QString(), 1.0);
+    threeMedia.setQuotedStatus(quotedThree);
+
+    struct Row {
+        const char* name;
+        QStringList (*tap)(const Status&, int);
+    };
+    const Row rows[] = {
+        {"timeline row", &tapQuotedTile<StatusTableViewCell, Recorder>},
+        {"focused row", &tapQuotedTile<StatusDetailTableViewCell, DetailMediaRecorder>},
+        {"reply row", &tapQuotedTile<StatusReplyTableViewCell, ReplyMediaRecorder>},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.tap(oneMedium, 0), QStringList{QStringLiteral("media q1")});
+        EXPECT_EQ(row.tap(threeMedia, 2), QStringList{QStringLiteral("image 2 of q1,q2,q3")});
+    }
 }
 
 TEST_F(TapTest, LinkLongPressReportsTheLabelAndThePoint) {
