@@ -1,6 +1,7 @@
 #include "status/ImagePeekController.h"
 
 #include "platform/ui/ImageLoader.h"
+#include "status/MediaAspectRatio.h"
 
 #include <cmath>
 
@@ -39,9 +40,8 @@ void ImagePeekController::load() {
 }
 
 QSize ImagePeekController::preferredContentSize(int width) const {
-    double ratio = 16.0 / 9.0;
-    if (index_ >= 0 && index_ < entities_.size() && entities_[index_].aspectRatio() > 0)
-        ratio = entities_[index_].aspectRatio();
+    const double ratio =
+        index_ >= 0 && index_ < entities_.size() ? mediaAspectRatio(entities_[index_]) : defaultMediaAspectRatio;
     return QSize(width, int(std::lround(width / ratio)));
 }
 

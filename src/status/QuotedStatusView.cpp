@@ -1,5 +1,6 @@
 #include "status/QuotedStatusView.h"
 
+#include "status/MediaAspectRatio.h"
 #include "status/RoundedBackground.h"
 #include "status/StatusCellLayout.h"
 #include "status/StatusFonts.h"
@@ -54,7 +55,7 @@ void QuotedStatusView::layoutRegular() {
     stack->addWidget(inReplyTo);
     stack->addWidget(text);
     stack->addWidget(iv);
-    iv->setHeightForWidthRatio(16.0 / 9.0);
+    iv->setHeightForWidthRatio(defaultMediaAspectRatio);
 }
 
 void QuotedStatusView::layoutCompact() {

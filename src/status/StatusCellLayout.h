@@ -1,5 +1,7 @@
 #pragma once
 
+#include "status/MediaAspectRatio.h"
+
 #include <QRect>
 #include <array>
 #include <functional>
@@ -41,7 +43,7 @@ struct StatusCellLayoutInput {
     bool showRetweetedBy = false;
     // The media height per width in the regular and wide layouts (9/16, or 1 / the single
     // medium's ratio in fit mode); capped at maximumMediaHeight.
-    double mediaHeightMultiplier = 9.0 / 16.0;
+    double mediaHeightMultiplier = defaultMediaHeightPerWidth;
     // Heights of the variable views for a width.
     std::function<int(int)> inReplyToHeight;
     std::function<int(int)> textHeight;

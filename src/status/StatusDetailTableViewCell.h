@@ -9,6 +9,7 @@
 #include "status/CellContentView.h"
 #include "status/CounterButton.h"
 #include "status/ElidedLabel.h"
+#include "status/MediaAspectRatio.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
 #include "status/StatusCellContextMenu.h"
@@ -135,7 +136,7 @@ private:
     CounterButton* moreButton_;
     ElidedLabel* sourceView_;
     StatusMediaView* mediaView_;
-    double singleImageHeight_ = 9.0 / 16.0;
+    double singleImageHeight_ = defaultMediaHeightPerWidth;
     platform::TextAttributes textAttributes_;
 };
 

@@ -12,7 +12,6 @@
 namespace nuvra::status {
 
 namespace {
-constexpr double kDefaultAspectRatio = 16.0 / 9.0;
 constexpr int kBadgeImageSide = 28;
 // The name under which the media subsystem registers the outside photo service's loader; its
 // addresses load through nothing else.
@@ -169,8 +168,7 @@ void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& 
 }
 
 void StatusMediaView::showTiles(int count, bool singleIsVideo, double singleAspectRatio) {
-    aspectRatio_ = count == 1 && singleAspectRatio > 0 && std::isfinite(singleAspectRatio) ? singleAspectRatio
-                                                                                          : kDefaultAspectRatio;
+    aspectRatio_ = count == 1 ? mediaAspectRatio(singleAspectRatio) : defaultMediaAspectRatio;
     videoOverlay_->hide();
     if (count == 1) {
         placeSingle(singleIsVideo);
@@ -191,7 +189,7 @@ QRectF StatusMediaView::tileFrame(int index) const {
         return {};
     switch (placed_) {
     case 1: {
-        const double ratio = aspectRatio_ > 0 && std::isfinite(aspectRatio_) ? aspectRatio_ : kDefaultAspectRatio;
+        const double ratio = aspectRatio_;
         switch (singleImageDisplayMode) {
         case DisplayMode::fit: return frame(0, 0, ratio * H, H);
         case DisplayMode::fill: return frame(0, 0, W, H);
@@ -254,7 +252,7 @@ int StatusMediaView::heightForWidth(int width) const {
 
 QSize StatusMediaView::sizeHint() const {
     const int width = this->width() > 0 ? this->width() : 300;
-    return QSize(width, heightRatio_ > 0 ? heightForWidth(width) : width * 9 / 16);
+    return QSize(width, heightRatio_ > 0 ? heightForWidth(width) : int(width * defaultMediaHeightPerWidth));
 }
 
 std::optional<std::pair<EntityImageView*, int>> StatusMediaView::tile(const QPoint& point) const {

@@ -4,6 +4,7 @@
 #include "model/MediaEntity.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/ui/ImageView.h"
+#include "status/MediaAspectRatio.h"
 
 #include <QWidget>
 #include <array>
@@ -91,8 +92,8 @@ protected:
 private:
     void tileTapped(EntityImageView* view, const model::MediaEntity& entity);
     void removeTiles();
-    // Shows the first `count` configured tiles: one alone at its aspect ratio (16:9 when unknown
-    // or invalid), or several in the grid.
+    // Shows the first `count` configured tiles: one alone at its aspect ratio (mediaAspectRatio),
+    // or several in the grid.
     void showTiles(int count, bool singleIsVideo, double singleAspectRatio);
     void placeSingle(bool showBadge);
     void layoutTiles();
@@ -100,7 +101,7 @@ private:
     StatusMediaViewDelegate* delegate_ = nullptr;
     std::array<EntityImageView*, 4> views_{};
     VideoOverlay* videoOverlay_;
-    double aspectRatio_ = 16.0 / 9.0;
+    double aspectRatio_ = defaultMediaAspectRatio;
     int placed_ = 0;
     double heightRatio_ = 0;
 };

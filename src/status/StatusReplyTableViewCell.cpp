@@ -1,5 +1,6 @@
 #include "status/StatusReplyTableViewCell.h"
 
+#include "status/MediaAspectRatio.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"
@@ -128,7 +129,8 @@ StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) 
     f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
     f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
-    f.media = stack.place(!mediaView_->isHidden(), [](int w) { return int(std::lround(w * 9.0 / 16.0)); });
+    f.media = stack.place(!mediaView_->isHidden(),
+                          [](int w) { return int(std::lround(w * defaultMediaHeightPerWidth)); });
     f.height = stack.rowHeight(avatarFrame);
     f.replyIndicatorTop = QPoint(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2);
     return f;

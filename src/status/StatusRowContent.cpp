@@ -4,6 +4,7 @@
 #include "platform/ui/Icons.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
+#include "status/MediaAspectRatio.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
 #include "status/StatusMediaView.h"
@@ -109,10 +110,7 @@ int quotedStatusHeight(const QuotedStatusView* quoted, int width) {
 }
 
 double mediaHeightPerWidth(const model::ModelList<model::MediaEntity>& media) {
-    double ratio = 16.0 / 9.0;
-    if (media.count() == 1 && media.at(0).aspectRatio() > 0)
-        ratio = media.at(0).aspectRatio();
-    return 1.0 / ratio;
+    return 1.0 / (media.count() == 1 ? mediaAspectRatio(media.at(0)) : defaultMediaAspectRatio);
 }
 
 } // namespace nuvra::status

@@ -70,7 +70,7 @@ void routeStatusMediaTaps(StatusMediaViewDelegate* row, StatusMediaView* media, 
 // The quoted box's height at a width, its size hint when it has no height-for-width answer.
 int quotedStatusHeight(const QuotedStatusView* quoted, int width);
 
-// Media height per width: that of a single medium with a known ratio, else 9/16.
+// Media height per width: that of a single medium at its ratio (mediaAspectRatio), else 9/16.
 double mediaHeightPerWidth(const model::ModelList<model::MediaEntity>& media);
 
 } // namespace nuvra::status

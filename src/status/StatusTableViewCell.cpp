@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Icons.h"
 #include "settings/SettingsKeys.h"
+#include "status/MediaAspectRatio.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"
@@ -100,12 +101,12 @@ void StatusTableViewCell::applyLayout() {
     case StatusCellLayout::regular:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
         separatorInset_ = regularSeparatorInset;
-        mediaViewHeight_ = 9.0 / 16.0;
+        mediaViewHeight_ = defaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::wide:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
         separatorInset_ = 0;
-        mediaViewHeight_ = 9.0 / 16.0;
+        mediaViewHeight_ = defaultMediaHeightPerWidth;
         break;
     case StatusCellLayout::compact:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
@@ -297,7 +298,7 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.showQuoted = !quoted_->isHidden();
     in.showMedia = !mediaView_->isHidden();
     in.showRetweetedBy = !retweetedBy_->isHidden();
-    in.mediaHeightMultiplier = mediaViewHeight_.value_or(9.0 / 16.0);
+    in.mediaHeightMultiplier = mediaViewHeight_.value_or(defaultMediaHeightPerWidth);
     in.inReplyToHeight = [this](int w) { return inReplyTo_->heightForWidth(w); };
     in.textHeight = [this](int w) { return text_->heightForWidth(w); };
     in.quotedHeight = [this](int w) { return quotedStatusHeight(quoted_, w); };

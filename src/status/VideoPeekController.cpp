@@ -1,5 +1,6 @@
 #include "status/VideoPeekController.h"
 
+#include "status/MediaAspectRatio.h"
 #include "status/VideoVariants.h"
 
 #include <QPainter>
@@ -46,7 +47,7 @@ void VideoPeekController::load(const QUrl& url) {
 }
 
 QSize VideoPeekController::preferredContentSize(int width) const {
-    const double ratio = entity_.aspectRatio() > 0 ? entity_.aspectRatio() : 16.0 / 9.0;
+    const double ratio = mediaAspectRatio(entity_);
     return QSize(width, int(std::lround(width / ratio)));
 }
 
