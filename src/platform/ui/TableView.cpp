@@ -328,20 +328,8 @@ void TableView::relayout() {
                 if (!cell)
                     cell = takeCell(i);
                 wanted.insert(row.id);
-                if (row.measured || !cell)
-                    continue;
-                const int height = std::max(0, cell->preferredHeight(width));
-                ++measureCount_;
-                storeHeight(row.id, width, height);
-                row.measured = true;
-                if (height == row.height)
-                    continue;
-                // A row that was only estimated keeps its bottom edge where the reader saw it.
-                if (row.id == anchor_.rowId && anchor_.offset > 0)
-                    anchor_.offset = std::max(0, anchor_.offset + height - row.height);
-                row.height = height;
-                topsDirty_ = true;
-                changed = true;
+                if (cell && measureRow(i, *cell, width))
+                    changed = true;
             }
         }
         if (!changed)
@@ -362,14 +350,10 @@ void TableView::relayout() {
         else
             recycle(id);
     }
-    ensureTops();
     for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
         const int index = indexOfId_.value(it.key(), -1);
-        if (index < 0)
-            continue;
-        it.value()->setGeometry(0, int(header + tops_[size_t(index)] - y), width, rows_[size_t(index)].height);
-        if (!it.value()->isVisible())
-            it.value()->show();
+        if (index >= 0)
+            placeCell(index, *it.value(), y, width);
     }
     if (header_)
         header_->setGeometry(0, -int(y), width, header);
@@ -464,18 +448,9 @@ void TableView::prefetch() {
         TableViewCell* cell = takeCell(index);
         if (!cell)
             continue;
-        if (!row.measured) {
-            const int height = std::max(0, cell->preferredHeight(width));
-            ++measureCount_;
-            storeHeight(row.id, width, height);
-            row.measured = true;
-            if (height != row.height) {
-                row.height = height;
-                topsDirty_ = true;
-            }
-        }
-        cell->setGeometry(0, int(headerHeight() + rowTop(index) - scrollY_), width, row.height);
-        cell->show();
+        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
+        measureRow(index, *cell, width);
+        placeCell(index, *cell, scrollY_, width);
         cell->prepareForDisplay();
         ++made;
         if (budget.nsecsElapsed() > kBudgetNs)
@@ -483,6 +458,30 @@ void TableView::prefetch() {
     }
     if (made > 0)
         relayout();
+}
+
+bool TableView::measureRow(int index, const TableViewCell& cell, int width) {
+    Row& row = rows_[size_t(index)];
+    if (row.measured)
+        return false;
+    const int height = std::max(0, cell.preferredHeight(width));
+    ++measureCount_;
+    storeHeight(row.id, width, height);
+    row.measured = true;
+    if (height == row.height)
+        return false;
+    // A row that was only estimated keeps its bottom edge where the reader saw it.
+    if (row.id == anchor_.rowId && anchor_.offset > 0)
+        anchor_.offset = std::max(0, anchor_.offset + height - row.height);
+    row.height = height;
+    topsDirty_ = true;
+    return true;
+}
+
+void TableView::placeCell(int index, TableViewCell& cell, qint64 contentY, int width) {
+    cell.setGeometry(0, int(headerHeight() + rowTop(index) - contentY), width, rows_[size_t(index)].height);
+    if (!cell.isVisible())
+        cell.show();
 }
 
 TableViewCell* TableView::takeCell(int index) {

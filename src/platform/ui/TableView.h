@@ -135,6 +135,11 @@ private:
     qint64 anchorContentY() const;
     void anchorAtContentY(qint64 y);
     void relayout();
+    // Measures row `index` with its cell unless it was measured at this width; true if its height
+    // changed.
+    bool measureRow(int index, const TableViewCell& cell, int width);
+    // Puts the row's cell at its frame for the content scrolled to `contentY`, shown.
+    void placeCell(int index, TableViewCell& cell, qint64 contentY, int width);
     TableViewCell* takeCell(int index);
     void recycle(const QString& id);
     void recycleAll();
