@@ -134,6 +134,35 @@ TEST_F(TableFixture, HeightsAreCachedPerRowAndWidth) {
     EXPECT_EQ(table.measureCount(), atNewWidth) << "the old width's heights come from the cache";
 }
 
+namespace {
+
+// Gives even rows a height of their own; odd rows size themselves.
+class EvenRowsFixed : public TableViewDelegate {
+public:
+    int heightForRow(const TableView&, IndexPath path) const override { return path.row % 2 == 0 ? 25 : -1; }
+};
+
+} // namespace
+
+TEST_F(TableFixture, AtEachWidthRowsStartFromTheirFixedCachedOrEstimatedHeight) {
+    EvenRowsFixed fixed;
+    table.setDelegate(&fixed);
+    table.reloadData(); // the first screen was measured at 320
+    table.resize(400, 400);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2; ++i) // rows measured on the way
+        table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    table.resize(320, 400);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(table.rectForRow({0, 0}).height(), 25) << "fixed at every width";
+    EXPECT_EQ(table.rectForRow({0, 198}).height(), 25);
+    EXPECT_EQ(table.rectForRow({0, 1}).height(), source.rows[1].second) << "measured at 320 before";
+    EXPECT_EQ(table.rectForRow({0, 199}).height(), source.rows[199].second) << "measured on showing";
+    EXPECT_EQ(table.rectForRow({0, 101}).height(), 50) << "never shown: the estimate";
+    table.setDelegate(&source);
+}
+
 TEST_F(TableFixture, InsertingFiftyRowsAboveKeepsTheAnchorRowInPlace) {
     table.scrollToRow({0, 60}, 0);
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 13); // part of row 60 above the top

@@ -141,6 +141,20 @@ void TableView::storeHeight(const QString& id, int width, int height) {
     entries.emplace_back(width, height);
 }
 
+void TableView::setStartingHeight(Row& row, IndexPath path, int width) const {
+    const int fixed = fixedRowHeight_ > 0 ? fixedRowHeight_ : (delegate_ ? delegate_->heightForRow(*this, path) : -1);
+    if (fixed >= 0) {
+        row.height = fixed;
+        row.measured = true;
+    } else if (const auto cached = cachedHeight(row.id, width)) {
+        row.height = *cached;
+        row.measured = true;
+    } else {
+        row.height = estimateFor(path);
+        row.measured = false;
+    }
+}
+
 void TableView::rebuildRows() {
     rows_.clear();
     sectionStarts_.clear();
@@ -160,16 +174,7 @@ void TableView::rebuildRows() {
                 id += QChar(0x1f) + QString::number(rows_.size()); // keep identifiers unique
             indexOfId_.insert(id, int(rows_.size()));
             Row entry{id, 0, false};
-            const int fixed = fixedRowHeight_ > 0 ? fixedRowHeight_ : (delegate_ ? delegate_->heightForRow(*this, path) : -1);
-            if (fixed >= 0) {
-                entry.height = fixed;
-                entry.measured = true;
-            } else if (const auto cached = cachedHeight(id, width)) {
-                entry.height = *cached;
-                entry.measured = true;
-            } else {
-                entry.height = estimateFor(path);
-            }
+            setStartingHeight(entry, path, width);
             rows_.push_back(std::move(entry));
         }
     }
@@ -296,18 +301,8 @@ void TableView::relayout() {
     if (width != measuredWidth_) {
         measuredWidth_ = width;
         prefetchAsked_.clear();
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            Row& row = rows_[i];
-            if (fixedRowHeight_ > 0 || (delegate_ && delegate_->heightForRow(*this, pathForIndex(int(i))) >= 0))
-                continue;
-            if (const auto cached = cachedHeight(row.id, width)) {
-                row.height = *cached;
-                row.measured = true;
-            } else {
-                row.height = estimateFor(pathForIndex(int(i)));
-                row.measured = false;
-            }
-        }
+        for (size_t i = 0; i < rows_.size(); ++i)
+            setStartingHeight(rows_[i], pathForIndex(int(i)), width);
         topsDirty_ = true;
     }
 

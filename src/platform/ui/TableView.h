@@ -120,6 +120,9 @@ private:
         bool measured = false;
     };
 
+    // A row's height before it shows at `width`: the fixed height (the table's or the delegate's),
+    // else the height it was measured at for this width, else its estimate.
+    void setStartingHeight(Row& row, IndexPath path, int width) const;
     void rebuildRows();
     void ensureTops() const;
     int rowIndexAtContentY(qint64 y) const;
