@@ -261,6 +261,20 @@ TEST_F(TableFixture, ClickSelectsHoverMarksAndHeaderFooterSurroundTheRows) {
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum()); // rows measured on the way
     EXPECT_EQ(footer->geometry().bottom() + 1, table.viewport()->height());
     EXPECT_EQ(table.rectForRow({0, 199}).bottom() + 1, footer->geometry().top());
+
+    // Views that grow after they were set: the rows make room at the next layout.
+    for (QLabel* view : {header, footer}) {
+        view->setMinimumHeight(0);
+        view->setMaximumHeight(QWIDGETSIZE_MAX);
+        view->setText(QStringLiteral("a view\nof\nfive\nlines\nnow"));
+    }
+    ASSERT_GT(header->sizeHint().height(), 60);
+    QCoreApplication::processEvents();
+    table.scrollToTop();
+    EXPECT_EQ(table.rectForRow({0, 0}).top(), header->sizeHint().height());
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+    EXPECT_EQ(footer->geometry().height(), footer->sizeHint().height());
+    EXPECT_EQ(footer->geometry().bottom() + 1, table.viewport()->height());
 }
 
 namespace {

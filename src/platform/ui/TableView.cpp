@@ -86,6 +86,7 @@ void TableView::setHeaderView(QWidget* view) {
     if (header_ && header_ != view)
         header_->deleteLater();
     header_ = view;
+    forgetHeaderAndFooterHeights();
     if (view) {
         view->setParent(viewport());
         view->show();
@@ -97,6 +98,7 @@ void TableView::setFooterView(QWidget* view) {
     if (footer_ && footer_ != view)
         footer_->deleteLater();
     footer_ = view;
+    forgetHeaderAndFooterHeights();
     if (view) {
         view->setParent(viewport());
         view->show();
@@ -232,16 +234,37 @@ IndexPath TableView::pathForIndex(int index) const {
     return {section, index - (sectionStarts_.empty() ? 0 : sectionStarts_[size_t(section)])};
 }
 
+namespace {
+int heightAtWidth(const QWidget& view, int width) {
+    return view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height();
+}
+} // namespace
+
+void TableView::readHeaderAndFooterHeights() const {
+    const int width = viewportWidth();
+    if (headerFooterWidth_ == width)
+        return;
+    headerHeight_ = header_ ? heightAtWidth(*header_, width) : 0;
+    footerHeight_ = footer_ ? heightAtWidth(*footer_, width) : 0;
+    headerFooterWidth_ = width;
+}
+
+void TableView::forgetHeaderAndFooterHeights() {
+    headerFooterWidth_ = -1;
+}
+
 int TableView::headerHeight() const {
     if (!header_)
         return 0;
-    return header_->hasHeightForWidth() ? header_->heightForWidth(viewportWidth()) : header_->sizeHint().height();
+    readHeaderAndFooterHeights();
+    return headerHeight_;
 }
 
 int TableView::footerHeight() const {
     if (!footer_)
         return 0;
-    return footer_->hasHeightForWidth() ? footer_->heightForWidth(viewportWidth()) : footer_->sizeHint().height();
+    readHeaderAndFooterHeights();
+    return footerHeight_;
 }
 
 int TableView::contentHeight() const {
@@ -608,6 +631,7 @@ void TableView::moveRow(IndexPath from, IndexPath to) {
 void TableView::invalidateRowHeights() {
     heightCache_.clear();
     measuredWidth_ = -1;
+    forgetHeaderAndFooterHeights();
     relayout();
 }
 
@@ -719,6 +743,8 @@ void TableView::resizeEvent(QResizeEvent* event) {
 
 void TableView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    // While hidden, the header and footer could change without telling the viewport.
+    forgetHeaderAndFooterHeights();
     relayout();
 }
 
@@ -737,6 +763,10 @@ void TableView::scrollContentsBy(int dx, int dy) {
 bool TableView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         setHoveredId(QString());
+    // A child of the viewport changed its size hint, perhaps the header or footer: read their
+    // heights again at the next layout.
+    else if (event->type() == QEvent::LayoutRequest)
+        forgetHeaderAndFooterHeights();
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -129,8 +129,12 @@ private:
     qint64 rowTop(int index) const;
     int flatIndex(IndexPath path) const;
     IndexPath pathForIndex(int index) const;
+    // Heights of the header and footer views, read once per width and kept until a view or its
+    // size hint changes.
     int headerHeight() const;
     int footerHeight() const;
+    void readHeaderAndFooterHeights() const;
+    void forgetHeaderAndFooterHeights();
     int viewportWidth() const;
     int estimateFor(IndexPath path) const;
     std::optional<int> cachedHeight(const QString& id, int width) const;
@@ -173,6 +177,9 @@ private:
 
     QPointer<QWidget> header_;
     QPointer<QWidget> footer_;
+    mutable int headerHeight_ = 0;
+    mutable int footerHeight_ = 0;
+    mutable int headerFooterWidth_ = -1; // the width they were read at; -1: read them again
     int estimatedRowHeight_ = 44;
     int fixedRowHeight_ = 0;
     int measuredWidth_ = -1;
