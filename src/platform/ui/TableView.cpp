@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace platform {
@@ -330,25 +331,22 @@ void TableView::relayout() {
     }
 
     const int header = headerHeight();
-    QSet<QString> wanted;
+    int shownFirst = 0; // rows_[shownFirst, shownEnd) lie in the viewport
+    int shownEnd = 0;
     qint64 y = 0;
     for (int pass = 0; pass < 8; ++pass) {
         ensureTops();
         const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
         y = std::clamp<qint64>(anchorContentY(), 0, maxY);
-        wanted.clear();
         bool changed = false;
-        if (!rows_.empty()) {
-            const int first = rowIndexAtContentY(std::max<qint64>(0, y - header));
-            for (int i = first; i < int(rows_.size()) && header + tops_[size_t(i)] < y + viewportHeight; ++i) {
-                Row& row = rows_[size_t(i)];
-                TableViewCell* cell = visible_.value(row.id);
-                if (!cell)
-                    cell = takeCell(i);
-                wanted.insert(row.id);
-                if (cell && measureRow(i, *cell, width))
-                    changed = true;
-            }
+        shownFirst = shownEnd = rows_.empty() ? 0 : rowIndexAtContentY(std::max<qint64>(0, y - header));
+        for (; shownEnd < int(rows_.size()) && header + tops_[size_t(shownEnd)] < y + viewportHeight; ++shownEnd) {
+            const int i = shownEnd;
+            TableViewCell* cell = visible_.value(rows_[size_t(i)].id);
+            if (!cell)
+                cell = takeCell(i);
+            if (cell && measureRow(i, *cell, width))
+                changed = true;
         }
         if (!changed)
             break;
@@ -356,23 +354,26 @@ void TableView::relayout() {
     anchorAtContentY(y);
     scrollY_ = int(y);
 
-    // Cells in the prefetch band stay; the rest go back to the pool.
+    // Cells of the rows in the viewport or the prefetch band stay; the rest go back to the pool.
     const auto [bandFirst, bandLast] = bandRows();
-    const QList<QString> shown = visible_.keys();
-    for (const QString& id : shown) {
-        if (wanted.contains(id))
-            continue;
-        const int index = indexOfId_.value(id, -1);
-        if (index >= bandFirst && index <= bandLast)
-            wanted.insert(id);
-        else
-            recycle(id);
-    }
+    const auto inBand = [bandFirst, bandLast](int index) { return index >= bandFirst && index <= bandLast; };
+    QVarLengthArray<std::pair<int, TableViewCell*>, 64> kept;
+    QVarLengthArray<QString, 8> going;
+    int keptInBand = 0;
     for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
         const int index = indexOfId_.value(it.key(), -1);
-        if (index >= 0)
-            placeCell(index, *it.value(), y, width);
+        if (index >= 0 && ((index >= shownFirst && index < shownEnd) || inBand(index))) {
+            kept.append({index, it.value()});
+            keptInBand += inBand(index) ? 1 : 0;
+        } else {
+            going.append(it.key());
+        }
     }
+    for (const QString& id : going)
+        recycle(id);
+    ensureTops();
+    for (const auto& [index, cell] : kept)
+        placeCell(index, *cell, y, width);
     if (header_)
         header_->setGeometry(0, -int(y), width, header);
     if (footer_)
@@ -387,9 +388,7 @@ void TableView::relayout() {
     inRelayout_ = false;
     updateHover();
 
-    bool missing = false;
-    for (int i = bandFirst; i <= bandLast && !missing; ++i)
-        missing = !visible_.contains(rows_[size_t(i)].id);
+    const bool missing = keptInBand < bandLast - bandFirst + 1; // a band row without a cell
     if (missing && !prefetchQueued_) {
         prefetchQueued_ = true;
         QTimer::singleShot(0, this, &TableView::prefetch);
