@@ -26,6 +26,16 @@ QUrl fileUrl(const QString& path) {
     return QUrl::fromLocalFile(path);
 }
 
+// A draft of account 1001 with these attachments, stored in its own write.
+StatusUpdateDraft storeDraft(store::Realm& realm, const QList<DraftAttachment>& attachments) {
+    StatusUpdateDraft draft;
+    EXPECT_FALSE(realm.safeWrite([&] {
+        draft = StatusUpdateDraft(realm.add(
+            StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(), Status(), attachments, std::nullopt).object()));
+    }).has_value());
+    return draft;
+}
+
 TEST(Drafts, BuildFromTheComposersState) {
     struct Row {
         AttachmentType type;
@@ -109,12 +119,19 @@ TEST(Drafts, HoldTheirOwnCopiesOfTheReplyAndTheQuote) {
     EXPECT_EQ(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("user == nil")).count(), 0);
 }
 
-TEST(Drafts, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder) {
+// A store and an empty attachments folder.
+struct DraftFiles : ::testing::Test {
+    void SetUp() override {
+        realm = folder.open();
+        ASSERT_TRUE(realm);
+        QDir(inside).removeRecursively();
+    }
     StoreFolder folder;
-    store::RealmRef realm = folder.open();
-    ASSERT_TRUE(realm);
+    store::RealmRef realm;
     const QString inside = attachmentsFolder();
-    QDir(inside).removeRecursively();
+};
+
+TEST_F(DraftFiles, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder) {
     const QString picture = touch(inside + QLatin1String("/picture.jpg"));
     const QString thumbnail = touch(inside + QLatin1String("/thumb.jpg"));
     const QString video = touch(inside + QLatin1String("/clip.mp4"));
@@ -133,11 +150,7 @@ TEST(Drafts, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder) {
         DraftAttachment::make(fileUrl(inside + QLatin1String("/gone.jpg")), std::nullopt, AttachmentType::image, std::nullopt),
         DraftAttachment::make(QUrl(QStringLiteral("https://example.com/remote.jpg")), std::nullopt, AttachmentType::image, std::nullopt),
     };
-    StatusUpdateDraft draft;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        draft = StatusUpdateDraft(realm->add(
-            StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(), Status(), attachments, std::nullopt).object()));
-    }).has_value());
+    const StatusUpdateDraft draft = storeDraft(*realm, attachments);
     QStringList files;
     ASSERT_FALSE(realm->safeWrite([&] { files = StatusUpdateDraft::remove(draft, *realm); }).has_value());
     // Removing the draft deletes no file: that waits for the commit.
@@ -158,20 +171,10 @@ TEST(Drafts, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder) {
 // A write that removes drafts and then does not commit (its block fails, a statement in it fails,
 // or it is cancelled) keeps the drafts, so it must keep their files too: removing a draft hands its
 // files back and deletes none of them.
-TEST(Drafts, AWriteThatDoesNotCommitKeepsTheDraftsAndTheirFiles) {
-    StoreFolder folder;
-    store::RealmRef realm = folder.open();
-    ASSERT_TRUE(realm);
-    const QString inside = attachmentsFolder();
-    QDir(inside).removeRecursively();
+TEST_F(DraftFiles, AWriteThatDoesNotCommitKeepsTheDraftsAndTheirFiles) {
     const QString picture = touch(inside + QLatin1String("/kept.jpg"));
-    StatusUpdateDraft draft;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        const QList<DraftAttachment> attachments = {
-            DraftAttachment::make(fileUrl(picture), std::nullopt, AttachmentType::image, std::nullopt)};
-        draft = StatusUpdateDraft(realm->add(
-            StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(), Status(), attachments, std::nullopt).object()));
-    }).has_value());
+    const StatusUpdateDraft draft = storeDraft(
+        *realm, {DraftAttachment::make(fileUrl(picture), std::nullopt, AttachmentType::image, std::nullopt)});
 
     const struct {
         const char* name;
