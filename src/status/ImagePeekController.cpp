@@ -1,7 +1,7 @@
 #include "status/ImagePeekController.h"
 
 #include "platform/ui/ImageLoader.h"
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "status/QuotedStatusView.h"
 
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 #include "status/RoundedBackground.h"
 #include "status/StatusCellLayout.h"
 #include "status/StatusFonts.h"

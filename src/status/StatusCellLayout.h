@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 
 #include <QRect>
 #include <array>

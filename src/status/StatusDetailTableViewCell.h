@@ -9,7 +9,7 @@
 #include "status/CellContentView.h"
 #include "status/CounterButton.h"
 #include "status/ElidedLabel.h"
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
 #include "status/StatusCellContextMenu.h"

@@ -4,7 +4,7 @@
 #include "model/MediaEntity.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/ui/ImageView.h"
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 
 #include <QWidget>
 #include <array>

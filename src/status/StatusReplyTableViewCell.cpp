@@ -1,6 +1,6 @@
 #include "status/StatusReplyTableViewCell.h"
 
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"

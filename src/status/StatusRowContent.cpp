@@ -4,11 +4,11 @@
 #include "platform/ui/Icons.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
-#include "status/StatusMediaView.h"
 #include "status/StatusFonts.h"
+#include "status/StatusMediaView.h"
 #include "status/StatusText.h"
 
 #include <QObject>

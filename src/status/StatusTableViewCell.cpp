@@ -4,7 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Icons.h"
 #include "settings/SettingsKeys.h"
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"

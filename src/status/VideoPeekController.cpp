@@ -1,6 +1,6 @@
 #include "status/VideoPeekController.h"
 
-#include "status/MediaAspectRatio.h"
+#include "status/MediaProportions.h"
 #include "status/VideoVariants.h"
 
 #include <QPainter>
