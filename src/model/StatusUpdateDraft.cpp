@@ -102,10 +102,7 @@ QStringList StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Rea
 }
 
 void StatusUpdateDraft::deleteAttachmentFiles(const QStringList& paths) {
-    deleteAttachmentFiles(paths, attachmentsFolder());
-}
-
-void StatusUpdateDraft::deleteAttachmentFiles(const QStringList& paths, const QString& filesFolder) {
+    const QString filesFolder = attachmentsFolder();
     for (const QString& path : paths) {
         if (!isInsideFolder(path, filesFolder)) {
             if (QFileInfo::exists(path))

@@ -78,9 +78,8 @@ public:
     // fails or is cancelled keeps the draft, which still needs its files. The caller hands them to
     // deleteAttachmentFiles once the write has committed.
     [[nodiscard]] static QStringList remove(const StatusUpdateDraft& draft, store::Realm& realm);
-    // Deletes the files `remove` returned, only those inside attachmentsFolder() (or `filesFolder`).
+    // Deletes the files `remove` returned, only those inside attachmentsFolder().
     static void deleteAttachmentFiles(const QStringList& paths);
-    static void deleteAttachmentFiles(const QStringList& paths, const QString& filesFolder);
 
 protected:
     using ModelObject::text;
