@@ -25,6 +25,9 @@ struct ApiSettings {
     double mediaStatusTotalWait = 600.0;
     double mediaStatusDelayScale = 1.0;
 
+    // How long a request may take before it fails as timed out, in seconds (tests shorten it).
+    double requestTimeout = 60.0;
+
     static ApiSettings defaults();
     // All bases on one host, as the local stand-in of the service serves them.
     static ApiSettings forServiceRoot(const QUrl& root, const ApiSettings& from = defaults());
