@@ -51,8 +51,7 @@ model::Timeline HomeTimelineUpdater::timeline(store::Realm& realm) const {
 
 void HomeTimelineUpdater::fetch(TwitterClient& client, const TwitterPage& page,
                                 const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
-    client.fetchTimeline(QStringLiteral("statuses/home_timeline.json"), std::nullopt, queue, page, std::nullopt,
-                         std::nullopt, replyOnly(std::move(success)), std::move(failure));
+    client.fetchHomeTimeline(page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)), std::move(failure));
 }
 
 // --- mentions
@@ -77,8 +76,8 @@ model::Timeline MentionsUpdater::timeline(store::Realm& realm) const {
 
 void MentionsUpdater::fetch(TwitterClient& client, const TwitterPage& page,
                             const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
-    client.fetchTimeline(QStringLiteral("statuses/mentions_timeline.json"), std::nullopt, queue, page, std::nullopt,
-                         std::nullopt, replyOnly(std::move(success)), std::move(failure));
+    client.fetchMentionsTimeline(page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)),
+                                 std::move(failure));
 }
 
 // --- lists
