@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsKeys.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -41,11 +43,11 @@ struct ApiSettings {
     static void setCurrent(const ApiSettings& settings);
 
     // Setting keys.
-    static const char* const kApiBaseKey;
-    static const char* const kUploadBaseKey;
-    static const char* const kOAuthBaseKey;
-    static const char* const kWebBaseKey;
-    static const char* const kConsumerKeyKey;
-    static const char* const kConsumerSecretKey;
-    static const char* const kServiceRootKey;
+    static constexpr QLatin1StringView kApiBaseKey = SettingsKeys::serviceApiBase;
+    static constexpr QLatin1StringView kUploadBaseKey = SettingsKeys::serviceUploadBase;
+    static constexpr QLatin1StringView kOAuthBaseKey = SettingsKeys::serviceOAuthBase;
+    static constexpr QLatin1StringView kWebBaseKey = SettingsKeys::serviceWebBase;
+    static constexpr QLatin1StringView kConsumerKeyKey = SettingsKeys::serviceConsumerKey;
+    static constexpr QLatin1StringView kConsumerSecretKey = SettingsKeys::serviceConsumerSecret;
+    static constexpr QLatin1StringView kServiceRootKey = SettingsKeys::serviceRoot;
 };
