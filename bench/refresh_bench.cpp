@@ -116,7 +116,7 @@ void removeTop(store::Realm& realm, CountingView& view, int count) {
 void BM_RefreshAgainstDecodeAndMap(benchmark::State& state) {
     BenchStore bench;
     CountingView view;
-    TimelineAccount account{kAccount, QStringLiteral("bench"), {kAccount, QString(), QString()}};
+    const TimelineAccount account = TimelineAccount::stored(kAccount, QStringLiteral("bench"));
     auto controller = PersistedTimelineController::create(account, homeOf(*bench.realm), std::make_shared<IdleUpdater>(),
                                                           &view, QStringLiteral("Timeline"), true, std::nullopt);
     controller->load();

@@ -7,14 +7,6 @@
 
 #include <optional>
 
-const char* const ApiSettings::kApiBaseKey = "serviceApiBase";
-const char* const ApiSettings::kUploadBaseKey = "serviceUploadBase";
-const char* const ApiSettings::kOAuthBaseKey = "serviceOAuthBase";
-const char* const ApiSettings::kWebBaseKey = "serviceWebBase";
-const char* const ApiSettings::kConsumerKeyKey = "serviceConsumerKey";
-const char* const ApiSettings::kConsumerSecretKey = "serviceConsumerSecret";
-const char* const ApiSettings::kServiceRootKey = "serviceRoot";
-
 namespace {
 
 QUrl withTrailingSlash(QUrl url) {
@@ -38,12 +30,12 @@ std::optional<ApiSettings>& currentStorage() {
 ApiSettings loadSettings() {
     QVariantMap values;
     const auto& defaults = platform::UserDefaults::standard();
-    for (const char* key : {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey,
-                            ApiSettings::kOAuthBaseKey, ApiSettings::kWebBaseKey, ApiSettings::kConsumerKeyKey,
-                            ApiSettings::kConsumerSecretKey}) {
-        const QVariant value = defaults.object(QLatin1String(key));
+    for (const QLatin1StringView key :
+         {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey, ApiSettings::kOAuthBaseKey,
+          ApiSettings::kWebBaseKey, ApiSettings::kConsumerKeyKey, ApiSettings::kConsumerSecretKey}) {
+        const QVariant value = defaults.object(QString(key));
         if (value.isValid())
-            values.insert(QLatin1String(key), value);
+            values.insert(QString(key), value);
     }
     ApiSettings settings = ApiSettings::fromValues(values);
     const QByteArray root = qgetenv("NUVRA_SERVICE_URL");
@@ -86,13 +78,13 @@ ApiSettings ApiSettings::forServiceRoot(const QUrl& root, const ApiSettings& fro
 
 ApiSettings ApiSettings::fromValues(const QVariantMap& values, const ApiSettings& from) {
     ApiSettings s = from;
-    auto text = [&](const char* key) -> std::optional<QString> {
-        const auto it = values.constFind(QLatin1String(key));
+    auto text = [&](QLatin1StringView key) -> std::optional<QString> {
+        const auto it = values.constFind(QString(key));
         if (it == values.constEnd() || it->typeId() != QMetaType::QString || it->toString().isEmpty())
             return std::nullopt;
         return it->toString();
     };
-    auto url = [&](const char* key, QUrl& target) {
+    auto url = [&](QLatin1StringView key, QUrl& target) {
         if (auto value = text(key)) {
             QUrl parsed(*value);
             if (parsed.isValid() && !parsed.host().isEmpty())

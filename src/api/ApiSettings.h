@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsKeys.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -25,6 +27,9 @@ struct ApiSettings {
     double mediaStatusTotalWait = 600.0;
     double mediaStatusDelayScale = 1.0;
 
+    // How long a request may take before it fails as timed out, in seconds (tests shorten it).
+    double requestTimeout = 60.0;
+
     static ApiSettings defaults();
     // All bases on one host, as the local stand-in of the service serves them.
     static ApiSettings forServiceRoot(const QUrl& root, const ApiSettings& from = defaults());
@@ -38,11 +43,11 @@ struct ApiSettings {
     static void setCurrent(const ApiSettings& settings);
 
     // Setting keys.
-    static const char* const kApiBaseKey;
-    static const char* const kUploadBaseKey;
-    static const char* const kOAuthBaseKey;
-    static const char* const kWebBaseKey;
-    static const char* const kConsumerKeyKey;
-    static const char* const kConsumerSecretKey;
-    static const char* const kServiceRootKey;
+    static constexpr QLatin1StringView kApiBaseKey = SettingsKeys::serviceApiBase;
+    static constexpr QLatin1StringView kUploadBaseKey = SettingsKeys::serviceUploadBase;
+    static constexpr QLatin1StringView kOAuthBaseKey = SettingsKeys::serviceOAuthBase;
+    static constexpr QLatin1StringView kWebBaseKey = SettingsKeys::serviceWebBase;
+    static constexpr QLatin1StringView kConsumerKeyKey = SettingsKeys::serviceConsumerKey;
+    static constexpr QLatin1StringView kConsumerSecretKey = SettingsKeys::serviceConsumerSecret;
+    static constexpr QLatin1StringView kServiceRootKey = SettingsKeys::serviceRoot;
 };

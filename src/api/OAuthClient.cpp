@@ -108,6 +108,11 @@ QString OAuthClient::buildAuthorizationHeader(HTTPMethodType method, const QUrl&
                                                  current ? current->accessToken : std::nullopt);
 }
 
+void OAuthClient::refuseRequests(const QString& reason) {
+    QMutexLocker lock(&credentialMutex_);
+    refusal_ = reason;
+}
+
 bool OAuthClient::isAllowedAddress(const QUrl& url) {
     return platform::isAllowedNetworkAddress(url);
 }
@@ -181,7 +186,18 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
             return;
         }
     }
-    const QNetworkRequest& request = prepared->request.request;
+    std::optional<QString> refusal;
+    {
+        QMutexLocker lock(&credentialMutex_);
+        refusal = refusal_;
+    }
+    if (refusal) {
+        if (prepared->failure)
+            prepared->failure(RequestError::refused(*refusal));
+        return;
+    }
+    QNetworkRequest& request = prepared->request.request;
+    request.setTransferTimeout(int(ApiSettings::current().requestTimeout * 1000.0));
     if (!isAllowedAddress(request.url())) {
         if (prepared->failure)
             prepared->failure(RequestError::refused(QStringLiteral("Refused to send a request over an insecure connection")));
@@ -202,8 +218,19 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [self = shared_from_this(), reply, prepared] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [self = shared_from_this(), reply, prepared, state] {
         reply->deleteLater();
+        // The network layer ends a request that runs out of time as if it had been cancelled;
+        // only the caller cancels, so anything else is a time-out.
+        if (reply->error() == QNetworkReply::OperationCanceledError && !reply->property(kRefusedRedirect).toBool()) {
+            QMutexLocker lock(&state->mutex);
+            if (!state->cancelled) {
+                lock.unlock();
+                if (prepared->failure)
+                    prepared->failure(RequestError::timedOut());
+                return;
+            }
+        }
         checkResponse(reply, prepared->success, prepared->failure);
     });
 }

@@ -56,6 +56,10 @@ public:
     // Whether a request may go to this address: HTTPS, or plain HTTP to a loopback host.
     static bool isAllowedAddress(const QUrl& url);
 
+    // From now on every request fails with a refusal naming the reason, and none is sent (a client
+    // of an account whose credentials cannot be read).
+    void refuseRequests(const QString& reason);
+
 private:
     struct Prepared;
     RequestTask start(std::shared_ptr<Prepared> prepared);
@@ -66,5 +70,6 @@ private:
     const QString consumerSecret_;
     mutable QMutex credentialMutex_;
     std::optional<Credential> credential_;
+    std::optional<QString> refusal_;  // guarded by credentialMutex_
     QNetworkAccessManager* manager_ = nullptr;  // created and used on the main thread
 };

@@ -8,11 +8,20 @@ RequestError RequestError::cancelled() {
     return network(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
 }
 
+RequestError RequestError::timedOut() {
+    return network(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+}
+
 RequestError RequestError::refused(QString message) { return RequestError(Refused{std::move(message)}); }
 
 bool RequestError::isCancellation() const {
     const Network* n = networkError();
     return n && n->code == QNetworkReply::OperationCanceledError;
+}
+
+bool RequestError::isTimeout() const {
+    const Network* n = networkError();
+    return n && n->code == QNetworkReply::TimeoutError;
 }
 
 QString RequestError::description() const {

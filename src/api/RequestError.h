@@ -25,12 +25,14 @@ public:
     RequestError(TwitterError error) : value_(std::move(error)) {}
     static RequestError network(QNetworkReply::NetworkError code, QString message);
     static RequestError cancelled();
+    static RequestError timedOut();
     static RequestError refused(QString message);
 
     const TwitterError* twitterError() const { return std::get_if<TwitterError>(&value_); }
     const Network* networkError() const { return std::get_if<Network>(&value_); }
     const Refused* refusal() const { return std::get_if<Refused>(&value_); }
     bool isCancellation() const;
+    bool isTimeout() const;
 
     // The TwitterError's text form, or the network layer's own description.
     QString description() const;

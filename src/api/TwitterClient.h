@@ -57,11 +57,15 @@ public:
 
     // --- Shared and per-account clients --------------------------------------------------------
     // One client per account id. The client is rebuilt when the account's tokens differ from the
-    // ones it was built with.
+    // ones it was built with. Empty tokens give unavailableAccountClient() and leave the table alone.
     static std::shared_ptr<TwitterClient> client(const AccountCredentials& account);
     // Drops the account's client (the account was removed).
     static void removeClient(const QString& accountId);
     static std::shared_ptr<TwitterClient> sharedSignInClient();
+    // A client that sends nothing: every request fails with a refusal saying that the account's
+    // credentials cannot be read. Stands in where an account's client is needed but its tokens are
+    // not available.
+    static std::shared_ptr<TwitterClient> unavailableAccountClient();
 
     // --- Core -------------------------------------------------------------------------------------
     // GET goes out as GET, every other method as a signed POST.
@@ -119,6 +123,14 @@ public:
     void uploadMedia(const QByteArray& data, const QString& name, const QString& mediaType,
                      std::optional<MediaCategory> category, const platform::DispatchQueue& queue, JSONSuccess success,
                      Failure failure);
+    // The upload in two halves, for a sender that reads the file itself: INIT alone, its reply handed
+    // to `continuation` on `queue`; then, given that reply, the rest of the upload (the media id,
+    // APPEND, FINALIZE, STATUS) with the closures of uploadMedia.
+    void initMediaUpload(const QByteArray& data, const QString& mediaType, std::optional<MediaCategory> category,
+                         const platform::DispatchQueue& queue, JSONSuccess continuation, Failure failure);
+    void handleMediaInitResponse(const JSON& reply, const QByteArray& data, const QString& name,
+                                 std::optional<MediaCategory> category, const platform::DispatchQueue& queue,
+                                 JSONSuccess success, Failure failure);
 
     // --- Posting and deleting statuses ---------------------------------------------------------------
     void postStatus(const StatusUpdate& update, JSONSuccess success, Failure failure);

@@ -22,25 +22,26 @@ bool needsProcessing(std::optional<TwitterClient::MediaCategory> category) {
                         *category == C::messageGif);
 }
 
-// One chunked upload: INIT, then one APPEND at a time in index order (each sent from the reply of
-// the one before, so no thread waits), FINALIZE, and a bounded STATUS poll for media the service
-// processes. Every closure runs on the caller's queue.
+// The rest of one chunked upload once INIT has been answered: one APPEND at a time in index order
+// (each sent from the reply of the one before, so no thread waits), FINALIZE, and a bounded STATUS
+// poll for media the service processes. Every closure runs on the caller's queue.
 class MediaUpload : public std::enable_shared_from_this<MediaUpload> {
 public:
-    MediaUpload(std::shared_ptr<TwitterClient> client, QByteArray data, QString fileName, QString mediaType,
+    MediaUpload(std::shared_ptr<TwitterClient> client, QByteArray data, QString fileName,
                 std::optional<TwitterClient::MediaCategory> category, platform::DispatchQueue queue,
                 TwitterClient::JSONSuccess success, TwitterClient::Failure failure)
-        : client_(std::move(client)), data_(std::move(data)), fileName_(std::move(fileName)),
-          mediaType_(std::move(mediaType)), category_(category), queue_(std::move(queue)), success_(std::move(success)),
-          failure_(std::move(failure)) {}
+        : client_(std::move(client)), data_(std::move(data)), fileName_(std::move(fileName)), category_(category),
+          queue_(std::move(queue)), success_(std::move(success)), failure_(std::move(failure)) {}
 
-    void start() {
-        Parameters parameters{{QStringLiteral("command"), QStringLiteral("INIT")},
-                              {QStringLiteral("total_bytes"), qint64(data_.size())},
-                              {QStringLiteral("media_type"), mediaType_}};
-        if (category_)
-            parameters.insert(QStringLiteral("media_category"), TwitterClient::mediaCategoryRawValue(*category_));
-        send(HTTPMethodType::POST, parameters, [self = shared_from_this()](const JSON& reply) { self->handleInit(reply); });
+    // Continues an upload whose INIT has been answered.
+    void handleInit(const JSON& reply) {
+        const auto mediaId = reply["media_id_string"].asString();
+        if (!mediaId) {
+            fail(mediaUploadFailed(QStringLiteral("Cannot retrieve media id after INIT command")));
+            return;
+        }
+        mediaId_ = *mediaId;
+        appendChunk(0);
     }
 
 private:
@@ -50,16 +51,6 @@ private:
             QString::fromLatin1(endpoint.pathTemplate), endpoint.base, method, parameters, queue_,
             [next = std::move(next)](const JSON& reply, const HTTPResponse&) { next(reply); },
             [self = shared_from_this()](const RequestError& error) { self->fail(error); });
-    }
-
-    void handleInit(const JSON& reply) {
-        const auto mediaId = reply["media_id_string"].asString();
-        if (!mediaId) {
-            fail(mediaUploadFailed(QStringLiteral("Cannot retrieve media id after INIT command")));
-            return;
-        }
-        mediaId_ = *mediaId;
-        appendChunk(0);
     }
 
     void appendChunk(qsizetype index) {
@@ -129,7 +120,6 @@ private:
     std::shared_ptr<TwitterClient> client_;
     QByteArray data_;
     QString fileName_;
-    QString mediaType_;
     std::optional<TwitterClient::MediaCategory> category_;
     platform::DispatchQueue queue_;
     TwitterClient::JSONSuccess success_;
@@ -176,7 +166,37 @@ void TwitterClient::uploadMediaFile(const QUrl& fileUrl, const QString& mediaTyp
 void TwitterClient::uploadMedia(const QByteArray& data, const QString& name, const QString& mediaType,
                                 std::optional<MediaCategory> category, const platform::DispatchQueue& queue,
                                 JSONSuccess success, Failure failure) {
-    std::make_shared<MediaUpload>(shared_from_this(), data, name, mediaType, category, queue, std::move(success),
+    initMediaUpload(
+        data, mediaType, category, queue,
+        [self = shared_from_this(), data, name, category, queue, success, failure](const JSON& reply) {
+            self->handleMediaInitResponse(reply, data, name, category, queue, success, failure);
+        },
+        failure);
+}
+
+void TwitterClient::initMediaUpload(const QByteArray& data, const QString& mediaType,
+                                    std::optional<MediaCategory> category, const platform::DispatchQueue& queue,
+                                    JSONSuccess continuation, Failure failure) {
+    Parameters parameters{{QStringLiteral("command"), QStringLiteral("INIT")},
+                          {QStringLiteral("total_bytes"), qint64(data.size())},
+                          {QStringLiteral("media_type"), mediaType}};
+    if (category)
+        parameters.insert(QStringLiteral("media_category"), mediaCategoryRawValue(*category));
+    sendJSONRequest(
+        QString::fromLatin1(Endpoints::mediaUpload.pathTemplate), Endpoints::mediaUpload.base, HTTPMethodType::POST,
+        parameters, queue,
+        [continuation = std::move(continuation)](const JSON& reply, const HTTPResponse&) {
+            if (continuation)
+                continuation(reply);
+        },
+        std::move(failure));
+}
+
+void TwitterClient::handleMediaInitResponse(const JSON& reply, const QByteArray& data, const QString& name,
+                                            std::optional<MediaCategory> category,
+                                            const platform::DispatchQueue& queue, JSONSuccess success,
+                                            Failure failure) {
+    std::make_shared<MediaUpload>(shared_from_this(), data, name, category, queue, std::move(success),
                                   std::move(failure))
-        ->start();
+        ->handleInit(reply);
 }

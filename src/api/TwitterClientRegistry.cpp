@@ -25,6 +25,10 @@ QHash<QString, AccountClient>& accountClients() {
 } // namespace
 
 std::shared_ptr<TwitterClient> TwitterClient::client(const AccountCredentials& account) {
+    // Empty tokens are tokens that could not be read: they neither sign a request nor replace the
+    // account's client.
+    if (account.accessToken.isEmpty() || account.accessTokenSecret.isEmpty())
+        return unavailableAccountClient();
     QMutexLocker lock(&registryMutex());
     auto& clients = accountClients();
     const auto it = clients.constFind(account.accountId);
@@ -43,5 +47,11 @@ void TwitterClient::removeClient(const QString& accountId) {
 
 std::shared_ptr<TwitterClient> TwitterClient::sharedSignInClient() {
     static const std::shared_ptr<TwitterClient> client = std::make_shared<TwitterClient>();
+    return client;
+}
+
+std::shared_ptr<TwitterClient> TwitterClient::unavailableAccountClient() {
+    auto client = std::make_shared<TwitterClient>();
+    client->oauthClient()->refuseRequests(QStringLiteral("The account's credentials cannot be read"));
     return client;
 }

@@ -129,7 +129,13 @@ void handleAuthCallback(const QUrl& url) {
     const std::shared_ptr<SignInFlow> flow = pendingFlow();
     if (!flow || !flow->requestToken || flow->callbackTaken)
         return;
-    const auto values = queryParameters(url.query(QUrl::FullyEncoded));
+    // A callback without a query (or without a URL) carries no verifier: the sign-in fails.
+    const QString query = url.query(QUrl::FullyEncoded);
+    if (query.isEmpty()) {
+        endFlow(flow, RequestError(badOAuthResponse()));
+        return;
+    }
+    const auto values = queryParameters(query);
     const QString key = flow->requestToken->key;
     if (values.value(QStringLiteral("denied")) == key) {
         endFlow(flow, RequestError(badOAuthResponse()));

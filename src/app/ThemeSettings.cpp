@@ -1,40 +1,23 @@
 #include "app/ThemeSettings.h"
 
-#include "platform/UserDefaults.h"
-
-#include <algorithm>
-#include <climits>
-
-namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-
-const QString kSelectedThemeStyle = QStringLiteral("selectedThemeStyle");
-const QString kUseSystemTintMode = QStringLiteral("useSystemTintMode");
-const QString kTintColor = QStringLiteral("tintColor");
-const QString kMutedTintColor = QStringLiteral("mutedTintColor");
-const QString kTextSize = QStringLiteral("textSize");
-
-int clampedInt(qlonglong value) { return int(std::clamp<qlonglong>(value, INT_MIN, INT_MAX)); }
-
-} // namespace
+#include "platform/Settings.h"
 
 namespace ThemeSettings {
 
-int selectedThemeStyle() { return clampedInt(defaults().integerValue(kSelectedThemeStyle).value_or(0)); }
+int selectedThemeStyle() { return platform::settings::selectedThemeStyle(); }
 
-void setSelectedThemeStyle(int style) { defaults().setValue(kSelectedThemeStyle, qlonglong(style)); }
+void setSelectedThemeStyle(int style) { platform::settings::setSelectedThemeStyle(style); }
 
-bool useSystemTintMode() { return defaults().boolValue(kUseSystemTintMode).value_or(false); }
+bool useSystemTintMode() { return platform::settings::useSystemTintMode(); }
 
-void setUseSystemTintMode(bool useSystem) { defaults().setValue(kUseSystemTintMode, useSystem); }
+void setUseSystemTintMode(bool useSystem) { platform::settings::setUseSystemTintMode(useSystem); }
 
-std::optional<QString> tintColorText() { return defaults().stringValue(kTintColor); }
+std::optional<QString> tintColorText() { return platform::settings::tintColorText(); }
 
-std::optional<QString> mutedTintColorText() { return defaults().stringValue(kMutedTintColor); }
+std::optional<QString> mutedTintColorText() { return platform::settings::mutedTintColorText(); }
 
-int textSize() { return clampedInt(defaults().integerValue(kTextSize).value_or(0)); }
+int textSize() { return platform::settings::textSize(); }
 
-void setTextSize(int size) { defaults().setValue(kTextSize, qlonglong(size)); }
+void setTextSize(int size) { platform::settings::setTextSize(size); }
 
 } // namespace ThemeSettings

@@ -3,9 +3,9 @@
 #include <QString>
 #include <optional>
 
-// The appearance settings the theme system reads and writes, in the standard user defaults. The
-// typed settings of the settings subsystem register their built-in values; unregistered and
-// never-written keys read as false, 0 or none here.
+// The appearance settings the theme system reads and writes, in the standard user defaults, through
+// the typed accessors of platform/Settings.h. The typed settings of the settings subsystem register
+// their built-in values; unregistered and never-written keys read as false, 0 or none here.
 namespace ThemeSettings {
 int selectedThemeStyle();                   // "selectedThemeStyle": 1 = dark
 void setSelectedThemeStyle(int style);

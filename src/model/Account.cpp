@@ -79,19 +79,23 @@ Account Account::find(store::Realm& realm, const QString& accountId) {
     return Account(realm.object(QString::fromLatin1(className), accountId));
 }
 
-QString Account::accessToken() const { return credentials().accessToken; }
+QString Account::accessToken() const {
+    const std::optional<AccountCredentials> stored = credentials();
+    return stored ? stored->accessToken : QString();
+}
 
-QString Account::accessTokenSecret() const { return credentials().accessTokenSecret; }
+QString Account::accessTokenSecret() const {
+    const std::optional<AccountCredentials> stored = credentials();
+    return stored ? stored->accessTokenSecret : QString();
+}
 
-AccountCredentials Account::credentials() const {
+std::optional<AccountCredentials> Account::credentials() const {
     AccountCredentials credentials{id(), text(Prop::accessToken), text(Prop::accessTokenSecret)};
     // A row of an earlier version may still hold its tokens; every other stored row keeps them in
     // the keychain.
     if (!isManaged() || !credentials.accessToken.isEmpty())
         return credentials;
-    if (std::optional<AccountCredentials> stored = readCredentials(credentials.accountId))
-        return *stored;
-    return AccountCredentials{credentials.accountId, QString(), QString()};
+    return readCredentials(credentials.accountId);
 }
 
 void Account::copyProfile(const Account& from) {
@@ -105,8 +109,13 @@ void Account::copyProfile(const Account& from) {
 }
 
 Account Account::addToStore(store::Realm& realm, const Account& account, QString* error) {
-    const AccountCredentials credentials = account.credentials();
-    if (!storeCredentials(credentials.accountId, credentials.accessToken, credentials.accessTokenSecret)) {
+    const std::optional<AccountCredentials> credentials = account.credentials();
+    if (!credentials) {
+        if (error)
+            *error = QStringLiteral("the account's credentials cannot be read");
+        return Account();
+    }
+    if (!storeCredentials(credentials->accountId, credentials->accessToken, credentials->accessTokenSecret)) {
         if (error)
             *error = QStringLiteral("the account's credentials cannot be stored in the keychain");
         return Account();
@@ -115,6 +124,7 @@ Account Account::addToStore(store::Realm& realm, const Account& account, QString
     row.setAccessToken(QString());
     row.setAccessTokenSecret(QString());
     const QString accountId = row.id();
+    const bool storedBefore = !find(realm, accountId).isNull();
     store::Object stored;
     const store::MaybeError failure = realm.safeWrite([&] {
         stored = realm.add(row.object(), store::UpdatePolicy::Modified);
@@ -127,6 +137,9 @@ Account Account::addToStore(store::Realm& realm, const Account& account, QString
         if (error)
             *error = failure->message;
         qCWarning(lcModel).noquote() << "the account was not stored:" << failure->message;
+        // A new account that did not make it into the store must not leave its tokens behind.
+        if (!storedBefore && !removeCredentials(accountId))
+            qCWarning(lcModel) << "the keychain item of an account that was not stored could not be removed";
         return Account();
     }
     return Account(stored);

@@ -53,11 +53,12 @@ public:
     std::optional<QDateTime> lastSyncedAt() const { return optionalDate(Prop::lastSyncedAt); }
     ModelList<Column> columns() const { return ModelList<Column>(object_.list(Prop::columns)); }
 
-    // The credentials: for a stored account read from its keychain item (empty texts when the item
-    // cannot be read); for an unstored one its own two texts.
+    // The credentials: for a stored account read from its keychain item; for an unstored one its
+    // own two texts. None when a stored account's item cannot be read: requests are then not sent
+    // at all rather than signed with empty tokens. The two texts are empty in that case.
     QString accessToken() const;
     QString accessTokenSecret() const;
-    AccountCredentials credentials() const;
+    std::optional<AccountCredentials> credentials() const;
 
     void setId(const QString& value) { setText(Prop::id, value); }
     void setName(const QString& value) { setText(Prop::name, value); }
@@ -82,7 +83,8 @@ public:
     // Adds a newly signed-in account in one write, with its empty home, mentions and likes
     // timelines: the tokens go to the account's keychain item first (the write is not made when
     // that fails), the stored row keeps them empty. An account stored under the same id before is
-    // updated in place. Returns the stored account, or a null one on failure.
+    // updated in place. Returns the stored account, or a null one on failure; when the write
+    // fails for an account that was not stored before, its new keychain item is removed again.
     static Account addToStore(store::Realm& realm, const Account& account, QString* error = nullptr);
 
     // Moves the tokens of account rows written by an earlier version (which kept them in the store

@@ -1,6 +1,7 @@
 #include "model/AccountSync.h"
 
 #include "model/Account.h"
+#include "model/AccountClient.h"
 #include "model/AccountRows.h"
 #include "model/AppGroupExport.h"
 #include "model/JsonRead.h"
@@ -16,22 +17,6 @@ namespace nuvra::model {
 namespace {
 
 const QString kUserFilter = QStringLiteral("UserFilter");
-
-// Writes the list's shared fields onto every stored copy of it, and its "following" flag (which is
-// the syncing account's own relation to the list) onto that account's column copies only.
-void updateListCopies(store::Realm& realm, const TwitterList& list, const Account& account) {
-    const store::Results copies =
-        realm.objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {list.id()});
-    copies.setValue(QStringLiteral("name"), list.name());
-    copies.setValue(QStringLiteral("desc"), list.desc().value_or(QStringLiteral("")));
-    copies.setValue(QStringLiteral("isPrivate"), list.isPrivate());
-    copies.setValue(QStringLiteral("slug"), list.slug());
-    for (const Column& column : account.columns()) {
-        TwitterList copy = column.twitterList();
-        if (!copy.isNull() && copy.id() == list.id())
-            copy.setFollowing(list.following());
-    }
-}
 
 // The store brought up to date, with the account `accountId` still in it; null when the store
 // cannot be opened or the account was removed while a request for it was under way (its rows are
@@ -110,13 +95,12 @@ void AccountSync::sync(const QString& accountId) {
             return;
     }
 
-    const AccountCredentials credentials = account.credentials();
-    if (credentials.accessToken.isEmpty()) {
+    const Client client = accountClient(account);
+    if (!client) {
         // Unsigned requests would only fail; without a stamp the next call tries again.
         qCWarning(lcModel) << "account sync skipped: the account's credentials cannot be read";
         return;
     }
-    const Client client = TwitterClient::client(credentials);
     client->fetchVerifiedAccount(
         true, true, [accountId](const JSON& json, const HTTPResponse&) { storeProfile(json, accountId); },
         printSyncError);
@@ -161,9 +145,8 @@ void AccountSync::storeLists(const JSON& json, const QString& accountId) {
     writeOrLog(*realm, "the account's lists", [&] {
         store::List stored = row.lists().list();
         clearOwnedList(*realm, stored);
-        const Account account = Account::find(*realm, accountId);
         for (const TwitterList& list : lists) {
-            updateListCopies(*realm, list, account);
+            TwitterList::updateStoredCopies(list, accountId);
             stored.append(list.object());
         }
     });

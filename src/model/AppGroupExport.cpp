@@ -4,6 +4,7 @@
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 
 #include <QMutex>
@@ -24,7 +25,7 @@ AppGroupExport::TintColorSource& tintSource() {
 }
 
 std::optional<QString> standardTintColor() {
-    return platform::UserDefaults::standard().stringValue(QStringLiteral("tintColor"));
+    return platform::settings::tintColorText();
 }
 
 }  // namespace
@@ -67,8 +68,7 @@ void AppGroupExport::writeAccounts() {
     const store::RealmRef realm = openStore();
     if (!realm)
         return;
-    const std::optional<QString> current =
-        platform::UserDefaults::standard().stringValue(QStringLiteral("currentAccount"));
+    const std::optional<QString> current = platform::settings::currentAccount();
     QVariantList records;
     for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
         records.append(accountExportRecord(Account(object), current));

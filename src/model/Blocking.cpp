@@ -1,6 +1,7 @@
 #include "model/Blocking.h"
 
 #include "api/TwitterClient.h"
+#include "model/AccountClient.h"
 #include "model/AccountRows.h"
 #include "model/EventObserver.h"
 #include "model/StoreAccess.h"
@@ -28,26 +29,34 @@ void Blocking::block(const User& user, const Account& account, Completion comple
 void Blocking::block(const QString& userId, const QString& screenName, const Account& account,
                      Completion completion) {
     const QString accountId = account.id();
-    TwitterClient::client(account.credentials())
-        ->blockUser(
-            userId,
-            [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
-                didBlock(screenName, userId, accountId, completion);
-            },
-            [screenName](const RequestError&) { blockFailed(screenName); });
+    const std::shared_ptr<TwitterClient> client = accountClient(account);
+    if (!client) {
+        blockFailed(screenName);
+        return;
+    }
+    client->blockUser(
+        userId,
+        [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
+            didBlock(screenName, userId, accountId, completion);
+        },
+        [screenName](const RequestError&) { blockFailed(screenName); });
 }
 
 void Blocking::unblock(const User& user, const Account& account, Completion completion) {
     const QString accountId = account.id();
     const QString userId = user.id();
     const QString screenName = user.screenName();
-    TwitterClient::client(account.credentials())
-        ->unblockUser(
-            userId,
-            [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
-                didUnblock(screenName, userId, accountId, completion);
-            },
-            [screenName](const RequestError&) { unblockFailed(screenName); });
+    const std::shared_ptr<TwitterClient> client = accountClient(account);
+    if (!client) {
+        unblockFailed(screenName);
+        return;
+    }
+    client->unblockUser(
+        userId,
+        [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
+            didUnblock(screenName, userId, accountId, completion);
+        },
+        [screenName](const RequestError&) { unblockFailed(screenName); });
 }
 
 void Blocking::didBlock(const QString& screenName, const QString& userId, const QString& accountId,

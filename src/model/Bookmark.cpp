@@ -12,7 +12,9 @@ Bookmark Bookmark::ofStatus(const QString& accountId, const Status& status) {
     Bookmark bookmark{store::Object(classRef())};
     bookmark.setText(Prop::accountId, accountId);
     bookmark.setOptionalDate(Prop::createdAt, QDateTime::currentDateTimeUtc());
-    bookmark.object_.setLink(Prop::status, status.isManaged() ? status.object().detached() : status.object());
+    // Always a copy of its own: a status held only in memory (a search or user-timeline row) would
+    // otherwise become the bookmark's stored status, and deleting the bookmark would empty that row.
+    bookmark.object_.setLink(Prop::status, status.object().detached());
     return bookmark;
 }
 

@@ -46,7 +46,7 @@ public:
 
     Bookmark() = default;
     explicit Bookmark(store::Object object) : ModelObject(std::move(object)) {}
-    // A new unstored bookmark of a status (a detached copy when the status is stored), made now.
+    // A new unstored bookmark of a status, holding a detached deep copy of it, made now.
     static Bookmark ofStatus(const QString& accountId, const Status& status);
     static Bookmark ofUrl(const QString& accountId, const QString& url);
 

@@ -6,13 +6,14 @@
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 
 #include <algorithm>
 
 namespace nuvra::model {
 
-const QString DataTrim::lastDataTrimKey = QStringLiteral("lastDataTrim");
+const QString DataTrim::lastDataTrimKey = QString(SettingsKeys::lastDataTrim);
 
 namespace {
 
@@ -61,15 +62,14 @@ void DataTrim::scheduleDataTrim(std::function<void()> finished) {
 }
 
 void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier backgroundTask) {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const double last = defaults.doubleValue(lastDataTrimKey).value_or(0.0);
+    const double last = platform::settings::lastDataTrim();
     const QDateTime now = platform::Scheduler::shared().now();
     const double nowSeconds = double(now.toMSecsSinceEpoch()) / 1000.0;
     if (last > 0 && std::abs(nowSeconds - last) <= minimumIntervalSeconds) {
         platform::BackgroundTasks::end(backgroundTask);
         return;
     }
-    defaults.setValue(lastDataTrimKey, nowSeconds);
+    platform::settings::setLastDataTrim(nowSeconds);
 
     int deleted = 0;
     QString path;

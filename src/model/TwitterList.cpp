@@ -1,5 +1,7 @@
 #include "model/TwitterList.h"
 
+#include "model/Account.h"
+#include "model/AccountRows.h"
 #include "model/ModelSchema.h"
 #include "model/ServiceDate.h"
 #include "platform/LogCategories.h"
@@ -52,7 +54,7 @@ std::optional<TwitterList> TwitterList::fromJson(const JSON& json) {
     return list;
 }
 
-void TwitterList::updateStoredCopies(const TwitterList& list) {
+void TwitterList::updateStoredCopies(const TwitterList& list, const QString& accountId) {
     store::StoreError error;
     const store::RealmRef realm = store::Realm::openDefault(&error);
     if (!realm) {
@@ -64,8 +66,24 @@ void TwitterList::updateStoredCopies(const TwitterList& list) {
     copies.setValue(QStringLiteral("name"), list.name());
     copies.setValue(QStringLiteral("desc"), list.desc().value_or(QStringLiteral("")));
     copies.setValue(QStringLiteral("isPrivate"), list.isPrivate());
-    copies.setValue(QStringLiteral("following"), list.following());
     copies.setValue(QStringLiteral("slug"), list.slug());
+
+    const auto setFollowing = [&](TwitterList copy) {
+        if (!copy.isNull() && copy.id() == list.id())
+            copy.setFollowing(list.following());
+    };
+    if (realm->schemaFor(QString::fromLatin1(AccountLists::className))) {
+        const AccountLists lists(realm->object(QString::fromLatin1(AccountLists::className), accountId));
+        if (!lists.isNull())
+            for (const TwitterList& copy : lists.lists())
+                setFollowing(copy);
+    }
+    if (realm->schemaFor(QString::fromLatin1(Account::className))) {
+        const Account account = Account::find(*realm, accountId);
+        if (!account.isNull())
+            for (const Column& column : account.columns())
+                setFollowing(column.twitterList());
+    }
 }
 
 store::ClassRef TwitterSavedSearch::classRef() {

@@ -43,9 +43,11 @@ public:
     void setCreatedAt(const std::optional<QDateTime>& value) { setOptionalDate(Prop::createdAt, value); }
     void setFollowing(bool value) { setFlag(Prop::following, value); }
 
-    // Copies name, description (empty text when it has none), privacy, following and slug onto
-    // every stored list with the same id. Call inside a write of the calling thread's default store.
-    static void updateStoredCopies(const TwitterList& list);
+    // Copies name, description (empty text when it has none), privacy and slug onto every stored
+    // list with the same id, and "following" (the acting account's own relation to the list) onto
+    // that account's copies only: those of its lists row and of its columns. Call inside a write of
+    // the calling thread's default store.
+    static void updateStoredCopies(const TwitterList& list, const QString& accountId);
 };
 
 // One of the user's saved searches.

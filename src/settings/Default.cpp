@@ -2,8 +2,9 @@
 
 #include "app/ColorHelpers.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -71,15 +72,11 @@ void Default::MutedTintColorSetting::set(const std::optional<QColor>& color) con
         defaults().remove(SettingsKeys::mutedTintColor);
 }
 
-double Default::LastDataTrimSetting::get() const {
-    return defaults().doubleValue(SettingsKeys::lastDataTrim).value_or(0.0);
-}
+double Default::LastDataTrimSetting::get() const { return platform::settings::lastDataTrim(); }
 
 void Default::LastDataTrimSetting::set(const std::optional<QDateTime>& time) const {
-    if (time)
-        defaults().setValue(SettingsKeys::lastDataTrim, double(time->toMSecsSinceEpoch()) / 1000.0);
-    else
-        defaults().remove(SettingsKeys::lastDataTrim);
+    platform::settings::setLastDataTrim(time ? std::optional<double>(double(time->toMSecsSinceEpoch()) / 1000.0)
+                                             : std::nullopt);
 }
 
 SwipeGestures Default::SwipeGesturesSetting::get() const {

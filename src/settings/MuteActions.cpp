@@ -8,6 +8,7 @@
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 using nuvra::model::Status;
@@ -15,7 +16,6 @@ using nuvra::store::MaybeError;
 using nuvra::store::Object;
 using nuvra::store::Realm;
 using nuvra::store::RealmRef;
-using nuvra::store::Results;
 using nuvra::store::StoreError;
 
 namespace {
@@ -57,11 +57,47 @@ std::unordered_set<qint64> heldStatusRows(const Realm& realm) {
     return rows;
 }
 
-// Deletes the statuses with what they own, leaving held copies alone.
-void removeStatuses(Realm& realm, const std::vector<Object>& statuses, const std::unordered_set<qint64>& held) {
-    for (const Object& status : statuses)
-        if (status.isValid() && !held.contains(status.rowId()))
-            realm.removeCascading(status);
+// The status that holds `status` as its retweeted or quoted status, outermost first; the status
+// itself when nothing holds it.
+Object outermostHolder(Object status, const std::unordered_map<qint64, Object>& holderOf) {
+    std::unordered_set<qint64> seen{status.rowId()};
+    for (auto it = holderOf.find(status.rowId()); it != holderOf.end(); it = holderOf.find(status.rowId())) {
+        if (!seen.insert(it->second.rowId()).second)
+            break;
+        status = it->second;
+    }
+    return status;
+}
+
+// Deletes, in one write, the account's statuses that the matcher matches, each with what it owns.
+// What matches is decided before anything is deleted. A match nested in another status (the
+// retweeted or quoted status of a retweet or a quote) takes the outermost status holding it along,
+// as the refresh filter would have dropped that one: no retweet is left behind without the status
+// it retweets. Copies held by bookmarks and drafts stay.
+MaybeError purgeMatching(Realm& realm, const QString& accountId, const FilterMatcher& matcher) {
+    return realm.safeWrite([&] {
+        const std::unordered_set<qint64> held = heldStatusRows(realm);
+        const std::vector<Object> statuses =
+            realm.objects(kStatus).filter(QStringLiteral("accountId == %@"), {accountId}).objects();
+        std::unordered_map<qint64, Object> holderOf;
+        for (const Object& status : statuses) {
+            for (const Object& nested : {status.link(u"retweetedStatus"), status.link(u"quotedStatus")})
+                if (nested)
+                    holderOf.emplace(nested.rowId(), status);
+        }
+        std::vector<Object> doomed;
+        std::unordered_set<qint64> chosen;
+        for (const Object& status : statuses) {
+            if (!matcher.matches(Status(status)))
+                continue;
+            const Object outermost = outermostHolder(status, holderOf);
+            if (chosen.insert(outermost.rowId()).second)
+                doomed.push_back(outermost);
+        }
+        for (const Object& status : doomed)
+            if (status.isValid() && !held.contains(status.rowId()))
+                realm.removeCascading(status);
+    });
 }
 
 RealmRef openStore(MaybeError& failure) {
@@ -104,17 +140,7 @@ MaybeError storeUserMute(const QString& accountId, const QString& userId, const 
         return failure;
     if (auto error = addFilter(*realm, UserFilter::make(accountId, userId, screenName)))
         return error;
-    const Results mentions =
-        realm->objects(nuvra::model::UserMentionEntity::classRef()->name()).filter(QStringLiteral("id == %@"), {userId});
-    const Results mentioning = realm->objects(kStatus).filter(
-        QStringLiteral("accountId == %@ AND ANY userMentionEntities IN %@"), {accountId, mentions});
-    const Results byOrQuoting = realm->objects(kStatus).filter(
-        QStringLiteral("accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)"), {accountId, userId, userId});
-    return realm->safeWrite([&] {
-        const auto held = heldStatusRows(*realm);
-        removeStatuses(*realm, mentioning.objects(), held);
-        removeStatuses(*realm, byOrQuoting.objects(), held);
-    });
+    return purgeMatching(*realm, accountId, FilterMatcher({}, QStringList{userId}, {}));
 }
 
 MaybeError storeKeywordMute(const QString& accountId, const QString& keyword) {
@@ -124,14 +150,7 @@ MaybeError storeKeywordMute(const QString& accountId, const QString& keyword) {
         return failure;
     if (auto error = addFilter(*realm, KeywordFilter::make(accountId, keyword)))
         return error;
-    const FilterMatcher matcher(QStringList{keyword}, {}, {});
-    return realm->safeWrite([&] {
-        std::vector<Object> matching;
-        for (const Object& object : realm->objects(kStatus).filter(QStringLiteral("accountId == %@"), {accountId}))
-            if (matcher.matches(Status(object)))
-                matching.push_back(object);
-        removeStatuses(*realm, matching, heldStatusRows(*realm));
-    });
+    return purgeMatching(*realm, accountId, FilterMatcher(QStringList{keyword}, {}, {}));
 }
 
 MaybeError storeClientMute(const QString& accountId, const QString& client) {
@@ -141,10 +160,7 @@ MaybeError storeClientMute(const QString& accountId, const QString& client) {
         return failure;
     if (auto error = addFilter(*realm, ClientFilter::make(accountId, client)))
         return error;
-    const Results fromClient = realm->objects(kStatus).filter(
-        QStringLiteral("accountId == %@ AND (source == %@ OR quotedStatus.source == %@ OR retweetedStatus.source == %@)"),
-        {accountId, client, client, client});
-    return realm->safeWrite([&] { removeStatuses(*realm, fromClient.objects(), heldStatusRows(*realm)); });
+    return purgeMatching(*realm, accountId, FilterMatcher({}, {}, QStringList{client}));
 }
 
 void muteUser(const QString& accountId, const QString& userId, const QString& screenName,

@@ -1,33 +1,4 @@
 #pragma once
 
-#include <QLatin1StringView>
-
-// Keys of the user settings in the standard defaults suite.
-namespace SettingsKeys {
-inline constexpr QLatin1StringView roundAvatar{"roundAvatar"};
-inline constexpr QLatin1StringView dateFormat{"dateFormat"};
-inline constexpr QLatin1StringView webBrowser{"webBrowser"};
-inline constexpr QLatin1StringView textSize{"textSize"};
-inline constexpr QLatin1StringView showTabSuggestion{"showTabSuggestion"};
-inline constexpr QLatin1StringView syncReadingPosition{"syncReadingPosition"};
-inline constexpr QLatin1StringView useSmallColumns{"useSmallColumns"};
-inline constexpr QLatin1StringView showTabLabels{"showTabLabels"};
-inline constexpr QLatin1StringView useSystemTintMode{"useSystemTintMode"};
-inline constexpr QLatin1StringView fullsizeMedia{"fullsizeMedia"};
-inline constexpr QLatin1StringView columnSize{"columnSize"};
-inline constexpr QLatin1StringView useCompactLayout{"useCompactLayout"};
-inline constexpr QLatin1StringView selectedThemeStyle{"selectedThemeStyle"};
-inline constexpr QLatin1StringView selectedLightTheme{"selectedLightTheme"};
-inline constexpr QLatin1StringView selectedDarkTheme{"selectedDarkTheme"};
-inline constexpr QLatin1StringView tintColor{"tintColor"};
-inline constexpr QLatin1StringView mutedTintColor{"mutedTintColor"};
-inline constexpr QLatin1StringView statusCellLayout{"statusCellLayout"};
-inline constexpr QLatin1StringView trendsLocation{"trendsLocation"};
-inline constexpr QLatin1StringView lastDataTrim{"lastDataTrim"};
-inline constexpr QLatin1StringView swipeGestures{"swipeGestures"};
-inline constexpr QLatin1StringView currentAccount{"currentAccount"};
-inline constexpr QLatin1StringView sidebarSize{"sidebar-size"};
-inline constexpr QLatin1StringView showTweetActions{"showTweetActions"};
-inline constexpr QLatin1StringView betaCheck{"betaCheck"};
-inline constexpr QLatin1StringView firstLaunch{"firstLaunch"};
-} // namespace SettingsKeys
+// The keys live with the typed accessors in the platform layer, below every reader.
+#include "platform/SettingsKeys.h"

@@ -21,7 +21,7 @@ void onMain(const std::function<void()>& work) {
 
 LikesTimelineUpdater::LikesTimelineUpdater(const TimelineAccount& account)
     : accountId_(account.id),
-      client_(TwitterClient::client(account.credentials)),
+      account_(account),
       workQueue_(platform::DispatchQueue::serial(QStringLiteral("LikesTimelineUpdater-") + account.screenName)) {}
 
 std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineAccount& account) {
@@ -31,9 +31,19 @@ std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineA
 }
 
 void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
-    const QString accountId = accountId_;
-    client_->fetchFavorites(
-        std::nullopt, std::nullopt, workQueue_,
+    // The client (and with it the account's keychain item) is read on the work queue.
+    workQueue_.async([account = account_, queue = workQueue_, completion] {
+        if (const std::shared_ptr<TwitterClient> client = account.currentClient())
+            fetchNewest(*client, account.id, queue, completion);
+        else
+            onMain(completion);
+    });
+}
+
+void LikesTimelineUpdater::fetchNewest(TwitterClient& client, const QString& accountId,
+                                       const platform::DispatchQueue& workQueue, std::function<void()> completion) {
+    client.fetchFavorites(
+        std::nullopt, std::nullopt, workQueue,
         [accountId, completion](const JSON& reply, const HTTPResponse&) {
             const store::RealmRef realm = store::Realm::openDefault();
             if (!realm || !reply.asArray()) {
@@ -88,9 +98,20 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
     TwitterPage page;
     page.count = pageCount;
     page.maxId = maxIdBelow(lastId);
-    const QString accountId = accountId_;
-    client_->fetchFavorites(
-        std::nullopt, page, workQueue_,
+    workQueue_.async([account = account_, queue = workQueue_, page, complete] {
+        const std::shared_ptr<TwitterClient> client = account.currentClient();
+        if (!client) {
+            complete(0);
+            return;
+        }
+        fetchOlder(*client, account.id, page, queue, complete);
+    });
+}
+
+void LikesTimelineUpdater::fetchOlder(TwitterClient& client, const QString& accountId, const TwitterPage& page,
+                                      const platform::DispatchQueue& workQueue, std::function<void(int)> complete) {
+    client.fetchFavorites(
+        std::nullopt, page, workQueue,
         [accountId, complete](const JSON& reply, const HTTPResponse&) {
             // A reply that is not an array is ignored: no write, so lastUpdate stays as it was.
             if (!reply.asArray()) {

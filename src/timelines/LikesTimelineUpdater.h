@@ -29,9 +29,13 @@ public:
 
 private:
     explicit LikesTimelineUpdater(const TimelineAccount& account);
+    static void fetchNewest(TwitterClient& client, const QString& accountId, const platform::DispatchQueue& workQueue,
+                            std::function<void()> completion);
+    static void fetchOlder(TwitterClient& client, const QString& accountId, const TwitterPage& page,
+                           const platform::DispatchQueue& workQueue, std::function<void(int)> complete);
 
     QString accountId_;
-    std::shared_ptr<TwitterClient> client_;
+    TimelineAccount account_;
     platform::DispatchQueue workQueue_;
     platform::Timer refreshTimer_;
 };

@@ -24,12 +24,20 @@ std::map<QString, std::shared_ptr<MessagesUpdater>>& registry() {
 
 QString eventClassName() { return model::DirectMessageEvent::classRef()->name(); }
 
-// Records the sync (insert or replace by account id) in its own write.
+// Whether the account is still stored (inside a write: the answer holds until it commits).
+bool accountStored(store::Realm& realm, const QString& accountId) {
+    return !model::Account::find(realm, accountId).isNull();
+}
+
+// Records the sync (insert or replace by account id) in its own write, unless the account has been
+// removed meanwhile.
 void recordSync(const QString& accountId) {
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return;
     const store::MaybeError error = realm->safeWrite([&] {
+        if (!accountStored(*realm, accountId))
+            return;
         model::DirectMessageUpdate update = model::DirectMessageUpdate::make();
         update.setAccountId(accountId);
         update.setLastUpdate(platform::Scheduler::shared().now());
@@ -44,7 +52,6 @@ void recordSync(const QString& accountId) {
 MessagesUpdater::MessagesUpdater(const TimelineAccount& account)
     : name_(QStringLiteral("MessagesUpdater-") + account.screenName + u'-' + account.id),
       account_(account),
-      client_(TwitterClient::client(account.credentials)),
       reachability_(NetworkReachability::shared()),
       workQueue_(std::make_unique<platform::SerialExecutor>(name_)),
       completionQueue_(platform::DispatchQueue::global(platform::QualityOfService::Default)) {}
@@ -105,17 +112,26 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
         }
     }
 
+    std::shared_ptr<TwitterClient> client = account_.currentClient();
+    if (!client) {
+        qCDebug(lcTimelines) << name_ << "skipped: the account's client is not available";
+        finishRun(completion, done);
+        return;
+    }
     auto self = shared_from_this();
-    client_->fetchDirectMessageEvents(
+    client->fetchDirectMessageEvents(
         eventCount, std::nullopt, completionQueue_,
-        [self, finishRecording](const JSON& reply, const HTTPResponse&) { self->handleEvents(reply, finishRecording); },
+        [self, client, finishRecording](const JSON& reply, const HTTPResponse&) {
+            self->handleEvents(client, reply, finishRecording);
+        },
         [finishRecording](const RequestError& error) {
             qCDebug(lcTimelines) << "message events failed:" << error.description();
             finishRecording();
         });
 }
 
-void MessagesUpdater::handleEvents(const JSON& reply, std::function<void()> finishRecording) {
+void MessagesUpdater::handleEvents(const std::shared_ptr<TwitterClient>& client, const JSON& reply,
+                                   std::function<void()> finishRecording) {
     const std::optional<JSON::Array> events = reply["events"].asArray();
     if (!events) {
         finishRecording();
@@ -149,7 +165,7 @@ void MessagesUpdater::handleEvents(const JSON& reply, std::function<void()> fini
     auto self = shared_from_this();
     auto pending = std::make_shared<std::vector<model::DirectMessageEvent>>(std::move(fresh));
     // The users reply comes on the main thread, where the new messages are written.
-    client_->fetchUsers(
+    client->fetchUsers(
         userIds, std::nullopt,
         [self, pending, finishRecording](const JSON& users, const HTTPResponse&) {
             self->storeEvents(users, std::move(*pending));
@@ -172,7 +188,11 @@ void MessagesUpdater::storeEvents(const JSON& users, std::vector<model::DirectMe
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return;
+    realm->refresh();
     const store::MaybeError error = realm->safeWrite([&] {
+        // The account may have been removed while its partners were fetched; its data is gone then.
+        if (!accountStored(*realm, account_.id))
+            return;
         for (model::DirectMessageEvent& event : events) {
             if (!realm->object(eventClassName(), event.accountEventKey()).isNull())
                 continue;

@@ -22,6 +22,8 @@ namespace nuvra::timelines {
 // it fetches the newest 50 events, stores the ones not stored yet with the profiles of their
 // partners, and records the sync in the account's DirectMessageUpdate. A sync within 120 seconds
 // of the last one is skipped. One sync at a time per account, on an asynchronous serial executor.
+// Each sync takes the account's client as it is then; nothing is written for an account that has
+// been removed meanwhile.
 class MessagesUpdater : public std::enable_shared_from_this<MessagesUpdater> {
 public:
     static constexpr int intervalSeconds = 180;
@@ -43,12 +45,12 @@ public:
 private:
     explicit MessagesUpdater(const TimelineAccount& account);
     void sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done);
-    void handleEvents(const JSON& reply, std::function<void()> finishRecording);
+    void handleEvents(const std::shared_ptr<TwitterClient>& client, const JSON& reply,
+                      std::function<void()> finishRecording);
     void storeEvents(const JSON& users, std::vector<model::DirectMessageEvent> events);
 
     QString name_;
     TimelineAccount account_;
-    std::shared_ptr<TwitterClient> client_;
     std::shared_ptr<const NetworkReachability> reachability_;
     std::unique_ptr<platform::SerialExecutor> workQueue_;
     platform::DispatchQueue completionQueue_;

@@ -10,14 +10,24 @@ namespace nuvra::timelines {
 
 namespace {
 
+// Whether the account is still stored: a column built for an account removed meanwhile must not
+// bring its timelines back.
+bool accountStored(store::Realm& realm, const QString& accountId) {
+    realm.refresh();
+    return !model::Account::find(realm, accountId).isNull();
+}
+
 // The account's stored home, mentions or likes timeline; created holding only the account id
-// when it is missing (it normally comes with the account at sign-in).
+// when it is missing (it normally comes with the account at sign-in) and the account is stored.
 template <class AccountTimelineType>
 model::Timeline accountTimeline(const QString& accountId) {
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return {};
-    return AccountTimelineType(realm->getOrCreate(QString::fromLatin1(AccountTimelineType::className), accountId));
+    const QString className = QString::fromLatin1(AccountTimelineType::className);
+    if (!accountStored(*realm, accountId))
+        return AccountTimelineType(realm->object(className, accountId));
+    return AccountTimelineType(realm->getOrCreate(className, accountId));
 }
 
 } // namespace
@@ -240,7 +250,7 @@ std::shared_ptr<PersistedTimelineController> TwitterListController::create(const
     model::Timeline timeline;
     if (const store::RealmRef realm = store::Realm::openDefault()) {
         model::TwitterListTimeline found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
-        if (found.isNull()) {
+        if (found.isNull() && accountStored(*realm, account.id())) {
             model::TwitterListTimeline made = model::TwitterListTimeline::make(account.id(), list.id());
             const store::MaybeError error = realm->safeWrite([&] { realm->add(made.object()); });
             if (error)

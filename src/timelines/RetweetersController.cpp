@@ -8,7 +8,6 @@ RetweetersController::RetweetersController(const TimelineAccount& account, const
                                            UserListView* view)
     : account_(account),
       statusId_(status.retweetedStatus().isNull() ? status.id() : status.retweetedStatus().id()),
-      client_(TwitterClient::client(account.credentials)),
       view_(view) {}
 
 std::shared_ptr<RetweetersController> RetweetersController::create(const TimelineAccount& account,
@@ -18,7 +17,7 @@ std::shared_ptr<RetweetersController> RetweetersController::create(const Timelin
 
 void RetweetersController::load() {
     std::weak_ptr<RetweetersController> weak = weak_from_this();
-    client_->fetchRetweets(
+    account_.clientOrUnavailable()->fetchRetweets(
         statusId_, retweetCount,
         [weak](const JSON& reply, const HTTPResponse&) {
             const auto self = weak.lock();

@@ -35,7 +35,6 @@ private:
 
     TimelineAccount account_;
     QString statusId_;
-    std::shared_ptr<TwitterClient> client_;
     UserListViewRef view_;
     std::vector<model::User> users_;
 };

@@ -11,7 +11,7 @@ namespace nuvra::timelines {
 
 SearchResultController::SearchResultController(const TimelineAccount& account, const QString& query,
                                                TwitterClient::SearchResultType type, TimelineListView* view)
-    : title_(query), account_(account), view_(view), client_(TwitterClient::client(account.credentials)),
+    : title_(query), account_(account), view_(view),
       query_(query), type_(type) {}
 
 std::shared_ptr<SearchResultController> SearchResultController::create(const model::Account& account,
@@ -59,7 +59,7 @@ void SearchResultController::load() {
     if (!statuses_.empty())
         page.sinceId = statuses_.front().id();
     std::weak_ptr<SearchResultController> weak = weak_from_this();
-    client_->searchStatuses(
+    account_.clientOrUnavailable()->searchStatuses(
         query_, type_, page, std::nullopt, {},
         [weak](const JSON& statuses, const JSON&) {
             const auto self = weak.lock();
@@ -98,7 +98,7 @@ void SearchResultController::loadMore(std::function<void()> completion) {
     page.maxId = maxIdBelow(statuses_.back().id());
     hasMore_ = false;
     std::weak_ptr<SearchResultController> weak = weak_from_this();
-    client_->searchStatuses(
+    account_.clientOrUnavailable()->searchStatuses(
         query_, type_, page, std::nullopt, {},
         [weak, completion](const JSON& statuses, const JSON&) {
             if (const auto self = weak.lock()) {

@@ -54,7 +54,6 @@ private:
     bool hasMore_ = false;
     TimelineAccount account_;
     TimelineViewRef view_;
-    std::shared_ptr<TwitterClient> client_;
     std::vector<model::Status> statuses_;
     QString query_;
     TwitterClient::SearchResultType type_;

@@ -26,7 +26,6 @@ TimelineUpdater::TimelineUpdater(const QString& name, const model::Account& acco
 TimelineUpdater::TimelineUpdater(const QString& name, const TimelineAccount& account, int intervalMinutes)
     : name_(name + u'-' + account.screenName + u'-' + account.id),
       account_(account),
-      client_(TwitterClient::client(account.credentials)),
       reachability_(NetworkReachability::shared()),
       workQueue_(std::make_unique<platform::SerialExecutor>(name_)),
       completionQueue_(platform::DispatchQueue::global(platform::QualityOfService::Default)),
@@ -99,9 +98,15 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
     std::optional<QString> sinceId;
     if (!statuses.isEmpty())
         sinceId = statuses.at(0).id();
+    std::shared_ptr<TwitterClient> client = account_.currentClient();
+    if (!client) {
+        qCDebug(lcTimelines) << name_ << "skipped: the account's client is not available";
+        finishRun(completion, done);
+        return;
+    }
 
     auto self = shared_from_this();
-    loadStatuses(sinceId, std::nullopt, {},
+    loadStatuses(std::move(client), sinceId, std::nullopt, {},
                  [self, hadSinceId = sinceId.has_value(), completion, done](Collected collected) {
                      self->storeRefresh(std::move(collected), hadSinceId, completion, done);
                  });
@@ -110,13 +115,12 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
 void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::function<void()> completion,
                                    platform::SerialExecutor::Completion done) {
     // A gap that failed part-way is not stored at all: storing the pages above the failure would
-    // leave a hole below them that no later refresh fetches. With lastUpdate unchanged, the next
-    // refresh asks for the whole gap again.
+    // leave a hole below them that no later refresh fetches. The attempt is still stamped, so the
+    // whole gap is asked for again by the first refresh after the minimum interval, not by each one.
     if (collected.failed && hadSinceId && collected.pagesFetched > 0) {
         qCDebug(lcTimelines) << name_ << "gap paging failed after" << collected.pagesFetched
                              << "pages; nothing stored";
-        finishRun(completion, done);
-        return;
+        collected.statuses.clear();
     }
     const TimelineWriteResult result = writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses),
                                                             Placement::top, platform::Scheduler::shared().now());
@@ -144,8 +148,14 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
         return;
     }
     const QString oldestId = statuses.at(statuses.count() - 1).id();
+    std::shared_ptr<TwitterClient> client = account_.currentClient();
+    if (!client) {
+        qCDebug(lcTimelines) << name_ << "load more skipped: the account's client is not available";
+        finishWith(0);
+        return;
+    }
     auto self = shared_from_this();
-    loadStatuses(std::nullopt, oldestId, {}, [self, finishWith](Collected collected) {
+    loadStatuses(std::move(client), std::nullopt, oldestId, {}, [self, finishWith](Collected collected) {
         const TimelineWriteResult result = writeFetchedStatuses(self->account_.id, self->locator(),
                                                                 std::move(collected.statuses), Placement::bottom,
                                                                 platform::Scheduler::shared().now());
@@ -153,8 +163,9 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
     });
 }
 
-void TimelineUpdater::loadStatuses(const std::optional<QString>& sinceId, const std::optional<QString>& maxId,
-                                   Collected collected, std::function<void(Collected)> completion) {
+void TimelineUpdater::loadStatuses(std::shared_ptr<TwitterClient> client, const std::optional<QString>& sinceId,
+                                   const std::optional<QString>& maxId, Collected collected,
+                                   std::function<void(Collected)> completion) {
     TwitterPage page;
     page.sinceId = sinceId;
     page.maxId = maxIdBelow(maxId);
@@ -162,10 +173,19 @@ void TimelineUpdater::loadStatuses(const std::optional<QString>& sinceId, const 
 
     auto self = shared_from_this();
     auto shared = std::make_shared<Collected>(std::move(collected));
+    TwitterClient& sending = *client;
     fetch(
-        page, completionQueue_,
-        [self, sinceId, shared, completion](const JSON& reply) {
+        sending, page, completionQueue_,
+        [self, client, sinceId, shared, completion](const JSON& reply) {
             Collected collected = std::move(*shared);
+            // Inside a gap, a page that is no list (an empty body, an object) is no end of the gap:
+            // taking it as one would store the pages above it and lose the rest for good.
+            if (sinceId && collected.pagesFetched > 0 && !reply.asArray()) {
+                qCDebug(lcTimelines) << self->name_ << "a page inside a gap was no list";
+                collected.failed = true;
+                completion(std::move(collected));
+                return;
+            }
             ++collected.pagesFetched;
             const std::vector<model::Status> mapped = model::Status::fromJsonArray(reply, self->account_.id);
             if (mapped.empty()) {
@@ -178,7 +198,7 @@ void TimelineUpdater::loadStatuses(const std::optional<QString>& sinceId, const 
                 return;
             }
             const QString oldest = collected.statuses.back().id();
-            self->loadStatuses(sinceId, oldest, std::move(collected), completion);
+            self->loadStatuses(client, sinceId, oldest, std::move(collected), completion);
         },
         [self, shared, completion](const RequestError& error) {
             qCDebug(lcTimelines) << self->name_ << "page failed:" << error.description();

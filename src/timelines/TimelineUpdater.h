@@ -35,6 +35,9 @@ namespace nuvra::timelines {
 // executor: a run holds no thread while it waits for the service. Replies, the filter pass and
 // the store write run on the global default-priority queue; completions on the main thread.
 //
+// Each run asks the account for its client as it is then (renewed tokens take effect at the next
+// run); a run for an account that is gone or whose tokens cannot be read ends without a request.
+//
 // A subclass names its stored timeline and its endpoint. Build updaters on the main thread and
 // hold them by shared pointer (the timer holds them weakly).
 class TimelineUpdater : public PersistedTimelineUpdater, public std::enable_shared_from_this<TimelineUpdater> {
@@ -46,7 +49,6 @@ public:
 
     const QString& name() const { return name_; }
     const QString& accountId() const { return account_.id; }
-    const std::shared_ptr<TwitterClient>& client() const { return client_; }
     bool hasRefreshTimer() const { return refreshTimer_.isActive(); }
 
     // Replaces the connection monitor (tests).
@@ -65,9 +67,9 @@ public:
 
     using FetchSuccess = std::function<void(const JSON& reply)>;
     using FetchFailure = std::function<void(const RequestError& error)>;
-    // Starts one request for the page; the reply is delivered on `queue`.
-    virtual void fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-                       FetchFailure failure) = 0;
+    // Starts one request for the page on the client; the reply is delivered on `queue`.
+    virtual void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+                       FetchSuccess success, FetchFailure failure) = 0;
 
     // What paging handed over.
     struct Collected {
@@ -75,10 +77,12 @@ public:
         int pagesFetched = 0;
         bool failed = false; // a request failed; `statuses` holds the pages before it
     };
-    // Fetches from max id (exclusive) downwards; with a since id, pages on until an empty page or
-    // gapLimit statuses. The completion runs on the completion queue.
-    void loadStatuses(const std::optional<QString>& sinceId, const std::optional<QString>& maxId,
-                      Collected collected, std::function<void(Collected)> completion);
+    // Fetches from max id (exclusive) downwards on the client; with a since id, pages on until an
+    // empty page or gapLimit statuses. Inside such a gap a reply that is no list counts as a failed
+    // page. The completion runs on the completion queue.
+    void loadStatuses(std::shared_ptr<TwitterClient> client, const std::optional<QString>& sinceId,
+                      const std::optional<QString>& maxId, Collected collected,
+                      std::function<void(Collected)> completion);
 
 protected:
     // name: the updater's kind ("HomeTimelineUpdater"); the account's screen name and id are
@@ -98,7 +102,6 @@ private:
 
     QString name_;
     TimelineAccount account_;
-    std::shared_ptr<TwitterClient> client_;
     std::shared_ptr<const NetworkReachability> reachability_;
     std::unique_ptr<platform::SerialExecutor> workQueue_;
     platform::DispatchQueue completionQueue_;

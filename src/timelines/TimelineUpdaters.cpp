@@ -49,10 +49,9 @@ model::Timeline HomeTimelineUpdater::timeline(store::Realm& realm) const {
     return model::HomeTimeline::find(realm, accountId());
 }
 
-void HomeTimelineUpdater::fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-                                FetchFailure failure) {
-    client()->fetchTimeline(QStringLiteral("statuses/home_timeline.json"), std::nullopt, queue, page, std::nullopt,
-                            std::nullopt, replyOnly(std::move(success)), std::move(failure));
+void HomeTimelineUpdater::fetch(TwitterClient& client, const TwitterPage& page,
+                                const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
+    client.fetchHomeTimeline(page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)), std::move(failure));
 }
 
 // --- mentions
@@ -75,10 +74,10 @@ model::Timeline MentionsUpdater::timeline(store::Realm& realm) const {
     return model::MentionTimeline::find(realm, accountId());
 }
 
-void MentionsUpdater::fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-                            FetchFailure failure) {
-    client()->fetchTimeline(QStringLiteral("statuses/mentions_timeline.json"), std::nullopt, queue, page, std::nullopt,
-                            std::nullopt, replyOnly(std::move(success)), std::move(failure));
+void MentionsUpdater::fetch(TwitterClient& client, const TwitterPage& page,
+                            const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
+    client.fetchMentionsTimeline(page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)),
+                                 std::move(failure));
 }
 
 // --- lists
@@ -107,10 +106,10 @@ model::Timeline TwitterListUpdater::timeline(store::Realm& realm) const {
     return model::TwitterListTimeline::find(realm, accountId(), listId_);
 }
 
-void TwitterListUpdater::fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-                               FetchFailure failure) {
-    client()->fetchListStatuses(listId_, page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)),
-                                std::move(failure));
+void TwitterListUpdater::fetch(TwitterClient& client, const TwitterPage& page,
+                               const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
+    client.fetchListStatuses(listId_, page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)),
+                             std::move(failure));
 }
 
 // --- registries

@@ -20,8 +20,8 @@ public:
     static std::shared_ptr<HomeTimelineUpdater> make(const TimelineAccount& account, int intervalMinutes = 3);
 
     model::Timeline timeline(store::Realm& realm) const override;
-    void fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-               FetchFailure failure) override;
+    void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+               FetchSuccess success, FetchFailure failure) override;
 
 private:
     using TimelineUpdater::TimelineUpdater;
@@ -34,8 +34,8 @@ public:
     static std::shared_ptr<MentionsUpdater> make(const TimelineAccount& account, int intervalMinutes = 3);
 
     model::Timeline timeline(store::Realm& realm) const override;
-    void fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-               FetchFailure failure) override;
+    void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+               FetchSuccess success, FetchFailure failure) override;
 
 private:
     using TimelineUpdater::TimelineUpdater;
@@ -52,8 +52,8 @@ public:
     const QString& listId() const { return listId_; }
 
     model::Timeline timeline(store::Realm& realm) const override;
-    void fetch(const TwitterPage& page, const platform::DispatchQueue& queue, FetchSuccess success,
-               FetchFailure failure) override;
+    void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+               FetchSuccess success, FetchFailure failure) override;
 
 private:
     TwitterListUpdater(const QString& listId, const QString& listName, const TimelineAccount& account,

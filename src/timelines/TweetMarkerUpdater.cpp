@@ -3,8 +3,8 @@
 #include "platform/CloudKeyValueStore.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
 
 #include <QSysInfo>
 
@@ -30,7 +30,7 @@ TweetMarkerUpdater::TweetMarkerUpdater(const QString& collectionId, const QStrin
 TweetMarkerUpdater::~TweetMarkerUpdater() { observation_.reset(); }
 
 bool TweetMarkerUpdater::enabled() const {
-    return stores_.settings->boolValue(QString(SettingsKeys::syncReadingPosition)).value_or(true);
+    return platform::settings::syncReadingPosition(*stores_.settings);
 }
 
 void TweetMarkerUpdater::mark(const QString& statusId) {

@@ -16,7 +16,6 @@ TwitterSavedSearchController::TwitterSavedSearchController(const TimelineAccount
     : title_(name),
       account_(account),
       view_(view),
-      client_(TwitterClient::client(account.credentials)),
       searchId_(searchId),
       query_(query),
       updateQueue_(platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)) {}
@@ -138,7 +137,7 @@ void TwitterSavedSearchController::search(const std::optional<QString>& sinceId,
     std::weak_ptr<TwitterSavedSearchController> weak = weak_from_this();
     const QString accountId = account_.id;
     auto shared = std::make_shared<std::vector<model::Status>>(std::move(collected));
-    client_->searchStatuses(
+    account_.clientOrUnavailable()->searchStatuses(
         query_, TwitterClient::SearchResultType::recent, page, updateQueue_, {},
         [weak, accountId, sinceId, shared, completion](const JSON& statuses, const JSON&) {
             std::vector<model::Status> collected = std::move(*shared);

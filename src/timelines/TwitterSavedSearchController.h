@@ -71,7 +71,6 @@ private:
     std::optional<QString> searchQuery_;
     TimelineAccount account_;
     TimelineViewRef view_;
-    std::shared_ptr<TwitterClient> client_;
     std::vector<model::Status> statuses_;
     std::vector<model::Status> currentStatuses_;
     QString searchId_;

@@ -5,7 +5,7 @@
 namespace nuvra::timelines {
 
 UserSearchController::UserSearchController(const TimelineAccount& account, const QString& query, UserListView* view)
-    : account_(account), query_(query), client_(TwitterClient::client(account.credentials)), view_(view) {}
+    : account_(account), query_(query), view_(view) {}
 
 std::shared_ptr<UserSearchController> UserSearchController::create(const TimelineAccount& account,
                                                                    const QString& query, UserListView* view) {
@@ -21,7 +21,7 @@ void UserSearchController::loadMore() {
 
 void UserSearchController::request() {
     std::weak_ptr<UserSearchController> weak = weak_from_this();
-    client_->searchPeople(
+    account_.clientOrUnavailable()->searchPeople(
         query_, currentPage_, pageCount, true,
         [weak](const JSON& reply, const HTTPResponse&) {
             const auto self = weak.lock();

@@ -38,7 +38,6 @@ private:
 
     TimelineAccount account_;
     QString query_;
-    std::shared_ptr<TwitterClient> client_;
     UserListViewRef view_;
     std::vector<model::User> users_;
     bool hasMore_ = false;

@@ -22,7 +22,7 @@ void onMain(std::function<void()> work) { platform::DispatchQueue::main().async(
 
 UserHomeTimelineController::UserHomeTimelineController(const TimelineAccount& account, const model::User& user,
                                                        TimelineListView* view)
-    : account_(account), userId_(user.id()), view_(view), client_(TwitterClient::client(account.credentials)) {}
+    : account_(account), userId_(user.id()), view_(view) {}
 
 std::shared_ptr<UserHomeTimelineController> UserHomeTimelineController::create(const TimelineAccount& account,
                                                                                const model::User& user,
@@ -47,7 +47,7 @@ void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std:
     page.count = pageCount;
     page.maxId = maxId;
     std::weak_ptr<UserHomeTimelineController> weak = weak_from_this();
-    client_->fetchUserTimeline(
+    account_.clientOrUnavailable()->fetchUserTimeline(
         userId_, page, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
         [weak, completion](const JSON& reply, const HTTPResponse&) {
             if (const auto self = weak.lock()) {
@@ -75,8 +75,7 @@ void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std:
 
 UserMentionsTimelineController::UserMentionsTimelineController(const TimelineAccount& account, const model::User& user,
                                                                TimelineListView* view)
-    : account_(account), screenName_(user.screenName()), view_(view),
-      client_(TwitterClient::client(account.credentials)) {}
+    : account_(account), screenName_(user.screenName()), view_(view) {}
 
 std::shared_ptr<UserMentionsTimelineController> UserMentionsTimelineController::create(const TimelineAccount& account,
                                                                                        const model::User& user,
@@ -88,7 +87,7 @@ void UserMentionsTimelineController::load() {
     TwitterPage page;
     page.count = pageCount;
     std::weak_ptr<UserMentionsTimelineController> weak = weak_from_this();
-    client_->searchStatuses(
+    account_.clientOrUnavailable()->searchStatuses(
         QStringLiteral("@") + screenName_, TwitterClient::SearchResultType::recent, page, std::nullopt, {},
         [weak](const JSON& statuses, const JSON&) {
             const auto self = weak.lock();
@@ -108,7 +107,7 @@ void UserMentionsTimelineController::load() {
 
 UserLikesTimelineController::UserLikesTimelineController(const TimelineAccount& account, const model::User& user,
                                                          TimelineListView* view)
-    : account_(account), userId_(user.id()), view_(view), client_(TwitterClient::client(account.credentials)),
+    : account_(account), userId_(user.id()), view_(view),
       updateQueue_(platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)) {}
 
 std::shared_ptr<UserLikesTimelineController> UserLikesTimelineController::create(const TimelineAccount& account,
@@ -150,7 +149,7 @@ void UserLikesTimelineController::load() {
             }
         });
     };
-    auto client = client_;
+    auto client = account_.clientOrUnavailable();
     const QString userId = userId_;
     const platform::DispatchQueue queue = updateQueue_;
     updateQueue_.async([client, userId, page, queue, accountId, finish] {
@@ -185,7 +184,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
     page.maxId = olderPageBound(statuses_);
     hasMore_ = false;
     std::weak_ptr<UserLikesTimelineController> weak = weak_from_this();
-    auto client = client_;
+    auto client = account_.clientOrUnavailable();
     const QString userId = userId_;
     const QString accountId = account_.id;
     const platform::DispatchQueue queue = updateQueue_;

@@ -42,7 +42,6 @@ private:
     TimelineAccount account_;
     QString userId_;
     TimelineViewRef view_;
-    std::shared_ptr<TwitterClient> client_;
     std::vector<model::Status> statuses_;
 };
 
@@ -69,7 +68,6 @@ private:
     TimelineAccount account_;
     QString screenName_;
     TimelineViewRef view_;
-    std::shared_ptr<TwitterClient> client_;
     std::vector<model::Status> statuses_;
 };
 
@@ -102,7 +100,6 @@ private:
     TimelineAccount account_;
     QString userId_;
     TimelineViewRef view_;
-    std::shared_ptr<TwitterClient> client_;
     std::vector<model::Status> statuses_;
     platform::DispatchQueue updateQueue_;
 };

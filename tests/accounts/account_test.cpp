@@ -102,7 +102,9 @@ TEST_F(AccountStoreTest, StoredAccountsKeepTheirTokensInTheKeychainOnly) {
 
     EXPECT_EQ(stored.object().string(QStringLiteral("accessToken")), QString());
     EXPECT_EQ(stored.object().string(QStringLiteral("accessTokenSecret")), QString());
-    const AccountCredentials credentials = Account::find(*realm, QStringLiteral("77")).credentials();
+    const std::optional<AccountCredentials> stored77 = Account::find(*realm, QStringLiteral("77")).credentials();
+    ASSERT_TRUE(stored77);
+    const AccountCredentials credentials = *stored77;
     EXPECT_EQ(credentials.accountId, QStringLiteral("77"));
     EXPECT_EQ(credentials.accessToken, token);
     EXPECT_EQ(credentials.accessTokenSecret, secret);
@@ -141,6 +143,22 @@ TEST_F(AccountStoreTest, AnAccountIsNotStoredWhenItsKeychainItemCannotBeWritten)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(count(QStringLiteral("Account")), 0);
     platform::Keychain::shared().setBackend(std::make_shared<platform::MemoryKeychainBackend>());
+}
+
+// A new account whose store write fails leaves no keychain item behind; an account stored
+// before keeps its item. (The write fails here because one of the handle's writes is running.)
+TEST_F(AccountStoreTest, AFailedStoreWriteLeavesNoKeychainItemOfANewAccount) {
+    ASSERT_FALSE(Account::addToStore(*realm, makeAccount(QStringLiteral("10"))).isNull());
+    for (const QString& id : {QStringLiteral("9"), QStringLiteral("10")}) {
+        QString error;
+        Account added;
+        ASSERT_FALSE(realm->safeWrite([&] { added = Account::addToStore(*realm, makeAccount(id), &error); }));
+        EXPECT_TRUE(added.isNull()) << id.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(Account::readCredentials(QStringLiteral("9")));
+    EXPECT_TRUE(Account::readCredentials(QStringLiteral("10")));
+    EXPECT_EQ(count(QStringLiteral("Account")), 1);
 }
 
 TEST_F(AccountStoreTest, PurgeDeletesTheAccountsStatusesByOrQuotingTheUser) {

@@ -268,7 +268,7 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     // Both accounts' home timelines as a refresh stores them.
     for (const QString& accountId : {demo, ada}) {
         std::optional<JSON> page;
-        TwitterClient::client(Account::find(*realm, accountId).credentials())
+        TwitterClient::client(Account::find(*realm, accountId).credentials().value())
             ->fetchHomeTimeline(TwitterPage{std::nullopt, std::nullopt, 200}, std::nullopt, std::nullopt, true,
                                 [&](const JSON& json, const HTTPResponse&) { page = json; },
                                 [&](const RequestError&) { page = JSON(); });
@@ -374,4 +374,39 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
     for (const platform::LogRecord& record : log.records())
         for (const QByteArray& secret : secrets)
             EXPECT_FALSE(record.message.contains(QString::fromUtf8(secret))) << record.message.toStdString();
+}
+
+// Tokens that cannot be read are never sent as empty ones: blocking and unblocking then send
+// nothing, show the red banner, and leave the account's client as it was.
+TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
+    class BrokenKeychain final : public platform::KeychainBackend {
+    public:
+        void read(const platform::KeychainKey&, Done done) override { done({platform::KeychainResult::Status::Failed}); }
+        void write(const platform::KeychainKey&, const QByteArray&, Done done) override {
+            done({platform::KeychainResult::Status::Failed});
+        }
+        void remove(const platform::KeychainKey&, Done done) override { done({platform::KeychainResult::Status::Failed}); }
+    };
+    const QString demo = signIn(0);
+    const auto demoCredentials = ServiceProcess::account(0);
+    const std::shared_ptr<TwitterClient> before =
+        TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret});
+    QStringList errors;
+    const platform::NotificationToken failures = platform::NotificationCenter::defaultCenter().addObserver(
+        EventObserver::errorNotification,
+        [&errors](const platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
+
+    platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
+    User grace = User::make();
+    grace.setId(QStringLiteral("1000000003"));
+    grace.setScreenName(QStringLiteral("grace_hopper"));
+    Blocking::block(grace, Account::find(*realm, demo), {});
+    Blocking::unblock(grace, Account::find(*realm, demo), {});
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    platform::Keychain::shared().setBackend(std::make_shared<platform::MemoryKeychainBackend>());
+
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("Cannot block @grace_hopper"), QStringLiteral("Cannot unblock @grace_hopper")}));
+    EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/create.json")), 0);
+    EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/destroy.json")), 0);
+    EXPECT_EQ(TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret}), before);
 }

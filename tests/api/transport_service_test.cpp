@@ -210,6 +210,26 @@ TEST_F(ServiceTest, OnlyOneSignInIsPending) {
 
 // ---- Timelines -----------------------------------------------------------------------------------
 
+// A callback with no query carries no verifier and fails the running sign-in; one for another
+// request token is passed over.
+TEST_F(ServiceTest, CallbackWithoutQueryFailsTheSignIn) {
+    FakeBrowser browser;
+    browser.deliver = false;
+    auto client = std::make_shared<TwitterClient>();
+    SignInOutcome outcome;
+    beginSignIn(client, outcome);
+    ASSERT_TRUE(waitFor([&] { return browser.pages.size() == 1; }));
+    TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://?oauth_token=another&oauth_verifier=v")));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(TwitterClient::isSignInPending());
+    TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://")));
+    ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.error && outcome.error->twitterError());
+    EXPECT_EQ(outcome.error->twitterError()->message, QStringLiteral("Bad OAuth response received from server"));
+    EXPECT_FALSE(TwitterClient::isSignInPending());
+    EXPECT_TRUE(loggedRequests(*service, QStringLiteral("/oauth/access_token")).isEmpty());
+}
+
 TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     auto client = accountClient();
     Outcome first;
@@ -338,6 +358,26 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
     ASSERT_TRUE(cancelled.wait());
     ASSERT_TRUE(cancelled.error);
     EXPECT_TRUE(cancelled.error->isCancellation());
+    EXPECT_FALSE(cancelled.error->isTimeout());
+}
+
+// A request that runs out of time fails as timed out, not as cancelled.
+TEST_F(ServiceTest, ARequestThatTakesTooLongTimesOut) {
+    ApiSettings settings = ApiSettings::current();
+    const ApiSettings before = settings;
+    settings.requestTimeout = 0.3;
+    ApiSettings::setCurrent(settings);
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"delayMs", 3000}, {"count", 1}}));
+    Outcome slow;
+    accountClient()->sendJSONRequest(QStringLiteral("statuses/show.json"), TwitterURL::api, HTTPMethodType::GET,
+                                     Parameters{{QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt,
+                                     slow.success(), slow.failure());
+    const bool finished = slow.wait();
+    ApiSettings::setCurrent(before);
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(slow.error);
+    EXPECT_TRUE(slow.error->isTimeout()) << slow.error->description().toStdString();
+    EXPECT_FALSE(slow.error->isCancellation());
 }
 
 // ---- Media upload and posting ---------------------------------------------------------------------
@@ -484,4 +524,37 @@ TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(failures.load(), 1);
     EXPECT_FALSE(failed.json);
+}
+
+// The upload in two halves, as a sender that reads the file itself runs it: INIT alone, then the
+// rest from INIT's reply. A reply without a text media id ends it with the upload's own error.
+TEST_F(ServiceTest, InitAloneThenTheRestFromItsReply) {
+    auto client = accountClient();
+    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    const QByteArray data(3000, 'x');
+
+    Outcome init;
+    client->initMediaUpload(data, QStringLiteral("image/*"), std::nullopt, queue, init.jsonSuccess(), init.failure());
+    ASSERT_TRUE(init.wait());
+    ASSERT_TRUE(init.json) << init.error->description().toStdString();
+    const std::optional<QString> mediaId = (*init.json)["media_id_string"].asString();
+    ASSERT_TRUE(mediaId);
+    QStringList commands;
+    for (const QJsonValue& entry : loggedRequests(*service, QStringLiteral("/1.1/media/upload.json")))
+        commands.append(entry[QLatin1String("params")][QLatin1String("command")].toString());
+    EXPECT_EQ(commands, QStringList{QStringLiteral("INIT")});
+
+    Outcome rest;
+    client->handleMediaInitResponse(*init.json, data, QStringLiteral("x.jpg"), std::nullopt, queue, rest.jsonSuccess(),
+                                    rest.failure());
+    ASSERT_TRUE(rest.wait());
+    ASSERT_TRUE(rest.json) << rest.error->description().toStdString();
+    EXPECT_EQ((*rest.json)["media_id_string"].asString(), mediaId);
+
+    Outcome numeric;
+    client->handleMediaInitResponse(JSON::fromData(R"({"media_id": 5})"), data, QStringLiteral("x.jpg"), std::nullopt,
+                                    queue, numeric.jsonSuccess(), numeric.failure());
+    ASSERT_TRUE(numeric.wait());
+    ASSERT_TRUE(numeric.error && numeric.error->twitterError());
+    EXPECT_EQ(numeric.error->twitterError()->message, QStringLiteral("Cannot retrieve media id after INIT command"));
 }

@@ -1,3 +1,6 @@
+#include "model/Account.h"
+#include "model/AccountRows.h"
+#include "model/AccountSchema.h"
 #include "model/DirectMessageEvent.h"
 #include "model/ModelFixtures.h"
 #include "model/Status.h"
@@ -149,35 +152,61 @@ TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
     EXPECT_EQ(changed, 3);
 }
 
-TEST(StoredCopies, ListChangesReachEveryCopyAndAMissingDescriptionBecomesEmpty) {
+// The list's own fields reach every stored copy; "following" is the acting account's relation to
+// the list and reaches that account's copies only (its lists row and its columns).
+TEST(StoredCopies, ListChangesReachEveryCopyAndFollowingOnlyTheActingAccounts) {
+    declareAccountClasses();
     StoreFolder folder;
     store::RealmRef realm = folder.open();
     ASSERT_TRUE(realm);
     const QByteArray listText = R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
         "description": "old", "user": {"id_str": "1", "name": "A", "screen_name": "a"}})";
+    const auto listCopy = [&] { return *TwitterList::fromJson(JSON::fromData(listText)); };
+    const AccountLists listsOfA = AccountLists::getOrCreate(*realm, QStringLiteral("A"));
+    const AccountLists listsOfB = AccountLists::getOrCreate(*realm, QStringLiteral("B"));
     ASSERT_FALSE(realm->safeWrite([&] {
-        realm->add(TwitterList::fromJson(JSON::fromData(listText))->object());
-        realm->add(TwitterList::fromJson(JSON::fromData(listText))->object());
-        TwitterList other = *TwitterList::fromJson(JSON::fromData(listText));
+        for (const char* accountId : {"A", "B"}) {
+            AccountLists lists = QLatin1String(accountId) == QLatin1String("A") ? listsOfA : listsOfB;
+            lists.lists().append(listCopy());
+            Account account = Account::make();
+            account.setId(QString::fromLatin1(accountId));
+            Column column = Column::make();
+            column.setTwitterList(listCopy());
+            account.columns().append(column);
+            realm->add(account.object());
+        }
+        TwitterList other = listCopy();
         other.setId(QStringLiteral("8"));
-        realm->add(other.object());
+        AccountLists(listsOfA).lists().append(other);
     }).has_value());
 
     TwitterList changed = *TwitterList::fromJson(JSON::fromData(
         R"({"id_str": "7", "name": "Qt 6", "slug": "qt-6", "created_at": "x", "mode": "public", "following": true, "user": null})"));
-    ASSERT_FALSE(realm->safeWrite([&] { TwitterList::updateStoredCopies(changed); }).has_value());
+    ASSERT_FALSE(realm->safeWrite([&] { TwitterList::updateStoredCopies(changed, QStringLiteral("A")); }).has_value());
 
-    for (const store::Object& object : realm->objects(QStringLiteral("TwitterList"))) {
-        const TwitterList list(object);
+    const auto check = [&](const TwitterList& list, bool ofA) {
         const bool same = list.id() == QLatin1String("7");
         EXPECT_EQ(list.name(), same ? QStringLiteral("Qt 6") : QStringLiteral("Qt"));
         EXPECT_EQ(list.slug(), same ? QStringLiteral("qt-6") : QStringLiteral("qt"));
         EXPECT_EQ(list.desc(), same ? QStringLiteral("") : QStringLiteral("old"));
         EXPECT_EQ(list.isPrivate(), !same);
-        EXPECT_EQ(list.following(), same);
+        EXPECT_EQ(list.following(), same && ofA);
         EXPECT_FALSE(list.user().isNull());  // left as it was
         EXPECT_TRUE(list.createdAt().has_value());
+    };
+    int copies = 0;
+    for (const char* accountId : {"A", "B"}) {
+        const bool ofA = QLatin1String(accountId) == QLatin1String("A");
+        for (const TwitterList& list : AccountLists::getOrCreate(*realm, QString::fromLatin1(accountId)).lists()) {
+            check(list, ofA);
+            ++copies;
+        }
+        for (const Column& column : Account::find(*realm, QString::fromLatin1(accountId)).columns()) {
+            check(column.twitterList(), ofA);
+            ++copies;
+        }
     }
+    EXPECT_EQ(copies, 5);
 }
 
 TEST(DirectMessages, EachSignedInAccountKeepsItsOwnCopyOfAnEvent) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
 
 using namespace settingstest;
@@ -136,6 +137,38 @@ TEST_F(MuteActionsTest, ClientPurgeTakesOwnRetweetedAndQuotedSources) {
 
     EXPECT_EQ(statusIds(kA), (QStringList{"4", "6"}));
     EXPECT_EQ(statusIds(kB), QStringList{"5"});
+}
+
+// A retweet whose retweeted status matches goes as a whole, as the refresh filter would have
+// dropped it: no retweet is left behind without the status it retweets. One row per mute kind.
+TEST_F(MuteActionsTest, RetweetOfAMatchGoesWithItsRetweetedStatus) {
+    const QString muted = QStringLiteral("9");
+    const QString app = QStringLiteral("<a href=\"https://spam.example\">Spam</a>");
+    struct Case {
+        const char* what;
+        StatusSpec retweeted;
+        std::function<nuvra::store::MaybeError()> mute;
+    };
+    const Case cases[] = {
+        {"user", {.accountId = kA, .id = QStringLiteral("21"), .authorId = muted},
+         [&] { return MuteActions::storeUserMute(kA, muted, QStringLiteral("loud")); }},
+        {"mention", {.accountId = kA, .id = QStringLiteral("21"), .text = QStringLiteral("hey"), .mentionIds = {muted}},
+         [&] { return MuteActions::storeUserMute(kA, muted, QStringLiteral("loud")); }},
+        {"keyword", {.accountId = kA, .id = QStringLiteral("21"), .text = QStringLiteral("spoilers ahead")},
+         [&] { return MuteActions::storeKeywordMute(kA, QStringLiteral("spoilers")); }},
+        {"client", {.accountId = kA, .id = QStringLiteral("21"), .source = app},
+         [&] { return MuteActions::storeClientMute(kA, app); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        add(withRetweeted(makeStatus({.accountId = kA, .id = QStringLiteral("2"), .text = QStringLiteral("RT")}),
+                          makeStatus(c.retweeted)));
+        add(withQuoted(makeStatus({.accountId = kA, .id = QStringLiteral("3"), .text = QStringLiteral("RT")}),
+                       makeStatus(c.retweeted)));
+        add(makeStatus({.accountId = kA, .id = QStringLiteral("4"), .text = QStringLiteral("unrelated")}));
+        ASSERT_FALSE(c.mute()) << c.what;
+        EXPECT_EQ(statusIds(kA), QStringList{"4"}) << c.what;
+    }
 }
 
 TEST_F(MuteActionsTest, MatcherReadsTheAccountsStoredFilters) {

@@ -2,6 +2,7 @@
 
 // Shared by the timeline tests: a real store in a temporary folder, a clock that moves only when
 // told, and the local service with the demo account's client.
+#include "model/Account.h"
 #include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
@@ -73,12 +74,25 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(store_.realm());
+        storeAccount(0);
     }
 
+    // The service's account as a signed-in account: its row in the store, its tokens in the keychain.
+    void storeAccount(int index) {
+        const auto credentials = ServiceProcess::account(index);
+        ASSERT_TRUE(model::Account::storeCredentials(credentials.userId, credentials.token, credentials.tokenSecret));
+        model::Account account = model::Account::make();
+        account.setId(credentials.userId);
+        account.setName(credentials.screenName);
+        account.setScreenName(credentials.screenName);
+        ASSERT_FALSE(realm().safeWrite([&] { realm().add(account.object(), store::UpdatePolicy::Modified); }));
+    }
+
+    // The demo account as updaters and controllers see it: its client comes from the store and the
+    // keychain at each request.
     static timelines::TimelineAccount demoAccount() {
         const auto credentials = ServiceProcess::account(0);
-        return {credentials.userId, credentials.screenName,
-                {credentials.userId, credentials.token, credentials.tokenSecret}};
+        return timelines::TimelineAccount::stored(credentials.userId, credentials.screenName);
     }
 
     // The logged requests to a path, oldest first, as their query items.

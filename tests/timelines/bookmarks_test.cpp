@@ -130,6 +130,27 @@ TEST_F(Bookmarks, EachBookmarkOwnsItsCopy) {
     EXPECT_EQ(model::HomeTimeline::find(realm(), kDemo).statuses().count(), 1);
 }
 
+// A status held only in memory (a search or user-timeline row) stays the row's own: the bookmark
+// stores a copy, and deleting the bookmark leaves the row as it was.
+TEST_F(Bookmarks, BookmarkOfAnInMemoryRowLeavesTheRowAlone) {
+    const JSON tweet = JSON::fromData(R"({"id_str": "600", "full_text": "#qt in memory", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+        "source": "web", "entities": {"hashtags": [{"text": "qt", "indices": [0, 3]}]},
+        "user": {"id_str": "7", "name": "Ada", "screen_name": "ada"}})");
+    const model::Status row = *model::Status::fromJson(tweet, kDemo);
+    ASSERT_FALSE(bookmarks::addStatus(kDemo, row));
+    EXPECT_FALSE(row.isManaged());
+    auto rows = bookmarks();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].status().object(), row.object());
+
+    ASSERT_FALSE(bookmarks::deleteBookmark(rows[0]));
+    EXPECT_EQ(count(QStringLiteral("Status")), 0);
+    EXPECT_EQ(row.id(), QStringLiteral("600"));
+    EXPECT_EQ(row.displayText(), QStringLiteral("#qt in memory"));
+    EXPECT_EQ(row.user().screenName(), QStringLiteral("ada"));
+    EXPECT_EQ(row.hashtagEntities().count(), 1);
+}
+
 TEST_F(Bookmarks, ClearingRemovesHiddenBookmarksOfTheAccountOnly) {
     ASSERT_FALSE(bookmarks::addLink(kDemo, QUrl(QStringLiteral("https://example.org/a"))));
     ASSERT_FALSE(bookmarks::addStatus(kDemo, storedStatus()));

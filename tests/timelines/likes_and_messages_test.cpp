@@ -194,4 +194,18 @@ TEST_F(Messages, FailedUsersRequestStoresNothingButRecordsTheSync) {
     EXPECT_FALSE(stored().empty()) << "the next sync stores them";
 }
 
+// An account removed while its partners' profiles were on the way gets no messages and no sync
+// record written back.
+TEST_F(Messages, NothingIsWrittenForAnAccountRemovedDuringTheSync) {
+    ASSERT_TRUE(service->setFault(kUsersPath, 0, QString(), 1, 1500));
+    bool done = false;
+    updater_->update(true, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kEventsPath).isEmpty(); }));
+    ASSERT_FALSE(realm().safeWrite([&] { realm().remove(model::Account::find(realm(), kDemo).object()); }));
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(requestsTo(kUsersPath).size(), 1);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(realm().object(QStringLiteral("DirectMessageUpdate"), kDemo).isNull());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "TimelinesFixture.h"
 
 #include "model/Account.h"
+#include "platform/Keychain.h"
 #include "settings/FilterMatcher.h"
 #include "timelines/TimelineUpdaters.h"
 
@@ -247,25 +248,37 @@ TEST_F(RefreshEngine, AllMutedStillStampsLastUpdate) {
     EXPECT_EQ(stored().lastUpdate(), clock_.now());
 }
 
-// A failure on the second page of a gap stores nothing of the refresh and leaves lastUpdate, so
-// the next refresh fetches the whole gap: no hole is ever written.
-class GapFailure : public RefreshEngine, public testing::WithParamInterface<int> {};
+// A failure on the second page of a gap stores nothing of the refresh, so no hole is ever
+// written; the attempt is stamped, so the gap is fetched again after the minute has passed, not
+// by every refresh before it. Inside a gap, a 200 reply that is no list (an empty body, an
+// object) is such a failure too, not the end of the gap.
+struct PageFault {
+    int status;
+    const char* body;
+};
+class GapFailure : public RefreshEngine, public testing::WithParamInterface<PageFault> {};
 
-TEST_P(GapFailure, SecondPageFailureLeavesStoreAndLastUpdate) {
+TEST_P(GapFailure, SecondPageFailureStoresNothingAndWaitsAMinute) {
     refresh();
     const QStringList before = storedIds();
-    const auto lastUpdate = stored().lastUpdate();
     addTweets(450);
     later(61);
     // The first page answers normally, the second fails.
     ASSERT_TRUE(service->setFault(kHomePath, 0, QString(), 1, 0));
-    ASSERT_TRUE(service->setFault(kHomePath, GetParam(), QString(), 1, 0));
+    ASSERT_TRUE(service->setFault(kHomePath, GetParam().status, QString::fromLatin1(GetParam().body), 1, 0));
     service->clearRequests();
     refresh();
     EXPECT_EQ(requestsTo(kHomePath).size(), 2);
     EXPECT_EQ(storedIds(), before);
-    EXPECT_EQ(stored().lastUpdate(), lastUpdate);
+    EXPECT_EQ(stored().lastUpdate(), clock_.now());
 
+    service->clearRequests();
+    later(30);
+    refresh();
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+    EXPECT_EQ(storedIds(), before);
+
+    later(31);
     refresh();
     const QStringList after = storedIds();
     ASSERT_EQ(after.size(), 500);
@@ -273,7 +286,9 @@ TEST_P(GapFailure, SecondPageFailureLeavesStoreAndLastUpdate) {
     EXPECT_TRUE(strictlyNewestFirst(after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, GapFailure, testing::Values(500, 429));
+INSTANTIATE_TEST_SUITE_P(Faults, GapFailure,
+                         testing::Values(PageFault{500, ""}, PageFault{429, ""}, PageFault{200, "empty"},
+                                         PageFault{200, "object"}));
 
 TEST_F(RefreshEngine, FailureOfTheOnlyPageStampsLastUpdate) {
     ASSERT_TRUE(service->setFault(kHomePath, 500, QString(), 1, 0));
@@ -282,6 +297,58 @@ TEST_F(RefreshEngine, FailureOfTheOnlyPageStampsLastUpdate) {
     EXPECT_EQ(stored().lastUpdate(), clock_.now());
     service->clearRequests();
     later(30);
+    refresh();
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+}
+
+// A keychain whose every operation fails, as a locked or broken Secret Service does.
+class BrokenKeychain final : public platform::KeychainBackend {
+public:
+    void read(const platform::KeychainKey&, Done done) override { done(broken()); }
+    void write(const platform::KeychainKey&, const QByteArray&, Done done) override { done(broken()); }
+    void remove(const platform::KeychainKey&, Done done) override { done(broken()); }
+
+private:
+    static platform::KeychainResult broken() {
+        platform::KeychainResult result;
+        result.status = platform::KeychainResult::Status::Failed;
+        result.errorText = QStringLiteral("broken");
+        return result;
+    }
+};
+
+// Each run takes the account's tokens as they are then: tokens renewed after the updater was built
+// reach its next refresh, load more included.
+TEST_F(RefreshEngine, RenewedTokensReachTheNextRun) {
+    const auto demo = ServiceProcess::account(0);
+    ASSERT_TRUE(model::Account::storeCredentials(kDemo, QStringLiteral("stale-token"), QStringLiteral("stale-secret")));
+    updater_ = HomeTimelineUpdater::make(demoAccount(), 0);
+    updater_->setReachability(reachability_);
+    refresh();
+    EXPECT_TRUE(storedIds().isEmpty());
+
+    ASSERT_TRUE(model::Account::storeCredentials(kDemo, demo.token, demo.tokenSecret));
+    later(61);
+    refresh();
+    EXPECT_EQ(storedIds().size(), 50);
+
+    ASSERT_TRUE(model::Account::storeCredentials(kDemo, QStringLiteral("stale-token"), QStringLiteral("stale-secret")));
+    EXPECT_EQ(loadMore(), 0);
+    ASSERT_TRUE(model::Account::storeCredentials(kDemo, demo.token, demo.tokenSecret));
+    EXPECT_GT(loadMore(), 0);
+}
+
+// Tokens that cannot be read are not sent as empty ones, and an account removed meanwhile is not
+// refreshed: the run ends without a request and stamps nothing.
+TEST_F(RefreshEngine, NoRequestWithoutReadableTokensOrForARemovedAccount) {
+    platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
+    refresh();
+    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+    EXPECT_FALSE(stored().lastUpdate().has_value());
+
+    storeAccount(0);
+    ASSERT_FALSE(realm().safeWrite([&] { realm().remove(model::Account::find(realm(), kDemo).object()); }));
     refresh();
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
 }

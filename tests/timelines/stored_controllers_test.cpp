@@ -78,7 +78,8 @@ protected:
     StoreFolder store_;
     platform::ManualScheduler clock_;
     platform::ScopedScheduler installed_{clock_};
-    TimelineAccount account_{kDemo, QStringLiteral("nuvra_demo"), {kDemo, QStringLiteral("t"), QStringLiteral("s")}};
+    TimelineAccount account_ =
+        TimelineAccount::withCredentials(QStringLiteral("nuvra_demo"), {kDemo, QStringLiteral("t"), QStringLiteral("s")});
     std::shared_ptr<HeldUpdater> updater_ = std::make_shared<HeldUpdater>();
     RecordingView view_;
 };
@@ -246,6 +247,7 @@ TEST_F(StoredControllers, ListControllerCreatesOneStoredTimeline) {
     model::Account account = model::Account::make();
     account.setId(kDemo);
     account.setScreenName(QStringLiteral("nuvra_demo"));
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(account.object()); }));
     model::TwitterList list = model::TwitterList::make();
     list.setId(QStringLiteral("1600000000000000001"));
     list.setName(QStringLiteral("Qt folks"));
@@ -260,6 +262,36 @@ TEST_F(StoredControllers, ListControllerCreatesOneStoredTimeline) {
     EXPECT_EQ(first->tweetMarker()->collectionId(), QStringLiteral("list-1600000000000000001"));
     auto second = TwitterListController::create(account, list, &view_);
     EXPECT_EQ(count(), 1);
+    removeUpdaters(kDemo);
+}
+
+// A column built for an account removed meanwhile brings none of its stored timelines back.
+TEST_F(StoredControllers, ColumnsOfARemovedAccountCreateNoTimelines) {
+    model::Account stored = model::Account::make();
+    stored.setId(kDemo);
+    stored.setScreenName(QStringLiteral("nuvra_demo"));
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(stored.object()); }));
+    const model::Account account(model::Account::find(realm(), kDemo).object().detached());
+    ASSERT_FALSE(realm().safeWrite([&] {
+        realm().remove(model::Account::find(realm(), kDemo).object());
+        realm().removeCascading(home().object());
+    }));
+    model::TwitterList list = model::TwitterList::make();
+    list.setId(QStringLiteral("1600000000000000001"));
+    list.setName(QStringLiteral("Qt folks"));
+
+    const auto rows = [&](const char* className) {
+        realm().refresh();
+        return realm().objects(QString::fromLatin1(className)).count();
+    };
+    auto home = HomeTimelineController::create(account, &view_);
+    auto mentions = MentionController::create(account, &view_);
+    auto likes = LikesController::create(account, &view_);
+    auto inList = TwitterListController::create(account, list, &view_);
+    for (const char* className : {"HomeTimeline", "MentionTimeline", "LikesTimeline", "TwitterListTimeline"})
+        EXPECT_EQ(rows(className), 0) << className;
+    EXPECT_EQ(home->count(), 0);
+    EXPECT_EQ(inList->count(), 0);
     removeUpdaters(kDemo);
 }
 

@@ -1,0 +1,77 @@
+#include "platform/Settings.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace platform::settings {
+
+namespace {
+
+QString key(QLatin1StringView name) { return QString(name); }
+
+int clampedInt(qlonglong value) { return int(std::clamp<qlonglong>(value, INT_MIN, INT_MAX)); }
+
+} // namespace
+
+bool roundAvatar(const UserDefaults& defaults) {
+    return defaults.boolValue(key(SettingsKeys::roundAvatar)).value_or(true);
+}
+
+QString dateFormat(const UserDefaults& defaults) {
+    return defaults.stringValue(key(SettingsKeys::dateFormat)).value_or(QStringLiteral("relative"));
+}
+
+bool syncReadingPosition(const UserDefaults& defaults) {
+    return defaults.boolValue(key(SettingsKeys::syncReadingPosition)).value_or(true);
+}
+
+bool fullsizeMedia(const UserDefaults& defaults) {
+    return defaults.boolValue(key(SettingsKeys::fullsizeMedia)).value_or(true);
+}
+
+int selectedThemeStyle(const UserDefaults& defaults) {
+    return clampedInt(defaults.integerValue(key(SettingsKeys::selectedThemeStyle)).value_or(0));
+}
+
+void setSelectedThemeStyle(int style, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::selectedThemeStyle), qlonglong(style));
+}
+
+bool useSystemTintMode(const UserDefaults& defaults) {
+    return defaults.boolValue(key(SettingsKeys::useSystemTintMode)).value_or(false);
+}
+
+void setUseSystemTintMode(bool useSystem, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::useSystemTintMode), useSystem);
+}
+
+std::optional<QString> tintColorText(const UserDefaults& defaults) {
+    return defaults.stringValue(key(SettingsKeys::tintColor));
+}
+
+std::optional<QString> mutedTintColorText(const UserDefaults& defaults) {
+    return defaults.stringValue(key(SettingsKeys::mutedTintColor));
+}
+
+int textSize(const UserDefaults& defaults) {
+    return clampedInt(defaults.integerValue(key(SettingsKeys::textSize)).value_or(0));
+}
+
+void setTextSize(int size, UserDefaults& defaults) { defaults.setValue(key(SettingsKeys::textSize), qlonglong(size)); }
+
+std::optional<QString> currentAccount(const UserDefaults& defaults) {
+    return defaults.stringValue(key(SettingsKeys::currentAccount));
+}
+
+double lastDataTrim(const UserDefaults& defaults) {
+    return defaults.doubleValue(key(SettingsKeys::lastDataTrim)).value_or(0.0);
+}
+
+void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defaults) {
+    if (secondsSince1970)
+        defaults.setValue(key(SettingsKeys::lastDataTrim), *secondsSince1970);
+    else
+        defaults.remove(key(SettingsKeys::lastDataTrim));
+}
+
+} // namespace platform::settings

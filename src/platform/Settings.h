@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+
+#include <QString>
+
+#include <optional>
+
+// Typed reads and writes of the simple settings, over the standard defaults unless another suite is
+// given (tests). A missing key or a value of another kind reads as the fallback named here; the
+// registered built-in values of the settings subsystem come first where they exist. Structured
+// settings (palettes, gestures, trends place) are encoded by the settings subsystem's Default.
+// Any thread.
+namespace platform::settings {
+
+bool roundAvatar(const UserDefaults& defaults = UserDefaults::standard());          // true
+QString dateFormat(const UserDefaults& defaults = UserDefaults::standard());        // "relative"
+bool syncReadingPosition(const UserDefaults& defaults = UserDefaults::standard());  // true
+bool fullsizeMedia(const UserDefaults& defaults = UserDefaults::standard());        // true
+
+int selectedThemeStyle(const UserDefaults& defaults = UserDefaults::standard());    // 0; 1 = dark
+void setSelectedThemeStyle(int style, UserDefaults& defaults = UserDefaults::standard());
+bool useSystemTintMode(const UserDefaults& defaults = UserDefaults::standard());    // false
+void setUseSystemTintMode(bool useSystem, UserDefaults& defaults = UserDefaults::standard());
+std::optional<QString> tintColorText(const UserDefaults& defaults = UserDefaults::standard());
+std::optional<QString> mutedTintColorText(const UserDefaults& defaults = UserDefaults::standard());
+int textSize(const UserDefaults& defaults = UserDefaults::standard());              // 0
+void setTextSize(int size, UserDefaults& defaults = UserDefaults::standard());
+
+std::optional<QString> currentAccount(const UserDefaults& defaults = UserDefaults::standard());
+
+// Seconds since 1970 of the last data trim; 0 when never written.
+double lastDataTrim(const UserDefaults& defaults = UserDefaults::standard());
+void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defaults = UserDefaults::standard());
+
+} // namespace platform::settings

@@ -1,0 +1,108 @@
+#include "model/Column.h"
+#include "timelines/TimelineController.h"
+#include "timelines/UITableViewScrollState.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuvra;
+using namespace nuvra::timelines;
+
+namespace {
+
+// Rows of the given ids, newest first.
+class Rows final : public TimelineController {
+public:
+    explicit Rows(std::vector<int> ids) : ids_(std::move(ids)) {}
+    QString title() const override { return QStringLiteral("rows"); }
+    int count() const override { return int(ids_.size()); }
+    model::Status statusAt(int index) const override {
+        model::Status status = model::Status::make();
+        status.setId(QString::number(ids_.at(size_t(index))));
+        return status;
+    }
+    void load() override {}
+    void stopObserving() override {}
+    void refresh() override {}
+    void loadMore(std::function<void()> completion) override { completion(); }
+
+private:
+    std::vector<int> ids_;
+};
+
+std::vector<int> idsFrom(int newest, int rows) {
+    std::vector<int> ids;
+    for (int i = 0; i < rows; ++i)
+        ids.push_back(newest - 10 * i);
+    return ids;
+}
+
+TEST(ScrollState, StoredLastReadPositionNeverMovesBack) {
+    struct Case {
+        std::optional<QString> stored;
+        std::optional<QString> incoming;
+        std::optional<QString> kept;
+    };
+    const QString older = QStringLiteral("900");
+    const QString newer = QStringLiteral("1000");
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {older, std::nullopt, older},
+        {std::nullopt, older, older},
+        {older, newer, newer},
+        {newer, older, newer},
+        {QStringLiteral("99"), QStringLiteral("100"), QStringLiteral("100")},  // as numbers, not as texts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(laterLastReadId(c.stored, c.incoming), c.kept) << c.stored.value_or("-").toStdString() << " "
+                                                                  << c.incoming.value_or("-").toStdString();
+
+    model::Column column = model::Column::make();
+    column.setLastReadId(newer);
+    writeScrollState(column, UITableViewScrollState{QStringLiteral("950"), 12.5, older});
+    EXPECT_EQ(column.scrollId(), QStringLiteral("950"));
+    EXPECT_EQ(column.scrollOffset(), 12.5);
+    EXPECT_EQ(column.lastReadId(), newer);
+    EXPECT_EQ(storedScrollState(column), (UITableViewScrollState{QStringLiteral("950"), 12.5, newer}));
+    EXPECT_FALSE(storedScrollState(model::Column::make()));
+}
+
+TEST(ScrollState, RestorePlans) {
+    const Rows rows(idsFrom(1000, 30));  // 1000, 990, ..., 710
+    const Rows empty({});
+    struct Case {
+        const char* what;
+        const TimelineController& rows;
+        std::optional<UITableViewScrollState> state;
+        std::optional<int> scrollRow;
+        std::optional<double> offset;
+        int unreadRow;
+        std::optional<bool> detached;
+    };
+    const Case cases[] = {
+        {"no saved state", rows, std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt},
+        {"saved row with offset", rows, UITableViewScrollState{QStringLiteral("950"), -8, QStringLiteral("990")}, 5, -8,
+         1, true},
+        {"saved row 0 is shown from its top", rows, UITableViewScrollState{QStringLiteral("1000"), -8, std::nullopt}, 0,
+         std::nullopt, 0, std::nullopt},
+        {"a gone status: the next older row", rows, UITableViewScrollState{QStringLiteral("955"), 0, std::nullopt}, 5,
+         std::nullopt, 0, std::nullopt},
+        {"last read below the shown row", rows, UITableViewScrollState{QStringLiteral("990"), 4, QStringLiteral("900")},
+         1, 4, 10, false},
+        {"last read above the shown row", rows, UITableViewScrollState{QStringLiteral("900"), 4, QStringLiteral("990")},
+         10, 4, 1, true},
+        {"saved status older than every row: ten above the bottom", rows,
+         UITableViewScrollState{QStringLiteral("abc"), 4, QStringLiteral("700")}, 20, 4, 0, std::nullopt},
+        {"no rows", empty, UITableViewScrollState{QStringLiteral("950"), 4, QStringLiteral("950")}, std::nullopt,
+         std::nullopt, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScrollRestore plan = planScrollRestore(c.rows, c.state);
+        EXPECT_EQ(plan.scrollRow, c.scrollRow);
+        EXPECT_EQ(plan.offsetBelowRowTop, c.offset);
+        EXPECT_EQ(plan.unreadRow, c.unreadRow);
+        EXPECT_EQ(plan.detachedBadge, c.detached);
+    }
+}
+
+} // namespace
