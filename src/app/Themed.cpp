@@ -5,8 +5,50 @@
 #include "app/ThemeNotifications.h"
 #include "app/ThemeSettings.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
+#include <utility>
 
+// Waits for the first of: the next turn of the event loop, or the owner widget's first polish or
+// show; then hands the owner what registration owes. Dies with its owner, which drops the queued
+// call with it.
+class UIResponderTheme::FirstDelivery : public QObject {
+public:
+    explicit FirstDelivery(UIResponderTheme* owner) : owner_(owner) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (owner_)
+                    owner_->deliverPendingAppearance();
+            },
+            Qt::QueuedConnection);
+        if (auto* widget = dynamic_cast<QWidget*>(owner)) {
+            widget_ = widget;
+            widget->installEventFilter(this);
+        }
+    }
+
+    // Done: no further call reaches the owner.
+    void finish() {
+        owner_ = nullptr;
+        if (widget_)
+            widget_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (owner_ && watched == widget_ && (event->type() == QEvent::Polish || event->type() == QEvent::Show))
+            owner_->deliverPendingAppearance();
+        return false;
+    }
+
+private:
+    UIResponderTheme* owner_;
+    QPointer<QWidget> widget_;
+};
+
+UIResponderTheme::UIResponderTheme() = default;
 UIResponderTheme::~UIResponderTheme() = default;
 
 void UIResponderTheme::onThemeChange(const Theme&, const QColor&, const QColor&) {}
@@ -19,7 +61,8 @@ void UIResponderTheme::registerForThemeChanges() {
             ThemeNotifications::themeChanged,
             [this](const platform::Notification& notification) { updateTheme(notification.userInfo); });
     }
-    deliverTheme(Theme::resolver(), traitInterfaceStyle());
+    themePending_ = true;
+    scheduleFirstDelivery();
 }
 
 void UIResponderTheme::registerForTextSizeChanges() {
@@ -28,13 +71,32 @@ void UIResponderTheme::registerForTextSizeChanges() {
             ThemeNotifications::textSizeChanged,
             [this](const platform::Notification& notification) { updateTextSize(notification.userInfo); });
     }
-    onTextSizeChange(double(ThemeSettings::textSize()));
+    textSizePending_ = true;
+    scheduleFirstDelivery();
+}
+
+void UIResponderTheme::scheduleFirstDelivery() {
+    if (!firstDelivery_)
+        firstDelivery_ = std::make_unique<FirstDelivery>(this);
+}
+
+void UIResponderTheme::deliverPendingAppearance() {
+    if (firstDelivery_) {
+        // May run inside the helper's own callback: it goes once control is back in the loop.
+        firstDelivery_->finish();
+        firstDelivery_.release()->deleteLater();
+    }
+    if (std::exchange(themePending_, false))
+        deliverTheme(Theme::resolver(), traitInterfaceStyle());
+    if (std::exchange(textSizePending_, false))
+        onTextSizeChange(double(ThemeSettings::textSize()));
 }
 
 void UIResponderTheme::updateTheme(const QVariantMap& userInfo) {
     const QVariant theme = userInfo.value(ThemeNotifications::themeKey);
     if (theme.metaType() != QMetaType::fromType<ThemeResolver>())
         return;
+    themePending_ = false; // this delivery is the current theme
     std::optional<InterfaceStyle> style;
     const QVariant styleValue = userInfo.value(ThemeNotifications::userInterfaceStyleKey);
     const QMetaType styleType = styleValue.metaType();
@@ -49,6 +111,7 @@ void UIResponderTheme::updateTextSize(const QVariantMap& userInfo) {
     const QVariant size = userInfo.value(ThemeNotifications::sizeKey);
     if (size.metaType() != QMetaType::fromType<double>())
         return;
+    textSizePending_ = false;
     onTextSizeChange(size.toDouble());
 }
 

@@ -5,21 +5,23 @@
 
 #include <QColor>
 #include <QVariantMap>
+#include <memory>
 
 // The theming contract of every themed widget, window and controller.
 //
 // A themed class derives from UIResponderTheme beside its Qt base, overrides onThemeChange (and
 // onTextSizeChange when it sizes text), and calls registerForThemeChanges() /
-// registerForTextSizeChanges() as the LAST statement of its constructor. Each call delivers the
-// current value at once, so it must run where the most-derived class is complete: a virtual call
-// from a base constructor would stop at the base's override. A subclass that overrides the
-// callbacks of a themed base therefore calls the registration again at the end of its own
-// constructor; the observation stays single, and the delivery then reaches the override.
+// registerForTextSizeChanges() anywhere in its constructor. The current values are not delivered
+// inside that call but once the object is complete: at the next turn of the event loop, or, for a
+// widget, when it is first polished (before it is first shown, and when a table takes a new cell),
+// whichever comes first. So the most-derived override is reached, its members are ready, and a
+// base and a subclass that both register still get one delivery. deliverPendingAppearance() hands
+// over what is still owed at once, for code that measures or draws an object before either.
 //
 // The observation ends when the object goes away. Theme changes arrive on the main thread.
 class UIResponderTheme {
 public:
-    UIResponderTheme() = default;
+    UIResponderTheme();
     UIResponderTheme(const UIResponderTheme&) = delete;
     UIResponderTheme& operator=(const UIResponderTheme&) = delete;
     virtual ~UIResponderTheme();
@@ -32,6 +34,9 @@ public:
 
     void registerForThemeChanges();
     void registerForTextSizeChanges();
+    // Delivers now the first theme and text size that registration still owes; nothing when none is.
+    void deliverPendingAppearance();
+    bool hasPendingAppearance() const { return themePending_ || textSizePending_; }
 
     // The handlers of "theme_changed" and "TestSizeChange"; a payload without a usable value is
     // ignored.
@@ -44,7 +49,13 @@ protected:
     virtual InterfaceStyle traitInterfaceStyle() const;
 
 private:
+    class FirstDelivery;
+    void scheduleFirstDelivery();
     void deliverTheme(const ThemeResolver& resolver, InterfaceStyle style);
+
+    std::unique_ptr<FirstDelivery> firstDelivery_;
+    bool themePending_ = false;
+    bool textSizePending_ = false;
 
     platform::NotificationToken themeObservation_;
     platform::NotificationToken textSizeObservation_;

@@ -24,6 +24,19 @@ QString leadingGraphemes(const QString& text, qint64 count) {
     return text.left(finder.position());
 }
 
+// A status id as the service writes it: decimal digits only, within a signed 64-bit integer. A
+// sign or surrounding space (which toLongLong would accept) means it is no id.
+bool isReplyId(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    text.toLongLong(&ok, 10);
+    return ok;
+}
+
 QColor blend(const QColor& from, const QColor& to, qreal t) {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
                             float(from.greenF() + (to.greenF() - from.greenF()) * t),
@@ -43,9 +56,7 @@ std::optional<InReplyToLabel::Line> InReplyToLabel::lineFor(const model::Status&
     const std::optional<QString> replyId = status.inReplyToStatusId();
     if (!replyId)
         return std::nullopt;
-    bool ok = false;
-    const qint64 id = replyId->toLongLong(&ok, 10);
-    if (!ok || id < 0)
+    if (!isReplyId(*replyId))
         return std::nullopt;
     const std::optional<QString> screenName = status.inReplyToScreenName();
     if (!screenName)
@@ -101,15 +112,20 @@ void InReplyToLabel::onThemeChange(const Theme& theme, const QColor& tint, const
     attrs_.foreground = theme.secondaryTextColor();
     highlightColor_ = tint;
     selectedHighlightColor_ = mutedTint;
-    if (!attributedText().text().isEmpty()) {
-        platform::AttributedText copy = attributedText();
-        copy.applyAttributes(attrs_);
-        setAttributedText(withHighlight(copy, highlightColor_));
-    }
+    restyle();
 }
 
 void InReplyToLabel::onTextSizeChange(double size) {
     attrs_.font = systemFont(15 + size);
+    restyle();
+}
+
+void InReplyToLabel::restyle() {
+    if (attributedText().text().isEmpty())
+        return;
+    cancelPress();
+    setAttributedText(withHighlight(platform::AttributedText(attributedText().text(), attrs_), highlightColor_));
+    updateGeometry();
 }
 
 void InReplyToLabel::mousePressEvent(QMouseEvent* event) {

@@ -50,6 +50,8 @@ private:
     platform::AttributedText withHighlight(const platform::AttributedText& text, const QColor& color) const;
     void fadeBack();
     void cancelPress();
+    // The shown line again in the current attributes and colours.
+    void restyle();
 
     std::optional<std::pair<int, int>> highlightRange_;
     std::optional<platform::AttributedText> inactiveText_;

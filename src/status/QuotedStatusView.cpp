@@ -7,11 +7,63 @@
 #include "status/StatusRowContent.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 
 namespace nuvra::status {
 
+namespace {
+
+// The header line: the 20 x 20 avatar, 8 points, the name, 4 points, the screen name. When both
+// do not fit, each is cut with an ellipsis, and neither takes more than half of the width while
+// the other needs it, so a long name never pushes the screen name out.
+class QuotedHeader : public QWidget {
+public:
+    QuotedHeader(QWidget* parent, AvatarView* avatar, ElidedLabel* name, ElidedLabel* screenName)
+        : QWidget(parent), avatar_(avatar), name_(name), screenName_(screenName) {
+        for (QWidget* child : {static_cast<QWidget*>(avatar), static_cast<QWidget*>(name), static_cast<QWidget*>(screenName)})
+            child->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        return QSize(kTextX + name_->naturalWidth() + kGap + screenName_->naturalWidth(), lineHeight());
+    }
+    QSize minimumSizeHint() const override { return QSize(kTextX, lineHeight()); }
+
+    // Places the avatar and the two texts at the current size.
+    void place() {
+        const int h = height();
+        avatar_->setGeometry(0, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide);
+        const int available = std::max(0, width() - kTextX - kGap);
+        const int nameNatural = name_->naturalWidth();
+        const int screenNatural = screenName_->naturalWidth();
+        int nameWidth = nameNatural;
+        if (nameNatural + screenNatural > available)
+            nameWidth = std::min(nameNatural, std::max(available - screenNatural, available / 2));
+        const int screenWidth = std::min(screenNatural, available - nameWidth);
+        name_->setGeometry(kTextX, 0, nameWidth, h);
+        screenName_->setGeometry(kTextX + nameWidth + kGap, 0, std::max(0, screenWidth), h);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    static constexpr int kAvatarSide = 20;
+    static constexpr int kTextX = kAvatarSide + 8;
+    static constexpr int kGap = 4;
+
+    int lineHeight() const { return std::max({kAvatarSide, name_->lineHeight(), screenName_->lineHeight()}); }
+
+    AvatarView* avatar_;
+    ElidedLabel* name_;
+    ElidedLabel* screenName_;
+};
+
+} // namespace
+
 QuotedStatusView::QuotedStatusView(QWidget* parent)
-    : QWidget(parent), avatar(new AvatarView(this)), name(new QLabel(this)), screenName(new QLabel(this)),
+    : QWidget(parent), avatar(new AvatarView(this)), name(new ElidedLabel(this)), screenName(new ElidedLabel(this)),
       text(new platform::RichTextView(this)), inReplyTo(new InReplyToView(this)), iv(new StatusMediaView(this)) {
     textAttributes_.foreground = Qt::red;
     textAttributes_.lineSpacing = 1.5;
@@ -29,21 +81,7 @@ QuotedStatusView::QuotedStatusView(QWidget* parent)
 }
 
 QWidget* QuotedStatusView::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    avatar->setParent(header);
-    avatar->setFixedSize(20, 20);
-    row->addWidget(avatar, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
-    name->setParent(header);
-    row->addWidget(name);
-    row->addSpacing(4);
-    screenName->setParent(header);
-    screenName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(screenName, 1);
-    return header;
+    return new QuotedHeader(this, avatar, name, screenName);
 }
 
 void QuotedStatusView::layoutRegular() {
@@ -76,25 +114,42 @@ void QuotedStatusView::setImageDelegate(StatusMediaViewDelegate* delegate) {
     iv->setDelegate(delegate);
 }
 
-platform::AttributedText QuotedStatusView::colouredText(const model::Status& status) const {
-    platform::AttributedText result(status.displayText(), textAttributes_);
-    auto colour = [&](const auto& entities) {
+QuotedStatusView::TextInputs QuotedStatusView::textInputs(const model::Status& status) {
+    TextInputs inputs;
+    inputs.text = status.displayText();
+    auto collect = [&](const auto& entities) {
         for (const auto& entity : entities)
             if (entity.isDisplayEntity())
-                result.addForeground(int(entity.start()), int(entity.end()), highlightColor_);
+                inputs.entityRanges.emplace_back(int(entity.start()), int(entity.end()));
     };
-    colour(status.hashtagEntities());
-    colour(status.userMentionEntities());
-    colour(status.urlEntities());
+    collect(status.hashtagEntities());
+    collect(status.userMentionEntities());
+    collect(status.urlEntities());
+    return inputs;
+}
+
+platform::AttributedText QuotedStatusView::colouredText(const TextInputs& inputs) const {
+    platform::AttributedText result(inputs.text, textAttributes_);
+    for (const auto& [start, end] : inputs.entityRanges)
+        result.addForeground(start, end, highlightColor_);
     return result;
+}
+
+platform::AttributedText QuotedStatusView::colouredText(const model::Status& status) const {
+    return colouredText(textInputs(status));
 }
 
 void QuotedStatusView::configure(const model::Status& status) {
     const model::User user = status.user();
     avatar->setImage(user);
-    text->setAttributedText(colouredText(status));
+    shown_ = textInputs(status);
+    text->setAttributedText(colouredText(shown_));
     name->setText(user.isNull() ? QString() : user.name());
     screenName->setText(QLatin1Char('@') + (user.isNull() ? QString() : user.screenName()));
+    if (auto* header = dynamic_cast<QuotedHeader*>(name->parentWidget())) {
+        header->updateGeometry();
+        header->place(); // the new texts, even when the header keeps its size
+    }
     inReplyTo->setHidden(!inReplyTo->label()->configure(status));
     const auto media = status.mediaEntities();
     if (media.isEmpty()) {
@@ -108,8 +163,8 @@ void QuotedStatusView::configure(const model::Status& status) {
 }
 
 void QuotedStatusView::reapplyTextAttributes() {
-    if (!text->attributedText().text().isEmpty())
-        restyleStatusText(text, textAttributes_);
+    if (!shown_.text.isEmpty() || !text->attributedText().text().isEmpty())
+        text->setAttributedText(colouredText(shown_));
 }
 
 void QuotedStatusView::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
@@ -125,8 +180,10 @@ void QuotedStatusView::onThemeChange(const Theme& theme, const QColor& tint, con
 void QuotedStatusView::onTextSizeChange(double size) {
     textAttributes_.font = systemFont(15 + size);
     reapplyTextAttributes();
-    name->setFont(systemFont(15 + size, QFont::Bold));
-    screenName->setFont(systemFont(15 + size, QFont::Light));
+    name->setTextFont(systemFont(15 + size, QFont::Bold));
+    screenName->setTextFont(systemFont(15 + size, QFont::Light));
+    if (QWidget* header = name->parentWidget())
+        header->updateGeometry();
 }
 
 void QuotedStatusView::paintEvent(QPaintEvent*) {

@@ -4,11 +4,13 @@
 #include "model/Status.h"
 #include "platform/ui/RichTextView.h"
 #include "status/AvatarView.h"
+#include "status/ElidedLabel.h"
 #include "status/InReplyToView.h"
 #include "status/StatusMediaView.h"
 
-#include <QLabel>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 namespace nuvra::status {
 
@@ -30,12 +32,19 @@ public:
 
     // The text shown for a status: displayText with the display entities in highlightColor.
     platform::AttributedText colouredText(const model::Status& status) const;
+    // What the shown text is made of: the display text and the ranges of its display entities
+    // (UTF-16, end exclusive). Kept so a theme or text-size change rebuilds the text whole.
+    struct TextInputs {
+        QString text;
+        std::vector<std::pair<int, int>> entityRanges;
+    };
+    static TextInputs textInputs(const model::Status& status);
 
     bool isCompact() const { return compact_; }
 
     AvatarView* avatar;
-    QLabel* name;
-    QLabel* screenName;
+    ElidedLabel* name;
+    ElidedLabel* screenName;
     platform::RichTextView* text;
     InReplyToView* inReplyTo;
     StatusMediaView* iv;
@@ -50,8 +59,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    platform::AttributedText colouredText(const TextInputs& inputs) const;
     void reapplyTextAttributes();
 
+    TextInputs shown_;
     platform::TextAttributes textAttributes_;
     QColor highlightColor_ = Qt::red;
     QColor background_;

@@ -62,20 +62,14 @@ void RetweetedByView::onThemeChange(const Theme& theme, const QColor& tint, cons
     titleAttrs_.foreground = theme.secondaryTextColor();
     highlightColor_ = tint;
     selectedHighlightColor_ = mutedTint;
-    if (highlightRange_) {
-        // Recolour the shown title in the new colours, keeping its font.
-        platform::TextAttributes attributes = label_->attributedText().attributes();
-        attributes.foreground = theme.secondaryTextColor();
-        platform::AttributedText recoloured(titleText_, attributes);
-        recoloured.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second,
-                                 highlighted_ ? selectedHighlightColor_ : highlightColor_);
-        label_->setAttributedText(recoloured);
-    }
+    if (!titleText_.isEmpty())
+        applyTitles();
 }
 
 void RetweetedByView::onTextSizeChange(double size) {
-    // The shown title keeps its font until the next configure.
     titleAttrs_.font = systemFont(16 + size, QFont::Light);
+    if (!titleText_.isEmpty())
+        applyTitles();
 }
 
 int RetweetedByView::heightForWidth(int width) const {

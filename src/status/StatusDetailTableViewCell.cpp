@@ -1,5 +1,6 @@
 #include "status/StatusDetailTableViewCell.h"
 
+#include "status/DateTexts.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusRowGeometry.h"
@@ -127,7 +128,7 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
     showStatusAuthor(author, avatar_, name_, screenName_);
     verifiedBadge_->setVisible(!author.isNull() && author.verified());
     const auto date = status.timestamp();
-    timestamp_->setText(date ? locale_.toString(date->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("--"));
+    timestamp_->setText(date ? absoluteDateText(*date, locale_) : QStringLiteral("--"));
     showQuotedStatus(quoted_, status);
     const QString source = status.displaySource();
     sourceView_->setText(QStringLiteral("via ") + source);

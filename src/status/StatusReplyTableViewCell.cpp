@@ -46,6 +46,7 @@ void StatusReplyTableViewCell::setupLayout() {
             d->didTapAvatar(this);
     });
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(timestamp_, &TimestampLabel::formatChanged, this, [this] { applyFrames(); });
     routeStatusMediaTaps(this, mediaView_, quoted_);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
     routeStatusTextLinks(

@@ -60,6 +60,7 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     applyLayout();
 
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(timestamp_, &TimestampLabel::formatChanged, this, [this] { invalidateLayout(); });
     routeStatusTextLinks(
         text_, this,
         [this](const StatusLink& link) {

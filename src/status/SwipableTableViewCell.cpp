@@ -70,6 +70,7 @@ SwipableTableViewCell::SwipableTableViewCell(const QString& reuseIdentifier, QWi
     rightSwipeArea_->hide();
 
     panRecognizer_ = new SwipableTableViewCellRecognizer(this);
+    panRecognizer_->isEnabled = [this] { return swipeActionsEnabled_; };
     panRecognizer_->shouldBegin = [this](const SwipableTableViewCellRecognizer& recognizer) {
         return shouldBeginPan(recognizer);
     };

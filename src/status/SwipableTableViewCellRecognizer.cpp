@@ -105,6 +105,8 @@ bool SwipableTableViewCellRecognizer::handlePress(QObject* watched, QEvent* even
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (tracking_ || mouse->button() != Qt::LeftButton || !isFirstSightingInView(watched, event))
         return false;
+    if (isEnabled && !isEnabled())
+        return false;
     tracking_ = true;
     state_ = State::Possible;
     startGlobal_ = mouse->globalPosition();
@@ -154,7 +156,7 @@ bool SwipableTableViewCellRecognizer::handleWheel(QObject* watched, QEvent* even
 
     if (!wheelTracking_) {
         const bool begins = phase == Qt::ScrollBegin || ((phase == Qt::NoScrollPhase || phase == Qt::ScrollUpdate) && horizontal);
-        if (!begins)
+        if (!begins || (isEnabled && !isEnabled()))
             return false;
         wheelTracking_ = true;
         state_ = State::Possible;

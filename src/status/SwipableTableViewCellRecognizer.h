@@ -35,6 +35,10 @@ public:
     QPointF startLocation() const { return start_; }
     bool isActive() const { return state_ == State::Began || state_ == State::Changed; }
 
+    // Asked when a drag or a sideways scroll starts: while it answers false the recognizer leaves
+    // every event alone, so a view that cannot swipe never holds back the first pixels of a scroll.
+    // Unset: always.
+    std::function<bool()> isEnabled;
     // Asked once per drag, when it has moved past the slop.
     std::function<bool(const SwipableTableViewCellRecognizer&)> shouldBegin;
     // Called on Began, Changed, Ended and Cancelled.

@@ -11,8 +11,8 @@
 namespace nuvra::status {
 
 // The date at the end of a status's first line: its age ("relative": the single largest non-zero
-// unit of days, hours, minutes and seconds, abbreviated) or its short date and time ("absolute"),
-// as the "dateFormat" setting says. No timer: the text changes when a date is assigned or when
+// unit of days, hours, minutes and seconds, in the locale's narrow unit words) or its short date
+// and time ("absolute"), as the "dateFormat" setting says. No timer: the text changes when a date is assigned or when
 // "TimestampLabel_formatChange" is posted. The clock and the widget's locale can be replaced.
 class TimestampLabel : public QLabel {
     Q_OBJECT
@@ -32,6 +32,11 @@ public:
     // The texts for an interval in seconds (positive: the past) and for a moment, in a locale.
     static QString relativeText(qint64 seconds, const QLocale& locale);
     static QString absoluteText(const QDateTime& date, const QLocale& locale);
+
+signals:
+    // After "TimestampLabel_formatChange" has given the label its new text: the row it sits in
+    // lays it out again.
+    void formatChanged();
 
 private:
     std::optional<QDateTime> date_;

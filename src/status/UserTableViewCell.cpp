@@ -12,20 +12,23 @@ constexpr int kTextX = 16 + kAvatarSide + 8;
 } // namespace
 
 UserTableViewCell::UserTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::TableViewCell(reuseIdentifier, parent), avatar(new AvatarView(this)), name(new QLabel(this)),
-      screenName(new QLabel(this)), followersCount(new QLabel(this)), desc(new platform::RichTextView(this)) {
+    : platform::TableViewCell(reuseIdentifier, parent), avatar(new AvatarView(this)), name(new ElidedLabel(this)),
+      screenName(new ElidedLabel(this)), followersCount(new QLabel(this)), desc(new platform::RichTextView(this)) {
     descAttributes_.font = systemFont(15);
     descAttributes_.lineSpacing = 1.5;
     routeStatusTextLinks(
         desc, this,
         [this](const StatusLink& link) {
-            if (delegate_)
-                delegate_->didSelectLink(link);
+            if (auto* delegate = this->delegate())
+                delegate->didSelectLink(link);
         },
         [this](const StatusLink& link, const QPoint& point) {
-            if (delegate_)
-                delegate_->didLongPressLink(link, desc, point);
+            if (auto* delegate = this->delegate())
+                delegate->didLongPressLink(link, desc, point);
         });
+    // The row has no context menu of its own: a secondary click on a description link asks for
+    // the link's menu the way a held press does.
+    desc->setContextClickLongPresses(true);
     registerForThemeChanges();
     registerForTextSizeChanges();
 }
@@ -56,9 +59,9 @@ UserTableViewCell::Frames UserTableViewCell::framesFor(int width) const {
     Frames frames;
     const int textWidth = std::max(1, width - kTextX - 8);
     frames.avatar = QRect(16, 12, kAvatarSide, kAvatarSide);
-    const int nameHeight = name->sizeHint().height();
-    frames.name = QRect(kTextX, 12, std::min(textWidth, name->sizeHint().width()), nameHeight);
-    const int screenNameHeight = screenName->sizeHint().height();
+    const int nameHeight = name->lineHeight();
+    frames.name = QRect(kTextX, 12, std::min(textWidth, name->naturalWidth()), nameHeight);
+    const int screenNameHeight = screenName->lineHeight();
     frames.screenName = QRect(kTextX, frames.name.bottom() + 1 + 2, textWidth, screenNameHeight);
     int y = frames.screenName.bottom() + 1 + 8;
     if (!desc->isHidden()) {
@@ -98,11 +101,13 @@ void UserTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, co
 }
 
 void UserTableViewCell::onTextSizeChange(double size) {
-    // The description shown keeps its font until the next configure.
     descAttributes_.font = systemFont(15 + size);
-    name->setFont(systemFont(16 + size, QFont::Bold));
-    screenName->setFont(systemFont(15 + size));
+    if (!desc->attributedText().text().isEmpty())
+        restyleStatusText(desc, descAttributes_);
+    name->setTextFont(systemFont(16 + size, QFont::Bold));
+    screenName->setTextFont(systemFont(15 + size));
     followersCount->setFont(systemFont(15 + size));
+    resizeEvent(nullptr);
 }
 
 } // namespace nuvra::status

@@ -5,10 +5,11 @@
 #include "platform/ui/RichTextView.h"
 #include "platform/ui/TableViewCell.h"
 #include "status/AvatarView.h"
+#include "status/ElidedLabel.h"
 #include "status/StatusLink.h"
+#include "status/WeakDelegate.h"
 
 #include <QLabel>
-#include <QPointer>
 
 namespace nuvra::status {
 
@@ -29,16 +30,17 @@ public:
 
     explicit UserTableViewCell(const QString& reuseIdentifier = QString(reuseIdentifierName), QWidget* parent = nullptr);
 
-    void setDelegate(UserTableViewCellDelegate* delegate) { delegate_ = delegate; }
-    UserTableViewCellDelegate* delegate() const { return delegate_; }
+    // Held weakly: a delegate that is a QObject reads as none once it is gone.
+    void setDelegate(UserTableViewCellDelegate* delegate) { delegate_.set(delegate); }
+    UserTableViewCellDelegate* delegate() const { return delegate_.get(); }
 
     void configure(const model::User& user);
     // "One follower", "No followers", or the count in the locale's digits and " followers".
     static QString followersText(qint64 count, const QLocale& locale);
 
     AvatarView* avatar;
-    QLabel* name;
-    QLabel* screenName;
+    ElidedLabel* name;
+    ElidedLabel* screenName;
     QLabel* followersCount;
     platform::RichTextView* desc;
 
@@ -56,7 +58,7 @@ private:
     };
     Frames framesFor(int width) const;
 
-    UserTableViewCellDelegate* delegate_ = nullptr;
+    WeakDelegate<UserTableViewCellDelegate> delegate_;
     platform::TextAttributes descAttributes_;
 };
 

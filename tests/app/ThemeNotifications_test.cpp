@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -67,14 +68,20 @@ protected:
     };
 };
 
-TEST_F(ThemeNotificationsTest, RegisteringDeliversOnceAtOnce) {
+TEST_F(ThemeNotificationsTest, RegisteringDeliversOnceWhenConstructionIsDone) {
     defaults().setValue(QStringLiteral("textSize"), qlonglong(15));
     ThemedPanel panel;
+    EXPECT_TRUE(panel.deliveries.empty()) << "nothing inside the constructor";
+    EXPECT_TRUE(panel.hasPendingAppearance());
+    QCoreApplication::processEvents();
     ASSERT_EQ(panel.deliveries.size(), 1u);
     EXPECT_EQ(panel.deliveries[0].paletteName, Theme::current(interfaceStyleOf(&panel))->name());
     EXPECT_EQ(panel.deliveries[0].tint, Theme::current(interfaceStyleOf(&panel))->tint());
     ASSERT_EQ(panel.sizes.size(), 1u);
     EXPECT_EQ(panel.sizes[0], 15.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.deliveries.size(), 1u);
+    EXPECT_FALSE(panel.hasPendingAppearance());
 }
 
 TEST_F(ThemeNotificationsTest, ApplyPostsThemeChangedThenWindowAppearance) {
@@ -231,8 +238,8 @@ TEST_F(ThemeNotificationsTest, RegisteredWidgetRedrawsOnTheNotification) {
     EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::macDark()->mainBackground());
 }
 
-// The base registers in its constructor; the subclass registers again at the end of its own, so
-// its override is reached, and still only once per announcement.
+// The base registers in its constructor and so does the subclass: one observation, one delivery
+// each time, and it reaches the override.
 class TintedPanel : public ThemedPanel {
 public:
     TintedPanel() { registerForThemeChanges(); }
@@ -247,13 +254,76 @@ TEST_F(ThemeNotificationsTest, SubclassOverridesAreReachedOncePerChange) {
     const int observersBefore = center().observerCount();
     {
         TintedPanel panel;
+        QCoreApplication::processEvents();
         EXPECT_EQ(panel.subclassCalls, 1);
+        EXPECT_EQ(panel.deliveries.size(), 1u);
         EXPECT_EQ(center().observerCount(), observersBefore + 2); // theme and text size
         Theme::apply();
         EXPECT_EQ(panel.subclassCalls, 2);
     }
     EXPECT_EQ(center().observerCount(), observersBefore);
     Theme::apply(); // nothing left to reach
+}
+
+// Registers before anything else, then builds the members its theme callbacks use.
+class EarlyRegisteringPanel : public QWidget, public UIResponderTheme {
+public:
+    EarlyRegisteringPanel() {
+        registerForThemeChanges();
+        registerForTextSizeChanges();
+        caption = new QLabel(QStringLiteral("caption"), this);
+        baseSize = 13;
+    }
+    void onThemeChange(const Theme& theme, const QColor&, const QColor&) override {
+        ++themeCalls;
+        membersReady = membersReady && caption != nullptr;
+        if (caption) {
+            QPalette palette = caption->palette();
+            palette.setColor(QPalette::WindowText, theme.primaryTextColor());
+            caption->setPalette(palette);
+        }
+    }
+    void onTextSizeChange(double size) override {
+        ++sizeCalls;
+        membersReady = membersReady && caption != nullptr;
+        pointSize = baseSize + size;
+    }
+
+    QLabel* caption = nullptr;
+    double baseSize = 0;
+    double pointSize = 0;
+    int themeCalls = 0;
+    int sizeCalls = 0;
+    bool membersReady = true;
+};
+
+TEST_F(ThemeNotificationsTest, ASubclassThatRegistersFirstGetsTheThemeOnceWithItsMembersReady) {
+    defaults().setValue(QStringLiteral("textSize"), qlonglong(4));
+    const struct {
+        const char* name;
+        void (*complete)(QWidget&);
+    } ways[] = {
+        {"next turn of the event loop", [](QWidget&) { QCoreApplication::processEvents(); }},
+        {"first show", [](QWidget& panel) { panel.show(); }},
+        {"polished by its owner", [](QWidget& panel) { panel.ensurePolished(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        EarlyRegisteringPanel panel;
+        EXPECT_EQ(panel.themeCalls, 0);
+        way.complete(panel);
+        EXPECT_EQ(panel.themeCalls, 1);
+        EXPECT_EQ(panel.sizeCalls, 1);
+        EXPECT_TRUE(panel.membersReady);
+        EXPECT_EQ(panel.pointSize, 17.0) << "the member set after registering is in place";
+        EXPECT_EQ(panel.caption->palette().color(QPalette::WindowText),
+                  Theme::current(interfaceStyleOf(&panel))->primaryTextColor());
+        QCoreApplication::processEvents();
+        panel.show();
+        EXPECT_EQ(panel.themeCalls, 1) << "applied once";
+        Theme::apply();
+        EXPECT_EQ(panel.themeCalls, 2);
+    }
 }
 
 } // namespace

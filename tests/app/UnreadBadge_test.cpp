@@ -49,6 +49,7 @@ TEST(UnreadBadge, BackgroundIsTheMutedTint) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.remove(QStringLiteral("mutedTintColor"));
     UnreadBadge badge;
+    badge.ensurePolished(); // the first theme arrives once the badge is complete
     const ThemePtr palette = Theme::current(interfaceStyleOf(&badge));
     EXPECT_EQ(badge.backgroundColor(), palette->mutedTint());
 

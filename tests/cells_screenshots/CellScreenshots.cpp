@@ -205,11 +205,14 @@ int main(int argc, char** argv) {
             int height;
         };
         std::vector<Row> rows;
+        // Polished before they are filled and measured, as a table does with the cells it takes.
         auto* chain = new StatusReplyTableViewCell();
+        chain->ensurePolished();
         chain->configure(statuses[5]);
         chain->showThreadLines(false, true);
         rows.push_back({chain, chain->preferredHeight(440)});
         auto* focusedCell = new StatusDetailTableViewCell();
+        focusedCell->ensurePolished();
         Status focusedStatus = statuses[3];
         focusedStatus.setDisplaySource(QStringLiteral("Nuvra for Linux"));
         focusedStatus.setInReplyToStatusId(QStringLiteral("1"));
@@ -219,6 +222,7 @@ int main(int argc, char** argv) {
         rows.push_back({focusedCell, focusedCell->preferredHeight(440)});
         for (int i = 0; i < 2; ++i) {
             auto* reply = new StatusReplyTableViewCell();
+            reply->ensurePolished();
             reply->configure(statuses[size_t(6 + i)]);
             reply->showThreadLines(i > 0, i < 1);
             rows.push_back({reply, reply->preferredHeight(440)});

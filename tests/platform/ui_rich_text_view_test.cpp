@@ -53,7 +53,7 @@ TEST_F(RichTextFixture, ClickInsideALinkReportsItAndBetweenLinksNothing) {
     EXPECT_FALSE(view.linkAt(QPoint(5, view.height() + 20))) << "below the text";
 }
 
-TEST_F(RichTextFixture, LongPressByHoldingOrByContextClickReportsTheLinkNotATap) {
+TEST_F(RichTextFixture, LongPressByHoldingReportsTheLinkNotATapAContextClickOnlyWhenAskedTo) {
     QSignalSpy taps(&view, &RichTextView::linkTapped);
     QSignalSpy longPresses(&view, &RichTextView::linkLongPressed);
     view.setLongPressInterval(30);
@@ -65,6 +65,13 @@ TEST_F(RichTextFixture, LongPressByHoldingOrByContextClickReportsTheLinkNotATap)
     EXPECT_EQ(longPresses.at(0).at(0).toString(), QStringLiteral("hashtag://news"));
     EXPECT_EQ(longPresses.at(0).at(1).toPoint(), point);
 
+    // By default a context click is the parent's: its menu names the link under the pointer.
+    QContextMenuEvent passed(QContextMenuEvent::Mouse, pointInside(19, 25), view.mapToGlobal(pointInside(19, 25)));
+    QCoreApplication::sendEvent(&view, &passed);
+    EXPECT_FALSE(passed.isAccepted());
+    EXPECT_EQ(longPresses.size(), 1);
+
+    view.setContextClickLongPresses(true);
     QContextMenuEvent onLink(QContextMenuEvent::Mouse, pointInside(19, 25), view.mapToGlobal(pointInside(19, 25)));
     QCoreApplication::sendEvent(&view, &onLink);
     EXPECT_TRUE(onLink.isAccepted());

@@ -3,6 +3,7 @@
 #include "status/StatusDetailTableViewCell.h"
 #include "status/StatusReplyTableViewCell.h"
 #include "status/TapRecognizer.h"
+#include "status/TimestampLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,9 @@ TEST(FocusedCell, ShowsTheStatusInFull) {
     EXPECT_EQ(cell.mediaView()->singleImageDisplayMode, StatusMediaView::DisplayMode::center);
     EXPECT_EQ(cell.mediaView()->height(), std::min(400, 420 - 24)) << "a square medium, capped at 400";
     EXPECT_EQ(cell.id(), QStringLiteral("800"));
-    EXPECT_EQ(cell.timestamp()->text(),
-              QLocale(QLocale::English, QLocale::UnitedStates).toString(focused().timestamp()->toLocalTime(), QLocale::ShortFormat));
+    EXPECT_EQ(cell.timestamp()->text(), TimestampLabel::absoluteText(*focused().timestamp(),
+                                                                     QLocale(QLocale::English, QLocale::UnitedStates)))
+        << "the same absolute form as the timeline's timestamp";
 
     // Another status resets everything.
     Status bare = makeStatus(QStringLiteral("plain"), QStringLiteral("801"));

@@ -1,5 +1,7 @@
 #include "cells_test_support.h"
 #include "app/Theme.h"
+#include "platform/NotificationCenter.h"
+#include "status/StatusReplyTableViewCell.h"
 
 #include <QSequentialAnimationGroup>
 #include <gtest/gtest.h>
@@ -318,4 +320,32 @@ TEST(StatusCell, HoverShowsTheToggleHighlight) {
     QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
     QApplication::sendEvent(&toggle, &hoverLeave);
     EXPECT_FALSE(toggle.backgroundColor().isValid());
+}
+
+TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
+    setLayout(0);
+    platform::UserDefaults::standard().remove(SettingsKeys::dateFormat);
+    StatusTableViewCell timeline;
+    StatusReplyTableViewCell reply;
+    const Status status = plain();
+    timeline.configure(status);
+    reply.configure(status);
+    showAt(timeline, kWidth);
+    reply.resize(kWidth, reply.preferredHeight(kWidth));
+    reply.show();
+    QApplication::processEvents();
+    for (TimestampLabel* label : {timeline.timestamp(), reply.timestamp()}) {
+        EXPECT_EQ(label->text(), QStringLiteral("5m"));
+        EXPECT_GE(label->width(), label->sizeHint().width());
+    }
+
+    platform::UserDefaults::standard().setValue(SettingsKeys::dateFormat, QStringLiteral("absolute"));
+    platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
+    for (TimestampLabel* label : {timeline.timestamp(), reply.timestamp()}) {
+        SCOPED_TRACE(label->parentWidget()->parentWidget()->metaObject()->className());
+        EXPECT_NE(label->text(), QStringLiteral("5m"));
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the whole date shows, not only its end";
+        EXPECT_LE(label->geometry().right(), kWidth);
+    }
+    platform::UserDefaults::standard().remove(SettingsKeys::dateFormat);
 }

@@ -321,3 +321,56 @@ TEST_F(SwipeTest, LayoutPlacesTheAreasBehindTheContent) {
     EXPECT_LT(indexOf(cell->rightSwipeArea()), indexOf(cell->leftSwipeArea()));
     EXPECT_LT(indexOf(cell->leftSwipeArea()), indexOf(cell->contentView()));
 }
+
+namespace {
+
+// A widget inside a cell that sees the wheel events reaching it and passes them on (ignores
+// them), as a label does; from there the system hands them up to the list.
+class ScrollProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPointF scrolled;
+    int events = 0;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        ++events;
+        scrolled += event->pixelDelta();
+        event->ignore();
+    }
+};
+
+} // namespace
+
+TEST(SwipeScroll, CellsThatCannotSwipeLeaveEverySidewaysScrollPixelToTheList) {
+    struct Case {
+        const char* name;
+        bool withActions;
+        bool disabledFromOutside;
+    };
+    const Case cases[] = {
+        {"no actions", false, false},
+        {"actions switched off", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionCell cell(c.withActions, c.withActions);
+        if (c.disabledFromOutside)
+            cell.setSwipeActionsEnabled(false);
+        auto* probe = new ScrollProbe(cell.contentView());
+        probe->setGeometry(0, 0, 700, 100);
+        cell.show();
+        QApplication::processEvents();
+        // Two small sideways steps stay below the slop; neither is held back by the cell.
+        for (int dx : {3, 4}) {
+            const QPointF pos(150, kRowY);
+            QWheelEvent event(pos, probe->mapToGlobal(pos), QPoint(dx, 0), QPoint(), Qt::NoButton, Qt::NoModifier,
+                              Qt::ScrollUpdate, false);
+            QApplication::sendEvent(probe, &event);
+            EXPECT_FALSE(event.isAccepted()) << "left to go on to the list";
+        }
+        EXPECT_EQ(probe->events, 2);
+        EXPECT_EQ(probe->scrolled, QPointF(7, 0));
+        EXPECT_EQ(cell.contentView()->x(), 0);
+    }
+}

@@ -294,9 +294,15 @@ TEST_F(TapTest, LinkValuesReachTheDelegateUnchanged) {
             EXPECT_EQ(recorder.lastLink->url, QUrl(web, QUrl::StrictMode));
         }
 
+        QTest::mousePress(cell->text(), Qt::LeftButton, Qt::NoModifier, *point);
+        ASSERT_TRUE(waitUntil([&] { return !recorder.lines.isEmpty(); }));
+        QTest::mouseRelease(cell->text(), Qt::LeftButton, Qt::NoModifier, *point);
+        EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("longPress ") + c.expected});
+
+        // A secondary click is no long press: it goes on to the row's context menu.
         QContextMenuEvent press(QContextMenuEvent::Mouse, *point, cell->text()->mapToGlobal(*point));
         QCoreApplication::sendEvent(cell->text(), &press);
-        EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("longPress ") + c.expected});
+        EXPECT_TRUE(recorder.take().isEmpty());
 
         // The context menu reads the same link the same way.
         const auto item = cell->contextMenuItem(status, cell->text()->mapTo(cell.get(), *point));
@@ -390,4 +396,39 @@ TEST(StatusCellInTable, RowsRecycleCellsAndClicksOutsideTheCellsTargetsSelectThe
     ASSERT_TRUE(rows.menus[0]);
     EXPECT_EQ(rows.menus[0]->kind(), ContextMenuItem::Kind::status);
     EXPECT_EQ(rows.selected.size(), 1) << "the release of a held press selects nothing";
+}
+
+TEST(StatusCellInTable, ASecondaryClickOnALinkOpensTheLinksMenu) {
+    setLayout(0);
+    Recorder recorder;
+    Rows rows;
+    rows.cellDelegate = &recorder;
+    rows.statuses.push_back(linkedStatus(QStringLiteral("10")));
+    platform::TableView table;
+    table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
+    table.setDelegate(&rows);
+    table.setDataSource(&rows);
+    table.resize(420, 500);
+    table.show();
+    QApplication::processEvents();
+    auto* cell = static_cast<StatusTableViewCell*>(table.cellForRow({0, 0}));
+    ASSERT_TRUE(cell);
+
+    // The text holds a hashtag, a mention and a web link, in this order.
+    const ContextMenuItem::Kind kinds[] = {ContextMenuItem::Kind::hashtag, ContextMenuItem::Kind::user,
+                                           ContextMenuItem::Kind::url};
+    const auto runs = cell->text()->attributedText().links().runs();
+    ASSERT_EQ(runs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(runs[i].value.toStdString());
+        const auto point = pointOnLink(cell->text(), runs[i].value);
+        ASSERT_TRUE(point);
+        rows.menus.clear();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, *point, cell->text()->mapToGlobal(*point));
+        QCoreApplication::sendEvent(cell->text(), &click);
+        ASSERT_EQ(rows.menus.size(), 1) << "the table's menu opens for the row";
+        ASSERT_TRUE(rows.menus[0]);
+        EXPECT_EQ(rows.menus[0]->kind(), kinds[i]) << "the menu is the link's, not the status's";
+        EXPECT_TRUE(recorder.take().isEmpty()) << "no long press";
+    }
 }

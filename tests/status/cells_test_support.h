@@ -84,8 +84,10 @@ inline QString describe(const nuvra::status::StatusLink& link) {
     return QString();
 }
 
-// Shows the cell as its own window at a width and its preferred height.
+// Shows the cell as its own window at a width and its preferred height. Polished first, as a
+// table polishes the cells it takes, so it measures in its theme's fonts.
 inline void showAt(nuvra::status::StatusTableViewCell& cell, int width) {
+    cell.ensurePolished();
     cell.resize(width, cell.preferredHeight(width));
     cell.show();
     QApplication::processEvents();

@@ -58,6 +58,12 @@ TEST(InReplyTo, NoReplyLeavesTheLabelUnchanged) {
     for (const Status& notReply : {reply(QStringLiteral("x"), 0, QStringLiteral("anna"), std::nullopt),
                                    reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("12ab")),
                                    reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("-5")),
+                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral(" 12")),
+                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("12 ")),
+                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("+12")),
+                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QString()),
+                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"),
+                                         QStringLiteral("99999999999999999999")),
                                    reply(QStringLiteral("x"), 0, std::nullopt, QStringLiteral("5"))}) {
         EXPECT_FALSE(label.configure(notReply));
         EXPECT_EQ(label.text(), shown);
@@ -81,6 +87,10 @@ TEST(InReplyTo, HighlightTakesTheTintAndThePressTurnsItMuted) {
     label->onThemeChange(*Theme::defaultDark(), QColor(1, 2, 3), QColor(4, 5, 6));
     EXPECT_EQ(colourAt(12), QColor(1, 2, 3)) << "a theme change recolours the shown line at once";
     EXPECT_EQ(colourAt(3), Theme::defaultDark()->secondaryTextColor());
+    label->onTextSizeChange(4);
+    EXPECT_EQ(label->attributedText().attributes().font.pixelSize(), 19) << "the shown line takes the new size at once";
+    EXPECT_EQ(colourAt(12), QColor(1, 2, 3)) << "and keeps its highlight";
+    EXPECT_EQ(label->text(), QStringLiteral("Replying to @anna and @ben"));
 
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(label->isShowingPress());

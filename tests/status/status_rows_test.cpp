@@ -7,10 +7,12 @@
 #include "status/SimpleTableViewCell.h"
 #include "status/UserTableViewCell.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace statustest;
 using namespace nuvra::status;
@@ -60,9 +62,10 @@ TEST(RetweetedBy, NamesTheRetweeterWithTheNameInTheTint) {
     EXPECT_EQ(colourAt(row.label()->attributedText(), 1), QColor(9, 99, 199)) << "the name takes the new tint at once";
     EXPECT_EQ(colourAt(row.label()->attributedText(), 7), Theme::defaultDark()->secondaryTextColor());
 
-    const QFont before = row.label()->attributedText().attributes().font;
     row.onTextSizeChange(6);
-    EXPECT_EQ(row.label()->attributedText().attributes().font, before) << "the font changes with the next configure";
+    EXPECT_EQ(row.label()->attributedText().attributes().font.pixelSize(), 22) << "the shown title takes the new size at once";
+    EXPECT_EQ(colourAt(row.label()->attributedText(), 1), QColor(9, 99, 199)) << "and keeps its colours";
+    EXPECT_EQ(row.label()->attributedText().text(), QStringLiteral("@anna retweeted"));
     row.configure(retweetBy(QStringLiteral("a_very_long_screen_name_that_cannot_fit_anywhere_at_all")));
     EXPECT_EQ(row.label()->attributedText().attributes().font.pixelSize(), 22);
     EXPECT_EQ(row.label()->layoutFor(200).lineCount, 1) << "a long name is cut at the end of one line";
@@ -101,10 +104,36 @@ TEST(QuotedStatus, StripAndReplyLineFollowTheStatusAndEntitiesAreColouredNotLink
 
     box.configure(quoted);
     box.onThemeChange(*Theme::defaultDark(), QColor(200, 0, 0), QColor(100, 0, 0));
-    EXPECT_EQ(colourAt(box.text->attributedText(), 1), Theme::defaultDark()->primaryTextColor())
-        << "until the next configure, entities show in the primary colour";
+    EXPECT_EQ(colourAt(box.text->attributedText(), 1), QColor(200, 0, 0)) << "entities take the new tint at once";
+    EXPECT_EQ(colourAt(box.text->attributedText(), 10), Theme::defaultDark()->primaryTextColor());
+    box.onTextSizeChange(5);
+    EXPECT_EQ(box.text->attributedText().attributes().font.pixelSize(), 20);
+    EXPECT_EQ(colourAt(box.text->attributedText(), 1), QColor(200, 0, 0)) << "a text-size change keeps them too";
+    EXPECT_EQ(box.text->attributedText().text(), QStringLiteral("#tag and #hidden"));
+}
+
+TEST(QuotedStatus, LongNamesAreElidedAndLeaveRoomForTheScreenName) {
+    platform::UserDefaults::standard().remove(SettingsKeys::statusCellLayout);
+    QuotedStatusView box;
+    box.resize(260, 200);
+    box.show();
+    QCoreApplication::processEvents();
+    Status quoted = makeStatus(QStringLiteral("words"));
+    quoted.setUser(makeUser(QStringLiteral("3"), QStringLiteral("screen_name_here"),
+                            QStringLiteral("A display name far too long for any narrow column at all")));
     box.configure(quoted);
-    EXPECT_EQ(colourAt(box.text->attributedText(), 1), QColor(200, 0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.name->shownText().endsWith(QChar(0x2026))) << "cut with an ellipsis, not mid-letter";
+    EXPECT_LE(box.name->geometry().right(), box.screenName->x());
+    EXPECT_GT(box.screenName->width(), 0) << "the screen name keeps a share of the line";
+    const QWidget* header = box.name->parentWidget();
+    EXPECT_LE(box.screenName->geometry().right(), header->width());
+
+    // Short texts keep their natural widths.
+    quoted.setUser(makeUser(QStringLiteral("3"), QStringLiteral("ann"), QStringLiteral("Ann")));
+    box.configure(quoted);
+    EXPECT_EQ(box.name->shownText(), QStringLiteral("Ann"));
+    EXPECT_EQ(box.screenName->shownText(), QStringLiteral("@ann"));
 }
 
 TEST(QuotedStatus, CompactArrangementPutsASquareThumbnailBesideTheText) {
@@ -181,4 +210,63 @@ TEST(SimpleCell, RecoloursTheLabelsItHas) {
     EXPECT_EQ(plain.textLabel()->palette().color(QPalette::WindowText), dark->primaryTextColor());
     EXPECT_EQ(detailed.textLabel()->palette().color(QPalette::WindowText), dark->primaryTextColor());
     EXPECT_EQ(detailed.detailTextLabel()->palette().color(QPalette::WindowText), dark->secondaryTextColor());
+}
+
+namespace {
+
+// A delegate that is a QObject, as the user-list screens are.
+struct ScreenDelegate : QObject, LinkDelegate {};
+
+User userWithMention(const QString& name) {
+    User user = makeUser(QStringLiteral("2"), QStringLiteral("talker"), name);
+    user.setDesc(QStringLiteral("friends with @bob"));
+    UserMentionEntity bob = UserMentionEntity::make();
+    bob.setId(QStringLiteral("12"));
+    bob.setScreenName(QStringLiteral("bob"));
+    auto mentions = user.userMentionEntities();
+    mentions.append(bob);
+    return user;
+}
+
+} // namespace
+
+TEST(UserRow, TheDelegateIsHeldWeaklyAndLinksAfterItAreDropped) {
+    UserTableViewCell row;
+    row.resize(360, 100);
+    row.show();
+    row.configure(userWithMention(QStringLiteral("Talker")));
+    row.resize(360, row.preferredHeight(360));
+    auto delegate = std::make_unique<ScreenDelegate>();
+    row.setDelegate(delegate.get());
+    ASSERT_EQ(row.delegate(), delegate.get());
+    const QTextLine line = row.desc->layoutFor(row.desc->width()).layout->lineAt(0);
+    const QPoint onMention(int((line.cursorToX(13) + line.cursorToX(17)) / 2), int(line.height() / 2));
+    QTest::mouseClick(row.desc, Qt::LeftButton, {}, onMention);
+    EXPECT_EQ(delegate->selected.size(), 1);
+
+    delegate.reset();
+    EXPECT_EQ(row.delegate(), nullptr) << "a screen that went away is no delegate";
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    QTest::mouseClick(row.desc, Qt::LeftButton, {}, onMention); // reaches nothing, and does not crash
+}
+
+TEST(UserRow, LongNamesAreElidedAndATextSizeChangeRestylesTheDescription) {
+    UserTableViewCell row;
+    row.resize(240, 100);
+    row.show();
+    QCoreApplication::processEvents();
+    row.configure(userWithMention(QStringLiteral("A display name far too long for any narrow column at all")));
+    row.resize(240, row.preferredHeight(240));
+    EXPECT_TRUE(row.name->shownText().endsWith(QChar(0x2026))) << "cut with an ellipsis, not mid-letter";
+    EXPECT_LE(row.name->geometry().right(), 240 - 8);
+
+    const int before = row.preferredHeight(240);
+    row.onTextSizeChange(6);
+    EXPECT_EQ(row.desc->attributedText().attributes().font.pixelSize(), 21) << "the shown description takes the new size";
+    EXPECT_EQ(row.desc->attributedText().links().runs().size(), 1u) << "its links stay";
+    EXPECT_GT(row.preferredHeight(240), before);
+    const ThemePtr dark = Theme::defaultDark();
+    row.onThemeChange(*dark, dark->tint(), dark->mutedTint());
+    EXPECT_EQ(row.desc->attributedText().attributes().font.pixelSize(), 21);
+    EXPECT_EQ(row.desc->attributedText().attributes().foreground, dark->primaryTextColor());
 }

@@ -30,30 +30,37 @@ TEST_F(TimestampFixture, NoDateReadsThreeDots) {
     EXPECT_EQ(label.text(), QStringLiteral("..."));
 }
 
-TEST_F(TimestampFixture, RelativeShowsTheLargestNonZeroUnitOnly) {
+TEST_F(TimestampFixture, RelativeShowsTheLargestNonZeroUnitOnlyInTheLocalesOwnWords) {
     struct Case {
         qint64 secondsAgo;
         const char* english;
         const char* german;
+        const char* russian;
     };
     const Case cases[] = {
-        {0, "0s", "0 Sek."},
-        {42, "42s", "42 Sek."},
-        {59 * 60 + 59, "59m", "59 Min."},
-        {5 * 3600 + 1, "5h", "5 Std."},
-        {26 * 3600, "1d", "1 T."},            // one day, not a day and two hours
-        {400 * 86400 + 7200, "400d", "400 T."}, // days never become weeks or months
-        {1234 * 86400, "1,234d", "1.234 T."},
-        {-300, "-5m", "-5 Min."},              // a date in the future
+        {0, "0s", "0 Sek.", "0 с"},
+        {42, "42s", "42 Sek.", "42 с"},
+        {59 * 60 + 59, "59m", "59 Min.", "59 мин"},
+        {5 * 3600 + 1, "5h", "5 Std.", "5 ч"},
+        {26 * 3600, "1d", "1 T", "1 д."},                 // one day, not a day and two hours
+        {400 * 86400 + 7200, "400d", "400 T", "400 д."}, // days never become weeks or months
+        {1234 * 86400, "1,234d", "1.234 T", "1\u00a0234 д."},
+        {-300, "in 5m", "in 5 m", "+5 мин"},              // a date in the future
     };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.secondsAgo);
-        label.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        label.setLocale(english);
         label.setDate(kNow.addSecs(-c.secondsAgo));
         EXPECT_EQ(label.text(), QString::fromUtf8(c.english));
-        label.setLocale(QLocale(QLocale::German, QLocale::Germany));
+        label.setLocale(german);
         label.updateText();
         EXPECT_EQ(label.text(), QString::fromUtf8(c.german));
+        label.setLocale(russian);
+        label.updateText();
+        EXPECT_EQ(label.text(), QString::fromUtf8(c.russian));
     }
 }
 

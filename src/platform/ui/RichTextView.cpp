@@ -225,7 +225,7 @@ void RichTextView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RichTextView::contextMenuEvent(QContextMenuEvent* event) {
-    const auto link = linkAt(event->pos());
+    const auto link = contextClickLongPresses_ ? linkAt(event->pos()) : std::nullopt;
     if (!link) {
         event->ignore();
         return;

@@ -23,7 +23,9 @@ struct TextLink {
 // width (and per text and style revision) with QTextLayout and reused for measuring, painting and
 // hit-testing. Presses outside links are ignored, so they reach the parent (a cell selects its
 // row); hovering a link shows the pointing hand and underlines it; a link is "long-pressed" when
-// the press is held for longPressInterval() or by the context-menu click.
+// the press is held for longPressInterval(). A context-menu click passes on to the parent, whose
+// menu names what lies under the pointer (the link among others), unless the view is told to read
+// it as a long press (for owners without a menu of their own).
 class RichTextView : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +54,9 @@ public:
     QColor opaqueBackground() const { return opaqueBackground_; }
 
     void setLongPressInterval(int milliseconds) { longPressTimer_.setInterval(milliseconds); }
+    // Whether a context-menu click on a link counts as its long press; off by default.
+    void setContextClickLongPresses(bool on) { contextClickLongPresses_ = on; }
+    bool contextClickLongPresses() const { return contextClickLongPresses_; }
     int longPressInterval() const { return longPressTimer_.interval(); }
 
     // The link under a point in the view's coordinates, if any.
@@ -124,6 +129,7 @@ private:
     std::optional<TextLink> pressedLink_;
     QPoint pressPoint_;
     bool longPressFired_ = false;
+    bool contextClickLongPresses_ = false;
     QTimer longPressTimer_;
 };
 

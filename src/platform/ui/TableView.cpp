@@ -66,6 +66,9 @@ TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier) {
     cell->setParent(viewport());
     cell->installEventFilter(this);
     cell->hide();
+    // The cell is complete here: polishing it now gives it its final style (and a themed cell its
+    // theme and text size) before it is filled and measured.
+    cell->ensurePolished();
     return cell;
 }
 
