@@ -326,7 +326,7 @@ TEST_F(LoaderFixture, RedirectsKeepHeadersOnTheirHostAndRefusePlainHttpElsewhere
     ASSERT_TRUE(origin.isListening());
 
     ImageRequest signedRequest{QUrl(QStringLiteral("http://127.0.0.1:%1/signed.png").arg(origin.port()))};
-    signedRequest.headers.append({"Authorization", "OAuth oauth_signature=\"secret\""});
+    signedRequest.headers.append(std::pair<QByteArray, QByteArray>("Authorization", "OAuth oauth_signature=\"secret\""));
     std::optional<ImageResult> result;
     ImageLoadToken token = loader.load(signedRequest, [&](const ImageResult& r) { result = r; });
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
