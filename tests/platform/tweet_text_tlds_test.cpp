@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 using platform::TweetTextExtractor;
@@ -13,18 +14,23 @@ using platform::TweetTextTlds;
 
 namespace {
 
-// The top-level domains: the one-label rules of the public suffix list.
+// The top-level domains: the last label of every rule of the public suffix list (every one-label
+// rule, and the country codes that only have wildcard rules such as "*.za").
 QStringList publicSuffixTopLevelDomains() {
     QFile file(QStringLiteral(NUVRA_PUBLIC_SUFFIX_LIST));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList names;
+    QSet<QString> seen;
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("//")) || line.contains(QLatin1Char('.')) ||
-            line.startsWith(QLatin1Char('!')) || line.startsWith(QLatin1Char('*')))
+        const QString rule = QString::fromUtf8(file.readLine()).trimmed().section(QLatin1Char(' '), 0, 0);
+        if (rule.isEmpty() || rule.startsWith(QLatin1String("//")))
             continue;
-        names.append(line);
+        const QString label = rule.section(QLatin1Char('.'), -1);
+        if (!label.startsWith(QLatin1Char('*')) && !label.startsWith(QLatin1Char('!')) && !seen.contains(label)) {
+            seen.insert(label);
+            names.append(label);
+        }
     }
     return names;
 }
