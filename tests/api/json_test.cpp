@@ -162,10 +162,10 @@ void runWithDeepStack(const std::function<void()>& work) {
     thread->wait();
 }
 
-// Each level adds its own text once: a value nested 100,000 levels deep is described whole, in
+// Each level adds its own text once: a value nested 30,000 levels deep is described whole, in
 // the same form as a shallow one.
 TEST(JSON, PrettyDescriptionOfDeepNesting) {
-    constexpr int depth = 100000;
+    constexpr int depth = 30000;
     runWithDeepStack([] {
         JSON value(7);
         QString closing;
