@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/TableView.h"
 #include "settings/SettingsKeys.h"
+#include "support/LocalPictureServer.h"
 #include "status/StatusTableViewCell.h"
 #include "support/HomeTimelineFixture.h"
 
@@ -63,11 +64,13 @@ public:
 
 private:
     QString save(const QImage& image, const QString& name) {
-        const QString path = dir_.filePath(name);
-        image.save(path);
-        return QUrl::fromLocalFile(path).toString();
+        image.save(dir_.filePath(name));
+        if (!server_)
+            server_ = new LocalPictureServer(dir_.path(), qApp);
+        return server_->urlOf(name).toString();
     }
     QTemporaryDir dir_;
+    LocalPictureServer* server_ = nullptr;  // owned by the application
     QStringList avatars_, photos_;
 };
 

@@ -131,4 +131,35 @@ void QJsonDocument_ParseAndReadStatuses(benchmark::State& state) {
 }
 BENCHMARK(QJsonDocument_ParseAndReadStatuses)->Unit(benchmark::kMicrosecond);
 
+// Describing a value nested `depth` levels deep (arrays and objects in turn, no indent, so the
+// text grows linearly): the time per level should stay flat as the depth grows (the fitted
+// complexity should read N).
+JSON nestedValue(int depth) {
+    JSON value(7);
+    for (int level = depth - 1; level >= 0; --level)
+        value = level % 2 == 0 ? JSON(JSON::Array{value, nullptr}) : JSON(JSON::Object{{QStringLiteral("k"), value}});
+    return value;
+}
+
+void JSON_PrettyDescriptionOfDeepNesting(benchmark::State& state) {
+    const JSON value = nestedValue(int(state.range(0)));
+    for (auto _ : state) {
+        QString text = value.prettyDescription(QString());
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(JSON_PrettyDescriptionOfDeepNesting)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// The same for a page of statuses as the service sends it, for scale.
+void JSON_PrettyDescriptionOfPage(benchmark::State& state) {
+    const JSON json = JSON::fromData(page());
+    for (auto _ : state) {
+        QString text = json.prettyDescription();
+        benchmark::DoNotOptimize(text);
+    }
+    setBytes(state);
+}
+BENCHMARK(JSON_PrettyDescriptionOfPage)->Unit(benchmark::kMicrosecond);
+
 } // namespace

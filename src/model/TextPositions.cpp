@@ -1,6 +1,6 @@
 #include "model/TextPositions.h"
 
-#include <QTextBoundaryFinder>
+#include "model/GraphemeBreak.h"
 
 namespace nuvra::model::text {
 
@@ -26,22 +26,16 @@ bool isOneScalarPerCharacter(QStringView text) {
             scalar = QChar::surrogateToUcs4(char16_t(scalar), text[i + 1].unicode());
             ++i;
         }
-        switch (QChar::category(scalar)) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Other_Format:
-            return false;
-        default:
+        // Only these never join a neighbour (CR aside, which joins a following LF).
+        switch (graphemeBreakOf(scalar)) {
+        case GraphemeBreak::Other:
+        case GraphemeBreak::ExtendedPictographic:
+        case GraphemeBreak::Control:
+        case GraphemeBreak::LF:
             break;
-        }
-        const bool hangulJamo = (scalar >= 0x1100 && scalar <= 0x11FF) || (scalar >= 0xA960 && scalar <= 0xA97F) ||
-                                (scalar >= 0xD7B0 && scalar <= 0xD7FF);
-        const bool regionalIndicator = scalar >= 0x1F1E6 && scalar <= 0x1F1FF;
-        const bool emojiModifier = scalar >= 0x1F3FB && scalar <= 0x1F3FF;
-        const bool spacingVowel = scalar == 0x0E33 || scalar == 0x0EB3;  // Thai and Lao AM
-        if (hangulJamo || regionalIndicator || emojiModifier || spacingVowel)
+        default:
             return false;
+        }
     }
     return true;
 }
@@ -51,9 +45,8 @@ qsizetype characterCount(const QString& text) {
         return text.size();
     if (isOneScalarPerCharacter(text))
         return scalarCount(text);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    for (qsizetype i = 0; i < text.size(); i = nextGraphemeBoundary(text, i))
         ++count;
     return count;
 }
@@ -75,14 +68,9 @@ qsizetype offsetAfterCharacters(const QString& text, qsizetype n) {
         return qMin(n, text.size());
     if (isOneScalarPerCharacter(text))
         return offsetAfterScalars(text, n);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype position = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text.size();
-        position = next;
-    }
+    for (qsizetype i = 0; i < n && position < text.size(); ++i)
+        position = nextGraphemeBoundary(text, position);
     return position;
 }
 

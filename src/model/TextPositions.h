@@ -13,9 +13,10 @@ namespace nuvra::model::text {
 // CR LF pairs), so that the three counts agree and no segmentation is needed.
 bool isOneUnitPerCharacter(QStringView text);
 
-// True when every Unicode scalar is a character of its own: no combining or enclosing marks,
-// joiners, variation selectors, emoji modifiers, regional-indicator pairs, Hangul jamo or CR LF.
-// Then characters can be counted as scalars without segmenting the text.
+// True when every Unicode scalar is a character of its own: none has a grapheme break property
+// that joins it to a neighbour (marks, joiners, prepended signs, Hangul jamo and syllables,
+// regional indicators) and there is no CR. Then characters can be counted as scalars without
+// segmenting the text.
 bool isOneScalarPerCharacter(QStringView text);
 
 qsizetype characterCount(const QString& text);

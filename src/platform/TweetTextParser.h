@@ -15,7 +15,8 @@ struct TweetTextRange {
 
 struct TweetTextParseResult {
     // The text's length by the configuration's weights (after NFC normalisation; every link
-    // counts as transformedURLLength, every emoji sequence as one default-weight character).
+    // counts as transformedURLLength; with emoji parsing on, every emoji sequence counts as one
+    // default-weight character).
     int weightedLength = 0;
     // weightedLength per thousand of maxWeightedTweetLength, rounded down.
     int permillage = 0;

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The service's list of top-level domains (generic and country-code), looked up in a hash set.
+// The top-level domains (those of the public suffix list), looked up in a hash set.
 class TweetTextTlds {
 public:
     // Whether name (any letter case) is a known top-level domain.

@@ -70,7 +70,9 @@ qsizetype protocolLength(QStringView text, qsizetype i) {
 }
 
 // Length of the longest top-level domain starting at p (a known name or a punycode label),
-// followed by something that cannot continue a domain name; 0 when there is none.
+// followed by something that cannot continue a domain name; 0 when there is none. A name may mix
+// ASCII and other letters ("vermögensberatung"), and a known name may be followed by letters
+// that are not ASCII ("example.comではない" ends at "com").
 qsizetype topLevelDomainLength(QStringView text, qsizetype p) {
     const qsizetype n = text.size();
     auto endsDomain = [&](qsizetype at) {
@@ -79,25 +81,23 @@ qsizetype topLevelDomainLength(QStringView text, qsizetype p) {
         return !(c < 0x80 && (isAsciiAlnum(c) || c == '@' || c == '+' || c == '-'));
     };
     if (p >= n) return 0;
-    if (text.at(p).unicode() < 0x80) {
-        if (!isAsciiLetter(text.at(p).unicode())) return 0;
-        qsizetype q = p;
+    const char16_t first = text.at(p).unicode();
+    if (first < 0x80 && !isAsciiLetter(first)) return 0;
+    if (startsWithIgnoringCase(text, p, u"xn--")) {
+        qsizetype q = p + 4;
+        const qsizetype codeStart = q;
         while (q < n && text.at(q).unicode() < 0x80 && isAsciiAlnum(text.at(q).unicode())) ++q;
-        if (q < n && text.at(q).unicode() == '-' && startsWithIgnoringCase(text, p, u"xn--")) {
-            q = p + 4;
-            const qsizetype codeStart = q;
-            while (q < n && text.at(q).unicode() < 0x80 && isAsciiAlnum(text.at(q).unicode())) ++q;
-            return (q > codeStart && endsDomain(q)) ? q - p : 0;
-        }
-        if (!endsDomain(q)) return 0;
-        if (TweetTextTlds::contains(text.mid(p, q - p))) return q - p;
-        return 0;
+        if (q > codeStart && endsDomain(q)) return q - p;
     }
-    // Non-ASCII top-level domains are non-ASCII throughout and contain no spaces.
+    // The run of characters a top-level domain can hold: ASCII letters and digits and anything
+    // beyond ASCII but whitespace; the longest known name at its start wins.
     qsizetype longest = 0;
     const qsizetype limit = std::min(TweetTextTlds::longestLength(), n - p);
-    while (longest < limit && text.at(p + longest).unicode() >= 0x80 && !isWhitespace(text.at(p + longest).unicode()))
+    while (longest < limit) {
+        const char16_t c = text.at(p + longest).unicode();
+        if (c < 0x80 ? !isAsciiAlnum(c) : isWhitespace(c)) break;
         ++longest;
+    }
     for (qsizetype len = longest; len > 0; --len) {
         if (endsDomain(p + len) && TweetTextTlds::contains(text.mid(p, len))) return len;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Arg.h"
 #include "store/Notifications.h"
 #include "store/Object.h"
 
@@ -8,7 +9,6 @@
 namespace nuvra::store {
 
 struct ListData;
-class Arg;
 
 // An ordered list property: of objects (List) or of plain values (ValueList) — one class serves
 // both; use at()/append(Object) for object lists and valueAt()/append(QVariant) for value lists.

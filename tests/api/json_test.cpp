@@ -1,12 +1,15 @@
 #include "api/JSON.h"
 
 #include <QSize>
+#include <QThread>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -148,6 +151,40 @@ TEST(JSON, PrettyDescription) {
         EXPECT_EQ(c.value.description(), c.text) << c.name;
 
     EXPECT_EQ(JSON::array({1}).prettyDescription(QStringLiteral("\t"), 1), QStringLiteral("[\n\t  1.0\n\t]"));
+}
+
+// Runs work on a thread whose stack holds a value nested many thousand levels deep (building and
+// releasing one recurses once per level).
+void runWithDeepStack(const std::function<void()>& work) {
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(1024u * 1024 * 1024);
+    thread->start();
+    thread->wait();
+}
+
+// Each level adds its own text once: a value nested 30,000 levels deep is described whole, in
+// the same form as a shallow one.
+TEST(JSON, PrettyDescriptionOfDeepNesting) {
+    constexpr int depth = 30000;
+    runWithDeepStack([] {
+        JSON value(7);
+        QString closing;
+        for (int level = depth - 1; level >= 0; --level) {
+            if (level % 2 == 0) {
+                value = JSON(JSON::Array{value, nullptr});
+                closing.append(QStringLiteral(",\n  null\n]"));
+            } else {
+                value = JSON(JSON::Object{{QStringLiteral("k"), value}});
+                closing.append(QStringLiteral("\n}"));
+            }
+        }
+        QString opening;
+        for (int level = 0; level < depth; ++level)
+            opening.append(level % 2 == 0 ? QStringLiteral("[\n  ") : QStringLiteral("{\n  \"k\" : "));
+        const QString text = value.prettyDescription(QString());
+        EXPECT_EQ(text.size(), opening.size() + 3 + closing.size());
+        EXPECT_TRUE(text == opening + QStringLiteral("7.0") + closing);
+    });
 }
 
 TEST(JSON, CopiesShareTheirValue) {

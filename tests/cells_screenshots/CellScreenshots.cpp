@@ -6,6 +6,7 @@
 #include "model/Status.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ImageLoader.h"
+#include "support/LocalPictureServer.h"
 #include "platform/ui/TableView.h"
 #include "settings/SettingsKeys.h"
 #include "status/StatusDetailTableViewCell.h"
@@ -31,9 +32,9 @@ namespace {
 constexpr int kRows = 14;
 
 QString savePicture(const QImage& image, const QString& folder, const QString& name) {
-    const QString path = QDir(folder).filePath(name);
-    image.save(path);
-    return QUrl::fromLocalFile(path).toString();
+    image.save(QDir(folder).filePath(name));
+    static auto* server = new LocalPictureServer(folder, qApp);
+    return server->urlOf(name).toString();
 }
 
 // Round-ish coloured avatars with an initial, and landscape, portrait and square photos.

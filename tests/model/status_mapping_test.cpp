@@ -203,6 +203,8 @@ const EdgeCase edgeCases[] = {
      "@bob Tom & Jerry LINK", "Tom & Jerry", 5, 16, ""},
     {"CombiningMarkShortensEnd", "{" TWEET_HEAD "\"full_text\": \"Cafe\\u0301 LINK\", \"display_text_range\": [0, 5]}",
      "Cafe\xCC\x81 LINK", "Cafe\xCC\x81", 0, 4, ""},
+    {"HalfwidthVoicedMarkShortensEnd", "{" TWEET_HEAD "\"full_text\": \"\\uFF76\\uFF9E LINK\", \"display_text_range\": [0, 2]}",
+     "\xEF\xBD\xB6\xEF\xBE\x9E LINK", "\xEF\xBD\xB6\xEF\xBE\x9E", 0, 1, ""},
     {"NoRangeShowsWholeText", "{" TWEET_HEAD "\"full_text\": \"Cafe\\u0301 LINK\"}", "Cafe\xCC\x81 LINK",
      "Cafe\xCC\x81 LINK", -1, -1, ""},
     {"LinkReplacedMediaRemoved", "{" TWEET_HEAD R"("full_text": "Look L1 M1",

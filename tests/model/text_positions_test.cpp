@@ -1,37 +1,56 @@
 #include "model/TextPositions.h"
 
-#include <QTextBoundaryFinder>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace nuvra::model;
 
 namespace {
 
-qsizetype segmentedCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
+struct BreakCase {
+    QString line;
+    QString text;
+    QList<qsizetype> boundaries;  // UTF-16 offsets after each character
+};
+
+// The cases of the Unicode grapheme break test file: code points with "÷" (break) or "×" (no
+// break) between them.
+QList<BreakCase> graphemeBreakCases() {
+    QFile file(QStringLiteral(NUVRA_GRAPHEME_BREAK_TEST));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<BreakCase> cases;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        const QString body = line.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (body.isEmpty())
+            continue;
+        BreakCase c{line.trimmed(), {}, {}};
+        for (const QString& token : body.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token == QStringLiteral("\u00F7")) {
+                if (!c.text.isEmpty())
+                    c.boundaries.append(c.text.size());
+            } else if (token != QStringLiteral("\u00D7")) {
+                const char32_t codePoint = token.toUInt(nullptr, 16);
+                c.text += QString::fromUcs4(&codePoint, 1);
+            }
+        }
+        cases.append(c);
+    }
+    return cases;
 }
 
-// The fast paths (one unit or one scalar per character) must agree with real segmentation.
-TEST(TextPositions, CountsAgreeWithSegmentation) {
-    const char* texts[] = {
-        "plain ascii", "line\r\nbreak", "caf\xC3\xA9 d\xC3\xA9j\xC3\xA0", "Cafe\xCC\x81 LINK", "\xE6\x9D\xB1\xE4\xBA\xAC \xE3\x81\x82",
-        "\xF0\x9F\x98\x80 smile", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD skin", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA flag",
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 family", "\xE2\x9D\xA4\xEF\xB8\x8F heart",
-        "\xE1\x84\x80\xE1\x85\xA1 jamo", "\xE0\xB8\x81\xE0\xB8\xB3 thai", "\xF0\x9D\x90\x81old \xE2\x80\x94 \xE2\x80\xA6",
-    };
-    for (const char* utf8 : texts) {
-        const QString text = QString::fromUtf8(utf8);
-        SCOPED_TRACE(utf8);
-        EXPECT_EQ(text::characterCount(text), segmentedCount(text));
-        // After n characters: the same cut as segmentation gives.
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        for (qsizetype n = 1; n <= segmentedCount(text); ++n)
-            EXPECT_EQ(text::offsetAfterCharacters(text, n), finder.toNextBoundary()) << n;
-        EXPECT_EQ(text::offsetAfterCharacters(text, 1000), text.size());
+// Counting characters, and cutting after n of them, agree with every case of the Unicode test
+// file, through the fast paths and the full segmentation alike.
+TEST(TextPositions, CharactersAreExtendedGraphemeClusters) {
+    const QList<BreakCase> cases = graphemeBreakCases();
+    ASSERT_GT(cases.size(), 500) << NUVRA_GRAPHEME_BREAK_TEST;
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        ASSERT_EQ(text::characterCount(c.text), c.boundaries.size());
+        for (qsizetype n = 1; n <= c.boundaries.size(); ++n)
+            EXPECT_EQ(text::offsetAfterCharacters(c.text, n), c.boundaries[n - 1]) << n;
+        EXPECT_EQ(text::offsetAfterCharacters(c.text, 1000), c.text.size());
     }
 }
 

@@ -66,8 +66,8 @@ TEST(TweetTextLength, AgreesWithPublishedLengthsAndValidity) {
     }
 }
 
-// Scripts and emoji sequences: a whole sequence weighs 2, scripts below U+1100 weigh 1.
-TEST(TweetTextLength, WeighsScriptsAndEmojiSequences) {
+// With emoji parsing on (as later configurations have it) a whole sequence weighs 2.
+TEST(TweetTextLength, EmojiParsingWeighsAWholeSequenceAsOneCharacter) {
     const struct {
         const char* description;
         QString text;
@@ -89,6 +89,32 @@ TEST(TweetTextLength, WeighsScriptsAndEmojiSequences) {
          2},
         {"a fifth joined pictograph starts a new emoji",
          QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\u200D\U0001F466"), 5},
+    };
+    const TweetTextParser parser(configWithEmojiParsing(true));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(parser.parseTweet(c.text).weightedLength, c.weightedLength);
+    }
+}
+
+// Configuration version 2 has no emoji parsing: every code point of a sequence weighs what the
+// ranges say (joiners 1, pictographs, selectors, skin tones and regional indicators 2), both in
+// the built-in configuration and in one read from JSON that does not mention emoji parsing.
+// Scripts below U+1100 weigh 1.
+TEST(TweetTextLength, Version2WeighsEveryCodePointAndScript) {
+    const struct {
+        const char* description;
+        QString text;
+        int weightedLength;
+    } cases[] = {
+        {"family of four joined by three joiners", QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"),
+         11},
+        {"flag of two regional indicators", QString::fromUtf8("\U0001F1EF\U0001F1F5"), 4},
+        {"keycap with variation selector", QString::fromUtf8("1\uFE0F\u20E3"), 5},
+        {"heart with emoji presentation", QString::fromUtf8("\u2764\uFE0F"), 4},
+        {"profession with skin tone", QString::fromUtf8("\U0001F469\U0001F3FD\u200D\U0001F4BB"), 7},
+        {"two emoji with skin tones", QString::fromUtf8("\U0001F44D\U0001F3FB\U0001F44D\U0001F3FF"), 8},
+        {"copyright sign as emoji", QString::fromUtf8("\u00A9\uFE0F"), 3},
         {"Arabic", QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627"), 5},
         {"Devanagari", QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947"), 6},
         {"Cyrillic and Greek", QString::fromUtf8("\u043C\u0438\u0440 \u03BA\u03CC\u03C3\u03BC\u03BF\u03C2"), 10},
@@ -97,10 +123,20 @@ TEST(TweetTextLength, WeighsScriptsAndEmojiSequences) {
         {"quotation marks weigh 1, ellipsis weighs 2", QString::fromUtf8("\u201Cok\u201D\u2026"), 6},
         {"decomposed accents are normalised first", QString::fromUtf8("e\u0301e\u0301"), 2},
     };
+    const auto fromJson = TweetTextConfig::fromJson(TweetTextConfig::version2Json());
+    ASSERT_TRUE(fromJson.has_value());
+    EXPECT_FALSE(fromJson->emojiParsingEnabled);
+    EXPECT_FALSE(TweetTextConfig::version2().emojiParsingEnabled);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
         EXPECT_EQ(TweetTextParser().parseTweet(c.text).weightedLength, c.weightedLength);
+        EXPECT_EQ(TweetTextParser(*fromJson).parseTweet(c.text).weightedLength, c.weightedLength);
     }
+    // 140 pictographs fit; the same count of joined families does not.
+    EXPECT_TRUE(TweetTextParser().parseTweet(QString::fromUtf8("\U0001F600").repeated(140)).isValid);
+    EXPECT_FALSE(TweetTextParser()
+                     .parseTweet(QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(26))
+                     .isValid);
 }
 
 // The composer's counter: 280 left for an empty text, -1 for 281 characters, -20 for 300.

@@ -2,10 +2,16 @@
 #include "platform/ui/ImageView.h"
 #include "support/ServiceProcess.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QNetworkInterface>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -220,4 +226,124 @@ TEST_F(LoaderFixture, ACancelAfterANestedDeliveryStillHolds) {
     ASSERT_TRUE(spinUntil([&] { return innerDone; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(secondCalled);
+}
+
+namespace {
+
+QByteArray pngBytes(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A one-answer-per-connection HTTP server that keeps the head of every request it gets.
+class TinyHttpServer : public QObject {
+public:
+    explicit TinyHttpServer(const QHostAddress& address, QByteArray answer) : answer_(std::move(answer)) {
+        server_.listen(address);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    pending_[socket] += socket->readAll();
+                    if (!pending_[socket].contains("\r\n\r\n"))
+                        return;
+                    heads.append(pending_.take(socket));
+                    socket->write(answer_);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    bool isListening() const { return server_.isListening(); }
+    void setAnswer(QByteArray answer) { answer_ = std::move(answer); }
+
+    QList<QByteArray> heads;
+
+private:
+    QTcpServer server_;
+    QByteArray answer_;
+    QHash<QTcpSocket*, QByteArray> pending_;
+};
+
+QByteArray redirectTo(const QString& location) {
+    return "HTTP/1.1 302 Found\r\nLocation: " + location.toLatin1() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray pngAnswer() {
+    const QByteArray png = pngBytes(QSize(12, 8));
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+           "\r\nConnection: close\r\n\r\n" + png;
+}
+
+// An address of this machine that is not a loopback address, if it has one.
+std::optional<QHostAddress> outsideAddress() {
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address;
+    return std::nullopt;
+}
+
+} // namespace
+
+// Only http and https are loaded: a local file (any file the user can read) or a device never is.
+TEST_F(LoaderFixture, LoadsNoLocalFilesOrOtherSchemes) {
+    ImageLoader loader(options());
+    const QString picture = cacheDir.filePath(QStringLiteral("local.png"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(QSize(10, 10)));
+    }
+    const auto local = loadAndWait(loader, QUrl::fromLocalFile(picture));
+    ASSERT_TRUE(local);
+    ASSERT_FALSE(local->ok()) << "a local picture was read";
+    EXPECT_FALSE(local->error.isEmpty());
+
+    for (const char* address : {"file:///dev/zero", "file:///etc/passwd", "data:image/png;base64,AAAA", "qrc:/x.png",
+                                "ftp://127.0.0.1/x.png", "//127.0.0.1/x.png"}) {
+        SCOPED_TRACE(address);
+        const auto refused = loadAndWait(loader, QUrl(QString::fromLatin1(address)));
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(refused->ok());
+        EXPECT_FALSE(refused->error.isEmpty());
+    }
+}
+
+// A redirect keeps to https or to the loopback host it came from, and the request's own headers
+// (a signed Authorization among them) stay with the host they were made for.
+TEST_F(LoaderFixture, RedirectsKeepHeadersOnTheirHostAndRefusePlainHttpElsewhere) {
+    ImageLoader loader(options());
+    TinyHttpServer target(QHostAddress(QStringLiteral("127.0.0.2")), pngAnswer());
+    ASSERT_TRUE(target.isListening());
+    TinyHttpServer origin(QHostAddress::LocalHost,
+                          redirectTo(QStringLiteral("http://127.0.0.2:%1/moved.png").arg(target.port())));
+    ASSERT_TRUE(origin.isListening());
+
+    ImageRequest signedRequest{QUrl(QStringLiteral("http://127.0.0.1:%1/signed.png").arg(origin.port()))};
+    signedRequest.headers.append(std::pair<QByteArray, QByteArray>("Authorization", "OAuth oauth_signature=\"secret\""));
+    std::optional<ImageResult> result;
+    ImageLoadToken token = loader.load(signedRequest, [&](const ImageResult& r) { result = r; });
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(origin.heads.size(), 1);
+    EXPECT_TRUE(origin.heads[0].contains("Authorization: OAuth")) << origin.heads[0].constData();
+    for (const QByteArray& head : target.heads)
+        EXPECT_FALSE(head.toLower().contains("authorization")) << head.constData();
+
+    // Plain http to a host that is not this machine's loopback is not followed.
+    const auto outside = outsideAddress();
+    if (!outside)
+        GTEST_SKIP() << "no address outside loopback to redirect to";
+    TinyHttpServer elsewhere(QHostAddress::AnyIPv4, pngAnswer());
+    ASSERT_TRUE(elsewhere.isListening());
+    origin.setAnswer(redirectTo(QStringLiteral("http://%1:%2/moved.png").arg(outside->toString()).arg(elsewhere.port())));
+    const auto refused = loadAndWait(loader, QUrl(QStringLiteral("http://127.0.0.1:%1/away.png").arg(origin.port())));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok());
+    EXPECT_TRUE(elsewhere.heads.isEmpty()) << elsewhere.heads.value(0).constData();
 }

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -100,7 +99,7 @@ ImageLoader& ImageLoader::shared() {
 QNetworkAccessManager& ImageLoader::network() {
     if (!network_) {
         network_ = new QNetworkAccessManager(this);
-        network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         network_->setStrictTransportSecurityEnabled(true);
         auto* cache = new QNetworkDiskCache(network_);
         QDir().mkpath(diskFolder_);
@@ -236,37 +235,53 @@ void ImageLoader::startFetch(const QString& key) {
             still->cancelFetch = std::move(cancel);
         return;
     }
-    if (url.isLocalFile()) {
-        job.decoding = true;
-        const QString path = url.toLocalFile();
-        const QSize cap = job.request.maxPixelSize.isValid() ? job.request.maxPixelSize : options_.maxDecodedSize;
-        QPointer<ImageLoader> self(this);
-        decodePool().start([self, queue = ready_, key, path, cap] {
-            QFile file(path);
-            Decoded decoded;
-            if (file.open(QIODevice::ReadOnly))
-                decoded = decode(file.readAll(), cap);
-            else
-                decoded.error = file.errorString();
-            deliverDecoded(queue, self, key, std::move(decoded));
-        });
-        return;
-    }
     if (!isAllowedNetworkAddress(url)) {
         // Finish on the next turn, as a network failure would, so callers see one behaviour.
-        QPointer<ImageLoader> self(this);
-        runOnMain([self, key, url] {
-            if (self)
-                self->fetched(key, {}, QStringLiteral("Address not loadable: %1").arg(url.toDisplayString()));
-        });
+        failSoon(key, QStringLiteral("Address not loadable: %1").arg(url.toDisplayString()));
         return;
     }
+    sendRequest(key, url);
+}
+
+void ImageLoader::failSoon(const QString& key, const QString& error) {
+    QPointer<ImageLoader> self(this);
+    runOnMain([self, key, error] {
+        if (self)
+            self->fetched(key, {}, error);
+    });
+}
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto defaultPort = [](const QUrl& url) { return url.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
+    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// A redirect goes to https, or stays with plain http on the loopback host it came from.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
+    if (!isAllowedNetworkAddress(to))
+        return false;
+    return to.scheme().toLower() == QLatin1String("https") || from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Redirects are followed here rather than by the network layer, which would carry the request's
+// headers (a signed Authorization among them) to whatever host the redirect names.
+void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
+    Job& job = jobs_[key];
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(options_.transferTimeoutMs);
-    for (const auto& [name, value] : job.request.headers)
-        request.setRawHeader(name, value);
+    if (sameOrigin(url, job.request.url)) {
+        for (const auto& [name, value] : job.request.headers)
+            request.setRawHeader(name, value);
+    }
     QNetworkReply* reply = network().get(request);
     job.reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] {
@@ -277,12 +292,22 @@ void ImageLoader::startFetch(const QString& key) {
         found->reply.clear();
         found->fromDiskCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (reply->error() != QNetworkReply::NoError) {
             fetched(key, {}, reply->errorString());
-        else if (status >= 400)
+        } else if (status >= 300 && status < 400 && !target.isEmpty()) {
+            const QUrl next = reply->url().resolved(target);
+            if (++found->redirects > kMaxRedirects)
+                fetched(key, {}, QStringLiteral("Too many redirects"));
+            else if (!isAllowedRedirect(reply->url(), next))
+                fetched(key, {}, QStringLiteral("Redirect not followed: %1").arg(next.toDisplayString()));
+            else
+                sendRequest(key, next);
+        } else if (status >= 400) {
             fetched(key, {}, QStringLiteral("HTTP %1").arg(status));
-        else
+        } else {
             fetched(key, reply->readAll(), QString());
+        }
     });
 }
 

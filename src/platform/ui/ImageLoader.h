@@ -43,8 +43,9 @@ private:
 };
 
 // Loads images: a bounded memory cache of decoded pixmaps (least recently used goes first), a
-// bounded disk cache (QNetworkDiskCache in the XDG cache folder), bytes from the network (TLS
-// errors fail; plain HTTP only to loopback hosts), from local files or from a custom loader, and
+// bounded disk cache (QNetworkDiskCache in the XDG cache folder), bytes from the network (http and
+// https only: TLS errors fail, plain HTTP only to loopback hosts, redirects only to https or the
+// same loopback host, a request's headers only to its own host) or from a custom loader, and
 // decoding to QImage on a worker thread with the decoded size capped; pixmaps are made on the main
 // thread. Loads of the same image share one fetch. Main thread only.
 class ImageLoader : public QObject {
@@ -108,6 +109,7 @@ private:
         bool decoding = false;
         int cancelledWaiters = 0;
         bool fromDiskCache = false;
+        int redirects = 0;
     };
     struct Decoded {
         QImage image;
@@ -118,6 +120,8 @@ private:
     void cancelWaiter(const QString& key, quint64 waiter);
     bool hasWaiter(const QString& key, quint64 waiter) const;
     void startFetch(const QString& key);
+    void sendRequest(const QString& key, const QUrl& url);
+    void failSoon(const QString& key, const QString& error);
     void fetched(const QString& key, const QByteArray& data, const QString& error);
     void finish(const QString& key, Decoded decoded);
     // Decoded images wait here for the main thread, which takes them in turns of a few

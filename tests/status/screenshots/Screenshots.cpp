@@ -18,6 +18,7 @@
 #include "status/StatusText.h"
 #include "status/TimestampLabel.h"
 #include "status/UserTableViewCell.h"
+#include "support/LocalPictureServer.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -38,9 +39,10 @@ namespace {
 QString gOut;
 
 QString picture(const QString& name, QSize size, QColor from, QColor to) {
+    static auto* server = new LocalPictureServer(gOut + QStringLiteral("/images"), qApp);
     const QString path = gOut + QStringLiteral("/images/") + name;
     if (QFile::exists(path))
-        return QUrl::fromLocalFile(path).toString();
+        return server->urlOf(name).toString();
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, size.width(), size.height());
@@ -51,7 +53,7 @@ QString picture(const QString& name, QSize size, QColor from, QColor to) {
     painter.drawEllipse(QRectF(size.width() * 0.3, size.height() * 0.25, size.width() * 0.4, size.height() * 0.5));
     painter.end();
     image.save(path);
-    return QUrl::fromLocalFile(path).toString();
+    return server->urlOf(name).toString();
 }
 
 void withAvatar(Status& status, const QString& id, const QString& screenName, const QString& name, QColor colour) {
