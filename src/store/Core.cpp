@@ -326,6 +326,18 @@ bool Core::untouched(const Query& query, const CompiledQuery& compiled, quint64 
     return true;
 }
 
+bool Core::changesBetween(quint64 from, quint64 to, ChangeLog* merged) {
+    QMutexLocker lock(&mutex_);
+    for (quint64 g = from + 1; g <= to; ++g) {
+        auto it = history_.find(g);
+        if (it == history_.end())
+            return false;
+        if (it->second)
+            merged->merge(it->second->log);
+    }
+    return true;
+}
+
 bool Core::unchangedBetween(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to) {
     QMutexLocker lock(&mutex_);
     return untouched(query, compiled, from, to);

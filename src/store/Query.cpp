@@ -442,17 +442,26 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
     for (const auto& p : query.predicates) {
         const QByteArray cond = compiler.node(*p, scope);
         where = where.isEmpty() ? cond : where + " AND " + cond;
+        out.condition = out.condition.isEmpty() ? cond : out.condition + " AND " + cond;
     }
+    if (out.condition.isEmpty())
+        out.condition = "1";
+    out.conditionBinds = out.binds.mid(sourceBinds.size());
     QByteArray order;
     for (const SortDescriptor& s : query.sort) {
         const QByteArray expr = compiler.scalarPath(scope, s.keyPath);
         order += expr + (s.ascending ? " ASC, " : " DESC, ");
+        out.sortExpressions << expr;
     }
     order += natural;
     for (const QString& k : query.distinct) {
-        select += ", " + compiler.scalarPath(scope, k);
+        const QByteArray expr = compiler.scalarPath(scope, k);
+        select += ", " + expr;
+        out.keyExpressions << expr;
         ++out.distinctColumns;
     }
+    out.rowSource = " FROM " + ci.table + " t" + scope.joins;
+    out.joins = scope.joins;
     out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order;
     if (query.source == Query::Source::List && query.predicates.empty() && query.sort.isEmpty() && !query.distinct.isEmpty()) {
         const PropInfo& pi = cls(query.ownerCls).props[query.ownerProp];
