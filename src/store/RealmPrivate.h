@@ -4,6 +4,7 @@
 
 #include "store/Connection.h"
 #include "store/Realm.h"
+#include "store/RowCache.h"
 #include "store/StoreLog.h"
 
 #include <QHash>
@@ -307,8 +308,11 @@ struct RealmPrivate {
     quint64 snapshotTo = 0;
     quint64 snapshotGeneration = 0;
     quint64 version = 1;
-    QHash<qint64, QVariantList> rowCache;  // (class << 48 | row) -> columns
+    // Rows and lists read, kept across snapshots: a new snapshot drops only what the commits since
+    // changed. They hold the state of commit `cacheGeneration` (0: not known, dropped whole).
+    RowCache rowCache;
     QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
+    quint64 cacheGeneration = 0;
     ChangeLog log;
     MaybeError writeError;
     std::unique_lock<std::mutex> writeLock;
@@ -332,7 +336,13 @@ struct RealmPrivate {
     void fail(StoreError::Kind kind, const QString& message);
     void bumpVersion() { ++version; }
     void forgetSnapshot() { snapshotFrom = snapshotTo = snapshotGeneration = 0; }
-    void clearCaches() { rowCache.clear(); listCache.clear(); }
+    void clearCaches() {
+        rowCache.clear();
+        listCache.clear();
+        cacheGeneration = 0;
+    }
+    // Brings the caches to the snapshot just taken (`generation`, 0 when not known).
+    void reconcileCaches(quint64 generation);
     // Class index of an object's schema, checking that it matches the store's declaration.
     int classFor(const ObjectSchema& schema);
 

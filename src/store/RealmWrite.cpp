@@ -38,9 +38,8 @@ bool RealmPrivate::writeStored(int cls, qint64 rowId, int prop, const QVariant& 
         return false;
     }
     log.modified(cls, rowId, prop);
-    auto it = rowCache.find(key);
-    if (it != rowCache.end())
-        (*it)[pi.rowColumn] = stored;
+    if (QVariantList* cached = rowCache.findForWrite(key))
+        (*cached)[pi.rowColumn] = stored;
     bumpVersion();
     return true;
 }
