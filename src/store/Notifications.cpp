@@ -336,6 +336,7 @@ void RealmPrivate::deliver() {
                 if (state.error.isEmpty() && track(*co)) {
                     state.ids = co->tracker->ids();
                     state.version = version;
+                    state.complete = true;
                 } else {
                     evaluate(state);
                 }
@@ -356,6 +357,7 @@ void RealmPrivate::deliver() {
             if (baselineHolds(this, *co)) {
                 state.ids = co->baseline;
                 state.version = version;
+                state.complete = true;
                 if (co->tracker)
                     co->trackerGeneration = snapshotGeneration;
                 if (!co->trackerGeneration)
@@ -368,6 +370,7 @@ void RealmPrivate::deliver() {
                     co->trackerGeneration = snapshotGeneration;
                     state.ids = co->tracker->ids();
                     state.version = version;
+                    state.complete = true;
                     incremental = std::move(change);
                 }
             }
@@ -375,6 +378,7 @@ void RealmPrivate::deliver() {
                 if (state.error.isEmpty() && track(*co)) {
                     state.ids = co->tracker->ids();
                     state.version = version;
+                    state.complete = true;
                 } else {
                     evaluate(state);
                 }

@@ -198,6 +198,7 @@ struct ResultsState {
     Query query;
     std::vector<qint64> ids;
     quint64 version = 0; // handle version the ids belong to; 0 = never evaluated
+    bool complete = true; // false: `ids` are the result's first rows only
     QString error;
 };
 
@@ -379,9 +380,11 @@ struct RealmPrivate {
     bool evaluate(ResultsState& state);
     SharedKeys evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& keys);
     void ensureEvaluated(ResultsState& state) {
-        if (state.version != version)
+        if (state.version != version || !state.complete)
             evaluate(state);
     }
+    // Evaluates at least the first `needed` rows of the result (all of them when it is short).
+    void ensurePrefix(ResultsState& state, qsizetype needed);
 
     // Notifications.
     void addObserver(const std::shared_ptr<Observer>& observer);

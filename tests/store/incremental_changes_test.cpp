@@ -275,3 +275,28 @@ TEST_F(IncrementalChangesTest, AChangeOfALinkedAuthorIsAModificationInPlace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IncrementalChangesTest, TheFirstRowsReadAloneAreThoseOfTheWholeResult) {
+    ASSERT_FALSE(realm->safeWrite([&] {
+        std::vector<Object> page;
+        for (int i = 0; i < 400; ++i)
+            page.push_back(newStatus());
+        list().insert(0, page);
+    }));
+    const auto make = [&] {
+        return list().filter(QStringLiteral("text CONTAINS %@"), {QStringLiteral("alpha")}).distinct({QStringLiteral("id")});
+    };
+    const std::vector<qint64> whole = make().rowIds();
+    ASSERT_GT(whole.size(), 200u);
+    for (qsizetype first : {qsizetype(0), qsizetype(29), qsizetype(63), qsizetype(200), qsizetype(whole.size()) - 1}) {
+        const Results rows = make();
+        for (qsizetype i = 0; i <= first; ++i)
+            ASSERT_EQ(rows.at(i).rowId(), whole[size_t(i)]) << i;
+        EXPECT_TRUE(rows.at(qsizetype(whole.size())).isNull());
+        EXPECT_EQ(rows.rowIds(), whole);
+    }
+}
+
+} // namespace
