@@ -374,7 +374,7 @@ void RealmPrivate::deliver() {
                     incremental = std::move(change);
                 }
             }
-            if (!incremental && state.version != version) {
+            if (!incremental && (state.version != version || !state.complete)) {
                 if (state.error.isEmpty() && track(*co)) {
                     state.ids = co->tracker->ids();
                     state.version = version;
