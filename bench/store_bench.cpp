@@ -235,7 +235,10 @@ struct Timelines {
         realm->safeWrite([&] { realm->add(model::HomeTimeline::make(kAccount).object()); });
         for (int written = 0; written < size; written += 200) {
             std::vector<Object> page = mappedPage(&nextId);
-            realm->safeWrite([&] { model::HomeTimeline::find(*realm, kAccount).statuses().list().append(page); });
+            realm->safeWrite([&] {
+                List list = model::HomeTimeline::find(*realm, kAccount).statuses().list();
+                list.append(page);
+            });
         }
         raw = std::make_unique<Raw>(dir.filePath(QStringLiteral("raw.sqlite")));
         writer = std::make_unique<RawWriter>(*raw);
