@@ -1,11 +1,17 @@
 // The mute filters over one 200-status home-timeline page (50 keywords, 100 muted users, 10 muted
-// clients) beside mapping the same page from its bytes. The refresh engine does both for every
+// clients, read from the store as a refresh reads them) beside mapping the same page from its bytes. The refresh engine does both for every
 // page; the goal is filtering at most 10% of mapping (counter "filter_to_mapping", goal 0.10).
 
 #include "api/JSON.h"
+#include "model/AccountSchema.h"
 #include "model/Status.h"
+#include "model/StoreConfiguration.h"
 #include "settings/FilterMatcher.h"
+#include "settings/MuteFilters.h"
+#include "store/Realm.h"
 #include "support/HomeTimelineFixture.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -48,10 +54,33 @@ QStringList clients() {
     return sources;
 }
 
-// What a refresh does with a page: build the account's matcher, keep the statuses it passes.
+// The account's filters, stored as the settings screens store them.
+void storeFilters(const QStringList& words, const QStringList& users, const QStringList& sources) {
+    static QTemporaryDir dir;
+    static bool stored = false;
+    if (stored)
+        return;
+    stored = true;
+    nuvra::model::declareAccountClasses();
+    declareFilterClasses();
+    nuvra::store::Realm::setDefaultConfiguration(nuvra::model::StoreConfiguration::make(dir.filePath(QStringLiteral("filters.realm"))));
+    const auto realm = nuvra::store::Realm::openDefault();
+    realm->safeWrite([&] {
+        for (const QString& word : words)
+            realm->add(KeywordFilter::make(kAccountId, word).object());
+        for (const QString& user : users)
+            realm->add(UserFilter::make(kAccountId, user, QStringLiteral("muted")).object());
+        for (const QString& source : sources)
+            realm->add(ClientFilter::make(kAccountId, source).object());
+    });
+}
+
+// What a refresh does with a page: build the account's matcher from the store, keep the statuses
+// it passes.
 qsizetype filterPage(const std::vector<nuvra::model::Status>& statuses, const QStringList& words,
                      const QStringList& users, const QStringList& sources) {
-    const FilterMatcher matcher(words, users, sources);
+    storeFilters(words, users, sources);
+    const FilterMatcher matcher = FilterMatcher::matcher(kAccountId);
     qsizetype kept = 0;
     for (const auto& status : statuses)
         kept += matcher.matches(status) ? 0 : 1;

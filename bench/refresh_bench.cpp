@@ -1,11 +1,15 @@
-// One refresh of a 200-status page, from the reply's bytes to the change set the timeline's view
-// receives, over a stored home timeline of 5,000 statuses; beside decoding and mapping the same
-// page alone (the time to compare with), alternating in one run. The goal is a ratio of at most 4.
+// One refresh of a 200-status page, from the reply's bytes to the update of a real table view fed
+// from the store, over a stored home timeline of 10,000 statuses; beside decoding and mapping the
+// same page alone (the time to compare with), alternating in one run. The goal is a ratio of at
+// most 3.
 
 #include "api/JSON.h"
 #include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewChangeSet.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
 #include "support/HomeTimelineFixture.h"
@@ -30,7 +34,7 @@ static const bool quiet = [] {
 namespace {
 
 const QString kAccount = QStringLiteral("1001");
-constexpr int kStored = 5000;
+constexpr int kStored = 10000;
 
 const QByteArray& page() {
     static const QByteArray bytes = homeTimelineFixture(200);
@@ -39,20 +43,53 @@ const QByteArray& page() {
 
 std::vector<model::Status> decodeAndMap() { return model::Status::fromJsonArray(JSON::fromData(page()), kAccount); }
 
-// Counts the row changes the controller hands its view.
-class CountingView final : public TimelineListView {
+class RowCell : public platform::TableViewCell {
 public:
-    void reload(bool) override { ++reloads; }
-    void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>&) override {
+    RowCell() : TableViewCell(QStringLiteral("row")) {}
+    QString text;
+};
+
+// A column's table: rows from the controller, named by its row identifiers, changes applied as
+// the table's batch updates. Counts what it is handed.
+class TableTimelineView final : public TimelineListView, public platform::TableViewDataSource {
+public:
+    TableTimelineView() {
+        table.registerCell(QStringLiteral("row"), [] { return new RowCell; });
+        table.setRowHeight(80);
+        table.resize(400, 900);
+        table.show();
+    }
+    void attach(PersistedTimelineController* c) {
+        controller = c;
+        table.setDataSource(this);
+    }
+    int numberOfRows(const platform::TableView&, int) const override { return controller ? controller->count() : 0; }
+    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+        return controller->rowIdentifier(path.row);
+    }
+    platform::TableViewCell* cellForRow(platform::TableView& t, platform::IndexPath path) override {
+        auto* cell = static_cast<RowCell*>(t.dequeueReusableCell(QStringLiteral("row")));
+        cell->text = controller->statusAt(path.row).displayText();
+        return cell;
+    }
+
+    void reload(bool) override {
+        ++reloads;
+        table.reloadData();
+    }
+    void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) override {
         ++updates;
         lastInsertions = int(insertions.size());
         lastDeletions = int(deletions.size());
+        table.performBatchUpdates(platform::tableUpdatesFromChangeSet(deletions, insertions, modifications));
     }
     void reloadAnimated() override {}
     void endRefreshing() override {}
     void scrollToRow(int) override {}
     bool scrollToLastUnread() override { return false; }
 
+    platform::TableView table;
+    PersistedTimelineController* controller = nullptr;
     int reloads = 0;
     int updates = 0;
     int lastInsertions = 0;
@@ -67,7 +104,7 @@ public:
 
 model::Timeline homeOf(store::Realm& realm) { return model::HomeTimeline::find(realm, kAccount); }
 
-void waitForUpdate(CountingView& view, int before) {
+void waitForUpdate(TableTimelineView& view, int before) {
     while (view.updates == before)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
@@ -100,7 +137,7 @@ struct BenchStore {
 };
 
 // Takes the page just inserted off the top again, so every iteration starts from kStored.
-void removeTop(store::Realm& realm, CountingView& view, int count) {
+void removeTop(store::Realm& realm, TableTimelineView& view, int count) {
     const int before = view.updates;
     realm.safeWrite([&] {
         const store::List list = homeOf(realm).statuses().list();
@@ -115,10 +152,12 @@ void removeTop(store::Realm& realm, CountingView& view, int count) {
 
 void BM_RefreshAgainstDecodeAndMap(benchmark::State& state) {
     BenchStore bench;
-    CountingView view;
+    TableTimelineView view;
     const TimelineAccount account = TimelineAccount::stored(kAccount, QStringLiteral("bench"));
     auto controller = PersistedTimelineController::create(account, homeOf(*bench.realm), std::make_shared<IdleUpdater>(),
                                                           &view, QStringLiteral("Timeline"), true, std::nullopt);
+    view.attach(controller.get());
+    view.table.scrollToRow({0, 100});
     controller->load();
     while (view.reloads == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);

@@ -1,76 +1,50 @@
-// The object store against plain SQLite, side by side in one run:
-//  (a) writing a 200-status page (author, entities, media, quoted status) into a stored timeline
-//      and delivering the list's change set, vs. raw prepared-statement inserts of the same rows;
-//  (b) opening a 5,000-status timeline and reading the 30 rows a screen shows, vs. raw reads;
-//  (c) a commit that changes one status of an observed 5,000-row list: one modification delivered.
-// Compare the times of each pair; the counters report rows and change sets.
+// The object store as the application uses it, beside plain SQLite with a connection and its
+// statements kept open, side by side in one run, over stored home timelines of 1,000, 10,000 and
+// 50,000 statuses (the model's schema and indexes, the stored-timeline controller's query):
+//  (a) storing a 200-status page at the top and delivering its change set to an observer, beside
+//      raw inserts of the same rows; counter change_set_ms: the main thread's part;
+//  (b) opening the timeline (not yet evaluated) and reading the 30 rows a screen shows first,
+//      beside a raw read of the same;
+//  (c) one like (Status::updateStoredCopies), end to end: the write, the change set and the
+//      update of a table view fed from the store.
+// Counters "ratio" compare store and raw within one benchmark.
 
+#include "api/JSON.h"
+#include "model/AccountSchema.h"
+#include "model/Status.h"
+#include "model/StoreConfiguration.h"
+#include "model/Timelines.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewChangeSet.h"
 #include "store/Realm.h"
+#include "support/HomeTimelineFixture.h"
+#include "timelines/PersistedTimelineController.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
+using namespace nuvra;
 using namespace nuvra::store;
+
+static const bool quiet = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
+    return true;
+}();
 
 namespace {
 
 const QString kAccount = QStringLiteral("1001");
-
-QList<ClassRef> benchClasses() {
-    static const QList<ClassRef> classes = [] {
-        QList<ClassRef> c;
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("User"), QList<Property>{
-                 Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
-                 Property::text(QStringLiteral("screenName")), Property::optionalText(QStringLiteral("profileImageUrl")),
-                 Property::boolean(QStringLiteral("verified")), Property::int64(QStringLiteral("followersCount")),
-                 Property::text(QStringLiteral("userDescription"))});
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("UrlEntity"), QList<Property>{
-                 Property::int64(QStringLiteral("start")), Property::int64(QStringLiteral("end")),
-                 Property::text(QStringLiteral("url")), Property::text(QStringLiteral("displayUrl")),
-                 Property::text(QStringLiteral("expandedUrl")), Property::boolean(QStringLiteral("isDisplayEntity"))});
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("HashtagEntity"), QList<Property>{
-                 Property::int64(QStringLiteral("start")), Property::int64(QStringLiteral("end")),
-                 Property::text(QStringLiteral("text")), Property::boolean(QStringLiteral("isDisplayEntity"))});
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("VideoEntityVariant"), QList<Property>{
-                 Property::int64(QStringLiteral("bitrate")), Property::optionalText(QStringLiteral("contentType")),
-                 Property::optionalText(QStringLiteral("url"))});
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("MediaEntity"), QList<Property>{
-                 Property::text(QStringLiteral("id")), Property::int64(QStringLiteral("start")), Property::int64(QStringLiteral("end")),
-                 Property::text(QStringLiteral("url")), Property::text(QStringLiteral("mediaUrl")), Property::int64(QStringLiteral("type")),
-                 Property::real(QStringLiteral("aspectRatio")),
-                 Property::list(QStringLiteral("variants"), QStringLiteral("VideoEntityVariant"), Ownership::Owned)});
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Status"), QList<Property>{
-                 Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("id")), Property::int64(QStringLiteral("idValue"), -1),
-                 Property::link(QStringLiteral("user"), QStringLiteral("User"), Ownership::Owned),
-                 Property::optionalDate(QStringLiteral("timestamp")), Property::text(QStringLiteral("text")),
-                 Property::text(QStringLiteral("displayText")), Property::int64(QStringLiteral("retweetCount"), -1),
-                 Property::int64(QStringLiteral("likeCount"), -1), Property::boolean(QStringLiteral("likedByMe")),
-                 Property::optionalText(QStringLiteral("inReplyToStatusId")), Property::text(QStringLiteral("source")),
-                 Property::list(QStringLiteral("urlEntities"), QStringLiteral("UrlEntity"), Ownership::Owned),
-                 Property::list(QStringLiteral("hashtagEntities"), QStringLiteral("HashtagEntity"), Ownership::Owned),
-                 Property::list(QStringLiteral("mediaEntities"), QStringLiteral("MediaEntity"), Ownership::Owned),
-                 Property::link(QStringLiteral("retweetedStatus"), QStringLiteral("Status"), Ownership::Owned),
-                 Property::link(QStringLiteral("quotedStatus"), QStringLiteral("Status"), Ownership::Owned)});
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("HomeTimeline"), QList<Property>{
-                 Property::text(QStringLiteral("accountId")), Property::list(QStringLiteral("statuses"), QStringLiteral("Status")),
-                 Property::optionalDate(QStringLiteral("lastUpdate"))}, QStringLiteral("accountId"));
-        return c;
-    }();
-    return classes;
-}
-
-ClassRef cls(const char* name) {
-    for (const ClassRef& c : benchClasses())
-        if (c->name() == QLatin1String(name))
-            return c;
-    return nullptr;
-}
 
 // --- the data of one status, as plain values (what both sides write)
 struct UserData { QString id, name, screenName, image, description; bool verified; qint64 followers; };
@@ -108,84 +82,6 @@ StatusData statusData(qint64 id) {
                     QString(), QString(), false, 10};
     s.quotedText = QStringLiteral("The quoted status %1 https://t.co/q%1").arg(id);
     return s;
-}
-
-Object userObject(const UserData& u) {
-    Object o(cls("User"));
-    o.setValue(0, u.id);
-    o.setValue(1, u.name);
-    o.setValue(2, u.screenName);
-    o.setValue(3, u.image.isEmpty() ? QVariant() : QVariant(u.image));
-    o.setValue(4, u.verified);
-    o.setValue(5, u.followers);
-    o.setValue(6, u.description);
-    return o;
-}
-
-Object urlObject(const UrlData& d) {
-    Object o(cls("UrlEntity"));
-    o.setValue(0, d.start);
-    o.setValue(1, d.end);
-    o.setValue(2, d.url);
-    o.setValue(3, d.displayUrl);
-    o.setValue(4, d.expandedUrl);
-    o.setValue(5, true);
-    return o;
-}
-
-Object statusObject(const StatusData& d) {
-    Object s(cls("Status"));
-    s.setValue(0, kAccount);
-    s.setValue(1, QString::number(d.id));
-    s.setValue(2, d.id);
-    s.setLink(3, userObject(d.user));
-    s.setValue(4, d.timestamp);
-    s.setValue(5, d.text);
-    s.setValue(6, d.text);
-    s.setValue(7, d.retweets);
-    s.setValue(8, d.likes);
-    s.setValue(11, d.source);
-    s.list(12).append(urlObject(d.url));
-    Object tag(cls("HashtagEntity"));
-    tag.setValue(0, 20);
-    tag.setValue(1, 26);
-    tag.setValue(2, d.hashtag);
-    tag.setValue(3, true);
-    s.list(13).append(tag);
-    Object media(cls("MediaEntity"));
-    media.setValue(0, QString::number(d.id * 7));
-    media.setValue(3, d.url.url);
-    media.setValue(4, d.mediaUrl);
-    media.setValue(5, 1);
-    media.setValue(6, 1.7777);
-    for (int v = 0; v < 2; ++v) {
-        Object variant(cls("VideoEntityVariant"));
-        variant.setValue(0, 832000 * (v + 1));
-        variant.setValue(1, QStringLiteral("video/mp4"));
-        variant.setValue(2, d.mediaUrl + QStringLiteral("/v%1.mp4").arg(v));
-        media.list(7).append(variant);
-    }
-    s.list(14).append(media);
-    Object quoted(cls("Status"));
-    quoted.setValue(0, kAccount);
-    quoted.setValue(1, QString::number(d.quotedId));
-    quoted.setValue(2, d.quotedId);
-    quoted.setLink(3, userObject(d.quotedUser));
-    quoted.setValue(5, d.quotedText);
-    quoted.setValue(6, d.quotedText);
-    quoted.setValue(7, 0);
-    quoted.setValue(8, 0);
-    quoted.list(12).append(urlObject({24, 45, QStringLiteral("https://t.co/q%1").arg(d.id), QStringLiteral("q.example/%1").arg(d.id),
-                                      QStringLiteral("https://q.example/%1").arg(d.id)}));
-    s.setLink(16, quoted);
-    return s;
-}
-
-Configuration benchConfig(const QString& path) { return Configuration{path, 1, benchClasses(), {}}; }
-
-void spinUntil(const std::function<bool()>& done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 // --- raw SQLite: the same tables, written and read with hand-made prepared statements
@@ -299,229 +195,305 @@ struct RawWriter {
     }
 };
 
+
+void spinUntil(const std::function<bool()>& done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// A page of the service's reply, mapped as a refresh maps it, with ids below `below`.
+std::vector<Object> mappedPage(qint64* below) {
+    static const QByteArray bytes = homeTimelineFixture(200);
+    std::vector<Object> page;
+    for (model::Status& s : model::Status::fromJsonArray(JSON::fromData(bytes), kAccount)) {
+        s.setId(QString::number(--*below));
+        page.push_back(s.object());
+    }
+    return page;
+}
+
+// The controller's rows: the stored list, every status (retweets shown, no search), distinct by id.
+Results controllerRows(const Object& timeline) {
+    const auto [predicate, arguments] = timelines::PersistedTimelineController::rowPredicate(true, std::nullopt);
+    return timeline.list(u"statuses").filter(predicate, arguments).distinct({QStringLiteral("id")});
+}
+
+// A store and a raw database, each holding a home timeline of `size` statuses.
+struct Timelines {
+    QTemporaryDir dir;
+    QString storePath;
+    std::unique_ptr<Raw> raw;
+    std::unique_ptr<RawWriter> writer;
+    qint64 nextId = 9000000000000000000;
+    qint64 rawTop = 0;
+
+    explicit Timelines(int size) {
+        model::declareAccountClasses();
+        storePath = dir.filePath(QStringLiteral("store.realm"));
+        Realm::setDefaultConfiguration(model::StoreConfiguration::make(storePath));
+        RealmRef realm = Realm::openDefault();
+        realm->safeWrite([&] { realm->add(model::HomeTimeline::make(kAccount).object()); });
+        for (int written = 0; written < size; written += 200) {
+            std::vector<Object> page = mappedPage(&nextId);
+            realm->safeWrite([&] {
+                List list = model::HomeTimeline::find(*realm, kAccount).statuses().list();
+                list.append(page);
+            });
+        }
+        raw = std::make_unique<Raw>(dir.filePath(QStringLiteral("raw.sqlite")));
+        writer = std::make_unique<RawWriter>(*raw);
+        raw->exec("BEGIN");
+        for (int i = 0; i < size; ++i)
+            writer->link(0, 1, i, writer->write(statusData(size - i)));
+        raw->exec("COMMIT");
+    }
+    RealmRef open() {
+        Realm::setDefaultConfiguration(model::StoreConfiguration::make(storePath));
+        return Realm::openDefault();
+    }
+    Object timeline(Realm& realm) { return model::HomeTimeline::find(realm, kAccount).object(); }
+};
+
+Timelines& timelinesOf(int size) {
+    static std::map<int, std::unique_ptr<Timelines>> made;
+    auto& t = made[size];
+    if (!t)
+        t = std::make_unique<Timelines>(size);
+    return *t;
+}
+
 // (a) ----------------------------------------------------------------------------------------
 
-void BM_WritePage_Store(benchmark::State& state) {
-    QTemporaryDir dir;
-    RealmRef realm = Realm::open(benchConfig(dir.filePath(QStringLiteral("a.realm"))));
-    Object timeline = realm->getOrCreate(QStringLiteral("HomeTimeline"), kAccount);
-    Results rows = timeline.list(u"statuses").asResults().distinct({QStringLiteral("id")});
+void BM_StorePageBesideRaw(benchmark::State& state) {
+    Timelines& t = timelinesOf(int(state.range(0)));
+    RealmRef realm = t.open();
+    Object timeline = t.timeline(*realm);
+    Results rows = controllerRows(timeline);
     int deliveries = 0;
     qsizetype inserted = 0;
     NotificationToken token = rows.observe([&](const CollectionChange& c) {
         ++deliveries;
-        inserted += c.insertions.size();
+        inserted = c.insertions.size();
     });
     spinUntil([&] { return deliveries == 1; });
-    qint64 next = 1;
+    const qsizetype stored = rows.count();
+    qint64 storeNs = 0, mainNs = 0, rawNs = 0;
+    QElapsedTimer timer;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<Object> page; // what the JSON mapping hands over
-        page.reserve(200);
+        std::vector<Object> page = mappedPage(&t.nextId);
+        std::vector<StatusData> rawPage;
         for (int i = 0; i < 200; ++i)
-            page.push_back(statusObject(statusData(next + 199 - i)));
-        next += 200;
-        const int before = deliveries;
-        state.ResumeTiming();
-        MaybeError error = realm->safeWrite([&] {
-            timeline.list(u"statuses").insert(0, page);
-            timeline.setValue(u"lastUpdate", QDateTime::currentDateTimeUtc());
+            rawPage.push_back(statusData(t.nextId + i));
+
+        int before = deliveries;
+        timer.start();
+        realm->safeWrite([&] { timeline.list(u"statuses").insert(0, page); });
+        const qint64 written = timer.nsecsElapsed();
+        spinUntil([&] { return deliveries > before; });
+        const qint64 total = timer.nsecsElapsed();
+        storeNs += total;
+        mainNs += total - written;
+        if (inserted != 200)
+            state.SkipWithError("the page did not arrive as 200 insertions");
+
+        timer.start();
+        t.raw->exec("BEGIN IMMEDIATE");
+        t.rawTop -= 200;
+        for (int i = 0; i < 200; ++i)
+            t.writer->link(0, 1, t.rawTop + i, t.writer->write(rawPage[size_t(i)]));
+        t.raw->exec("COMMIT");
+        rawNs += timer.nsecsElapsed();
+
+        // Back to the same size: the page goes again (not timed).
+        before = deliveries;
+        realm->safeWrite([&] {
+            List list = timeline.list(u"statuses");
+            for (int i = 0; i < 200; ++i)
+                list.remove(0);
         });
-        if (error)
-            state.SkipWithError(error->message.toUtf8().constData());
         spinUntil([&] { return deliveries > before; });
     }
-    state.counters["insertions_per_page"] = double(inserted) / double(state.iterations());
-    state.counters["rows"] = double(rows.count());
-}
-
-void BM_WritePage_RawSqlite(benchmark::State& state) {
-    QTemporaryDir dir;
-    Raw raw(dir.filePath(QStringLiteral("a.sqlite")));
-    RawWriter writer(raw);
-    qint64 next = 1, top = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<StatusData> page;
-        page.reserve(200);
-        for (int i = 0; i < 200; ++i)
-            page.push_back(statusData(next + 199 - i));
-        next += 200;
-        state.ResumeTiming();
-        raw.exec("BEGIN IMMEDIATE");
-        top -= 200;
-        for (int i = 0; i < 200; ++i)
-            writer.link(0, 1, top + i, writer.write(page[size_t(i)]));
-        raw.exec("COMMIT");
-    }
+    const double n = double(state.iterations());
+    state.counters["store_ms"] = double(storeNs) / 1e6 / n;
+    state.counters["change_set_ms"] = double(mainNs) / 1e6 / n;
+    state.counters["raw_ms"] = double(rawNs) / 1e6 / n;
+    state.counters["ratio"] = double(storeNs) / double(std::max<qint64>(1, rawNs));
+    state.counters["rows"] = double(stored);
 }
 
 // (b) ----------------------------------------------------------------------------------------
 
-struct Fixture5000 {
-    QTemporaryDir dir;
-    QString storePath, rawPath;
-    Fixture5000() {
-        storePath = dir.filePath(QStringLiteral("b.realm"));
-        rawPath = dir.filePath(QStringLiteral("b.sqlite"));
-        RealmRef realm = Realm::open(benchConfig(storePath));
-        Object timeline = realm->getOrCreate(QStringLiteral("HomeTimeline"), kAccount);
-        Raw raw(rawPath);
-        RawWriter writer(raw);
-        raw.exec("BEGIN");
-        realm->safeWrite([&] {
-            std::vector<Object> page;
-            for (int i = 0; i < 5000; ++i) {
-                const StatusData d = statusData(5000 - i);
-                page.push_back(statusObject(d));
-                writer.link(0, 1, i, writer.write(d));
-            }
-            timeline.list(u"statuses").append(page);
-        });
-        raw.exec("COMMIT");
-    }
-};
-
-Fixture5000& fixture5000() {
-    static Fixture5000 f;
-    return f;
+qint64 readStoredRow(const Object& s) {
+    qint64 sum = 0;
+    const Object user = s.link(u"user");
+    sum += s.string(u"displayText").size() + user.string(u"name").size() + user.string(u"screenName").size();
+    sum += s.date(u"timestamp").toMSecsSinceEpoch() % 7 + s.integer(u"retweetCount") + s.integer(u"likeCount");
+    sum += s.boolean(u"likedByMe") + (s.link(u"retweetedStatus").isNull() ? 0 : 1);
+    const List urls = s.list(u"urlEntities");
+    for (qsizetype k = 0; k < urls.count(); ++k)
+        sum += urls.at(k).string(u"displayUrl").size();
+    const List media = s.list(u"mediaEntities");
+    for (qsizetype k = 0; k < media.count(); ++k)
+        sum += media.at(k).string(u"mediaUrl").size();
+    const Object quoted = s.link(u"quotedStatus");
+    if (!quoted.isNull())
+        sum += quoted.string(u"displayText").size() + quoted.link(u"user").string(u"name").size();
+    return sum;
 }
 
-// Reads what a timeline screen shows first. `cold`: the timeline's list changes before each
-// opening, so no earlier evaluation of it can be reused.
-void openTimelineRead30(benchmark::State& state, bool cold) {
-    Fixture5000& f = fixture5000();
-    qint64 checksum = 0;
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            // A page written into the timeline and taken out again: the list itself changed.
-            RealmRef writer = Realm::open(benchConfig(f.storePath));
-            Object timeline = writer->object(QStringLiteral("HomeTimeline"), kAccount);
-            writer->safeWrite([&] { timeline.list(u"statuses").remove(4999); });
-            writer->safeWrite([&] { timeline.list(u"statuses").append(writer->objects(QStringLiteral("Status")).filter(QStringLiteral("idValue == 1")).first()); });
-            timeline = Object();
-            writer.reset();
-            state.ResumeTiming();
-        }
-        RealmRef realm = Realm::open(benchConfig(f.storePath));
-        Object timeline = realm->object(QStringLiteral("HomeTimeline"), kAccount);
-        // As a timeline screen builds its rows: the stored list, distinct by status id.
-        Results rows = timeline.list(u"statuses").asResults().distinct({QStringLiteral("id")});
-        for (int i = 0; i < 30; ++i) {
-            const Object s = rows.at(i);
-            const Object user = s.link(3);
-            checksum += s.string(6).size() + user.string(1).size() + user.string(2).size() + user.string(3).size();
-            checksum += s.date(4).toMSecsSinceEpoch() % 7 + s.integer(7) + s.integer(8) + s.boolean(9);
-            checksum += s.link(15).isNull() ? 0 : 1;
-            const List urls = s.list(12);
-            for (qsizetype k = 0; k < urls.count(); ++k)
-                checksum += urls.at(k).integer(0) + urls.at(k).string(3).size();
-            const List media = s.list(14);
-            for (qsizetype k = 0; k < media.count(); ++k)
-                checksum += media.at(k).string(4).size() + media.at(k).integer(5);
-            const Object quoted = s.link(16);
-            if (!quoted.isNull())
-                checksum += quoted.string(6).size() + quoted.link(3).string(1).size();
-        }
-        benchmark::DoNotOptimize(checksum);
-    }
-}
-
-void BM_OpenTimelineRead30_Store(benchmark::State& state) { openTimelineRead30(state, false); }
-void BM_OpenTimelineRead30_Store_AfterTheListChanged(benchmark::State& state) { openTimelineRead30(state, true); }
-
-void BM_OpenTimelineRead30_RawSqlite(benchmark::State& state) {
-    Fixture5000& f = fixture5000();
-    qint64 checksum = 0;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(f.rawPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+struct RawReader {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *rows = nullptr, *urls = nullptr, *media = nullptr, *quoted = nullptr;
+    explicit RawReader(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         auto prep = [&](const char* sql) {
             sqlite3_stmt* s = nullptr;
             sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
             return s;
         };
-        sqlite3_stmt* rows = prep("SELECT s.id, s.displayText, s.timestamp, s.retweets, s.likes, s.liked, s.retweeted, s.quoted, "
-                                  "u.name, u.screenName, u.image FROM list l JOIN status s ON s.id=l.target "
-                                  "LEFT JOIN user u ON u.id=s.user WHERE l.kind=0 AND l.owner=1 ORDER BY l.pos LIMIT 30");
-        sqlite3_stmt* urls = prep("SELECT u.start, u.displayUrl FROM list l JOIN url u ON u.id=l.target WHERE l.kind=1 AND l.owner=? ORDER BY l.pos");
-        sqlite3_stmt* media = prep("SELECT m.mediaUrl, m.type FROM list l JOIN media m ON m.id=l.target WHERE l.kind=3 AND l.owner=? ORDER BY l.pos");
-        sqlite3_stmt* quoted = prep("SELECT s.displayText, u.name FROM status s LEFT JOIN user u ON u.id=s.user WHERE s.id=?");
+        rows = prep("SELECT s.id, s.displayText, s.timestamp, s.retweets, s.likes, s.liked, s.retweeted, s.quoted, "
+                    "u.name, u.screenName, u.image FROM list l JOIN status s ON s.id=l.target "
+                    "LEFT JOIN user u ON u.id=s.user WHERE l.kind=0 AND l.owner=1 ORDER BY l.pos LIMIT 30");
+        urls = prep("SELECT u.start, u.displayUrl FROM list l JOIN url u ON u.id=l.target WHERE l.kind=1 AND l.owner=? ORDER BY l.pos");
+        media = prep("SELECT m.mediaUrl, m.type FROM list l JOIN media m ON m.id=l.target WHERE l.kind=3 AND l.owner=? ORDER BY l.pos");
+        quoted = prep("SELECT s.displayText, u.name FROM status s LEFT JOIN user u ON u.id=s.user WHERE s.id=?");
+    }
+    ~RawReader() {
+        for (sqlite3_stmt* s : {rows, urls, media, quoted})
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    qint64 read30() {
+        qint64 sum = 0;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         while (sqlite3_step(rows) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(rows, 0);
-            checksum += Raw::col(rows, 1).size() + Raw::col(rows, 8).size() + Raw::col(rows, 9).size() + Raw::col(rows, 10).size();
-            checksum += QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(rows, 2), Qt::UTC).toMSecsSinceEpoch() % 7
+            sum += Raw::col(rows, 1).size() + Raw::col(rows, 8).size() + Raw::col(rows, 9).size() + Raw::col(rows, 10).size();
+            sum += QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(rows, 2), Qt::UTC).toMSecsSinceEpoch() % 7
                 + sqlite3_column_int64(rows, 3) + sqlite3_column_int64(rows, 4) + sqlite3_column_int64(rows, 5);
-            checksum += sqlite3_column_type(rows, 6) == SQLITE_NULL ? 0 : 1;
+            sum += sqlite3_column_type(rows, 6) == SQLITE_NULL ? 0 : 1;
             sqlite3_bind_int64(urls, 1, id);
             while (sqlite3_step(urls) == SQLITE_ROW)
-                checksum += sqlite3_column_int64(urls, 0) + Raw::col(urls, 1).size();
+                sum += Raw::col(urls, 1).size();
             sqlite3_reset(urls);
             sqlite3_bind_int64(media, 1, id);
             while (sqlite3_step(media) == SQLITE_ROW)
-                checksum += Raw::col(media, 0).size() + sqlite3_column_int64(media, 1);
+                sum += Raw::col(media, 0).size();
             sqlite3_reset(media);
             if (sqlite3_column_type(rows, 7) != SQLITE_NULL) {
                 sqlite3_bind_int64(quoted, 1, sqlite3_column_int64(rows, 7));
                 if (sqlite3_step(quoted) == SQLITE_ROW)
-                    checksum += Raw::col(quoted, 0).size() + Raw::col(quoted, 1).size();
+                    sum += Raw::col(quoted, 0).size() + Raw::col(quoted, 1).size();
                 sqlite3_reset(quoted);
             }
         }
-        for (sqlite3_stmt* s : {rows, urls, media, quoted})
-            sqlite3_finalize(s);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(checksum);
+        sqlite3_reset(rows);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return sum;
     }
+};
+
+void BM_OpenTimelineRead30BesideRaw(benchmark::State& state) {
+    Timelines& t = timelinesOf(int(state.range(0)));
+    RawReader reader(t.dir.filePath(QStringLiteral("raw.sqlite")));
+    qint64 storeNs = 0, rawNs = 0, checksum = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        {
+            // The timeline changed since it was last read: nothing evaluated before helps.
+            RealmRef realm = t.open();
+            Object timeline = t.timeline(*realm);
+            realm->safeWrite([&] {
+                List list = timeline.list(u"statuses");
+                const Object first = list.at(0);
+                list.remove(0);
+                list.insert(0, first);
+            });
+        }
+        timer.start();
+        {
+            RealmRef realm = t.open();
+            const Results rows = controllerRows(t.timeline(*realm));
+            for (int i = 0; i < 30; ++i)
+                checksum += readStoredRow(rows.at(i));
+        }
+        storeNs += timer.nsecsElapsed();
+        timer.start();
+        checksum += reader.read30();
+        rawNs += timer.nsecsElapsed();
+    }
+    benchmark::DoNotOptimize(checksum);
+    const double n = double(state.iterations());
+    state.counters["store_us"] = double(storeNs) / 1e3 / n;
+    state.counters["raw_us"] = double(rawNs) / 1e3 / n;
+    state.counters["ratio"] = double(storeNs) / double(std::max<qint64>(1, rawNs));
 }
 
 // (c) ----------------------------------------------------------------------------------------
 
-void BM_ModifyOneObserved_Store(benchmark::State& state) {
-    Fixture5000& f = fixture5000();
-    RealmRef realm = Realm::open(benchConfig(f.storePath));
-    Object timeline = realm->object(QStringLiteral("HomeTimeline"), kAccount);
-    Results rows = timeline.list(u"statuses").asResults().distinct({QStringLiteral("id")});
-    int deliveries = 0;
-    CollectionChange last;
-    NotificationToken token = rows.observe([&](const CollectionChange& c) {
-        ++deliveries;
-        last = c;
-    });
-    spinUntil([&] { return deliveries == 1; });
-    Object target = rows.at(2500);
-    qint64 likes = 0;
-    for (auto _ : state) {
-        const int before = deliveries;
-        realm->safeWrite([&] { target.setValue(8, ++likes); });
-        spinUntil([&] { return deliveries > before; });
-    }
-    if (last.modifications != QList<int>{2500} || !last.insertions.isEmpty() || !last.deletions.isEmpty())
-        state.SkipWithError("the change set was not one modification");
-    state.counters["modifications"] = double(last.modifications.size());
-    state.counters["rows"] = double(rows.count());
-}
+class RowCell : public platform::TableViewCell {
+public:
+    RowCell() : TableViewCell(QStringLiteral("row")) {}
+    QString text;
+};
 
-void BM_ModifyOneObserved_RawSqliteUpdate(benchmark::State& state) {
-    Fixture5000& f = fixture5000();
-    Raw raw(f.rawPath);
-    sqlite3_stmt* update = raw.prepare("UPDATE status SET likes=? WHERE id=(SELECT target FROM list WHERE kind=0 AND owner=1 ORDER BY pos LIMIT 1 OFFSET 2500)");
-    qint64 likes = 0;
-    for (auto _ : state) {
-        raw.exec("BEGIN IMMEDIATE");
-        sqlite3_bind_int64(update, 1, ++likes);
-        Raw::run(raw.db, update);
-        raw.exec("COMMIT");
+// A table fed from a store result, as a column shows a timeline.
+class StoreSource : public platform::TableViewDataSource {
+public:
+    explicit StoreSource(Results rows) : rows_(std::move(rows)) {}
+    int numberOfRows(const platform::TableView&, int) const override { return int(rows_.count()); }
+    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+        return QString::number(rows_.rowIds()[size_t(path.row)]);
     }
+    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+        auto* cell = static_cast<RowCell*>(table.dequeueReusableCell(QStringLiteral("row")));
+        cell->text = rows_.at(path.row).string(u"displayText");
+        return cell;
+    }
+    Results rows_;
+};
+
+void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
+    Timelines& t = timelinesOf(int(state.range(0)));
+    RealmRef realm = t.open();
+    Object timeline = t.timeline(*realm);
+    StoreSource source(controllerRows(timeline));
+    platform::TableView table;
+    table.registerCell(QStringLiteral("row"), [] { return new RowCell; });
+    table.setRowHeight(60);
+    table.setDataSource(&source);
+    table.resize(400, 800);
+    table.show();
+    int updates = 0, reloads = 0;
+    NotificationToken token = source.rows_.observe([&](const CollectionChange& c) {
+        if (c.kind == CollectionChange::Kind::Initial) {
+            table.reloadData();
+            return;
+        }
+        ++updates;
+        reloads += int(c.modifications.size());
+        table.performBatchUpdates(platform::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
+    });
+    QCoreApplication::processEvents();
+    const Object liked = source.rows_.at(3);
+    bool like = true;
+    for (auto _ : state) {
+        Object copy = liked.detached();
+        copy.setValue(u"likedByMe", like);
+        copy.setValue(u"likeCount", like ? 1 : 0);
+        like = !like;
+        const int before = updates;
+        if (model::Status::updateStoredCopies(model::Status(copy), kAccount))
+            state.SkipWithError("the like was not stored");
+        spinUntil([&] { return updates > before; });
+    }
+    if (reloads != int(state.iterations()))
+        state.SkipWithError("each like was not one reloaded row");
+    state.counters["rows"] = double(table.totalRowCount());
 }
 
 } // namespace
 
-BENCHMARK(BM_WritePage_Store)->Unit(benchmark::kMillisecond)->Iterations(25);
-BENCHMARK(BM_WritePage_RawSqlite)->Unit(benchmark::kMillisecond)->Iterations(25);
-BENCHMARK(BM_OpenTimelineRead30_Store)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenTimelineRead30_Store_AfterTheListChanged)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenTimelineRead30_RawSqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ModifyOneObserved_Store)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ModifyOneObserved_RawSqliteUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StorePageBesideRaw)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenTimelineRead30BesideRaw)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_LikeThroughAStoreBackedTable)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(100);

@@ -425,10 +425,11 @@ public:
     }
 };
 
+// Over a list of 5,000 rows, as a column that has been open for a while holds.
 void BM_Insert200NewRowsAboveTheReader(benchmark::State& state) {
     GrowingSource source;
     int next = 0;
-    for (; next < 300; ++next) {
+    for (; next < 5000; ++next) {
         source.order.push_back(next);
         source.ids.push_back(QString::number(next));
     }
@@ -438,7 +439,7 @@ void BM_Insert200NewRowsAboveTheReader(benchmark::State& state) {
     table.setDataSource(&source);
     table.resize(kViewport);
     table.show();
-    table.scrollToRow({0, 20}, 0);
+    table.scrollToRow({0, 2500}, 0);
     QCoreApplication::processEvents();
     qint64 worstNs = 0;
     for (auto _ : state) {

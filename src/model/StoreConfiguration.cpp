@@ -11,6 +11,18 @@ store::Configuration StoreConfiguration::make(const QString& path) {
     configuration.path = path.isEmpty() ? store::Configuration::defaultPath() : path;
     configuration.schemaVersion = schemaVersion;
     configuration.migration = migrateStore;
+    // What the lookups by id, account, list and screen name need; the classes themselves declare
+    // no index.
+    configuration.indexes = {
+        {QStringLiteral("Status"), {QStringLiteral("id"), QStringLiteral("accountId")}},
+        {QStringLiteral("Status"), {QStringLiteral("accountId"), QStringLiteral("idValue")}},
+        {QStringLiteral("User"), {QStringLiteral("id")}},
+        {QStringLiteral("User"), {QStringLiteral("screenName")}},
+        {QStringLiteral("TwitterList"), {QStringLiteral("id")}},
+        {QStringLiteral("TwitterListTimeline"), {QStringLiteral("accountId"), QStringLiteral("listId")}},
+        {QStringLiteral("DirectMessageEvent"), {QStringLiteral("accountId"), QStringLiteral("userId")}},
+        {QStringLiteral("StatusUpdateDraft"), {QStringLiteral("accountId")}},
+    };
     return configuration;
 }
 

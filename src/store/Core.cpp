@@ -202,6 +202,37 @@ bool migrate(Connection* c, const QList<ClassRef>& oldClasses, const SchemaInfo&
     return true;
 }
 
+QByteArray indexName(const StoreIndex& index) {
+    return quoted(QLatin1String("qx_") + index.className + QLatin1Char('_') + index.properties.join(QLatin1Char('_')));
+}
+
+// The configured indexes the file lacks, made now (a file written before they were configured
+// gains them here, rows untouched).
+bool createIndexes(Connection* c, const SchemaInfo& info, const Configuration& config, QString* error) {
+    for (const StoreIndex& index : config.indexes) {
+        const int cls = info.indexOf(index.className);
+        if (cls < 0)
+            continue; // a class this store does not hold
+        if (index.properties.isEmpty()) {
+            *error = QStringLiteral("an index of %1 names no property").arg(index.className);
+            return false;
+        }
+        const ClassInfo& ci = info.classes[size_t(cls)];
+        QByteArray columns;
+        for (const QString& property : index.properties) {
+            const int prop = ci.schema->indexOf(property);
+            if (prop < 0 || !ci.schema->property(prop).isStoredColumn()) {
+                *error = QStringLiteral("an index names %1.%2, which is no stored property").arg(index.className, property);
+                return false;
+            }
+            columns += (columns.isEmpty() ? "" : ", ") + ci.props[size_t(prop)].column;
+        }
+        if (!c->exec("CREATE INDEX IF NOT EXISTS " + indexName(index) + " ON " + ci.table + "(" + columns + ")", error))
+            return false;
+    }
+    return true;
+}
+
 bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info, const Configuration& config,
            StoreError* error) {
     QString message;
@@ -245,6 +276,8 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
                                 .arg(oldVersion).arg(config.schemaVersion));
         const QByteArray oldJson = storedSchema.toByteArray();
         if (oldVersion == config.schemaVersion && oldJson == newSchemaJson) {
+            if (!createIndexes(c, info, config, &message))
+                return rollback(StoreError::Kind::Schema, message);
             return c->exec("COMMIT", &message) || rollback(StoreError::Kind::Open, message);
         }
         if (oldVersion == config.schemaVersion)
@@ -256,6 +289,8 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
     if (!writeMeta(c, "schemaVersion", qulonglong(config.schemaVersion), &message)
         || !writeMeta(c, "schema", newSchemaJson, &message))
         return rollback(StoreError::Kind::Open, message);
+    if (!createIndexes(c, info, config, &message))
+        return rollback(StoreError::Kind::Schema, message);
     if (!c->exec("COMMIT", &message))
         return rollback(StoreError::Kind::Open, message);
     return true;
@@ -268,7 +303,8 @@ std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* 
     QMutexLocker lock(&registryMutex());
     const QList<ClassRef> wanted = configuration.classes.isEmpty() ? declaredClasses() : configuration.classes;
     if (std::shared_ptr<Core> existing = registry().value(path)) {
-        if (existing->schemaVersion == configuration.schemaVersion && sameClasses(existing->config.classes, wanted)) {
+        if (existing->schemaVersion == configuration.schemaVersion && sameClasses(existing->config.classes, wanted)
+            && existing->config.indexes == configuration.indexes) {
             return existing;
         }
         if (existing.use_count() > 2) { // the registry's and ours: nobody else holds it
@@ -322,6 +358,18 @@ bool Core::untouched(const Query& query, const CompiledQuery& compiled, quint64 
             return false; // not known (an old, failed or unfinished commit): assume it mattered
         if (it->second && logTouches(query, compiled, it->second->log, ignoreSourceList))
             return false;
+    }
+    return true;
+}
+
+bool Core::changesBetween(quint64 from, quint64 to, ChangeLog* merged) {
+    QMutexLocker lock(&mutex_);
+    for (quint64 g = from + 1; g <= to; ++g) {
+        auto it = history_.find(g);
+        if (it == history_.end())
+            return false;
+        if (it->second)
+            merged->merge(it->second->log);
     }
     return true;
 }

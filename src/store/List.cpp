@@ -121,9 +121,9 @@ QVariantList List::values() const {
     return out;
 }
 
-bool List::append(const Object& object) { return insert(count(), std::vector<Object>{object}); }
-bool List::append(const std::vector<Object>& objects) { return insert(count(), objects); }
-bool List::append(const QVariant& value) { return insert(count(), value); }
+bool List::append(const Object& object) { return insert(kListEnd, std::vector<Object>{object}); }
+bool List::append(const std::vector<Object>& objects) { return insert(kListEnd, objects); }
+bool List::append(const QVariant& value) { return insert(kListEnd, value); }
 bool List::insert(qsizetype index, const Object& object) { return insert(index, std::vector<Object>{object}); }
 
 bool List::insert(qsizetype index, const std::vector<Object>& objects) {

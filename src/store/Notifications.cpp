@@ -1,4 +1,5 @@
 #include "store/RealmPrivate.h"
+#include "store/ResultTracker.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,6 +7,8 @@
 #include <algorithm>
 
 namespace nuvra::store {
+
+CollectionObserver::~CollectionObserver() = default;
 
 NotificationToken::NotificationToken(std::shared_ptr<Observer> observer) : observer_(std::move(observer)) {}
 
@@ -30,8 +33,6 @@ quint64 NotificationToken::id() const { return observer_ ? observer_->id : 0; }
 
 namespace {
 
-using Affected = QHash<int, QHash<qint64, quint64>>;
-
 QString idsJson(const QSet<qint64>& ids) {
     QJsonArray a;
     for (qint64 id : ids)
@@ -39,8 +40,8 @@ QString idsJson(const QSet<qint64>& ids) {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-// Rows whose own properties changed, and rows that link (directly or through up to four links or
-// lists) to such rows, each with the properties through which the change reached it.
+} // namespace
+
 Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
     Affected result;
     QHash<int, QSet<qint64>> frontier;
@@ -90,6 +91,8 @@ Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
     return result;
 }
 
+namespace {
+
 // Whether an observed result's baseline still holds on the handle's new snapshot: every commit the
 // snapshot may hold beyond the baseline's is known and leaves the query alone. Otherwise (a commit
 // not delivered yet, or one made before the observation began) the query runs again.
@@ -135,25 +138,33 @@ CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint6
                 }
         return change;
     }
-    QHash<qint64, int> oldIndex;
-    oldIndex.reserve(qsizetype(before.size()));
-    for (int i = 0; i < int(before.size()); ++i)
-        oldIndex.insert(before[i], i);
-    QHash<qint64, int> newIndex;
-    newIndex.reserve(qsizetype(after.size()));
-    for (int i = 0; i < int(after.size()); ++i)
-        newIndex.insert(after[i], i);
-    for (int i = 0; i < int(before.size()); ++i)
-        if (!newIndex.contains(before[i]))
-            change.deletions.append(i);
+    // A row a list holds twice is two entries: the n-th time it appears before is the n-th time
+    // after.
+    using Key = QPair<qint64, int>;
+    auto index = [](const std::vector<qint64>& rows) {
+        QHash<Key, int> out;
+        QHash<qint64, int> seen;
+        out.reserve(qsizetype(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            out.insert(qMakePair(rows[size_t(i)], seen[rows[size_t(i)]]++), i);
+        return out;
+    };
+    const QHash<Key, int> oldIndex = index(before);
+    const QHash<Key, int> newIndex = index(after);
+    for (auto it = oldIndex.cbegin(); it != oldIndex.cend(); ++it)
+        if (!newIndex.contains(it.key()))
+            change.deletions.append(it.value());
     std::vector<int> commonOld, commonNew;
-    for (int i = 0; i < int(after.size()); ++i) {
-        auto it = oldIndex.constFind(after[i]);
-        if (it == oldIndex.constEnd()) {
-            change.insertions.append(i);
-        } else {
-            commonOld.push_back(it.value());
-            commonNew.push_back(i);
+    {
+        QHash<qint64, int> seen;
+        for (int i = 0; i < int(after.size()); ++i) {
+            auto it = oldIndex.constFind(qMakePair(after[size_t(i)], seen[after[size_t(i)]]++));
+            if (it == oldIndex.constEnd()) {
+                change.insertions.append(i);
+            } else {
+                commonOld.push_back(it.value());
+                commonNew.push_back(i);
+            }
         }
     }
     // Rows that kept their relative order stay; the others moved: reported as deleted and inserted.
@@ -293,6 +304,27 @@ void RealmPrivate::deliver() {
         return computeAffected(this, partial);
     };
 
+    // The changes since a tracker's snapshot, and the rows they reach, shared by the observers
+    // whose trackers stand at the same snapshot.
+    std::map<quint64, std::optional<std::pair<ChangeLog, Affected>>> sinceGeneration;
+    auto changesSince = [&](quint64 from) -> const std::optional<std::pair<ChangeLog, Affected>>& {
+        auto it = sinceGeneration.find(from);
+        if (it != sinceGeneration.end())
+            return it->second;
+        std::optional<std::pair<ChangeLog, Affected>>& entry = sinceGeneration[from];
+        ChangeLog log;
+        if (from && snapshotGeneration && from <= snapshotGeneration && core->changesBetween(from, snapshotGeneration, &log)) {
+            Affected reached = computeAffected(this, log);
+            entry.emplace(std::move(log), std::move(reached));
+        }
+        return entry;
+    };
+    auto track = [&](CollectionObserver& co) {
+        co.tracker = snapshotGeneration ? ResultTracker::build(this, co.state->query) : nullptr;
+        co.trackerGeneration = co.tracker ? snapshotGeneration : 0;
+        return co.tracker != nullptr;
+    };
+
     const auto current = observers; // callbacks may add or end observations
     for (const auto& weak : current) {
         std::shared_ptr<Observer> o = weak.lock();
@@ -301,7 +333,13 @@ void RealmPrivate::deliver() {
         if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
             ResultsState& state = *co->state;
             if (!co->initialDone) {
-                evaluate(state);
+                if (state.error.isEmpty() && track(*co)) {
+                    state.ids = co->tracker->ids();
+                    state.version = version;
+                    state.complete = true;
+                } else {
+                    evaluate(state);
+                }
                 co->baseline = state.ids;
                 co->baselineFrom = snapshotFrom;
                 co->initialDone = true;
@@ -313,21 +351,61 @@ void RealmPrivate::deliver() {
             }
             if (records.empty())
                 continue;
+            bool skippedAll = false;
+            const Affected affected = affectedFor(co->id, &skippedAll);
+            std::optional<CollectionChange> incremental;
             if (baselineHolds(this, *co)) {
                 state.ids = co->baseline;
                 state.version = version;
-            } else {
-                evaluate(state);
+                state.complete = true;
+                if (co->tracker)
+                    co->trackerGeneration = snapshotGeneration;
+                if (!co->trackerGeneration)
+                    co->tracker.reset();
+            } else if (co->tracker && co->trackerGeneration) {
+                // From what the commits touched, when every one of them is known.
+                const auto& since = changesSince(co->trackerGeneration);
+                CollectionChange change;
+                if (since && co->tracker->apply(this, since->first, since->second, &change)) {
+                    co->trackerGeneration = snapshotGeneration;
+                    state.ids = co->tracker->ids();
+                    state.version = version;
+                    state.complete = true;
+                    incremental = std::move(change);
+                }
+            }
+            if (!incremental && (state.version != version || !state.complete)) {
+                if (state.error.isEmpty() && track(*co)) {
+                    state.ids = co->tracker->ids();
+                    state.version = version;
+                    state.complete = true;
+                } else {
+                    evaluate(state);
+                }
             }
             co->baselineFrom = snapshotFrom;
-            bool skippedAll = false;
-            const Affected affected = affectedFor(co->id, &skippedAll);
             if (skippedAll) {
                 co->baseline = state.ids;
                 continue;
             }
-            auto a = affected.constFind(state.query.cls);
-            CollectionChange change = diff(co->baseline, state.ids, a == affected.constEnd() ? nullptr : &a.value());
+            CollectionChange change;
+            if (incremental) {
+                change = std::move(*incremental);
+                // Rows changed only by commits this observer was left out of are no modifications.
+                auto a = affected.constFind(state.query.cls);
+                QList<int> oldIndices, newIndices;
+                for (qsizetype i = 0; i < change.modifications.size(); ++i) {
+                    if (a != affected.constEnd() && a->contains(state.ids[size_t(change.modificationsNew[i])])) {
+                        oldIndices.append(change.modifications[i]);
+                        newIndices.append(change.modificationsNew[i]);
+                    }
+                }
+                change.modifications = oldIndices;
+                change.modificationsNew = newIndices;
+            } else {
+                auto a = affected.constFind(state.query.cls);
+                change = diff(co->baseline, state.ids, a == affected.constEnd() ? nullptr : &a.value());
+            }
             co->baseline = state.ids;
             if (!change.isEmpty() && o->active)
                 co->callback(change);

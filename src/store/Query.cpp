@@ -81,6 +81,16 @@ private:
     size_t count_ = 0;
 };
 
+// What names an evaluation in the shared cache: the query's SQL and its arguments.
+QByteArray cacheKeyOf(const CompiledQuery& compiled) {
+    QByteArray key = compiled.sql;
+    for (const QVariant& b : compiled.binds) {
+        key += '\x1f';
+        key += QByteArray::number(b.typeId()) + ':' + b.toString().toUtf8();
+    }
+    return key;
+}
+
 size_t keyHash(const std::string& bytes) { return std::hash<std::string_view>()(std::string_view(bytes)); }
 
 // Remembers the keys seen so far; views point into one growing buffer.
@@ -442,17 +452,26 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
     for (const auto& p : query.predicates) {
         const QByteArray cond = compiler.node(*p, scope);
         where = where.isEmpty() ? cond : where + " AND " + cond;
+        out.condition = out.condition.isEmpty() ? cond : out.condition + " AND " + cond;
     }
+    if (out.condition.isEmpty())
+        out.condition = "1";
+    out.conditionBinds = out.binds.mid(sourceBinds.size());
     QByteArray order;
     for (const SortDescriptor& s : query.sort) {
         const QByteArray expr = compiler.scalarPath(scope, s.keyPath);
         order += expr + (s.ascending ? " ASC, " : " DESC, ");
+        out.sortExpressions << expr;
     }
     order += natural;
     for (const QString& k : query.distinct) {
-        select += ", " + compiler.scalarPath(scope, k);
+        const QByteArray expr = compiler.scalarPath(scope, k);
+        select += ", " + expr;
+        out.keyExpressions << expr;
         ++out.distinctColumns;
     }
+    out.rowSource = " FROM " + ci.table + " t" + scope.joins;
+    out.joins = scope.joins;
     out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order;
     if (query.source == Query::Source::List && query.predicates.empty() && query.sort.isEmpty() && !query.distinct.isEmpty()) {
         const PropInfo& pi = cls(query.ownerCls).props[query.ownerProp];
@@ -466,6 +485,7 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
 bool RealmPrivate::evaluate(ResultsState& state) {
     state.ids.clear();
     state.version = version;
+    state.complete = true;
     if (!state.error.isEmpty())
         return false;
     const CompiledQuery compiled = compile(state.query);
@@ -480,11 +500,7 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     QByteArray cacheKey;
     const quint64 generation = inWrite ? 0 : snapshotGeneration;
     if (generation) {
-        cacheKey = compiled.sql;
-        for (const QVariant& b : compiled.binds) {
-            cacheKey += '\x1f';
-            cacheKey += QByteArray::number(b.typeId()) + ':' + b.toString().toUtf8();
-        }
+        cacheKey = cacheKeyOf(compiled);
         if (core->cachedIds(cacheKey, generation, &state.ids))
             return true;
     }
@@ -544,6 +560,73 @@ bool RealmPrivate::evaluate(ResultsState& state) {
         core->cacheIds(cacheKey, generation, state.ids, state.query, compiled,
                        compiled.listDistinct ? std::make_shared<const KeyMap>(std::move(keys)) : nullptr);
     return true;
+}
+
+void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
+    if (state.version == version && (state.complete || qsizetype(state.ids.size()) >= needed))
+        return;
+    if (!state.error.isEmpty() || inWrite) {
+        evaluate(state);
+        return;
+    }
+    const CompiledQuery compiled = compile(state.query);
+    if (!compiled.error.isEmpty()) {
+        evaluate(state);
+        return;
+    }
+    ensureRead();
+    // An evaluation of the whole result that is still valid costs nothing.
+    if (const quint64 generation = snapshotGeneration) {
+        std::vector<qint64> ids;
+        if (core->cachedIds(cacheKeyOf(compiled), generation, &ids)) {
+            state.ids = std::move(ids);
+            state.version = version;
+            state.complete = true;
+            return;
+        }
+    }
+    // The first rows only: a screen opening on a long timeline reads what it shows. Rows are read
+    // in growing batches until enough distinct ones are found.
+    auto st = conn->prepare(compiled.sql + " LIMIT ?");
+    if (!st.isValid()) {
+        evaluate(state);
+        return;
+    }
+    qsizetype limit = std::max<qsizetype>(64, needed * 2);
+    for (;;) {
+        sqlite3_reset(st.get());
+        int bind = 1;
+        for (const QVariant& b : compiled.binds)
+            st.bind(bind++, b);
+        st.bindInt(bind, limit);
+        std::vector<qint64> ids;
+        DistinctFilter filter;
+        std::string key;
+        qsizetype rows = 0;
+        int rc;
+        sqlite3_stmt* s = st.get();
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++rows;
+            if (compiled.distinctColumns) {
+                readKey(s, compiled.distinctColumns, &key);
+                if (!filter.firstTime(key))
+                    continue;
+            }
+            ids.push_back(sqlite3_column_int64(s, 0));
+        }
+        if (rc != SQLITE_DONE) {
+            evaluate(state);
+            return;
+        }
+        const bool complete = rows < limit;
+        if (complete || qsizetype(ids.size()) >= needed) {
+            state.ids = std::move(ids);
+            state.version = version;
+            state.complete = complete;
+            return;
+        }
+        limit *= 4;
+    }
 }
 
 SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& known) {

@@ -109,8 +109,10 @@ void RealmPrivate::ensureRead() {
         return;
     forgetSnapshot();
     const quint64 finishedBefore = core->finished.load();
-    if (!conn->exec("BEGIN"))
+    if (!conn->exec("BEGIN")) {
+        clearCaches();
         return;
+    }
     readOpen = true;
     // Fix the snapshot now (a deferred BEGIN takes it at the first read).
     {
@@ -124,6 +126,7 @@ void RealmPrivate::ensureRead() {
     snapshotFrom = finishedBefore;
     snapshotTo = core->started.load();
     snapshotGeneration = snapshotFrom == snapshotTo ? snapshotFrom : 0;
+    reconcileCaches(snapshotGeneration);
 }
 
 void RealmPrivate::endRead() {
@@ -132,7 +135,6 @@ void RealmPrivate::endRead() {
         readOpen = false;
     }
     forgetSnapshot();
-    clearCaches();
     bumpVersion();
 }
 
@@ -188,7 +190,8 @@ MaybeError Realm::beginWrite() {
         qCCritical(lcObjectStore).noquote() << "cannot begin a write:" << message;
         return StoreError::make(StoreError::Kind::Transaction, message);
     }
-    d->clearCaches();
+    // Under the writer lock no commit is under way: the write starts from the last one.
+    d->reconcileCaches(d->core->finished.load());
     d->bumpVersion();
     d->inWrite = true;
     d->log.clear();
@@ -233,9 +236,11 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
     d->log.clear();
     d->writeError.reset();
     d->inWrite = false;
-    // The next read takes a new snapshot, which may already hold other threads' later commits:
-    // rows and lists read during the write must not be mixed into it.
-    d->clearCaches();
+    // The next read takes a new snapshot, which may already hold other threads' later commits. The
+    // caches stay labelled with the state the write began from, so that snapshot drops every row
+    // and list this commit (and any later one) touched.
+    if (result)
+        d->clearCaches();
     d->bumpVersion();
     d->writeLock.unlock();
     return result;

@@ -4,6 +4,7 @@
 
 #include "store/Connection.h"
 #include "store/Realm.h"
+#include "store/RowCache.h"
 #include "store/StoreLog.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <map>
@@ -39,7 +41,9 @@ struct PropInfo {
     QByteArray listInsertSql;
     QByteArray listDeleteOwnerSql;
     QByteArray listDeleteAtSql;
-    QByteArray listOwnersOfTargetSql;
+    QByteArray listEntriesOfTargetSql; // (owner, pos) of every entry holding a target
+    QByteArray listFirstPosSql;
+    QByteArray listLastPosSql;
     QByteArray listDeleteTargetSql;
 };
 
@@ -75,16 +79,36 @@ struct ClassChanges {
 
 inline quint64 propBit(int prop) { return prop >= 63 ? (quint64(1) << 63) : (quint64(1) << prop); }
 
+// The element changes of one object list, in the order they were made: entries inserted or deleted
+// by (position, target). `reset` when the list was rewritten whole (cleared, renumbered, its owner
+// deleted, a list of plain values): a reader then reads it again.
+struct ListOps {
+    struct Op {
+        bool inserted = false;
+        qint64 pos = 0;
+        qint64 target = 0;
+    };
+    bool reset = false;
+    std::vector<Op> ops;
+};
+
+// An index that stands for the end of a list (append without reading the list first).
+constexpr qsizetype kListEnd = std::numeric_limits<qsizetype>::max();
+
 struct ChangeLog {
     QHash<int, ClassChanges> classes;
     QSet<QPair<qint64, qint64>> lists; // ((class << 16) | property, owner row)
+    QHash<QPair<qint64, qint64>, ListOps> listOps; // the same keys: what changed in each list
 
     bool isEmpty() const { return classes.isEmpty() && lists.isEmpty(); }
-    void clear() { classes.clear(); lists.clear(); }
+    void clear() { classes.clear(); lists.clear(); listOps.clear(); }
     void inserted(int cls, qint64 row) { classes[cls].inserted.insert(row); }
     void modified(int cls, qint64 row, int prop);
     void deleted(int cls, qint64 row);
     void listChanged(int cls, int prop, qint64 owner);
+    void listInserted(int cls, int prop, qint64 owner, qint64 pos, qint64 target);
+    void listRemoved(int cls, int prop, qint64 owner, qint64 pos, qint64 target);
+    void listReset(int cls, int prop, qint64 owner);
     void merge(const ChangeLog& other);
     // Drops modifications of rows that were inserted or deleted in the same log.
     void normalise();
@@ -151,6 +175,15 @@ struct CompiledQuery {
     bool listDistinct = false;
     QByteArray keySql;                 // SELECT t._id, keys... WHERE t._id IN (json array)
     QByteArray listSql;                // SELECT target ... ORDER BY pos
+    // The parts a result tracker reads rows with: the class's table with its joins ("FROM ... t
+    // LEFT JOIN ..."), the predicates as one expression and their arguments, the sort and the
+    // distinct key expressions.
+    QByteArray rowSource;
+    QByteArray joins;
+    QByteArray condition;
+    QVariantList conditionBinds;
+    QList<QByteArray> sortExpressions;
+    QList<QByteArray> keyExpressions;
 };
 
 struct DistinctKey {
@@ -165,6 +198,7 @@ struct ResultsState {
     Query query;
     std::vector<qint64> ids;
     quint64 version = 0; // handle version the ids belong to; 0 = never evaluated
+    bool complete = true; // false: `ids` are the result's first rows only
     QString error;
 };
 
@@ -175,8 +209,14 @@ struct Observer {
     bool active = true;
 };
 
+class ResultTracker;
+
 struct CollectionObserver : Observer {
+    ~CollectionObserver() override;
     std::shared_ptr<ResultsState> state;
+    // Follows the result from commit to commit; valid for the snapshot numbered `trackerGeneration`.
+    std::unique_ptr<ResultTracker> tracker;
+    quint64 trackerGeneration = 0;
     std::vector<qint64> baseline;
     quint64 baselineFrom = 0; // the baseline's snapshot held every commit up to this one (0 = not known)
     bool initialDone = false;
@@ -218,6 +258,9 @@ public:
     // Whether no commit numbered after `from` up to `to` changed what the query selects (false
     // when one of them is not known).
     bool unchangedBetween(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to);
+    // The changes of every commit numbered after `from` up to `to`, merged; false when one of them
+    // is not known.
+    bool changesBetween(quint64 from, quint64 to, ChangeLog* merged);
     // What each recent commit changed, by the generation it raised the counter to.
     void recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record);
 
@@ -266,8 +309,11 @@ struct RealmPrivate {
     quint64 snapshotTo = 0;
     quint64 snapshotGeneration = 0;
     quint64 version = 1;
-    QHash<qint64, QVariantList> rowCache;  // (class << 48 | row) -> columns
+    // Rows and lists read, kept across snapshots: a new snapshot drops only what the commits since
+    // changed. They hold the state of commit `cacheGeneration` (0: not known, dropped whole).
+    RowCache rowCache;
     QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
+    quint64 cacheGeneration = 0;
     ChangeLog log;
     MaybeError writeError;
     std::unique_lock<std::mutex> writeLock;
@@ -291,7 +337,13 @@ struct RealmPrivate {
     void fail(StoreError::Kind kind, const QString& message);
     void bumpVersion() { ++version; }
     void forgetSnapshot() { snapshotFrom = snapshotTo = snapshotGeneration = 0; }
-    void clearCaches() { rowCache.clear(); listCache.clear(); }
+    void clearCaches() {
+        rowCache.clear();
+        listCache.clear();
+        cacheGeneration = 0;
+    }
+    // Brings the caches to the snapshot just taken (`generation`, 0 when not known).
+    void reconcileCaches(quint64 generation);
     // Class index of an object's schema, checking that it matches the store's declaration.
     int classFor(const ObjectSchema& schema);
 
@@ -328,9 +380,11 @@ struct RealmPrivate {
     bool evaluate(ResultsState& state);
     SharedKeys evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& keys);
     void ensureEvaluated(ResultsState& state) {
-        if (state.version != version)
+        if (state.version != version || !state.complete)
             evaluate(state);
     }
+    // Evaluates at least the first `needed` rows of the result (all of them when it is short).
+    void ensurePrefix(ResultsState& state, qsizetype needed);
 
     // Notifications.
     void addObserver(const std::shared_ptr<Observer>& observer);
@@ -342,6 +396,11 @@ struct RealmPrivate {
     }
     void enqueue(const std::shared_ptr<const CommitRecord>& record);
 };
+
+// Rows whose own properties changed, and rows that link (directly or through up to four links or
+// lists) to such rows, each with the properties through which the change reached it.
+using Affected = QHash<int, QHash<qint64, quint64>>;
+Affected computeAffected(RealmPrivate* r, const ChangeLog& log);
 
 // Whether a commit's changes may change what the query selects.
 bool logTouches(const Query& query, const CompiledQuery& compiled, const ChangeLog& log, bool ignoreSourceList = false);

@@ -2,12 +2,32 @@
 
 namespace nuvra::store {
 
+void RealmPrivate::reconcileCaches(quint64 generation) {
+    if (cacheGeneration == generation)
+        return;
+    ChangeLog log;
+    if (!cacheGeneration || !generation || generation < cacheGeneration
+        || !core->changesBetween(cacheGeneration, generation, &log)) {
+        clearCaches();
+        cacheGeneration = generation;
+        return;
+    }
+    for (auto it = log.classes.cbegin(); it != log.classes.cend(); ++it) {
+        for (auto m = it->modified.cbegin(); m != it->modified.cend(); ++m)
+            dropRow(it.key(), m.key());
+        for (qint64 row : it->deleted)
+            dropRow(it.key(), row);
+    }
+    for (const auto& l : std::as_const(log.lists))
+        listCache.remove(l);
+    cacheGeneration = generation;
+}
+
 const QVariantList* RealmPrivate::row(int cls, qint64 rowId) {
+    ensureRead(); // a new snapshot first drops what changed
     const qint64 key = (qint64(cls) << 48) | rowId;
-    auto it = rowCache.constFind(key);
-    if (it != rowCache.constEnd())
-        return &it.value();
-    ensureRead();
+    if (const QVariantList* cached = rowCache.find(key))
+        return cached;
     const ClassInfo& ci = this->cls(cls);
     auto st = conn->prepare(ci.selectRowSql);
     if (!st.isValid())
@@ -20,9 +40,7 @@ const QVariantList* RealmPrivate::row(int cls, qint64 rowId) {
     values.reserve(n);
     for (int i = 0; i < n; ++i)
         values.append(st.columnValue(i));
-    if (rowCache.size() > 20000)
-        rowCache.clear();
-    return &rowCache.insert(key, std::move(values)).value();
+    return rowCache.insert(key, std::move(values));
 }
 
 QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
@@ -36,11 +54,11 @@ QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
 }
 
 const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int cls, int prop, qint64 owner) {
+    ensureRead();
     const auto key = qMakePair(listKey(cls, prop), owner);
     auto it = listCache.find(key);
     if (it != listCache.end())
         return it.value();
-    ensureRead();
     const PropInfo& pi = this->cls(cls).props[prop];
     std::pair<std::vector<qint64>, QVariantList> entry;
     const bool objects = pi.type == PropertyType::List;

@@ -38,9 +38,8 @@ bool RealmPrivate::writeStored(int cls, qint64 rowId, int prop, const QVariant& 
         return false;
     }
     log.modified(cls, rowId, prop);
-    auto it = rowCache.find(key);
-    if (it != rowCache.end())
-        (*it)[pi.rowColumn] = stored;
+    if (QVariantList* cached = rowCache.findForWrite(key))
+        (*cached)[pi.rowColumn] = stored;
     bumpVersion();
     return true;
 }
@@ -299,30 +298,87 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
     if (elements.empty())
         return true;
     const PropInfo& pi = this->cls(cls).props[prop];
+    const bool objects = pi.type == PropertyType::List;
     const auto key = qMakePair(listKey(cls, prop), owner);
+    const qsizetype k = qsizetype(elements.size());
+    auto writeEntries = [&](const std::vector<qint64>& positions, const QVariantList& values, qsizetype from, qsizetype to) {
+        auto st = conn->prepare(pi.listInsertSql);
+        if (!st.isValid()) {
+            fail(StoreError::Kind::Write, conn->lastError());
+            return false;
+        }
+        for (qsizetype i = from; i < to; ++i) {
+            st.bindInt(1, owner);
+            st.bindInt(2, positions[size_t(i)]);
+            st.bind(3, values[i]);
+            if (st.step() != SQLITE_DONE) {
+                fail(StoreError::Kind::Write, conn->lastError());
+                return false;
+            }
+            sqlite3_reset(st.get());
+        }
+        return true;
+    };
+    auto done = [&] {
+        dropRow(cls, owner);
+        bumpVersion();
+        return true;
+    };
+
+    // At either end of a list not read yet, its end position is all that is needed: a page put on
+    // top of a long timeline does not read the timeline.
+    if ((index == 0 || index == kListEnd) && !listCache.contains(key)) {
+        auto edge = conn->prepare(index == 0 ? pi.listFirstPosSql : pi.listLastPosSql);
+        edge.bindInt(1, owner);
+        const int rc = edge.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            fail(StoreError::Kind::Write, conn->lastError());
+            return false;
+        }
+        const bool empty = rc == SQLITE_DONE;
+        const qint64 end = empty ? 0 : edge.columnInt(0);
+        if (empty || index == kListEnd || end > std::numeric_limits<qint64>::min() / 2) {
+            std::vector<qint64> positions(static_cast<size_t>(k));
+            QVariantList values;
+            values.reserve(k);
+            for (qsizetype i = 0; i < k; ++i) {
+                positions[size_t(i)] = empty ? i * kGap : index == 0 ? end - (k - i) * kGap : end + (i + 1) * kGap;
+                values.append(elements[size_t(i)]);
+            }
+            if (!writeEntries(positions, values, 0, k))
+                return false;
+            for (qsizetype i = 0; i < k; ++i) {
+                if (objects)
+                    log.listInserted(cls, prop, owner, positions[size_t(i)], values[i].toLongLong());
+                else
+                    log.listReset(cls, prop, owner);
+            }
+            return done();
+        }
+    }
+
     std::pair<std::vector<qint64>, QVariantList> entry = listRows(cls, prop, owner);
     std::vector<qint64>& pos = entry.first;
     const qsizetype n = qsizetype(pos.size());
     index = qBound<qsizetype>(0, index, n);
-    const qsizetype k = qsizetype(elements.size());
-    std::vector<qint64> newPos(k);
+    std::vector<qint64> newPos(static_cast<size_t>(k));
     bool renumber = false;
     if (n == 0) {
         for (qsizetype i = 0; i < k; ++i)
-            newPos[i] = i * kGap;
+            newPos[size_t(i)] = i * kGap;
     } else if (index == n) {
         for (qsizetype i = 0; i < k; ++i)
-            newPos[i] = pos[n - 1] + (i + 1) * kGap;
+            newPos[size_t(i)] = pos[size_t(n - 1)] + (i + 1) * kGap;
     } else if (index == 0 && pos[0] > std::numeric_limits<qint64>::min() / 2) {
         for (qsizetype i = 0; i < k; ++i)
-            newPos[i] = pos[0] - (k - i) * kGap;
+            newPos[size_t(i)] = pos[0] - (k - i) * kGap;
     } else {
-        const qint64 prev = index > 0 ? pos[index - 1] : pos[0] - (k + 1) * kGap;
-        const qint64 gap = pos[index] - prev;
+        const qint64 prev = index > 0 ? pos[size_t(index - 1)] : pos[0] - (k + 1) * kGap;
+        const qint64 gap = pos[size_t(index)] - prev;
         if (gap > k) {
             const qint64 step = gap / (k + 1);
             for (qsizetype i = 0; i < k; ++i)
-                newPos[i] = prev + (i + 1) * step;
+                newPos[size_t(i)] = prev + (i + 1) * step;
         } else {
             renumber = true;
         }
@@ -330,7 +386,7 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
     // Merge into the cached order.
     entry.first.insert(entry.first.begin() + index, newPos.begin(), newPos.end());
     for (qsizetype i = 0; i < k; ++i)
-        entry.second.insert(index + i, elements[i]);
+        entry.second.insert(index + i, elements[size_t(i)]);
     if (renumber) {
         auto del = conn->prepare(pi.listDeleteOwnerSql);
         del.bindInt(1, owner);
@@ -339,30 +395,20 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
             return false;
         }
         for (qsizetype i = 0; i < qsizetype(entry.first.size()); ++i)
-            entry.first[i] = i * kGap;
-    }
-    auto st = conn->prepare(pi.listInsertSql);
-    if (!st.isValid()) {
-        fail(StoreError::Kind::Write, conn->lastError());
-        return false;
+            entry.first[size_t(i)] = i * kGap;
     }
     const qsizetype from = renumber ? 0 : index;
     const qsizetype to = renumber ? qsizetype(entry.first.size()) : index + k;
-    for (qsizetype i = from; i < to; ++i) {
-        st.bindInt(1, owner);
-        st.bindInt(2, entry.first[i]);
-        st.bind(3, entry.second[i]);
-        if (st.step() != SQLITE_DONE) {
-            fail(StoreError::Kind::Write, conn->lastError());
-            return false;
-        }
-        sqlite3_reset(st.get());
+    if (!writeEntries(entry.first, entry.second, from, to))
+        return false;
+    if (renumber || !objects) {
+        log.listReset(cls, prop, owner);
+    } else {
+        for (qsizetype i = from; i < to; ++i)
+            log.listInserted(cls, prop, owner, entry.first[size_t(i)], entry.second[i].toLongLong());
     }
     listCache.insert(key, std::move(entry));
-    log.listChanged(cls, prop, owner);
-    dropRow(cls, owner);
-    bumpVersion();
-    return true;
+    return done();
 }
 
 bool RealmPrivate::listRemove(int cls, int prop, qint64 owner, qsizetype index) {
@@ -377,10 +423,13 @@ bool RealmPrivate::listRemove(int cls, int prop, qint64 owner, qsizetype index) 
         fail(StoreError::Kind::Write, conn->lastError());
         return false;
     }
+    if (pi.type == PropertyType::List)
+        log.listRemoved(cls, prop, owner, entry.first[size_t(index)], entry.second[index].toLongLong());
+    else
+        log.listReset(cls, prop, owner);
     entry.first.erase(entry.first.begin() + index);
     entry.second.removeAt(index);
     listCache.insert(qMakePair(listKey(cls, prop), owner), std::move(entry));
-    log.listChanged(cls, prop, owner);
     bumpVersion();
     return true;
 }
@@ -394,7 +443,7 @@ bool RealmPrivate::listClear(int cls, int prop, qint64 owner) {
         return false;
     }
     if (sqlite3_changes(conn->db()) > 0)
-        log.listChanged(cls, prop, owner);
+        log.listReset(cls, prop, owner);
     listCache.insert(qMakePair(listKey(cls, prop), owner), {});
     bumpVersion();
     return true;
@@ -426,21 +475,21 @@ void RealmPrivate::removeRow(int cls, qint64 rowId) {
     }
     for (const auto& [ocls, oprop] : ci.inboundLists) {
         const PropInfo& pi = this->cls(ocls).props[oprop];
-        std::vector<qint64> owners;
+        std::vector<std::pair<qint64, qint64>> entries; // (owner, pos)
         {
-            auto st = conn->prepare(pi.listOwnersOfTargetSql);
+            auto st = conn->prepare(pi.listEntriesOfTargetSql);
             st.bindInt(1, rowId);
             while (st.step() == SQLITE_ROW)
-                owners.push_back(st.columnInt(0));
+                entries.emplace_back(st.columnInt(0), st.columnInt(1));
         }
-        if (owners.empty())
+        if (entries.empty())
             continue;
         auto st = conn->prepare(pi.listDeleteTargetSql);
         st.bindInt(1, rowId);
         if (st.step() != SQLITE_DONE)
             fail(StoreError::Kind::Write, conn->lastError());
-        for (qint64 o : owners) {
-            log.listChanged(ocls, oprop, o);
+        for (const auto& [o, pos] : entries) {
+            log.listRemoved(ocls, oprop, o, pos, rowId);
             listCache.remove(qMakePair(listKey(ocls, oprop), o));
         }
     }
@@ -450,8 +499,10 @@ void RealmPrivate::removeRow(int cls, qint64 rowId) {
         st.bindInt(1, rowId);
         if (st.step() != SQLITE_DONE)
             fail(StoreError::Kind::Write, conn->lastError());
-        if (sqlite3_changes(conn->db()) > 0)
+        if (sqlite3_changes(conn->db()) > 0) {
             log.lists.insert(qMakePair(listKey(cls, prop), rowId));
+            log.listOps[qMakePair(listKey(cls, prop), rowId)].reset = true;
+        }
         listCache.remove(qMakePair(listKey(cls, prop), rowId));
     }
     auto st = conn->prepare(ci.deleteSql);

@@ -33,10 +33,13 @@ const std::vector<qint64>& Results::rowIds() const {
 qsizetype Results::count() const { return qsizetype(rowIds().size()); }
 
 Object Results::at(qsizetype index) const {
-    const std::vector<qint64>& ids = rowIds();
-    if (index < 0 || index >= qsizetype(ids.size()))
-        return Object();
     RealmPrivate* r = handleOf(s_);
+    if (!r || index < 0 || !r->checkThread("reading a result"))
+        return Object();
+    r->ensurePrefix(*s_, index + 1);
+    const std::vector<qint64>& ids = s_->ids;
+    if (index >= qsizetype(ids.size()))
+        return Object();
     const int cls = s_->query.cls;
     return Object(ObjectData::managed(s_->realm, cls, ids[index], r->cls(cls).schema));
 }

@@ -92,7 +92,9 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
                 pi.listInsertSql = "INSERT INTO " + pi.listTable + "(owner, pos, " + element + ") VALUES(?, ?, ?)";
                 pi.listDeleteOwnerSql = "DELETE FROM " + pi.listTable + " WHERE owner=?";
                 pi.listDeleteAtSql = "DELETE FROM " + pi.listTable + " WHERE owner=? AND pos=?";
-                pi.listOwnersOfTargetSql = "SELECT DISTINCT owner FROM " + pi.listTable + " WHERE target=?";
+                pi.listEntriesOfTargetSql = "SELECT owner, pos FROM " + pi.listTable + " WHERE target=?";
+                pi.listFirstPosSql = "SELECT pos FROM " + pi.listTable + " WHERE owner=? ORDER BY pos LIMIT 1";
+                pi.listLastPosSql = "SELECT pos FROM " + pi.listTable + " WHERE owner=? ORDER BY pos DESC LIMIT 1";
                 pi.listDeleteTargetSql = "DELETE FROM " + pi.listTable + " WHERE target=?";
             }
             if (p.type == PropertyType::List)

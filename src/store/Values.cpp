@@ -110,6 +110,27 @@ void ChangeLog::listChanged(int cls, int prop, qint64 owner) {
     modified(cls, owner, prop);
 }
 
+void ChangeLog::listInserted(int cls, int prop, qint64 owner, qint64 pos, qint64 target) {
+    listChanged(cls, prop, owner);
+    ListOps& l = listOps[qMakePair(listKey(cls, prop), owner)];
+    if (!l.reset)
+        l.ops.push_back({true, pos, target});
+}
+
+void ChangeLog::listRemoved(int cls, int prop, qint64 owner, qint64 pos, qint64 target) {
+    listChanged(cls, prop, owner);
+    ListOps& l = listOps[qMakePair(listKey(cls, prop), owner)];
+    if (!l.reset)
+        l.ops.push_back({false, pos, target});
+}
+
+void ChangeLog::listReset(int cls, int prop, qint64 owner) {
+    listChanged(cls, prop, owner);
+    ListOps& l = listOps[qMakePair(listKey(cls, prop), owner)];
+    l.reset = true;
+    l.ops.clear();
+}
+
 void ChangeLog::merge(const ChangeLog& other) {
     for (auto it = other.classes.cbegin(); it != other.classes.cend(); ++it) {
         ClassChanges& c = classes[it.key()];
@@ -127,6 +148,17 @@ void ChangeLog::merge(const ChangeLog& other) {
     }
     for (const auto& l : other.lists)
         lists.insert(l);
+    for (auto it = other.listOps.cbegin(); it != other.listOps.cend(); ++it) {
+        ListOps& l = listOps[it.key()];
+        if (l.reset)
+            continue;
+        if (it->reset) {
+            l.reset = true;
+            l.ops.clear();
+        } else {
+            l.ops.insert(l.ops.end(), it->ops.begin(), it->ops.end());
+        }
+    }
 }
 
 void ChangeLog::normalise() {

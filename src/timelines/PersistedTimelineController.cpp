@@ -61,6 +61,11 @@ int PersistedTimelineController::count() const { return statuses_.isNull() ? 0 :
 
 model::Status PersistedTimelineController::statusAt(int index) const { return model::Status(statuses_.at(index)); }
 
+QString PersistedTimelineController::rowIdentifier(int index) const {
+    const std::vector<qint64>& ids = statuses_.rowIds();
+    return index >= 0 && index < int(ids.size()) ? QString::number(ids[size_t(index)]) : QString();
+}
+
 std::pair<QString, QList<store::Arg>> PersistedTimelineController::rowPredicate(bool showRetweets,
                                                                               const std::optional<QString>& query) {
     static const QString matching = QStringLiteral(

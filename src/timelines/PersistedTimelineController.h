@@ -37,6 +37,8 @@ public:
     QString title() const override { return title_; }
     int count() const override;
     model::Status statusAt(int index) const override;
+    // The store row id of the row's status (the result's ids, no row read).
+    QString rowIdentifier(int index) const override;
     bool firstRefresh() const override { return firstRefresh_; }
     void load() override;
     void stopObserving() override;

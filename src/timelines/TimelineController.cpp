@@ -35,4 +35,6 @@ void TimelineController::markPosition(const QString& statusId) {
         marker->mark(statusId);
 }
 
+QString TimelineController::rowIdentifier(int index) const { return statusAt(index).id(); }
+
 } // namespace nuvra::timelines

@@ -26,6 +26,9 @@ public:
     virtual int count() const = 0;
     // The status at row index (0 = top); index < count().
     virtual model::Status statusAt(int index) const = 0;
+    // A stable identifier of the row at `index` for a table's row identifiers; the status's id by
+    // default. A stored timeline answers without reading the row.
+    virtual QString rowIdentifier(int index) const;
     // The very first fetch of a never-fetched timeline is under way.
     virtual bool firstRefresh() const { return false; }
     // Start showing: first fetch and, for stored timelines, following the store.

@@ -557,27 +557,33 @@ void TableView::reloadData() {
 }
 
 void TableView::performBatchUpdates(const TableViewUpdates& updates) {
+    // The rows as they were, to find a new anchor when the anchor row goes.
     std::vector<QString> oldIds;
-    oldIds.reserve(rows_.size());
-    for (const Row& row : rows_)
-        oldIds.push_back(row.id);
+    if (!updates.deletions.isEmpty() || !updates.moves.isEmpty()) {
+        oldIds.reserve(rows_.size());
+        for (const Row& row : rows_)
+            oldIds.push_back(row.id);
+    }
     const int oldAnchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.value(anchor_.rowId, -1);
 
     QSet<QString> reloaded;
     for (const IndexPath& path : updates.reloads) {
         const int index = flatIndex(path);
-        if (index >= 0)
-            reloaded.insert(rows_[size_t(index)].id);
-    }
-    for (const QString& id : std::as_const(reloaded)) {
-        heightCache_.remove(id);
-        recycle(id);
+        if (index >= 0 && !reloaded.contains(rows_[size_t(index)].id)) {
+            Row& row = rows_[size_t(index)];
+            reloaded.insert(row.id);
+            heightCache_.remove(row.id);
+            recycle(row.id);
+            setStartingHeight(row, path, viewportWidth()); // measured again when it shows
+            topsDirty_ = true;
+        }
     }
 
-    rebuildRows();
-    const qsizetype expected = qsizetype(oldIds.size()) - updates.deletions.size() + updates.insertions.size();
+    const qsizetype expected = qsizetype(rows_.size()) - updates.deletions.size() + updates.insertions.size();
+    if (!applyRowChangesInPlace(updates))
+        rebuildRows();
     if (qsizetype(rows_.size()) != expected) {
-        qCWarning(lcPlatform) << "TableView: batch update of" << oldIds.size() << "rows with" << updates.deletions.size()
+        qCWarning(lcPlatform) << "TableView: batch update with" << updates.deletions.size()
                               << "deletions and" << updates.insertions.size() << "insertions gives" << rows_.size()
                               << "rows; reloading";
         recycleAll();

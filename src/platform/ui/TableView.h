@@ -124,6 +124,9 @@ private:
     // else the height it was measured at for this width, else its estimate.
     void setStartingHeight(Row& row, IndexPath path, int width) const;
     void rebuildRows();
+    // Applies a batch to the rows without reading the rows that stay; false when the batch is not
+    // of that kind (see TableViewBatchUpdate.cpp).
+    bool applyRowChangesInPlace(const TableViewUpdates& updates);
     void ensureTops() const;
     int rowIndexAtContentY(qint64 y) const;
     qint64 rowTop(int index) const;

@@ -1,0 +1,536 @@
+#include "store/ResultTracker.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <unordered_set>
+
+namespace nuvra::store {
+
+namespace {
+
+int typeRank(int type) {
+    switch (type) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+    }
+}
+
+// As SQLite's ORDER BY compares two values of columns without a collation of their own.
+int compareValues(const SortValue& a, const SortValue& b) {
+    const int ra = typeRank(a.type), rb = typeRank(b.type);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 0)
+        return 0;
+    if (ra == 1) {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        const double x = a.type == SQLITE_INTEGER ? double(a.integer) : a.real;
+        const double y = b.type == SQLITE_INTEGER ? double(b.integer) : b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const size_t n = std::min(a.bytes.size(), b.bytes.size());
+    const int c = n ? std::memcmp(a.bytes.data(), b.bytes.data(), n) : 0;
+    if (c)
+        return c < 0 ? -1 : 1;
+    return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
+}
+
+SortValue columnSortValue(sqlite3_stmt* s, int column) {
+    SortValue v;
+    v.type = sqlite3_column_type(s, column);
+    if (v.type == SQLITE_INTEGER) {
+        v.integer = sqlite3_column_int64(s, column);
+    } else if (v.type == SQLITE_FLOAT) {
+        v.real = sqlite3_column_double(s, column);
+    } else if (v.type != SQLITE_NULL) {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        v.bytes.assign(p ? p : "", size_t(sqlite3_column_bytes(s, column)));
+    }
+    return v;
+}
+
+void appendKeyColumn(sqlite3_stmt* s, int column, std::string* key) {
+    const int type = sqlite3_column_type(s, column);
+    *key += char(type);
+    if (type == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(s, column);
+        key->append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else if (type == SQLITE_FLOAT) {
+        const double v = sqlite3_column_double(s, column);
+        key->append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else if (type != SQLITE_NULL) {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+        const int n = sqlite3_column_bytes(s, column);
+        key->append(reinterpret_cast<const char*>(&n), sizeof n);
+        key->append(p ? p : "", size_t(n));
+    }
+}
+
+bool deletedIn(const ChangeLog& log, int cls, qint64 row) {
+    auto c = log.classes.constFind(cls);
+    return c != log.classes.constEnd() && c->deleted.contains(row);
+}
+
+QByteArray selectList(const CompiledQuery& c) {
+    QByteArray out = "(" + c.condition + ")";
+    for (const QByteArray& e : c.sortExpressions)
+        out += ", " + e;
+    for (const QByteArray& e : c.keyExpressions)
+        out += ", " + e;
+    return out;
+}
+
+} // namespace
+
+bool ResultTracker::prepare(RealmPrivate* r, const Query& query) {
+    if (query.source != Query::Source::Table && query.source != Query::Source::List)
+        return false;
+    compiled_ = r->compile(query);
+    if (!compiled_.error.isEmpty())
+        return false;
+    // Rows reached backwards (linking objects) change with commits that touch other classes in
+    // ways the affected rows do not show.
+    for (int c : std::as_const(compiled_.classes))
+        if (c != query.cls)
+            return false;
+    query_ = query;
+    list_ = query.source == Query::Source::List;
+    distinct_ = !query.distinct.isEmpty();
+    ascending_.clear();
+    for (const SortDescriptor& s : query.sort)
+        ascending_.push_back(s.ascending);
+    candidatesSql_ = "SELECT t._id, " + selectList(compiled_) + compiled_.rowSource
+        + " WHERE t._id IN (SELECT value FROM json_each(?))";
+    return true;
+}
+
+ResultTracker::RowInfo ResultTracker::readInfo(sqlite3_stmt* s, int first) const {
+    RowInfo info;
+    info.pass = sqlite3_column_int64(s, first) != 0;
+    int column = first + 1;
+    info.sort.reserve(compiled_.sortExpressions.size());
+    for (qsizetype i = 0; i < compiled_.sortExpressions.size(); ++i)
+        info.sort.push_back(columnSortValue(s, column++));
+    for (qsizetype i = 0; i < compiled_.keyExpressions.size(); ++i)
+        appendKeyColumn(s, column++, &info.key);
+    return info;
+}
+
+bool ResultTracker::readInfos(RealmPrivate* r, const std::vector<qint64>& rows, std::unordered_map<qint64, RowInfo>* out) const {
+    if (rows.empty())
+        return true;
+    QJsonArray json;
+    for (qint64 row : rows)
+        json.append(qint64(row));
+    auto st = r->conn->prepare(candidatesSql_);
+    if (!st.isValid())
+        return false;
+    int bind = 1;
+    for (const QVariant& b : compiled_.conditionBinds)
+        st.bind(bind++, b);
+    st.bindText(bind, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out->emplace(st.columnInt(0), readInfo(st.get(), 1));
+    return rc == SQLITE_DONE;
+}
+
+std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query& query) {
+    std::unique_ptr<ResultTracker> t(new ResultTracker);
+    if (!t->prepare(r, query))
+        return nullptr;
+    r->ensureRead();
+    const CompiledQuery& c = t->compiled_;
+    QByteArray sql;
+    if (t->list_) {
+        const PropInfo& pi = r->cls(query.ownerCls).props[query.ownerProp];
+        sql = "SELECT l.pos, t._id, " + selectList(c) + " FROM " + pi.listTable + " l JOIN " + r->cls(query.cls).table
+            + " t ON t._id=l.target" + c.joins + " WHERE l.owner=? ORDER BY l.pos";
+    } else {
+        sql = "SELECT t._id, t._id, " + selectList(c) + c.rowSource + " ORDER BY t._id";
+    }
+    auto st = r->conn->prepare(sql);
+    if (!st.isValid())
+        return nullptr;
+    int bind = 1;
+    for (const QVariant& b : c.conditionBinds)
+        st.bind(bind++, b);
+    if (t->list_)
+        st.bindInt(bind, query.ownerRow);
+    std::vector<Entry> passing;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const Entry e{st.columnInt(0), st.columnInt(1)};
+        auto [it, fresh] = t->rows_.try_emplace(e.row);
+        if (fresh)
+            it->second = t->readInfo(st.get(), 2);
+        if (t->list_)
+            t->positions_[e.row].push_back(e.natural);
+        if (it->second.pass)
+            passing.push_back(e);
+        else if (!t->list_)
+            t->rows_.erase(it);
+        ++t->sourceSize_;
+    }
+    if (rc != SQLITE_DONE)
+        return nullptr;
+    if (!c.sortExpressions.isEmpty())
+        std::stable_sort(passing.begin(), passing.end(), [&](const Entry& a, const Entry& b) { return t->less(a, b); });
+    if (t->distinct_) {
+        for (const Entry& e : passing) {
+            std::vector<Entry>& group = t->groups_[t->rows_.at(e.row).key];
+            if (group.empty())
+                t->result_.push_back(e);
+            group.push_back(e);
+        }
+    } else {
+        t->result_ = std::move(passing);
+    }
+    t->rebuildIds();
+    return t;
+}
+
+int ResultTracker::compareSort(const RowInfo& a, const RowInfo& b) const {
+    for (size_t i = 0; i < ascending_.size(); ++i) {
+        const int c = compareValues(a.sort[i], b.sort[i]);
+        if (c)
+            return ascending_[i] ? c : -c;
+    }
+    return 0;
+}
+
+bool ResultTracker::lessWith(const Entry& a, const RowInfo& ia, const Entry& b, const RowInfo& ib) const {
+    if (!ascending_.empty()) {
+        const int c = compareSort(ia, ib);
+        if (c)
+            return c < 0;
+    }
+    return a.natural < b.natural;
+}
+
+bool ResultTracker::less(const Entry& a, const Entry& b) const {
+    if (ascending_.empty())
+        return a.natural < b.natural;
+    return lessWith(a, rows_.at(a.row), b, rows_.at(b.row));
+}
+
+qsizetype ResultTracker::find(const std::vector<Entry>& in, const Entry& e) const {
+    auto it = std::lower_bound(in.begin(), in.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); });
+    if (it == in.end() || it->natural != e.natural)
+        return -1;
+    return qsizetype(it - in.begin());
+}
+
+void ResultTracker::rebuildIds() {
+    ids_.resize(result_.size());
+    for (size_t i = 0; i < result_.size(); ++i)
+        ids_[i] = result_[i].row;
+}
+
+bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected& affected, CollectionChange* change) {
+    // The query is compiled again: its arguments may be results whose rows changed.
+    {
+        const CompiledQuery now = r->compile(query_);
+        if (now.condition != compiled_.condition || now.conditionBinds != compiled_.conditionBinds)
+            return false;
+    }
+    // 1. Entries that left the source and entries that joined it.
+    std::vector<Entry> removed, added;
+    if (list_) {
+        auto owner = log.classes.constFind(query_.ownerCls);
+        if (owner != log.classes.constEnd() && owner->deleted.contains(query_.ownerRow))
+            return false;
+        auto ops = log.listOps.constFind(qMakePair(listKey(query_.ownerCls, query_.ownerProp), query_.ownerRow));
+        if (ops != log.listOps.constEnd()) {
+            if (ops->reset)
+                return false;
+            std::unordered_map<qint64, qint64> joined; // position -> row
+            for (const ListOps::Op& op : ops->ops) {
+                if (op.inserted)
+                    joined[op.pos] = op.target;
+                else if (!joined.erase(op.pos))
+                    removed.push_back({op.pos, op.target});
+            }
+            added.reserve(joined.size());
+            for (const auto& [pos, row] : joined)
+                added.push_back({pos, row});
+        }
+    } else if (auto c = log.classes.constFind(query_.cls); c != log.classes.constEnd()) {
+        for (qint64 row : c->deleted)
+            if (rows_.count(row))
+                removed.push_back({row, row});
+        for (qint64 row : c->inserted)
+            added.push_back({row, row});
+    }
+
+    // 2. Rows whose passing, order or key may have changed, read again.
+    std::vector<qint64> candidates;
+    std::unordered_set<qint64> seen;
+    for (const Entry& e : added)
+        if (seen.insert(e.row).second)
+            candidates.push_back(e.row);
+    if (auto a = affected.constFind(query_.cls); a != affected.constEnd()) {
+        for (auto it = a->cbegin(); it != a->cend(); ++it) {
+            const qint64 row = it.key();
+            if (list_ && !positions_.count(row))
+                continue;
+            if (seen.insert(row).second)
+                candidates.push_back(row);
+        }
+    }
+    if (candidates.size() > 256 + sourceSize_ / 4)
+        return false; // most of the result is touched: evaluating it whole costs less
+    std::unordered_map<qint64, RowInfo> fresh;
+    if (!readInfos(r, candidates, &fresh))
+        return false;
+    static const RowInfo gone;
+    auto freshInfo = [&](qint64 row) -> const RowInfo& {
+        auto it = fresh.find(row);
+        return it == fresh.end() ? gone : it->second;
+    };
+
+    // 3. Passing entries that go out (with their old infos) and come in (with their new ones).
+    std::vector<Entry> out, in;
+    std::unordered_set<qint64> removedPositions;
+    for (const Entry& e : removed) {
+        removedPositions.insert(e.natural);
+        auto it = rows_.find(e.row);
+        if (it == rows_.end()) {
+            if (list_)
+                return false; // a member the tracker never saw
+            continue;
+        }
+        if (it->second.pass)
+            out.push_back(e);
+    }
+    std::vector<qint64> changedRows;
+    for (qint64 row : candidates) {
+        auto old = rows_.find(row);
+        const RowInfo& now = freshInfo(row);
+        if (old != rows_.end() && old->second.sameAs(now))
+            continue;
+        changedRows.push_back(row);
+        if (list_) {
+            auto pos = positions_.find(row);
+            if (pos == positions_.end())
+                continue;
+            for (qint64 p : pos->second) {
+                if (removedPositions.count(p))
+                    continue;
+                if (old != rows_.end() && old->second.pass)
+                    out.push_back({p, row});
+                if (now.pass)
+                    in.push_back({p, row});
+            }
+        } else {
+            if (deletedIn(log, query_.cls, row))
+                continue;
+            if (old != rows_.end() && old->second.pass)
+                out.push_back({row, row});
+            if (now.pass)
+                in.push_back({row, row});
+        }
+    }
+    if (list_) // a table's new rows are among the changed rows already
+        for (const Entry& e : added)
+            if (freshInfo(e.row).pass)
+                in.push_back(e);
+
+    // 4. What leaves and joins the result. Old indices are found while the old infos still hold.
+    std::unordered_set<qint64> outPositions;
+    for (const Entry& e : out)
+        outPositions.insert(e.natural);
+    struct GroupChange {
+        std::optional<Entry> oldWinner;
+        qsizetype oldIndex = -1;
+    };
+    std::unordered_map<std::string, GroupChange> touchedGroups;
+    std::vector<qsizetype> leavingIndex; // without distinct: the old index of each entry going out
+    if (distinct_) {
+        for (const Entry& e : out)
+            touchedGroups.try_emplace(rows_.at(e.row).key);
+        for (const Entry& e : in)
+            touchedGroups.try_emplace(freshInfo(e.row).key);
+        for (auto& [key, g] : touchedGroups) {
+            auto it = groups_.find(key);
+            if (it != groups_.end() && !it->second.empty()) {
+                g.oldWinner = it->second.front();
+                g.oldIndex = find(result_, *g.oldWinner);
+            }
+        }
+    } else {
+        leavingIndex.reserve(out.size());
+        for (const Entry& e : out)
+            leavingIndex.push_back(find(result_, e));
+    }
+
+    // 5. The new infos and memberships.
+    if (distinct_) {
+        for (const Entry& e : out) {
+            auto g = groups_.find(rows_.at(e.row).key);
+            if (g == groups_.end())
+                return false;
+            auto& v = g->second;
+            v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& x) { return x.natural == e.natural; }), v.end());
+            if (v.empty())
+                groups_.erase(g);
+        }
+    }
+    if (list_) {
+        for (const Entry& e : removed) {
+            auto pos = positions_.find(e.row);
+            if (pos == positions_.end())
+                continue;
+            auto& v = pos->second;
+            v.erase(std::remove(v.begin(), v.end(), e.natural), v.end());
+            if (v.empty()) {
+                positions_.erase(pos);
+                rows_.erase(e.row);
+            }
+            --sourceSize_;
+        }
+        for (const Entry& e : added) {
+            positions_[e.row].push_back(e.natural);
+            ++sourceSize_;
+        }
+        for (qint64 row : candidates)
+            if (positions_.count(row))
+                rows_[row] = freshInfo(row);
+    } else {
+        for (const Entry& e : removed) {
+            rows_.erase(e.row);
+            --sourceSize_;
+        }
+        for (qint64 row : changedRows) {
+            const RowInfo& now = freshInfo(row);
+            const bool was = rows_.count(row) > 0;
+            if (now.pass && !deletedIn(log, query_.cls, row)) {
+                rows_[row] = now;
+                sourceSize_ += was ? 0 : 1;
+            } else if (was) {
+                rows_.erase(row);
+                --sourceSize_;
+            }
+        }
+    }
+    std::vector<Entry> joining;
+    std::vector<qsizetype> leaveIndices;
+    if (distinct_) {
+        for (const Entry& e : in) {
+            auto& v = groups_[rows_.at(e.row).key];
+            v.insert(std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }), e);
+        }
+        for (auto& [key, g] : touchedGroups) {
+            std::optional<Entry> winner;
+            if (auto it = groups_.find(key); it != groups_.end() && !it->second.empty())
+                winner = it->second.front();
+            const bool same = g.oldWinner && winner && g.oldWinner->natural == winner->natural
+                && !outPositions.count(winner->natural);
+            if (g.oldWinner && !same) {
+                if (g.oldIndex < 0)
+                    return false;
+                leaveIndices.push_back(g.oldIndex);
+            }
+            if (winner && !same)
+                joining.push_back(*winner);
+        }
+    } else {
+        for (qsizetype i : leavingIndex) {
+            if (i < 0)
+                return false;
+            leaveIndices.push_back(i);
+        }
+        joining = in;
+    }
+    std::sort(leaveIndices.begin(), leaveIndices.end());
+    leaveIndices.erase(std::unique(leaveIndices.begin(), leaveIndices.end()), leaveIndices.end());
+
+    // 6. The new result: what stays, with the joining entries merged in.
+    std::vector<Entry> kept;
+    std::vector<qsizetype> keptOld;
+    kept.reserve(result_.size());
+    keptOld.reserve(result_.size());
+    {
+        size_t next = 0;
+        for (qsizetype i = 0; i < qsizetype(result_.size()); ++i) {
+            if (next < leaveIndices.size() && leaveIndices[next] == i) {
+                ++next;
+                continue;
+            }
+            kept.push_back(result_[size_t(i)]);
+            keptOld.push_back(i);
+        }
+    }
+    std::sort(joining.begin(), joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
+    std::vector<Entry> merged;
+    merged.reserve(kept.size() + joining.size());
+    QList<int> insertions;
+    {
+        auto from = kept.begin();
+        for (const Entry& j : joining) {
+            auto at = std::lower_bound(from, kept.end(), j, [&](const Entry& a, const Entry& b) { return less(a, b); });
+            merged.insert(merged.end(), from, at);
+            insertions.append(int(merged.size()));
+            merged.push_back(j);
+            from = at;
+        }
+        merged.insert(merged.end(), from, kept.end());
+    }
+
+    change->kind = CollectionChange::Kind::Update;
+    change->deletions.clear();
+    for (qsizetype i : leaveIndices)
+        change->deletions.append(int(i));
+    change->insertions = insertions;
+
+    // 7. Rows that stayed in place but changed, or whose linked objects did.
+    change->modifications.clear();
+    change->modificationsNew.clear();
+    if (auto a = affected.constFind(query_.cls); a != affected.constEnd() && !merged.empty()) {
+        std::unordered_set<qint64> joined;
+        for (const Entry& j : joining)
+            joined.insert(j.natural);
+        std::vector<std::pair<int, int>> pairs;
+        auto visit = [&](const Entry& e) {
+            if (joined.count(e.natural))
+                return;
+            const qsizetype k = find(kept, e);
+            if (k < 0)
+                return;
+            const qsizetype n = find(merged, e);
+            if (n >= 0)
+                pairs.emplace_back(int(keptOld[size_t(k)]), int(n));
+        };
+        for (auto it = a->cbegin(); it != a->cend(); ++it) {
+            const qint64 row = it.key();
+            if (!rows_.count(row) || !rows_.at(row).pass)
+                continue;
+            if (list_) {
+                auto pos = positions_.find(row);
+                if (pos != positions_.end())
+                    for (qint64 p : pos->second)
+                        visit({p, row});
+            } else {
+                visit({row, row});
+            }
+        }
+        std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+        for (const auto& [o, n] : pairs) {
+            change->modifications.append(o);
+            change->modificationsNew.append(n);
+        }
+    }
+    result_ = std::move(merged);
+    rebuildIds();
+    return true;
+}
+
+} // namespace nuvra::store

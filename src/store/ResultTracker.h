@@ -1,0 +1,79 @@
+#pragma once
+
+// Internal to src/store/.
+
+#include "store/RealmPrivate.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nuvra::store {
+
+// One value of a sort column, ordered the way SQLite orders them: NULL, numbers, texts, blobs.
+struct SortValue {
+    int type = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    std::string bytes;
+    bool operator==(const SortValue& other) const = default;
+};
+
+// Follows an observed result from commit to commit. It keeps what the result is made of — the
+// entries of its source (list positions or table rows), which of them pass the predicates, their
+// sort values and distinct keys — so a commit's change set is computed from the rows and list
+// entries the commit touched, instead of by evaluating the whole query again and comparing the
+// two results.
+class ResultTracker {
+public:
+    // Evaluates the query whole on the handle's snapshot; null for queries it does not follow (rows
+    // reached backwards through linking objects, results of a linking-objects source).
+    static std::unique_ptr<ResultTracker> build(RealmPrivate* r, const Query& query);
+
+    const std::vector<qint64>& ids() const { return ids_; }
+
+    // Brings the result to the handle's current snapshot, given every change since the tracker's
+    // snapshot (`log`) and the rows those changes reached (`affected`). Fills the change's
+    // deletions, insertions and modifications. False when it cannot follow these changes (a list
+    // rewritten whole, too many rows touched, a failed read): the caller evaluates whole.
+    bool apply(RealmPrivate* r, const ChangeLog& log, const Affected& affected, CollectionChange* change);
+
+private:
+    struct RowInfo {
+        bool pass = false;
+        std::string key;
+        std::vector<SortValue> sort;
+        bool sameAs(const RowInfo& o) const { return pass == o.pass && key == o.key && sort == o.sort; }
+    };
+    struct Entry {
+        qint64 natural = 0; // list position, or the row id of a table's row
+        qint64 row = 0;
+    };
+
+    ResultTracker() = default;
+    bool prepare(RealmPrivate* r, const Query& query);
+    RowInfo readInfo(sqlite3_stmt* s, int first) const;
+    bool readInfos(RealmPrivate* r, const std::vector<qint64>& rows, std::unordered_map<qint64, RowInfo>* out) const;
+    int compareSort(const RowInfo& a, const RowInfo& b) const;
+    bool less(const Entry& a, const Entry& b) const;
+    bool lessWith(const Entry& a, const RowInfo& ia, const Entry& b, const RowInfo& ib) const;
+    // Index of the entry in `in` (ordered by the current row infos), or -1.
+    qsizetype find(const std::vector<Entry>& in, const Entry& e) const;
+    void rebuildIds();
+
+    Query query_;
+    CompiledQuery compiled_;
+    bool list_ = false;
+    bool distinct_ = false;
+    std::vector<bool> ascending_;
+    QByteArray candidatesSql_;
+    // List sources hold every member row; table sources only the rows that pass.
+    std::unordered_map<qint64, RowInfo> rows_;
+    std::unordered_map<qint64, std::vector<qint64>> positions_; // list sources: row -> its positions
+    std::unordered_map<std::string, std::vector<Entry>> groups_; // distinct: passing entries per key, in order
+    std::vector<Entry> result_;
+    std::vector<qint64> ids_;
+    size_t sourceSize_ = 0;
+};
+
+} // namespace nuvra::store

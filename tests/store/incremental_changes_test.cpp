@@ -1,0 +1,302 @@
+// Observed results follow commits from what each commit touched. Whatever the commits do, the rows
+// an observer sees must be those a full evaluation of the query gives, and the change set it is
+// handed must turn the old rows into the new ones.
+
+#include "StoreFixture.h"
+
+#include <random>
+
+using namespace storetest;
+
+namespace {
+
+const QString kAccount = QStringLiteral("acc");
+
+struct Observed {
+    QString name;
+    std::function<Results()> make;
+    Results results;
+    NotificationToken token;
+    std::vector<CollectionChange> changes;
+    std::vector<std::vector<qint64>> rowsAfter; // the rows each change led to, read as it arrived
+};
+
+// Applies a change set to the rows it was computed from: deletions by old index, then insertions
+// by new index taken from the new rows.
+std::vector<qint64> applied(std::vector<qint64> rows, const CollectionChange& change, const std::vector<qint64>& now) {
+    QList<int> deletions = change.deletions;
+    std::sort(deletions.begin(), deletions.end(), std::greater<int>());
+    for (int i : deletions) {
+        if (i < 0 || i >= int(rows.size()))
+            return {};
+        rows.erase(rows.begin() + i);
+    }
+    QList<int> insertions = change.insertions;
+    std::sort(insertions.begin(), insertions.end());
+    for (int i : insertions) {
+        if (i < 0 || i > int(rows.size()) || i >= int(now.size()))
+            return {};
+        rows.insert(rows.begin() + i, now[size_t(i)]);
+    }
+    return rows;
+}
+
+class IncrementalChangesTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        timeline = realm->getOrCreate(QStringLiteral("Timeline"), kAccount);
+        ASSERT_FALSE(realm->safeWrite([&] {
+            for (int i = 0; i < 8; ++i)
+                users.push_back(realm->add(makeUser(QStringLiteral("u%1").arg(i), QStringLiteral("User %1").arg(i),
+                                                    QStringLiteral("user%1").arg(i))));
+            std::vector<Object> page;
+            for (int i = 0; i < 60; ++i)
+                page.push_back(newStatus());
+            timeline.list(u"statuses").append(page);
+        }));
+    }
+
+    Object newStatus() {
+        const qint64 id = nextId++;
+        // Every seventh status repeats an earlier id: a distinct collision.
+        const qint64 shownId = id % 7 == 0 && id > 7 ? id - 5 : id;
+        Object s = makeStatus(kAccount, shownId, QStringLiteral("text %1 %2").arg(id % 3 ? "alpha" : "beta").arg(id),
+                              users[size_t(id % qint64(users.size()))]);
+        s.setValue(u"likeCount", id % 5);
+        return s;
+    }
+
+    std::vector<Object> allStatuses() { return realm->objects(QStringLiteral("Status")).objects(); }
+
+    List list() { return timeline.list(u"statuses"); }
+
+    Object timeline;
+    std::vector<Object> users;
+    qint64 nextId = 1;
+};
+
+TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvaluation) {
+    std::vector<std::unique_ptr<Observed>> observed;
+    auto add = [&](const QString& name, std::function<Results()> make) {
+        auto o = std::make_unique<Observed>();
+        o->name = name;
+        o->make = std::move(make);
+        o->results = o->make();
+        Observed* raw = o.get();
+        o->token = o->results.observe([raw](const CollectionChange& c) {
+            raw->changes.push_back(c);
+            raw->rowsAfter.push_back(raw->results.rowIds());
+        });
+        observed.push_back(std::move(o));
+    };
+    add(QStringLiteral("timeline, every row, distinct by id"), [&] {
+        return list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")});
+    });
+    add(QStringLiteral("timeline filtered through the author, distinct by id"), [&] {
+        return list()
+            .filter(QStringLiteral("retweetedStatus = nil && (text CONTAINS[c] %@ || user.screenName CONTAINS[c] %@)"),
+                    {QStringLiteral("BETA"), QStringLiteral("user3")})
+            .distinct({QStringLiteral("id")});
+    });
+    add(QStringLiteral("timeline sorted by likes"), [&] { return list().asResults().sorted(QStringLiteral("likeCount"), false); });
+    add(QStringLiteral("timeline filtered, with its duplicates"),
+        [&] { return list().filter(QStringLiteral("likeCount > 1")); });
+    add(QStringLiteral("table filtered and sorted"), [&] {
+        return realm->objects(QStringLiteral("Status"))
+            .filter(QStringLiteral("accountId == %@ && likeCount >= 2"), {kAccount})
+            .sorted(QStringLiteral("likeCount"), false);
+    });
+    add(QStringLiteral("table sorted through a link, distinct by text"), [&] {
+        return realm->objects(QStringLiteral("Status"))
+            .filter(QStringLiteral("text BEGINSWITH %@"), {QStringLiteral("text")})
+            .sorted(QList<SortDescriptor>{{QStringLiteral("user.name"), true}, {QStringLiteral("idValue"), false}})
+            .distinct({QStringLiteral("text")});
+    });
+    add(QStringLiteral("table without predicate"), [&] { return realm->objects(QStringLiteral("User")); });
+    realm->refresh();
+    for (const auto& o : observed)
+        ASSERT_EQ(o->changes.size(), 1u) << o->name.toStdString();
+
+    std::mt19937 random(20261217);
+    auto pick = [&](int n) { return n <= 0 ? 0 : int(random() % unsigned(n)); };
+
+    // One step of a commit; returns whether it only adds or removes rows (no row moves).
+    struct Op {
+        const char* name;
+        bool noMoves;
+        std::function<void()> run;
+    };
+    const std::vector<Op> ops = {
+        {"insert at the top", true, [&] {
+             std::vector<Object> page;
+             for (int i = 0, n = 1 + pick(5); i < n; ++i)
+                 page.push_back(newStatus());
+             list().insert(0, page);
+         }},
+        {"append at the bottom", true, [&] {
+             std::vector<Object> page;
+             for (int i = 0, n = 1 + pick(5); i < n; ++i)
+                 page.push_back(newStatus());
+             list().append(page);
+         }},
+        {"insert in the middle", true, [&] { list().insert(pick(int(list().count())), newStatus()); }},
+        {"remove from the list", true, [&] {
+             if (list().count())
+                 list().remove(pick(int(list().count())));
+         }},
+        {"delete a status", true, [&] {
+             auto all = allStatuses();
+             if (!all.empty())
+                 realm->remove(all[size_t(pick(int(all.size())))]);
+         }},
+        {"change a text", false, [&] {
+             auto all = allStatuses();
+             if (!all.empty())
+                 all[size_t(pick(int(all.size())))].setValue(u"text", QStringLiteral("text %1 beta").arg(pick(4)));
+         }},
+        {"change likes", false, [&] {
+             auto all = allStatuses();
+             if (!all.empty())
+                 all[size_t(pick(int(all.size())))].setValue(u"likeCount", pick(6));
+         }},
+        {"rename an author", false, [&] {
+             Object u = users[size_t(pick(int(users.size())))];
+             u.setValue(u"screenName", QStringLiteral("user%1").arg(pick(8)));
+             u.setValue(u"name", QStringLiteral("User %1").arg(pick(20)));
+         }},
+        {"move within the list", false, [&] {
+             if (list().count() < 2)
+                 return;
+             const int from = pick(int(list().count()));
+             const Object o = list().at(from);
+             list().remove(from);
+             list().insert(pick(int(list().count()) + 1), o);
+         }},
+        {"the same status again at the top", false, [&] {
+             if (list().count())
+                 list().insert(0, list().at(pick(int(list().count()))));
+         }},
+        {"retweet or not", false, [&] {
+             auto all = allStatuses();
+             if (all.size() < 2)
+                 return;
+             Object s = all[size_t(pick(int(all.size())))];
+             if (pick(2))
+                 s.setLink(u"retweetedStatus", Object());
+             else
+                 s.setLink(u"retweetedStatus", all[size_t(pick(int(all.size())))]);
+         }},
+        {"a status outside the timeline", true, [&] { realm->add(newStatus()); }},
+        {"clear and fill the list again", false, [&] {
+             if (pick(8))
+                 return;
+             const auto kept = list().objects();
+             list().removeAll();
+             list().append(std::vector<Object>(kept.begin(), kept.begin() + kept.size() / 2));
+         }},
+    };
+
+    for (int step = 0; step < 300; ++step) {
+        std::vector<std::vector<qint64>> before;
+        for (const auto& o : observed)
+            before.push_back(o->results.rowIds());
+        for (const auto& o : observed) {
+            o->changes.clear();
+            o->rowsAfter.clear();
+        }
+        // One to three operations in one commit, and now and then two commits in one delivery.
+        QStringList names;
+        bool noMoves = true;
+        for (int commit = 0, commits = pick(4) == 0 ? 2 : 1; commit < commits; ++commit) {
+            ASSERT_FALSE(realm->safeWrite([&] {
+                for (int k = 0, n = 1 + pick(3); k < n; ++k) {
+                    const Op& op = ops[size_t(pick(int(ops.size())))];
+                    names << QString::fromLatin1(op.name);
+                    noMoves = noMoves && op.noMoves;
+                    op.run();
+                }
+            }));
+        }
+        realm->refresh();
+        const std::string what = "step " + std::to_string(step) + ": " + names.join(QStringLiteral(", ")).toStdString();
+        for (size_t i = 0; i < observed.size(); ++i) {
+            Observed& o = *observed[i];
+            const std::vector<qint64> now = o.results.rowIds();
+            ASSERT_EQ(now, o.make().rowIds()) << o.name.toStdString() << ", " << what;
+            // A commit's notification may come at the next write already: follow them one by one.
+            std::vector<qint64> rows = before[i];
+            for (size_t c = 0; c < o.changes.size(); ++c) {
+                const CollectionChange& change = o.changes[c];
+                const std::vector<qint64>& after = o.rowsAfter[c];
+                ASSERT_EQ(change.kind, CollectionChange::Kind::Update);
+                EXPECT_EQ(applied(rows, change, after), after) << o.name.toStdString() << ", " << what;
+                ASSERT_EQ(change.modifications.size(), change.modificationsNew.size());
+                for (qsizetype m = 0; m < change.modifications.size(); ++m)
+                    EXPECT_EQ(rows[size_t(change.modifications[m])], after[size_t(change.modificationsNew[m])])
+                        << o.name.toStdString() << ", " << what;
+                rows = after;
+            }
+            EXPECT_EQ(rows, now) << o.name.toStdString() << ", " << what;
+            if (o.changes.size() != 1)
+                continue;
+            const CollectionChange& change = o.changes[0];
+            if (noMoves) {
+                // Only rows that came or went are reported, and each once.
+                const QSet<qint64> oldRows(before[i].begin(), before[i].end()), newRows(now.begin(), now.end());
+                if (qsizetype(oldRows.size()) == qsizetype(before[i].size()) && qsizetype(newRows.size()) == qsizetype(now.size())) {
+                    EXPECT_EQ(change.deletions.size(), (oldRows - newRows).size()) << o.name.toStdString() << ", " << what;
+                    EXPECT_EQ(change.insertions.size(), (newRows - oldRows).size()) << o.name.toStdString() << ", " << what;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(IncrementalChangesTest, AChangeOfALinkedAuthorIsAModificationInPlace) {
+    Results rows = list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")});
+    std::vector<CollectionChange> changes;
+    NotificationToken token = rows.observe([&](const CollectionChange& c) { changes.push_back(c); });
+    realm->refresh();
+    ASSERT_EQ(changes.size(), 1u);
+    const std::vector<qint64> before = rows.rowIds();
+    ASSERT_FALSE(realm->safeWrite([&] { users[2].setValue(u"name", QStringLiteral("Renamed")); }));
+    realm->refresh();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[1].insertions.isEmpty());
+    EXPECT_TRUE(changes[1].deletions.isEmpty());
+    QList<int> expected;
+    for (int i = 0; i < int(before.size()); ++i)
+        if (rows.at(i).link(u"user") == users[2])
+            expected << i;
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(changes[1].modifications, expected);
+    EXPECT_EQ(changes[1].modificationsNew, expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IncrementalChangesTest, TheFirstRowsReadAloneAreThoseOfTheWholeResult) {
+    ASSERT_FALSE(realm->safeWrite([&] {
+        std::vector<Object> page;
+        for (int i = 0; i < 400; ++i)
+            page.push_back(newStatus());
+        list().insert(0, page);
+    }));
+    const auto make = [&] {
+        return list().filter(QStringLiteral("text CONTAINS %@"), {QStringLiteral("alpha")}).distinct({QStringLiteral("id")});
+    };
+    const std::vector<qint64> whole = make().rowIds();
+    ASSERT_GT(whole.size(), 200u);
+    for (qsizetype first : {qsizetype(0), qsizetype(29), qsizetype(63), qsizetype(200), qsizetype(whole.size()) - 1}) {
+        const Results rows = make();
+        for (qsizetype i = 0; i <= first; ++i)
+            ASSERT_EQ(rows.at(i).rowId(), whole[size_t(i)]) << i;
+        EXPECT_TRUE(rows.at(qsizetype(whole.size())).isNull());
+        EXPECT_EQ(rows.rowIds(), whole);
+    }
+}
+
+} // namespace

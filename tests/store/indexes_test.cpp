@@ -1,0 +1,97 @@
+// Indexes configured for a store are made when it opens, also in a file written before they were
+// configured, without touching its rows.
+
+#include "StoreFixture.h"
+
+#include <sqlite3.h>
+
+using namespace storetest;
+
+namespace {
+
+QStringList indexNames(const QString& path) {
+    QStringList names;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'qx_%'", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    names.sort();
+    return names;
+}
+
+QString queryPlan(const QString& path, const char* sql) {
+    QString plan;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return plan;
+}
+
+class IndexesTest : public StoreTest {
+protected:
+    Configuration indexed() const {
+        Configuration c = config;
+        c.indexes = {{QStringLiteral("Status"), {QStringLiteral("id"), QStringLiteral("accountId")}},
+                     {QStringLiteral("User"), {QStringLiteral("screenName")}}};
+        return c;
+    }
+};
+
+TEST_F(IndexesTest, AStoreWrittenWithoutThemGainsThemOnOpenWithEveryRow) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        std::vector<Object> page;
+        for (int i = 1; i <= 120; ++i)
+            page.push_back(makeRichStatus(QStringLiteral("acc"), i));
+        timeline.list(u"statuses").append(page);
+    }));
+    const QStringList before = ids(timeline.list(u"statuses").asResults());
+    const qsizetype users = realm->objects(QStringLiteral("User")).count();
+    timeline = Object();
+    realm.reset();
+    EXPECT_TRUE(indexNames(config.path).isEmpty());
+    const char* lookup = "SELECT _id FROM \"c_Status\" WHERE \"id\"='5' AND \"accountId\"='acc'";
+    EXPECT_FALSE(queryPlan(config.path, lookup).contains(QLatin1String("qx_")));
+
+    StoreError error;
+    realm = Realm::open(indexed(), &error);
+    ASSERT_TRUE(realm) << error.message.toStdString();
+    EXPECT_EQ(indexNames(config.path),
+              (QStringList{QStringLiteral("qx_Status_id_accountId"), QStringLiteral("qx_User_screenName")}));
+    EXPECT_TRUE(queryPlan(config.path, lookup).contains(QLatin1String("qx_Status_id_accountId")));
+    Object reopened = realm->object(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    EXPECT_EQ(ids(reopened.list(u"statuses").asResults()), before);
+    EXPECT_EQ(realm->objects(QStringLiteral("User")).count(), users);
+    EXPECT_EQ(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@ AND accountId == %@"),
+                                                              {QStringLiteral("7"), QStringLiteral("acc")}).count(), 1);
+
+    // Opening again finds them there.
+    reopened = Object();
+    realm.reset();
+    realm = Realm::open(indexed(), &error);
+    ASSERT_TRUE(realm) << error.message.toStdString();
+    EXPECT_EQ(indexNames(config.path).size(), 2);
+}
+
+TEST_F(IndexesTest, AnIndexOverAPropertyThatIsNotStoredFailsTheOpening) {
+    realm.reset();
+    Configuration wrong = config;
+    wrong.indexes = {{QStringLiteral("Status"), {QStringLiteral("entities")}}};
+    StoreError error;
+    EXPECT_FALSE(Realm::open(wrong, &error));
+    EXPECT_EQ(error.kind, StoreError::Kind::Schema);
+    EXPECT_TRUE(indexNames(config.path).isEmpty());
+    EXPECT_TRUE(Realm::open(config, &error)) << error.message.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// A handle keeps the rows it read across snapshots; what other commits changed must never be read
+// from it.
+
+#include "StoreFixture.h"
+
+#include <QThread>
+
+using namespace storetest;
+
+namespace {
+
+class RowCacheTest : public StoreTest {
+protected:
+    void writeElsewhere(const std::function<void(Realm&)>& work) {
+        std::unique_ptr<QThread> t(QThread::create([this, work] {
+            RealmRef r = Realm::open(config);
+            ASSERT_TRUE(r);
+            EXPECT_FALSE(r->safeWrite([&] { work(*r); }));
+        }));
+        t->start();
+        t->wait();
+    }
+};
+
+TEST_F(RowCacheTest, ANewSnapshotReadsWhatOtherThreadsChangedAndKeepsTheRest) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (int i = 1; i <= 4; ++i)
+            timeline.list(u"statuses").append(makeStatus(QStringLiteral("acc"), i, QStringLiteral("s%1").arg(i)));
+    }));
+    for (bool observed : {false, true}) {
+        SCOPED_TRACE(observed ? "a handle with observers" : "a handle without observers");
+        std::optional<NotificationToken> token;
+        int deliveries = 0;
+        if (observed) {
+            token = timeline.list(u"statuses").asResults().observe([&](const CollectionChange&) { ++deliveries; });
+            ASSERT_TRUE(spinUntil([&] { return deliveries == 1; }));
+        }
+        List list = timeline.list(u"statuses");
+        ASSERT_EQ(list.count(), 4);
+        Object first = list.at(0), second = list.at(1), last = list.at(3);
+        EXPECT_EQ(first.string(u"text"), QStringLiteral("s1"));
+        EXPECT_EQ(second.string(u"text"), QStringLiteral("s2"));
+        EXPECT_EQ(second.link(u"user").string(u"name"), QStringLiteral("User 2"));
+        const QString edited = observed ? QStringLiteral("edited again") : QStringLiteral("edited");
+
+        writeElsewhere([&](Realm& r) {
+            Object t = r.object(QStringLiteral("Timeline"), QStringLiteral("acc"));
+            List l = t.list(u"statuses");
+            l.at(0).setValue(u"text", edited);
+            l.at(1).link(u"user").setValue(u"name", QStringLiteral("Renamed"));
+            Object gone = l.at(3);
+            r.remove(gone);
+            l.append(makeStatus(QStringLiteral("acc"), 9, QStringLiteral("s9")));
+        });
+        if (observed)
+            ASSERT_TRUE(spinUntil([&] { return deliveries == 2; }));
+        else
+            Realm::open(config); // opening again moves a handle without observers to the newest state
+
+        EXPECT_EQ(first.string(u"text"), edited);
+        EXPECT_EQ(second.string(u"text"), QStringLiteral("s2"));
+        EXPECT_EQ(second.link(u"user").string(u"name"), QStringLiteral("Renamed"));
+        EXPECT_FALSE(last.isValid());
+        EXPECT_EQ(list.count(), 4);
+        EXPECT_EQ(list.at(3).string(u"text"), QStringLiteral("s9"));
+        // Put things back for the second round.
+        ASSERT_FALSE(realm->safeWrite([&] {
+            list.remove(3);
+            list.append(makeStatus(QStringLiteral("acc"), 4, QStringLiteral("s4")));
+            second.link(u"user").setValue(u"name", QStringLiteral("User 2"));
+            first.setValue(u"text", QStringLiteral("s1"));
+        }));
+    }
+}
+
+TEST_F(RowCacheTest, MoreRowsThanTheCacheHoldsReadRightInAnyOrder) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    constexpr int kRows = 25000;
+    ASSERT_FALSE(realm->safeWrite([&] {
+        std::vector<Object> page;
+        for (int i = 0; i < kRows; ++i) {
+            Object s(cls(QStringLiteral("Status")));
+            s.setValue(u"idValue", i);
+            page.push_back(s);
+        }
+        timeline.list(u"statuses").append(page);
+    }));
+    const std::vector<Object> rows = timeline.list(u"statuses").objects();
+    ASSERT_EQ(int(rows.size()), kRows);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kRows; i += 1 + (i % 3))
+            ASSERT_EQ(rows[size_t((i * 7919) % kRows)].integer(u"idValue"), (i * 7919) % kRows);
+    // The rows read last are still the ones read.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(rows[size_t(i)].integer(u"idValue"), i);
+}
+
+} // namespace
