@@ -1,0 +1,10 @@
+#include "platform/ui/KitAccessibility.h"
+
+#include <QAccessible>
+
+namespace platform {
+
+void installKitAccessibility() {
+}
+
+} // namespace platform
