@@ -32,8 +32,10 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QTextEdit(parent) {
 }
 
 void GrowingTextEdit::setPlaceholder(const AttributedText& placeholder) {
+    // Until the owner names the input, the placeholder says what it is for.
+    if (accessibleName().isEmpty() || accessibleName() == placeholder_.text())
+        setAccessibleName(placeholder.text());
     placeholder_ = placeholder;
-    setAccessibleDescription(placeholder.text());
     viewport()->update();
 }
 
