@@ -26,15 +26,24 @@ function(nuvra_use_pch target)
   target_precompile_headers(${target} REUSE_FROM nuvra_pch)
 endfunction()
 
-# nuvra_add_library(<folder> [DEPS libs...] [PUBLIC_DEPS libs...])
-# Builds src/<folder>/**/*.cpp into the static library nuvra_<folder>. Headers are found as
-# "<folder>/File.h" from src/.
+# nuvra_add_library(<folder> [DEPS libs...])
+# Builds src/<folder>/**/*.cpp into the library nuvra_<folder with / as _> (platform/ui ->
+# nuvra_platform_ui). A subfolder with a CMakeLists.txt of its own is a library of its own and is left
+# out. Headers are found as "<folder>/File.h" from src/. The library is shared when NUVRA_SHARED_LIBS
+# is on (dev and CI builds: every test program links the same copy), static otherwise.
 function(nuvra_add_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  set(target nuvra_${folder})
+  string(REPLACE "/" "_" target_suffix ${folder})
+  set(target nuvra_${target_suffix})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h|qrc)$")
+  file(GLOB_RECURSE own_libraries RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(child IN LISTS own_libraries)
+    get_filename_component(child_folder ${child} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${child_folder}/")
+  endforeach()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
@@ -43,7 +52,11 @@ function(nuvra_add_library folder)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   else()
-    add_library(${target} STATIC ${sources})
+    if(NUVRA_SHARED_LIBS)
+      add_library(${target} SHARED ${sources})
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     nuvra_use_pch(${target})

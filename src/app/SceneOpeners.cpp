@@ -1,0 +1,99 @@
+#include "app/SceneOpeners.h"
+
+#include "app/UserActivity.h"
+
+#include <QBuffer>
+
+using namespace nuvra::model;
+
+namespace SceneOpeners {
+namespace {
+
+UserActivity activityFor(const QString& type, const Account& account) {
+    return {type, {{ActivityKeys::accountId, account.id()}}};
+}
+
+}  // namespace
+
+void openComposeWindow(const Account& account, const std::optional<QString>& text,
+                       const std::optional<Status>& inReplyTo, const std::optional<Status>& quoting,
+                       const std::optional<QImage>& image) {
+    UserActivity activity = activityFor(ActivityTypes::compose, account);
+    if (text)
+        activity.userInfo.insert(ActivityKeys::initialText, *text);
+    if (inReplyTo)
+        activity.userInfo.insert(ActivityKeys::inReplyToId, inReplyTo->id());
+    if (quoting)
+        activity.userInfo.insert(ActivityKeys::quotingId, quoting->id());
+    if (image && !image->isNull()) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (image->save(&buffer, "JPEG", 100))
+            activity.userInfo.insert(ActivityKeys::initialImage, jpeg);
+    }
+    requestSceneActivation(activity);
+}
+
+void openSettingsWindow(const Account& account) {
+    requestSceneActivation(activityFor(ActivityTypes::settings, account));
+}
+
+std::optional<QString> bestVideoUrl(const MediaEntity& media) {
+    std::optional<VideoEntityVariant> best;
+    for (const VideoEntityVariant& variant : media.variants()) {
+        if (variant.contentType() != QStringLiteral("video/mp4"))
+            continue;
+        if (!best || variant.bitrate() > best->bitrate())
+            best = variant;
+    }
+    if (!best || !best->url() || best->url()->isEmpty())
+        return std::nullopt;
+    return best->url();
+}
+
+void openGalleryWindow(const Account& account, const MediaEntity& media) {
+    const std::optional<MediaEntity::Type> type = media.type();
+    const bool playable = type == MediaEntity::Type::video || type == MediaEntity::Type::animatedGif;
+    if (!playable) {
+        openGalleryWindow(account, QList<MediaEntity>{media}, 0);
+        return;
+    }
+    const std::optional<QString> url = bestVideoUrl(media);
+    if (!url)
+        return;
+    UserActivity activity = activityFor(ActivityTypes::gallery, account);
+    activity.userInfo.insert(ActivityKeys::videoUrl, *url);
+    activity.userInfo.insert(ActivityKeys::isGif, type == MediaEntity::Type::animatedGif);
+    requestSceneActivation(activity);
+}
+
+void openGalleryWindow(const Account& account, const QList<MediaEntity>& entities, int position) {
+    UserActivity activity = activityFor(ActivityTypes::gallery, account);
+    QStringList urls;
+    for (const MediaEntity& entity : entities)
+        urls.append(entity.mediaUrl());
+    activity.userInfo.insert(ActivityKeys::entities, urls);
+    activity.userInfo.insert(ActivityKeys::position, position);
+    requestSceneActivation(activity);
+}
+
+void openColumnWindow(const Account& account, const ColumnType& columnType) {
+    UserActivity activity = activityFor(ActivityTypes::column, account);
+    activity.userInfo.insert(ActivityKeys::columnType, columnType.typeId());
+    requestSceneActivation(activity);
+}
+
+void openColumnWindow(const Account& account, const TwitterList& list) {
+    UserActivity activity = activityFor(ActivityTypes::column, account);
+    activity.userInfo.insert(ActivityKeys::listId, list.id());
+    requestSceneActivation(activity);
+}
+
+void openColumnWindow(const Account& account, const TwitterSavedSearch& savedSearch) {
+    UserActivity activity = activityFor(ActivityTypes::column, account);
+    activity.userInfo.insert(ActivityKeys::searchId, savedSearch.id());
+    requestSceneActivation(activity);
+}
+
+}  // namespace SceneOpeners

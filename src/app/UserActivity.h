@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// A request for a window: its kind (the activity type) and what the new window needs to know (the
+// user info). Code that wants a window never builds one: it describes it as an activity and asks the
+// application to activate a new scene with it; the shell picks the window kind from the type.
+struct UserActivity {
+    QString activityType;
+    QVariantMap userInfo;
+
+    friend bool operator==(const UserActivity&, const UserActivity&) = default;
+};
+
+namespace ActivityTypes {
+inline const QString main = QStringLiteral("it.orbeck.ios.nuvra.main");
+inline const QString compose = QStringLiteral("it.orbeck.ios.nuvra.compose");
+inline const QString settings = QStringLiteral("it.orbeck.ios.nuvra.settings");
+inline const QString gallery = QStringLiteral("it.orbeck.ios.nuvra.gallery");
+inline const QString column = QStringLiteral("it.orbeck.ios.nuvra.column");
+}  // namespace ActivityTypes
+
+namespace ActivityKeys {
+inline const QString accountId = QStringLiteral("account_id");
+inline const QString initialText = QStringLiteral("initialText");
+inline const QString inReplyToId = QStringLiteral("inReplyToId");
+inline const QString quotingId = QStringLiteral("quotingId");
+inline const QString initialImage = QStringLiteral("initialImage");
+inline const QString videoUrl = QStringLiteral("video_url");
+inline const QString isGif = QStringLiteral("is_gif");
+inline const QString entities = QStringLiteral("entities");
+inline const QString position = QStringLiteral("position");
+inline const QString columnType = QStringLiteral("column_type");
+inline const QString listId = QStringLiteral("list_id");
+inline const QString searchId = QStringLiteral("search_id");
+}  // namespace ActivityKeys
+
+// Where scene requests go. The shell installs its handler at launch; screens and layouts below the
+// shell only call requestSceneActivation. Main thread only.
+using SceneActivationHandler = std::function<void(const UserActivity&)>;
+void setSceneActivationHandler(SceneActivationHandler handler);
+// Hands the activity to the installed handler; without one the request is dropped (and logged).
+void requestSceneActivation(const UserActivity& activity);
