@@ -6,7 +6,6 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
-#include <QDesktopServices>
 #include <QStringDecoder>
 
 const QString TwitterClient::kAuthCallbackNotification = QStringLiteral("TwitterAuthCallbackNotification");
@@ -30,8 +29,9 @@ std::shared_ptr<SignInFlow>& pendingFlow() {
     return flow;
 }
 
+// None until the application installs the desktop's browser: the client links no Gui.
 TwitterClient::AuthorizePageOpener& authorizePageOpener() {
-    static TwitterClient::AuthorizePageOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static TwitterClient::AuthorizePageOpener opener = [](const QUrl&) { return false; };
     return opener;
 }
 
@@ -208,8 +208,7 @@ bool TwitterClient::isSignInPending() {
 
 void TwitterClient::setAuthorizePageOpener(AuthorizePageOpener opener) {
     platform::runOnMainNowOrLater([opener = std::move(opener)]() mutable {
-        authorizePageOpener() = opener ? std::move(opener)
-                                       : AuthorizePageOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        authorizePageOpener() = opener ? std::move(opener) : AuthorizePageOpener([](const QUrl&) { return false; });
     });
 }
 
