@@ -1,5 +1,7 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/ui/KitAccessibility.h"
+
 #include <QBuffer>
 #include <QMovie>
 #include <QPainter>
@@ -7,7 +9,9 @@
 
 namespace platform {
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+    installKitAccessibility();
+}
 
 ImageView::~ImageView() {
     token_.cancel();

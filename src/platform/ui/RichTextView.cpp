@@ -1,5 +1,6 @@
 #include "platform/ui/RichTextView.h"
 
+#include "platform/ui/KitAccessibility.h"
 #include "platform/ui/TextMetricsCache.h"
 
 #include <QContextMenuEvent>
@@ -9,6 +10,7 @@
 namespace platform {
 
 RichTextView::RichTextView(QWidget* parent) : QWidget(parent) {
+    installKitAccessibility();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

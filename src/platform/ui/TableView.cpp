@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/LogCategories.h"
+#include "platform/ui/KitAccessibility.h"
 #include "platform/ui/ScrollIndicatorStyle.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -25,11 +26,13 @@ QString TableViewDataSource::identifierForRow(const TableView&, IndexPath path) 
 }
 
 TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
+    installKitAccessibility();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
     viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 TableView::~TableView() = default;
@@ -44,7 +47,11 @@ void TableView::setDelegate(TableViewDelegate* delegate) {
 }
 
 void TableView::registerCell(const QString& reuseIdentifier, CellFactory factory) {
+    const bool replacing = factories_.contains(reuseIdentifier);
     factories_.insert(reuseIdentifier, std::move(factory));
+    if (replacing)
+        for (TableViewCell* cell : reusePool_.take(reuseIdentifier))
+            delete cell;
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier) {
@@ -162,6 +169,7 @@ void TableView::setStartingHeight(Row& row, IndexPath path, int width) const {
 }
 
 void TableView::rebuildRows() {
+    dropSectionViews();
     rows_.clear();
     sectionStarts_.clear();
     indexOfId_.clear();
@@ -184,6 +192,7 @@ void TableView::rebuildRows() {
             rows_.push_back(std::move(entry));
         }
     }
+    readSectionBands();
     measuredWidth_ = width;
     // Heights of rows that left the table go once they outnumber the rows it has.
     if (heightCache_.size() > 2 * qsizetype(rows_.size()) + 2000) {
@@ -197,9 +206,24 @@ void TableView::ensureTops() const {
         return;
     tops_.resize(rows_.size() + 1);
     qint64 y = 0;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        tops_[i] = y;
-        y += rows_[i].height;
+    if (sectionBands_.empty()) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            tops_[i] = y;
+            y += rows_[i].height;
+        }
+    } else {
+        // Each section: its header band, its rows, its footer band.
+        sectionTops_.resize(sectionStarts_.size());
+        for (size_t section = 0; section < sectionStarts_.size(); ++section) {
+            sectionTops_[section] = y;
+            y += sectionBands_[section].header;
+            const size_t end = section + 1 < sectionStarts_.size() ? size_t(sectionStarts_[section + 1]) : rows_.size();
+            for (size_t i = size_t(sectionStarts_[section]); i < end; ++i) {
+                tops_[i] = y;
+                y += rows_[i].height;
+            }
+            y += sectionBands_[section].footer;
+        }
     }
     tops_[rows_.size()] = y;
     topsDirty_ = false;
@@ -377,6 +401,8 @@ void TableView::relayout() {
     ensureTops();
     for (const auto& [index, cell] : kept)
         placeCell(index, *cell, y, width);
+    if (!sectionBands_.empty())
+        placeSectionViews(y, viewportHeight, width);
     if (header_)
         header_->setGeometry(0, -int(y), width, header);
     if (footer_)
@@ -499,6 +525,10 @@ bool TableView::measureRow(int index, const TableViewCell& cell, int width) {
 }
 
 void TableView::placeCell(int index, TableViewCell& cell, qint64 contentY, int width) {
+    if (reorder_.active && &cell == reorder_.cell) {
+        cell.setGeometry(0, reorder_.cellTop, width, rows_[size_t(index)].height);
+        return;
+    }
     cell.setGeometry(0, int(headerHeight() + rowTop(index) - contentY), width, rows_[size_t(index)].height);
     if (!cell.isVisible())
         cell.show();
@@ -650,7 +680,10 @@ std::optional<IndexPath> TableView::indexPathAt(const QPoint& viewportPoint) con
     const qint64 y = qint64(scrollY_) + viewportPoint.y() - headerHeight();
     if (rows_.empty() || y < 0 || y >= tops_.back() || viewportPoint.x() < 0 || viewportPoint.x() >= viewportWidth())
         return std::nullopt;
-    return pathForIndex(rowIndexAtContentY(y));
+    const int index = rowIndexAtContentY(y);
+    if (y < tops_[size_t(index)] || y >= tops_[size_t(index)] + rows_[size_t(index)].height)
+        return std::nullopt; // a section's header or footer band
+    return pathForIndex(index);
 }
 
 QRect TableView::rectForRow(IndexPath path) const {
@@ -782,11 +815,16 @@ void TableView::mousePressEvent(QMouseEvent* event) {
     pressedId_.clear();
     if (event->button() != Qt::LeftButton)
         return;
+    pressPosition_ = event->position().toPoint();
     if (const auto path = indexPathAt(event->position().toPoint()))
         pressedId_ = identifierForRow(*path);
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (reorderMouseRelease(event)) {
+        pressedId_.clear();
+        return;
+    }
     const QString pressed = std::exchange(pressedId_, QString());
     if (event->button() != Qt::LeftButton || pressed.isEmpty())
         return;
@@ -801,6 +839,11 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
     selectRow(path);
     if (delegate_)
         delegate_->didSelectRow(*this, *path);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* event) {
+    if (!reorderMouseMove(event))
+        QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void TableView::contextMenuEvent(QContextMenuEvent* event) {

@@ -100,6 +100,29 @@ public:
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
 
+    // Section bands (see TableViewDelegate::heightForHeaderInSection), in viewport coordinates;
+    // empty for a section without one. The views exist while their band is in sight.
+    QRect rectForHeaderInSection(int section) const;
+    QRect rectForFooterInSection(int section) const;
+    QWidget* headerViewForSection(int section) const { return sectionHeaderViews_.value(section); }
+    QWidget* footerViewForSection(int section) const { return sectionFooterViews_.value(section); }
+
+    // Deletes every recycled cell and has the visible rows dequeue theirs again: after a change
+    // of the cells' layout, so no cell made for the old one is handed out. Registering a factory
+    // again for an identifier drops that identifier's recycled cells.
+    void flushReusePool();
+    int reusePoolSize() const;
+
+    // Rows the data source lets move (canMoveRow) can be dragged within their section; the drop
+    // calls the data source's moveRow, then moves the row here.
+    void setReorderingEnabled(bool enabled) { reorderingEnabled_ = enabled; }
+    bool isReorderingEnabled() const { return reorderingEnabled_; }
+    bool isReordering() const { return reorder_.active; }
+
+    // Keyboard: arrows, Page Up/Down, Home and End select; Return and Enter open the selected
+    // row (TableViewDelegate::didSelectRow, as a click does). The row scrolls into view.
+    void scrollToRowIfNeeded(IndexPath path);
+
 signals:
     void scrolled();
 
@@ -109,6 +132,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -160,6 +185,20 @@ private:
     void askToPrefetch(const std::vector<int>& indexes);
     void askToPrefetchNearViewport();
     void setHoveredId(const QString& id);
+    // Section bands (TableViewSections.cpp).
+    void readSectionBands();
+    void dropSectionViews();
+    void placeSectionViews(qint64 contentY, int viewportHeight, int width);
+    qint64 sectionHeaderTop(int section) const;
+    qint64 sectionFooterTop(int section) const;
+    // Keyboard (TableViewKeyboard.cpp): the row index a key moves the selection to, or -1.
+    int keyTarget(int key) const;
+    int nextSelectableIndex(int from, int step) const;
+    // Reordering (TableViewReorder.cpp); each returns true when it took the event.
+    bool reorderMouseMove(QMouseEvent* event);
+    bool reorderMouseRelease(QMouseEvent* event);
+    void cancelReorder();
+    int reorderTargetIndex() const;
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
@@ -198,6 +237,27 @@ private:
     QString selectedId_;
     QString hoveredId_;
     QString pressedId_;
+    QPoint pressPosition_;
+
+    struct SectionBand {
+        int header = 0;
+        int footer = 0;
+    };
+    std::vector<SectionBand> sectionBands_; // empty when no section has a band
+    mutable std::vector<qint64> sectionTops_; // top of each section's header band, with tops_
+    QHash<int, QPointer<QWidget>> sectionHeaderViews_;
+    QHash<int, QPointer<QWidget>> sectionFooterViews_;
+
+    struct ReorderDrag {
+        bool active = false;
+        QString rowId;
+        int grabOffset = 0; // the press point's distance below the row's top
+        int cellTop = 0;    // where the lifted cell is drawn, in viewport coordinates
+        QPointer<TableViewCell> cell;
+        QPointer<QWidget> indicator;
+    };
+    bool reorderingEnabled_ = false;
+    ReorderDrag reorder_;
 };
 
 } // namespace platform

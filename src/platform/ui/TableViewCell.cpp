@@ -1,5 +1,6 @@
 #include "platform/ui/TableViewCell.h"
 
+#include "platform/ui/KitAccessibility.h"
 #include "platform/ui/RichTextView.h"
 
 #include <QImage>
@@ -9,7 +10,9 @@
 namespace platform {
 
 TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : QWidget(parent), reuseIdentifier_(reuseIdentifier) {}
+    : QWidget(parent), reuseIdentifier_(reuseIdentifier) {
+    installKitAccessibility();
+}
 
 int TableViewCell::preferredHeight(int width) const {
     if (QLayout* layout = this->layout()) {

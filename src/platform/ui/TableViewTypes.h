@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+
+class QWidget;
 #include <compare>
 #include <utility>
 
@@ -29,6 +31,10 @@ public:
     virtual TableViewCell* cellForRow(TableView& table, IndexPath path) = 0;
     // By default "section:row", which suits tables whose rows never move.
     virtual QString identifierForRow(const TableView& table, IndexPath path) const;
+    // Reordering (TableView::setReorderingEnabled): whether the row can be dragged, and the move
+    // the user made, which the data source applies to its rows before the table shows it.
+    virtual bool canMoveRow(const TableView&, IndexPath) const { return false; }
+    virtual void moveRow(TableView&, IndexPath /*from*/, IndexPath /*to*/) {}
 };
 
 // Optional: a data source that can get rows ready before they show (measure their texts on worker
@@ -56,6 +62,13 @@ public:
     virtual void didScroll(TableView&) {}
     // A secondary click on a row; globalPosition is in screen coordinates.
     virtual void contextMenuRequested(TableView&, IndexPath, const QPoint& /*globalPosition*/) {}
+    // Section headers and footers: a height above 0 gives the section one, drawn by the view the
+    // delegate makes when the band comes into sight (nullptr: an empty band). The table owns the
+    // view and deletes it when the band leaves the viewport or the rows are read again.
+    virtual int heightForHeaderInSection(const TableView&, int /*section*/) const { return 0; }
+    virtual int heightForFooterInSection(const TableView&, int /*section*/) const { return 0; }
+    virtual QWidget* viewForHeaderInSection(TableView&, int /*section*/) { return nullptr; }
+    virtual QWidget* viewForFooterInSection(TableView&, int /*section*/) { return nullptr; }
 };
 
 // One batch of changes, given after the data source already shows the new rows: deletions and

@@ -1,0 +1,20 @@
+#include "platform/ui/CollectionViewLayout.h"
+
+#include "platform/ui/CollectionView.h"
+
+namespace platform {
+
+bool CollectionViewLayout::shouldInvalidateLayoutForBoundsChange(const QRect& newBounds) const {
+    return newBounds.width() != collectionViewBounds().width();
+}
+
+void CollectionViewLayout::invalidateLayout() {
+    if (collectionView_)
+        collectionView_->layoutInvalidated();
+}
+
+QRect CollectionViewLayout::collectionViewBounds() const {
+    return collectionView_ ? collectionView_->bounds() : QRect();
+}
+
+} // namespace platform

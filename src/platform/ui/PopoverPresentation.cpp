@@ -1,0 +1,20 @@
+#include "platform/ui/PopoverPresentation.h"
+
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/Popover.h"
+
+namespace platform {
+
+QWidget* presentPopover(QWidget* content, QWidget* anchorWidget, const QRect& anchorRect) {
+    QWidget* window = anchorWidget->window();
+    if (window->width() < kCompactWidth) {
+        auto* sheet = new BottomSheet(content, window);
+        sheet->present();
+        return sheet;
+    }
+    auto* popover = new Popover(content, window);
+    popover->showAt(QRect(anchorWidget->mapToGlobal(anchorRect.topLeft()), anchorRect.size()));
+    return popover;
+}
+
+} // namespace platform

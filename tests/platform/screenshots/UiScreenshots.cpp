@@ -1,0 +1,256 @@
+// Renders the UI kit's visible pieces to PNG files, light and dark, for the eye: a popover with its
+// arrow, a bottom sheet, a collection grid and a waterfall, the growing input with its placeholder
+// and with text, and a table with section headers.
+// Usage: nuvra-ui-screenshots [output folder]   (default: <build>/ui-screenshots)
+
+#include "platform/ui/BottomSheet.h"
+#include "platform/ui/CHTCollectionViewWaterfallLayout.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/CollectionViewGridLayout.h"
+#include "platform/ui/GrowingTextEdit.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+QString gOut;
+
+QPalette paletteFor(bool dark) {
+    QPalette palette;
+    const QColor window = dark ? QColor(0x15, 0x20, 0x2b) : QColor(0xff, 0xff, 0xff);
+    const QColor text = dark ? QColor(0xe7, 0xe9, 0xea) : QColor(0x0f, 0x14, 0x19);
+    const QColor raised = dark ? QColor(0x22, 0x30, 0x3c) : QColor(0xf5, 0xf8, 0xfa);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, window);
+    palette.setColor(QPalette::AlternateBase, raised);
+    palette.setColor(QPalette::Button, raised);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Mid, dark ? QColor(0x38, 0x44, 0x4d) : QColor(0xcf, 0xd9, 0xde));
+    palette.setColor(QPalette::PlaceholderText, dark ? QColor(0x8b, 0x98, 0xa5) : QColor(0x53, 0x64, 0x71));
+    palette.setColor(QPalette::Highlight, QColor(0x1d, 0x9b, 0xf0));
+    return palette;
+}
+
+void save(QWidget& scene, const QString& name, bool dark, const QPixmap& overlay = {}, QPoint overlayAt = {}) {
+    QPixmap shot = scene.grab();
+    if (!overlay.isNull()) {
+        QPainter painter(&shot);
+        painter.drawPixmap(overlayAt, overlay);
+    }
+    const QString path = gOut + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    if (!shot.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+// A tile painted in one colour with its number.
+class ColourTile : public CollectionViewCell {
+public:
+    ColourTile() : CollectionViewCell(QStringLiteral("tile")) {}
+    QColor colour;
+    int number = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(colour);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(number));
+        CollectionViewCell::paintEvent(event);
+    }
+};
+
+class Pictures : public CollectionViewDataSource, public CollectionViewDelegate, public CHTCollectionViewDelegateWaterfallLayout {
+public:
+    int numberOfItems(const CollectionView&, int) const override { return 24; }
+    CollectionViewCell* cellForItem(CollectionView& view, IndexPath path) override {
+        auto* tile = static_cast<ColourTile*>(view.dequeueReusableCell(QStringLiteral("tile")));
+        tile->colour = QColor::fromHsv((path.row * 37) % 360, 120, 200);
+        tile->number = path.row + 1;
+        return tile;
+    }
+    QSizeF sizeForItemAtIndexPath(CollectionView&, CHTCollectionViewWaterfallLayout&, IndexPath path) override {
+        static const qreal ratios[] = {1.0, 1.5, 0.6, 1.2, 0.8, 1.8, 0.7};
+        return QSizeF(1, ratios[path.row % 7]);
+    }
+};
+
+void collections(bool dark) {
+    Pictures pictures;
+    for (const bool waterfall : {false, true}) {
+        std::unique_ptr<CollectionViewLayout> layout;
+        if (waterfall) {
+            auto cht = std::make_unique<CHTCollectionViewWaterfallLayout>();
+            cht->setColumnCount(2);
+            cht->setSectionInset(QMarginsF(8, 8, 8, 8));
+            layout = std::move(cht);
+        } else {
+            auto grid = std::make_unique<CollectionViewGridLayout>();
+            grid->setItemSize({96, 96});
+            grid->setMinimumInteritemSpacing(6);
+            grid->setMinimumLineSpacing(6);
+            grid->setSectionInset(QMarginsF(8, 8, 8, 8));
+            layout = std::move(grid);
+        }
+        CollectionView view(std::move(layout));
+        view.setPalette(paletteFor(dark));
+        view.registerCell(QStringLiteral("tile"), [] { return new ColourTile; });
+        view.setDelegate(&pictures);
+        view.setDataSource(&pictures);
+        view.resize(330, 480);
+        view.show();
+        QCoreApplication::processEvents();
+        save(view, waterfall ? QStringLiteral("collection-waterfall") : QStringLiteral("collection-grid"), dark);
+    }
+}
+
+void popover(bool dark) {
+    QWidget host;
+    host.setPalette(paletteFor(dark));
+    host.setAutoFillBackground(true);
+    host.resize(640, 300);
+    auto* anchor = new QPushButton(QStringLiteral("Share"), &host);
+    anchor->setGeometry(260, 30, 100, 32);
+    host.show();
+    QCoreApplication::processEvents();
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    for (const char* title : {"Copy text", "Copy link", "Open in browser"})
+        layout->addWidget(new QPushButton(QString::fromLatin1(title)));
+    auto* panel = new Popover(content, &host);
+    panel->setPalette(paletteFor(dark));
+    panel->showAt(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()));
+    QCoreApplication::processEvents();
+    save(host, QStringLiteral("popover"), dark, panel->grab(), panel->pos() - host.mapToGlobal(QPoint(0, 0)));
+    panel->close();
+}
+
+void sheet(bool dark) {
+    QWidget window;
+    window.setPalette(paletteFor(dark));
+    window.setAutoFillBackground(true);
+    window.resize(380, 560);
+    auto* layout = new QVBoxLayout(&window);
+    auto* body = new QLabel(QStringLiteral("A compact window: popovers come up from the bottom."));
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    layout->addStretch();
+    window.show();
+    auto* content = new QWidget;
+    auto* buttons = new QVBoxLayout(content);
+    for (const char* title : {"Copy text", "Copy link", "Save as…", "Open in browser"})
+        buttons->addWidget(new QPushButton(QString::fromUtf8(title)));
+    auto* bottom = new BottomSheet(content, &window);
+    bottom->present();
+    QCoreApplication::processEvents();
+    save(window, QStringLiteral("bottom-sheet"), dark);
+}
+
+void editors(bool dark) {
+    QWidget bar;
+    bar.setPalette(paletteFor(dark));
+    bar.setAutoFillBackground(true);
+    bar.resize(380, 200);
+    auto* layout = new QVBoxLayout(&bar);
+    QFont font = bar.font();
+    font.setPixelSize(17);
+    const TextAttributes placeholderAttributes{font, paletteFor(dark).color(QPalette::PlaceholderText), 0};
+    auto* empty = new GrowingTextEdit;
+    empty->setFont(font);
+    empty->setPlaceholder(AttributedText(QStringLiteral("Direct message"), placeholderAttributes));
+    empty->setMaximumLineCount(4);
+    auto* typed = new GrowingTextEdit;
+    typed->setFont(font);
+    typed->setPlaceholder(AttributedText(QStringLiteral("Direct message"), placeholderAttributes));
+    typed->setMaximumLineCount(4);
+    typed->setPlainText(QStringLiteral("It grows with its text,\nline by line,\nup to four lines before it scrolls."));
+    layout->addWidget(empty);
+    layout->addWidget(typed);
+    layout->addStretch();
+    bar.show();
+    QCoreApplication::processEvents();
+    save(bar, QStringLiteral("growing-editor"), dark);
+}
+
+class SectionCell : public TableViewCell {
+public:
+    SectionCell() : TableViewCell(QStringLiteral("row")) {
+        label = new QLabel(this);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 0, 16, 0);
+        layout->addWidget(label);
+    }
+    int preferredHeight(int) const override { return 44; }
+    QLabel* label;
+};
+
+class Sections : public TableViewDataSource, public TableViewDelegate {
+public:
+    int numberOfSections(const TableView&) const override { return 3; }
+    int numberOfRows(const TableView&, int section) const override { return 3 + section; }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* cell = static_cast<SectionCell*>(table.dequeueReusableCell(QStringLiteral("row")));
+        cell->label->setText(QStringLiteral("Row %1 of section %2").arg(path.row + 1).arg(path.section + 1));
+        return cell;
+    }
+    int heightForHeaderInSection(const TableView&, int) const override { return 28; }
+    QWidget* viewForHeaderInSection(TableView& table, int section) override {
+        auto* label = new QLabel(QStringLiteral("  SECTION %1").arg(section + 1));
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::AlternateBase);
+        label->setPalette(table.palette());
+        return label;
+    }
+};
+
+void sections(bool dark) {
+    Sections source;
+    TableView table;
+    table.setPalette(paletteFor(dark));
+    table.registerCell(QStringLiteral("row"), [] { return new SectionCell; });
+    table.setDelegate(&source);
+    table.setDataSource(&source);
+    table.resize(360, 480);
+    table.show();
+    QCoreApplication::processEvents();
+    table.selectRow(IndexPath{1, 1});
+    save(table, QStringLiteral("table-sections"), dark);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication app(argc, argv);
+    gOut = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_UI_SCREENSHOT_DIR);
+    QDir().mkpath(gOut);
+    setReducedMotionOverride(true); // everything at rest when grabbed
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(paletteFor(dark));
+        collections(dark);
+        popover(dark);
+        sheet(dark);
+        editors(dark);
+        sections(dark);
+    }
+    return 0;
+}

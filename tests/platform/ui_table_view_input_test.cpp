@@ -1,0 +1,153 @@
+#include "TableViewTestSource.h"
+
+#include <QPointingDevice>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct InputFixture : ::testing::Test {
+    void SetUp() override {
+        source.fill(2, 20);
+        table.registerCell(QStringLiteral("row"), [] { return new FixedHeightCell; });
+        table.setDelegate(&source);
+        table.setDataSource(&source);
+        table.resize(300, 400);
+        table.show();
+        table.setFocus();
+        QCoreApplication::processEvents();
+    }
+    QString selectedId() const {
+        const auto path = table.selectedRow();
+        return path ? table.identifierForRow(*path) : QString();
+    }
+    bool fullyVisible(IndexPath path) const {
+        return table.viewport()->rect().contains(table.rectForRow(path));
+    }
+    SectionRowsSource source;
+    TableView table;
+};
+
+} // namespace
+
+TEST_F(InputFixture, KeysMoveTheSelectionAcrossSectionsAndReturnOpensIt) {
+    struct Step {
+        Qt::Key key;
+        const char* expected;
+    };
+    // Rows of a section: 30, 40, 50 repeating; a page is 400 pixels.
+    const Step steps[] = {
+        {Qt::Key_Down, "s0r0"},     // no selection yet: the first row
+        {Qt::Key_Down, "s0r1"},
+        {Qt::Key_Up, "s0r0"},
+        {Qt::Key_Up, "s0r0"},       // stays at the top
+        {Qt::Key_End, "s1r19"},     // the last row, scrolled into view
+        {Qt::Key_Down, "s1r19"},
+        {Qt::Key_Home, "s0r0"},
+        {Qt::Key_PageDown, "s0r10"}, // 400 pixels below row 0's top: rows 0..9 are 400 pixels
+        {Qt::Key_PageDown, "s1r0"},  // and on into the next section
+        {Qt::Key_PageUp, "s0r10"},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&table, step.key);
+        EXPECT_EQ(selectedId(), QString::fromLatin1(step.expected)) << "after key " << step.key;
+        EXPECT_TRUE(fullyVisible(*table.selectedRow())) << "the selected row is scrolled into view";
+    }
+    EXPECT_TRUE(source.opened.isEmpty()) << "moving the selection opens nothing";
+    QTest::keyClick(&table, Qt::Key_Return);
+    ASSERT_EQ(source.opened.size(), 1);
+    EXPECT_EQ(source.opened.first(), (IndexPath{0, 10}));
+    QTest::keyClick(&table, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(source.opened.size(), 2);
+}
+
+TEST_F(InputFixture, KeysSkipRowsThatCannotBeSelected) {
+    source.unselectable = {QStringLiteral("s0r1"), QStringLiteral("s0r2"), QStringLiteral("s0r0")};
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(selectedId(), QStringLiteral("s0r3"));
+    QTest::keyClick(&table, Qt::Key_Up);
+    EXPECT_EQ(selectedId(), QStringLiteral("s0r3")) << "nothing selectable above";
+    QTest::keyClick(&table, Qt::Key_Home);
+    EXPECT_EQ(selectedId(), QStringLiteral("s0r3"));
+}
+
+TEST_F(InputFixture, ReturnWithoutSelectionOpensNothing) {
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_TRUE(source.opened.isEmpty());
+}
+
+namespace {
+
+// Drags from the centre of one row to a viewport point with real mouse events.
+void drag(QWidget* viewport, QPoint from, QPoint to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    const int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+    }
+}
+
+} // namespace
+
+TEST_F(InputFixture, DraggingARowMovesItWithinItsSection) {
+    table.setReorderingEnabled(true);
+    // Row 1 (30..70) dragged down until its centre (155) passes row 3's centre (120..150: 135).
+    const QRect row1 = table.rectForRow({0, 1});
+    drag(table.viewport(), row1.center(), row1.center() + QPoint(0, 105));
+    EXPECT_TRUE(table.isReordering());
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, row1.center() + QPoint(0, 105));
+    EXPECT_FALSE(table.isReordering());
+    ASSERT_EQ(source.moves.size(), 1);
+    EXPECT_EQ(source.moves.first(), std::make_pair(IndexPath{0, 1}, IndexPath{0, 3}));
+    EXPECT_EQ(table.identifierForRow({0, 3}), QStringLiteral("s0r1"));
+    EXPECT_EQ(table.cellForRow({0, 3})->objectName(), QStringLiteral("s0r1"));
+    EXPECT_EQ(table.cellForRow({0, 3})->geometry(), table.rectForRow({0, 3}));
+    EXPECT_TRUE(source.opened.isEmpty()) << "a drag is not a click";
+
+    // Dragged far above the top, a row lands first in its section.
+    const QRect row5 = table.rectForRow({0, 5});
+    drag(table.viewport(), row5.center(), QPoint(row5.center().x(), -300));
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(row5.center().x(), -300));
+    EXPECT_EQ(source.moves.last(), std::make_pair(IndexPath{0, 5}, IndexPath{0, 0}));
+    EXPECT_EQ(table.identifierForRow({0, 0}), QStringLiteral("s0r5"));
+}
+
+TEST_F(InputFixture, ADragThatIsCancelledOrNotAllowedMovesNothing) {
+    table.setReorderingEnabled(true);
+    const QRect row2 = table.rectForRow({0, 2});
+    drag(table.viewport(), row2.center(), row2.center() + QPoint(0, 120));
+    ASSERT_TRUE(table.isReordering());
+    QTest::keyClick(&table, Qt::Key_Escape);
+    EXPECT_FALSE(table.isReordering());
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, row2.center() + QPoint(0, 120));
+    EXPECT_TRUE(source.moves.isEmpty());
+    EXPECT_EQ(table.cellForRow({0, 2})->geometry(), row2) << "the lifted cell goes back";
+
+    source.rowsMovable = false;
+    drag(table.viewport(), row2.center(), row2.center() + QPoint(0, 120));
+    EXPECT_FALSE(table.isReordering());
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, row2.center() + QPoint(0, 120));
+    EXPECT_TRUE(source.moves.isEmpty());
+
+    table.setReorderingEnabled(false);
+    source.rowsMovable = true;
+    drag(table.viewport(), row2.center(), row2.center() + QPoint(0, 120));
+    EXPECT_FALSE(table.isReordering());
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, row2.center() + QPoint(0, 120));
+    EXPECT_TRUE(source.moves.isEmpty());
+}
+
+TEST_F(InputFixture, ATouchTapSelectsAndOpensTheRow) {
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    const QRect row4 = table.rectForRow({0, 4});
+    QTest::touchEvent(table.viewport(), screen).press(0, row4.center());
+    QTest::touchEvent(table.viewport(), screen).release(0, row4.center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(source.opened.size(), 1);
+    EXPECT_EQ(source.opened.first(), (IndexPath{0, 4}));
+    EXPECT_EQ(selectedId(), QStringLiteral("s0r4"));
+}
