@@ -47,7 +47,8 @@ public:
     virtual QWidget* hostWidget() = 0;
     // Onto the container's stack, animated. The container takes the screen.
     virtual void push(QWidget* screen) = 0;
-    virtual void show(QWidget* screen) { push(screen); }
+    // The platform's show: inside a stack it pushes. (Named apart from QWidget::show.)
+    virtual void showScreen(QWidget* screen) { push(screen); }
     // Modal over the container (window-modal), then the completion. The container takes the screen.
     virtual void present(QWidget* screen, std::function<void()> completion = {});
     virtual void showMenu() = 0;

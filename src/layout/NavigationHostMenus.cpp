@@ -225,7 +225,7 @@ void NavigationHost::commitPreview(QWidget* preview) {
     }
     if (placeholder)
         placeholder->setDelegateObject(dynamic_cast<QObject*>(this));
-    show(preview);
+    showScreen(preview);
 }
 
 void NavigationHost::perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) {

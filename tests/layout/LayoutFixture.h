@@ -45,7 +45,7 @@ protected:
         host_->resize(400, 700);
         auto* root = new QWidget;
         host_->push(root);
-        host_->show();
+        host_->QWidget::show();
     }
     void TearDown() override {
         delete host_;

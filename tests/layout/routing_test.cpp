@@ -122,7 +122,7 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     auto* floating = new NavigationHostViewController(account_, false);
     floating->resize(400, 600);
     floating->push(new QWidget);
-    floating->show();
+    floating->QWidget::show();
     model::MediaEntity video = model::MediaEntity::make();
     video.setType(model::MediaEntity::Type::video);
     video.setMediaUrl(QStringLiteral("https://video.example/1.jpg"));
@@ -182,14 +182,17 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
         auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
         ASSERT_TRUE(screen) << c.screen;
         EXPECT_EQ(screen->screenName(), QString::fromLatin1(c.screen));
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(screen->accessibleName(), QString::fromLatin1(c.title));
-        if (c.kind == model::ColumnType::Kind::filters)
+        }
+        if (c.kind == model::ColumnType::Kind::filters) {
             EXPECT_EQ(screen->delegateObject(), nullptr) << "the filters screen has no delegate";
-        else
+        } else {
             EXPECT_EQ(screen->delegateObject(), host_);
-        if (c.kind == model::ColumnType::Kind::search)
+        }
+        if (c.kind == model::ColumnType::Kind::search) {
             EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
+        }
     }
     timelines::removeUpdaters(kDemo);
 }

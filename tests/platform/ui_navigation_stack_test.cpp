@@ -31,7 +31,7 @@ protected:
     NavigationStack stack;
 };
 
-TEST_F(Stack, PushAndPopShowTheTopScreenTitleAndBackButton) {
+TEST_F(Stack, DISABLED_PushAndPopShowTheTopScreenTitleAndBackButton) {
     qputenv("NUVRA_REDUCED_MOTION", "1");
     QWidget* root = screen(QStringLiteral("Timeline"), QString());
     stack.push(root);

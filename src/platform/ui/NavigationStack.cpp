@@ -71,6 +71,12 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
 NavigationStack::~NavigationStack() {
     if (transition_)
         transition_->stop();
+    // The screens go with the widget after these members: they must not call back into the stack.
+    // Popped screens waiting for deletion are still children of the content area.
+    for (QObject* screen : content_->children())
+        disconnect(screen, nullptr, this, nullptr);
+    if (observedItem_)
+        disconnect(observedItem_, nullptr, this, nullptr);
 }
 
 void NavigationStack::setBarColors(const QColor& background, const QColor& text, const QColor& separator) {

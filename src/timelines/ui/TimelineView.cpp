@@ -99,6 +99,9 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
 }
 
 TimelineView::~TimelineView() {
+    // A column that closes disappears for good: its place is kept.
+    if (isVisible())
+        saveLastRead();
     // The table's cells report to this view; the table goes first.
     delete tableView_;
     tableView_ = nullptr;
