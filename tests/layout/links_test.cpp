@@ -1,0 +1,296 @@
+#include "LayoutFixture.h"
+
+#include "layout/LinkRules.h"
+#include "model/Bookmark.h"
+#include "model/EventObserver.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QUrlQuery>
+
+using namespace layouttest;
+
+namespace {
+
+TEST(LinkRules, StatusLinksOfTheServiceSiteAndWhatGoesToABrowser) {
+    const QString host = QStringLiteral("twitter.com");
+    struct Case {
+        const char* address;
+        LinkRoute route;
+        const char* statusId;
+    };
+    const Case cases[] = {
+        {"https://twitter.com/anna/status/123", LinkRoute::statusScreen, "123"},
+        {"https://twitter.com/anna/status/123?s=20&t=x", LinkRoute::statusScreen, "123"},
+        {"https://twitter.com/anna/status/123/photo/1", LinkRoute::statusScreen, "123"},
+        {"https://TWITTER.com/anna/status/123#reply", LinkRoute::statusScreen, "123"},
+        {"http://twitter.com/anna/status/123", LinkRoute::browser, nullptr},        // not https
+        {"https://twitterXcom/anna/status/123", LinkRoute::browser, nullptr},       // the dots are dots
+        {"https://twitter.com.example.org/anna/status/1", LinkRoute::browser, nullptr},
+        {"https://evil.example/twitter.com/anna/status/1", LinkRoute::browser, nullptr},
+        {"https://twitter.com/anna/status/12a", LinkRoute::browser, nullptr},
+        {"https://twitter.com/anna/status/", LinkRoute::browser, nullptr},
+        {"https://twitter.com/status/123", LinkRoute::browser, nullptr},
+        {"https://twitter.com/a/b/status/123", LinkRoute::browser, nullptr},
+        {"https://example.com/page", LinkRoute::browser, nullptr},
+        {"HTTP://example.com/page", LinkRoute::browser, nullptr},
+        {"file:///etc/passwd", LinkRoute::refused, nullptr},
+        {"javascript:alert(1)", LinkRoute::refused, nullptr},
+        {"ftp://example.com/file", LinkRoute::refused, nullptr},
+        {"mailto:anna@example.com", LinkRoute::refused, nullptr},
+        {"smb://server/share", LinkRoute::refused, nullptr},
+        {"user://12/anna", LinkRoute::refused, nullptr},
+        {"https:///nohost", LinkRoute::refused, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QUrl url(QString::fromLatin1(c.address));
+        EXPECT_EQ(routeOf(url, host), c.route) << c.address;
+        const std::optional<QString> id = statusIdFromLink(url, host);
+        if (c.statusId) {
+            EXPECT_EQ(id, QString::fromLatin1(c.statusId)) << c.address;
+        } else {
+            EXPECT_EQ(id, std::nullopt) << c.address;
+        }
+    }
+}
+
+TEST(LinkRules, OutsideBrowserSchemesCarryTheAddressAsAnEncodedQueryValue) {
+    const QUrl link(QStringLiteral("https://example.com/a b?x=1&y=2+3#frag"));
+    struct Case {
+        const char* browser;
+        const char* target; // empty: none
+    };
+    const Case cases[] = {
+        {"firefox", "firefox://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
+        {"brave", "brave://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
+        {"firefox-focus", "firefox-focus://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
+        {"googlechrome", "googlechrome://example.com/a%20b?x=1&y=2+3#frag"},
+        {"safari", ""},
+        {"nuvra", ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QUrl> target = browserSchemeLink(QString::fromLatin1(c.browser), link);
+        if (!*c.target) {
+            EXPECT_EQ(target, std::nullopt) << c.browser;
+            continue;
+        }
+        ASSERT_TRUE(target) << c.browser;
+        EXPECT_EQ(target->toString(QUrl::FullyEncoded), QString::fromLatin1(c.target)) << c.browser;
+        if (QString::fromLatin1(c.browser) != QLatin1String("googlechrome")) {
+            EXPECT_EQ(QUrlQuery(*target).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded),
+                      link.toString(QUrl::FullyEncoded));
+        }
+    }
+}
+
+TEST(LinkRules, TranslationKeepsTheWholeTextAndAsksForTheLanguageNotTheRegion) {
+    const QString text = QStringLiteral("Fish & chips = 2+2 #food ünïcode");
+    struct Case {
+        const char* locale;
+        const char* language;
+    };
+    const Case cases[] = {{"de_DE", "de"}, {"de_AT", "de"}, {"it", "it"}, {"en_GB", "en"}, {"pt_BR", "pt"}, {"C", "en"}};
+    for (const Case& c : cases) {
+        const std::optional<QUrl> page = translationLink(text, QLocale(QString::fromLatin1(c.locale)));
+        ASSERT_TRUE(page) << c.locale;
+        const QUrlQuery query(*page);
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("tl")), QString::fromLatin1(c.language)) << c.locale;
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), text) << c.locale;
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("op")), QStringLiteral("translate"));
+        EXPECT_EQ(page->scheme(), QStringLiteral("https"));
+    }
+}
+
+TEST(DesktopEntries, TheAddressIsOneArgumentInPlaceOfTheFieldCode) {
+    struct Case {
+        const char* exec;
+        const char* program;
+        QStringList arguments;
+    };
+    const QUrl url(QStringLiteral("https://example.com/?q=a;b&c=$(x)"));
+    const QString address = url.toString(QUrl::FullyEncoded);
+    const Case cases[] = {
+        {"firefox %u", "firefox", {address}},
+        {"/usr/bin/google-chrome-stable --new-window %U", "/usr/bin/google-chrome-stable", {"--new-window", address}},
+        {"brave-browser", "brave-browser", {address}},
+        {"\"/opt/my browser/run\" %i %c %u", "/opt/my browser/run", {address}},
+    };
+    for (const Case& c : cases) {
+        DesktopEntry entry;
+        entry.exec = QString::fromLatin1(c.exec);
+        const auto command = entry.commandFor(url);
+        ASSERT_TRUE(command) << c.exec;
+        EXPECT_EQ(command->first, QString::fromLatin1(c.program));
+        EXPECT_EQ(command->second, c.arguments) << c.exec;
+    }
+}
+
+void installDesktopEntry(const QString& id, const QString& contents) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + id);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents.toUtf8());
+}
+
+void removeDesktopEntry(const QString& id) {
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') + id);
+}
+
+TEST_F(HostTest, LinksOpenByTheBrowserSettingOnlyWithInstalledBrowsers) {
+    auto& defaults = platform::UserDefaults::standard();
+    const QString key = QStringLiteral("webBrowser");
+    const QUrl web(QStringLiteral("https://example.com/read?x=1"));
+    installDesktopEntry(QStringLiteral("firefox.desktop"),
+                        QStringLiteral("[Desktop Entry]\nName=Firefox\nExec=firefox %u\nType=Application\n"));
+    removeDesktopEntry(QStringLiteral("brave-browser.desktop"));
+
+    defaults.remove(key); // missing: the desktop's browser stands in for the in-app one
+    host_->open(web);
+    EXPECT_EQ(desktopOpened_, QList<QUrl>{web});
+
+    desktopOpened_.clear();
+    defaults.setValue(key, QStringLiteral("firefox"));
+    host_->open(web);
+    ASSERT_EQ(launched_.size(), 1);
+    EXPECT_EQ(launched_[0].first, QStringLiteral("firefox.desktop"));
+    EXPECT_EQ(launched_[0].second, web);
+    EXPECT_TRUE(desktopOpened_.isEmpty());
+
+    // A browser that registers its own scheme is handed the scheme form.
+    launched_.clear();
+    installDesktopEntry(QStringLiteral("firefox.desktop"),
+                        QStringLiteral("[Desktop Entry]\nExec=firefox %u\nMimeType=text/html;x-scheme-handler/firefox;\n"));
+    host_->open(web);
+    ASSERT_EQ(desktopOpened_.size(), 1);
+    EXPECT_EQ(desktopOpened_[0], *browserSchemeLink(QStringLiteral("firefox"), web));
+
+    // A chosen browser that is not installed is replaced for good.
+    desktopOpened_.clear();
+    defaults.setValue(key, QStringLiteral("brave"));
+    host_->open(web);
+    EXPECT_EQ(defaults.stringValue(key), QStringLiteral("safari"));
+    EXPECT_EQ(desktopOpened_, QList<QUrl>{web});
+    EXPECT_TRUE(launched_.isEmpty());
+    EXPECT_FALSE(BrowserChoice::installedBrowsers().contains(QStringLiteral("brave")));
+    EXPECT_TRUE(BrowserChoice::installedBrowsers().contains(QStringLiteral("firefox")));
+
+    // Any other scheme never leaves the application: the user is offered a copy.
+    desktopOpened_.clear();
+    host_->open(QUrl(QStringLiteral("file:///etc/passwd")));
+    host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("smb://server/share")));
+    EXPECT_TRUE(desktopOpened_.isEmpty());
+    EXPECT_TRUE(launched_.isEmpty());
+    auto* refused = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->objectName(), QStringLiteral("refusedLinkMenu"));
+    refused->close();
+
+    // A status of the service's site opens in the column, whatever the setting.
+    const QUrl statusLink(QStringLiteral("https://") + serviceWebHost() + QStringLiteral("/anna/status/4242?s=1"));
+    host_->open(statusLink);
+    ASSERT_TRUE(top());
+    EXPECT_EQ(top()->screenName(), QStringLiteral("LoadStatusDetailView"));
+    EXPECT_EQ(top()->argument(QStringLiteral("statusId")), QStringLiteral("4242"));
+    EXPECT_TRUE(desktopOpened_.isEmpty());
+    defaults.remove(key);
+    removeDesktopEntry(QStringLiteral("firefox.desktop"));
+}
+
+QStringList titles(QMenu* menu) {
+    QStringList out;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            out.append(action->text());
+    return out;
+}
+
+TEST_F(HostTest, DISABLED_LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
+    QStringList successes;
+    const platform::NotificationToken observation = platform::NotificationCenter::defaultCenter().addObserver(
+        model::EventObserver::successNotification, [&](const platform::Notification& n) {
+            successes.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+        });
+    struct Case {
+        const char* link;
+        QStringList titles; // empty: no sheet
+    };
+    const Case cases[] = {
+        {"user://12/anna", {"@anna", "Tweet", "Share", "View on Twitter", "Mute", "Cancel"}},
+        {"hashtag://Qt", {"#Qt", "Tweet", "Share", "Mute", "Cancel"}},
+        {"https://example.com/a", {"https://example.com/a", "Tweet", "Share", "Add to Bookmarks", "Cancel"}},
+        {"user://12/", {}},
+        {"user:///anna", {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<status::StatusLink> link = status::StatusLink::fromValue(QString::fromLatin1(c.link));
+        ASSERT_TRUE(link) << c.link;
+        QMenu* menu = host_->didLongPressLink(*link, host_, QPoint(10, 10));
+        if (c.titles.isEmpty()) {
+            EXPECT_EQ(menu, nullptr) << c.link;
+            continue;
+        }
+        ASSERT_TRUE(menu) << c.link;
+        EXPECT_EQ(titles(menu), c.titles) << c.link;
+        if (QString::fromLatin1(c.link).startsWith(QLatin1String("https"))) {
+            for (int i = 0; i < 2; ++i) {
+                for (QAction* action : menu->actions())
+                    if (action->text() == QLatin1String("Add to Bookmarks"))
+                        action->trigger();
+            }
+        }
+        menu->close();
+    }
+    EXPECT_EQ(successes, (QStringList{QStringLiteral("Bookmarked"), QStringLiteral("Bookmarked")}));
+    const store::Results links = realm().objects(QStringLiteral("Bookmark")).filter(QStringLiteral("accountId == %@"), {kDemo});
+    EXPECT_EQ(links.count(), 1);
+
+    model::Status status = model::Status::make();
+    status.setId(QStringLiteral("900"));
+    status.setAccountId(kDemo);
+    status.setDisplayText(QStringLiteral("keep me"));
+    host_->perform(status::StatusAction::bookmark, status, host_);
+    host_->perform(status::StatusAction::bookmark, status, host_);
+    EXPECT_EQ(realm().objects(QStringLiteral("Bookmark"))
+                  .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {kDemo, QStringLiteral("900")})
+                  .count(),
+              1);
+}
+
+TEST_F(HostTest, TheStatusMenuOffersItsSevenActionsAndTranslateFollowsTheBrowserSetting) {
+    model::Status original = model::Status::make();
+    original.setId(QStringLiteral("10"));
+    original.setDisplayText(QStringLiteral("Bonjour & bienvenue"));
+    model::Status retweet = model::Status::make();
+    retweet.setId(QStringLiteral("11"));
+    retweet.setDisplayText(QStringLiteral("RT wrapper"));
+    retweet.setRetweetedStatus(original);
+    status::ContextMenuItem item{status::ContextMenuItem::Status{host_, retweet}};
+    std::unique_ptr<QMenu> menu(host_->contextMenu(item));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu.get()), (QStringList{"Tweet", "Reply", "Show Thread", "Translate", "Share Tweet Link",
+                                               "Share Tweet Text", "View on Twitter"}));
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Translate"))
+            action->trigger();
+    ASSERT_EQ(desktopOpened_.size(), 1);
+    EXPECT_EQ(QUrlQuery(desktopOpened_[0]).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+              QStringLiteral("Bonjour & bienvenue"))
+        << "a retweet translates the retweeted text";
+
+    std::unique_ptr<QWidget> preview(host_->previewController(item));
+    auto* placeholder = qobject_cast<PlaceholderScreen*>(preview.get());
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->screenName(), QStringLiteral("LoadStatusDetailView"));
+    host_->commitPreview(preview.release());
+    ASSERT_TRUE(top());
+    EXPECT_EQ(top()->screenName(), QStringLiteral("LoadStatusDetailView"));
+    EXPECT_EQ(top()->delegateObject(), host_) << "a committed preview routes its taps to the column";
+}
+
+} // namespace

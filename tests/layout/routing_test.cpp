@@ -1,0 +1,200 @@
+#include "LayoutFixture.h"
+
+#include "layout/ColumnViewControllerFactory.h"
+#include "layout/NavigationHostViewController.h"
+#include "model/DirectMessageEvent.h"
+#include "timelines/TimelineUpdaters.h"
+#include "timelines/ui/TimelineView.h"
+
+#include <QDialog>
+
+using namespace layouttest;
+
+namespace {
+
+model::User user(const QString& id, const QString& screenName) {
+    model::User made = model::User::make();
+    made.setId(id);
+    made.setScreenName(screenName);
+    made.setName(screenName.toUpper());
+    return made;
+}
+
+model::Status status(const QString& id) {
+    model::Status made = model::Status::make();
+    made.setId(id);
+    made.setAccountId(kDemo);
+    made.setUser(user(QStringLiteral("7"), QStringLiteral("anna")));
+    return made;
+}
+
+TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
+    const model::User anna = user(QStringLiteral("7"), QStringLiteral("anna"));
+    model::TwitterList list = model::TwitterList::make();
+    list.setId(QStringLiteral("55"));
+    struct Route {
+        const char* what;
+        std::function<void(NavigationHost&)> open;
+        const char* screen;
+        QVariantMap arguments;
+    };
+    const QList<Route> routes = {
+        {"status", [](NavigationHost& h) { h.showStatus(status(QStringLiteral("123"))); }, "LoadStatusDetailView",
+         {{"statusId", "123"}}},
+        {"status id", [](NavigationHost& h) { h.showStatus(QStringLiteral("9")); }, "LoadStatusDetailView", {{"statusId", "9"}}},
+        {"user", [&](NavigationHost& h) { h.showUser(anna); }, "LoadUserProfileView",
+         {{"screenName", "anna"}, {"userId", "7"}, {"docked", true}}},
+        {"screen name", [](NavigationHost& h) { h.showUser(QStringLiteral("bob")); }, "LoadUserProfileView",
+         {{"screenName", "bob"}, {"docked", true}}},
+        {"search", [](NavigationHost& h) { h.showSearch(QStringLiteral("#qt")); }, "SearchResultView", {{"query", "#qt"}}},
+        {"thread", [](NavigationHost& h) { h.showThread(status(QStringLiteral("5"))); }, "ThreadViewController",
+         {{"statusId", "5"}}},
+        {"conversation", [&](NavigationHost& h) { h.showConversation(anna); }, "ConversationViewController",
+         {{"screenName", "anna"}, {"userId", "7"}}},
+        {"message", [&](NavigationHost& h) { h.sendMessage(anna); }, "ConversationViewController",
+         {{"screenName", "anna"}, {"userId", "7"}}},
+        {"members", [&](NavigationHost& h) { h.showMembers(list); }, "UserListView", {{"type", "members"}, {"listId", "55"}}},
+        {"retweeters", [](NavigationHost& h) { h.showRetweeters(status(QStringLiteral("8"))); }, "UserListView",
+         {{"type", "retweeters"}, {"statusId", "8"}}},
+        {"followers", [&](NavigationHost& h) { h.showFollowers(anna); }, "UserListView", {{"type", "followers"}, {"userId", "7"}}},
+        {"following", [&](NavigationHost& h) { h.showFollowing(anna); }, "UserListView", {{"type", "following"}, {"userId", "7"}}},
+        {"tweets", [&](NavigationHost& h) { h.showTweets(anna); }, "UserTweetsView", {{"userId", "7"}}},
+        {"mentions", [&](NavigationHost& h) { h.showMentions(anna); }, "UserTimelineView",
+         {{"kind", "mentions"}, {"emptyText", "No tweets"}}},
+        {"likes", [&](NavigationHost& h) { h.showLikes(anna); }, "UserTimelineView", {{"kind", "likes"}, {"emptyText", "No tweets"}}},
+        {"timeline user tap", [&](NavigationHost& h) { h.didSelectUser(nullptr, anna); }, "LoadUserProfileView",
+         {{"screenName", "anna"}}},
+        {"timeline status tap", [](NavigationHost& h) { h.didSelectStatus(nullptr, status(QStringLiteral("77"))); },
+         "LoadStatusDetailView", {{"statusId", "77"}}},
+        {"hashtag link", [](NavigationHost& h) { h.didSelectLink(*status::StatusLink::fromValue(QStringLiteral("hashtag://Qt"))); },
+         "SearchResultView", {{"query", "#Qt"}}},
+        {"user link", [](NavigationHost& h) { h.didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/carol"))); },
+         "LoadUserProfileView", {{"screenName", "carol"}}},
+    };
+    for (const Route& route : routes) {
+        const int before = host_->count();
+        route.open(*host_);
+        ASSERT_EQ(host_->count(), before + 1) << route.what;
+        PlaceholderScreen* screen = top();
+        ASSERT_TRUE(screen) << route.what;
+        EXPECT_EQ(screen->screenName(), QString::fromLatin1(route.screen)) << route.what;
+        for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
+            EXPECT_EQ(screen->argument(it.key()), it.value()) << route.what << " " << it.key().toStdString();
+        EXPECT_EQ(screen->delegateObject(), host_) << route.what;
+        host_->pop(false);
+    }
+    EXPECT_TRUE(activities_.isEmpty());
+}
+
+TEST_F(HostTest, RoutesThatOpenNothing) {
+    host_->didSelectConversationOf(nullptr, status(QStringLiteral("1")));
+    host_->didSelectConversation(model::DirectMessageEvent::make());
+    host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/")));
+    host_->showHeader(user(QStringLiteral("7"), QStringLiteral("anna")));
+    host_->didTapAvatar(nullptr); // the Mac column has no menu
+    EXPECT_EQ(host_->count(), 1);
+    EXPECT_TRUE(activities_.isEmpty());
+}
+
+TEST_F(HostTest, TheMacColumnOpensComposerAndMediaInWindowsOfTheirOwn) {
+    model::MediaEntity photo = model::MediaEntity::make();
+    photo.setType(model::MediaEntity::Type::photo);
+    photo.setMediaUrl(QStringLiteral("https://pbs.example/1.jpg"));
+    host_->reply(status(QStringLiteral("31")));
+    host_->quote(status(QStringLiteral("32")));
+    host_->mention(user(QStringLiteral("7"), QStringLiteral("anna")));
+    host_->didSelectImage(nullptr, 1, {photo, photo});
+    host_->didSelectMedia(nullptr, photo, status(QStringLiteral("3")));
+    ASSERT_EQ(activities_.size(), 5);
+    EXPECT_EQ(activities_[0].activityType, ActivityTypes::compose);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("31"));
+    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::quotingId), QStringLiteral("32"));
+    EXPECT_EQ(activities_[2].userInfo.value(ActivityKeys::initialText), QStringLiteral("@anna "));
+    EXPECT_EQ(activities_[3].activityType, ActivityTypes::gallery);
+    EXPECT_EQ(activities_[3].userInfo.value(ActivityKeys::position).toInt(), 1);
+    EXPECT_EQ(activities_[4].activityType, ActivityTypes::gallery);
+    for (const UserActivity& activity : activities_)
+        EXPECT_EQ(activity.userInfo.value(ActivityKeys::accountId), kDemo);
+    EXPECT_EQ(host_->count(), 1) << "the column's stack does not change";
+}
+
+TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
+    auto* floating = new NavigationHostViewController(account_, false);
+    floating->resize(400, 600);
+    floating->push(new QWidget);
+    floating->QWidget::show();
+    model::MediaEntity video = model::MediaEntity::make();
+    video.setType(model::MediaEntity::Type::video);
+    video.setMediaUrl(QStringLiteral("https://video.example/1.jpg"));
+    model::MediaEntity outside = model::MediaEntity::make();
+    outside.setType(model::MediaEntity::Type::youtube);
+    outside.setExpandedUrl(QStringLiteral("https://www.youtube.com/watch?v=x"));
+    const auto presented = [&] {
+        QStringList names;
+        for (QDialog* sheet : floating->findChildren<QDialog*>(QStringLiteral("presentedSheet")))
+            for (PlaceholderScreen* screen : sheet->findChildren<PlaceholderScreen*>())
+                names.append(screen->screenName());
+        return names;
+    };
+    floating->reply(status(QStringLiteral("31")));
+    floating->showMedia(video, std::nullopt, 12000);
+    floating->showImages({video}, 0);
+    floating->editProfile();
+    floating->showMedia(outside, std::nullopt, std::nullopt);
+    EXPECT_EQ(presented(), (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
+                                        QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController")}));
+    EXPECT_EQ(desktopOpened_, (QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=x"))}))
+        << "a link to an outside video service opens by the browser setting";
+    floating->showUser(QStringLiteral("bob"));
+    EXPECT_EQ(qobject_cast<PlaceholderScreen*>(floating->topScreen())->argument(QStringLiteral("docked")), false);
+    EXPECT_TRUE(activities_.isEmpty());
+    delete floating;
+}
+
+TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
+    struct Case {
+        model::ColumnType::Kind kind;
+        const char* screen; // empty: a timeline view
+        const char* title;
+    };
+    const Case cases[] = {
+        {model::ColumnType::Kind::hometimeline, "", "Timeline"},
+        {model::ColumnType::Kind::mentions, "", "Mentions"},
+        {model::ColumnType::Kind::likes, "", "Likes"},
+        {model::ColumnType::Kind::messages, "MessagesView", nullptr},
+        {model::ColumnType::Kind::search, "SearchView", nullptr},
+        {model::ColumnType::Kind::profile, "LoadUserProfileView", "Nuvra Demo"},
+        {model::ColumnType::Kind::filters, "FiltersViewController", nullptr},
+        {model::ColumnType::Kind::bookmarks, "BookmarksViewController", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> root(makeColumnViewController(*host_, model::ColumnType::plain(c.kind), std::nullopt,
+                                                               account_, FloatingPresentationOption::focusSearchBar));
+        ASSERT_TRUE(root);
+        if (QString::fromLatin1(c.screen).isEmpty()) {
+            auto* timeline = qobject_cast<timelines::ui::TimelineView*>(root.get());
+            ASSERT_TRUE(timeline) << c.title;
+            EXPECT_EQ(timeline->delegate(), static_cast<timelines::ui::TimelineViewDelegate*>(host_));
+            EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
+            EXPECT_TRUE(timeline->docked());
+            continue;
+        }
+        auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
+        ASSERT_TRUE(screen) << c.screen;
+        EXPECT_EQ(screen->screenName(), QString::fromLatin1(c.screen));
+        if (c.title) {
+            EXPECT_EQ(screen->accessibleName(), QString::fromLatin1(c.title));
+        }
+        if (c.kind == model::ColumnType::Kind::filters) {
+            EXPECT_EQ(screen->delegateObject(), nullptr) << "the filters screen has no delegate";
+        } else {
+            EXPECT_EQ(screen->delegateObject(), host_);
+        }
+        if (c.kind == model::ColumnType::Kind::search) {
+            EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
+        }
+    }
+    timelines::removeUpdaters(kDemo);
+}
+
+} // namespace

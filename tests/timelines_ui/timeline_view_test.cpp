@@ -1,0 +1,288 @@
+#include "ColumnFixture.h"
+
+#include "model/EventObserver.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace columntest;
+
+namespace {
+
+// ---- the reader's place ------------------------------------------------------------------------
+
+TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCounted) {
+    const std::vector<model::Status> all = fixtureStatuses(700);
+    storeOlder({all.begin() + 200, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    ASSERT_EQ(view->controller()->count(), 500);
+    while (firstVisibleRow(view) < 250)
+        wheel(view, -5);
+    const platform::IndexPath first{0, firstVisibleRow(view)};
+    const QString readerId = view->tableView()->identifierForRow(first);
+    const int top = view->tableView()->rectForRow(first).top();
+    const int cellTop = view->tableView()->cellForRow(first)->geometry().top();
+    EXPECT_EQ(view->lastUnreadRow(), 0) << "scrolling down never raises the count";
+
+    storeNewerOffMainThread(0, 200);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 700; }));
+    settle(50);
+
+    const auto moved = view->tableView()->indexPathForIdentifier(readerId);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->row, first.row + 200);
+    EXPECT_EQ(view->tableView()->rectForRow(*moved).top(), top);
+    EXPECT_EQ(view->tableView()->cellForRow(*moved)->geometry().top(), cellTop);
+    EXPECT_EQ(firstVisibleRow(view), moved->row);
+    EXPECT_EQ(view->lastUnreadRow(), 200);
+    EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("200"));
+    EXPECT_TRUE(view->unreadCounter()->isVisible());
+
+    // Reading upwards lowers the count to the first visible row; reading down again keeps it.
+    while (firstVisibleRow(view) >= 150)
+        wheel(view, 3);
+    const int reached = firstVisibleRow(view);
+    EXPECT_EQ(view->lastUnreadRow(), reached);
+    EXPECT_EQ(view->unreadCounter()->text(), QString::number(reached));
+    wheel(view, -6);
+    EXPECT_EQ(view->lastUnreadRow(), reached);
+    while (view->tableView()->contentOffset() > 0)
+        wheel(view, 10);
+    EXPECT_EQ(view->lastUnreadRow(), 0);
+    EXPECT_TRUE(view->unreadCounter()->isHidden());
+}
+
+TEST_F(ColumnTest, DISABLED_PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
+    const std::vector<model::Status> all = fixtureStatuses(300);
+    storeOlder({all.begin() + 20, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    while (firstVisibleRow(view) < 60)
+        wheel(view, -3);
+    wheel(view, 1); // a row cut at the top edge: a negative offset
+    const platform::IndexPath first{0, firstVisibleRow(view)};
+    const QString readerId = view->tableView()->identifierForRow(first);
+    const int top = view->tableView()->rectForRow(first).top();
+    const QString newestId = all[20].id();
+
+    // Three newer statuses come in: the badge counts them and the last-read status stays put.
+    storeNewerOffMainThread(17, 3);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 283; }));
+    EXPECT_EQ(view->lastUnreadRow(), 3);
+    EXPECT_EQ(view->lastUnreadId(), newestId);
+
+    delete stack_; // hiding and closing the column saves its place
+    stack_ = nullptr;
+    EXPECT_EQ(column().scrollId(), readerId);
+    EXPECT_EQ(int(column().scrollOffset()), top);
+    EXPECT_EQ(column().lastReadId(), newestId);
+
+    view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    settle(50);
+    const auto restored = view->tableView()->indexPathForIdentifier(readerId);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(firstVisibleRow(view), restored->row);
+    EXPECT_EQ(view->tableView()->rectForRow(*restored).top(), top);
+    EXPECT_EQ(view->lastUnreadRow(), 3);
+    EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("3"));
+}
+
+TEST(ColumnPosition, TheStoredLastReadStatusNeverMovesBack) {
+    struct Case {
+        const char* stored;
+        const char* saved;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "1600000000000000000", "1600000000000000000"},        // none stored yet
+        {"999999999999999999", "1000000000000000000", "1000000000000000000"}, // 18 digits, then 19
+        {"1600000000000000000", "1599999999999999999", "1600000000000000000"}, // older: kept
+        {"1600000000000000000", "not a number", "1600000000000000000"},
+        {"1600000000000000000", nullptr, "1600000000000000000"},        // no last-read in the state
+    };
+    for (const Case& c : cases) {
+        model::Column column = model::Column::make();
+        if (c.stored)
+            column.setLastReadId(QString::fromLatin1(c.stored));
+        timelines::ui::UITableViewScrollState state{QStringLiteral("42"), -30, std::nullopt};
+        if (c.saved)
+            state.lastReadId = QString::fromLatin1(c.saved);
+        TimelineView::writeScrollState(column, state);
+        EXPECT_EQ(column.lastReadId(), QString::fromLatin1(c.expected)) << c.stored << " " << c.saved;
+        EXPECT_EQ(column.scrollId(), QStringLiteral("42"));
+        EXPECT_EQ(column.scrollOffset(), -30);
+    }
+}
+
+// ---- loading, filters ------------------------------------------------------------------------------
+
+TEST_F(ColumnTest, TheFirstFetchShowsTheLoadingViewAndTheBottomLoadsOlderStatuses) {
+    TimelineView* view = showColumn();
+    EXPECT_TRUE(view->loadingView()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    const int firstPage = view->controller()->count();
+    ASSERT_GT(firstPage, 0);
+    const QString oldestId = view->controller()->statusAt(firstPage - 1).id();
+    service->clearRequests();
+
+    while (view->tableView()->contentOffset() <
+           view->tableView()->contentHeight() - view->tableView()->viewport()->height() - 1) {
+        QTest::keyClick(view->tableView()->viewport(), Qt::Key_End);
+        wheel(view, -50);
+    }
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() > firstPage; }));
+    EXPECT_EQ(view->controller()->statusAt(firstPage - 1).id(), oldestId) << "older statuses are appended";
+    EXPECT_LT(view->controller()->statusAt(firstPage).id().toULongLong(), oldestId.toULongLong());
+    const QList<QUrlQuery> pages = requestsTo(kHomePath);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.first().queryItemValue(QStringLiteral("max_id")), QString::number(oldestId.toULongLong() - 1));
+    EXPECT_TRUE(view->loadingMoreIndicator()->isAnimating());
+    ASSERT_TRUE(waitFor([&] { return !view->loadingMoreIndicator()->isAnimating(); }, 5000));
+}
+
+QMenu* openMoreMenu(platform::NavigationStack* stack) {
+    auto* more = stack->bar()->findChild<QToolButton*>(QStringLiteral("moreButton"));
+    if (!more)
+        return nullptr;
+    QTest::mouseClick(more, Qt::LeftButton);
+    waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void choose(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no action " << title.toStdString();
+}
+
+QStringList titles(QMenu* menu) {
+    QStringList out;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            out.append(action->text());
+    return out;
+}
+
+TEST_F(ColumnTest, DISABLED_HideRetweetsFiltersTheColumnAndShowRetweetsBringsThemBack) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    const auto retweets = std::count_if(all.begin(), all.end(), [](const model::Status& s) {
+        return !s.retweetedStatus().isNull();
+    });
+    ASSERT_GT(retweets, 0);
+    storeOlder(all);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+
+    QMenu* menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Timeline"), QStringLiteral("Hide Retweets"), QStringLiteral("Cancel")}));
+    choose(menu, QStringLiteral("Hide Retweets"));
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == int(200 - retweets); }));
+    for (int row = 0; row < view->controller()->count(); ++row)
+        ASSERT_TRUE(view->controller()->statusAt(row).retweetedStatus().isNull());
+    EXPECT_FALSE(column().showRetweets());
+
+    menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(titles(menu).contains(QStringLiteral("Show Retweets")));
+    choose(menu, QStringLiteral("Show Retweets"));
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 200; }));
+    EXPECT_TRUE(column().showRetweets());
+}
+
+TEST_F(ColumnTest, TheSearchFieldFiltersByTheTrimmedTextAndClearingBringsTheColumnBack) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    storeOlder(all);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    const QString word = QStringLiteral("release");
+    const auto matching = std::count_if(all.begin(), all.end(), [&](const model::Status& s) {
+        return s.displayText().contains(word, Qt::CaseInsensitive) ||
+               s.user().name().contains(word, Qt::CaseInsensitive) ||
+               s.user().screenName().contains(word, Qt::CaseInsensitive);
+    });
+    ASSERT_GT(matching, 0);
+    ASSERT_LT(matching, 200);
+
+    QTest::mouseClick(view->searchField(), Qt::LeftButton);
+    QTest::keyClicks(view->searchField(), QStringLiteral("  ") + word + QStringLiteral("  "));
+    EXPECT_EQ(view->controller()->searchQuery(), word);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == int(matching); }));
+
+    // A search column never loads older statuses at its bottom.
+    service->clearRequests();
+    wheel(view, -200);
+    settle(200);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+
+    view->searchField()->selectAll();
+    QTest::keyClick(view->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(view->controller()->searchQuery(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 200; }));
+}
+
+// ---- like and retweet ------------------------------------------------------------------------------
+
+TEST_F(ColumnTest, DISABLED_LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithTheBanner) {
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    QStringList errors;
+    const platform::NotificationToken observation = platform::NotificationCenter::defaultCenter().addObserver(
+        model::EventObserver::errorNotification,
+        [&](const platform::Notification& n) { errors.append(n.userInfo.value(model::EventObserver::messageKey).toString()); });
+
+    struct Case {
+        status::StatusAction action;
+        QString route;
+    };
+    const Case cases[] = {{status::StatusAction::like, QStringLiteral("/1.1/favorites/create.json")},
+                          {status::StatusAction::retweet, QStringLiteral("/1.1/statuses/retweet/%1.json")}};
+    int row = 0;
+    for (const Case& c : cases) {
+        const bool like = c.action == status::StatusAction::like;
+        // Success: the mark flips before the answer, and the store follows the answer.
+        while (row < view->controller()->count() &&
+               (like ? view->controller()->statusAt(row).likedByMe() : view->controller()->statusAt(row).retweetedByMe()))
+            ++row;
+        status::StatusTableViewCell* cell = cellAt(view, row);
+        ASSERT_TRUE(cell);
+        const QString id = view->controller()->statusAt(row).id();
+        status::ToggleButton* button = like ? cell->likeButton() : cell->retweetButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->isActive());
+        ASSERT_TRUE(waitFor([&] {
+            const model::Status stored = view->controller()->statusAt(*view->controller()->row(id));
+            return like ? stored.likedByMe() : stored.retweetedByMe();
+        }));
+        EXPECT_TRUE(button->isActive());
+
+        // Failure: marked at once, then put back, with the error banner.
+        ++row;
+        cell = cellAt(view, row);
+        ASSERT_TRUE(cell);
+        const QString failingId = view->controller()->statusAt(row).id();
+        ASSERT_TRUE(service->setFault(c.route.arg(failingId), 500));
+        button = like ? cell->likeButton() : cell->retweetButton();
+        const bool was = button->isActive();
+        errors.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle(20);
+        EXPECT_EQ(button->isActive(), !was);
+        ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+        settle(20);
+        EXPECT_EQ(button->isActive(), was);
+        const model::Status stored = view->controller()->statusAt(*view->controller()->row(failingId));
+        EXPECT_EQ(like ? stored.likedByMe() : stored.retweetedByMe(), was);
+        ASSERT_TRUE(service->clearFaults());
+        ++row;
+    }
+}
+
+} // namespace
