@@ -153,7 +153,6 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     setWindowTitle(QStringLiteral("@") + account_.screenName() + QStringLiteral(" - Columns"));
 
     labelSwitch_->setChecked(platform::UserDefaults::standard().boolValue(QString(SettingsKeys::showTabLabels)).value_or(false));
-    labelSwitch_->setContentsMargins(16, 8, 16, 8);
     connect(labelSwitch_, &QCheckBox::toggled, this, [](bool on) {
         platform::UserDefaults::standard().setValue(QString(SettingsKeys::showTabLabels), on);
         platform::NotificationCenter::defaultCenter().post(QString(tabsAppearanceChangeNotification));
@@ -168,6 +167,7 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     auto* switchRow = new QHBoxLayout;
     switchRow->setContentsMargins(12, 8, 12, 8);
     switchRow->addWidget(labelSwitch_);
+    switchRow->addStretch(1);
     rows->addLayout(switchRow);
     rows->addWidget(sectionHeader(QStringLiteral("Current Columns"), rowsView_));
     rows->addWidget(currentBox_);

@@ -41,6 +41,7 @@ protected:
         return out;
     }
     ColumnsEditorRow* row(ColumnsEditorViewController::Section section, const QString& title) {
+        settle(20);
         for (ColumnsEditorRow* row : editor_->rows(section))
             if (row->title() == title)
                 return row;
@@ -48,6 +49,7 @@ protected:
     }
     // Drags a current column's handle to the middle of `target`.
     void drag(ColumnsEditorRow* source, QWidget* target) {
+        settle();
         QWidget* handle = source->reorderHandle();
         ASSERT_TRUE(handle);
         const QPoint start = handle->rect().center();
@@ -132,7 +134,7 @@ TEST_F(ColumnsEditorTest, TheLastColumnStays) {
     showEditor();
     ColumnsEditorRow* last = row(Section::currentSection, QStringLiteral("Timeline"));
     ASSERT_TRUE(last);
-    EXPECT_FALSE(last->editControl()->isVisible());
+    EXPECT_FALSE(last->editControl()->isVisibleTo(last));
 
     // Neither the control (were it pressed) nor a drag into "More Columns" removes it.
     editor_->commitDelete(0);
@@ -143,10 +145,12 @@ TEST_F(ColumnsEditorTest, TheLastColumnStays) {
 
     // With a second column both can be removed again, down to one.
     click(row(Section::moreSection, QStringLiteral("Likes"))->editControl());
-    ASSERT_TRUE(row(Section::currentSection, QStringLiteral("Timeline"))->editControl()->isVisible());
+    ColumnsEditorRow* first = row(Section::currentSection, QStringLiteral("Timeline"));
+    ASSERT_TRUE(first->editControl()->isVisibleTo(first));
     click(row(Section::currentSection, QStringLiteral("Timeline"))->editControl());
     EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{4}));
-    EXPECT_FALSE(row(Section::currentSection, QStringLiteral("Likes"))->editControl()->isVisible());
+    ColumnsEditorRow* remaining = row(Section::currentSection, QStringLiteral("Likes"));
+    EXPECT_FALSE(remaining->editControl()->isVisibleTo(remaining));
 }
 
 TEST_F(ColumnsEditorTest, MediaTimelineAsksForItsSourceAndStaysOffered) {

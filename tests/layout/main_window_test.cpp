@@ -209,13 +209,15 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
     SidebarViewController* sidebar = strip()->sidebarViewController();
     const DragCase cases[] = {{250, 250, false}, {400, 300, false}, {169, 90, true}, {200, 200, false}, {170, 170, false}};
     for (const DragCase& drag : cases) {
-        // A drag from the handle's middle to x = drag.to in the window.
+        // A drag from the handle's middle to x = drag.to in the window. The handle follows the
+        // pointer, so each step is placed in window coordinates.
+        const auto local = [&](int windowX) { return resizer->mapFrom(main_.get(), QPoint(windowX, 100)); };
         const QPoint start(resizer->width() / 2, 100);
         const int startX = resizer->mapTo(main_.get(), start).x();
         QTest::mousePress(resizer, Qt::LeftButton, Qt::NoModifier, start);
-        QTest::mouseMove(resizer, start + QPoint((drag.to - startX) / 2, 0));
-        QTest::mouseMove(resizer, start + QPoint(drag.to - startX, 0));
-        QTest::mouseRelease(resizer, Qt::LeftButton, Qt::NoModifier, start + QPoint(drag.to - startX, 0));
+        QTest::mouseMove(resizer, local((startX + drag.to) / 2));
+        QTest::mouseMove(resizer, local(drag.to));
+        QTest::mouseRelease(resizer, Qt::LeftButton, Qt::NoModifier, local(drag.to));
         settle();
         EXPECT_EQ(strip()->sidebarWidth(), drag.width) << drag.to;
         EXPECT_EQ(sidebar->width(), drag.width) << drag.to;
@@ -245,10 +247,12 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     for (SidebarAddCell* cell : sidebar->cells())
         EXPECT_FALSE(cell->addButton()->isEnabled());
 
+    settle();
     click(sidebar->cell(QStringLiteral("Mentions")));
     EXPECT_EQ(compact->contentColumnType()->kind(), Kind::mentions);
     EXPECT_FALSE(home->isVisible());
     EXPECT_TRUE(compact->contentViewController()->isVisible());
+    settle();
     click(sidebar->cell(QStringLiteral("Timeline")));
     EXPECT_EQ(compact->contentViewController(), home);
     EXPECT_EQ(compact->cachedColumnCount(), 2);
