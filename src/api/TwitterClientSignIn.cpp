@@ -6,7 +6,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
-#include <QDesktopServices>
+#include <QProcess>
 #include <QStringDecoder>
 
 const QString TwitterClient::kAuthCallbackNotification = QStringLiteral("TwitterAuthCallbackNotification");
@@ -30,8 +30,14 @@ std::shared_ptr<SignInFlow>& pendingFlow() {
     return flow;
 }
 
+// The desktop's handler of the page's address; the engine links no GUI module, so it asks xdg-open
+// (the address is one argument, never parsed by a shell).
+bool openWithDesktop(const QUrl& url) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
 TwitterClient::AuthorizePageOpener& authorizePageOpener() {
-    static TwitterClient::AuthorizePageOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static TwitterClient::AuthorizePageOpener opener = openWithDesktop;
     return opener;
 }
 
@@ -209,7 +215,7 @@ bool TwitterClient::isSignInPending() {
 void TwitterClient::setAuthorizePageOpener(AuthorizePageOpener opener) {
     platform::runOnMainNowOrLater([opener = std::move(opener)]() mutable {
         authorizePageOpener() = opener ? std::move(opener)
-                                       : AuthorizePageOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+                                       : AuthorizePageOpener(openWithDesktop);
     });
 }
 

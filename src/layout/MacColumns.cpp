@@ -1,43 +1,39 @@
 #include "layout/MacColumns.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "layout/ColumnViewControllerFactory.h"
+#include "layout/MacColumnNavigationController.h"
+#include "timelines/TimelineListView.h"
 
 namespace nuvra::layout {
 
-namespace {
-
-// Stands in for the column container until the column screens are built.
-class PendingMacColumn : public QWidget {
-public:
-    PendingMacColumn(const model::ColumnType& type, QWidget* parent = nullptr) : QWidget(parent), type_(type) {
-        auto* layout = new QVBoxLayout(this);
-        auto* title = new QLabel(type.title(), this);
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        setAccessibleName(type.title());
-    }
-    model::ColumnType type_;
-};
-
-}  // namespace
-
-QWidget* makeMacColumn(const model::Account&, bool, const model::ColumnType& type, const std::optional<model::Column>&) {
-    return new PendingMacColumn(type);
+QWidget* makeMacColumn(const model::Account& account, bool docked, const model::ColumnType& type,
+                       const std::optional<model::Column>& column) {
+    auto* container = new MacColumnNavigationController(account, docked);
+    container->setColumnType(type);
+    container->NavigationStack::push(makeColumnViewController(*container, type, column, account, {}), false);
+    return container;
 }
 
 std::optional<model::ColumnType> macColumnType(const QWidget* column) {
-    if (const auto* pending = dynamic_cast<const PendingMacColumn*>(column))
-        return pending->type_;
+    if (const auto* container = qobject_cast<const MacColumnNavigationController*>(column))
+        return container->columnType();
     return std::nullopt;
 }
 
-bool popMacColumnToRoot(QWidget*) {
-    return false;
+bool popMacColumnToRoot(QWidget* column) {
+    auto* container = qobject_cast<MacColumnNavigationController*>(column);
+    if (!container || container->screens().size() <= 1)
+        return false;
+    container->popToRoot(true);
+    return true;
 }
 
-bool scrollMacColumnToLastUnread(QWidget*) {
-    return false;
+bool scrollMacColumnToLastUnread(QWidget* column) {
+    auto* container = qobject_cast<MacColumnNavigationController*>(column);
+    if (!container)
+        return false;
+    auto* timeline = dynamic_cast<timelines::TimelineListView*>(container->topScreen());
+    return timeline && timeline->scrollToLastUnread();
 }
 
 }  // namespace nuvra::layout

@@ -1,0 +1,70 @@
+#include "layout/ColumnViewControllerFactory.h"
+
+#include "layout/PlaceholderScreen.h"
+#include "timelines/ui/TimelineView.h"
+
+namespace nuvra::layout {
+
+namespace {
+
+QWidget* timeline(NavigationHost& host, const model::Account& account, const timelines::ui::TimelineKind& kind,
+                  const std::optional<model::Column>& column, const QString& emptyText) {
+    auto* view = new timelines::ui::TimelineView(account, kind, column, host.docked(), emptyText);
+    view->setDelegate(&host);
+    return view;
+}
+
+QWidget* placeholder(NavigationHost& host, const QString& screenName, const QString& title, QVariantMap arguments) {
+    auto* screen = new PlaceholderScreen(screenName, title, arguments);
+    screen->setDelegateObject(dynamic_cast<QObject*>(&host));
+    return screen;
+}
+
+} // namespace
+
+QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType& columnType,
+                                  const std::optional<model::Column>& column, const model::Account& account,
+                                  FloatingPresentationOptions options) {
+    using Kind = model::ColumnType::Kind;
+    using timelines::ui::TimelineKind;
+    switch (columnType.kind()) {
+    case Kind::list:
+        return timeline(host, account, TimelineKind::list(columnType.list()), column, QObject::tr("No tweets"));
+    case Kind::savedSearch:
+        return timeline(host, account, TimelineKind::savedSearch(columnType.savedSearch()), column,
+                        QObject::tr("No tweets"));
+    case Kind::hometimeline:
+        return timeline(host, account, TimelineKind::home(), column, QObject::tr("No tweets"));
+    case Kind::mentions:
+        return timeline(host, account, TimelineKind::mentions(), column, QObject::tr("No mentions"));
+    case Kind::likes:
+        return timeline(host, account, TimelineKind::likes(), column, QObject::tr("No likes"));
+    case Kind::mediaTimeline:
+        return placeholder(host, QStringLiteral("MediaTimelineView"), columnType.title(),
+                           {{QStringLiteral("typeId"), columnType.typeId()}});
+    case Kind::messages:
+        return placeholder(host, QStringLiteral("MessagesView"), columnType.title(),
+                           {{QStringLiteral("docked"), host.docked()},
+                            {QStringLiteral("startNewConversation"),
+                             options.testFlag(FloatingPresentationOption::startNewConversation)}});
+    case Kind::search:
+        return placeholder(host, QStringLiteral("SearchView"), columnType.title(),
+                           {{QStringLiteral("docked"), host.docked()},
+                            {QStringLiteral("focusSearchBar"), options.testFlag(FloatingPresentationOption::focusSearchBar)}});
+    case Kind::profile:
+        // The account's own profile, titled with the account's name.
+        return placeholder(host, QStringLiteral("LoadUserProfileView"), account.name(),
+                           {{QStringLiteral("screenName"), account.screenName()}, {QStringLiteral("docked"), host.docked()}});
+    case Kind::filters: {
+        auto* screen = new PlaceholderScreen(QStringLiteral("FiltersViewController"), columnType.title(),
+                                             {{QStringLiteral("accountId"), account.id()}});
+        return screen; // the filter screen has no delegate
+    }
+    case Kind::bookmarks:
+        return placeholder(host, QStringLiteral("BookmarksViewController"), columnType.title(),
+                           {{QStringLiteral("docked"), host.docked()}});
+    }
+    return nullptr;
+}
+
+} // namespace nuvra::layout

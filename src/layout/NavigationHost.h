@@ -1,0 +1,148 @@
+#pragma once
+
+#include "model/Account.h"
+#include "model/DirectMessageEvent.h"
+#include "model/MediaEntity.h"
+#include "model/Status.h"
+#include "model/TwitterList.h"
+#include "model/User.h"
+#include "status/ContextMenuItem.h"
+#include "status/StatusAction.h"
+#include "status/StatusLink.h"
+#include "timelines/ui/TimelineViewDelegate.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QMenu;
+class QWidget;
+
+namespace nuvra::layout {
+
+// What a share menu offers: a text, an address or a picture.
+using ShareItem = std::variant<QString, QUrl, QPixmap>;
+
+// The one routing protocol of the column containers. Every screen reports taps through its own
+// delegate interface; a container answers all of them by being a NavigationHost, whose shared
+// operations below build the next screen, make the container its delegate and push it onto the
+// container's own stack (or present it over the container). A container supplies only the
+// requirements: its account and docked flag, push, show, present, its menu, and where it wants the
+// composer and large media (the defaults present them over the container).
+//
+// Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
+class NavigationHost : public timelines::ui::TimelineViewDelegate {
+public:
+    ~NavigationHost() override = default;
+
+    // ---- requirements
+    virtual const model::Account& account() const = 0;
+    virtual bool docked() const = 0;
+    // The container's own widget: menus and presented screens are shown over it.
+    virtual QWidget* hostWidget() = 0;
+    // Onto the container's stack, animated. The container takes the screen.
+    virtual void push(QWidget* screen) = 0;
+    virtual void show(QWidget* screen) { push(screen); }
+    // Modal over the container (window-modal), then the completion. The container takes the screen.
+    virtual void present(QWidget* screen, std::function<void()> completion = {});
+    virtual void showMenu() = 0;
+    virtual void compose(const model::Account& account, const std::optional<QString>& initialText = std::nullopt,
+                         const std::optional<model::Status>& inReplyTo = std::nullopt,
+                         const std::optional<model::Status>& quoting = std::nullopt,
+                         const std::optional<QImage>& initialImage = std::nullopt);
+    // startTime: milliseconds into a video.
+    virtual void showMedia(const model::MediaEntity& entity, const std::optional<model::Status>& status,
+                           std::optional<qint64> startTime);
+    virtual void showImages(const QList<model::MediaEntity>& entities, int position);
+
+    // ---- routing: screens pushed onto the container's stack
+    void showStatus(const model::Status& status);
+    void showStatus(const QString& statusId);
+    void showUser(const model::User& user);
+    void showUser(const QString& screenName);
+    void showSearch(const QString& query);
+    void showThread(const model::Status& status);
+    void showConversation(const model::User& user);
+    void sendMessage(const model::User& user);
+    void showMembers(const model::TwitterList& list);
+    void showRetweeters(const model::Status& status);
+    void showFollowers(const model::User& user);
+    void showFollowing(const model::User& user);
+    void showTweets(const model::User& user);
+    void showMentions(const model::User& user);
+    void showLikes(const model::User& user);
+    // ---- other routes
+    void didSelectConversation(const model::DirectMessageEvent& message);
+    void reply(const model::Status& status);
+    void quote(const model::Status& status);
+    void mention(const model::User& user);
+    void openWebsite(const model::User& user);
+    void showAvatar(const model::User& user);
+    void showHeader(const model::User& user);
+    void editProfile();
+
+    // ---- links and the browser
+    void open(const std::optional<QString>& urlString);
+    // A status link of the service's site opens the status here; http and https go to the
+    // browser of the "webBrowser" setting; any other scheme is refused (the user may copy it).
+    void open(const QUrl& url);
+    void didSelectLink(const status::StatusLink& link);
+    // The link's action sheet at the point in sourceView; none for an incomplete private link.
+    QMenu* didLongPressLink(const status::StatusLink& link, QWidget* sourceView, const QPoint& point);
+    void addBookmark(const QUrl& url);
+    // The share menu for the item, at the anchor in sourceView (its bottom-left corner when none).
+    QMenu* presentShareSheet(const ShareItem& item, QWidget* sourceView, std::optional<QPoint> anchor);
+
+    // ---- context menus, previews and status actions
+    QMenu* contextMenu(const status::ContextMenuItem& item);
+    QWidget* previewController(const status::ContextMenuItem& item);
+    void commitPreview(QWidget* preview);
+    void perform(status::StatusAction action, const model::Status& status, QWidget* sourceView);
+    void translate(const model::Status& status);
+    void addBookmark(const model::Status& status);
+    void blockUser(const QString& userId, const QString& screenName);
+    void exportFile(const QString& path);
+
+    // ---- TimelineViewDelegate
+    void didTapAvatar(timelines::ui::TimelineView*) override { showMenu(); }
+    void didSelectStatus(timelines::ui::TimelineView*, const model::Status& status) override { showStatus(status); }
+    void didSelectUser(timelines::ui::TimelineView*, const model::User& user) override { showUser(user); }
+    void didSelectConversationOf(timelines::ui::TimelineView*, const model::Status&) override {}
+    void didSelectLink(timelines::ui::TimelineView*, const status::StatusLink& link) override { didSelectLink(link); }
+    void didLongPressLink(timelines::ui::TimelineView*, const status::StatusLink& link, QWidget* sourceView,
+                          const QPoint& point) override {
+        didLongPressLink(link, sourceView, point);
+    }
+    void didSelectMedia(timelines::ui::TimelineView*, const model::MediaEntity& entity,
+                        const std::optional<model::Status>& status) override {
+        showMedia(entity, status, std::nullopt);
+    }
+    void didSelectImage(timelines::ui::TimelineView*, int index, const QList<model::MediaEntity>& entities) override {
+        showImages(entities, index);
+    }
+    void commitPreview(timelines::ui::TimelineView*, QWidget* preview) override { commitPreview(preview); }
+    void perform(timelines::ui::TimelineView*, status::StatusAction action, const model::Status& status,
+                 QWidget* sourceView) override {
+        perform(action, status, sourceView);
+    }
+    QMenu* contextMenu(timelines::ui::TimelineView*, const status::ContextMenuItem& item) override {
+        return contextMenu(item);
+    }
+    QWidget* previewController(timelines::ui::TimelineView*, const status::ContextMenuItem& item) override {
+        return previewController(item);
+    }
+
+protected:
+    // Offers to copy an address that is not opened (a scheme other than http and https).
+    virtual void refuseLink(const QUrl& url);
+
+private:
+    void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
+};
+
+} // namespace nuvra::layout

@@ -1,0 +1,290 @@
+// Context menus with their previews, committed previews, and the status actions.
+#include "layout/NavigationHost.h"
+
+#include "api/ApiSettings.h"
+#include "layout/BrowserChoice.h"
+#include "layout/LinkRules.h"
+#include "layout/PlaceholderScreen.h"
+#include "model/Blocking.h"
+#include "model/Bookmark.h"
+#include "model/EventObserver.h"
+#include "platform/ui/Icons.h"
+#include "settings/MuteActions.h"
+#include "status/ImagePeekController.h"
+#include "status/VideoPeekController.h"
+#include "store/Realm.h"
+#include "timelines/BookmarkStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace nuvra::layout {
+
+namespace {
+
+QUrl webPage(const QString& path) { return QUrl(ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
+
+QAction* addAction(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> effect,
+                   bool destructive = false) {
+    QAction* action = menu->addAction(platform::Icons::icon(symbol), title);
+    if (destructive)
+        action->setProperty("destructive", true);
+    QObject::connect(action, &QAction::triggered, menu, std::move(effect));
+    return action;
+}
+
+QMenu* newMenu(QWidget* parent, const QString& title) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("contextMenu"));
+    menu->setTitle(title);
+    if (!title.isEmpty())
+        menu->addSection(title);
+    return menu;
+}
+
+// The text of a status, or of the status a retweet carries.
+QString shownText(const model::Status& status) {
+    const model::Status retweeted = status.retweetedStatus();
+    return retweeted.isNull() ? status.displayText() : retweeted.displayText();
+}
+
+QWidget* placeholderPreview(const QString& screenName, const QString& title, const QVariantMap& arguments) {
+    return new PlaceholderScreen(screenName, title, arguments);
+}
+
+} // namespace
+
+QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
+    using Item = status::ContextMenuItem;
+    const model::Account who = account();
+    QMenu* menu = nullptr;
+    if (const auto* image = item.as<Item::ImageEntity>()) {
+        menu = newMenu(hostWidget(), QString());
+        const std::optional<QPixmap> picture = image->image;
+        QPointer<QWidget> tile = image->tile;
+        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"), [this, who, picture] {
+            compose(who, std::nullopt, std::nullopt, std::nullopt,
+                    picture ? std::optional<QImage>(picture->toImage()) : std::nullopt);
+        });
+        addAction(menu, QObject::tr("Copy"), QStringLiteral("doc.on.doc"), [picture] {
+            if (picture)
+                QApplication::clipboard()->setPixmap(*picture);
+        });
+        addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"), [this, picture, tile] {
+            if (picture)
+                presentShareSheet(*picture, tile, std::nullopt);
+        });
+    } else if (const auto* video = item.as<Item::VideoEntity>()) {
+        menu = newMenu(hostWidget(), QString());
+        const model::MediaEntity entity = video->entity;
+        QPointer<QWidget> tile = video->tile;
+        addAction(menu, QObject::tr("Share Link"), QStringLiteral("square.and.arrow.up"), [this, entity, tile] {
+            const QUrl url(entity.expandedUrl(), QUrl::StrictMode);
+            if (url.isValid() && !url.isRelative())
+                presentShareSheet(url, tile, std::nullopt);
+        });
+        addAction(menu, QObject::tr("Download"), QStringLiteral("square.and.arrow.down"), [this, entity] {
+            present(new PlaceholderScreen(QStringLiteral("VideoDownloaderViewController"), QObject::tr("Download"),
+                                          {{QStringLiteral("mediaUrl"), entity.mediaUrl()}}));
+        });
+    } else if (const auto* user = item.as<Item::User>()) {
+        QString screenName;
+        QString userId;
+        if (const auto* stored = std::get_if<model::User>(&user->userType)) {
+            screenName = stored->screenName();
+            userId = stored->id();
+        } else {
+            const auto& named = std::get<status::ContextMenuScreenName>(user->userType);
+            screenName = named.screenName;
+            userId = named.id;
+        }
+        menu = newMenu(hostWidget(), QLatin1Char('@') + screenName);
+        QPointer<QWidget> source = user->source;
+        const QPoint at = user->locationInSource;
+        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
+                  [this, who, screenName] { compose(who, QLatin1Char('@') + screenName + QLatin1Char(' ')); });
+        addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"), [this, screenName, source, at] {
+            const QUrl page = webPage(screenName);
+            if (page.isValid())
+                presentShareSheet(page, source, at);
+        });
+        addAction(menu, QObject::tr("View on Twitter"), QStringLiteral("safari"),
+                  [screenName] { linkLauncher().openWithDesktop(webPage(screenName)); });
+        addAction(
+            menu, QObject::tr("Mute"), QStringLiteral("speaker.slash"),
+            [who, userId, screenName] { MuteActions::muteUser(who.id(), userId, screenName); }, true);
+        addAction(
+            menu, QObject::tr("Block"), QStringLiteral("xmark.octagon"),
+            [this, userId, screenName] { blockUser(userId, screenName); }, true);
+    } else if (const auto* pressed = item.as<Item::Status>()) {
+        menu = newMenu(hostWidget(), QString());
+        const model::Status status = pressed->status;
+        QPointer<QWidget> source = pressed->source;
+        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
+                  [this, who, status] { compose(who, status.webLink()); });
+        addAction(menu, QObject::tr("Reply"), QStringLiteral("arrowshape.turn.up.left"),
+                  [this, who, status] { compose(who, std::nullopt, status); });
+        addAction(menu, QObject::tr("Show Thread"), QStringLiteral("list.bullet.indent"),
+                  [this, status] { showThread(status); });
+        addAction(menu, QObject::tr("Translate"), QStringLiteral("arrow.right.arrow.left"),
+                  [this, status] { translate(status); });
+        addAction(menu, QObject::tr("Share Tweet Link"), QStringLiteral("square.and.arrow.up"), [this, status, source] {
+            const QUrl link(status.webLink(), QUrl::StrictMode);
+            if (link.isValid() && !link.isRelative())
+                presentShareSheet(link, source, std::nullopt);
+        });
+        addAction(menu, QObject::tr("Share Tweet Text"), QStringLiteral("doc.plaintext"),
+                  [this, status, source] { presentShareSheet(shownText(status), source, std::nullopt); });
+        addAction(menu, QObject::tr("View on Twitter"), QStringLiteral("safari"), [status] {
+            const QUrl link(status.webLink(), QUrl::StrictMode);
+            if (link.isValid() && !link.isRelative())
+                linkLauncher().openWithDesktop(link);
+        });
+    } else if (const auto* hashtag = item.as<Item::Hashtag>()) {
+        const QString tag = hashtag->tag;
+        menu = newMenu(hostWidget(), QLatin1Char('#') + tag);
+        QPointer<QWidget> source = hashtag->source;
+        const QPoint at = hashtag->locationInSource;
+        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
+                  [this, who, tag] { compose(who, QLatin1Char('#') + tag + QLatin1Char(' ')); });
+        addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"),
+                  [this, tag, source, at] { presentShareSheet(QLatin1Char('#') + tag, source, at); });
+        addAction(
+            menu, QObject::tr("Mute"), QStringLiteral("speaker.slash"),
+            [who, tag] { MuteActions::muteHashtag(who.id(), tag); }, true);
+    } else if (const auto* link = item.as<Item::Url>()) {
+        const QUrl url = link->url;
+        menu = newMenu(hostWidget(), QString());
+        QPointer<QWidget> source = link->source;
+        const QPoint at = link->locationInSource;
+        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
+                  [this, who, url] { compose(who, url.toString()); });
+        addAction(menu, QObject::tr("Copy"), QStringLiteral("doc.on.doc"),
+                  [url] { QApplication::clipboard()->setText(url.toString()); });
+        addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"),
+                  [this, url, source, at] { presentShareSheet(url, source, at); });
+        addAction(menu, QObject::tr("Add to Bookmarks"), QStringLiteral("bookmark"), [this, url] { addBookmark(url); });
+        // Only web addresses go to the desktop; another scheme is offered for copying instead.
+        addAction(menu, QObject::tr("Open in Browser"), QStringLiteral("safari"), [this, url] {
+            if (routeOf(url, QString()) == LinkRoute::browser)
+                linkLauncher().openWithDesktop(url);
+            else
+                refuseLink(url);
+        });
+    }
+    return menu;
+}
+
+QWidget* NavigationHost::previewController(const status::ContextMenuItem& item) {
+    using Item = status::ContextMenuItem;
+    if (const auto* image = item.as<Item::ImageEntity>())
+        return new status::ImagePeekController(image->index, image->entities);
+    if (const auto* video = item.as<Item::VideoEntity>())
+        return new status::VideoPeekController(video->entity);
+    if (const auto* user = item.as<Item::User>()) {
+        if (const auto* stored = std::get_if<model::User>(&user->userType))
+            return placeholderPreview(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + stored->screenName(),
+                                      {{QStringLiteral("userId"), stored->id()},
+                                       {QStringLiteral("screenName"), stored->screenName()},
+                                       {QStringLiteral("docked"), docked()}});
+        const auto& named = std::get<status::ContextMenuScreenName>(user->userType);
+        return placeholderPreview(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + named.screenName,
+                                  {{QStringLiteral("screenName"), named.screenName}, {QStringLiteral("docked"), docked()}});
+    }
+    if (const auto* pressed = item.as<Item::Status>())
+        return placeholderPreview(QStringLiteral("LoadStatusDetailView"), QObject::tr("Tweet"),
+                                  {{QStringLiteral("statusId"), pressed->status.id()}});
+    if (const auto* hashtag = item.as<Item::Hashtag>())
+        return placeholderPreview(QStringLiteral("SearchResultView"), QLatin1Char('#') + hashtag->tag,
+                                  {{QStringLiteral("query"), QLatin1Char('#') + hashtag->tag}});
+    if (const auto* link = item.as<Item::Url>())
+        return placeholderPreview(QStringLiteral("WebPage"), link->url.host(),
+                                  {{QStringLiteral("url"), link->url.toString()}});
+    return nullptr;
+}
+
+void NavigationHost::commitPreview(QWidget* preview) {
+    if (auto* image = dynamic_cast<status::ImagePeekController*>(preview)) {
+        showImages(image->entities(), image->index());
+        image->deleteLater();
+        return;
+    }
+    if (auto* video = dynamic_cast<status::VideoPeekController*>(preview)) {
+        showMedia(video->entity(), std::nullopt, std::nullopt);
+        video->deleteLater();
+        return;
+    }
+    auto* placeholder = qobject_cast<PlaceholderScreen*>(preview);
+    if (placeholder && placeholder->screenName() == QLatin1String("WebPage")) {
+        open(QUrl(placeholder->argument(QStringLiteral("url")).toString()));
+        placeholder->deleteLater();
+        return;
+    }
+    if (placeholder)
+        placeholder->setDelegateObject(dynamic_cast<QObject*>(this));
+    show(preview);
+}
+
+void NavigationHost::perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) {
+    switch (action) {
+    case status::StatusAction::reply:
+        compose(account(), std::nullopt, status);
+        return;
+    case status::StatusAction::quote:
+        compose(account(), std::nullopt, std::nullopt, status);
+        return;
+    case status::StatusAction::bookmark:
+        addBookmark(status);
+        return;
+    case status::StatusAction::viewOnTwitter: {
+        const QUrl link(status.webLink(), QUrl::StrictMode);
+        if (link.isValid() && !link.isRelative())
+            linkLauncher().openWithDesktop(link);
+        return;
+    }
+    case status::StatusAction::showThread:
+        showThread(status);
+        return;
+    case status::StatusAction::share: {
+        const QUrl link(status.webLink(), QUrl::StrictMode);
+        if (link.isValid() && !link.isRelative())
+            presentShareSheet(link, sourceView, std::nullopt);
+        return;
+    }
+    case status::StatusAction::like:
+    case status::StatusAction::retweet:
+        return;
+    }
+}
+
+void NavigationHost::translate(const model::Status& status) {
+    if (const std::optional<QUrl> page = translationLink(shownText(status)))
+        open(*page);
+}
+
+void NavigationHost::addBookmark(const model::Status& status) {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (realm && realm->objects(QString::fromLatin1(model::Bookmark::className))
+                         .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {account().id(), status.id()})
+                         .count() > 0) {
+        model::EventObserver::postSuccess(QObject::tr("Bookmarked"));
+        return;
+    }
+    timelines::bookmarks::addStatus(account().id(), status);
+}
+
+void NavigationHost::blockUser(const QString& userId, const QString& screenName) {
+    model::Blocking::block(userId, screenName, account());
+}
+
+void NavigationHost::exportFile(const QString& path) {
+    QPointer<QWidget> host = hostWidget();
+    const QString target = QFileDialog::getSaveFileName(host, QObject::tr("Export"), QFileInfo(path).fileName());
+    if (!target.isEmpty())
+        QFile::copy(path, target);
+}
+
+} // namespace nuvra::layout

@@ -1,0 +1,27 @@
+#include "layout/PlaceholderScreen.h"
+
+#include "platform/ui/NavigationItem.h"
+
+#include <QPainter>
+
+namespace nuvra::layout {
+
+PlaceholderScreen::PlaceholderScreen(const QString& screenName, const QString& title, const QVariantMap& arguments,
+                                     QWidget* parent)
+    : QWidget(parent), screenName_(screenName), arguments_(arguments) {
+    setObjectName(screenName);
+    setAccessibleName(title);
+    platform::NavigationItem::of(this)->setTitle(title);
+}
+
+void PlaceholderScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    QString text = screenName_;
+    for (auto it = arguments_.begin(); it != arguments_.end(); ++it)
+        text += QStringLiteral("\n%1: %2").arg(it.key(), it.value().toString());
+    painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+} // namespace nuvra::layout

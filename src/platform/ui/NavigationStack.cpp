@@ -1,0 +1,354 @@
+#include "platform/ui/NavigationStack.h"
+
+#include "platform/MainThread.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+namespace platform {
+
+namespace {
+constexpr int transitionMs = 250;
+constexpr int bannerMs = 200;
+} // namespace
+
+bool reducedMotion() {
+    if (qEnvironmentVariableIsSet("NUVRA_REDUCED_MOTION"))
+        return qEnvironmentVariable("NUVRA_REDUCED_MOTION") != QLatin1String("0");
+    return !QApplication::isEffectEnabled(Qt::UI_General);
+}
+
+NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("navigationContent"));
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("navigationBar"));
+    bar_->setAutoFillBackground(true);
+    auto* barLayout = new QHBoxLayout(bar_);
+    barLayout->setContentsMargins(8, 0, 8, 0);
+    barLayout->setSpacing(6);
+    backButton_ = new QToolButton(bar_);
+    backButton_->setObjectName(QStringLiteral("navigationBack"));
+    backButton_->setAutoRaise(true);
+    backButton_->setAccessibleName(tr("Back"));
+    backButton_->setCursor(Qt::PointingHandCursor);
+    connect(backButton_, &QToolButton::clicked, this, [this] { pop(); });
+    left_ = new QWidget(bar_);
+    leftLayout_ = new QHBoxLayout(left_);
+    leftLayout_->setContentsMargins(0, 0, 0, 0);
+    right_ = new QWidget(bar_);
+    rightLayout_ = new QHBoxLayout(right_);
+    rightLayout_->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(bar_);
+    title_->setObjectName(QStringLiteral("navigationTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title_->font();
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    barLayout->addWidget(backButton_);
+    barLayout->addWidget(left_);
+    barLayout->addStretch(1);
+    barLayout->addWidget(title_);
+    barLayout->addStretch(1);
+    barLayout->addWidget(right_);
+    separator_ = new QWidget(this);
+    separator_->setAutoFillBackground(true);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { pop(); });
+    auto* altLeft = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    connect(altLeft, &QShortcut::activated, this, [this] { pop(); });
+    updateBar();
+}
+
+NavigationStack::~NavigationStack() {
+    if (transition_)
+        transition_->stop();
+}
+
+void NavigationStack::setBarColors(const QColor& background, const QColor& text, const QColor& separator) {
+    QPalette palette = bar_->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
+    bar_->setPalette(palette);
+    QPalette line = separator_->palette();
+    line.setColor(QPalette::Window, separator);
+    separator_->setPalette(line);
+}
+
+QList<QWidget*> NavigationStack::screens() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& screen : screens_)
+        if (screen)
+            out.append(screen);
+    return out;
+}
+
+QWidget* NavigationStack::topScreen() const { return screens_.isEmpty() ? nullptr : screens_.last().data(); }
+QWidget* NavigationStack::rootScreen() const { return screens_.isEmpty() ? nullptr : screens_.first().data(); }
+
+bool NavigationStack::isTransitioning() const { return transition_ != nullptr; }
+
+void NavigationStack::push(QWidget* screen, bool animated) {
+    assertMainThread("NavigationStack::push");
+    if (!screen || screens_.contains(screen))
+        return;
+    finishTransition();
+    QWidget* previous = topScreen();
+    screen->setParent(content_);
+    screen->setGeometry(content_->rect());
+    screens_.append(screen);
+    connect(screen, &QObject::destroyed, this, [this] {
+        screens_.removeAll(nullptr);
+        updateBar();
+    });
+    updateBar();
+    if (previous && animated && isVisible() && !reducedMotion()) {
+        slide(screen, previous, true);
+    } else {
+        screen->show();
+        if (previous)
+            previous->hide();
+    }
+    emit screenPushed(screen);
+    emit topScreenChanged(screen);
+}
+
+QWidget* NavigationStack::pop(bool animated) {
+    assertMainThread("NavigationStack::pop");
+    finishTransition();
+    if (screens_.size() < 2)
+        return nullptr;
+    QWidget* leaving = screens_.takeLast();
+    QWidget* revealed = topScreen();
+    updateBar();
+    if (animated && isVisible() && !reducedMotion()) {
+        leaving_ = leaving;
+        slide(revealed, leaving, false);
+    } else {
+        revealed->setGeometry(content_->rect());
+        revealed->show();
+        leaving->hide();
+        leaving->deleteLater();
+    }
+    emit screenPopped(leaving);
+    emit topScreenChanged(revealed);
+    return leaving;
+}
+
+void NavigationStack::popToRoot(bool animated) {
+    finishTransition();
+    while (screens_.size() > 2) {
+        QWidget* middle = screens_.takeAt(screens_.size() - 2);
+        middle->hide();
+        middle->deleteLater();
+    }
+    pop(animated);
+}
+
+void NavigationStack::setRoot(QWidget* screen) {
+    finishTransition();
+    for (const QPointer<QWidget>& old : std::as_const(screens_)) {
+        if (old && old != screen) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    screens_.clear();
+    push(screen, false);
+}
+
+void NavigationStack::slide(QWidget* incoming, QWidget* outgoing, bool forward) {
+    const int width = content_->width();
+    incoming->setGeometry(content_->rect().translated(forward ? width : -width / 3, 0));
+    incoming->show();
+    incoming->raise();
+    if (!forward)
+        outgoing->raise();
+    covered_ = forward ? outgoing : nullptr;
+    transition_ = new QVariantAnimation(this);
+    transition_->setDuration(transitionMs);
+    transition_->setEasingCurve(QEasingCurve::OutCubic);
+    transition_->setStartValue(0.0);
+    transition_->setEndValue(1.0);
+    QPointer<QWidget> in = incoming;
+    QPointer<QWidget> out = outgoing;
+    connect(transition_, &QVariantAnimation::valueChanged, this, [this, in, out, forward](const QVariant& value) {
+        const double t = value.toDouble();
+        const int width = content_->width();
+        if (forward) {
+            if (in)
+                in->move(int((1.0 - t) * width), 0);
+            if (out)
+                out->move(int(-t * width / 3), 0);
+        } else {
+            if (out)
+                out->move(int(t * width), 0);
+            if (in)
+                in->move(int(-(1.0 - t) * width / 3), 0);
+        }
+    });
+    connect(transition_, &QVariantAnimation::finished, this, [this] { finishTransition(); });
+    transition_->start();
+}
+
+void NavigationStack::finishTransition() {
+    if (!transition_)
+        return;
+    QVariantAnimation* transition = transition_;
+    transition_ = nullptr;
+    transition->stop();
+    transition->deleteLater();
+    if (covered_)
+        covered_->hide();
+    covered_ = nullptr;
+    if (leaving_) {
+        leaving_->hide();
+        leaving_->deleteLater();
+    }
+    leaving_ = nullptr;
+    layoutScreens();
+}
+
+void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items) {
+    for (const QPointer<QWidget>& item : items) {
+        if (!item)
+            continue;
+        layout->addWidget(item);
+        item->show();
+        shownItems_.append(item);
+    }
+}
+
+void NavigationStack::updateBar() {
+    // Items of the screen that was on top go back to that screen, hidden.
+    for (const QPointer<QWidget>& item : std::as_const(shownItems_)) {
+        if (!item)
+            continue;
+        NavigationItem* owner = nullptr;
+        for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
+            if (!screen)
+                continue;
+            NavigationItem* candidate = NavigationItem::of(screen);
+            if (candidate->leftItems().contains(item) || candidate->rightItems().contains(item))
+                owner = candidate;
+        }
+        item->hide();
+        item->setParent(owner ? owner->screen() : nullptr);
+        if (!owner)
+            item->deleteLater();
+    }
+    shownItems_.clear();
+    if (observedItem_)
+        disconnect(observedItem_, nullptr, this, nullptr);
+    QWidget* top = topScreen();
+    NavigationItem* item = top ? NavigationItem::of(top) : nullptr;
+    observedItem_ = item;
+    if (item)
+        connect(item, &NavigationItem::changed, this, &NavigationStack::updateBar);
+    title_->setText(item ? item->title() : QString());
+    if (screens_.size() > 1) {
+        const NavigationItem* below = NavigationItem::of(screens_.at(screens_.size() - 2));
+        const QString backTitle = below->backTitle().value_or(tr("Back"));
+        backButton_->setText(backTitle.isEmpty() ? QStringLiteral("‹") : QStringLiteral("‹ ") + backTitle);
+        backButton_->show();
+    } else {
+        backButton_->hide();
+    }
+    if (item) {
+        fillItems(leftLayout_, item->leftItems());
+        fillItems(rightLayout_, item->rightItems());
+    }
+}
+
+void NavigationStack::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    bar_->setGeometry(0, 0, width(), barHeight);
+    separator_->setGeometry(0, barHeight, width(), 1);
+    content_->setGeometry(0, barHeight + 1, width(), qMax(0, height() - barHeight - 1));
+    layoutScreens();
+    placeBanner();
+}
+
+void NavigationStack::layoutScreens() {
+    if (transition_)
+        return;
+    for (const QPointer<QWidget>& screen : std::as_const(screens_))
+        if (screen)
+            screen->setGeometry(content_->rect());
+}
+
+void NavigationStack::setBannerView(QWidget* banner) {
+    if (banner_ && banner_ != banner)
+        banner_->deleteLater();
+    banner_ = banner;
+    if (!banner_)
+        return;
+    banner_->setParent(this);
+    banner_->hide();
+    bannerShown_ = false;
+    bannerTop_ = -bannerHeight;
+    placeBanner();
+}
+
+void NavigationStack::placeBanner() {
+    if (!banner_)
+        return;
+    banner_->setGeometry(bannerInset, barHeight + bannerTop_, qMax(0, width() - 2 * bannerInset), bannerHeight);
+    // The resting banner lies behind the bar.
+    banner_->raise();
+    bar_->raise();
+}
+
+void NavigationStack::showBanner() {
+    if (!banner_)
+        return;
+    bannerShown_ = true;
+    banner_->show();
+    animateBanner(bannerShownGap, false);
+}
+
+void NavigationStack::hideBanner() {
+    if (!banner_)
+        return;
+    bannerShown_ = false;
+    animateBanner(-bannerHeight, true);
+}
+
+void NavigationStack::animateBanner(int to, bool hideAtEnd) {
+    if (bannerAnimation_) {
+        bannerAnimation_->stop();
+        bannerAnimation_->deleteLater();
+        bannerAnimation_ = nullptr;
+    }
+    const auto done = [this, hideAtEnd] {
+        if (hideAtEnd && banner_ && !bannerShown_)
+            banner_->hide();
+    };
+    if (!isVisible() || reducedMotion()) {
+        bannerTop_ = to;
+        placeBanner();
+        done();
+        return;
+    }
+    bannerAnimation_ = new QVariantAnimation(this);
+    bannerAnimation_->setDuration(bannerMs);
+    bannerAnimation_->setStartValue(bannerTop_);
+    bannerAnimation_->setEndValue(to);
+    connect(bannerAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        bannerTop_ = value.toInt();
+        placeBanner();
+    });
+    connect(bannerAnimation_, &QVariantAnimation::finished, this, done);
+    bannerAnimation_->start();
+}
+
+} // namespace platform

@@ -1,0 +1,94 @@
+#include "timelines/StatusToggles.h"
+
+#include "api/TwitterClient.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "store/Realm.h"
+
+namespace nuvra::timelines {
+
+namespace {
+
+enum class Mark { liked, retweeted };
+
+// Sets the mark on every stored copy of the status for the account, in one write.
+void setStoredMark(const QString& statusId, const QString& accountId, Mark mark, bool value) {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return;
+    const store::Results copies = realm->objects(QStringLiteral("Status"))
+                                      .filter(QStringLiteral("id == %@ AND accountId == %@"), {statusId, accountId});
+    const QString property = mark == Mark::liked ? QStringLiteral("likedByMe") : QStringLiteral("retweetedByMe");
+    if (const store::MaybeError error = realm->safeWrite([&] { copies.setValue(property, value); }))
+        qCWarning(lcTimelines) << "could not store the mark:" << error->message;
+}
+
+std::optional<model::Status> parseReply(const JSON& json, const QString& accountId) {
+    return model::Status::fromJson(json, accountId);
+}
+
+TwitterClient::Failure clientFailure(ToggleFailure failure) {
+    if (!failure)
+        return [](const RequestError&) {};
+    return [failure = std::move(failure)](const RequestError& error) { failure(error); };
+}
+
+} // namespace
+
+void toggleLike(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
+                ToggleFailure failure) {
+    platform::assertMainThread("toggleLike");
+    const auto client = TwitterClient::client(account.credentials);
+    const bool target = !status.likedByMe();
+    const QString id = status.id();
+    auto success = [account, completion = std::move(completion), target](const JSON& json, const HTTPResponse&) {
+        const std::optional<model::Status> reply = parseReply(json, account.id);
+        if (reply) {
+            model::Status::updateStoredCopies(*reply, account.id);
+            setStoredMark(reply->id(), account.id, Mark::liked, target);
+            const model::Status retweeted = reply->retweetedStatus();
+            if (!retweeted.isNull())
+                setStoredMark(retweeted.id(), account.id, Mark::liked, target);
+        }
+        if (completion)
+            completion(target, reply);
+    };
+    if (target)
+        client->likeStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+    else
+        client->unlikeStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+    if (!status.isManaged())
+        status.setLikedByMe(target);
+}
+
+void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
+                   ToggleFailure failure) {
+    platform::assertMainThread("toggleRetweet");
+    const auto client = TwitterClient::client(account.credentials);
+    const bool target = !status.retweetedByMe();
+    const QString id = status.id();
+    auto success = [account, completion = std::move(completion), target](const JSON& json, const HTTPResponse&) {
+        const std::optional<model::Status> reply = parseReply(json, account.id);
+        if (reply && !target) {
+            model::Status::updateStoredCopies(*reply, account.id);
+            setStoredMark(reply->id(), account.id, Mark::retweeted, false);
+        } else if (reply) {
+            // The answer is the new retweet; only the status it carries is stored.
+            const model::Status retweeted = reply->retweetedStatus();
+            if (!retweeted.isNull()) {
+                model::Status::updateStoredCopies(retweeted, account.id);
+                setStoredMark(retweeted.id(), account.id, Mark::retweeted, true);
+            }
+        }
+        if (completion)
+            completion(target, reply);
+    };
+    if (target)
+        client->retweetStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+    else
+        client->unretweetStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+    if (!status.isManaged())
+        status.setRetweetedByMe(target);
+}
+
+} // namespace nuvra::timelines

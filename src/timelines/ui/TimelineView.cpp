@@ -1,0 +1,523 @@
+#include "timelines/ui/TimelineView.h"
+
+#include "platform/MainThread.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/NavigationStack.h"
+#include "platform/ui/TextMetricsCache.h"
+#include "status/StatusTableViewCell.h"
+#include "status/StatusText.h"
+#include "status/WeakDelegate.h"
+#include "store/Realm.h"
+#include "timelines/PersistedTimelineController.h"
+#include "timelines/SearchResultController.h"
+#include "timelines/TwitterSavedSearchController.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace nuvra::timelines::ui {
+
+namespace {
+constexpr int badgeTrailing = 12;
+constexpr int badgeWidth = 44;
+constexpr int badgeMinimumHeight = 20;
+constexpr int crossDissolveMs = 300;
+constexpr int loadMoreSpinnerMs = 300;
+
+// Compares two status ids as decimal numbers; none when either is not one.
+std::optional<bool> isNewer(const QString& candidate, const QString& stored) {
+    bool okCandidate = false;
+    bool okStored = false;
+    const qulonglong a = candidate.toULongLong(&okCandidate);
+    const qulonglong b = stored.toULongLong(&okStored);
+    if (!okCandidate || !okStored)
+        return std::nullopt;
+    return a > b;
+}
+} // namespace
+
+struct TimelineView::WeakTimelineDelegate : status::WeakDelegate<TimelineViewDelegate> {};
+
+TimelineView::TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
+                           bool docked, const QString& emptyText, QWidget* parent)
+    : QWidget(parent),
+      delegate_(std::make_unique<WeakTimelineDelegate>()),
+      account_(account),
+      docked_(docked),
+      tableView_(new platform::TableView(this)),
+      searchBar_(new QWidget),
+      searchField_(new QLineEdit(searchBar_)),
+      unreadCounter_(new UnreadBadge(this)),
+      loadingView_(new TimelineLoadingView(this)),
+      emptyView_(new QLabel(this)),
+      loadingMoreIndicator_(nullptr),
+      footer_(new QWidget),
+      column_(std::move(column)) {
+    platform::assertMainThread("TimelineView");
+    setObjectName(QStringLiteral("TimelineView"));
+    controller_ = makeController(kind, account_, this);
+    controller_->setShowRetweets(column_ ? column_->showRetweets() : true);
+    title_ = controller_->title();
+    emptyView_->setText(emptyText);
+    emptyView_->setAlignment(Qt::AlignCenter);
+    emptyView_->setWordWrap(true);
+
+    auto* searchLayout = new QHBoxLayout(searchBar_);
+    searchLayout->setContentsMargins(10, 8, 10, 8);
+    searchLayout->addWidget(searchField_);
+    searchField_->setPlaceholderText(tr("Search"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->setAccessibleName(tr("Search in column"));
+    searchField_->installEventFilter(this);
+    connect(searchField_, &QLineEdit::textEdited, this, &TimelineView::searchTextChanged);
+
+    tableView_->setAccessibleName(title_);
+    tableView_->setHeaderView(searchBar_);
+    tableView_->registerCell(QString(status::StatusTableViewCell::identifier),
+                             [] { return new status::StatusTableViewCell(); });
+    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    auto* footerLayout = new QHBoxLayout(footer_);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    loadingMoreIndicator_ = new platform::ActivityIndicator(footer_);
+    loadingMoreIndicator_->setHidesWhenStopped(true);
+    footerLayout->addWidget(loadingMoreIndicator_, 0, Qt::AlignCenter);
+    footer_->setFixedHeight(footerHeight);
+    tableView_->setFooterView(footer_);
+
+    unreadCounter_->setFixedWidth(badgeWidth);
+    unreadCounter_->setMinimumHeight(badgeMinimumHeight);
+    unreadCounter_->setStyleSheet(QStringLiteral("color: white"));
+    unreadCounter_->setCount(0);
+
+    prototype_ = std::make_unique<status::StatusTableViewCell>();
+    viewDidLoad();
+}
+
+TimelineView::~TimelineView() {
+    // The table's cells report to this view; the table goes first.
+    delete tableView_;
+    tableView_ = nullptr;
+}
+
+TimelineViewDelegate* TimelineView::delegate() const { return delegate_->get(); }
+void TimelineView::setDelegate(TimelineViewDelegate* delegate) { delegate_->set(delegate); }
+
+std::shared_ptr<TimelineController> TimelineView::makeController(const TimelineKind& kind, const model::Account& account,
+                                                                 TimelineListView* view) {
+    if (const auto* search = std::get_if<TimelineKind::Search>(&kind.value))
+        return SearchResultController::create(account, search->query, search->type, view);
+    if (const auto* list = std::get_if<TimelineKind::List>(&kind.value))
+        return TwitterListController::create(account, list->list, view);
+    if (const auto* saved = std::get_if<TimelineKind::SavedSearch>(&kind.value))
+        return TwitterSavedSearchController::create(account, saved->search, view);
+    if (kind.is<TimelineKind::Mentions>())
+        return MentionController::create(account, view);
+    if (kind.is<TimelineKind::Likes>())
+        return LikesController::create(account, view);
+    return HomeTimelineController::create(account, view);
+}
+
+void TimelineView::viewDidLoad() {
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->setPrefetchDataSource(this);
+    setupNavigationItems();
+    emptyView_->hide();
+    loadingView_->show();
+    loadingView_->raise();
+    unreadCounter_->raise();
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &TimelineView::applicationStateChanged);
+}
+
+void TimelineView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        controller_->load();
+    }
+    // A double tap on the bar of the stack the view sits in jumps to the last-read status.
+    if (!doubleTapBar_) {
+        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* stack = qobject_cast<platform::NavigationStack*>(ancestor)) {
+                doubleTapBar_ = stack->bar();
+                doubleTapBar_->installEventFilter(this);
+                break;
+            }
+        }
+    }
+}
+
+void TimelineView::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        saveLastRead();
+    QWidget::hideEvent(event);
+}
+
+bool TimelineView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == doubleTapBar_ && event->type() == QEvent::MouseButtonDblClick && isVisible()) {
+        scrollToLastUnread();
+        return true;
+    }
+    if (watched == searchField_) {
+        if (event->type() == QEvent::FocusIn)
+            saveLastRead();
+        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                 !searchField_->text().isEmpty()) {
+            dismissSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimelineView::applicationStateChanged(Qt::ApplicationState state) {
+    const Qt::ApplicationState previous = applicationState_;
+    applicationState_ = state;
+    if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive)
+        saveLastRead();
+    if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+        wentToBackground_ = true;
+        controller_->stopObserving();
+    } else if (state == Qt::ApplicationActive && wentToBackground_) {
+        wentToBackground_ = false;
+        loadingView_->show();
+        controller_->load();
+    }
+}
+
+void TimelineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tableView_->setGeometry(rect());
+    emptyView_->setGeometry(rect());
+    loadingView_->setGeometry(rect());
+    layoutOverlays();
+}
+
+void TimelineView::layoutOverlays() {
+    const int height = qMax(badgeMinimumHeight, unreadCounter_->sizeHint().height());
+    unreadCounter_->setGeometry(width() - badgeTrailing - badgeWidth, unreadCounterTop_, badgeWidth, height);
+}
+
+// ---- table ----------------------------------------------------------------------------------------
+
+int TimelineView::numberOfRows(const platform::TableView&, int) const { return controller_->count(); }
+
+QString TimelineView::identifierForRow(const platform::TableView&, platform::IndexPath path) const {
+    return controller_->statusAt(path.row).id();
+}
+
+platform::TableViewCell* TimelineView::cellForRow(platform::TableView& table, platform::IndexPath path) {
+    auto* cell = static_cast<status::StatusTableViewCell*>(
+        table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+    cell->setStatusDelegate(this);
+    cell->configure(controller_->statusAt(path.row));
+    if (path.row == controller_->count() - 1 && controller_->hasMore() && !controller_->searchQuery() &&
+        !loadingMore_) {
+        loadingMore_ = true;
+        loadingMoreIndicator_->startAnimating();
+        QPointer<TimelineView> weak(this);
+        // Asked from inside the table's layout: the request starts once the layout has ended.
+        QTimer::singleShot(0, this, [weak] {
+            if (!weak)
+                return;
+            weak->controller_->loadMore([weak] {
+                if (!weak)
+                    return;
+                weak->loadingMore_ = false;
+                QTimer::singleShot(loadMoreSpinnerMs, weak, [weak] {
+                    if (weak)
+                        weak->loadingMoreIndicator_->stopAnimating();
+                });
+            });
+        });
+    }
+    return cell;
+}
+
+void TimelineView::prefetchRows(platform::TableView& table, const QList<platform::IndexPath>& paths) {
+    const int count = controller_->count();
+    const status::StatusCellFrames& frames = prototype_->framesForWidth(table.viewport()->width());
+    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    if (textWidth <= 0)
+        return;
+    QList<platform::AttributedText> texts;
+    texts.reserve(paths.size());
+    for (const platform::IndexPath& path : paths) {
+        if (path.row >= count)
+            continue;
+        model::Status status = controller_->statusAt(path.row);
+        const model::Status retweeted = status.retweetedStatus();
+        if (!retweeted.isNull())
+            status = retweeted;
+        texts.append(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                  status.userMentionEntities(), status.urlEntities(),
+                                                  prototype_->textAttributes()));
+    }
+    platform::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
+}
+
+void TimelineView::didSelectRow(platform::TableView&, platform::IndexPath path) {
+    if (path.row >= controller_->count())
+        return;
+    if (TimelineViewDelegate* delegate = this->delegate())
+        delegate->didSelectStatus(this, controller_->statusAt(path.row));
+}
+
+void TimelineView::didScroll(platform::TableView& table) {
+    const QList<platform::IndexPath> visible = table.indexPathsForVisibleRows();
+    if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
+        updateUnreadCounter(visible.first().row);
+    positionUnreadCounter();
+}
+
+// ---- position ------------------------------------------------------------------------------------
+
+std::optional<UITableViewScrollState> TimelineView::scrollState() const {
+    const QList<platform::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    if (visible.isEmpty())
+        return std::nullopt;
+    const platform::IndexPath first = visible.first();
+    auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow(first));
+    if (!cell || !cell->id())
+        return std::nullopt;
+    return UITableViewScrollState{*cell->id(), tableView_->rectForRow(first).top(), lastUnreadId_};
+}
+
+void TimelineView::writeScrollState(model::Column& column, const UITableViewScrollState& state) {
+    column.setScrollId(state.cellId);
+    column.setScrollOffset(state.cellOffset);
+    if (!state.lastReadId)
+        return;
+    const std::optional<QString> stored = column.lastReadId();
+    if (!stored || isNewer(*state.lastReadId, *stored).value_or(false))
+        column.setLastReadId(state.lastReadId);
+}
+
+void TimelineView::saveLastRead() {
+    if (!column_ || !column_->object().isValid())
+        return;
+    const std::optional<UITableViewScrollState> state = scrollState();
+    if (!state)
+        return;
+    if (const store::RealmRef realm = store::Realm::openDefault()) {
+        realm->safeWrite(controller_->notificationTokens().value_or(store::TokenList{}),
+                         [&] { writeScrollState(*column_, *state); });
+    }
+    controller_->markPosition(state->cellId);
+}
+
+std::optional<UITableViewScrollState> TimelineView::storedPosition() const {
+    if (!column_ || !column_->object().isValid())
+        return std::nullopt;
+    const std::optional<QString> scrollId = column_->scrollId();
+    const std::optional<QString> lastReadId = column_->lastReadId();
+    if (!scrollId || !lastReadId)
+        return std::nullopt;
+    return UITableViewScrollState{*scrollId, int(column_->scrollOffset()), lastReadId};
+}
+
+void TimelineView::restorePosition(const std::optional<UITableViewScrollState>& state) {
+    if (!state) {
+        updateUnreadCounter(0);
+        return;
+    }
+    const int count = controller_->count();
+    std::optional<int> scrollRow = controller_->row(state->cellId);
+    if (!scrollRow && count > 0)
+        scrollRow = qMax(count - 10, 0);
+    if (scrollRow) {
+        // The saved row goes back to where it was on screen in the same pass, so nothing jumps; a
+        // saved row 0 is shown from the top.
+        if (*scrollRow == 0)
+            tableView_->scrollToTop();
+        else
+            tableView_->scrollToRow({0, *scrollRow}, state->cellOffset);
+    }
+    const std::optional<int> lastRead = state->lastReadId ? controller_->row(*state->lastReadId) : std::nullopt;
+    if (!lastRead) {
+        updateUnreadCounter(0);
+        return;
+    }
+    updateUnreadCounter(*lastRead);
+    unreadCounter_->setMaskShape(!scrollRow || *lastRead < *scrollRow ? UnreadBadge::MaskShape::Detached
+                                                                     : UnreadBadge::MaskShape::Attached);
+}
+
+void TimelineView::updateUnreadCounter(int row) {
+    lastUnreadRow_ = row;
+    unreadCounter_->setCount(row);
+    if (row < controller_->count())
+        lastUnreadId_ = controller_->statusAt(row).id();
+}
+
+void TimelineView::positionUnreadCounter() {
+    if (lastUnreadRow_ >= controller_->count())
+        return;
+    double v = 0;
+    if (lastUnreadRow_ + 1 < controller_->count()) {
+        const QRect below = tableView_->rectForRow({0, lastUnreadRow_ + 1});
+        // The rectangle is in viewport coordinates: its top is (row top - content offset).
+        const double offsetIntoRow = -double(below.top());
+        if (below.height() > 0)
+            v = std::clamp(offsetIntoRow / below.height() * 8.0, 0.0, 8.0);
+    }
+    unreadCounterTop_ = int(v);
+    unreadCounter_->setMaskShape(unreadCounterTop_ == 0 ? UnreadBadge::MaskShape::Attached
+                                                        : UnreadBadge::MaskShape::Detached);
+    layoutOverlays();
+}
+
+void TimelineView::reload(bool initial) {
+    if (loadingView_->isHidden() && !initial) {
+        const std::optional<UITableViewScrollState> state = scrollState();
+        tableView_->reloadData();
+        restorePosition(state);
+        crossDissolveEmptyState();
+        return;
+    }
+    const std::optional<UITableViewScrollState> state = storedPosition();
+    tableView_->reloadData();
+    restorePosition(state);
+    positionUnreadCounter();
+    QPointer<TimelineView> weak(this);
+    QTimer::singleShot(0, this, [weak] {
+        if (weak)
+            weak->crossDissolveEmptyState();
+    });
+}
+
+void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
+    if (deletions.isEmpty() && insertions.isEmpty()) {
+        for (const int row : modifications) {
+            if (row >= controller_->count())
+                continue;
+            auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow({0, row}));
+            if (!cell)
+                continue;
+            const model::Status status = controller_->statusAt(row);
+            cell->applyLikedState(status.likedByMe());
+            cell->applyRetweetedState(status.retweetedByMe());
+        }
+        return;
+    }
+    const std::optional<UITableViewScrollState> state = scrollState();
+    tableView_->reloadData();
+    restorePosition(state);
+    positionUnreadCounter();
+    crossDissolveEmptyState();
+}
+
+void TimelineView::reloadAnimated() { crossDissolveEmptyState(); }
+
+void TimelineView::crossDissolveEmptyState() {
+    const bool loadingWasShown = loadingView_->isVisible();
+    updateEmptyState();
+    if (!loadingWasShown || loadingView_->isVisible() || platform::reducedMotion() || !isVisible())
+        return;
+    // The loading cover fades out over the rows.
+    auto* effect = new QGraphicsOpacityEffect(loadingView_);
+    loadingView_->setGraphicsEffect(effect);
+    loadingView_->show();
+    auto* fade = new QPropertyAnimation(effect, "opacity", loadingView_);
+    fade->setDuration(crossDissolveMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QPointer<TimelineView> weak(this);
+    connect(fade, &QPropertyAnimation::finished, this, [weak] {
+        if (!weak)
+            return;
+        weak->loadingView_->setGraphicsEffect(nullptr);
+        weak->updateEmptyState();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TimelineView::updateEmptyState() {
+    if (controller_->firstRefresh()) {
+        emptyView_->hide();
+        loadingView_->show();
+        loadingView_->indicator()->startAnimating();
+        return;
+    }
+    emptyView_->setVisible(controller_->count() == 0);
+    loadingView_->hide();
+    loadingView_->indicator()->stopAnimating();
+}
+
+void TimelineView::endRefreshing() {}
+
+void TimelineView::refresh() {
+    if (!tableView_->verticalScrollBar()->isSliderDown())
+        controller_->refresh();
+}
+
+void TimelineView::scrollToRow(int row) {
+    QPointer<TimelineView> weak(this);
+    QTimer::singleShot(0, this, [weak, row] {
+        if (!weak)
+            return;
+        const QList<platform::IndexPath> visible = weak->tableView_->indexPathsForVisibleRows();
+        if ((!visible.isEmpty() && visible.first().row == row) || row >= weak->controller_->count())
+            return;
+        weak->tableView_->scrollToRow({0, row});
+    });
+}
+
+bool TimelineView::scrollToLastUnread() {
+    if (controller_->count() < 1 || lastUnreadRow_ >= controller_->count())
+        return false;
+    const QList<platform::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    if (!visible.isEmpty() && visible.first().row == lastUnreadRow_) {
+        const bool wasScrolled = tableView_->contentOffset() != 0;
+        tableView_->scrollToTop();
+        return wasScrolled;
+    }
+    tableView_->scrollToRow({0, lastUnreadRow_});
+    return true;
+}
+
+void TimelineView::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+    QPalette palette = tableView_->viewport()->palette();
+    palette.setColor(QPalette::Base, theme.secondaryBackground());
+    palette.setColor(QPalette::Window, theme.secondaryBackground());
+    tableView_->viewport()->setPalette(palette);
+    tableView_->viewport()->setAutoFillBackground(true);
+    searchBar_->setAutoFillBackground(true);
+    QPalette bar = searchBar_->palette();
+    bar.setColor(QPalette::Window, theme.mainBackground());
+    searchBar_->setPalette(bar);
+    QPalette field = searchField_->palette();
+    field.setColor(QPalette::Base, theme.secondaryBackground());
+    field.setColor(QPalette::Text, theme.primaryTextColor());
+    field.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
+    searchField_->setPalette(field);
+    QPalette empty = emptyView_->palette();
+    empty.setColor(QPalette::WindowText, theme.secondaryTextColor());
+    empty.setColor(QPalette::Window, theme.secondaryBackground());
+    emptyView_->setPalette(empty);
+    emptyView_->setAutoFillBackground(true);
+    loadingMoreIndicator_->setColor(tint);
+}
+
+void TimelineView::onTextSizeChange(double) {
+    if (controller_->count() >= 1 && loadingView_->isHidden()) {
+        tableView_->invalidateRowHeights();
+        reload(false);
+    }
+}
+
+std::optional<int> TimelineView::rowOf(status::StatusTableViewCell* cell) const {
+    const std::optional<platform::IndexPath> path = tableView_->indexPathForCell(cell);
+    if (!path || path->row >= controller_->count())
+        return std::nullopt;
+    return path->row;
+}
+
+} // namespace nuvra::timelines::ui

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "app/UnreadBadge.h"
+#include "model/Account.h"
+#include "model/Column.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/TableView.h"
+#include "status/StatusTableViewCellDelegate.h"
+#include "timelines/TimelineController.h"
+#include "timelines/TimelineListView.h"
+#include "timelines/ui/TimelineKind.h"
+#include "timelines/ui/TimelineLoadingView.h"
+#include "timelines/ui/TimelineViewDelegate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace nuvra::status {
+class StatusTableViewCell;
+}
+
+namespace nuvra::timelines::ui {
+
+// A saved position of a timeline table: the topmost visible status, how far its top lies below
+// the table's top edge (negative: above it), and the last-read status.
+struct UITableViewScrollState {
+    QString cellId;
+    int cellOffset = 0;
+    std::optional<QString> lastReadId;
+};
+
+// The screen of one column of statuses (home, mentions, likes, a list, a saved search, or search
+// results): a table of status cells fed by the timeline controller it builds for its kind. It keeps
+// the reader's place through every reload (inserted rows never move the status under the reader's
+// eye), saves the place and the last-read status into the column, counts the unread statuses above
+// the last-read one on a badge, loads older statuses at the bottom, filters the column by a search
+// field, and reports every tap to its delegate (the column's navigation host). Like and retweet it
+// toggles itself. The view's first show loads the controller. Main thread only.
+class TimelineView : public QWidget,
+                     public TimelineListView,
+                     public platform::TableViewDataSource,
+                     public platform::TableViewDelegate,
+                     public platform::TableViewDataSourcePrefetching,
+                     public status::StatusTableViewCellDelegate,
+                     public UIResponderTheme {
+    Q_OBJECT
+public:
+    static constexpr int estimatedRowHeight = 160;
+    static constexpr int footerHeight = 76;
+
+    // column: the stored column whose place the view keeps (none for search results).
+    TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
+                 bool docked, const QString& emptyText, QWidget* parent = nullptr);
+    ~TimelineView() override;
+
+    TimelineViewDelegate* delegate() const;
+    // Held weakly when the delegate is a QObject.
+    void setDelegate(TimelineViewDelegate* delegate);
+
+    TimelineController* controller() const { return controller_.get(); }
+    const model::Account& account() const { return account_; }
+    const std::optional<model::Column>& column() const { return column_; }
+    bool docked() const { return docked_; }
+    platform::TableView* tableView() const { return tableView_; }
+    UnreadBadge* unreadCounter() const { return unreadCounter_; }
+    int unreadCounterTop() const { return unreadCounterTop_; }
+    int lastUnreadRow() const { return lastUnreadRow_; }
+    const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
+    TimelineLoadingView* loadingView() const { return loadingView_; }
+    QLabel* emptyView() const { return emptyView_; }
+    platform::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
+    QLineEdit* searchField() const { return searchField_; }
+    QString title() const { return title_; }
+
+    // TimelineListView
+    void reload(bool initial) override;
+    void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) override;
+    void reloadAnimated() override;
+    void endRefreshing() override;
+    void scrollToRow(int row) override;
+    bool scrollToLastUnread() override;
+
+    void refresh();
+    void saveLastRead();
+    std::optional<UITableViewScrollState> scrollState() const;
+    void restorePosition(const std::optional<UITableViewScrollState>& state);
+    void updateUnreadCounter(int row);
+    void positionUnreadCounter();
+    void updateEmptyState();
+
+    // Navigation items and the more-menu.
+    virtual QList<QWidget*> moreButtons();
+    virtual QWidget* avatarButton();
+    virtual void setupNavigationItems();
+    // The more-menu's actions, parented to `menu`.
+    virtual QList<QAction*> moreMenuActions(QMenu* menu);
+    // Shows the more-menu at the sender; the menu deletes itself when closed.
+    QMenu* moreMenu(QWidget* sender);
+    void setShowRetweets(bool value);
+
+    // Writes the position into the column: scroll id and offset, and the last-read id only when
+    // it is newer than the stored one (the last-read position never moves back).
+    static void writeScrollState(model::Column& column, const UITableViewScrollState& state);
+
+    // TableViewDataSource
+    int numberOfRows(const platform::TableView& table, int section) const override;
+    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override;
+    QString identifierForRow(const platform::TableView& table, platform::IndexPath path) const override;
+    // TableViewDelegate
+    void didSelectRow(platform::TableView& table, platform::IndexPath path) override;
+    void didScroll(platform::TableView& table) override;
+    void contextMenuRequested(platform::TableView& table, platform::IndexPath path, const QPoint& globalPosition) override;
+    // TableViewDataSourcePrefetching: texts of rows about to show are measured on worker threads.
+    void prefetchRows(platform::TableView& table, const QList<platform::IndexPath>& paths) override;
+
+    // StatusTableViewCellDelegate
+    void didTapAvatar(status::StatusTableViewCell* cell) override;
+    void didTapInReplyTo(status::StatusTableViewCell* cell) override;
+    void didTapQuotedStatus(status::StatusTableViewCell* cell) override;
+    void didTapRetweetedBy(status::StatusTableViewCell* cell) override;
+    void didSelectLink(status::StatusTableViewCell* cell, const status::StatusLink& link) override;
+    void didLongPressLink(status::StatusTableViewCell* cell, const status::StatusLink& link, QWidget* sourceView,
+                          const QPoint& point) override;
+    void didSelectMedia(status::StatusTableViewCell* cell, const model::MediaEntity& entity) override;
+    void didSelectImage(status::StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) override;
+    void didSelectAction(status::StatusTableViewCell* cell, status::StatusAction action) override;
+
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onTextSizeChange(double size) override;
+
+    // The context menu shown for the location in the table's viewport, with its preview; none when
+    // there is nothing to show. Shown menus delete themselves when closed.
+    QMenu* showContextMenu(const QPoint& viewportPoint, const QPoint& globalPosition);
+
+signals:
+    // A context menu's preview was committed (after the delegate had it).
+    void previewCommitted(QWidget* preview);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static std::shared_ptr<TimelineController> makeController(const TimelineKind& kind, const model::Account& account,
+                                                              TimelineListView* view);
+    void viewDidLoad();
+    void layoutOverlays();
+    std::optional<int> rowOf(status::StatusTableViewCell* cell) const;
+    std::optional<UITableViewScrollState> storedPosition() const;
+    void searchTextChanged(const QString& text);
+    void dismissSearch();
+    void toggle(status::StatusTableViewCell* cell, status::StatusAction action);
+    void crossDissolveEmptyState();
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    struct WeakTimelineDelegate;
+    std::unique_ptr<WeakTimelineDelegate> delegate_;
+    std::shared_ptr<TimelineController> controller_;
+    model::Account account_;
+    bool docked_;
+    platform::TableView* tableView_;
+    QWidget* searchBar_;
+    QLineEdit* searchField_;
+    UnreadBadge* unreadCounter_;
+    int unreadCounterTop_ = 0;
+    int lastUnreadRow_ = 0;
+    std::optional<QString> lastUnreadId_;
+    TimelineLoadingView* loadingView_;
+    QLabel* emptyView_;
+    platform::ActivityIndicator* loadingMoreIndicator_;
+    QWidget* footer_;
+    std::optional<model::Column> column_;
+    QString title_;
+    bool loaded_ = false;
+    bool wentToBackground_ = false;
+    bool loadingMore_ = false;
+    Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
+    QPointer<QWidget> doubleTapBar_;
+    std::unique_ptr<status::StatusTableViewCell> prototype_;
+};
+
+} // namespace nuvra::timelines::ui
