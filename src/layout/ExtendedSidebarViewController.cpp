@@ -153,6 +153,9 @@ void ExtendedSidebarViewController::updateSnapshot() {
 }
 
 void ExtendedSidebarViewController::apply(std::vector<SidebarSection> sections) {
+    // Rows that would look the same are kept, with their hover state.
+    if (!cells_.empty() && sections == sections_)
+        return;
     while (QLayoutItem* layoutItem = rowsLayout_->takeAt(0)) {
         if (QWidget* widget = layoutItem->widget()) {
             widget->hide();

@@ -21,12 +21,22 @@ struct SidebarItem {
     model::TwitterList list;                // a point-in-time copy, for Case::list
     model::TwitterSavedSearch search;       // a point-in-time copy, for Case::search
     bool isColumn = false;
+
+    // Equal items draw the same row.
+    friend bool operator==(const SidebarItem& a, const SidebarItem& b) {
+        return a.kind == b.kind && a.label == b.label && a.icon == b.icon && a.isColumn == b.isColumn &&
+               a.type.has_value() == b.type.has_value() && (a.list.isNull() ? QString() : a.list.id()) ==
+               (b.list.isNull() ? QString() : b.list.id()) &&
+               (a.search.isNull() ? QString() : a.search.id()) == (b.search.isNull() ? QString() : b.search.id());
+    }
 };
 
 struct SidebarSection {
     enum class Id { main, account, lists, savedSearches };
     Id id;
     std::vector<SidebarItem> items;
+
+    friend bool operator==(const SidebarSection& a, const SidebarSection& b) { return a.id == b.id && a.items == b.items; }
 };
 
 }  // namespace nuvra::layout

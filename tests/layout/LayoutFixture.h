@@ -123,7 +123,6 @@ private:
 // Clicks the middle of a widget, with the pointer moved there first so hover states follow. Rows
 // rebuilt a moment ago are laid out first.
 inline void click(QWidget* widget) {
-    settle(20);
     const QPoint centre = widget->rect().center();
     QTest::mouseMove(widget, centre);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);

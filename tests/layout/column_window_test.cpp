@@ -67,6 +67,22 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
     ASSERT_TRUE(macColumnType(content.get()));
     EXPECT_EQ(macColumnType(content.get())->kind(), Kind::list);
 
+    // Every kind a column window accepts builds its column.
+    for (const int number : {0, 1, 2, 3, 4, 7, 8, 9}) {
+        const UserActivity plain{ActivityTypes::column, {{"account_id", account_.id()}, {"column_type", number}}};
+        std::unique_ptr<QWidget> window(makeColumnWindowContent(plain));
+        ASSERT_TRUE(window) << number;
+        ASSERT_TRUE(macColumnType(window.get())) << number;
+        EXPECT_EQ(macColumnType(window.get())->typeId(), number);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle(20);
+    }
+    const UserActivity search{ActivityTypes::column, {{"account_id", account_.id()}, {"search_id", savedSearches().at(1).id()}}};
+    std::unique_ptr<QWidget> searchWindow(makeColumnWindowContent(search));
+    ASSERT_TRUE(searchWindow);
+    EXPECT_EQ(searchWindow->windowTitle(), savedSearches().at(1).name());
+
     const UserActivity nothing{ActivityTypes::column, {{"account_id", account_.id()}, {"column_type", 6}}};
     EXPECT_EQ(makeColumnWindowContent(nothing), nullptr);
 }

@@ -13,6 +13,8 @@
 #include "layout/SidebarResizer.h"
 #include "layout/SidebarViewController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/TableView.h"
+#include "timelines/ui/TimelineView.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -46,11 +48,28 @@ protected:
             kinds.push_back(type.kind());
         return kinds;
     }
+    // Clicks a sidebar row once the rows of the latest change are shown.
+    static void clickRow(ExtendedSidebarViewController* sidebar, const QString& label) {
+        ASSERT_TRUE(waitFor([&] {
+            settle(30);
+            SidebarAddCell* shown = sidebar->cell(label);
+            return shown && shown->isVisible();
+        }));
+        click(sidebar->cell(label));
+    }
     // Hovers a sidebar row and clicks its add button.
-    static void clickAdd(SidebarAddCell* cell) {
-        ASSERT_TRUE(cell);
+    static void clickAdd(ExtendedSidebarViewController* sidebar, const QString& label) {
+        // Rows are rebuilt after each change of the columns: wait for the current one.
+        ASSERT_TRUE(waitFor([&] {
+            settle(30);
+            SidebarAddCell* shown = sidebar->cell(label);
+            return shown && shown->isVisible();
+        }));
+        SidebarAddCell* cell = sidebar->cell(label);
         hover(cell);
-        ASSERT_TRUE(cell->addButton()->isVisible()) << cell->label()->text().toStdString();
+        ASSERT_TRUE(cell->addButton()->isVisible())
+            << cell->label()->text().toStdString() << " shown " << cell->isVisible() << " enabled "
+            << cell->addButton()->isEnabled() << " hovering " << cell->isHovering();
         click(cell->addButton());
     }
 
@@ -101,11 +120,11 @@ TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTh
                                  QStringLiteral("Lists")})
         EXPECT_FALSE(sidebar->cell(label)->addButton()->isEnabled()) << label.toStdString();
 
-    clickAdd(sidebar->cell(listName));
+    clickAdd(sidebar, listName);
     ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 5; }));
-    clickAdd(sidebar->cell(searchName));
+    clickAdd(sidebar, searchName);
     ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 6; }));
-    clickAdd(sidebar->cell(QStringLiteral("Bookmarks")));
+    clickAdd(sidebar, QStringLiteral("Bookmarks"));
     ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 7; }));
 
     EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4, 5, 6, 9}));
@@ -115,9 +134,11 @@ TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTh
     EXPECT_EQ(columns()->columnTypes()[5].title(), searchName);
 
     // Once a column, a row's add button goes away.
-    ASSERT_TRUE(waitFor([&] { return sidebar->cell(listName) && !sidebar->cell(listName)->addButton()->isEnabled(); }));
-    EXPECT_FALSE(sidebar->cell(searchName)->addButton()->isEnabled());
-    EXPECT_FALSE(sidebar->cell(QStringLiteral("Bookmarks"))->addButton()->isEnabled());
+    for (const QString& label : {listName, searchName, QStringLiteral("Bookmarks")})
+        EXPECT_TRUE(waitFor([&] {
+            settle(30);
+            return sidebar->cell(label) && !sidebar->cell(label)->addButton()->isEnabled();
+        })) << label.toStdString();
 
     // The new column is scrolled into view.
     QScrollBar* bar = columns()->scrollView()->horizontalScrollBar();
@@ -130,7 +151,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
         account_.columns().append(model::Column::make(ColumnType::ofList(lists().at(0))));
         account_.columns().append(model::Column::make(ColumnType::ofList(lists().at(0))));
     });
-    showMain();
+    showMain({2600, 360});
     std::vector<QWidget*> before = columns()->columns();
     ASSERT_EQ(before.size(), 6u);
     EXPECT_NE(before[4], before[5]);
@@ -144,6 +165,20 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
     EXPECT_EQ(after, before);
     for (QWidget* column : after)
         EXPECT_TRUE(column->isVisible());
+
+    // Each shows the list's statuses in a list of its own, and scrolls on its own.
+    const auto table = [](QWidget* column) {
+        auto* view = column->findChild<nuvra::timelines::ui::TimelineView*>();
+        return view ? view->tableView() : nullptr;
+    };
+    ASSERT_TRUE(table(after[4]) && table(after[5]));
+    EXPECT_NE(table(after[4]), table(after[5]));
+    ASSERT_TRUE(waitFor([&] { return table(after[4])->verticalScrollBar()->maximum() > 0 &&
+                                     table(after[5])->verticalScrollBar()->maximum() > 0; }));
+    table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(table(after[5])->verticalScrollBar()->value(), 0);
 
     // Moving the second list column before home keeps it and its twin apart.
     write([&] {
@@ -247,13 +282,11 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     for (SidebarAddCell* cell : sidebar->cells())
         EXPECT_FALSE(cell->addButton()->isEnabled());
 
-    settle();
-    click(sidebar->cell(QStringLiteral("Mentions")));
+    clickRow(sidebar, QStringLiteral("Mentions"));
     EXPECT_EQ(compact->contentColumnType()->kind(), Kind::mentions);
     EXPECT_FALSE(home->isVisible());
     EXPECT_TRUE(compact->contentViewController()->isVisible());
-    settle();
-    click(sidebar->cell(QStringLiteral("Timeline")));
+    clickRow(sidebar, QStringLiteral("Timeline"));
     EXPECT_EQ(compact->contentViewController(), home);
     EXPECT_EQ(compact->cachedColumnCount(), 2);
 

@@ -71,6 +71,12 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
 NavigationStack::~NavigationStack() {
     if (transition_)
         transition_->stop();
+    // The screens go with the widget after this list is gone: their destroyed signals must not
+    // reach it.
+    for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
+        if (screen)
+            disconnect(screen, &QObject::destroyed, this, nullptr);
+    }
 }
 
 void NavigationStack::setBarColors(const QColor& background, const QColor& text, const QColor& separator) {
