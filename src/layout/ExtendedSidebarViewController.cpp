@@ -48,13 +48,15 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     rowsLayout_->setContentsMargins(0, 12, 0, 12);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
-    rowsView_->setAttribute(Qt::WA_TranslucentBackground);
+    rowsView_->setAutoFillBackground(false);
     collectionView_->setWidget(rowsView_);
     collectionView_->setWidgetResizable(true);
     collectionView_->setFrameShape(QFrame::NoFrame);
     collectionView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     collectionView_->viewport()->setAutoFillBackground(false);
     collectionView_->setAutoFillBackground(false);
+    // The rows lie on the sidebar's own background.
+    collectionView_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     collectionView_->setAccessibleName(tr("Columns"));
 
     accountView_->onTap = [this] { showAccountSelector(); };

@@ -46,7 +46,7 @@ MacColumnLayoutViewController::MacColumnLayoutViewController(const model::Accoun
     scrollView_->setWidgetResizable(false);
     scrollView_->setWidget(content_);
     scrollView_->viewport()->setAutoFillBackground(false);
-    content_->setAttribute(Qt::WA_TranslucentBackground);
+    content_->setAutoFillBackground(false);
     rebuildColumns(true);
 
     auto& center = platform::NotificationCenter::defaultCenter();
