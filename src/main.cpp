@@ -1,3 +1,4 @@
+#include "api/TwitterClient.h"
 #include "app/ColorHelpers.h"
 #include "app/SingleInstance.h"
 #include "model/AppGroupExport.h"
@@ -7,6 +8,7 @@
 #include "settings/MuteFilters.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -26,6 +28,7 @@ bool launch() {
         return false;
     }
     Default::registerDefaults();
+    TwitterClient::setAuthorizePageOpener([](const QUrl& page) { return QDesktopServices::openUrl(page); });
 
     nuvra::model::AppGroupExport::setTintColorSource([] {
         return hexString(Default::selectedLightTheme.get()->resolvedTint());

@@ -6,7 +6,6 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
-#include <QProcess>
 #include <QStringDecoder>
 
 const QString TwitterClient::kAuthCallbackNotification = QStringLiteral("TwitterAuthCallbackNotification");
@@ -30,14 +29,9 @@ std::shared_ptr<SignInFlow>& pendingFlow() {
     return flow;
 }
 
-// The desktop's handler of the page's address; the engine links no GUI module, so it asks xdg-open
-// (the address is one argument, never parsed by a shell).
-bool openWithDesktop(const QUrl& url) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
-}
-
+// None until the application installs the desktop's browser: the client links no Gui.
 TwitterClient::AuthorizePageOpener& authorizePageOpener() {
-    static TwitterClient::AuthorizePageOpener opener = openWithDesktop;
+    static TwitterClient::AuthorizePageOpener opener = [](const QUrl&) { return false; };
     return opener;
 }
 
@@ -214,8 +208,7 @@ bool TwitterClient::isSignInPending() {
 
 void TwitterClient::setAuthorizePageOpener(AuthorizePageOpener opener) {
     platform::runOnMainNowOrLater([opener = std::move(opener)]() mutable {
-        authorizePageOpener() = opener ? std::move(opener)
-                                       : AuthorizePageOpener(openWithDesktop);
+        authorizePageOpener() = opener ? std::move(opener) : AuthorizePageOpener([](const QUrl&) { return false; });
     });
 }
 
