@@ -1,66 +1,139 @@
 #pragma once
 
-// A Mac column container on screen for the demo account, with a real store and the local service
-// (sign-in state, bookmarks and blocks go through them), and a record of the windows it asks for.
-#include "timelines/TimelinesFixture.h"
-
-#include "app/UserActivity.h"
-#include "layout/BrowserChoice.h"
-#include "layout/MacColumnNavigationController.h"
-#include "layout/PlaceholderScreen.h"
+// Shared by the window layout tests: the local service for the suite, and for every test a fresh
+// store holding the service's demo account as sign-in leaves it (its four columns), with its lists
+// and saved searches fetched from the service.
 #include "model/Account.h"
+#include "model/AccountRows.h"
+#include "model/AccountSync.h"
+#include "model/StoreAccess.h"
+#include "model/StoreConfiguration.h"
+#include "platform/UserDefaults.h"
+#include "settings/MuteFilters.h"
+#include "settings/SettingsKeys.h"
+#include "store/Realm.h"
+#include "support/ServiceClientSetup.h"
+#include "support/ServiceSuite.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace layouttest {
 
 using namespace nuvra;
-using namespace nuvra::layout;
-using namespace timelinestest;
+using model::ColumnType;
+using Kind = model::ColumnType::Kind;
 
-class HostTest : public ServiceTest {
+inline bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Lets queued work (posted rebuilds, snapshots, animations) run.
+inline void settle(int ms = 50) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class LayoutTest : public ServiceSuite {
 protected:
+    static void SetUpTestSuite() { service = startServiceForClient(); }
+
     void SetUp() override {
-        ServiceTest::SetUp();
+        ServiceSuite::SetUp();
         if (HasFatalFailure())
             return;
-        qputenv("NUVRA_REDUCED_MOTION", "1");
-        const auto credentials = ServiceProcess::account(0);
-        account_ = model::Account::make();
-        account_.setId(kDemo);
-        account_.setName(QStringLiteral("Nuvra Demo"));
-        account_.setScreenName(credentials.screenName);
-        account_.setAccessToken(credentials.token);
-        account_.setAccessTokenSecret(credentials.tokenSecret);
-        setSceneActivationHandler([this](const UserActivity& activity) { activities_.append(activity); });
-        setLinkLauncher({[this](const QUrl& url) {
-                             desktopOpened_.append(url);
-                             return true;
-                         },
-                         [this](const DesktopEntry& entry, const QUrl& url) {
-                             launched_.append({entry.id, url});
-                             return true;
-                         }});
-        host_ = new MacColumnNavigationController(account_, true);
-        host_->resize(400, 700);
-        auto* root = new QWidget;
-        host_->push(root);
-        host_->QWidget::show();
+        ASSERT_TRUE(dir_.isValid());
+        declareFilterClasses();
+        const store::MaybeError error =
+            model::StoreConfiguration::configureDefaultStore(dir_.filePath(QStringLiteral("default.realm")));
+        ASSERT_FALSE(error) << error->message.toStdString();
+        realm_ = model::openStore();
+        ASSERT_TRUE(realm_);
+        auto& defaults = platform::UserDefaults::standard();
+        for (const QLatin1StringView key : {SettingsKeys::useCompactLayout, SettingsKeys::sidebarSize,
+                                            SettingsKeys::columnSize, SettingsKeys::betaCheck, SettingsKeys::currentAccount})
+            defaults.remove(QString(key));
+
+        const ServiceProcess::Credentials credentials = ServiceProcess::account(0);
+        model::Account account = model::Account::make();
+        account.setId(credentials.userId);
+        account.setName(QStringLiteral("Demo Account"));
+        account.setScreenName(credentials.screenName);
+        account.setAccessToken(credentials.token);
+        account.setAccessTokenSecret(credentials.tokenSecret);
+        QString addError;
+        account_ = model::Account::addToStore(*realm_, account, &addError);
+        ASSERT_FALSE(account_.isNull()) << addError.toStdString();
+        write([&] {
+            for (const Kind kind : {Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes})
+                account_.columns().append(model::Column::make(ColumnType::plain(kind)));
+        });
+        defaults.setValue(QString(SettingsKeys::currentAccount), account_.id());
     }
+
     void TearDown() override {
-        delete host_;
-        setSceneActivationHandler(nullptr);
-        setLinkLauncher({});
-        settle(20);
+        account_ = {};
+        realm_.reset();
     }
 
-    PlaceholderScreen* top() const { return qobject_cast<PlaceholderScreen*>(host_->topScreen()); }
+    void write(const std::function<void()>& block) {
+        ASSERT_TRUE(model::writeOrLog(*realm_, "test", block));
+    }
 
+    // The demo account's lists and saved searches, as the account sync stores them.
+    void syncLists() {
+        model::AccountSync::sync(account_.id());
+        ASSERT_TRUE(waitFor([&] { return lists().count() >= 2 && savedSearches().count() >= 2; }));
+    }
+    model::ModelList<model::TwitterList> lists() {
+        return model::AccountLists::getOrCreate(*realm_, account_.id()).lists();
+    }
+    model::ModelList<model::TwitterSavedSearch> savedSearches() {
+        return model::AccountSavedSearches::getOrCreate(*realm_, account_.id()).searches();
+    }
+
+    // The kinds of the stored columns, as numbers, in order.
+    std::vector<qint64> storedTypeIds() {
+        realm_->refresh();
+        std::vector<qint64> ids;
+        for (const model::Column& column : account_.columns())
+            ids.push_back(column.typeId());
+        return ids;
+    }
+
+    store::RealmRef realm_;
     model::Account account_;
-    MacColumnNavigationController* host_ = nullptr;
-    QList<UserActivity> activities_;
-    QList<QUrl> desktopOpened_;
-    QList<std::pair<QString, QUrl>> launched_;
+
+private:
+    QTemporaryDir dir_;
 };
 
-} // namespace layouttest
+// Clicks the middle of a widget, with the pointer moved there first so hover states follow. Rows
+// rebuilt a moment ago are laid out first.
+inline void click(QWidget* widget) {
+    const QPoint centre = widget->rect().center();
+    QTest::mouseMove(widget, centre);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
+    settle(20);
+}
+
+// The pointer entering a widget.
+inline void hover(QWidget* widget) {
+    QEnterEvent enter(QPointF(widget->rect().center()), QPointF(widget->mapTo(widget->window(), widget->rect().center())),
+                      QPointF(widget->mapToGlobal(widget->rect().center())));
+    QApplication::sendEvent(widget, &enter);
+}
+
+}  // namespace layouttest

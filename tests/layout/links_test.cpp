@@ -1,4 +1,4 @@
-#include "LayoutFixture.h"
+#include "HostFixture.h"
 
 #include "layout/LinkRules.h"
 #include "model/Bookmark.h"

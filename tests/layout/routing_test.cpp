@@ -1,4 +1,4 @@
-#include "LayoutFixture.h"
+#include "HostFixture.h"
 
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"

@@ -75,6 +75,10 @@ NavigationStack::~NavigationStack() {
     // Popped screens waiting for deletion are still children of the content area.
     for (QObject* screen : content_->children())
         disconnect(screen, nullptr, this, nullptr);
+    for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
+        if (screen)
+            disconnect(screen, nullptr, this, nullptr);
+    }
     if (observedItem_)
         disconnect(observedItem_, nullptr, this, nullptr);
 }

@@ -1,0 +1,100 @@
+#include "layout/AccountView.h"
+
+#include "platform/ui/Icons.h"
+#include "status/AvatarView.h"
+#include "status/StatusFonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace nuvra::layout {
+
+AccountView::AccountView(const model::Account& account, QWidget* parent)
+    : QWidget(parent),
+      avatarView_(new status::AvatarView(this)),
+      username_(new QLabel(this)),
+      screenName_(new QLabel(this)),
+      switchAccountIcon_(new QLabel(this)),
+      highlightColor_(120, 120, 128, 40) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(tr("Account"));
+    setFocusPolicy(Qt::TabFocus);
+
+    username_->setText(account.name());
+    username_->setTextFormat(Qt::PlainText);
+    username_->setFont(status::systemFont(17, QFont::Bold));
+    // A long name is cut before the chevron is squeezed.
+    username_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    username_->setMinimumWidth(0);
+    screenName_->setText(QStringLiteral("@") + account.screenName());
+    screenName_->setTextFormat(Qt::PlainText);
+    screenName_->setFont(status::systemFont(17));
+    screenName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    switchAccountIcon_->setFixedSize(14, 14);
+
+    auto* topLine = new QHBoxLayout;
+    topLine->setContentsMargins(0, 0, 0, 0);
+    topLine->addWidget(username_, 1);
+    topLine->addWidget(switchAccountIcon_);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    texts->addLayout(topLine);
+    texts->addWidget(screenName_);
+
+    avatarView_->setFixedSize(36, 36);
+    avatarView_->setImage(account.profileImageUrl());
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(8);
+    row->addWidget(avatarView_, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    registerForThemeChanges();
+}
+
+void AccountView::onThemeChange(const Theme& theme, const QColor&, const QColor& mutedTint) {
+    status::setTextColor(username_, theme.primaryTextColor());
+    status::setTextColor(screenName_, theme.primaryTextColor());
+    switchAccountIcon_->setPixmap(platform::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
+                                                          theme.primaryTextColor(), devicePixelRatioF()));
+    highlightColor_ = mutedTint;
+    highlightColor_.setAlphaF(0.2f);
+    update();
+}
+
+void AccountView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    hovering_ = true;
+    update();
+}
+
+void AccountView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    hovering_ = false;
+    update();
+}
+
+void AccountView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap) {
+        event->accept();
+        onTap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AccountView::paintEvent(QPaintEvent*) {
+    if (!hovering_)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(highlightColor_);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+}
+
+}  // namespace nuvra::layout

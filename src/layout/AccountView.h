@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "model/Account.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace nuvra::status {
+class AvatarView;
+}
+
+namespace nuvra::layout {
+
+// The sidebar's header: the account's avatar, name and "@" screen name, and a chevron that says a
+// click opens the account chooser. Highlighted while the pointer is over it.
+class AccountView : public QWidget, public UIResponderTheme {
+    Q_OBJECT
+public:
+    explicit AccountView(const model::Account& account, QWidget* parent = nullptr);
+
+    std::function<void()> onTap;
+
+    QLabel* username() const { return username_; }
+    QLabel* screenName() const { return screenName_; }
+    QWidget* switchAccountIcon() const { return switchAccountIcon_; }
+    bool isHovering() const { return hovering_; }
+
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    status::AvatarView* avatarView_;
+    QLabel* username_;
+    QLabel* screenName_;
+    QLabel* switchAccountIcon_;
+    QColor highlightColor_;
+    bool hovering_ = false;
+};
+
+}  // namespace nuvra::layout

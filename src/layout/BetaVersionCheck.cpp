@@ -1,0 +1,88 @@
+#include "layout/BetaVersionCheck.h"
+
+#include "platform/NetworkAddressPolicy.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsKeys.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace nuvra::layout::BetaVersion {
+
+bool isCheckDue(std::optional<double> lastCheck, double now) {
+    if (!lastCheck || !(*lastCheck > 0))
+        return true;
+    return std::abs(now - *lastCheck) > checkIntervalSeconds;
+}
+
+std::optional<int> parseVersion(const QByteArray& data) {
+    if (data.isEmpty())
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    // Digits only, with an optional sign: no blanks or line breaks around them.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c >= u'0' && c <= u'9') && !(i == 0 && (c == u'-' || c == u'+')))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+namespace {
+
+std::optional<QUrl> configuredUrl(QLatin1StringView key) {
+    const std::optional<QString> text = platform::UserDefaults::standard().stringValue(QString(key));
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const QUrl url(*text);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
+        return std::nullopt;
+    return url;
+}
+
+}  // namespace
+
+std::optional<QUrl> versionFileUrl() {
+    return configuredUrl(versionUrlKey);
+}
+
+std::optional<QUrl> downloadPageUrl() {
+    return configuredUrl(downloadUrlKey);
+}
+
+void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function<void()> onNewer) {
+    const std::optional<QUrl> url = versionFileUrl();
+    if (!url)
+        return;
+    auto& defaults = platform::UserDefaults::standard();
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (!isCheckDue(defaults.doubleValue(QString(SettingsKeys::betaCheck)), now))
+        return;
+    defaults.setValue(QString(SettingsKeys::betaCheck), now);
+    if (!platform::isAllowedNetworkAddress(*url))
+        return;
+    QNetworkRequest request(*url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network->get(request);
+    QPointer<QObject> weak(receiver);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, onNewer = std::move(onNewer)] {
+        reply->deleteLater();
+        if (!weak || reply->error() != QNetworkReply::NoError)
+            return;
+        const std::optional<int> version = parseVersion(reply->readAll());
+        if (version && *version > currentBetaVersion)
+            onNewer();
+    });
+}
+
+}  // namespace nuvra::layout::BetaVersion

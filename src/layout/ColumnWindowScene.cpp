@@ -1,0 +1,115 @@
+#include "layout/ColumnWindowScene.h"
+
+#include "layout/MacColumns.h"
+#include "model/AccountRows.h"
+#include "model/StoreAccess.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsKeys.h"
+
+namespace nuvra::layout {
+
+using model::ColumnType;
+using Kind = model::ColumnType::Kind;
+
+namespace {
+
+std::optional<ColumnType> plainKind(qint64 number) {
+    switch (number) {
+    case 0: return ColumnType::plain(Kind::hometimeline);
+    case 1: return ColumnType::plain(Kind::mentions);
+    case 2: return ColumnType::plain(Kind::messages);
+    case 3: return ColumnType::plain(Kind::search);
+    case 4: return ColumnType::plain(Kind::likes);
+    case 7: return ColumnType::plain(Kind::profile);
+    case 8: return ColumnType::plain(Kind::filters);
+    case 9: return ColumnType::plain(Kind::bookmarks);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> stringOf(const QVariantMap& info, const QString& key) {
+    const QVariant value = info.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint64> integerOf(const QVariantMap& info, const QString& key) {
+    const QVariant value = info.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)))
+            return qint64(number);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+model::Account resolveAccount(store::Realm& realm, const std::optional<QString>& id) {
+    if (id) {
+        if (model::Account account = model::Account::find(realm, *id))
+            return account;
+    }
+    const std::optional<QString> current =
+        platform::UserDefaults::standard().stringValue(QString(SettingsKeys::currentAccount));
+    if (current)
+        return model::Account::find(realm, *current);
+    return {};
+}
+
+}  // namespace
+
+std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInfo) {
+    const store::RealmRef realm = model::openStore();
+    if (!realm)
+        return std::nullopt;
+    const model::Account account = resolveAccount(*realm, stringOf(userInfo, ActivityKeys::accountId));
+    if (account.isNull())
+        return std::nullopt;
+    if (const std::optional<qint64> number = integerOf(userInfo, ActivityKeys::columnType)) {
+        if (const std::optional<ColumnType> type = plainKind(*number))
+            return ColumnWindowTarget{account, *type};
+    }
+    // Records are looked up, never created: a window for a list that is gone shows nothing.
+    if (const std::optional<QString> listId = stringOf(userInfo, ActivityKeys::listId)) {
+        const store::Object record = realm->object(QString::fromLatin1(model::AccountLists::className), account.id());
+        if (!record.isNull()) {
+            for (const model::TwitterList& list : model::AccountLists(record).lists()) {
+                if (list.id() == *listId)
+                    return ColumnWindowTarget{account, ColumnType::ofList(list)};
+            }
+        }
+    }
+    if (const std::optional<QString> searchId = stringOf(userInfo, ActivityKeys::searchId)) {
+        const store::Object record =
+            realm->object(QString::fromLatin1(model::AccountSavedSearches::className), account.id());
+        if (!record.isNull()) {
+            for (const model::TwitterSavedSearch& search : model::AccountSavedSearches(record).searches()) {
+                if (search.id() == *searchId)
+                    return ColumnWindowTarget{account, ColumnType::ofSavedSearch(search)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget* makeColumnWindowContent(const UserActivity& activity) {
+    const std::optional<ColumnWindowTarget> target = resolveColumnWindow(activity.userInfo);
+    if (!target)
+        return nullptr;
+    QWidget* content = makeMacColumn(target->account, false, target->type, std::nullopt);
+    content->setWindowTitle(target->type.title());
+    content->setMinimumSize(columnWindowSize);
+    content->resize(columnWindowSize);
+    return content;
+}
+
+}  // namespace nuvra::layout

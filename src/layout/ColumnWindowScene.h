@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/UserActivity.h"
+#include "model/Account.h"
+#include "model/ColumnType.h"
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace nuvra::layout {
+
+// What a column window shows, read from its activity: the account ("account_id", else the one
+// named by "currentAccount") and the kind: "column_type" when it is one of 0-4 and 7-9, else the
+// account's list named by "list_id", else its saved search named by "search_id".
+struct ColumnWindowTarget {
+    model::Account account;
+    model::ColumnType type;
+};
+std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInfo);
+
+// The size a column window opens at; it may grow from there but not shrink below it.
+inline constexpr QSize columnWindowSize{670, 700};
+
+// The content of a column window: a column container for the kind, not docked, titled with the
+// kind's title, at least 670 x 700. None (and no window) when the activity names no account or
+// no kind that is still stored.
+QWidget* makeColumnWindowContent(const UserActivity& activity);
+
+}  // namespace nuvra::layout

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+namespace nuvra::layout {
+
+// The account's column list changed (posted by the columns editor and by the strip after adding a
+// column): every column layout rebuilds, keeping the containers of kinds still stored.
+inline constexpr QLatin1StringView columnsUpdatedNotification{"PadLayoutViewController_columnsUpdated"};
+// The window layout setting changed: the main window builds its layout again.
+inline constexpr QLatin1StringView mainLayoutChangeNotification{"it.orbeck.ios.nuvra.main_layout_change"};
+// "columnSize" changed: the strip lays its columns out again.
+inline constexpr QLatin1StringView columnSizeChangeNotification{"it.orbeck.ios.nuvra.column_size_change"};
+// "showTabLabels" changed.
+inline constexpr QLatin1StringView tabsAppearanceChangeNotification{"tabsAppearanceChange"};
+
+}  // namespace nuvra::layout

@@ -1,0 +1,130 @@
+#include "layout/MainViewController.h"
+
+#include "layout/BetaVersionCheck.h"
+#include "layout/CompactMacViewController.h"
+#include "layout/LayoutNotifications.h"
+#include "layout/MacViewController.h"
+#include "platform/DispatchQueue.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsKeys.h"
+#include "timelines/MessagesUpdater.h"
+#include "timelines/TimelineUpdaters.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace nuvra::layout {
+
+MainViewController::MainViewController(const model::Account& account, QWidget* parent)
+    : QWidget(parent), account_(account) {
+    buildLayout();
+    QPointer<MainViewController> weak(this);
+    layoutObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(mainLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        [weak](const platform::Notification&) {
+            if (weak)
+                weak->buildLayout();
+        });
+    registerForThemeChanges();
+}
+
+MainViewController::~MainViewController() = default;
+
+void MainViewController::setAccountDelegate(AccountDelegate* delegate) {
+    accountDelegate_.set(delegate);
+    if (auto* strip = qobject_cast<MacViewController*>(currentViewController_))
+        strip->setAccountDelegate(delegate);
+    else if (auto* compact = qobject_cast<CompactMacViewController*>(currentViewController_))
+        compact->setAccountDelegate(delegate);
+}
+
+void MainViewController::buildLayout() {
+    const bool compact = platform::UserDefaults::standard().boolValue(QString(SettingsKeys::useCompactLayout)).value_or(false);
+    if (compact) {
+        auto* controller = new CompactMacViewController(account_);
+        controller->setAccountDelegate(accountDelegate_.get());
+        setCurrentViewController(controller);
+        return;
+    }
+    auto* controller = new MacViewController(account_);
+    controller->setAccountDelegate(accountDelegate_.get());
+    setCurrentViewController(controller);
+    startUpdaters();
+}
+
+void MainViewController::startUpdaters() {
+    if (account_.isNull() || !account_.object().isValid())
+        return;
+    timelines::HomeTimelineUpdater::updater(account_)->update(true);
+    timelines::MentionsUpdater::updater(account_)->update(true);
+    timelines::MessagesUpdater::updater(account_)->update(true);
+    for (const model::Column& column : account_.columns()) {
+        const std::optional<model::ColumnType> type = column.columnType();
+        if (!type || type->kind() != model::ColumnType::Kind::list)
+            continue;
+        timelines::TwitterListUpdater::updater(type->list(), account_)->update(true);
+    }
+}
+
+void MainViewController::setCurrentViewController(QWidget* controller) {
+    QPointer<QWidget> previous = currentViewController_;
+    currentViewController_ = controller;
+    if (previous) {
+        previous->hide();
+        previous->setParent(nullptr);
+        previous->deleteLater();
+    }
+    controller->setParent(this);
+    controller->setGeometry(rect());
+    controller->show();
+}
+
+void MainViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (currentViewController_)
+        currentViewController_->setGeometry(rect());
+}
+
+void MainViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    checkForBetaVersion();
+}
+
+void MainViewController::checkForBetaVersion() {
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
+    QPointer<MainViewController> weak(this);
+    BetaVersion::checkIfDue(this, network_, [weak] {
+        if (weak)
+            weak->showBetaAlert();
+    });
+}
+
+void MainViewController::showBetaAlert() {
+    auto* alert = new QMessageBox(QMessageBox::Information, QStringLiteral("New Beta Available"),
+                                  QStringLiteral("A new update is now available to download."), QMessageBox::NoButton,
+                                  this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* download = alert->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
+    alert->setDefaultButton(download);
+    connect(download, &QPushButton::clicked, this, [] {
+        if (const std::optional<QUrl> page = BetaVersion::downloadPageUrl())
+            QDesktopServices::openUrl(*page);
+    });
+    betaAlert_ = alert;
+    alert->open();
+}
+
+void MainViewController::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.mainBackground());
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+}  // namespace nuvra::layout

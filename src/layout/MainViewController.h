@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/AccountDelegate.h"
+#include "app/Themed.h"
+#include "model/Account.h"
+#include "platform/NotificationCenter.h"
+#include "status/WeakDelegate.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+
+class QNetworkAccessManager;
+
+namespace nuvra::layout {
+
+// The root of an account's main window: the column strip, or the compact window when
+// "useCompactLayout" is on, built again whenever "it.orbeck.ios.nuvra.main_layout_change" arrives.
+// The column layout starts the account's refreshes (home, mentions, messages and each list column).
+// Each time it is shown it checks, at most every 48 hours, for a newer beta build.
+class MainViewController : public QWidget, public UIResponderTheme {
+    Q_OBJECT
+public:
+    explicit MainViewController(const model::Account& account, QWidget* parent = nullptr);
+    ~MainViewController() override;
+
+    const model::Account& account() const { return account_; }
+    // Set by the window's scene after creation; handed on to the layout and its sidebar.
+    void setAccountDelegate(AccountDelegate* delegate);
+    AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
+    // The layout filling the window: a MacViewController or a CompactMacViewController.
+    QWidget* currentViewController() const { return currentViewController_; }
+
+    void buildLayout();
+    void checkForBetaVersion();
+    // The alert offering the new beta, while it is open.
+    QMessageBox* betaAlert() const { return betaAlert_; }
+
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setCurrentViewController(QWidget* controller);
+    void startUpdaters();
+    void showBetaAlert();
+
+    model::Account account_;
+    status::WeakDelegate<AccountDelegate> accountDelegate_;
+    QPointer<QWidget> currentViewController_;
+    platform::NotificationToken layoutObservation_;
+    QNetworkAccessManager* network_ = nullptr;
+    QPointer<QMessageBox> betaAlert_;
+};
+
+}  // namespace nuvra::layout

@@ -1,0 +1,91 @@
+#include "layout/SidebarBase.h"
+
+#include "platform/ui/Icons.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace nuvra::layout {
+
+namespace {
+constexpr int kComposeSize = 56;
+constexpr int kComposeInset = 18;
+}  // namespace
+
+SidebarBase::SidebarBase(const model::Account& account, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      backgroundView_(new QWidget(this)),
+      separator_(new QWidget(this)),
+      composeButton_(new QPushButton(this)) {
+    backgroundView_->setAutoFillBackground(true);
+    backgroundView_->lower();
+    separator_->setAutoFillBackground(true);
+    composeButton_->setFixedSize(kComposeSize, kComposeSize);
+    composeButton_->setIconSize(QSize(24, 24));
+    composeButton_->setCursor(Qt::PointingHandCursor);
+    composeButton_->setAccessibleName(tr("Compose"));
+    composeButton_->setToolTip(tr("New Tweet"));
+    connect(composeButton_, &QPushButton::clicked, this, [this] { composeTweet(); });
+}
+
+int SidebarBase::composeButtonMidY() const {
+    return composeButton_->geometry().center().y();
+}
+
+void SidebarBase::composeTweet() {
+    if (SidebarViewControllerDelegate* delegate = this->delegate())
+        delegate->didTapCompose(this);
+}
+
+void SidebarBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    backgroundView_->setGeometry(rect());
+    const int hairline = std::max(1, int(2 / devicePixelRatioF()));
+    separator_->setGeometry(width() - hairline, 0, hairline, height());
+    composeButton_->move(kComposeInset, height() - kComposeInset - kComposeSize);
+}
+
+void SidebarBase::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (backgroundView_->isHidden())
+        return;
+    // The first appearance: the theme background gives way to the window's own, once.
+    Theme::postWindowAppearanceChange();
+    auto* effect = new QGraphicsOpacityEffect(backgroundView_);
+    backgroundView_->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", backgroundView_);
+    fade->setDuration(1000);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QWidget* background = backgroundView_;
+    connect(fade, &QPropertyAnimation::finished, background, [background] { background->hide(); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SidebarBase::paintEvent(QPaintEvent*) {
+    // The window's sidebar material: the secondary background, a little translucent.
+    QPainter painter(this);
+    painter.fillRect(rect(), background_);
+}
+
+void SidebarBase::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+    QPalette palette = backgroundView_->palette();
+    palette.setColor(QPalette::Window, theme.secondaryBackground());
+    backgroundView_->setPalette(palette);
+    QPalette line = separator_->palette();
+    line.setColor(QPalette::Window, theme.quotedBorder());
+    separator_->setPalette(line);
+    background_ = theme.secondaryBackground();
+    composeButton_->setIcon(platform::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
+    composeButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "
+                                                 "padding-left: 2px; padding-bottom: 2px; }")
+                                      .arg(tint.name())
+                                      .arg(kComposeSize / 2));
+    update();
+}
+
+}  // namespace nuvra::layout

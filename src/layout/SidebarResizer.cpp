@@ -1,0 +1,55 @@
+#include "layout/SidebarResizer.h"
+
+#include "platform/UserDefaults.h"
+#include "settings/SettingsKeys.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nuvra::layout {
+
+int storedSidebarWidth() {
+    const std::optional<double> stored = platform::UserDefaults::standard().doubleValue(QString(SettingsKeys::sidebarSize));
+    if (!stored || !std::isfinite(*stored))
+        return SidebarWidth::standard;
+    return int(std::lround(*stored));
+}
+
+int sidebarWidthForDrag(int dragStart, int translation) {
+    const int width = std::min(dragStart + translation, SidebarWidth::maximum);
+    return width < SidebarWidth::extendedThreshold ? SidebarWidth::compact : width;
+}
+
+SidebarResizer::SidebarResizer(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::SizeHorCursor);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAccessibleName(tr("Resize sidebar"));
+}
+
+void SidebarResizer::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    dragging_ = true;
+    dragStart_ = geometry().center().x() + 1;  // QRect's centre rounds down: the handle's middle
+    pressX_ = event->globalPosition().x();
+    event->accept();
+}
+
+void SidebarResizer::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_)
+        return QWidget::mouseMoveEvent(event);
+    const int translation = int(std::lround(event->globalPosition().x() - pressX_));
+    const int width = sidebarWidthForDrag(dragStart_, translation);
+    onResize(width);
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::sidebarSize), double(width));
+    event->accept();
+}
+
+void SidebarResizer::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace nuvra::layout

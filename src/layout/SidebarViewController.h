@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/AccountDelegate.h"
+#include "layout/SidebarProvider.h"
+#include "model/Account.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace nuvra::layout {
+
+// Hosts the compact sidebar below 170 points of width and the extended one from 170 on, replacing
+// the hosted sidebar by a new one of the other kind whenever its width crosses the threshold. The
+// delegates set here reach every sidebar it installs, also those installed later.
+class SidebarViewController : public QWidget {
+    Q_OBJECT
+public:
+    SidebarViewController(const model::Account& account, bool canAddColumns, QWidget* parent = nullptr);
+
+    void setAccountDelegate(AccountDelegate* delegate);
+    void setDelegate(SidebarViewControllerDelegate* delegate);
+
+    bool isCompact() const { return isCompact_; }
+    bool canAddColumns() const { return canAddColumns_; }
+    // The hosted sidebar (a CompactSidebarViewController or an ExtendedSidebarViewController).
+    QWidget* currentSidebar() const { return currentSidebar_; }
+    SidebarProvider* currentProvider() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void installSidebar(QWidget* sidebar);
+    void updateSidebarForWidth();
+
+    status::WeakDelegate<AccountDelegate> accountDelegate_;
+    status::WeakDelegate<SidebarViewControllerDelegate> delegate_;
+    model::Account account_;
+    bool canAddColumns_;
+    bool isCompact_ = true;
+    QPointer<QWidget> currentSidebar_;
+};
+
+}  // namespace nuvra::layout

@@ -1,0 +1,66 @@
+#pragma once
+
+// A Mac column container on screen for the demo account, with a real store and the local service
+// (sign-in state, bookmarks and blocks go through them), and a record of the windows it asks for.
+#include "timelines/TimelinesFixture.h"
+
+#include "app/UserActivity.h"
+#include "layout/BrowserChoice.h"
+#include "layout/MacColumnNavigationController.h"
+#include "layout/PlaceholderScreen.h"
+#include "model/Account.h"
+
+#include <QTest>
+
+namespace layouttest {
+
+using namespace nuvra;
+using namespace nuvra::layout;
+using namespace timelinestest;
+
+class HostTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        qputenv("NUVRA_REDUCED_MOTION", "1");
+        const auto credentials = ServiceProcess::account(0);
+        account_ = model::Account::make();
+        account_.setId(kDemo);
+        account_.setName(QStringLiteral("Nuvra Demo"));
+        account_.setScreenName(credentials.screenName);
+        account_.setAccessToken(credentials.token);
+        account_.setAccessTokenSecret(credentials.tokenSecret);
+        setSceneActivationHandler([this](const UserActivity& activity) { activities_.append(activity); });
+        setLinkLauncher({[this](const QUrl& url) {
+                             desktopOpened_.append(url);
+                             return true;
+                         },
+                         [this](const DesktopEntry& entry, const QUrl& url) {
+                             launched_.append({entry.id, url});
+                             return true;
+                         }});
+        host_ = new MacColumnNavigationController(account_, true);
+        host_->resize(400, 700);
+        auto* root = new QWidget;
+        host_->push(root);
+        host_->QWidget::show();
+    }
+    void TearDown() override {
+        delete host_;
+        setSceneActivationHandler(nullptr);
+        setLinkLauncher({});
+        settle(20);
+    }
+
+    PlaceholderScreen* top() const { return qobject_cast<PlaceholderScreen*>(host_->topScreen()); }
+
+    model::Account account_;
+    MacColumnNavigationController* host_ = nullptr;
+    QList<UserActivity> activities_;
+    QList<QUrl> desktopOpened_;
+    QList<std::pair<QString, QUrl>> launched_;
+};
+
+} // namespace layouttest

@@ -1,0 +1,214 @@
+// The columns editor with its controls and reorder handles: what it offers, what each edit writes
+// and announces, and that the last column stays.
+#include "LayoutFixture.h"
+
+#include "layout/ColumnsEditorViewController.h"
+#include "layout/LayoutNotifications.h"
+#include "layout/MacColumnLayoutViewController.h"
+#include "layout/MediaTimelinePickerViewController.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using namespace layouttest;
+using namespace nuvra::layout;
+
+namespace {
+
+class ColumnsEditorTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        observation_ = platform::NotificationCenter::defaultCenter().addObserver(
+            QString(columnsUpdatedNotification), [this](const platform::Notification&) { ++announcements_; });
+    }
+
+    ColumnsEditorViewController& showEditor() {
+        editor_ = std::make_unique<ColumnsEditorViewController>(account_);
+        editor_->resize(420, 1400);
+        editor_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor_.get()));
+        settle();
+        return *editor_;
+    }
+    std::vector<QString> titles(ColumnsEditorViewController::Section section) {
+        std::vector<QString> out;
+        for (ColumnsEditorRow* row : editor_->rows(section))
+            out.push_back(row->title());
+        return out;
+    }
+    ColumnsEditorRow* row(ColumnsEditorViewController::Section section, const QString& title) {
+        settle(20);
+        for (ColumnsEditorRow* row : editor_->rows(section))
+            if (row->title() == title)
+                return row;
+        return nullptr;
+    }
+    // Drags a current column's handle to the middle of `target`.
+    void drag(ColumnsEditorRow* source, QWidget* target) {
+        settle();
+        QWidget* handle = source->reorderHandle();
+        ASSERT_TRUE(handle);
+        const QPoint start = handle->rect().center();
+        const QPoint end = handle->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(handle, (start + end) / 2);
+        QTest::mouseMove(handle, end);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
+        settle();
+    }
+
+    void TearDown() override {
+        editor_.reset();
+        LayoutTest::TearDown();
+    }
+
+    std::unique_ptr<ColumnsEditorViewController> editor_;
+    platform::NotificationToken observation_;
+    int announcements_ = 0;
+};
+
+using Section = ColumnsEditorViewController::Section;
+
+TEST_F(ColumnsEditorTest, NewAccountIsOfferedEveryKindThenSavedSearchesThenLists) {
+    syncLists();
+    write([&] { store::List(account_.columns().list()).removeAll(); });
+    showEditor();
+    std::vector<QString> expected = {"Timeline", "Media Timeline", "Mentions", "Messages", "Likes",
+                                     "Search",   "Profile",        "Bookmarks"};
+    for (const model::TwitterSavedSearch& search : savedSearches())
+        expected.push_back(search.name());
+    for (const model::TwitterList& list : lists())
+        expected.push_back(list.name());
+    EXPECT_EQ(titles(Section::moreSection), expected);
+    EXPECT_TRUE(titles(Section::currentSection).empty());
+    EXPECT_EQ(editor_->windowTitle(), QStringLiteral("@") + account_.screenName() + QStringLiteral(" - Columns"));
+}
+
+TEST_F(ColumnsEditorTest, InsertDeleteAndReorderWriteTheStoreAndAnnounceEachChange) {
+    syncLists();
+    showEditor();
+    EXPECT_EQ(titles(Section::currentSection), (std::vector<QString>{"Timeline", "Mentions", "Messages", "Likes"}));
+
+    const QString listName = lists().at(0).name();
+    click(row(Section::moreSection, listName)->editControl());
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4, 5}));
+    EXPECT_EQ(titles(Section::currentSection).back(), listName);
+    EXPECT_FALSE(row(Section::moreSection, listName));
+    EXPECT_EQ(announcements_, 1);
+
+    click(row(Section::currentSection, QStringLiteral("Mentions"))->editControl());
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 2, 4, 5}));
+    // A removed kind comes back at the top of "More Columns".
+    EXPECT_EQ(titles(Section::moreSection).front(), QStringLiteral("Mentions"));
+    EXPECT_EQ(announcements_, 2);
+
+    // The list's row dragged onto Timeline's place; then onto the switch row: the top either way.
+    drag(row(Section::currentSection, listName), row(Section::currentSection, QStringLiteral("Messages")));
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 5, 2, 4}));
+    drag(row(Section::currentSection, QStringLiteral("Likes")), editor_->labelSwitch());
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{4, 0, 5, 2}));
+    EXPECT_EQ(titles(Section::currentSection), (std::vector<QString>{"Likes", "Timeline", listName, "Messages"}));
+
+    // Dragged into "More Columns": removed, and offered where it was dropped.
+    ColumnsEditorRow* profile = row(Section::moreSection, QStringLiteral("Profile"));
+    ASSERT_TRUE(profile);
+    drag(row(Section::currentSection, QStringLiteral("Messages")), profile);
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{4, 0, 5}));
+    const std::vector<QString> more = titles(Section::moreSection);
+    const auto messages = std::find(more.begin(), more.end(), QStringLiteral("Messages"));
+    ASSERT_NE(messages, more.end());
+    EXPECT_EQ(*(messages + 1), QStringLiteral("Profile"));
+    EXPECT_EQ(announcements_, 5);
+}
+
+TEST_F(ColumnsEditorTest, TheLastColumnStays) {
+    write([&] {
+        store::List columns = account_.columns().list();
+        while (columns.count() > 1)
+            columns.remove(1);
+    });
+    showEditor();
+    ColumnsEditorRow* last = row(Section::currentSection, QStringLiteral("Timeline"));
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->editControl()->isVisibleTo(last));
+
+    // Neither the control (were it pressed) nor a drag into "More Columns" removes it.
+    editor_->commitDelete(0);
+    drag(row(Section::currentSection, QStringLiteral("Timeline")), editor_->rows(Section::moreSection).front());
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0}));
+    EXPECT_EQ(titles(Section::currentSection), (std::vector<QString>{"Timeline"}));
+    EXPECT_EQ(announcements_, 0);
+
+    // With a second column both can be removed again, down to one.
+    click(row(Section::moreSection, QStringLiteral("Likes"))->editControl());
+    ColumnsEditorRow* first = row(Section::currentSection, QStringLiteral("Timeline"));
+    ASSERT_TRUE(first->editControl()->isVisibleTo(first));
+    click(row(Section::currentSection, QStringLiteral("Timeline"))->editControl());
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{4}));
+    ColumnsEditorRow* remaining = row(Section::currentSection, QStringLiteral("Likes"));
+    EXPECT_FALSE(remaining->editControl()->isVisibleTo(remaining));
+}
+
+TEST_F(ColumnsEditorTest, MediaTimelineAsksForItsSourceAndStaysOffered) {
+    syncLists();
+    showEditor();
+    click(row(Section::moreSection, QStringLiteral("Media Timeline"))->editControl());
+    ASSERT_TRUE(waitFor([&] { return editor_->picker() && editor_->picker()->isVisible(); }));
+    MediaTimelinePickerViewController* picker = editor_->picker();
+    ASSERT_EQ(picker->choices().size(), 1 + lists().count() + savedSearches().count());
+    EXPECT_EQ(picker->choices()[0]->text(), QStringLiteral("Home Timeline"));
+    click(picker->choices()[1]);  // the first list
+    ASSERT_TRUE(waitFor([&] { return !editor_->picker(); }));
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4, 11}));
+    realm_->refresh();
+    EXPECT_EQ(account_.columns().at(4).twitterList().id(), lists().at(0).id());
+    EXPECT_TRUE(row(Section::moreSection, QStringLiteral("Media Timeline")));
+
+    // Cancel writes nothing.
+    click(row(Section::moreSection, QStringLiteral("Media Timeline"))->editControl());
+    ASSERT_TRUE(waitFor([&] { return editor_->picker() && editor_->picker()->isVisible(); }));
+    click(editor_->picker()->cancelButton());
+    ASSERT_TRUE(waitFor([&] { return !editor_->picker(); }));
+    EXPECT_EQ(storedTypeIds().size(), 5u);
+
+    // A media column is removed without coming back under "More Columns" by its own name.
+    const size_t offered = editor_->availableColumns().size();
+    click(editor_->rows(Section::currentSection).back()->editControl());
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4}));
+    EXPECT_EQ(editor_->availableColumns().size(), offered);
+}
+
+TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
+    syncLists();
+    MacColumnLayoutViewController strip(account_);
+    strip.resize(1400, 800);
+    strip.show();
+    showEditor();
+    click(row(Section::moreSection, QStringLiteral("Bookmarks"))->editControl());
+    click(row(Section::currentSection, QStringLiteral("Mentions"))->editControl());
+    drag(row(Section::currentSection, QStringLiteral("Bookmarks")), row(Section::currentSection, QStringLiteral("Timeline")));
+    ASSERT_TRUE(waitFor([&] { return strip.columnTypes().size() == 4; }));
+    settle();
+    std::vector<Kind> kinds;
+    for (const ColumnType& type : strip.columnTypes())
+        kinds.push_back(type.kind());
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::bookmarks, Kind::hometimeline, Kind::messages, Kind::likes}));
+}
+
+TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::showTabLabels), false);
+    int changes = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(tabsAppearanceChangeNotification), [&](const platform::Notification&) { ++changes; });
+    showEditor();
+    EXPECT_FALSE(editor_->labelSwitch()->isChecked());
+    click(editor_->labelSwitch());
+    EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(SettingsKeys::showTabLabels)), true);
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace

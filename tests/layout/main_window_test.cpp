@@ -1,0 +1,354 @@
+// The main window of an account against the local service: the column strip beside the sidebar,
+// adding columns from the sidebar, the resizer, the compact window and the rebuilds.
+#include "LayoutFixture.h"
+
+#include "layout/CompactMacViewController.h"
+#include "layout/CompactSidebarViewController.h"
+#include "layout/ExtendedSidebarViewController.h"
+#include "layout/LayoutNotifications.h"
+#include "layout/MacColumnLayoutViewController.h"
+#include "layout/MacViewController.h"
+#include "layout/MainViewController.h"
+#include "layout/SidebarCells.h"
+#include "layout/SidebarResizer.h"
+#include "layout/SidebarViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/TableView.h"
+#include "timelines/ui/TimelineView.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace layouttest;
+using namespace nuvra::layout;
+
+namespace {
+
+class MainWindowTest : public LayoutTest {
+protected:
+    // The main window of the demo account, shown at a size.
+    MainViewController& showMain(QSize size = {1600, 900}) {
+        main_ = std::make_unique<MainViewController>(account_);
+        main_->resize(size);
+        main_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        settle();
+        return *main_;
+    }
+    MacViewController* strip() const { return qobject_cast<MacViewController*>(main_->currentViewController()); }
+    MacColumnLayoutViewController* columns() const { return strip()->columnsViewController(); }
+    ExtendedSidebarViewController* extendedSidebar(SidebarViewController* container) const {
+        return qobject_cast<ExtendedSidebarViewController*>(container->currentSidebar());
+    }
+    std::vector<Kind> shownKinds() const {
+        std::vector<Kind> kinds;
+        for (const ColumnType& type : columns()->columnTypes())
+            kinds.push_back(type.kind());
+        return kinds;
+    }
+    // Clicks a sidebar row once the rows of the latest change are shown.
+    static void clickRow(ExtendedSidebarViewController* sidebar, const QString& label) {
+        ASSERT_TRUE(waitFor([&] {
+            settle(30);
+            SidebarAddCell* shown = sidebar->cell(label);
+            return shown && shown->isVisible();
+        }));
+        click(sidebar->cell(label));
+    }
+    // Hovers a sidebar row and clicks its add button.
+    static void clickAdd(ExtendedSidebarViewController* sidebar, const QString& label) {
+        // Rows are rebuilt after each change of the columns: wait for the current one.
+        ASSERT_TRUE(waitFor([&] {
+            settle(30);
+            SidebarAddCell* shown = sidebar->cell(label);
+            return shown && shown->isVisible();
+        }));
+        SidebarAddCell* cell = sidebar->cell(label);
+        hover(cell);
+        ASSERT_TRUE(cell->addButton()->isVisible())
+            << cell->label()->text().toStdString() << " shown " << cell->isVisible() << " enabled "
+            << cell->addButton()->isEnabled() << " hovering " << cell->isHovering();
+        click(cell->addButton());
+    }
+
+    void TearDown() override {
+        main_.reset();
+        LayoutTest::TearDown();
+    }
+
+    std::unique_ptr<MainViewController> main_;
+};
+
+TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
+    showMain();
+    ASSERT_TRUE(strip());
+    EXPECT_EQ(shownKinds(), (std::vector<Kind>{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes}));
+
+    // No width stored: a 220-point sidebar, extended after the first layout, the handle on its edge.
+    SidebarViewController* sidebar = strip()->sidebarViewController();
+    EXPECT_EQ(sidebar->geometry(), QRect(0, 0, 220, 900));
+    EXPECT_FALSE(sidebar->isCompact());
+    EXPECT_TRUE(extendedSidebar(sidebar));
+    EXPECT_EQ(strip()->sidebarResizer()->geometry(), QRect(216, 0, 8, 900));
+
+    // Columns 360 wide, a two-pixel gap at 1x, hairlines right of each.
+    const int gap = columns()->separatorWidth();
+    EXPECT_EQ(columns()->geometry().x(), 220);
+    const std::vector<QWidget*> built = columns()->columns();
+    ASSERT_EQ(built.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(built[size_t(i)]->geometry().x(), i * (360 + gap));
+        EXPECT_EQ(built[size_t(i)]->width(), 360);
+        EXPECT_EQ(columns()->separators()[size_t(i)]->geometry().x(), i * (360 + gap) + 360);
+        EXPECT_TRUE(built[size_t(i)]->isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTheStore) {
+    syncLists();
+    const QString listName = lists().at(0).name();
+    const QString searchName = savedSearches().at(0).name();
+    showMain();
+    ExtendedSidebarViewController* sidebar = extendedSidebar(strip()->sidebarViewController());
+    ASSERT_TRUE(sidebar);
+    ASSERT_TRUE(waitFor([&] { return sidebar->cell(listName) && sidebar->cell(searchName); }));
+
+    // Kinds already shown offer no add button; Filters and the Lists header never do.
+    for (const QString& label : {QStringLiteral("Timeline"), QStringLiteral("Mentions"), QStringLiteral("Filters"),
+                                 QStringLiteral("Lists")})
+        EXPECT_FALSE(sidebar->cell(label)->addButton()->isEnabled()) << label.toStdString();
+
+    clickAdd(sidebar, listName);
+    ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 5; }));
+    clickAdd(sidebar, searchName);
+    ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 6; }));
+    clickAdd(sidebar, QStringLiteral("Bookmarks"));
+    ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 7; }));
+
+    EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4, 5, 6, 9}));
+    EXPECT_EQ(shownKinds(), (std::vector<Kind>{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes,
+                                               Kind::list, Kind::savedSearch, Kind::bookmarks}));
+    EXPECT_EQ(columns()->columnTypes()[4].title(), listName);
+    EXPECT_EQ(columns()->columnTypes()[5].title(), searchName);
+
+    // Once a column, a row's add button goes away.
+    for (const QString& label : {listName, searchName, QStringLiteral("Bookmarks")})
+        EXPECT_TRUE(waitFor([&] {
+            settle(30);
+            return sidebar->cell(label) && !sidebar->cell(label)->addButton()->isEnabled();
+        })) << label.toStdString();
+
+    // The new column is scrolled into view.
+    QScrollBar* bar = columns()->scrollView()->horizontalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }));
+}
+
+TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds) {
+    syncLists();
+    write([&] {
+        account_.columns().append(model::Column::make(ColumnType::ofList(lists().at(0))));
+        account_.columns().append(model::Column::make(ColumnType::ofList(lists().at(0))));
+    });
+    showMain({2600, 360});
+    std::vector<QWidget*> before = columns()->columns();
+    ASSERT_EQ(before.size(), 6u);
+    EXPECT_NE(before[4], before[5]);
+    EXPECT_NE(before[4]->geometry().x(), before[5]->geometry().x());
+
+    // A rebuild that keeps containers keeps both, each in its own place.
+    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    settle();
+    std::vector<QWidget*> after = columns()->columns();
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after, before);
+    for (QWidget* column : after)
+        EXPECT_TRUE(column->isVisible());
+
+    // Each shows the list's statuses in a list of its own, and scrolls on its own.
+    const auto table = [](QWidget* column) {
+        auto* view = column->findChild<nuvra::timelines::ui::TimelineView*>();
+        return view ? view->tableView() : nullptr;
+    };
+    ASSERT_TRUE(table(after[4]) && table(after[5]));
+    EXPECT_NE(table(after[4]), table(after[5]));
+    ASSERT_TRUE(waitFor([&] { return table(after[4])->verticalScrollBar()->maximum() > 0 &&
+                                     table(after[5])->verticalScrollBar()->maximum() > 0; }));
+    table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(table(after[5])->verticalScrollBar()->value(), 0);
+
+    // Moving the second list column before home keeps it and its twin apart.
+    write([&] {
+        store::List stored = account_.columns().list();
+        const store::Object moved = stored.at(5);
+        stored.remove(5);
+        stored.insert(0, moved);
+    });
+    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    settle();
+    after = columns()->columns();
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(std::set<QWidget*>(after.begin(), after.end()).size(), 6u);
+    EXPECT_EQ(shownKinds().front(), Kind::list);
+}
+
+TEST_F(MainWindowTest, UnresolvableStoredColumnIsSkippedAndIndicesFollowTheBuiltColumns) {
+    // A list column whose list is gone, stored second.
+    write([&] {
+        model::Column orphan = model::Column::make();
+        orphan.setTypeId(5);
+        store::List(account_.columns().list()).insert(1, orphan.object());
+        account_.columns().append(model::Column::make(ColumnType::plain(Kind::bookmarks)));
+    });
+    showMain({900, 700});
+    EXPECT_EQ(shownKinds(), (std::vector<Kind>{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes,
+                                               Kind::bookmarks}));
+    const std::vector<QWidget*> built = columns()->columns();
+    const int gap = columns()->separatorWidth();
+    for (size_t i = 0; i < built.size(); ++i)
+        EXPECT_EQ(built[i]->geometry().x(), int(i) * (360 + gap));
+
+    // Revealing bookmarks scrolls to the fifth built column, not to the sixth stored position.
+    ASSERT_TRUE(columns()->scrollToColumn(ColumnType::plain(Kind::bookmarks)));
+    QScrollBar* bar = columns()->scrollView()->horizontalScrollBar();
+    const int expected = built[4]->geometry().right() + 1 - columns()->scrollView()->viewport()->width();
+    ASSERT_TRUE(waitFor([&] { return bar->value() == expected; })) << bar->value() << " vs " << expected;
+    // Out-of-range indices do nothing.
+    columns()->revealColumn(5);
+    columns()->revealColumn(-1);
+}
+
+TEST_F(MainWindowTest, ZeroColumnsLayOutWithoutFault) {
+    write([&] { store::List(account_.columns().list()).removeAll(); });
+    showMain();
+    EXPECT_TRUE(columns()->columns().empty());
+    EXPECT_FALSE(columns()->scrollToColumn(ColumnType::plain(Kind::hometimeline)));
+    columns()->revealColumn(0);
+    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    settle();
+    EXPECT_TRUE(columns()->columns().empty());
+}
+
+struct DragCase {
+    int to;
+    int width;
+    bool compact;
+};
+
+TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
+    showMain();
+    SidebarResizer* resizer = strip()->sidebarResizer();
+    SidebarViewController* sidebar = strip()->sidebarViewController();
+    const DragCase cases[] = {{250, 250, false}, {400, 300, false}, {169, 90, true}, {200, 200, false}, {170, 170, false}};
+    for (const DragCase& drag : cases) {
+        // A drag from the handle's middle to x = drag.to in the window. The handle follows the
+        // pointer, so each step is placed in window coordinates.
+        const auto local = [&](int windowX) { return resizer->mapFrom(main_.get(), QPoint(windowX, 100)); };
+        const QPoint start(resizer->width() / 2, 100);
+        const int startX = resizer->mapTo(main_.get(), start).x();
+        QTest::mousePress(resizer, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(resizer, local((startX + drag.to) / 2));
+        QTest::mouseMove(resizer, local(drag.to));
+        QTest::mouseRelease(resizer, Qt::LeftButton, Qt::NoModifier, local(drag.to));
+        settle();
+        EXPECT_EQ(strip()->sidebarWidth(), drag.width) << drag.to;
+        EXPECT_EQ(sidebar->width(), drag.width) << drag.to;
+        EXPECT_EQ(platform::UserDefaults::standard().doubleValue(QString(SettingsKeys::sidebarSize)), double(drag.width));
+        EXPECT_EQ(sidebar->isCompact(), drag.compact) << drag.to;
+        EXPECT_EQ(qobject_cast<CompactSidebarViewController*>(sidebar->currentSidebar()) != nullptr, drag.compact);
+        EXPECT_EQ(resizer->geometry().center().x() + 1, drag.width);
+    }
+    // The next window starts at the stored width.
+    EXPECT_EQ(storedSidebarWidth(), 170);
+}
+
+TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
+    showMain();
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), true);
+    platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<CompactMacViewController*>(main_->currentViewController()); }));
+    auto* compact = qobject_cast<CompactMacViewController*>(main_->currentViewController());
+    ASSERT_EQ(compact->contentColumnType()->kind(), Kind::hometimeline);
+    QWidget* home = compact->contentViewController();
+    EXPECT_EQ(home->geometry(), QRect(220, 0, 1380, 900));
+
+    // The wide sidebar of the compact window offers no add buttons.
+    ExtendedSidebarViewController* sidebar = extendedSidebar(compact->sidebarViewController());
+    ASSERT_TRUE(sidebar);
+    ASSERT_TRUE(waitFor([&] { return sidebar->cell(QStringLiteral("Mentions")); }));
+    for (SidebarAddCell* cell : sidebar->cells())
+        EXPECT_FALSE(cell->addButton()->isEnabled());
+
+    clickRow(sidebar, QStringLiteral("Mentions"));
+    EXPECT_EQ(compact->contentColumnType()->kind(), Kind::mentions);
+    EXPECT_FALSE(home->isVisible());
+    EXPECT_TRUE(compact->contentViewController()->isVisible());
+    clickRow(sidebar, QStringLiteral("Timeline"));
+    EXPECT_EQ(compact->contentViewController(), home);
+    EXPECT_EQ(compact->cachedColumnCount(), 2);
+
+    // Narrowed, the icons switch it the same way.
+    QTest::mousePress(compact->sidebarResizer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 100));
+    QTest::mouseMove(compact->sidebarResizer(), QPoint(-100, 100));
+    QTest::mouseRelease(compact->sidebarResizer(), Qt::LeftButton, Qt::NoModifier, QPoint(-100, 100));
+    settle();
+    auto* icons = qobject_cast<CompactSidebarViewController*>(compact->sidebarViewController()->currentSidebar());
+    ASSERT_TRUE(icons);
+    EXPECT_EQ(compact->contentViewController()->geometry().x(), 90);
+    const auto& items = icons->items();
+    const auto likes = std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::likes; });
+    ASSERT_NE(likes, items.end());
+    click(icons->cells()[size_t(likes - items.begin())]);
+    EXPECT_EQ(compact->contentColumnType()->kind(), Kind::likes);
+
+    // Back to the strip: the four columns again.
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), false);
+    platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
+    ASSERT_TRUE(waitFor([&] { return strip() != nullptr; }));
+    EXPECT_EQ(columns()->columns().size(), 4u);
+}
+
+TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::sidebarSize), 90.0);
+    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), true);
+    showMain();
+    auto* compact = qobject_cast<CompactMacViewController*>(main_->currentViewController());
+    ASSERT_TRUE(compact);
+    auto* icons = qobject_cast<CompactSidebarViewController*>(compact->sidebarViewController()->currentSidebar());
+    ASSERT_TRUE(icons);
+    const auto& items = icons->items();
+    const size_t listsIndex = size_t(
+        std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::list; }) - items.begin());
+    ASSERT_LT(listsIndex, items.size());
+
+    // No lists yet: a menu with its title only.
+    click(icons->cells()[listsIndex]);
+    ASSERT_TRUE(icons->listsMenu());
+    EXPECT_EQ(icons->listsMenu()->actions().size(), 1);
+    icons->listsMenu()->close();
+    settle();
+
+    syncLists();
+    click(icons->cells()[listsIndex]);
+    ASSERT_TRUE(icons->listsMenu());
+    const QList<QAction*> actions = icons->listsMenu()->actions();
+    ASSERT_EQ(actions.size(), 1 + lists().count());
+    EXPECT_EQ(actions[1]->text(), lists().at(0).name());
+    actions[1]->trigger();
+    settle();
+    ASSERT_EQ(compact->contentColumnType()->kind(), Kind::list);
+    EXPECT_EQ(compact->contentColumnType()->list().id(), lists().at(0).id());
+}
+
+TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {
+    platform::UserDefaults::standard().remove(QStringLiteral("betaVersionUrl"));
+    showMain();
+    main_->checkForBetaVersion();
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(QString(SettingsKeys::betaCheck)));
+    EXPECT_FALSE(main_->betaAlert());
+}
+
+}  // namespace
