@@ -6,7 +6,6 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
-#include <QDesktopServices>
 #include <QStringDecoder>
 
 const QString TwitterClient::kAuthCallbackNotification = QStringLiteral("TwitterAuthCallbackNotification");
@@ -31,7 +30,8 @@ std::shared_ptr<SignInFlow>& pendingFlow() {
 }
 
 TwitterClient::AuthorizePageOpener& authorizePageOpener() {
-    static TwitterClient::AuthorizePageOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The application installs how pages open (the desktop's browser); without it there is no way.
+    static TwitterClient::AuthorizePageOpener opener = [](const QUrl&) { return false; };
     return opener;
 }
 
@@ -209,7 +209,7 @@ bool TwitterClient::isSignInPending() {
 void TwitterClient::setAuthorizePageOpener(AuthorizePageOpener opener) {
     platform::runOnMainNowOrLater([opener = std::move(opener)]() mutable {
         authorizePageOpener() = opener ? std::move(opener)
-                                       : AuthorizePageOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+                                       : AuthorizePageOpener([](const QUrl&) { return false; });
     });
 }
 

@@ -51,8 +51,8 @@ bool isQtGuiOrWidgetsHeader(const QString& header, const QStringList& folders) {
 }
 
 std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules) {
-    static const QRegularExpression projectInclude(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)")"));
-    static const QRegularExpression systemInclude(QStringLiteral(R"(^\s*#\s*include\s+<([^>]+)>)"));
+    static const QRegularExpression projectInclude(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
+    static const QRegularExpression systemInclude(QStringLiteral(R"re(^\s*#\s*include\s+<([^>]+)>)re"));
     std::vector<Violation> violations;
     const QDir root(srcRoot);
     QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
