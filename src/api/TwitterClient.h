@@ -97,8 +97,8 @@ public:
     // Ends the running sign-in (the user gave up) with a cancellation.
     static void cancelSignIn();
     static bool isSignInPending();
-    // How the authorize page is shown. The application installs the desktop's browser at launch (the
-    // engine opens no pages itself); nullptr goes back to none, which fails the sign-in.
+    // How the authorize page is shown. The application installs the desktop's browser at launch;
+    // until an opener is installed (or after an empty one) the page cannot be shown and sign-in fails.
     static void setAuthorizePageOpener(AuthorizePageOpener opener);
     // The notification that carries a callback URL to the running sign-in, and its URL key.
     static const QString kAuthCallbackNotification;

@@ -29,8 +29,8 @@ std::shared_ptr<SignInFlow>& pendingFlow() {
     return flow;
 }
 
+// None until the application installs the desktop's browser: the client links no Gui.
 TwitterClient::AuthorizePageOpener& authorizePageOpener() {
-    // The application installs how pages open (the desktop's browser); without it there is no way.
     static TwitterClient::AuthorizePageOpener opener = [](const QUrl&) { return false; };
     return opener;
 }
@@ -208,8 +208,7 @@ bool TwitterClient::isSignInPending() {
 
 void TwitterClient::setAuthorizePageOpener(AuthorizePageOpener opener) {
     platform::runOnMainNowOrLater([opener = std::move(opener)]() mutable {
-        authorizePageOpener() = opener ? std::move(opener)
-                                       : AuthorizePageOpener([](const QUrl&) { return false; });
+        authorizePageOpener() = opener ? std::move(opener) : AuthorizePageOpener([](const QUrl&) { return false; });
     });
 }
 

@@ -87,12 +87,13 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
             }
             if (from.isEmpty() || to == from)
                 continue;  // the application entry point may include anything
-            if (rules.order.indexOf(to) > fromIndex) {
-                violations.push_back({relative, lineNumber, included, QStringLiteral("%1 comes after %2").arg(to, from)});
+            if (rules.screens.contains(from) && rules.screens.contains(to)) {
+                if (!included.endsWith(QLatin1String("Delegate.h")))
+                    violations.push_back({relative, lineNumber, included, QStringLiteral("a screen includes another screen's view")});
                 continue;
             }
-            if (rules.screens.contains(from) && rules.screens.contains(to) && !included.endsWith(QLatin1String("Delegate.h")))
-                violations.push_back({relative, lineNumber, included, QStringLiteral("a screen includes another screen's view")});
+            if (rules.order.indexOf(to) > fromIndex)
+                violations.push_back({relative, lineNumber, included, QStringLiteral("%1 comes after %2").arg(to, from)});
         }
     }
     return violations;
