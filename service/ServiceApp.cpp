@@ -261,6 +261,19 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         m_denyAuthorization = body.value(QLatin1String("deny")).toBool(false);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
+    if (path == "/__control/revoke" && request.method == "POST") {
+        // The user's access token stops working; the next sign-in hands out the new one.
+        QString userId = body.value(QLatin1String("user_id")).toString();
+        if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())
+            if (const ServiceUser* u = m_state.userByScreenName(name))
+                userId = u->id;
+        ServiceUser* user = userId.isEmpty() ? nullptr : m_state.user(userId);
+        if (!user)
+            return Reply::notFound();
+        user->token = user->id + QStringLiteral("-") + randomToken(40);
+        user->tokenSecret = randomToken(43);
+        return Reply::json(QJsonObject{{QStringLiteral("token"), user->token}, {QStringLiteral("token_secret"), user->tokenSecret}});
+    }
     if (path == "/__control/tweets" && request.method == "POST") {
         QString userId = body.value(QLatin1String("user_id")).toString();
         if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())

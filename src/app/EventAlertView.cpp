@@ -1,0 +1,171 @@
+#include "app/EventAlertView.h"
+
+#include "api/TwitterError.h"
+#include "model/Status.h"
+#include "platform/MainThread.h"
+#include "platform/ui/Icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+
+constexpr int kCornerRadius = 6;
+constexpr int kIconSize = 24;
+constexpr int kImageInsetLeft = 8;
+constexpr int kTitleInsetLeft = 16;
+constexpr int kTitleInsetRight = 8;
+
+bool isText(const QVariant& value) { return value.metaType() == QMetaType::fromType<QString>(); }
+
+}  // namespace
+
+EventObserver::EventObserver(EventAlertView* banner) : banner_(banner) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const QString& name : {statusPosted, statusUpdateError, muteFilterCreated, messageError, genericSuccess,
+                                genericError}) {
+        tokens_.push_back(center.addObserver(name, [this, name](const platform::Notification& notification) {
+            handle(name, notification.userInfo);
+        }));
+    }
+}
+
+std::optional<EventAnnouncement> EventObserver::announcement(const QString& name, const QVariantMap& userInfo) {
+    if (name == genericSuccess || name == genericError) {
+        const QVariant message = userInfo.value(QStringLiteral("message"));
+        if (!isText(message))
+            return std::nullopt;
+        return EventAnnouncement{message.toString(), name == genericSuccess};
+    }
+    if (name == statusPosted) {
+        const QVariant status = userInfo.value(QStringLiteral("status"));
+        if (!status.isValid())
+            return std::nullopt;
+        QString text;
+        if (status.metaType() == QMetaType::fromType<nuvra::model::Status>())
+            text = status.value<nuvra::model::Status>().displayText();
+        else if (isText(status))
+            text = status.toString();
+        else
+            return std::nullopt;
+        return EventAnnouncement{text.trimmed().isEmpty() ? QStringLiteral("Tweet posted") : text, true};
+    }
+    if (name == statusUpdateError) {
+        const QVariant error = userInfo.value(QStringLiteral("error"));
+        if (error.metaType() == QMetaType::fromType<std::shared_ptr<const TwitterError>>()) {
+            if (const auto twitterError = error.value<std::shared_ptr<const TwitterError>>()) {
+                const auto& kind = twitterError->kind;
+                if (kind.type() == TwitterError::ErrorKind::Type::urlResponseError && kind.errorCode() == 187)
+                    return EventAnnouncement{QStringLiteral("Duplicate tweet"), false};
+            }
+        }
+        return EventAnnouncement{QStringLiteral("Cannot post tweet"), false};
+    }
+    if (name == messageError) {
+        const QVariant text = userInfo.value(QStringLiteral("text"));
+        if (isText(text))
+            return EventAnnouncement{text.toString(), false};
+        // A failure that carries its error instead of a text still tells the user.
+        if (userInfo.contains(QStringLiteral("error")))
+            return EventAnnouncement{QStringLiteral("Cannot send message"), false};
+        return std::nullopt;
+    }
+    if (name == muteFilterCreated) {
+        const QVariant user = userInfo.value(QStringLiteral("user"));
+        if (!isText(user))
+            return std::nullopt;
+        return EventAnnouncement{QStringLiteral("@") + user.toString() + QStringLiteral(" muted"), true};
+    }
+    return std::nullopt;
+}
+
+QVariant EventObserver::errorValue(const TwitterError& error) {
+    return QVariant::fromValue(std::make_shared<const TwitterError>(error));
+}
+
+void EventObserver::handle(const QString& name, const QVariantMap& userInfo) {
+    const std::optional<EventAnnouncement> announced = announcement(name, userInfo);
+    if (!announced)
+        return;
+    if (announced->success)
+        banner_->show(announced->message, banner_->successColor(), QStringLiteral("Checkmark"));
+    else
+        banner_->show(announced->message, banner_->errorColor(), QStringLiteral("Close"));
+}
+
+EventAlertView::EventAlertView(QWidget* parent) : QAbstractButton(parent) {
+    QFont font = this->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::DemiBold);
+    setFont(font);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Announcement"));
+    connect(this, &QAbstractButton::clicked, this, &EventAlertView::hideAlert);
+    eventObserver_ = std::make_unique<EventObserver>(this);
+    registerForThemeChanges();
+}
+
+EventAlertView::~EventAlertView() {
+    // Ends the observation before the banner's fields go.
+    eventObserver_.reset();
+}
+
+void EventAlertView::show(const QString& message, const QColor& color, const QString& iconName) {
+    QPointer<EventAlertView> weak(this);
+    platform::runOnMain([weak, message, color, iconName] {
+        if (weak)
+            weak->present(message, color, iconName);
+    });
+}
+
+void EventAlertView::present(const QString& message, const QColor& color, const QString& iconName) {
+    iconName_ = iconName;
+    background_ = color;
+    setText(QString(message).replace(QLatin1Char('\n'), QStringLiteral("  ")));
+    setAccessibleDescription(text());
+    updateGeometry();
+    update();
+    QPointer<EventAlertView> weak(this);
+    platform::runOnMain([weak] {
+        if (weak && weak->delegate_)
+            weak->delegate_->showEventAlertView(weak);
+    });
+    // Each announcement gets its full time on screen.
+    hideTimer_ = platform::Scheduler::shared().start(kShowDuration, false, [weak] {
+        if (weak && weak->delegate_)
+            weak->delegate_->hideEventAlertView(weak);
+    });
+}
+
+void EventAlertView::hideAlert() {
+    if (delegate_)
+        delegate_->hideEventAlertView(this);
+}
+
+QSize EventAlertView::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    const int width = kImageInsetLeft + kIconSize + kTitleInsetLeft + textWidth + kTitleInsetRight + 16;
+    const int height = std::max(kIconSize + 8, metrics.height()) + 12;
+    return {width, height};
+}
+
+void EventAlertView::onThemeChange(const Theme&, const QColor& tint, const QColor&) { successColor_ = tint; }
+
+void EventAlertView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(path, background_);
+    const QRect iconRect(kImageInsetLeft + 4, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    if (!iconName_.isEmpty())
+        painter.drawPixmap(iconRect, platform::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    const QRect textRect = rect().adjusted(iconRect.right() + kTitleInsetLeft, 0, -kTitleInsetRight - 8, 0);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+

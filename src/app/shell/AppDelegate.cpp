@@ -1,0 +1,45 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/ColorHelpers.h"
+#include "app/DesktopBridge.h"
+#include "app/shell/UsageReporting.h"
+#include "model/AppGroupExport.h"
+#include "platform/MainThread.h"
+#include "settings/Default.h"
+#include "settings/MuteFilters.h"
+
+namespace nuvra::shell {
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+bool AppDelegate::didFinishLaunching(const Options& options) {
+    platform::assertMainThread("AppDelegate::didFinishLaunching");
+    steps_.clear();
+
+    steps_ << QStringLiteral("bridge");
+    bridgeLoaded_ = DesktopBridge::load(options.pluginPath.isEmpty() ? DesktopBridge::defaultPluginPath()
+                                                                     : options.pluginPath);
+
+    steps_ << QStringLiteral("usage");
+    UsageReporting::start(UsageReporting::appSecret(), {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
+
+    steps_ << QStringLiteral("store");
+    declareFilterClasses();
+    if (!configureStoreWithRecovery(options.storePath, options.storePrompt))
+        return false;
+
+    steps_ << QStringLiteral("defaults");
+    Default::registerDefaults();
+
+    steps_ << QStringLiteral("export");
+    model::AppGroupExport::setTintColorSource([] { return hexString(Default::selectedLightTheme.get()->resolvedTint()); });
+    model::AppGroupExport::exportAccountsToAppGroup();
+    model::AppGroupExport::exportListsToAppGroup();
+
+    steps_ << QStringLiteral("shortcuts");
+    shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search")},
+                      {QStringLiteral("TweetAction"), QStringLiteral("New Tweet")}};
+    return true;
+}
+
+}  // namespace nuvra::shell

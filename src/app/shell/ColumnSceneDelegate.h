@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/shell/SceneDelegate.h"
+
+namespace nuvra::shell {
+
+// A window that shows one column of an account (from "column_type", "list_id" or "search_id"),
+// with the content the layout provides (setColumnWindowContentFactory).
+class ColumnSceneDelegate : public SceneDelegate {
+    Q_OBJECT
+public:
+    explicit ColumnSceneDelegate(QObject* parent = nullptr);
+
+    void connect(const std::optional<UserActivity>& activity) override;
+    std::optional<UserActivity> stateRestorationActivity() const override { return activity_; }
+
+private:
+    std::optional<UserActivity> activity_;
+};
+
+}  // namespace nuvra::shell

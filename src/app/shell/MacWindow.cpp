@@ -1,0 +1,58 @@
+#include "app/shell/MacWindow.h"
+
+#include "app/DesktopBridge.h"
+#include "app/SystemAppearance.h"
+#include "app/ThemeSettings.h"
+
+#include <QCloseEvent>
+
+namespace nuvra::shell {
+
+MacWindow::MacWindow(QWidget* parent) : QMainWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    registerForThemeChanges();
+}
+
+void MacWindow::setRootViewController(QWidget* root) {
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setCentralWidget(root);
+}
+
+void MacWindow::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+    const bool followSystem = ThemeSettings::useSystemTintMode();
+    light_ = theme.style() == ThemeStyle::Light;
+    setInterfaceStyleOverride(this, followSystem ? InterfaceStyle::Unspecified
+                                                 : (light_ ? InterfaceStyle::Light : InterfaceStyle::Dark));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.mainBackground());
+    palette.setColor(QPalette::Base, theme.mainBackground());
+    palette.setColor(QPalette::AlternateBase, theme.secondaryBackground());
+    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
+    palette.setColor(QPalette::Text, theme.primaryTextColor());
+    palette.setColor(QPalette::ButtonText, theme.primaryTextColor());
+    palette.setColor(QPalette::Button, theme.toolbarBackground());
+    palette.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
+    palette.setColor(QPalette::Highlight, tint);
+    palette.setColor(QPalette::Link, tint);
+    palette.setColor(QPalette::Mid, theme.quotedBorder());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    // Does nothing until the window has its desktop window; showEvent sends it again then.
+    DesktopBridge::setWindowAppearance(this, light_);
+}
+
+void MacWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void MacWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    DesktopBridge::setWindowAppearance(this, light_);
+}
+
+}  // namespace nuvra::shell

@@ -1,0 +1,44 @@
+#include "app/shell/MainContent.h"
+
+#include "app/EventBannerHost.h"
+#include "app/shell/HomeTimelineView.h"
+#include "app/shell/PlaceholderView.h"
+#include "model/ColumnType.h"
+
+namespace nuvra::shell {
+namespace {
+
+MainContentFactory& mainFactory() {
+    static MainContentFactory factory;
+    return factory;
+}
+
+ColumnWindowContentFactory& columnFactory() {
+    static ColumnWindowContentFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void setMainContentFactory(MainContentFactory factory) { mainFactory() = std::move(factory); }
+
+QWidget* makeMainContent(const model::Account& account, AccountDelegate* accountDelegate) {
+    if (const MainContentFactory& factory = mainFactory())
+        return factory(account, accountDelegate);
+    return new EventBannerHost(new HomeTimelineView(account));
+}
+
+void setColumnWindowContentFactory(ColumnWindowContentFactory factory) { columnFactory() = std::move(factory); }
+
+QWidget* makeColumnWindowContent(const model::Account& account, const UserActivity& activity) {
+    if (const ColumnWindowContentFactory& factory = columnFactory())
+        return factory(account, activity);
+    QString what = QStringLiteral("Column");
+    if (activity.userInfo.contains(ActivityKeys::listId))
+        what = QStringLiteral("List column");
+    else if (activity.userInfo.contains(ActivityKeys::searchId))
+        what = QStringLiteral("Saved search column");
+    return new PlaceholderView(what, QStringLiteral("@") + account.screenName());
+}
+
+}  // namespace nuvra::shell

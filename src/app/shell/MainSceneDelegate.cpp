@@ -1,0 +1,245 @@
+#include "app/shell/MainSceneDelegate.h"
+
+#include "app/shell/LoginViewController.h"
+#include "app/shell/MainContent.h"
+#include "app/shell/ResolveAccount.h"
+#include "app/shell/SceneSessions.h"
+#include "model/AccountRemoval.h"
+#include "model/AppGroupExport.h"
+#include "model/ColumnType.h"
+#include "model/EventObserver.h"
+#include "model/StoreAccess.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "timelines/TimelineUpdaters.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrlQuery>
+
+namespace nuvra::shell {
+
+using model::Account;
+
+namespace {
+
+std::optional<QString> queryValue(const QUrl& url, const QString& name) {
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(name))
+        return std::nullopt;
+    const QString value = query.queryItemValue(name, QUrl::FullyDecoded);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString lastPathComponent(const QUrl& url) {
+    const QString path = url.path();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+MainSceneDelegate::MainSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
+
+MainSceneDelegate::~MainSceneDelegate() = default;
+
+void MainSceneDelegate::connect(const std::optional<UserActivity>& activity) {
+    MacWindow* window = makeWindow();
+    const bool compact = platform::UserDefaults::standard().boolValue(QStringLiteral("useCompactLayout")).value_or(false);
+    window->resize(compact ? 640 : 1300, 860);
+    std::optional<QString> restoredId;
+    if (activity) {
+        const QVariant id = activity->userInfo.value(ActivityKeys::accountId);
+        if (id.metaType() == QMetaType::fromType<QString>())
+            restoredId = id.toString();
+    }
+    const Account account = resolveAccount(restoredId);
+    if (!account.isNull())
+        show(account);
+    else
+        showSignIn();
+    window->show();
+    window->activateWindow();
+}
+
+std::optional<UserActivity> MainSceneDelegate::stateRestorationActivity() const {
+    UserActivity activity{ActivityTypes::main, {}};
+    if (!accountId_.isEmpty())
+        activity.userInfo.insert(ActivityKeys::accountId, accountId_);
+    return activity;
+}
+
+Account MainSceneDelegate::account() const {
+    if (accountId_.isEmpty())
+        return {};
+    const store::RealmRef realm = model::openStore();
+    return realm ? Account::find(*realm, accountId_) : Account();
+}
+
+bool MainSceneDelegate::showsSignIn() const {
+    return window_ && qobject_cast<LoginViewController*>(window_->rootViewController()) != nullptr;
+}
+
+void MainSceneDelegate::show(const Account& account) {
+    accountId_ = account.id();
+    if (window_) {
+        window_->setRootViewController(makeMainContent(account, this));
+        window_->setWindowTitle(account.name());
+    }
+    emit restorationChanged();
+}
+
+void MainSceneDelegate::showSignIn() {
+    accountId_.clear();
+    if (!window_)
+        return;
+    auto* login = new LoginViewController();
+    login->setAccountDelegate(this, this);
+    window_->setRootViewController(login);
+    window_->setWindowTitle(QStringLiteral("Nuvra"));
+    emit restorationChanged();
+}
+
+void MainSceneDelegate::addAccount() {
+    if (!window_ || !window_->rootViewController())
+        return;
+    if (twitterLogin_)
+        twitterLogin_->deleteLater();
+    twitterLogin_ = new TwitterLogin(this, this, TwitterClient::sharedSignInClient(), this);
+    twitterLogin_->start();
+}
+
+void MainSceneDelegate::switchAccount(const Account& account) {
+    if (account.isNull())
+        return;
+    setCurrentAccountId(account.id());
+    show(account);
+    model::AppGroupExport::exportAccountsToAppGroup();
+}
+
+void MainSceneDelegate::switchToAccount(const QString& accountId) {
+    if (accountId.isEmpty() || accountId == accountId_)
+        return;
+    const store::RealmRef realm = model::openStore();
+    if (!realm)
+        return;
+    const Account account = Account::find(*realm, accountId);
+    if (account.isNull())
+        return;
+    setCurrentAccountId(accountId);
+    show(account);
+}
+
+void MainSceneDelegate::removeAccount(const Account& account) {
+    if (!window_ || account.isNull() || showsSignIn())
+        return;
+    const QString accountId = account.id();
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, QString(),
+                                  QStringLiteral("Remove @") + account.screenName() + QStringLiteral("?"),
+                                  QMessageBox::NoButton, window_);
+    QPushButton* remove = alert->addButton(QStringLiteral("Remove account"), QMessageBox::DestructiveRole);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainSceneDelegate> weak(this);
+    QObject::connect(alert, &QMessageBox::buttonClicked, this, [weak, remove, accountId](QAbstractButton* button) {
+        if (weak && button == remove)
+            weak->completeAccountRemoval(accountId);
+    });
+    removalAlert_ = alert;
+    alert->open();
+}
+
+void MainSceneDelegate::completeAccountRemoval(const QString& removedId) {
+    // Every main window that shows the account leaves it now, so none keeps an account that the
+    // delayed removal deletes.
+    if (SceneSessions* sessions = SceneSessions::shared()) {
+        for (MainSceneDelegate* scene : sessions->mainScenes())
+            if (scene != this)
+                scene->leaveRemovedAccount(removedId);
+    }
+    leaveRemovedAccount(removedId);
+    model::AppGroupExport::exportAccountsToAppGroup();
+    platform::Scheduler::shared().runAfter(std::chrono::seconds(1), [removedId] { dropAccountUpdaters(removedId); });
+}
+
+void MainSceneDelegate::leaveRemovedAccount(const QString& removedId) {
+    if (accountId_.isEmpty() || accountId_ != removedId)
+        return;
+    accountId_.clear();
+    const store::RealmRef realm = model::openStore();
+    Account next;
+    if (realm) {
+        const store::Results others =
+            realm->objects(QString::fromLatin1(Account::className)).filter(QStringLiteral("id != %@"), {removedId});
+        if (others.count() > 0)
+            next = Account(others.at(0));
+    }
+    if (!next.isNull())
+        switchAccount(next);
+    else
+        showSignIn();
+}
+
+void MainSceneDelegate::loginDidFail(const QString& reason) {
+    if (!reason.isEmpty())
+        model::EventObserver::postError(reason);
+}
+
+void MainSceneDelegate::loginDidFindExistingAccount(const Account& account) { switchAccount(account); }
+
+void MainSceneDelegate::loginDidAddAccount(const Account& account) { switchAccount(account); }
+
+void MainSceneDelegate::openURL(const QUrl& url) {
+    if (url.scheme() == QLatin1String("nuvra-auth"))
+        TwitterClient::postAuthCallback(url);
+    else if (url.scheme() == QLatin1String("nuvra"))
+        handle(url);
+}
+
+void MainSceneDelegate::handle(const QUrl& url) {
+    const QString host = url.host();
+    if (host.isEmpty())
+        return;
+    if (host == QLatin1String("switch-account") || host == QLatin1String("new-tweet") ||
+        host == QLatin1String("new-message") || host == QLatin1String("new-search")) {
+        switchToAccount(lastPathComponent(url));
+    } else if (host == QLatin1String("timeline")) {
+        showTweet(model::ColumnType::plain(model::ColumnType::Kind::hometimeline).typeId(), url);
+    } else if (host == QLatin1String("mention")) {
+        showTweet(model::ColumnType::plain(model::ColumnType::Kind::mentions).typeId(), url);
+    } else if (host == QLatin1String("list")) {
+        if (queryValue(url, QStringLiteral("l")))
+            showTweet(5, url);
+    } else if (host == QLatin1String("tweet")) {
+        if (const auto id = queryValue(url, QStringLiteral("id")))
+            platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr, {{QStringLiteral("id"), *id}});
+    } else if (host == QLatin1String("profile")) {
+        if (const auto name = queryValue(url, QStringLiteral("screen_name")))
+            platform::NotificationCenter::defaultCenter().post(showProfileNotification, nullptr,
+                                                               {{QStringLiteral("screen_name"), *name}});
+    }
+}
+
+void MainSceneDelegate::showTweet(qint64 columnTypeId, const QUrl& url) {
+    const auto id = queryValue(url, QStringLiteral("t"));
+    if (!id)
+        return;
+    platform::NotificationCenter::defaultCenter().post(
+        showTweetNotification, nullptr, {{QStringLiteral("id"), *id}, {QStringLiteral("column"), columnTypeId}});
+}
+
+void dropAccountUpdaters(const QString& accountId) {
+    platform::assertMainThread("dropAccountUpdaters");
+    timelines::removeUpdaters(accountId);
+    platform::DispatchQueue::global().async([accountId] {
+        if (const store::MaybeError failure = model::removeAccountData(accountId))
+            qCWarning(lcApp).noquote() << "the removed account's data stays stored:" << failure->message;
+    });
+}
+
+}  // namespace nuvra::shell

@@ -1,0 +1,155 @@
+#include "app/shell/TwitterLogin.h"
+
+#include "model/Column.h"
+#include "model/ColumnType.h"
+#include "model/StoreAccess.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "timelines/TimelineUpdaters.h"
+
+namespace nuvra::shell {
+
+using model::Account;
+
+TwitterLogin::TwitterLogin(TwitterLoginDelegate* delegate, QObject* delegateObject,
+                           std::shared_ptr<TwitterClient> client, QObject* parent)
+    : QObject(parent), delegate_(delegate), delegateObject_(delegateObject), client_(std::move(client)) {}
+
+TwitterLogin::~TwitterLogin() {
+    if (running_)
+        TwitterClient::cancelSignIn();
+}
+
+void TwitterLogin::start() {
+    platform::assertMainThread("TwitterLogin::start");
+    running_ = true;
+    callbackArrived_ = false;
+    // Which leg failed is told by whether the callback had come.
+    callbackObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+        TwitterClient::kAuthCallbackNotification, [weak = QPointer<TwitterLogin>(this)](const platform::Notification&) {
+            platform::runOnMainNowOrLater([weak] {
+                if (weak)
+                    weak->callbackArrived_ = true;
+            });
+        });
+    QPointer<TwitterLogin> weak(this);
+    client_->beginSignIn(
+        QUrl(callbackURL),
+        [weak](const OAuthAccessToken& token, const HTTPResponse&) {
+            if (weak)
+                weak->exchangeDidSucceed(token);
+        },
+        [weak](const RequestError& error) {
+            if (weak)
+                weak->exchangeDidFail(error);
+        });
+}
+
+void TwitterLogin::cancel() {
+    if (running_)
+        TwitterClient::cancelSignIn();
+}
+
+void TwitterLogin::exchangeDidFail(const RequestError& error) {
+    if (error.isCancellation()) {
+        fail(QString());
+        return;
+    }
+    QString reason;
+    if (const RequestError::Refused* refusal = error.refusal(); refusal && !callbackArrived_)
+        reason = QStringLiteral("Sign-in failed: %1.").arg(refusal->message);
+    else if (!callbackArrived_)
+        reason = QStringLiteral("Sign-in failed: the service did not start the sign-in (%1).").arg(error.description());
+    else
+        reason = QStringLiteral("Sign-in failed: the service did not confirm the sign-in (%1).").arg(error.description());
+    fail(reason);
+}
+
+void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
+    callbackObservation_.reset();
+    QPointer<TwitterLogin> weak(this);
+    client_->fetchVerifiedAccount(
+        true, true,
+        [weak, token](const JSON& user, const HTTPResponse&) {
+            if (!weak)
+                return;
+            bool isNew = false;
+            QString reason;
+            const Account account = storeAccount(user, token, &isNew, &reason);
+            if (account.isNull()) {
+                weak->fail(reason);
+                return;
+            }
+            weak->running_ = false;
+            if (!weak->delegateObject_)
+                return;
+            if (isNew)
+                weak->delegate_->loginDidAddAccount(account);
+            else
+                weak->delegate_->loginDidFindExistingAccount(account);
+        },
+        [weak](const RequestError& error) {
+            // The client may report this failure on another thread.
+            const QString reason =
+                QStringLiteral("Sign-in failed: the account could not be verified (%1).").arg(error.description());
+            platform::runOnMainNowOrLater([weak, reason] {
+                if (weak)
+                    weak->fail(reason);
+            });
+        });
+}
+
+void TwitterLogin::fail(const QString& reason) {
+    running_ = false;
+    callbackObservation_.reset();
+    if (!reason.isEmpty())
+        qCWarning(lcApp).noquote() << reason;
+    if (delegateObject_)
+        delegate_->loginDidFail(reason);
+}
+
+Account TwitterLogin::storeAccount(const JSON& user, const OAuthAccessToken& token, bool* isNew, QString* reason) {
+    std::optional<Account> made = Account::fromJson(user, token.key, token.secret);
+    if (!made) {
+        *reason = QStringLiteral("Sign-in failed: the service's answer does not describe an account.");
+        return {};
+    }
+    store::StoreError storeError;
+    const store::RealmRef realm = model::openStore(&storeError);
+    if (!realm) {
+        *reason = QStringLiteral("Sign-in failed: the account could not be stored (%1).").arg(storeError.message);
+        return {};
+    }
+    Account stored = Account::find(*realm, made->id());
+    if (!stored.isNull()) {
+        *isNew = false;
+        // Signing in again repairs an account whose tokens were revoked or replaced.
+        if (!Account::storeCredentials(made->id(), token.key, token.secret)) {
+            *reason = QStringLiteral("Sign-in failed: the account's tokens could not be stored in the keychain.");
+            return {};
+        }
+        if (!model::writeOrLog(*realm, "the signed-in account's profile", [&] {
+                stored.copyProfile(*made);
+                stored.setScreenName(made->screenName());
+            })) {
+            *reason = QStringLiteral("Sign-in failed: the account's profile could not be stored.");
+            return {};
+        }
+        TwitterClient::removeClient(made->id());
+        timelines::removeUpdaters(made->id());
+        return stored;
+    }
+    *isNew = true;
+    store::List columns = made->object().list(Account::Prop::columns);
+    columns.removeAll();
+    for (const model::ColumnType::Kind kind : {model::ColumnType::Kind::hometimeline, model::ColumnType::Kind::mentions,
+                                               model::ColumnType::Kind::messages, model::ColumnType::Kind::likes})
+        columns.append(model::Column::make(model::ColumnType::plain(kind)).object());
+    QString error;
+    Account added = Account::addToStore(*realm, *made, &error);
+    if (added.isNull())
+        *reason = QStringLiteral("Sign-in failed: the account could not be stored (%1).").arg(error);
+    return added;
+}
+
+}  // namespace nuvra::shell
