@@ -2,6 +2,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/shell/AuthorizePageOpener.h"
+#include "app/shell/LayoutContent.h"
 #include "app/shell/MainSceneDelegate.h"
 #include "app/shell/SceneSessions.h"
 #include "platform/LogSink.h"
@@ -62,6 +63,7 @@ int runApplication(int argc, char** argv) {
     if (SingleInstance::forwardToRunningInstance(serverName, urls))
         return 0;
 
+    installLayoutContent();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
     if (!shell.launch(urls))
         return 1;

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace nuvra::shell {
+
+// Makes the main window show the layout's MainViewController (column strip or compact window) and
+// column windows the layout's column container, in place of the shell's own stand-ins.
+void installLayoutContent();
+
+}  // namespace nuvra::shell
