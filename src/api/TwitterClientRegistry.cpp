@@ -12,14 +12,15 @@ struct AccountClient {
     std::shared_ptr<TwitterClient> client;
 };
 
+// Never destroyed: pool threads may still ask for a client while the process exits.
 QMutex& registryMutex() {
-    static QMutex mutex;
-    return mutex;
+    static auto* mutex = new QMutex;
+    return *mutex;
 }
 
 QHash<QString, AccountClient>& accountClients() {
-    static QHash<QString, AccountClient> clients;
-    return clients;
+    static auto* clients = new QHash<QString, AccountClient>;
+    return *clients;
 }
 
 } // namespace

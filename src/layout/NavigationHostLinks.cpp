@@ -6,6 +6,7 @@
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
 #include "layout/PlaceholderScreen.h"
+#include "model/AccountClient.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
 #include "settings/MuteActions.h"
@@ -131,9 +132,11 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         QObject::connect(menu->addAction(QObject::tr("View on Twitter")), &QAction::triggered, menu,
                          [this, screenName] { open(webPage(screenName)); });
         QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu, [who, userId, screenName] {
-            const auto client = TwitterClient::client(who.credentials());
+            // No client when the account's tokens cannot be read: the mute is kept here, nothing is sent.
+            const auto client = model::accountClient(who);
             MuteActions::muteUser(who.id(), userId, screenName, [client, userId] {
-                client->muteUser(userId, [](const JSON&, const HTTPResponse&) {}, [](const RequestError&) {});
+                if (client)
+                    client->muteUser(userId, [](const JSON&, const HTTPResponse&) {}, [](const RequestError&) {});
             });
         });
         break;

@@ -38,7 +38,7 @@ TwitterClient::Failure clientFailure(ToggleFailure failure) {
 void toggleLike(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
                 ToggleFailure failure) {
     platform::assertMainThread("toggleLike");
-    const auto client = TwitterClient::client(account.credentials);
+    const auto client = account.clientOrUnavailable();
     const bool target = !status.likedByMe();
     const QString id = status.id();
     auto success = [account, completion = std::move(completion), target](const JSON& json, const HTTPResponse&) {
@@ -64,7 +64,7 @@ void toggleLike(model::Status status, const TimelineAccount& account, ToggleComp
 void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
                    ToggleFailure failure) {
     platform::assertMainThread("toggleRetweet");
-    const auto client = TwitterClient::client(account.credentials);
+    const auto client = account.clientOrUnavailable();
     const bool target = !status.retweetedByMe();
     const QString id = status.id();
     auto success = [account, completion = std::move(completion), target](const JSON& json, const HTTPResponse&) {

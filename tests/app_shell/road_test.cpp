@@ -140,7 +140,9 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     // The stored token no longer works.
     std::optional<bool> oldTokenWorks;
     const model::Account before = model::Account::find(*realm(), kDemoId);
-    TwitterClient::client(before.credentials())
+    const std::optional<AccountCredentials> oldCredentials = before.credentials();
+    ASSERT_TRUE(oldCredentials);
+    TwitterClient::client(*oldCredentials)
         ->fetchVerifiedAccount(std::nullopt, true, [&](const JSON&, const HTTPResponse&) { oldTokenWorks = true; },
                                [&](const RequestError&) { oldTokenWorks = false; });
     ASSERT_TRUE(waitFor([&] { return oldTokenWorks.has_value(); }));
@@ -155,7 +157,9 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     EXPECT_EQ(realm()->objects(QString::fromLatin1(model::Account::className)).count(), 1);
 
     std::optional<bool> repairedWorks;
-    TwitterClient::client(model::Account::find(*realm(), kDemoId).credentials())
+    const std::optional<AccountCredentials> repaired = model::Account::find(*realm(), kDemoId).credentials();
+    ASSERT_TRUE(repaired);
+    TwitterClient::client(*repaired)
         ->fetchVerifiedAccount(std::nullopt, true, [&](const JSON&, const HTTPResponse&) { repairedWorks = true; },
                                [&](const RequestError&) { repairedWorks = false; });
     ASSERT_TRUE(waitFor([&] { return repairedWorks.has_value(); }));

@@ -1,6 +1,7 @@
 #include "StatusFixtures.h"
 #include "model/StatusUpdateDraft.h"
 #include "status/StatusMediaView.h"
+#include "support/LocalPictureServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -194,25 +195,30 @@ TEST(MediaStrip, AReusedStripNeverShowsThePreviousStatussThumbnails) {
     const QString redPath = dir.filePath(QStringLiteral("red.png"));
     const QString bluePath = dir.filePath(QStringLiteral("blue.png"));
     ASSERT_TRUE(red.save(redPath) && blue.save(bluePath));
+    // Pictures come over HTTP, as in the application: the image loader reads no local files.
+    const LocalPictureServer pictures(dir.path());
+    ASSERT_TRUE(pictures.isListening());
+    const QString redUrl = pictures.urlOf(QStringLiteral("red.png")).toString();
+    const QString blueUrl = pictures.urlOf(QStringLiteral("blue.png")).toString();
 
     StatusMediaView strip;
     strip.resize(300, 200);
     Status first = makeStatus(QStringLiteral("first"));
-    addMedia(first, Type::photo, QStringLiteral("a"), QUrl::fromLocalFile(redPath).toString());
-    addMedia(first, Type::photo, QStringLiteral("b"), QUrl::fromLocalFile(redPath).toString());
+    addMedia(first, Type::photo, QStringLiteral("a"), redUrl);
+    addMedia(first, Type::photo, QStringLiteral("b"), redUrl);
     strip.configure(first.mediaEntities());
     ASSERT_TRUE(spinUntil([&] { return !strip.views()[1]->pixmap().isNull(); }));
 
     Status second = makeStatus(QStringLiteral("second"));
     addMedia(second, Type::photo, QStringLiteral("c"), QStringLiteral("::not a url::"));
-    addMedia(second, Type::photo, QStringLiteral("d"), QUrl::fromLocalFile(bluePath).toString(), 0.0);
+    addMedia(second, Type::photo, QStringLiteral("d"), blueUrl, 0.0);
     strip.configure(second.mediaEntities());
     EXPECT_TRUE(strip.views()[0]->pixmap().isNull()) << "an address that does not parse shows no old picture";
     ASSERT_TRUE(spinUntil([&] { return !strip.views()[1]->pixmap().isNull(); }));
     EXPECT_EQ(strip.views()[1]->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
 
     Status third = makeStatus(QStringLiteral("third"));
-    addMedia(third, Type::photo, QStringLiteral("e"), QUrl::fromLocalFile(redPath).toString());
+    addMedia(third, Type::photo, QStringLiteral("e"), redUrl);
     strip.configure(third.mediaEntities());
     EXPECT_TRUE(strip.views()[1]->pixmap().isNull()) << "tiles left out are cleared";
 }

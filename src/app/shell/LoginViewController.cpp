@@ -2,6 +2,7 @@
 
 #include "app/shell/ActivityIndicator.h"
 #include "platform/ui/Icons.h"
+#include "platform/ui/Motion.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -98,9 +99,7 @@ void LoginViewController::showEvent(QShowEvent* event) {
     if (introPlayed_)
         return;
     introPlayed_ = true;
-    const auto* hints = QGuiApplication::styleHints();
-    const bool reducedMotion = qEnvironmentVariableIsSet("NUVRA_REDUCED_MOTION") || !hints;
-    if (reducedMotion) {
+    if (platform::reducedMotion()) {
         progress_ = 1;
         layoutContent();
     } else {

@@ -1,13 +1,11 @@
 #include "platform/ui/BannerHost.h"
 
+#include "platform/ui/Motion.h"
+
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
 namespace platform {
-
-namespace {
-bool reducedMotion() { return qEnvironmentVariableIsSet("NUVRA_REDUCED_MOTION"); }
-}  // namespace
 
 BannerHost::BannerHost(QWidget* parent) : QWidget(parent), slide_(new QVariantAnimation(this)) {
     slide_->setDuration(kAnimationMs);

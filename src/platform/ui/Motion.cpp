@@ -13,6 +13,8 @@ std::optional<bool> reducedOverride;
 }
 
 bool reducedMotion() {
+    if (qEnvironmentVariableIsSet("NUVRA_REDUCED_MOTION"))
+        return qEnvironmentVariable("NUVRA_REDUCED_MOTION") != QLatin1String("0");
     const QByteArray animations = qgetenv("QT_ANIMATIONS").trimmed().toLower();
     if (animations == "0" || animations == "off" || animations == "false")
         return true;

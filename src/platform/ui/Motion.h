@@ -11,8 +11,9 @@ inline constexpr int kMaximumAnimationMs = 300;
 // The user-defaults key of the "reduce motion" switch.
 inline constexpr char kReduceMotionKey[] = "reduceMotion";
 
-// Whether animations are skipped: the environment variable QT_ANIMATIONS set to "0", "off" or
-// "false" (the session's switch, read at each call); else an override set by
+// Whether animations are skipped: NUVRA_REDUCED_MOTION when set ("0" = animate, anything else =
+// skip); else the environment variable QT_ANIMATIONS set to "0", "off" or "false" (the session's
+// switch, read at each call); else an override set by
 // setReducedMotionOverride (tests, a settings screen's preview); else the standard user defaults'
 // bool "reduceMotion" (false when absent). The desktop's own switch is not reachable from here.
 bool reducedMotion();

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationStack.h"
 
 #include "platform/MainThread.h"
+#include "platform/ui/Motion.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -17,12 +18,6 @@ namespace {
 constexpr int transitionMs = 250;
 constexpr int bannerMs = 200;
 } // namespace
-
-bool reducedMotion() {
-    if (qEnvironmentVariableIsSet("NUVRA_REDUCED_MOTION"))
-        return qEnvironmentVariable("NUVRA_REDUCED_MOTION") != QLatin1String("0");
-    return !QApplication::isEffectEnabled(Qt::UI_General);
-}
 
 NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
     content_ = new QWidget(this);

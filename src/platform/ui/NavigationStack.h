@@ -13,10 +13,6 @@ class QVariantAnimation;
 
 namespace platform {
 
-// True when the desktop asks for reduced motion (animations turned off), or NUVRA_REDUCED_MOTION
-// is set; transitions then end at once.
-bool reducedMotion();
-
 // A stack of screens under a bar with a back button, the top screen's title and its items, and a
 // banner slot under the bar. Pushing slides the new screen in from the right and popping slides it
 // out (0.25 s; instant with reduced motion). Only the top screen is visible, so a screen's show

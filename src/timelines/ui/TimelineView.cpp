@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/NavigationStack.h"
 #include "platform/ui/TextMetricsCache.h"
 #include "status/StatusTableViewCell.h"
