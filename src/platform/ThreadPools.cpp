@@ -1,5 +1,7 @@
 #include "platform/ThreadPools.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -18,7 +20,30 @@ struct Pool {
     QThreadPool pool;
 };
 
+constexpr QualityOfService everyPool[] = {QualityOfService::UserInitiated, QualityOfService::Default,
+                                         QualityOfService::Utility, QualityOfService::Background};
+
 } // namespace
+
+void finishPoolWork() {
+    // Running work may wait for the main thread (a keychain read is answered there), and queued
+    // work may queue more as it ends (a serial queue starts its next item): keep the main thread's
+    // events flowing and clear the queues again until every pool is idle, within the bound.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        bool idle = true;
+        for (const QualityOfService qos : everyPool) {
+            QThreadPool& pool = threadPool(qos);
+            pool.clear();
+            if (!pool.waitForDone(10))
+                idle = false;
+        }
+        if (idle)
+            return;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
 
 QThreadPool& threadPool(QualityOfService qos) {
     static Pool userInitiated(4, QThread::HighPriority);

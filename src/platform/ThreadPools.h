@@ -11,4 +11,9 @@ namespace platform {
 // blocks waiting for other work of the same pool.
 QThreadPool& threadPool(QualityOfService qos);
 
+// Drops the queued work of every pool and waits (bounded) for the running work to end. Called as
+// the program leaves its event loop, before static objects go: work still running then (a refresh,
+// a decode) would otherwise use statics being destroyed.
+void finishPoolWork();
+
 } // namespace platform

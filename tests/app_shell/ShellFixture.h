@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoopWaits.h"
+
 // A fresh home for the application in a temporary folder, set up before anything reads a setting,
 // and the application launched in-process against the local service.
 #include "app/shell/MainSceneDelegate.h"
@@ -35,18 +37,5 @@ inline QString pluginPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../plugins/libDuskport.so"));
 }
 
-// Waits for a condition while the event loop runs.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 }  // namespace shelltest

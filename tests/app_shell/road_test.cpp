@@ -21,7 +21,6 @@
 
 using namespace nuvra;
 using namespace nuvra::shell;
-using shelltest::waitFor;
 
 namespace {
 

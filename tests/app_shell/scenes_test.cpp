@@ -20,7 +20,6 @@
 
 using namespace nuvra;
 using namespace nuvra::shell;
-using shelltest::waitFor;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoopWaits.h"
+
 // Shared by the window layout tests: the local service for the suite, and for every test a fresh
 // store holding the service's demo account as sign-in leaves it (its four columns), with its lists
 // and saved searches fetched from the service.
@@ -32,19 +34,6 @@ using namespace nuvra;
 using model::ColumnType;
 using Kind = model::ColumnType::Kind;
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// Lets queued work (posted rebuilds, snapshots, animations) run.
-inline void settle(int ms = 50) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 class LayoutTest : public ServiceSuite {
 protected:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EventLoopWaits.h"
+
 // Shared by the timeline tests: a real store in a temporary folder, a clock that moves only when
 // told, and the local service with the demo account's client.
 #include "model/Account.h"
@@ -33,20 +35,6 @@ inline const QString kDemo = QStringLiteral("1000000001");
 inline const QString kAda = QStringLiteral("1000000002");
 inline const QString kHomePath = QStringLiteral("/1.1/statuses/home_timeline.json");
 
-// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
-inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// Lets queued work (notifications, completions) run for a moment.
-inline void settle(int ms = 100) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // A store file of its own, installed as the default store.
 class StoreFolder {

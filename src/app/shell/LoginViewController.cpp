@@ -1,6 +1,6 @@
 #include "app/shell/LoginViewController.h"
 
-#include "app/shell/ActivityIndicator.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/Motion.h"
 
@@ -36,7 +36,7 @@ LoginViewController::LoginViewController(QWidget* parent)
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
       error_(new QLabel(this)),
       version_(new QLabel(versionText(QStringLiteral(NUVRA_VERSION), QStringLiteral(NUVRA_BUILD_NUMBER)), this)),
-      loading_(new ActivityIndicator(this)),
+      loading_(new platform::ActivityIndicator(this)),
       intro_(new QVariantAnimation(this)) {
     setAutoFillBackground(true);
     logo_->setFixedSize(kLogoSize, kLogoSize);

@@ -12,9 +12,11 @@ class QPushButton;
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
 
-namespace nuvra::shell {
-
+namespace platform {
 class ActivityIndicator;
+}
+
+namespace nuvra::shell {
 
 // The welcome screen of a window without an account: the logo glides up while "Welcome to Nuvra",
 // the call to sign in, the "Sign in" button and the version fade in (once). "Sign in" runs a
@@ -34,7 +36,7 @@ public:
     QPushButton* signInButton() const { return signInButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     QLabel* errorLabel() const { return error_; }
-    ActivityIndicator* loadingIndicator() const { return loading_; }
+    platform::ActivityIndicator* loadingIndicator() const { return loading_; }
     QLabel* versionLabel() const { return version_; }
     bool introPlayed() const { return introPlayed_; }
     TwitterLogin* login() const { return login_; }
@@ -67,7 +69,7 @@ private:
     QPushButton* cancelButton_;
     QLabel* error_;
     QLabel* version_;
-    ActivityIndicator* loading_;
+    platform::ActivityIndicator* loading_;
     QList<QGraphicsOpacityEffect*> fading_;
     QVariantAnimation* intro_;
     qreal progress_ = 0;  // 0: logo centred, texts hidden; 1: the final layout

@@ -6,6 +6,7 @@
 #include "app/shell/MainSceneDelegate.h"
 #include "app/shell/SceneSessions.h"
 #include "platform/LogSink.h"
+#include "platform/ThreadPools.h"
 
 #include <QApplication>
 
@@ -67,7 +68,9 @@ int runApplication(int argc, char** argv) {
     ShellApplication shell(ShellApplication::Options{{}, serverName});
     if (!shell.launch(urls))
         return 1;
-    return app.exec();
+    const int result = app.exec();
+    platform::finishPoolWork();
+    return result;
 }
 
 }  // namespace nuvra::shell
