@@ -7,6 +7,11 @@ namespace nuvra::layout {
 MacColumnNavigationController::MacColumnNavigationController(const model::Account& account, bool docked, QWidget* parent)
     : NavigationStack(parent), account_(account), docked_(docked) {
     setObjectName(QStringLiteral("MacColumnNavigationController"));
+    registerForThemeChanges();
+}
+
+void MacColumnNavigationController::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+    setBarColors(theme.toolbarBackground(), theme.toolbarForeground(), theme.toolbarSeparator());
 }
 
 void MacColumnNavigationController::compose(const model::Account& account, const std::optional<QString>& initialText,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Themed.h"
 #include "layout/NavigationHost.h"
 #include "model/ColumnType.h"
 #include "platform/ui/NavigationStack.h"
@@ -12,7 +13,7 @@ namespace nuvra::layout {
 // column of the compact window and the root of a column window. A NavigationHost whose screens
 // push onto its own stack; the composer and large media open separate windows, and it has no
 // menu. Its creator sets the column type and pushes the root screen from makeColumnViewController.
-class MacColumnNavigationController : public platform::NavigationStack, public NavigationHost {
+class MacColumnNavigationController : public platform::NavigationStack, public NavigationHost, public UIResponderTheme {
     Q_OBJECT
 public:
     MacColumnNavigationController(const model::Account& account, bool docked, QWidget* parent = nullptr);
@@ -27,6 +28,8 @@ public:
     QWidget* hostWidget() override { return this; }
     void push(QWidget* screen) override { NavigationStack::push(screen, true); }
     void showMenu() override {}
+    // The bar takes the theme's toolbar colours.
+    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void compose(const model::Account& account, const std::optional<QString>& initialText,
                  const std::optional<model::Status>& inReplyTo, const std::optional<model::Status>& quoting,
                  const std::optional<QImage>& initialImage) override;
