@@ -170,7 +170,7 @@ QStringList titles(QMenu* menu) {
     return out;
 }
 
-TEST_F(ColumnTest, DISABLED_HideRetweetsFiltersTheColumnAndShowRetweetsBringsThemBack) {
+TEST_F(ColumnTest, HideRetweetsFiltersTheColumnAndShowRetweetsBringsThemBack) {
     const std::vector<model::Status> all = fixtureStatuses(200);
     const auto retweets = std::count_if(all.begin(), all.end(), [](const model::Status& s) {
         return !s.retweetedStatus().isNull();
@@ -182,7 +182,8 @@ TEST_F(ColumnTest, DISABLED_HideRetweetsFiltersTheColumnAndShowRetweetsBringsThe
 
     QMenu* menu = openMoreMenu(stack_);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Timeline"), QStringLiteral("Hide Retweets"), QStringLiteral("Cancel")}));
+    // The column's title heads the menu as a section, not as an item.
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Hide Retweets"), QStringLiteral("Cancel")}));
     choose(menu, QStringLiteral("Hide Retweets"));
     ASSERT_TRUE(waitFor([&] { return view->controller()->count() == int(200 - retweets); }));
     for (int row = 0; row < view->controller()->count(); ++row)
