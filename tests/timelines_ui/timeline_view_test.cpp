@@ -264,8 +264,12 @@ TEST_F(ColumnTest, DISABLED_LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMark
         }));
         EXPECT_TRUE(button->isActive());
 
-        // Failure: marked at once, then put back, with the error banner.
+        // Failure: marked at once, then put back, with the error banner. The row is one not yet
+        // marked, so the request goes to the route that fails.
         ++row;
+        while (row < view->controller()->count() &&
+               (like ? view->controller()->statusAt(row).likedByMe() : view->controller()->statusAt(row).retweetedByMe()))
+            ++row;
         cell = cellAt(view, row);
         ASSERT_TRUE(cell);
         const QString failingId = view->controller()->statusAt(row).id();
