@@ -7,6 +7,7 @@
 #include "api/OAuthClient.h"
 #include "api/RequestError.h"
 #include "api/RequestTask.h"
+#include "api/TwitterClientOptions.h"
 #include "api/TwitterPage.h"
 #include "platform/DispatchQueue.h"
 
@@ -137,25 +138,19 @@ public:
     void destroyStatus(const QString& id, bool trimUser, JSONSuccess success, Failure failure);
 
     // --- Timelines and statuses ------------------------------------------------------------------------
-    void fetchTimeline(const QString& path, const std::optional<Parameters>& parameters, const Queue& queue,
-                       const std::optional<TwitterPage>& page, std::optional<bool> trimUser,
-                       std::optional<bool> includeEntities, Success success, Failure failure);
-    void fetchHomeTimeline(const std::optional<TwitterPage>& page, const Queue& queue, std::optional<bool> trimUser,
-                           std::optional<bool> includeEntities, Success success, Failure failure);
-    void fetchMentionsTimeline(const std::optional<TwitterPage>& page, const Queue& queue, std::optional<bool> trimUser,
-                               std::optional<bool> includeEntities, Success success, Failure failure);
-    void fetchUserTimeline(const QString& userId, const std::optional<TwitterPage>& page, std::optional<bool> trimUser,
-                           std::optional<bool> includeEntities, std::optional<bool> includeRetweets, const Queue& queue,
+    // `parameters` go out with the options' ones added.
+    void fetchTimeline(const QString& path, const Parameters& parameters, const TimelineOptions& options,
+                       const Queue& queue, Success success, Failure failure);
+    void fetchHomeTimeline(const TimelineOptions& options, const Queue& queue, Success success, Failure failure);
+    void fetchMentionsTimeline(const TimelineOptions& options, const Queue& queue, Success success, Failure failure);
+    void fetchUserTimeline(const QString& userId, const UserTimelineOptions& options, const Queue& queue,
                            Success success, Failure failure);
-    void fetchFavorites(const std::optional<QString>& userId, const std::optional<TwitterPage>& page, const Queue& queue,
-                        Success success, Failure failure);
-    void fetchListStatuses(const QString& listId, const std::optional<TwitterPage>& page, const Queue& queue,
-                           std::optional<bool> includeEntities, std::optional<bool> includeRetweets, Success success,
-                           Failure failure);
-    void fetchStatus(const QString& id, std::optional<bool> trimUser, std::optional<bool> includeMyRetweet,
-                     std::optional<bool> includeEntities, const Queue& queue, Success success, Failure failure);
-    void fetchStatuses(const QStringList& ids, std::optional<bool> includeEntities, std::optional<bool> map,
-                       Success success, Failure failure);
+    void fetchFavorites(const FavoritesOptions& options, const Queue& queue, Success success, Failure failure);
+    void fetchListStatuses(const QString& listId, const ListTimelineOptions& options, const Queue& queue,
+                           Success success, Failure failure);
+    void fetchStatus(const QString& id, const StatusOptions& options, const Queue& queue, Success success,
+                     Failure failure);
+    void fetchStatuses(const QStringList& ids, const StatusLookupOptions& options, Success success, Failure failure);
     void fetchRetweets(const QString& statusId, int count, Success success, Failure failure);
     void likeStatus(const QString& id, std::optional<bool> includeEntities, Success success, Failure failure);
     void unlikeStatus(const QString& id, std::optional<bool> includeEntities, Success success, Failure failure);
@@ -163,16 +158,12 @@ public:
     void unretweetStatus(const QString& id, std::optional<bool> trimUser, Success success, Failure failure);
 
     // --- The signed-in account ---------------------------------------------------------------------------
-    void fetchVerifiedAccount(std::optional<bool> includeEntities, std::optional<bool> skipStatus, Success success,
-                              Failure failure);
-    void uploadProfileImage(const QByteArray& imageData, std::optional<bool> includeEntities,
-                            std::optional<bool> skipStatus, Success success, Failure failure);
-    void uploadProfileBanner(const QByteArray& imageData, std::optional<int> width, std::optional<int> height,
-                             std::optional<int> offsetLeft, std::optional<int> offsetTop, Success success,
+    void fetchVerifiedAccount(const UserReplyOptions& options, Success success, Failure failure);
+    void uploadProfileImage(const QByteArray& imageData, const UserReplyOptions& options, Success success,
+                            Failure failure);
+    void uploadProfileBanner(const QByteArray& imageData, const ProfileBannerCrop& crop, Success success,
                              Failure failure);
-    void saveProfile(const std::optional<QString>& name, const std::optional<QString>& url,
-                     const std::optional<QString>& location, const std::optional<QString>& description,
-                     Success success, Failure failure);
+    void saveProfile(const ProfileUpdate& update, Success success, Failure failure);
 
     // --- Users, blocks and mutes --------------------------------------------------------------------------
     void fetchUser(const QString& userId, std::optional<bool> includeEntities, Success success, Failure failure);
@@ -188,11 +179,9 @@ public:
     void unmuteUser(const QString& userId, Success success, Failure failure);
 
     // --- Followers, following and friendships ----------------------------------------------------------------
-    void fetchFollowers(const QString& userId, const std::optional<QString>& cursor, std::optional<int> count,
-                        std::optional<bool> skipStatus, std::optional<bool> includeUserEntities,
-                        CursorPageSuccess success, Failure failure);
-    void fetchFollowing(const QString& userId, const std::optional<QString>& cursor, std::optional<int> count,
-                        std::optional<bool> skipStatus, std::optional<bool> includeUserEntities, const Queue& queue,
+    void fetchFollowers(const QString& userId, const UsersPageOptions& options, CursorPageSuccess success,
+                        Failure failure);
+    void fetchFollowing(const QString& userId, const UsersPageOptions& options, const Queue& queue,
                         CursorPageSuccess success, Failure failure);
     // `userIds` is sent as it is (one id, or ids already joined by ",").
     void fetchFriendshipConnections(const QString& userIds, Success success, Failure failure);
@@ -202,8 +191,8 @@ public:
     void unfollowUser(const QString& userId, Success success, Failure failure);
 
     // --- Lists and saved searches ------------------------------------------------------------------------------
-    void fetchListMemberships(const QString& userId, int count, const std::optional<QString>& cursor,
-                              std::optional<bool> filterToOwnedLists, CursorPageSuccess success, Failure failure);
+    void fetchListMemberships(const QString& userId, int count, const ListMembershipsOptions& options,
+                              CursorPageSuccess success, Failure failure);
     // The signed-in user's lists.
     void fetchLists(bool reverse, const Queue& queue, Success success, Failure failure);
     void fetchLists(const QString& userId, std::optional<bool> reverse, Success success, Failure failure);
@@ -213,9 +202,9 @@ public:
     void subscribeList(const QString& listId, Success success, Failure failure);
     void unsubscribeList(const QString& listId, Success success, Failure failure);
     using ListAction = void (TwitterClient::*)(const QString& listId, Success success, Failure failure);
-    void fetchListMembers(const QString& listId, const std::optional<QString>& cursor,
-                          std::optional<bool> includeEntities, bool skipStatus, int count, CursorPageSuccess success,
-                          Failure failure);
+    // "skip_status" and "count" go out on every call.
+    void fetchListMembers(const QString& listId, bool skipStatus, int count, const ListMembersOptions& options,
+                          CursorPageSuccess success, Failure failure);
     // "mode" is "public" or "private" on every call.
     void updateList(const QString& listId, const QString& name, bool isPublic, const std::optional<QString>& description,
                     Success success, Failure failure);
@@ -237,8 +226,8 @@ public:
     };
 
     // Returns the started request, so that a newer search can cancel the one it replaces.
-    RequestTask searchPeople(const QString& query, std::optional<int> page, std::optional<int> count,
-                             std::optional<bool> includeEntities, Success success, Failure failure);
+    RequestTask searchPeople(const QString& query, const PeopleSearchOptions& options, Success success,
+                             Failure failure);
     void searchStatuses(const QString& query, SearchResultType resultType, const std::optional<TwitterPage>& page,
                         const Queue& queue, const SearchRefinements& refinements, SearchSuccess success,
                         Failure failure);

@@ -7,46 +7,42 @@ QString base64Text(const QByteArray& data) { return QString::fromLatin1(data.toB
 
 } // namespace
 
-void TwitterClient::fetchVerifiedAccount(std::optional<bool> includeEntities, std::optional<bool> skipStatus,
-                                         Success success, Failure failure) {
+void TwitterClient::fetchVerifiedAccount(const UserReplyOptions& options, Success success, Failure failure) {
     const Parameters parameters = ParameterBuilder()
-                                      .given(QStringLiteral("include_entities"), includeEntities)
-                                      .given(QStringLiteral("skip_status"), skipStatus)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
+                                      .given(QStringLiteral("skip_status"), options.skipStatus)
                                       .build();
     perform(Endpoints::verifyCredentials, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
-void TwitterClient::uploadProfileImage(const QByteArray& imageData, std::optional<bool> includeEntities,
-                                       std::optional<bool> skipStatus, Success success, Failure failure) {
+void TwitterClient::uploadProfileImage(const QByteArray& imageData, const UserReplyOptions& options, Success success,
+                                       Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("image"), base64Text(imageData))
-                                      .given(QStringLiteral("include_entities"), includeEntities)
-                                      .given(QStringLiteral("skip_status"), skipStatus)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
+                                      .given(QStringLiteral("skip_status"), options.skipStatus)
                                       .build();
     perform(Endpoints::updateProfileImage, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
-void TwitterClient::uploadProfileBanner(const QByteArray& imageData, std::optional<int> width,
-                                        std::optional<int> height, std::optional<int> offsetLeft,
-                                        std::optional<int> offsetTop, Success success, Failure failure) {
+void TwitterClient::uploadProfileBanner(const QByteArray& imageData, const ProfileBannerCrop& crop, Success success,
+                                        Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("banner"), base64Text(imageData))
-                                      .given(QStringLiteral("width"), width)
-                                      .given(QStringLiteral("height"), height)
-                                      .given(QStringLiteral("offset_left"), offsetLeft)
-                                      .given(QStringLiteral("offset_top"), offsetTop)
+                                      .given(QStringLiteral("width"), crop.width)
+                                      .given(QStringLiteral("height"), crop.height)
+                                      .given(QStringLiteral("offset_left"), crop.offsetLeft)
+                                      .given(QStringLiteral("offset_top"), crop.offsetTop)
                                       .build();
     perform(Endpoints::updateProfileBanner, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 
-void TwitterClient::saveProfile(const std::optional<QString>& name, const std::optional<QString>& url,
-                                const std::optional<QString>& location, const std::optional<QString>& description,
-                                Success success, Failure failure) {
+void TwitterClient::saveProfile(const ProfileUpdate& update, Success success, Failure failure) {
     const Parameters parameters = ParameterBuilder()
-                                      .given(QStringLiteral("name"), name)
-                                      .given(QStringLiteral("url"), url)
-                                      .given(QStringLiteral("location"), location)
-                                      .given(QStringLiteral("description"), description)
+                                      .given(QStringLiteral("name"), update.name)
+                                      .given(QStringLiteral("url"), update.url)
+                                      .given(QStringLiteral("location"), update.location)
+                                      .given(QStringLiteral("description"), update.description)
                                       .set(QStringLiteral("include_entities"), false)
                                       .set(QStringLiteral("skip_status"), true)
                                       .build();

@@ -4,14 +4,13 @@
 namespace {
 
 // Followers and following take the same arguments.
-Parameters usersPage(const QString& userId, const std::optional<QString>& cursor, std::optional<int> count,
-                     std::optional<bool> skipStatus, std::optional<bool> includeUserEntities) {
+Parameters usersPage(const QString& userId, const UsersPageOptions& options) {
     return ParameterBuilder()
         .set(QStringLiteral("user_id"), userId)
-        .given(QStringLiteral("cursor"), cursor)
-        .given(QStringLiteral("count"), count)
-        .given(QStringLiteral("skip_status"), skipStatus)
-        .given(QStringLiteral("include_user_entities"), includeUserEntities)
+        .given(QStringLiteral("cursor"), options.cursor)
+        .given(QStringLiteral("count"), options.count)
+        .given(QStringLiteral("skip_status"), options.skipStatus)
+        .given(QStringLiteral("include_user_entities"), options.includeUserEntities)
         .build();
 }
 
@@ -19,20 +18,16 @@ Parameters user(const QString& userId) { return ParameterBuilder().set(QStringLi
 
 } // namespace
 
-void TwitterClient::fetchFollowers(const QString& userId, const std::optional<QString>& cursor,
-                                   std::optional<int> count, std::optional<bool> skipStatus,
-                                   std::optional<bool> includeUserEntities, CursorPageSuccess success,
+void TwitterClient::fetchFollowers(const QString& userId, const UsersPageOptions& options, CursorPageSuccess success,
                                    Failure failure) {
-    performCursorPage(Endpoints::followers, usersPage(userId, cursor, count, skipStatus, includeUserEntities),
-                      std::nullopt, std::move(success), std::move(failure));
+    performCursorPage(Endpoints::followers, usersPage(userId, options), std::nullopt, std::move(success),
+                      std::move(failure));
 }
 
-void TwitterClient::fetchFollowing(const QString& userId, const std::optional<QString>& cursor,
-                                   std::optional<int> count, std::optional<bool> skipStatus,
-                                   std::optional<bool> includeUserEntities, const Queue& queue,
+void TwitterClient::fetchFollowing(const QString& userId, const UsersPageOptions& options, const Queue& queue,
                                    CursorPageSuccess success, Failure failure) {
-    performCursorPage(Endpoints::following, usersPage(userId, cursor, count, skipStatus, includeUserEntities), queue,
-                      std::move(success), std::move(failure));
+    performCursorPage(Endpoints::following, usersPage(userId, options), queue, std::move(success),
+                      std::move(failure));
 }
 
 void TwitterClient::fetchFriendshipConnections(const QString& userIds, Success success, Failure failure) {

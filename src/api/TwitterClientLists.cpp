@@ -11,14 +11,13 @@ Parameters listMember(const QString& listId, const QString& userId) {
 
 } // namespace
 
-void TwitterClient::fetchListMemberships(const QString& userId, int count, const std::optional<QString>& cursor,
-                                         std::optional<bool> filterToOwnedLists, CursorPageSuccess success,
-                                         Failure failure) {
+void TwitterClient::fetchListMemberships(const QString& userId, int count, const ListMembershipsOptions& options,
+                                         CursorPageSuccess success, Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("user_id"), userId)
                                       .set(QStringLiteral("count"), count)
-                                      .given(QStringLiteral("cursor"), cursor)
-                                      .given(QStringLiteral("filter_to_owned_lists"), filterToOwnedLists)
+                                      .given(QStringLiteral("cursor"), options.cursor)
+                                      .given(QStringLiteral("filter_to_owned_lists"), options.filterToOwnedLists)
                                       .build();
     performCursorPage(Endpoints::listMemberships, parameters, std::nullopt, std::move(success), std::move(failure));
 }
@@ -54,14 +53,13 @@ void TwitterClient::unsubscribeList(const QString& listId, Success success, Fail
     perform(Endpoints::unsubscribeList, {}, list(listId), std::nullopt, std::move(success), std::move(failure));
 }
 
-void TwitterClient::fetchListMembers(const QString& listId, const std::optional<QString>& cursor,
-                                     std::optional<bool> includeEntities, bool skipStatus, int count,
-                                     CursorPageSuccess success, Failure failure) {
+void TwitterClient::fetchListMembers(const QString& listId, bool skipStatus, int count,
+                                     const ListMembersOptions& options, CursorPageSuccess success, Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("list_id"), listId)
-                                      .given(QStringLiteral("cursor"), cursor)
+                                      .given(QStringLiteral("cursor"), options.cursor)
                                       .set(QStringLiteral("count"), count)
-                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .set(QStringLiteral("skip_status"), skipStatus)
                                       .build();
     performCursorPage(Endpoints::listMembers, parameters, std::nullopt, std::move(success), std::move(failure));

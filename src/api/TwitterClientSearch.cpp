@@ -27,13 +27,13 @@ std::optional<TwitterClient::SearchResultType> TwitterClient::searchResultTypeFr
     return std::nullopt;
 }
 
-RequestTask TwitterClient::searchPeople(const QString& query, std::optional<int> page, std::optional<int> count,
-                                        std::optional<bool> includeEntities, Success success, Failure failure) {
+RequestTask TwitterClient::searchPeople(const QString& query, const PeopleSearchOptions& options, Success success,
+                                        Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("q"), query)
-                                      .given(QStringLiteral("page"), page)
-                                      .given(QStringLiteral("count"), count)
-                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .given(QStringLiteral("page"), options.page)
+                                      .given(QStringLiteral("count"), options.count)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .build();
     return perform(Endpoints::searchUsers, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }

@@ -20,79 +20,74 @@ void setOrRemove(Parameters& parameters, const QString& key, std::optional<bool>
 
 } // namespace
 
-void TwitterClient::fetchTimeline(const QString& path, const std::optional<Parameters>& parameters, const Queue& queue,
-                                  const std::optional<TwitterPage>& page, std::optional<bool> trimUser,
-                                  std::optional<bool> includeEntities, Success success, Failure failure) {
-    Parameters sending = parameters.value_or(Parameters{});
-    TwitterPage::addParameters(page, sending);
-    setOrRemove(sending, QStringLiteral("trim_user"), trimUser);
-    setOrRemove(sending, QStringLiteral("include_entities"), includeEntities);
+void TwitterClient::fetchTimeline(const QString& path, const Parameters& parameters, const TimelineOptions& options,
+                                  const Queue& queue, Success success, Failure failure) {
+    Parameters sending = parameters;
+    TwitterPage::addParameters(options.page, sending);
+    setOrRemove(sending, QStringLiteral("trim_user"), options.trimUser);
+    setOrRemove(sending, QStringLiteral("include_entities"), options.includeEntities);
     sendJSONRequest(path, TwitterURL::api, HTTPMethodType::GET, sending, queue, forward(std::move(success)),
                     std::move(failure));
 }
 
-void TwitterClient::fetchHomeTimeline(const std::optional<TwitterPage>& page, const Queue& queue,
-                                      std::optional<bool> trimUser, std::optional<bool> includeEntities,
-                                      Success success, Failure failure) {
-    fetchTimeline(QString::fromLatin1(Endpoints::homeTimeline.pathTemplate), std::nullopt, queue, page, trimUser,
-                  includeEntities, std::move(success), std::move(failure));
-}
-
-void TwitterClient::fetchMentionsTimeline(const std::optional<TwitterPage>& page, const Queue& queue,
-                                          std::optional<bool> trimUser, std::optional<bool> includeEntities,
-                                          Success success, Failure failure) {
-    fetchTimeline(QString::fromLatin1(Endpoints::mentionsTimeline.pathTemplate), std::nullopt, queue, page, trimUser,
-                  includeEntities, std::move(success), std::move(failure));
-}
-
-void TwitterClient::fetchUserTimeline(const QString& userId, const std::optional<TwitterPage>& page,
-                                      std::optional<bool> trimUser, std::optional<bool> includeEntities,
-                                      std::optional<bool> includeRetweets, const Queue& queue, Success success,
+void TwitterClient::fetchHomeTimeline(const TimelineOptions& options, const Queue& queue, Success success,
                                       Failure failure) {
+    fetchTimeline(QString::fromLatin1(Endpoints::homeTimeline.pathTemplate), {}, options, queue, std::move(success),
+                  std::move(failure));
+}
+
+void TwitterClient::fetchMentionsTimeline(const TimelineOptions& options, const Queue& queue, Success success,
+                                          Failure failure) {
+    fetchTimeline(QString::fromLatin1(Endpoints::mentionsTimeline.pathTemplate), {}, options, queue,
+                  std::move(success), std::move(failure));
+}
+
+void TwitterClient::fetchUserTimeline(const QString& userId, const UserTimelineOptions& options, const Queue& queue,
+                                      Success success, Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("user_id"), userId)
-                                      .given(QStringLiteral("include_rts"), includeRetweets)
+                                      .given(QStringLiteral("include_rts"), options.includeRetweets)
                                       .build();
-    fetchTimeline(QString::fromLatin1(Endpoints::userTimeline.pathTemplate), parameters, queue, page, trimUser,
-                  includeEntities, std::move(success), std::move(failure));
+    fetchTimeline(QString::fromLatin1(Endpoints::userTimeline.pathTemplate), parameters,
+                  {.page = options.page, .trimUser = options.trimUser, .includeEntities = options.includeEntities},
+                  queue, std::move(success), std::move(failure));
 }
 
-void TwitterClient::fetchFavorites(const std::optional<QString>& userId, const std::optional<TwitterPage>& page,
-                                   const Queue& queue, Success success, Failure failure) {
-    const Parameters parameters = ParameterBuilder().given(QStringLiteral("user_id"), userId).page(page).build();
+void TwitterClient::fetchFavorites(const FavoritesOptions& options, const Queue& queue, Success success,
+                                   Failure failure) {
+    const Parameters parameters =
+        ParameterBuilder().given(QStringLiteral("user_id"), options.userId).page(options.page).build();
     perform(Endpoints::favorites, {}, parameters, queue, forward(std::move(success)), std::move(failure));
 }
 
-void TwitterClient::fetchListStatuses(const QString& listId, const std::optional<TwitterPage>& page, const Queue& queue,
-                                      std::optional<bool> includeEntities, std::optional<bool> includeRetweets,
+void TwitterClient::fetchListStatuses(const QString& listId, const ListTimelineOptions& options, const Queue& queue,
                                       Success success, Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("list_id"), listId)
-                                      .page(page)
-                                      .given(QStringLiteral("include_entities"), includeEntities)
-                                      .given(QStringLiteral("include_rts"), includeRetweets)
+                                      .page(options.page)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
+                                      .given(QStringLiteral("include_rts"), options.includeRetweets)
                                       .build();
     perform(Endpoints::listStatuses, {}, parameters, queue, forward(std::move(success)), std::move(failure));
 }
 
-void TwitterClient::fetchStatus(const QString& id, std::optional<bool> trimUser, std::optional<bool> includeMyRetweet,
-                                std::optional<bool> includeEntities, const Queue& queue, Success success,
+void TwitterClient::fetchStatus(const QString& id, const StatusOptions& options, const Queue& queue, Success success,
                                 Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("id"), id)
-                                      .given(QStringLiteral("trim_user"), trimUser)
-                                      .given(QStringLiteral("include_my_retweet"), includeMyRetweet)
-                                      .given(QStringLiteral("include_entities"), includeEntities)
+                                      .given(QStringLiteral("trim_user"), options.trimUser)
+                                      .given(QStringLiteral("include_my_retweet"), options.includeMyRetweet)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
                                       .build();
     perform(Endpoints::showStatus, {}, parameters, queue, forward(std::move(success)), std::move(failure));
 }
 
-void TwitterClient::fetchStatuses(const QStringList& ids, std::optional<bool> includeEntities, std::optional<bool> map,
-                                  Success success, Failure failure) {
+void TwitterClient::fetchStatuses(const QStringList& ids, const StatusLookupOptions& options, Success success,
+                                  Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .ids(QStringLiteral("id"), ids)
-                                      .given(QStringLiteral("include_entities"), includeEntities)
-                                      .given(QStringLiteral("map"), map)
+                                      .given(QStringLiteral("include_entities"), options.includeEntities)
+                                      .given(QStringLiteral("map"), options.map)
                                       .build();
     perform(Endpoints::lookupStatuses, {}, parameters, std::nullopt, forward(std::move(success)), std::move(failure));
 }

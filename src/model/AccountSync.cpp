@@ -102,7 +102,7 @@ void AccountSync::sync(const QString& accountId) {
         return;
     }
     client->fetchVerifiedAccount(
-        true, true, [accountId](const JSON& json, const HTTPResponse&) { storeProfile(json, accountId); },
+        {.includeEntities = true, .skipStatus = true}, [accountId](const JSON& json, const HTTPResponse&) { storeProfile(json, accountId); },
         printSyncError);
     client->fetchLists(
         false, std::nullopt, [accountId](const JSON& json, const HTTPResponse&) { storeLists(json, accountId); },
@@ -176,8 +176,12 @@ void AccountSync::fetchFollowingPages(const Client& client, const QString& accou
     followCursorPages(
         [client, accountId](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
                             TwitterClient::Failure failure) {
-            client->fetchFollowing(accountId, cursor, kFollowingPageSize, true, true, std::nullopt, std::move(success),
-                                   std::move(failure));
+            client->fetchFollowing(accountId,
+                                   {.cursor = cursor,
+                                    .count = kFollowingPageSize,
+                                    .skipStatus = true,
+                                    .includeUserEntities = true},
+                                   std::nullopt, std::move(success), std::move(failure));
         },
         [accountId](const JSON& items, const std::optional<QString>& cursor) {
             return storeFollowingPage(items, accountId, cursor);

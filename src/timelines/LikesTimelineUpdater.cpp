@@ -43,7 +43,7 @@ void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
 void LikesTimelineUpdater::fetchNewest(TwitterClient& client, const QString& accountId,
                                        const platform::DispatchQueue& workQueue, std::function<void()> completion) {
     client.fetchFavorites(
-        std::nullopt, std::nullopt, workQueue,
+        {}, workQueue,
         [accountId, completion](const JSON& reply, const HTTPResponse&) {
             const store::RealmRef realm = store::Realm::openDefault();
             if (!realm || !reply.asArray()) {
@@ -111,7 +111,7 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
 void LikesTimelineUpdater::fetchOlder(TwitterClient& client, const QString& accountId, const TwitterPage& page,
                                       const platform::DispatchQueue& workQueue, std::function<void(int)> complete) {
     client.fetchFavorites(
-        std::nullopt, page, workQueue,
+        {.page = page}, workQueue,
         [accountId, complete](const JSON& reply, const HTTPResponse&) {
             // A reply that is not an array is ignored: no write, so lastUpdate stays as it was.
             if (!reply.asArray()) {

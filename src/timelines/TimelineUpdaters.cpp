@@ -51,7 +51,7 @@ model::Timeline HomeTimelineUpdater::timeline(store::Realm& realm) const {
 
 void HomeTimelineUpdater::fetch(TwitterClient& client, const TwitterPage& page,
                                 const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
-    client.fetchHomeTimeline(page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)), std::move(failure));
+    client.fetchHomeTimeline({.page = page}, queue, replyOnly(std::move(success)), std::move(failure));
 }
 
 // --- mentions
@@ -76,8 +76,7 @@ model::Timeline MentionsUpdater::timeline(store::Realm& realm) const {
 
 void MentionsUpdater::fetch(TwitterClient& client, const TwitterPage& page,
                             const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
-    client.fetchMentionsTimeline(page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)),
-                                 std::move(failure));
+    client.fetchMentionsTimeline({.page = page}, queue, replyOnly(std::move(success)), std::move(failure));
 }
 
 // --- lists
@@ -108,8 +107,7 @@ model::Timeline TwitterListUpdater::timeline(store::Realm& realm) const {
 
 void TwitterListUpdater::fetch(TwitterClient& client, const TwitterPage& page,
                                const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
-    client.fetchListStatuses(listId_, page, queue, std::nullopt, std::nullopt, replyOnly(std::move(success)),
-                             std::move(failure));
+    client.fetchListStatuses(listId_, {.page = page}, queue, replyOnly(std::move(success)), std::move(failure));
 }
 
 // --- registries

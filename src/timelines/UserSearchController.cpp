@@ -22,7 +22,7 @@ void UserSearchController::loadMore() {
 void UserSearchController::request() {
     std::weak_ptr<UserSearchController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchPeople(
-        query_, currentPage_, pageCount, true,
+        query_, {.page = currentPage_, .count = pageCount, .includeEntities = true},
         [weak](const JSON& reply, const HTTPResponse&) {
             const auto self = weak.lock();
             if (!self)

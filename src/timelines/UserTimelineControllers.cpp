@@ -48,7 +48,7 @@ void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std:
     page.maxId = maxId;
     std::weak_ptr<UserHomeTimelineController> weak = weak_from_this();
     account_.clientOrUnavailable()->fetchUserTimeline(
-        userId_, page, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        userId_, {.page = page}, std::nullopt,
         [weak, completion](const JSON& reply, const HTTPResponse&) {
             if (const auto self = weak.lock()) {
                 if (reply.asArray()) {
@@ -154,7 +154,7 @@ void UserLikesTimelineController::load() {
     const platform::DispatchQueue queue = updateQueue_;
     updateQueue_.async([client, userId, page, queue, accountId, finish] {
         client->fetchFavorites(
-            userId, page, queue,
+            {.userId = userId, .page = page}, queue,
             [accountId, finish](const JSON& reply, const HTTPResponse&) {
                 if (!reply.asArray()) {
                     finish(std::nullopt, false);
@@ -190,7 +190,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
     const platform::DispatchQueue queue = updateQueue_;
     updateQueue_.async([client, userId, page, queue, accountId, weak, complete] {
         client->fetchFavorites(
-            userId, page, queue,
+            {.userId = userId, .page = page}, queue,
             [accountId, weak, complete](const JSON& reply, const HTTPResponse&) {
                 if (!reply.asArray()) {
                     complete();

@@ -131,7 +131,7 @@ protected:
         std::optional<Account> account;
         done = false;
         client->fetchVerifiedAccount(
-            true, true,
+            {.includeEntities = true, .skipStatus = true},
             [&](const JSON& json, const HTTPResponse&) {
                 account = Account::fromJson(json, token->key, token->secret);
                 done = true;
@@ -269,7 +269,7 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     for (const QString& accountId : {demo, ada}) {
         std::optional<JSON> page;
         TwitterClient::client(Account::find(*realm, accountId).credentials().value())
-            ->fetchHomeTimeline(TwitterPage{std::nullopt, std::nullopt, 200}, std::nullopt, std::nullopt, true,
+            ->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 200}, .includeEntities = true}, std::nullopt,
                                 [&](const JSON& json, const HTTPResponse&) { page = json; },
                                 [&](const RequestError&) { page = JSON(); });
         ASSERT_TRUE(waitFor([&] { return page.has_value(); }));

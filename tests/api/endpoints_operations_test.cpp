@@ -83,7 +83,7 @@ std::vector<Operation> userOperations() {
 std::vector<Operation> friendshipOperations() {
     return {
         {"fetchFollowers with only a user id",
-         [](TC& c, D& d) { c.fetchFollowers(kGrace, none, none, none, none, d.page(), d.failure()); }, "GET",
+         [](TC& c, D& d) { c.fetchFollowers(kGrace, {}, d.page(), d.failure()); }, "GET",
          "followers/list.json", "none", jsonObject({{"user_id", kGrace}}),
          [](const D& d) {
              isPage(d, {QStringLiteral("nuvra_demo"), QStringLiteral("ada_lovelace")}, QStringLiteral("0"));
@@ -91,7 +91,9 @@ std::vector<Operation> friendshipOperations() {
          }},
         {"fetchFollowers with every argument",
          [](TC& c, D& d) {
-             c.fetchFollowers(kDemo, QStringLiteral("2"), 3, true, false, d.page(), d.failure());
+             c.fetchFollowers(kDemo,
+                              {.cursor = QStringLiteral("2"), .count = 3, .skipStatus = true, .includeUserEntities = false},
+                              d.page(), d.failure());
          },
          "GET", "followers/list.json", "none",
          jsonObject({{"user_id", kDemo}, {"cursor", "2"}, {"count", "3"}, {"skip_status", "true"},
@@ -103,7 +105,8 @@ std::vector<Operation> friendshipOperations() {
              EXPECT_FALSE(d.items[0]["status"].asObject());  // skip_status was honoured
          }},
         {"fetchFollowing on a queue",
-         [](TC& c, D& d) { c.fetchFollowing(kAda, none, 200, true, true, workQueue(), d.page(), d.failure()); }, "GET",
+         [](TC& c, D& d) { c.fetchFollowing(kAda, {.count = 200, .skipStatus = true, .includeUserEntities = true}, workQueue(), d.page(),
+                              d.failure()); }, "GET",
          "friends/list.json", "none",
          jsonObject({{"user_id", kAda}, {"count", "200"}, {"skip_status", "true"}, {"include_user_entities", "true"}}),
          [](const D& d) {
@@ -145,7 +148,7 @@ std::vector<Operation> listOperations() {
     };
     return {
         {"fetchListMemberships",
-         [](TC& c, D& d) { c.fetchListMemberships(kAda, 1000, none, true, d.page(), d.failure()); }, "GET",
+         [](TC& c, D& d) { c.fetchListMemberships(kAda, 1000, {.filterToOwnedLists = true}, d.page(), d.failure()); }, "GET",
          "lists/memberships.json", "none",
          jsonObject({{"user_id", kAda}, {"count", "1000"}, {"filter_to_owned_lists", "true"}}),
          [](const D& d) {
@@ -180,7 +183,7 @@ std::vector<Operation> listOperations() {
          "form", jsonObject({{"list_id", kMathematicsList}}),
          [](const D& d) { EXPECT_EQ((*d.json)["following"].asBool(), false); }},
         {"fetchListMembers without a cursor",
-         [](TC& c, D& d) { c.fetchListMembers(kQtFolksList, none, none, true, 200, d.page(), d.failure()); }, "GET",
+         [](TC& c, D& d) { c.fetchListMembers(kQtFolksList, true, 200, {}, d.page(), d.failure()); }, "GET",
          "lists/members.json", "none", jsonObject({{"list_id", kQtFolksList}, {"count", "200"}, {"skip_status", "true"}}),
          [](const D& d) {
              isPage(d, {QStringLiteral("ada_lovelace"), QStringLiteral("grace_hopper"), QStringLiteral("kenji_dev")},
@@ -188,7 +191,8 @@ std::vector<Operation> listOperations() {
          }},
         {"fetchListMembers with a cursor",
          [](TC& c, D& d) {
-             c.fetchListMembers(kEveryoneList, QStringLiteral("5"), false, false, 5, d.page(), d.failure());
+             c.fetchListMembers(kEveryoneList, false, 5, {.cursor = QStringLiteral("5"), .includeEntities = false}, d.page(),
+                               d.failure());
          },
          "GET", "lists/members.json", "none",
          jsonObject({{"list_id", kEveryoneList}, {"cursor", "5"}, {"count", "5"}, {"include_entities", "false"},
@@ -231,11 +235,12 @@ std::vector<Operation> listOperations() {
 std::vector<Operation> searchOperations() {
     return {
         {"searchPeople with the query alone",
-         [](TC& c, D& d) { EXPECT_TRUE(c.searchPeople(QStringLiteral("lovelace"), none, none, none, d.success(), d.failure()).isValid()); },
+         [](TC& c, D& d) { EXPECT_TRUE(c.searchPeople(QStringLiteral("lovelace"), {}, d.success(), d.failure()).isValid()); },
          "GET", "users/search.json", "none", jsonObject({{"q", "lovelace"}}),
          [](const D& d) { EXPECT_TRUE(stringsAt(*d.json, "screen_name").contains(QStringLiteral("ada_lovelace"))); }},
         {"searchPeople with a page",
-         [](TC& c, D& d) { c.searchPeople(QStringLiteral("reader"), 2, 2, true, d.success(), d.failure()); }, "GET",
+         [](TC& c, D& d) { c.searchPeople(QStringLiteral("reader"), {.page = 2, .count = 2, .includeEntities = true}, d.success(),
+                           d.failure()); }, "GET",
          "users/search.json", "none", jsonObject({{"q", "reader"}, {"page", "2"}, {"count", "2"}, {"include_entities", "true"}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt(*d.json, "screen_name"), (QStringList{QStringLiteral("reader_three"), QStringLiteral("reader_four")}));
@@ -320,6 +325,97 @@ std::vector<Operation> messageOperations() {
     };
 }
 
+// A 1 by 1 PNG, the picture the profile uploads send.
+QByteArray tinyPng() {
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+}
+
+// Status, timeline and profile operations with their options; `first` and `second` are ids of
+// statuses of the service's home timeline.
+std::vector<Operation> statusAndProfileOperations(const QString& first, const QString& second) {
+    const QString image = QString::fromLatin1(tinyPng().toBase64());
+    return {
+        {"fetchStatus with every option on a queue",
+         [first](TC& c, D& d) {
+             c.fetchStatus(first, {.trimUser = true, .includeMyRetweet = true, .includeEntities = false}, workQueue(),
+                           d.success(), d.failure());
+         },
+         "GET", "statuses/show.json", "none",
+         jsonObject({{"id", first}, {"trim_user", "true"}, {"include_my_retweet", "true"}, {"include_entities", "false"}}),
+         [first](const D& d) {
+             EXPECT_EQ((*d.json)["id_str"].asString(), first);
+             EXPECT_FALSE(d.onMainThread);
+         }},
+        {"fetchStatus without options",
+         [first](TC& c, D& d) { c.fetchStatus(first, {}, none, d.success(), d.failure()); }, "GET",
+         "statuses/show.json", "none", jsonObject({{"id", first}}),
+         [](const D& d) { EXPECT_TRUE(d.onMainThread); }},
+        {"fetchStatuses",
+         [first, second](TC& c, D& d) {
+             c.fetchStatuses({first, second}, {.includeEntities = true, .map = false}, d.success(), d.failure());
+         },
+         "GET", "statuses/lookup.json", "none",
+         jsonObject({{"id", first + "," + second}, {"include_entities", "true"}, {"map", "false"}}),
+         [first, second](const D& d) {
+             const QStringList ids = stringsAt(*d.json, "id_str");
+             EXPECT_TRUE(ids.contains(first) && ids.contains(second));
+         }},
+        {"fetchUserTimeline with a page and options",
+         [](TC& c, D& d) {
+             c.fetchUserTimeline(kDemo,
+                                 {.page = TwitterPage{std::nullopt, std::nullopt, 5}, .trimUser = true, .includeRetweets = false},
+                                 none, d.success(), d.failure());
+         },
+         "GET", "statuses/user_timeline.json", "none",
+         jsonObject({{"user_id", kDemo}, {"count", "5"}, {"trim_user", "true"}, {"include_rts", "false"}}),
+         [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
+        {"fetchListStatuses",
+         [](TC& c, D& d) {
+             c.fetchListStatuses(kQtFolksList,
+                                 {.page = TwitterPage{std::nullopt, std::nullopt, 3}, .includeEntities = true, .includeRetweets = true},
+                                 workQueue(), d.success(), d.failure());
+         },
+         "GET", "lists/statuses.json", "none",
+         jsonObject({{"list_id", kQtFolksList}, {"count", "3"}, {"include_entities", "true"}, {"include_rts", "true"}}),
+         [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
+        {"fetchFavorites of a user",
+         [](TC& c, D& d) {
+             c.fetchFavorites({.userId = kAda, .page = TwitterPage{std::nullopt, std::nullopt, 2}}, none, d.success(),
+                              d.failure());
+         },
+         "GET", "favorites/list.json", "none", jsonObject({{"user_id", kAda}, {"count", "2"}}),
+         [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
+        {"fetchFavorites of the account",
+         [](TC& c, D& d) { c.fetchFavorites({}, none, d.success(), d.failure()); }, "GET", "favorites/list.json",
+         "none", QJsonObject(), [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
+        {"fetchVerifiedAccount",
+         [](TC& c, D& d) { c.fetchVerifiedAccount({.includeEntities = false, .skipStatus = true}, d.success(), d.failure()); },
+         "GET", "account/verify_credentials.json", "none",
+         jsonObject({{"include_entities", "false"}, {"skip_status", "true"}}),
+         [](const D& d) { isUser(d, QStringLiteral("nuvra_demo")); }},
+        {"saveProfile with some fields",
+         [](TC& c, D& d) {
+             c.saveProfile({.name = QStringLiteral("Nuvra Demo"), .location = QStringLiteral("Lisbon")}, d.success(),
+                           d.failure());
+         },
+         "POST", "account/update_profile.json", "form",
+         jsonObject({{"name", "Nuvra Demo"}, {"location", "Lisbon"}, {"include_entities", "false"}, {"skip_status", "true"}}),
+         [](const D& d) { EXPECT_EQ((*d.json)["location"].asString(), QStringLiteral("Lisbon")); }},
+        {"uploadProfileImage",
+         [](TC& c, D& d) { c.uploadProfileImage(tinyPng(), {.skipStatus = true}, d.success(), d.failure()); }, "POST",
+         "account/update_profile_image.json", "form", jsonObject({{"image", image}, {"skip_status", "true"}}),
+         [](const D& d) { EXPECT_TRUE((*d.json)["profile_image_url_https"].asString()); }},
+        {"uploadProfileBanner with a crop",
+         [](TC& c, D& d) {
+             c.uploadProfileBanner(tinyPng(), {.width = 1, .height = 1, .offsetLeft = 0, .offsetTop = 1}, d.success(),
+                                   d.failure());
+         },
+         "POST", "account/update_profile_banner.json", "form",
+         jsonObject({{"banner", image}, {"width", "1"}, {"height", "1"}, {"offset_left", "0"}, {"offset_top", "1"}}),
+         [](const D&) {}},
+    };
+}
+
 class EndpointOperations : public ServiceFixture {
 protected:
     // Sends each operation on a fresh service state and checks the one request the service saw and
@@ -366,6 +462,17 @@ TEST_F(EndpointOperations, Friendships) { runAll(friendshipOperations()); }
 TEST_F(EndpointOperations, Lists) { runAll(listOperations()); }
 TEST_F(EndpointOperations, SearchAndTrends) { runAll(searchOperations()); }
 TEST_F(EndpointOperations, MessagesAndSpamReports) { runAll(messageOperations()); }
+
+TEST_F(EndpointOperations, StatusesTimelinesAndProfile) {
+    Delivery home;
+    accountClient()->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 2}}, none, home.success(),
+                                       home.failure());
+    ASSERT_TRUE(home.wait());
+    ASSERT_TRUE(home.succeeded()) << home.errorText().toStdString();
+    const QStringList ids = stringsAt(*home.json, "id_str");
+    ASSERT_EQ(ids.size(), 2);
+    runAll(statusAndProfileOperations(ids[0], ids[1]));
+}
 
 TEST(SearchResultType, RawValuesAreExactTexts) {
     using T = TwitterClient::SearchResultType;
@@ -444,7 +551,7 @@ TEST_F(EndpointOperations, StateFollowsTheOperations) {
     EXPECT_EQ(stringsAt(blocked->items, "id_str"), (QStringList{kZoe, kReaderThree}));
 
     run([&](D& d) { client->addListMember(kQtFolksList, kReaderOne, d.success(), d.failure()); });
-    auto members = run([&](D& d) { client->fetchListMembers(kQtFolksList, none, none, true, 200, d.page(), d.failure()); });
+    auto members = run([&](D& d) { client->fetchListMembers(kQtFolksList, true, 200, {}, d.page(), d.failure()); });
     EXPECT_TRUE(stringsAt(members->items, "id_str").contains(kReaderOne));
 
     auto sent = run([&](D& d) { client->sendDirectMessage(kAda, QStringLiteral("Hello 👋"), none, d.success(), d.failure()); });
@@ -468,7 +575,8 @@ TEST_F(EndpointOperations, APeopleSearchCanBeCancelledInFlight) {
     auto client = accountClient();
     Delivery replaced;
     const RequestTask task =
-        client->searchPeople(QStringLiteral("ada"), none, 20, true, replaced.success(), replaced.failure());
+        client->searchPeople(QStringLiteral("ada"), {.count = 20, .includeEntities = true}, replaced.success(),
+                             replaced.failure());
     ASSERT_TRUE(waitFor([] { return !requestsTo(QStringLiteral("users/search.json")).isEmpty(); }));
     task.cancel();
     ASSERT_TRUE(replaced.wait());

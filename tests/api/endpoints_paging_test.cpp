@@ -28,7 +28,8 @@ TEST_F(EndpointPaging, FollowersOverThreeCursorPages) {
     QList<QStringList> pages;
     for (int guard = 0; guard < 10; ++guard) {
         Delivery page;
-        client->fetchFollowers(kDemo, cursor, 3, true, false, page.page(), page.failure());
+        client->fetchFollowers(kDemo, {.cursor = cursor, .count = 3, .skipStatus = true, .includeUserEntities = false},
+                               page.page(), page.failure());
         ASSERT_TRUE(page.wait());
         ASSERT_TRUE(page.succeeded()) << page.errorText().toStdString();
         ASSERT_TRUE(page.paged);

@@ -199,7 +199,7 @@ TEST(Transport, SpeaksHttpsOrLoopbackOnly) {
     ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://api.example.com/"))));
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
     std::optional<RequestError> failure;
-    client->fetchHomeTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr,
+    client->fetchHomeTimeline({}, std::nullopt, nullptr,
                               [&](const RequestError& error) { failure = error; });
     QDeadlineTimer deadline(30000);
     while (!failure && !deadline.hasExpired())

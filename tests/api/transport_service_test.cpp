@@ -154,7 +154,7 @@ TEST_F(ServiceTest, SignInTradesTheCallbackForTheAccessToken) {
 
     // The client now signs as the user.
     Outcome me;
-    client->fetchVerifiedAccount(true, true, me.success(), me.failure());
+    client->fetchVerifiedAccount({.includeEntities = true, .skipStatus = true}, me.success(), me.failure());
     ASSERT_TRUE(me.wait());
     ASSERT_TRUE(me.json) << me.error->description().toStdString();
     EXPECT_EQ((*me.json)["screen_name"].asString(), expected.screenName);
@@ -233,8 +233,8 @@ TEST_F(ServiceTest, CallbackWithoutQueryFailsTheSignIn) {
 TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     auto client = accountClient();
     Outcome first;
-    client->fetchHomeTimeline(TwitterPage{std::nullopt, std::nullopt, 10}, std::nullopt, std::nullopt, std::nullopt,
-                              first.success(), first.failure());
+    client->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 10}}, std::nullopt, first.success(),
+                              first.failure());
     ASSERT_TRUE(first.wait());
     ASSERT_TRUE(first.json) << first.error->description().toStdString();
     EXPECT_TRUE(first.onMainThread);
@@ -243,9 +243,9 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
 
     // Newer than the sixth: the five above it. On a pool queue the closure runs off the main thread.
     Outcome newer;
-    client->fetchHomeTimeline(TwitterPage{ids[5], std::nullopt, 10},
-                              platform::DispatchQueue::global(platform::QualityOfService::Default), std::nullopt,
-                              std::nullopt, newer.success(), newer.failure());
+    client->fetchHomeTimeline({.page = TwitterPage{ids[5], std::nullopt, 10}},
+                              platform::DispatchQueue::global(platform::QualityOfService::Default), newer.success(),
+                              newer.failure());
     ASSERT_TRUE(newer.wait());
     ASSERT_TRUE(newer.json);
     EXPECT_FALSE(newer.onMainThread);
@@ -253,8 +253,8 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
 
     // Up to the sixth (max_id is inclusive).
     Outcome older;
-    client->fetchHomeTimeline(TwitterPage{std::nullopt, ids[5], 3}, std::nullopt, std::nullopt, std::nullopt,
-                              older.success(), older.failure());
+    client->fetchHomeTimeline({.page = TwitterPage{std::nullopt, ids[5], 3}}, std::nullopt, older.success(),
+                              older.failure());
     ASSERT_TRUE(older.wait());
     ASSERT_TRUE(older.json);
     EXPECT_EQ(idsOf(*older.json), ids.mid(5, 3));
@@ -271,8 +271,8 @@ TEST_F(ServiceTest, SignsAwkwardParameterTexts) {
     auto client = accountClient();
     Outcome get;
     client->fetchTimeline(QStringLiteral("statuses/home_timeline.json"),
-                          Parameters{{QStringLiteral("x[]"), text}}, std::nullopt,
-                          TwitterPage{std::nullopt, std::nullopt, 1}, std::nullopt, std::nullopt, get.success(),
+                          Parameters{{QStringLiteral("x[]"), text}},
+                          {.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt, get.success(),
                           get.failure());
     ASSERT_TRUE(get.wait());
     EXPECT_TRUE(get.json) << get.error->description().toStdString();
@@ -321,8 +321,7 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
         fault.insert(QStringLiteral("count"), 1);
         ASSERT_TRUE(service->setFault(fault));
         Outcome outcome;
-        client->fetchMentionsTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt, outcome.success(),
-                                      outcome.failure());
+        client->fetchMentionsTimeline({}, std::nullopt, outcome.success(), outcome.failure());
         ASSERT_TRUE(outcome.wait());
         EXPECT_TRUE(outcome.onMainThread);
         if (!c.kind) {
@@ -344,8 +343,7 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
     // A truncated body and a cancelled request end in a failure, nothing else.
     ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/mentions_timeline.json"}, {"body", "truncated"}, {"count", 1}}));
     Outcome truncated;
-    client->fetchMentionsTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt, truncated.success(),
-                                  truncated.failure());
+    client->fetchMentionsTimeline({}, std::nullopt, truncated.success(), truncated.failure());
     ASSERT_TRUE(truncated.wait());
     EXPECT_TRUE(truncated.error);
 

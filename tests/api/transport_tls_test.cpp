@@ -49,7 +49,7 @@ TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
     std::optional<RequestError> failure;
     bool succeeded = false;
-    client->fetchHomeTimeline(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+    client->fetchHomeTimeline({}, std::nullopt,
                               [&](const JSON&, const HTTPResponse&) { succeeded = true; },
                               [&](const RequestError& error) { failure = error; });
     QDeadlineTimer deadline(30000);

@@ -103,8 +103,7 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
 
     // The newest status of the service's home timeline is the top row, painted in the window.
     QString newestId;
-    serviceAccountClient(0)->fetchHomeTimeline(TwitterPage{std::nullopt, std::nullopt, 1}, std::nullopt, std::nullopt,
-                                               std::nullopt,
+    serviceAccountClient(0)->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt,
                                                [&](const JSON& json, const HTTPResponse&) {
                                                    newestId = json[0][QStringLiteral("id_str")].asString().value_or(QString());
                                                },
@@ -142,7 +141,7 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     const std::optional<AccountCredentials> oldCredentials = before.credentials();
     ASSERT_TRUE(oldCredentials);
     TwitterClient::client(*oldCredentials)
-        ->fetchVerifiedAccount(std::nullopt, true, [&](const JSON&, const HTTPResponse&) { oldTokenWorks = true; },
+        ->fetchVerifiedAccount({.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { oldTokenWorks = true; },
                                [&](const RequestError&) { oldTokenWorks = false; });
     ASSERT_TRUE(waitFor([&] { return oldTokenWorks.has_value(); }));
     EXPECT_FALSE(*oldTokenWorks);
@@ -159,7 +158,7 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     const std::optional<AccountCredentials> repaired = model::Account::find(*realm(), kDemoId).credentials();
     ASSERT_TRUE(repaired);
     TwitterClient::client(*repaired)
-        ->fetchVerifiedAccount(std::nullopt, true, [&](const JSON&, const HTTPResponse&) { repairedWorks = true; },
+        ->fetchVerifiedAccount({.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { repairedWorks = true; },
                                [&](const RequestError&) { repairedWorks = false; });
     ASSERT_TRUE(waitFor([&] { return repairedWorks.has_value(); }));
     EXPECT_TRUE(*repairedWorks);

@@ -69,7 +69,7 @@ void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
     callbackObservation_.reset();
     QPointer<TwitterLogin> weak(this);
     client_->fetchVerifiedAccount(
-        true, true,
+        {.includeEntities = true, .skipStatus = true},
         [weak, token](const JSON& user, const HTTPResponse&) {
             if (!weak)
                 return;
