@@ -2,6 +2,7 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
 
 #include <QLabel>
 #include <QSet>
@@ -12,6 +13,14 @@ public:
     FixedHeightCell() : platform::TableViewCell(QStringLiteral("row")) {}
     int preferredHeight(int) const override { return height; }
     int height = 30;
+};
+
+// A section band the table recycles; counts how often it was handed out again.
+class BandView : public platform::TableViewHeaderFooterView {
+public:
+    BandView() : platform::TableViewHeaderFooterView(QStringLiteral("band")) {}
+    void prepareForReuse() override { ++reuses; }
+    int reuses = 0;
 };
 
 // A table source of fixed-height rows in sections, with optional section bands and moves.
@@ -26,6 +35,8 @@ public:
     int footerHeight = 0;
     int bandViewsMade = 0;
     bool rowsMovable = true;
+    // Section bands come from the table's pool ("band", registered by the test) rather than new.
+    bool reusableBands = false;
     QList<platform::IndexPath> opened;
     QList<std::pair<platform::IndexPath, platform::IndexPath>> moves;
     QSet<QString> unselectable;
@@ -70,12 +81,18 @@ public:
     void didSelectRow(platform::TableView&, platform::IndexPath path) override { opened.append(path); }
     int heightForHeaderInSection(const platform::TableView&, int) const override { return headerHeight; }
     int heightForFooterInSection(const platform::TableView&, int) const override { return footerHeight; }
-    QWidget* viewForHeaderInSection(platform::TableView&, int section) override {
-        ++bandViewsMade;
-        return new QLabel(QStringLiteral("Section %1").arg(section));
+    QWidget* viewForHeaderInSection(platform::TableView& table, int section) override {
+        return bandView(table, QStringLiteral("Section %1").arg(section));
     }
-    QWidget* viewForFooterInSection(platform::TableView&, int section) override {
+    QWidget* viewForFooterInSection(platform::TableView& table, int section) override {
+        return bandView(table, QStringLiteral("End of %1").arg(section));
+    }
+    QWidget* bandView(platform::TableView& table, const QString& text) {
         ++bandViewsMade;
-        return new QLabel(QStringLiteral("End of %1").arg(section));
+        if (!reusableBands)
+            return new QLabel(text);
+        platform::TableViewHeaderFooterView* view = table.dequeueReusableHeaderFooterView(QStringLiteral("band"));
+        view->setObjectName(text);
+        return view;
     }
 };

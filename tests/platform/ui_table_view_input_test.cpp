@@ -141,6 +141,125 @@ TEST_F(InputFixture, ADragThatIsCancelledOrNotAllowedMovesNothing) {
     EXPECT_TRUE(source.moves.isEmpty());
 }
 
+namespace {
+
+// Moves the held pointer to a viewport point with a real mouse event.
+void moveHeld(QWidget* viewport, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+}
+
+// The table's rows as the source has them, section by section.
+QStringList tableIds(const TableView& table) {
+    QStringList ids;
+    for (int section = 0; section < table.numberOfSections(); ++section)
+        for (int row = 0; row < table.numberOfRows(section); ++row)
+            ids.append(table.identifierForRow({section, row}));
+    return ids;
+}
+QStringList sourceIds(const SectionRowsSource& source) {
+    QStringList ids;
+    for (const auto& rows : source.sections)
+        for (const auto& row : rows)
+            ids.append(row.id);
+    return ids;
+}
+
+} // namespace
+
+TEST_F(InputFixture, DraggingARowIntoAnotherSectionMovesItThere) {
+    source.fill(3, 4); // rows of 30, 40, 50, 30: sections of 150 pixels
+    table.reloadData();
+    table.setReorderingEnabled(true);
+
+    // s0r0 (0..30) dragged down until its centre lies in section 1 between its rows 1 and 2.
+    const QRect from = table.rectForRow({0, 0});
+    const QPoint to(from.center().x(), table.rectForRow({1, 2}).top() + 2);
+    drag(table.viewport(), from.center(), to);
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(source.moves.size(), 1);
+    EXPECT_EQ(source.moves.first(), std::make_pair(IndexPath{0, 0}, IndexPath{1, 2}));
+    EXPECT_EQ(table.numberOfRows(0), 3);
+    EXPECT_EQ(table.numberOfRows(1), 5);
+    EXPECT_EQ(tableIds(table), sourceIds(source));
+    EXPECT_EQ(table.cellForRow({1, 2})->objectName(), QStringLiteral("s0r0"));
+    EXPECT_EQ(table.cellForRow({1, 2})->geometry(), table.rectForRow({1, 2}));
+
+    // Upwards, below the last row of section 0: it lands last there.
+    const QRect s2r1 = table.rectForRow({2, 1});
+    const QPoint up(s2r1.center().x(), table.rectForRow({0, 2}).bottom() - 2);
+    drag(table.viewport(), s2r1.center(), up);
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, up);
+    EXPECT_EQ(source.moves.last(), std::make_pair(IndexPath{2, 1}, IndexPath{0, 3}));
+    EXPECT_EQ(tableIds(table), sourceIds(source));
+}
+
+TEST_F(InputFixture, ARowCanBeDroppedIntoAnEmptySectionUnderItsHeader) {
+    source.fill(3, 3);
+    source.sections[1].clear();
+    source.headerHeight = 24;
+    table.reloadData();
+    table.setReorderingEnabled(true);
+    const QRect header1 = table.rectForHeaderInSection(1);
+    ASSERT_FALSE(header1.isEmpty());
+
+    const QRect from = table.rectForRow({0, 1});
+    // The lifted row's centre over the empty section's header band.
+    const QPoint to(from.center().x(), header1.center().y() - from.height() / 2 + (from.center().y() - from.top()));
+    drag(table.viewport(), from.center(), to);
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(source.moves.size(), 1);
+    EXPECT_EQ(source.moves.first(), std::make_pair(IndexPath{0, 1}, IndexPath{1, 0}));
+    EXPECT_EQ(table.identifierForRow({1, 0}), QStringLiteral("s0r1"));
+    EXPECT_EQ(tableIds(table), sourceIds(source));
+}
+
+TEST_F(InputFixture, HoldingADragAtAnEdgeScrollsTheTableUnderIt) {
+    table.setReorderingEnabled(true);
+    ASSERT_EQ(table.contentOffset(), 0);
+    const QRect from = table.rectForRow({0, 1});
+    const int bottom = table.viewport()->height() - 3;
+    drag(table.viewport(), from.center(), QPoint(from.center().x(), bottom));
+    ASSERT_TRUE(table.isReordering());
+
+    // Held near the bottom edge, the table scrolls without further pointer moves, and the lifted
+    // row stays under the pointer even where its own row scrolled out of sight.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.contentOffset() > 900; }, 10000));
+    TableViewCell* lifted = table.cellForRow({0, 1});
+    ASSERT_NE(lifted, nullptr) << "the lifted row keeps its cell";
+    EXPECT_TRUE(lifted->isVisible());
+    EXPECT_TRUE(lifted->geometry().contains(QPoint(from.center().x(), bottom)));
+
+    // Away from the edge, scrolling stops.
+    const QPoint middle(from.center().x(), table.viewport()->height() / 2);
+    moveHeld(table.viewport(), middle);
+    const int stopped = table.contentOffset();
+    QTest::qWait(150);
+    EXPECT_EQ(table.contentOffset(), stopped);
+
+    // The drop lands in the second section, where the pointer is now.
+    const auto under = table.indexPathAt(middle);
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->section, 1);
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, middle);
+    ASSERT_EQ(source.moves.size(), 1);
+    EXPECT_EQ(source.moves.first().first, (IndexPath{0, 1}));
+    EXPECT_EQ(source.moves.first().second.section, 1);
+    EXPECT_EQ(tableIds(table), sourceIds(source));
+    EXPECT_EQ(table.identifierForRow(source.moves.first().second), QStringLiteral("s0r1"));
+
+    // Near the top edge it scrolls back, and stops at the top.
+    const QRect row = table.rectForRow(*table.indexPathAt(middle));
+    drag(table.viewport(), row.center(), QPoint(row.center().x(), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.contentOffset() == 0; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(table.contentOffset(), 0);
+    QTest::keyClick(&table, Qt::Key_Escape);
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), 2));
+    EXPECT_EQ(source.moves.size(), 1) << "a cancelled drag moves nothing";
+    EXPECT_EQ(tableIds(table), sourceIds(source));
+}
+
 TEST_F(InputFixture, ATouchTapSelectsAndOpensTheRow) {
     static QPointingDevice* screen = QTest::createTouchDevice();
     const QRect row4 = table.rectForRow({0, 4});

@@ -109,3 +109,55 @@ TEST_F(SectionsFixture, FlushingThePoolHandsOutCellsOfTheNewFactoryOnly) {
     EXPECT_EQ(newCellsMade, after.size());
     EXPECT_EQ(after.first()->objectName(), QStringLiteral("s0r0"));
 }
+
+TEST_F(SectionsFixture, SectionBandsAreRecycledAsCellsAre) {
+    source.fill(40, 2); // sections of 24 + 30 + 40 + 10 = 104 pixels, about four in sight
+    source.reusableBands = true;
+    std::vector<BandView*> made;
+    table.registerHeaderFooterView(QStringLiteral("band"), [&made] {
+        made.push_back(new BandView);
+        return made.back();
+    });
+    table.reloadData();
+    const size_t madeAtTop = made.size();
+    ASSERT_GT(madeAtTop, 0u);
+
+    // Scrolling through every section makes only about as many views as fit in sight at once.
+    for (int section = 0; section < 40; ++section) {
+        table.scrollToRow({section, 0}, 24);
+        QCoreApplication::processEvents();
+        const QWidget* header = table.headerViewForSection(section);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->objectName(), QStringLiteral("Section %1").arg(section)) << "a reused view shows its new band";
+        EXPECT_TRUE(header->isVisible());
+        EXPECT_EQ(header->geometry(), table.rectForHeaderInSection(section));
+    }
+    EXPECT_LE(made.size(), madeAtTop + 4) << "views that left sight are handed out again";
+    int reuses = 0;
+    for (const BandView* view : made)
+        reuses += view->reuses;
+    EXPECT_GT(reuses, 70);
+    EXPECT_GT(table.headerFooterPoolSize(), 0);
+
+    // Reading the rows again puts the shown views back in the pool rather than deleting them.
+    const size_t madeBeforeReload = made.size();
+    table.reloadData();
+    EXPECT_EQ(made.size(), madeBeforeReload);
+    EXPECT_NE(table.headerViewForSection(39), nullptr);
+
+    // A flush drops the pooled views; the bands in sight dequeue from the new factory.
+    int newViewsMade = 0;
+    table.registerHeaderFooterView(QStringLiteral("band"), [&newViewsMade] {
+        ++newViewsMade;
+        auto* view = new BandView;
+        view->setProperty("layout", 2);
+        return view;
+    });
+    EXPECT_EQ(table.headerFooterPoolSize(), 0) << "registering again drops that identifier's pooled views";
+    table.flushReusePool();
+    EXPECT_EQ(table.headerFooterPoolSize(), 0);
+    ASSERT_NE(table.headerViewForSection(39), nullptr);
+    EXPECT_EQ(table.headerViewForSection(39)->property("layout").toInt(), 2);
+    EXPECT_EQ(table.footerViewForSection(39)->property("layout").toInt(), 2);
+    EXPECT_GT(newViewsMade, 0);
+}

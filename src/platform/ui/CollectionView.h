@@ -41,6 +41,17 @@ public:
     // Reads the counts again, prepares the layout and reconfigures the visible items; the scroll
     // position stays (as far as the new content allows).
     void reloadData();
+    // Applies changes the data source already shows without reading the items again: cells of
+    // items that stay keep their widgets and follow their items, the selection follows its item,
+    // deleted and reloaded items' cells go back to the pool. The layout is prepared again. A batch
+    // whose counts do not add up (or that changes the number of sections) is applied as
+    // reloadData().
+    void performBatchUpdates(const CollectionViewUpdates& updates);
+    void insertItems(const QList<IndexPath>& paths);
+    void deleteItems(const QList<IndexPath>& paths);
+    void reloadItems(const QList<IndexPath>& paths);
+    void moveItem(IndexPath from, IndexPath to);
+
     // Called by the layout; the next layout pass prepares it again.
     void layoutInvalidated();
 
@@ -63,7 +74,13 @@ public:
     QWidget* supplementaryView(const QString& kind, IndexPath path) const;
 
     std::optional<IndexPath> selectedItem() const { return selected_; }
+    // Selects without calling the delegate; none clears the selection.
     void selectItem(std::optional<IndexPath> path);
+    // Keyboard: Left and Right select the item before or after in item order, Up and Down the
+    // nearest item above or below (the same column where there is one), Home and End the first
+    // and last; Return and Enter open the selected item (CollectionViewDelegate::didSelectItem, as
+    // a click does). The item scrolls into view.
+    void scrollToItemIfNeeded(IndexPath path);
 
     // How far beyond the viewport's edges tiles are kept; -1: half the viewport.
     void setPrefetchDistance(int pixels) { prefetchDistance_ = pixels; }
@@ -80,8 +97,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Where each item that stays goes in a batch (old path to new path), or nothing when the batch
+    // does not fit the counts (CollectionViewBatchUpdate.cpp).
+    std::optional<std::map<IndexPath, IndexPath>> itemMoves(const CollectionViewUpdates& updates) const;
+    // Keyboard (CollectionViewKeyboard.cpp): the item a key selects, or none.
+    std::optional<IndexPath> keyTarget(int key);
+    std::optional<IndexPath> nextSelectableItem(std::optional<IndexPath> from, int step) const;
+    std::optional<IndexPath> itemBeside(IndexPath from, bool below);
+    bool canSelect(IndexPath path) const;
     void readCounts();
     void prepareIfNeeded();
     void relayout();

@@ -32,6 +32,11 @@ struct CollectionViewLayoutAttributes {
     bool operator==(const CollectionViewLayoutAttributes&) const = default;
 };
 
+// One batch of item changes, as the table's (TableViewUpdates): given after the data source already
+// shows the new items; deletions and reloads name items as they were, insertions as they are now,
+// moves go from old to new. A store's change set becomes one through tableUpdatesFromChangeSet.
+using CollectionViewUpdates = TableViewUpdates;
+
 // Where the items come from.
 class CollectionViewDataSource {
 public:

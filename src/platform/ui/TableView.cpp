@@ -33,6 +33,7 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    connect(&autoScrollTimer_, &QTimer::timeout, this, &TableView::autoScrollStep);
 }
 
 TableView::~TableView() = default;
@@ -381,7 +382,8 @@ void TableView::relayout() {
     anchorAtContentY(y);
     scrollY_ = int(y);
 
-    // Cells of the rows in the viewport or the prefetch band stay; the rest go back to the pool.
+    // Cells of the rows in the viewport or the prefetch band stay, and so does a lifted row's
+    // while the drag scrolls it out of sight; the rest go back to the pool.
     const auto [bandFirst, bandLast] = bandRows();
     const auto inBand = [bandFirst, bandLast](int index) { return index >= bandFirst && index <= bandLast; };
     QVarLengthArray<std::pair<int, TableViewCell*>, 64> kept;
@@ -389,7 +391,8 @@ void TableView::relayout() {
     int keptInBand = 0;
     for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
         const int index = indexOfId_.value(it.key(), -1);
-        if (index >= 0 && ((index >= shownFirst && index < shownEnd) || inBand(index))) {
+        const bool lifted = reorder_.active && it.key() == reorder_.rowId;
+        if (index >= 0 && ((index >= shownFirst && index < shownEnd) || inBand(index) || lifted)) {
             kept.append({index, it.value()});
             keptInBand += inBand(index) ? 1 : 0;
         } else {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,6 +21,8 @@ namespace platform {
 // - the scroll position is kept as an anchor (row id + pixel offset), so rows inserted, deleted
 //   or measured above never move the text under the reader's eye;
 // - batch updates from index sets (insert, delete, reload, move).
+class TableViewHeaderFooterView;
+
 class TableView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -100,6 +103,14 @@ public:
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
 
+    // Section header and footer views recycled as cells are: a view the delegate dequeues here
+    // goes back to its identifier's pool when its band leaves the viewport (other views are
+    // deleted then). Registering a factory again drops that identifier's pooled views.
+    using HeaderFooterFactory = std::function<TableViewHeaderFooterView*()>;
+    void registerHeaderFooterView(const QString& reuseIdentifier, HeaderFooterFactory factory);
+    TableViewHeaderFooterView* dequeueReusableHeaderFooterView(const QString& reuseIdentifier);
+    int headerFooterPoolSize() const;
+
     // Section bands (see TableViewDelegate::heightForHeaderInSection), in viewport coordinates;
     // empty for a section without one. The views exist while their band is in sight.
     QRect rectForHeaderInSection(int section) const;
@@ -107,14 +118,16 @@ public:
     QWidget* headerViewForSection(int section) const { return sectionHeaderViews_.value(section); }
     QWidget* footerViewForSection(int section) const { return sectionFooterViews_.value(section); }
 
-    // Deletes every recycled cell and has the visible rows dequeue theirs again: after a change
-    // of the cells' layout, so no cell made for the old one is handed out. Registering a factory
-    // again for an identifier drops that identifier's recycled cells.
+    // Deletes every recycled cell (and pooled section view) and has the visible rows and bands
+    // dequeue theirs again: after a change of the cells' layout, so no cell made for the old one
+    // is handed out. Registering a factory again for an identifier drops that identifier's
+    // recycled cells.
     void flushReusePool();
     int reusePoolSize() const;
 
-    // Rows the data source lets move (canMoveRow) can be dragged within their section; the drop
-    // calls the data source's moveRow, then moves the row here.
+    // Rows the data source lets move (canMoveRow) can be dragged, within their section or into
+    // another; the drop calls the data source's moveRow, then moves the row here. Held near the
+    // viewport's top or bottom edge, the drag scrolls the table, faster the closer to the edge.
     void setReorderingEnabled(bool enabled) { reorderingEnabled_ = enabled; }
     bool isReorderingEnabled() const { return reorderingEnabled_; }
     bool isReordering() const { return reorder_.active; }
@@ -188,6 +201,8 @@ private:
     // Section bands (TableViewSections.cpp).
     void readSectionBands();
     void dropSectionViews();
+    // Puts a band view that left sight back in its pool, or deletes it when it is not pooled.
+    void releaseSectionView(QWidget* view);
     void placeSectionViews(qint64 contentY, int viewportHeight, int width);
     qint64 sectionHeaderTop(int section) const;
     qint64 sectionFooterTop(int section) const;
@@ -198,7 +213,16 @@ private:
     bool reorderMouseMove(QMouseEvent* event);
     bool reorderMouseRelease(QMouseEvent* event);
     void cancelReorder();
-    int reorderTargetIndex() const;
+    // Follows the pointer at `position` (viewport coordinates): the lifted cell, the drop line and
+    // the edge scrolling.
+    void updateReorder(QPoint position);
+    // Where the lifted row would land: a section and its row there, among the rows that stay.
+    std::optional<IndexPath> reorderTarget() const;
+    qint64 sectionContentTop(int section) const;
+    void autoScrollStep();
+    // Pixels to scroll per step for a pointer at viewport height `y`: negative up, 0 outside the
+    // edge zones.
+    int autoScrollSpeed(int y) const;
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
@@ -247,6 +271,8 @@ private:
     mutable std::vector<qint64> sectionTops_; // top of each section's header band, with tops_
     QHash<int, QPointer<QWidget>> sectionHeaderViews_;
     QHash<int, QPointer<QWidget>> sectionFooterViews_;
+    QHash<QString, HeaderFooterFactory> headerFooterFactories_;
+    QHash<QString, std::vector<TableViewHeaderFooterView*>> headerFooterPool_;
 
     struct ReorderDrag {
         bool active = false;
@@ -255,7 +281,9 @@ private:
         int cellTop = 0;    // where the lifted cell is drawn, in viewport coordinates
         QPointer<TableViewCell> cell;
         QPointer<QWidget> indicator;
+        QPoint position;    // the pointer's last place in the viewport
     };
+    QTimer autoScrollTimer_;
     bool reorderingEnabled_ = false;
     ReorderDrag reorder_;
 };

@@ -1,26 +1,43 @@
 // Drag to reorder rows of TableView: a press on a movable row followed by a drag lifts its cell,
-// which follows the pointer; a line shows where it lands; the drop hands the move to the data
-// source and then moves the row. Escape puts it back.
+// which follows the pointer, across sections too; a line shows where it lands; held near an edge
+// the table scrolls under it; the drop hands the move to the data source and then moves the row.
+// Escape puts it back.
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 constexpr int kIndicatorHeight = 2;
+// The edge zones where a held drag scrolls, and the fastest step (pixels per tick).
+constexpr int kAutoScrollZone = 48;
+constexpr int kAutoScrollMaxStep = 24;
+constexpr int kAutoScrollInterval = 16;
+} // namespace
+
+qint64 TableView::sectionContentTop(int section) const {
+    ensureTops();
+    return sectionBands_.empty() ? tops_[size_t(sectionStarts_[size_t(section)])] : sectionTops_[size_t(section)];
 }
 
-int TableView::reorderTargetIndex() const {
+std::optional<IndexPath> TableView::reorderTarget() const {
     const int from = indexOfId_.value(reorder_.rowId, -1);
-    if (from < 0 || !reorder_.cell)
-        return -1;
-    const IndexPath fromPath = pathForIndex(from);
-    const int start = sectionStarts_[size_t(fromPath.section)];
-    const int end = start + numberOfRows(fromPath.section);
+    if (from < 0 || !reorder_.cell || sectionStarts_.empty())
+        return std::nullopt;
     const int center = reorder_.cellTop + rows_[size_t(from)].height / 2;
+    // The section under the lifted row's centre: the last one starting above it.
+    const int header = headerHeight();
+    int section = 0;
+    for (int s = 1; s < numberOfSections(); ++s)
+        if (header + sectionContentTop(s) - scrollY_ <= center)
+            section = s;
+    const int start = sectionStarts_[size_t(section)];
+    const int end = start + numberOfRows(section);
     int above = 0;
     for (int index = start; index < end; ++index) {
         if (index == from)
@@ -29,7 +46,89 @@ int TableView::reorderTargetIndex() const {
             break;
         ++above;
     }
-    return start + above;
+    return IndexPath{section, above};
+}
+
+int TableView::autoScrollSpeed(int y) const {
+    const int height = viewport()->height();
+    const int zone = std::min(kAutoScrollZone, height / 4);
+    if (zone <= 0)
+        return 0;
+    // Deeper into the zone (or beyond the edge) is faster.
+    const auto step = [zone](int depth) {
+        return std::max(1, kAutoScrollMaxStep * std::min(depth, zone) / zone);
+    };
+    if (y < zone && scrollY_ > 0)
+        return -step(zone - y);
+    if (y >= height - zone && scrollY_ < contentHeight() - height)
+        return step(y - (height - zone) + 1);
+    return 0;
+}
+
+void TableView::autoScrollStep() {
+    if (!reorder_.active) {
+        autoScrollTimer_.stop();
+        return;
+    }
+    const int speed = autoScrollSpeed(reorder_.position.y());
+    if (speed == 0) {
+        autoScrollTimer_.stop();
+        return;
+    }
+    const int maxY = std::max(0, contentHeight() - viewport()->height());
+    anchorAtContentY(std::clamp(scrollY_ + speed, 0, maxY));
+    relayout();
+    updateReorder(reorder_.position);
+    if (delegate_)
+        delegate_->didScroll(*this);
+    emit scrolled();
+}
+
+void TableView::updateReorder(QPoint position) {
+    reorder_.position = position;
+    const int from = indexOfId_.value(reorder_.rowId, -1);
+    if (from < 0 || !reorder_.cell) {
+        cancelReorder();
+        return;
+    }
+    const int height = rows_[size_t(from)].height;
+    reorder_.cellTop = std::clamp(position.y() - reorder_.grabOffset, -height / 2, viewport()->height() - height / 2);
+    reorder_.cell->move(0, reorder_.cellTop);
+    reorder_.cell->raise();
+
+    // The line goes over the row the lifted one would land before, else under the section's last
+    // row, else (an empty section) under its header band.
+    const auto target = reorderTarget();
+    if (!target)
+        return;
+    const int start = sectionStarts_[size_t(target->section)];
+    const int end = start + numberOfRows(target->section);
+    int lineY = int(headerHeight() + sectionContentTop(target->section) - scrollY_);
+    if (!sectionBands_.empty())
+        lineY += sectionBands_[size_t(target->section)].header;
+    int passed = 0;
+    for (int index = start; index < end; ++index) {
+        if (index == from)
+            continue;
+        const QRect rect = rectForRow(pathForIndex(index));
+        if (passed == target->row) {
+            lineY = rect.top();
+            break;
+        }
+        lineY = rect.bottom() + 1;
+        ++passed;
+    }
+    if (reorder_.indicator) {
+        reorder_.indicator->setGeometry(0, lineY - kIndicatorHeight / 2, viewportWidth(), kIndicatorHeight);
+        reorder_.indicator->show();
+        reorder_.indicator->raise();
+    }
+    if (autoScrollSpeed(position.y()) != 0) {
+        if (!autoScrollTimer_.isActive())
+            autoScrollTimer_.start(kAutoScrollInterval);
+    } else {
+        autoScrollTimer_.stop();
+    }
 }
 
 bool TableView::reorderMouseMove(QMouseEvent* event) {
@@ -54,40 +153,8 @@ bool TableView::reorderMouseMove(QMouseEvent* event) {
         indicator->setAutoFillBackground(true);
         indicator->setBackgroundRole(QPalette::Highlight);
         reorder_.indicator = indicator;
-        cell->raise();
     }
-    const int from = indexOfId_.value(reorder_.rowId, -1);
-    if (from < 0 || !reorder_.cell) {
-        cancelReorder();
-        return true;
-    }
-    const int height = rows_[size_t(from)].height;
-    reorder_.cellTop = std::clamp(position.y() - reorder_.grabOffset, -height / 2, viewport()->height() - height / 2);
-    reorder_.cell->move(0, reorder_.cellTop);
-
-    // The line goes under the last row that stays above the drop, or over the section's first.
-    const int target = reorderTargetIndex();
-    const IndexPath fromPath = pathForIndex(from);
-    const int start = sectionStarts_[size_t(fromPath.section)];
-    const int end = start + numberOfRows(fromPath.section);
-    int lineY = rectForRow(fromPath).top();
-    int passed = 0;
-    for (int index = start; index < end; ++index) {
-        if (index == from)
-            continue;
-        const QRect rect = rectForRow(pathForIndex(index));
-        if (passed == 0)
-            lineY = rect.top();
-        if (passed == target - start)
-            break;
-        lineY = rect.bottom() + 1;
-        ++passed;
-    }
-    if (reorder_.indicator) {
-        reorder_.indicator->setGeometry(0, lineY - kIndicatorHeight / 2, viewportWidth(), kIndicatorHeight);
-        reorder_.indicator->show();
-        reorder_.indicator->raise();
-    }
+    updateReorder(position);
     return true;
 }
 
@@ -97,18 +164,20 @@ bool TableView::reorderMouseRelease(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return true;
     const int from = indexOfId_.value(reorder_.rowId, -1);
-    const int target = reorderTargetIndex();
+    const auto target = reorderTarget();
     cancelReorder();
-    if (from < 0 || target < 0 || target == from || !dataSource_)
+    if (from < 0 || !target || !dataSource_)
         return true;
     const IndexPath fromPath = pathForIndex(from);
-    const IndexPath toPath{fromPath.section, target - sectionStarts_[size_t(fromPath.section)]};
-    dataSource_->moveRow(*this, fromPath, toPath);
-    performBatchUpdates({.moves = {{fromPath, toPath}}});
+    if (*target == fromPath)
+        return true;
+    dataSource_->moveRow(*this, fromPath, *target);
+    performBatchUpdates({.moves = {{fromPath, *target}}});
     return true;
 }
 
 void TableView::cancelReorder() {
+    autoScrollTimer_.stop();
     if (reorder_.indicator)
         delete reorder_.indicator.data();
     reorder_ = ReorderDrag();
@@ -123,6 +192,11 @@ void TableView::flushReusePool() {
         for (TableViewCell* cell : pool)
             delete cell;
     reusePool_.clear();
+    dropSectionViews();
+    for (auto& pool : headerFooterPool_)
+        for (TableViewHeaderFooterView* view : pool)
+            delete view;
+    headerFooterPool_.clear();
     relayout();
 }
 

@@ -1,10 +1,64 @@
 // Section header and footer bands of TableView: their heights join the cumulative row tops, and
-// their views exist only while the band is in sight.
+// their views exist only while the band is in sight, and dequeued views are recycled.
+#include "platform/LogCategories.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
 
 #include <QWidget>
 
 namespace platform {
+
+void TableView::registerHeaderFooterView(const QString& reuseIdentifier, HeaderFooterFactory factory) {
+    const bool replacing = headerFooterFactories_.contains(reuseIdentifier);
+    headerFooterFactories_.insert(reuseIdentifier, std::move(factory));
+    if (replacing)
+        for (TableViewHeaderFooterView* view : headerFooterPool_.take(reuseIdentifier))
+            delete view;
+}
+
+TableViewHeaderFooterView* TableView::dequeueReusableHeaderFooterView(const QString& reuseIdentifier) {
+    auto pool = headerFooterPool_.find(reuseIdentifier);
+    if (pool != headerFooterPool_.end() && !pool->empty()) {
+        TableViewHeaderFooterView* view = pool->back();
+        pool->pop_back();
+        view->prepareForReuse();
+        return view;
+    }
+    const auto factory = headerFooterFactories_.constFind(reuseIdentifier);
+    if (factory == headerFooterFactories_.constEnd()) {
+        qCWarning(lcPlatform) << "TableView: no header or footer view registered for" << reuseIdentifier;
+        return nullptr;
+    }
+    TableViewHeaderFooterView* view = (*factory)();
+    if (!view)
+        return nullptr;
+    view->setParent(viewport());
+    view->hide();
+    view->ensurePolished();
+    return view;
+}
+
+int TableView::headerFooterPoolSize() const {
+    int size = 0;
+    for (const auto& pool : headerFooterPool_)
+        size += int(pool.size());
+    return size;
+}
+
+void TableView::releaseSectionView(QWidget* view) {
+    if (!view)
+        return;
+    auto* reusable = qobject_cast<TableViewHeaderFooterView*>(view);
+    // Only views of a registered identifier go back; a view the delegate made itself is deleted.
+    if (!reusable || !headerFooterFactories_.contains(reusable->reuseIdentifier())) {
+        delete view;
+        return;
+    }
+    view->hide();
+    auto& pool = headerFooterPool_[reusable->reuseIdentifier()];
+    if (std::find(pool.begin(), pool.end(), reusable) == pool.end())
+        pool.push_back(reusable);
+}
 
 void TableView::readSectionBands() {
     sectionBands_.clear();
@@ -24,9 +78,9 @@ void TableView::readSectionBands() {
 
 void TableView::dropSectionViews() {
     for (const QPointer<QWidget>& view : std::as_const(sectionHeaderViews_))
-        delete view.data();
+        releaseSectionView(view.data());
     for (const QPointer<QWidget>& view : std::as_const(sectionFooterViews_))
-        delete view.data();
+        releaseSectionView(view.data());
     sectionHeaderViews_.clear();
     sectionFooterViews_.clear();
 }
@@ -64,7 +118,7 @@ void TableView::placeSectionViews(qint64 contentY, int viewportHeight, int width
         QPointer<QWidget> view = views.value(section);
         if (!inSight) {
             if (view)
-                delete view.data();
+                releaseSectionView(view.data());
             views.remove(section);
             return;
         }

@@ -1,6 +1,6 @@
 // Renders the UI kit's visible pieces to PNG files, light and dark, for the eye: a popover with its
 // arrow, a bottom sheet, a collection grid and a waterfall, the growing input with its placeholder
-// and with text, and a table with section headers.
+// and with text, a table with section headers, and a row being dragged into another section.
 // Usage: nuvra-ui-screenshots [output folder]   (default: <build>/ui-screenshots)
 
 #include "platform/ui/BottomSheet.h"
@@ -13,11 +13,13 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewHeaderFooterView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <cstdio>
@@ -203,22 +205,49 @@ public:
     QLabel* label;
 };
 
+// A section header the table recycles.
+class HeaderBand : public TableViewHeaderFooterView {
+public:
+    HeaderBand() : TableViewHeaderFooterView(QStringLiteral("header")) {
+        label = new QLabel(this);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 0, 16, 0);
+        layout->addWidget(label);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::AlternateBase);
+    }
+    QLabel* label;
+};
+
 class Sections : public TableViewDataSource, public TableViewDelegate {
 public:
-    int numberOfSections(const TableView&) const override { return 3; }
-    int numberOfRows(const TableView&, int section) const override { return 3 + section; }
+    Sections() {
+        for (int section = 0; section < 3; ++section) {
+            rows.emplace_back();
+            for (int row = 0; row < 3 + section; ++row)
+                rows.back().append(QStringLiteral("Row %1 of section %2").arg(row + 1).arg(section + 1));
+        }
+    }
+    std::vector<QStringList> rows;
+    int numberOfSections(const TableView&) const override { return int(rows.size()); }
+    int numberOfRows(const TableView&, int section) const override { return int(rows[size_t(section)].size()); }
+    QString identifierForRow(const TableView&, IndexPath path) const override {
+        return rows[size_t(path.section)][path.row];
+    }
     TableViewCell* cellForRow(TableView& table, IndexPath path) override {
         auto* cell = static_cast<SectionCell*>(table.dequeueReusableCell(QStringLiteral("row")));
-        cell->label->setText(QStringLiteral("Row %1 of section %2").arg(path.row + 1).arg(path.section + 1));
+        cell->label->setText(rows[size_t(path.section)][path.row]);
         return cell;
+    }
+    bool canMoveRow(const TableView&, IndexPath) const override { return true; }
+    void moveRow(TableView&, IndexPath from, IndexPath to) override {
+        rows[size_t(to.section)].insert(to.row, rows[size_t(from.section)].takeAt(from.row));
     }
     int heightForHeaderInSection(const TableView&, int) const override { return 28; }
     QWidget* viewForHeaderInSection(TableView& table, int section) override {
-        auto* label = new QLabel(QStringLiteral("  SECTION %1").arg(section + 1));
-        label->setAutoFillBackground(true);
-        label->setBackgroundRole(QPalette::AlternateBase);
-        label->setPalette(table.palette());
-        return label;
+        auto* band = static_cast<HeaderBand*>(table.dequeueReusableHeaderFooterView(QStringLiteral("header")));
+        band->label->setText(QStringLiteral("SECTION %1").arg(section + 1));
+        return band;
     }
 };
 
@@ -227,6 +256,7 @@ void sections(bool dark) {
     TableView table;
     table.setPalette(paletteFor(dark));
     table.registerCell(QStringLiteral("row"), [] { return new SectionCell; });
+    table.registerHeaderFooterView(QStringLiteral("header"), [] { return new HeaderBand; });
     table.setDelegate(&source);
     table.setDataSource(&source);
     table.resize(360, 480);
@@ -234,6 +264,24 @@ void sections(bool dark) {
     QCoreApplication::processEvents();
     table.selectRow(IndexPath{1, 1});
     save(table, QStringLiteral("table-sections"), dark);
+
+    // The first row lifted and held over the third section: the drop line shows where it lands.
+    table.selectRow(std::nullopt);
+    table.setReorderingEnabled(true);
+    QWidget* viewport = table.viewport();
+    const QPoint from = table.rectForRow({0, 0}).center();
+    const QPoint to(from.x(), table.rectForRow({2, 1}).top() + 8);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &press);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+    }
+    QCoreApplication::processEvents();
+    save(table, QStringLiteral("table-reorder"), dark);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(viewport, &release);
 }
 
 } // namespace
