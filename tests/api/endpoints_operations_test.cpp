@@ -23,6 +23,7 @@ struct Operation {
     const char* bodyKind;  // "none" (GET), "form" or "json"
     QJsonObject params;    // the operation's own; the core adds "tweet_mode"
     std::function<void(const Delivery&)> checkResult;
+    int status = 200; // the service's reply
 };
 
 using D = Delivery;
@@ -412,7 +413,7 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
          },
          "POST", "account/update_profile_banner.json", "form",
          jsonObject({{"banner", image}, {"width", "1"}, {"height", "1"}, {"offset_left", "0"}, {"offset_top", "1"}}),
-         [](const D&) {}},
+         [](const D& d) { EXPECT_EQ(d.status, 201); }, 201},
     };
 }
 
@@ -436,7 +437,7 @@ protected:
             EXPECT_EQ(seen[QLatin1String("method")].toString(), QLatin1String(operation.method));
             EXPECT_EQ(seen[QLatin1String("path")].toString(), QStringLiteral("/1.1/") + QLatin1String(operation.path));
             EXPECT_EQ(seen[QLatin1String("bodyKind")].toString(), QLatin1String(operation.bodyKind));
-            EXPECT_EQ(seen[QLatin1String("status")].toInt(), 200);
+            EXPECT_EQ(seen[QLatin1String("status")].toInt(), operation.status);
             // A GET carries its parameters in the query, a form POST in its body.
             const bool isGet = QLatin1String(operation.method) == QLatin1String("GET");
             EXPECT_EQ(seen[QLatin1String("form")].toObject().isEmpty(), isGet || operation.params.isEmpty());

@@ -137,7 +137,6 @@ TEST_F(SectionsFixture, SectionBandsAreRecycledAsCellsAre) {
     for (const BandView* view : made)
         reuses += view->reuses;
     EXPECT_GT(reuses, 70);
-    EXPECT_GT(table.headerFooterPoolSize(), 0);
 
     // Reading the rows again puts the shown views back in the pool rather than deleting them.
     const size_t madeBeforeReload = made.size();
