@@ -282,6 +282,7 @@ private:
         QPointer<TableViewCell> cell;
         QPointer<QWidget> indicator;
         QPoint position;    // the pointer's last place in the viewport
+        bool cellFilledBackground = false; // the lifted cell's own setting, put back at the drop
     };
     QTimer autoScrollTimer_;
     bool reorderingEnabled_ = false;

@@ -7,6 +7,7 @@
 #include "platform/ui/TableViewHeaderFooterView.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -94,7 +95,6 @@ void TableView::updateReorder(QPoint position) {
     const int height = rows_[size_t(from)].height;
     reorder_.cellTop = std::clamp(position.y() - reorder_.grabOffset, -height / 2, viewport()->height() - height / 2);
     reorder_.cell->move(0, reorder_.cellTop);
-    reorder_.cell->raise();
 
     // The line goes over the row the lifted one would land before, else under the section's last
     // row, else (an empty section) under its header band.
@@ -123,6 +123,7 @@ void TableView::updateReorder(QPoint position) {
         reorder_.indicator->show();
         reorder_.indicator->raise();
     }
+    reorder_.cell->raise(); // over the line and the rows it passes
     if (autoScrollSpeed(position.y()) != 0) {
         if (!autoScrollTimer_.isActive())
             autoScrollTimer_.start(kAutoScrollInterval);
@@ -153,6 +154,14 @@ bool TableView::reorderMouseMove(QMouseEvent* event) {
         indicator->setAutoFillBackground(true);
         indicator->setBackgroundRole(QPalette::Highlight);
         reorder_.indicator = indicator;
+        // Lifted, the cell hides the rows it passes over and casts a shadow on them.
+        reorder_.cellFilledBackground = cell->autoFillBackground();
+        cell->setAutoFillBackground(true);
+        auto* shadow = new QGraphicsDropShadowEffect;
+        shadow->setBlurRadius(12);
+        shadow->setOffset(0, 2);
+        shadow->setColor(QColor(0, 0, 0, 80));
+        cell->setGraphicsEffect(shadow);
     }
     updateReorder(position);
     return true;
@@ -180,6 +189,10 @@ void TableView::cancelReorder() {
     autoScrollTimer_.stop();
     if (reorder_.indicator)
         delete reorder_.indicator.data();
+    if (reorder_.cell) {
+        reorder_.cell->setGraphicsEffect(nullptr);
+        reorder_.cell->setAutoFillBackground(reorder_.cellFilledBackground);
+    }
     reorder_ = ReorderDrag();
     relayout();
 }
