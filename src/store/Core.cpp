@@ -233,10 +233,30 @@ bool createIndexes(Connection* c, const SchemaInfo& info, const Configuration& c
     return true;
 }
 
+// Realm::compact gives free pages back in steps, which needs incremental auto-vacuum. A new file
+// gets it before its first table; a file made without it is rebuilt once, as it opens (no other
+// connection of this process has it open yet). A failed rebuild leaves the file as it was.
+void useIncrementalVacuum(Connection* c) {
+    QString message;
+    {
+        auto mode = c->prepare("PRAGMA auto_vacuum", &message);
+        if (!mode.isValid() || mode.step() != SQLITE_ROW || mode.columnInt(0) == 2)
+            return;
+    }
+    bool hasTables = false;
+    {
+        auto st = c->prepare("SELECT count(*) FROM sqlite_master", &message);
+        hasTables = st.isValid() && st.step() == SQLITE_ROW && st.columnInt(0) > 0;
+    }
+    if (!c->exec("PRAGMA auto_vacuum=INCREMENTAL", &message) || (hasTables && !c->exec("VACUUM", &message)))
+        qCWarning(lcObjectStore).noquote() << "the store keeps its free pages:" << message;
+}
+
 bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info, const Configuration& config,
            StoreError* error) {
     QString message;
     QVariant mode;
+    useIncrementalVacuum(c);
     {
         auto st = c->prepare("PRAGMA journal_mode=WAL", &message);
         if (!st.isValid() || st.step() != SQLITE_ROW) {

@@ -178,7 +178,9 @@ MaybeError Realm::beginWrite() {
     // so an observer may itself write).
     if (!d->delivering && !d->observers.empty() && d->hasPending())
         d->deliver();
+    ++d->core->writersWaiting;
     d->writeLock = std::unique_lock<std::mutex>(d->core->writeMutex);
+    --d->core->writersWaiting;
     if (d->readOpen) {
         d->conn->exec("COMMIT");
         d->readOpen = false;
