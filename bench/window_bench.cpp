@@ -12,7 +12,7 @@
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
-#include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/TimelineWrite.h"
 
@@ -77,8 +77,7 @@ struct Fixture {
 };
 
 void build(Fixture& f) {
-    declareFilterClasses();
-    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")));
+    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
     f.realm = model::openStore();
     // Nothing leaves the machine: the window's refreshes meet a closed port.
     ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));

@@ -36,6 +36,9 @@ public:
     Realm(const Realm&) = delete;
     Realm& operator=(const Realm&) = delete;
 
+    // Configures the store at launch, before anything opens it. The configuration lists every
+    // class the store holds; declaring a class it does not list afterwards is a programming error
+    // (see declareClass).
     static void setDefaultConfiguration(const Configuration& configuration);
     static Configuration defaultConfiguration();
     // The calling thread's handle on the default store, or null with `error` filled in (the file

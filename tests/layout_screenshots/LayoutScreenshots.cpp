@@ -9,7 +9,7 @@
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
-#include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "settings/SettingsKeys.h"
 
 #include <QApplication>
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_LAYOUT_SCREENSHOT_DIR);
     QDir().mkpath(folder);
 
-    declareFilterClasses();
-    if (model::StoreConfiguration::configureDefaultStore(home.filePath(QStringLiteral("default.realm"))))
+    if (model::StoreConfiguration::configureDefaultStore(home.filePath(QStringLiteral("default.realm")),
+                                                         applicationStoreClasses()))
         return 1;
     const store::RealmRef realm = model::openStore();
     if (!realm)
