@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
+#include "store/Compaction.h"
 
 #include <algorithm>
 
@@ -77,7 +78,7 @@ void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier background
             deleted += trimAccountData(*realm, Account(object));
         // The freed pages go back to the file system in short steps, each yielding to the
         // writers of other threads.
-        if (deleted > 0 && realm->compact())
+        if (deleted > 0 && store::compactStore(*realm))
             qCInfo(lcModel) << "the store file was trimmed but not compacted";
     }
     platform::BackgroundTasks::end(backgroundTask);

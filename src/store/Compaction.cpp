@@ -1,3 +1,5 @@
+#include "store/Compaction.h"
+
 #include "store/RealmPrivate.h"
 
 #include <chrono>
@@ -50,7 +52,8 @@ void checkpoint(Connection* c) {
 
 } // namespace
 
-MaybeError Realm::compact(const std::function<void(int step)>& afterStep) {
+MaybeError compactStore(Realm& realm, const std::function<void(int step)>& afterStep) {
+    RealmPrivate* d = realm.d_();
     if (!d->onThread())
         return StoreError::make(StoreError::Kind::Thread, QStringLiteral("a compaction on another thread than its handle's"));
     if (d->inWrite)

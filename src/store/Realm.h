@@ -9,7 +9,6 @@
 
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -36,9 +35,6 @@ public:
     Realm(const Realm&) = delete;
     Realm& operator=(const Realm&) = delete;
 
-    // Configures the store at launch, before anything opens it. The configuration lists every
-    // class the store holds; declaring a class it does not list afterwards is a programming error
-    // (see declareClass).
     static void setDefaultConfiguration(const Configuration& configuration);
     static Configuration defaultConfiguration();
     // The calling thread's handle on the default store, or null with `error` filled in (the file
@@ -89,15 +85,6 @@ public:
     MaybeError safeWrite(Block&& block) { return safeWrite(TokenList{}, std::forward<Block>(block)); }
     template <class Block>
     MaybeError safeWrite(const TokenList& withoutNotifying, Block&& block);
-
-    // --- file size
-    // Gives the space of deleted rows back to the file system: moves the file's free pages to its
-    // end and cuts them off in short steps, each a write of its own that lets any writer waiting
-    // on another thread go first, so a write on the main thread waits for one step at most, never
-    // for the whole compaction. Then folds the write-ahead log into the file as far as no reader
-    // still needs it. Rows keep their ids. Not inside a write; meant for a worker thread.
-    // `afterStep` (tests) runs after each step, with no lock held.
-    MaybeError compact(const std::function<void(int step)>& afterStep = {});
 
     // The stored object of a class with a primary key, created with only that key set when
     // missing (in its own write; a racing creation by another thread keeps that thread's object).

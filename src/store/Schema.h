@@ -87,13 +87,11 @@ private:
 
 using ClassRef = std::shared_ptr<const ObjectSchema>;
 
-// Classes declared once for the process, found by name by Object(className). Declaring a name
-// again replaces the earlier declaration (tests declare their own classes). Once the default
-// configuration is set, every class is declared: declaring one the configuration does not list is
-// a programming error, caught where it happens (an assertion in debug builds; logged, and the
-// class left out of the store, otherwise).
+// Classes declared once for the process. The default configuration stores every declared class.
+// Declaring a name again replaces the earlier declaration (tests declare their own classes).
 ClassRef declareClass(ObjectSchema schema);
 ClassRef declaredClass(const QString& name);
+QList<ClassRef> declaredClasses();
 
 // The name of a property kind, as stored in the file's schema record.
 QString propertyTypeName(PropertyType type);

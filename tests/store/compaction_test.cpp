@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "store/Compaction.h"
+
 #include <QFileInfo>
 
 #include <condition_variable>
@@ -48,7 +50,7 @@ TEST_F(CompactionTest, GivesTheFreedPagesBackAndKeepsEveryRowWithItsId) {
     const qint64 sizeBefore = fileSize();
 
     int steps = 0;
-    ASSERT_FALSE(realm->compact([&](int) { ++steps; }));
+    ASSERT_FALSE(compactStore(*realm, [&](int) { ++steps; }));
 
     EXPECT_GT(steps, 1); // done in several short writes
     EXPECT_LT(fileSize(), sizeBefore / 4) << sizeBefore;
@@ -58,13 +60,13 @@ TEST_F(CompactionTest, GivesTheFreedPagesBackAndKeepsEveryRowWithItsId) {
     EXPECT_EQ(integrityCheck(config.path), QStringLiteral("ok"));
     // Nothing left to give back: a second compaction is a single, empty step.
     steps = 0;
-    ASSERT_FALSE(realm->compact([&](int) { ++steps; }));
+    ASSERT_FALSE(compactStore(*realm, [&](int) { ++steps; }));
     EXPECT_EQ(steps, 0);
 }
 
 TEST_F(CompactionTest, IsRefusedInsideAWrite) {
     ASSERT_FALSE(realm->beginWrite());
-    const MaybeError error = realm->compact();
+    const MaybeError error = compactStore(*realm);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, StoreError::Kind::Transaction);
     realm->cancelWrite();
@@ -84,7 +86,7 @@ TEST_F(CompactionTest, AMainThreadWriteCompletesWhileACompactionRuns) {
 
     std::thread worker([&] {
         RealmRef own = Realm::open(config);
-        compactionError = own->compact([&](int step) {
+        compactionError = compactStore(*own, [&](int step) {
             steps = step;
             if (step != 1)
                 return;
@@ -141,7 +143,7 @@ TEST_F(CompactionTest, AnOlderFileWithoutIncrementalVacuumIsConvertedAsItOpens) 
     ASSERT_TRUE(realm);
     fillAndTrim(1500, 10);
     const qint64 sizeBefore = fileSize();
-    ASSERT_FALSE(realm->compact());
+    ASSERT_FALSE(compactStore(*realm));
     EXPECT_LT(fileSize(), sizeBefore / 4) << sizeBefore;
     EXPECT_EQ(integrityCheck(old), QStringLiteral("ok"));
 }
