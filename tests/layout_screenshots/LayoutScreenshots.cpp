@@ -8,6 +8,7 @@
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
 #include "settings/SettingsKeys.h"
@@ -62,6 +63,11 @@ model::Account makeAccount(store::Realm& realm) {
     return stored;
 }
 
+// Announces an outcome as a user action does; every banner shows it.
+void announce(const QString& name, const QString& message) {
+    platform::NotificationCenter::defaultCenter().post(name, nullptr, {{QStringLiteral("message"), message}});
+}
+
 bool save(QWidget& widget, const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name);
     if (!widget.grab().save(path))
@@ -105,7 +111,9 @@ int main(int argc, char** argv) {
             layout::MainViewController main(account);
             main.resize(1700, 900);
             main.show();
-            settle(1400);  // the sidebar's first-appearance fade
+            settle(1100);  // the sidebar's first-appearance fade
+            announce(QStringLiteral("EventObserver_success"), QStringLiteral("Added to bookmarks"));
+            settle(500);  // the banner's slide
             written += save(main, folder, QStringLiteral("main-strip-%1.png").arg(suffix));
         }
         defaults.setValue(QString(SettingsKeys::useCompactLayout), true);
@@ -114,7 +122,9 @@ int main(int argc, char** argv) {
             layout::MainViewController main(account);
             main.resize(900, 800);
             main.show();
-            settle(1400);
+            settle(1100);
+            announce(QStringLiteral("EventObserver_error"), QStringLiteral("Cannot send message"));
+            settle(500);
             written += save(main, folder, QStringLiteral("main-compact-%1.png").arg(suffix));
         }
         {
