@@ -73,8 +73,9 @@ public:
         QCoreApplication::setOrganizationName(QStringLiteral("Nuvra"));
         QCoreApplication::setApplicationName(QStringLiteral("Nuvra"));
 
-        model::declareAccountClasses();
+        // In the application's order: the stored schema then matches the one it declares.
         declareFilterClasses();
+        model::declareAccountClasses();
         store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(store::Configuration::defaultPath()));
         {
             const store::RealmRef realm = store::Realm::openDefault();
