@@ -210,7 +210,7 @@ QStringList titles(QMenu* menu) {
     return out;
 }
 
-TEST_F(HostTest, DISABLED_LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
+TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     QStringList successes;
     const platform::NotificationToken observation = platform::NotificationCenter::defaultCenter().addObserver(
         model::EventObserver::successNotification, [&](const platform::Notification& n) {

@@ -78,6 +78,7 @@ QMenu* TimelineView::moreMenu(QWidget* sender) {
     menu->addActions(moreMenuActions(menu));
     menu->addSeparator();
     menu->addAction(tr("Cancel"));
+    applyMenuTheme(menu);
     const QPoint at = sender ? sender->mapToGlobal(QPoint(0, sender->height())) : mapToGlobal(QPoint(width() / 2, 0));
     menu->popup(at);
     return menu;
@@ -196,6 +197,16 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
     QTimer::singleShot(0, this, [cellShowing, setMark, was] { setMark(cellShowing(), !was); });
 }
 
+void TimelineView::applyMenuTheme(QMenu* menu) const {
+    menu->setPalette(menuPalette_);
+    const QColor text = menuPalette_.color(QPalette::Text);
+    for (QAction* action : menu->actions()) {
+        const QString symbol = action->property("symbol").toString();
+        if (!symbol.isEmpty())
+            action->setIcon(platform::Icons::icon(symbol, text));
+    }
+}
+
 // ---- context menus -----------------------------------------------------------------------------------
 
 void TimelineView::contextMenuRequested(platform::TableView& table, platform::IndexPath, const QPoint& globalPosition) {
@@ -221,7 +232,9 @@ QMenu* TimelineView::showContextMenu(const QPoint& viewportPoint, const QPoint& 
         delete menu;
         return nullptr;
     }
+    applyMenuTheme(menu);
     auto* presenter = new platform::PreviewMenu(menu, preview, this);
+    presenter->setPalette(menuPalette_);
     QPointer<TimelineView> weak(this);
     connect(presenter, &platform::PreviewMenu::committed, this, [weak](QWidget* committed) {
         if (!weak || !weak->delegate()) {
