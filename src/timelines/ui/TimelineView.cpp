@@ -406,7 +406,10 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
             auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow({0, row}));
             if (!cell)
                 continue;
-            const model::Status status = controller_->statusAt(row);
+            const model::Status rowStatus = controller_->statusAt(row);
+            // The marks shown are those of the status a retweet carries.
+            const model::Status status =
+                rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
             cell->applyLikedState(status.likedByMe());
             cell->applyRetweetedState(status.retweetedByMe());
         }

@@ -165,8 +165,10 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
     if (!row)
         return;
     const bool like = action == status::StatusAction::like;
-    const model::Status status = controller_->statusAt(*row);
-    const QString statusId = status.id();
+    const model::Status rowStatus = controller_->statusAt(*row);
+    const QString statusId = rowStatus.id();
+    // A retweet's row shows, and toggles, the marks of the status it carries.
+    const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
     const bool was = like ? status.likedByMe() : status.retweetedByMe();
     QPointer<TimelineView> weak(this);
     // The row's cell now, if it is on screen (cells are recycled while a request runs).
