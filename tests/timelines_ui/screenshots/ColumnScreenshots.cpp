@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
                 host, model::ColumnType::plain(model::ColumnType::Kind::hometimeline), std::nullopt, account);
             host.push(root);
             host.QWidget::show();
-            settle(300);
+            // The refused fetch ends the loading state within moments: the loading view is taken
+            // before it comes back.
+            settle(name == QLatin1String("loading") ? 0 : 300);
             auto* view = qobject_cast<timelines::ui::TimelineView*>(root);
             if (name == QLatin1String("filled") || name == QLatin1String("menu")) {
                 // The reader is a few statuses down: those above count as unread.
