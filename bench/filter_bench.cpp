@@ -3,7 +3,7 @@
 // page; the goal is filtering at most 10% of mapping (counter "filter_to_mapping", goal 0.10).
 
 #include "api/JSON.h"
-#include "model/AccountSchema.h"
+#include "settings/StoreClasses.h"
 #include "model/Status.h"
 #include "model/StoreConfiguration.h"
 #include "settings/FilterMatcher.h"
@@ -61,9 +61,8 @@ void storeFilters(const QStringList& words, const QStringList& users, const QStr
     if (stored)
         return;
     stored = true;
-    nuvra::model::declareAccountClasses();
-    declareFilterClasses();
-    nuvra::store::Realm::setDefaultConfiguration(nuvra::model::StoreConfiguration::make(dir.filePath(QStringLiteral("filters.realm"))));
+    nuvra::store::Realm::setDefaultConfiguration(
+        nuvra::model::StoreConfiguration::make(dir.filePath(QStringLiteral("filters.realm")), applicationStoreClasses()));
     const auto realm = nuvra::store::Realm::openDefault();
     realm->safeWrite([&] {
         for (const QString& word : words)

@@ -2,7 +2,6 @@
 // JSON reader parsing the same bytes (the time to beat), side by side in one run.
 
 #include "api/JSON.h"
-#include "model/ModelSchema.h"
 #include "model/Status.h"
 #include "support/HomeTimelineFixture.h"
 
@@ -41,7 +40,6 @@ void BM_QtParse(benchmark::State& state) {
 }
 
 void BM_DecodeAndMapStatuses(benchmark::State& state) {
-    nuvra::model::declareModelClasses();
     for (auto _ : state) {
         std::vector<Status> statuses = decodeAndMap(page());
         if (statuses.size() != 200)
@@ -53,7 +51,6 @@ void BM_DecodeAndMapStatuses(benchmark::State& state) {
 
 // Both in the same iteration, alternating, so the ratio does not depend on the machine's mood.
 void BM_MappingAgainstQtParse(benchmark::State& state) {
-    nuvra::model::declareModelClasses();
     qint64 qtNanoseconds = 0;
     qint64 oursNanoseconds = 0;
     QElapsedTimer timer;

@@ -4,7 +4,7 @@
 // most 3.
 
 #include "api/JSON.h"
-#include "model/AccountSchema.h"
+#include "settings/StoreClasses.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "platform/ui/TableView.h"
@@ -112,9 +112,8 @@ void waitForUpdate(TableTimelineView& view, int before) {
 // A store holding the account's home timeline with kStored statuses older than the page's.
 struct BenchStore {
     BenchStore() {
-        model::declareAccountClasses();
-        declareFilterClasses();
-        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(dir.filePath(QStringLiteral("default.realm"))));
+        store::Realm::setDefaultConfiguration(
+            model::StoreConfiguration::make(dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));
         realm = store::Realm::openDefault();
         qint64 nextId = std::numeric_limits<qint64>::max();
         for (const model::Status& s : decodeAndMap())

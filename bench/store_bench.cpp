@@ -10,7 +10,7 @@
 // Counters "ratio" compare store and raw within one benchmark.
 
 #include "api/JSON.h"
-#include "model/AccountSchema.h"
+#include "model/ModelSchema.h"
 #include "model/Status.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
@@ -228,9 +228,8 @@ struct Timelines {
     qint64 rawTop = 0;
 
     explicit Timelines(int size) {
-        model::declareAccountClasses();
         storePath = dir.filePath(QStringLiteral("store.realm"));
-        Realm::setDefaultConfiguration(model::StoreConfiguration::make(storePath));
+        Realm::setDefaultConfiguration(model::StoreConfiguration::make(storePath, model::modelClasses()));
         RealmRef realm = Realm::openDefault();
         realm->safeWrite([&] { realm->add(model::HomeTimeline::make(kAccount).object()); });
         for (int written = 0; written < size; written += 200) {
@@ -248,7 +247,7 @@ struct Timelines {
         raw->exec("COMMIT");
     }
     RealmRef open() {
-        Realm::setDefaultConfiguration(model::StoreConfiguration::make(storePath));
+        Realm::setDefaultConfiguration(model::StoreConfiguration::make(storePath, model::modelClasses()));
         return Realm::openDefault();
     }
     Object timeline(Realm& realm) { return model::HomeTimeline::find(realm, kAccount).object(); }

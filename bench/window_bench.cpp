@@ -12,7 +12,9 @@
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
-#include "settings/MuteFilters.h"
+#include "platform/Keychain.h"
+#include "settings/StoreClasses.h"
+#include "support/FixturePictures.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/TimelineWrite.h"
 
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace nuvra;
 using model::ColumnType;
@@ -38,15 +41,27 @@ constexpr int kRounds = 480;  // one every minute for eight hours
 constexpr int kPerRound = 20;
 constexpr int kRoundsPerHour = 60;
 
-double residentBytes() {
+// A field of /proc/self/status in bytes ("VmRSS", "RssAnon", "RssFile").
+double statusBytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix = field + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() * 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toDouble() * 1024.0;
     }
     return 0;
+}
+
+double residentBytes() { return statusBytes("VmRSS"); }
+
+// Where the resident memory is: the heap and other private memory, and mapped files (the store's
+// file, fonts, libraries).
+void printResident(const char* when) {
+    std::printf("%-34s RSS %7.1f MB  anonymous %7.1f MB  files %7.1f MB\n", when, residentBytes() / 1e6,
+                statusBytes("RssAnon") / 1e6, statusBytes("RssFile") / 1e6);
+    std::fflush(stdout);
 }
 
 void settle(int ms) {
@@ -65,7 +80,12 @@ std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 fir
         tweet[QStringLiteral("id")] = double(id);
         out.append(tweet);
     }
-    return model::Status::fromJsonArray(JSON::fromData(QJsonDocument(out).toJson(QJsonDocument::Compact)), accountId);
+    std::vector<model::Status> statuses =
+        model::Status::fromJsonArray(JSON::fromData(QJsonDocument(out).toJson(QJsonDocument::Compact)), accountId);
+    int counter = 0;
+    for (model::Status& status : statuses)
+        FixturePictures::shared().use(status, counter);
+    return statuses;
 }
 
 struct Fixture {
@@ -77,8 +97,9 @@ struct Fixture {
 };
 
 void build(Fixture& f) {
-    declareFilterClasses();
-    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")));
+    // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
+    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
     f.realm = model::openStore();
     // Nothing leaves the machine: the window's refreshes meet a closed port.
     ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));
@@ -136,12 +157,15 @@ void BM_MainWindowMemoryOverEightHours(benchmark::State& state) {
         Fixture f;
         build(f);
         settle(100);
+        printResident("store filled, no window");
         const double before = residentBytes();
         layout::MainViewController main(f.account);
         main.resize(4 * 362 + 240, 1000);
         main.show();
         settle(500);
+        printResident("window shown");
         scrollEveryColumn(main);
+        printResident("every column scrolled");
         const double shown = residentBytes();
 
         double afterFirstHour = 0;
@@ -160,6 +184,8 @@ void BM_MainWindowMemoryOverEightHours(benchmark::State& state) {
             }
             if (round == kRoundsPerHour)
                 afterFirstHour = residentBytes();
+            if (round % kRoundsPerHour == 0)
+                printResident(qPrintable(QStringLiteral("after hour %1").arg(round / kRoundsPerHour)));
         }
         settle(200);
         const double end = residentBytes();

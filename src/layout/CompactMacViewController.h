@@ -1,43 +1,29 @@
 #pragma once
 
-#include "app/AccountDelegate.h"
-#include "layout/SidebarViewControllerDelegate.h"
-#include "model/Account.h"
+#include "layout/MacWindowLayout.h"
 #include "model/ColumnType.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QWidget>
 
 namespace nuvra::layout {
-
-class SidebarResizer;
-class SidebarViewController;
 
 // The compact layout of the main window: the sidebar and one content column beside it, which the
 // sidebar's selections switch. Each kind's container is made on first use and kept, so coming back
 // to a kind finds its screens as they were. Columns cannot be added here.
-class CompactMacViewController : public QWidget, public SidebarViewControllerDelegate {
+class CompactMacViewController : public MacWindowLayout {
     Q_OBJECT
 public:
     explicit CompactMacViewController(const model::Account& account, QWidget* parent = nullptr);
 
-    void setAccountDelegate(AccountDelegate* delegate);
-    SidebarViewController* sidebarViewController() const { return sidebarViewController_; }
-    SidebarResizer* sidebarResizer() const { return sidebarResizer_; }
     QWidget* contentViewController() const { return contentViewController_; }
     std::optional<model::ColumnType> contentColumnType() const { return contentType_; }
-    int sidebarWidth() const { return sidebarWidth_; }
     int cachedColumnCount() const { return int(contentCache_.size()); }
 
     // Shows the kind in the content area: the shown kind goes back to its root screen (or to its
     // last unread status when already there); a kind seen before comes back as it was.
     void showColumn(const model::ColumnType& type);
 
-    void showEventAlertView(QWidget* banner);
-    void hideEventAlertView(QWidget* banner);
-
-    void didTapCompose(QWidget* sidebar) override;
     void didSelectColumnType(QWidget* sidebar, const model::ColumnType& type) override;
     void didSelectList(QWidget* sidebar, const model::TwitterList& list) override;
     void didSelectSavedSearch(QWidget* sidebar, const model::TwitterSavedSearch& search) override;
@@ -46,16 +32,11 @@ public:
     void didAddSavedSearch(QWidget*, const model::TwitterSavedSearch&) override {}
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void layoutContent(const QRect& area) override;
 
 private:
     void showContent(QWidget* controller, const model::ColumnType& type);
-    void layoutChildren();
 
-    model::Account account_;
-    SidebarViewController* sidebarViewController_;
-    SidebarResizer* sidebarResizer_;
-    int sidebarWidth_;
     QPointer<QWidget> contentViewController_;
     std::optional<model::ColumnType> contentType_;
     // Every container made so far, by kind; never emptied while the window lives.

@@ -3,66 +3,20 @@
 #include "app/SceneOpeners.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/MacColumnLayoutViewController.h"
-#include "layout/SidebarResizer.h"
-#include "layout/SidebarViewController.h"
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
 
-#include <QResizeEvent>
 #include <QTimer>
 
 namespace nuvra::layout {
 
 MacViewController::MacViewController(const model::Account& account, QWidget* parent)
-    : QWidget(parent),
-      account_(account),
-      sidebarViewController_(new SidebarViewController(account, true, this)),
-      columnsViewController_(new MacColumnLayoutViewController(account, this)),
-      sidebarResizer_(new SidebarResizer(this)),
-      sidebarWidth_(storedSidebarWidth()) {
-    QPointer<MacViewController> weak(this);
-    sidebarResizer_->onResize = [weak](int width) {
-        if (weak)
-            weak->setSidebarWidth(width);
-    };
-    sidebarResizer_->raise();
-    sidebarViewController_->setDelegate(this);
+    : MacWindowLayout(account, true, parent), columnsViewController_(new MacColumnLayoutViewController(account, this)) {
     layoutChildren();
 }
 
-void MacViewController::setAccountDelegate(AccountDelegate* delegate) {
-    sidebarViewController_->setAccountDelegate(delegate);
-}
-
-void MacViewController::setSidebarWidth(int width) {
-    sidebarWidth_ = width;
-    layoutChildren();
-}
-
-void MacViewController::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutChildren();
-}
-
-void MacViewController::layoutChildren() {
-    sidebarViewController_->setGeometry(0, 0, sidebarWidth_, height());
-    columnsViewController_->setGeometry(sidebarWidth_, 0, std::max(0, width() - sidebarWidth_), height());
-    sidebarResizer_->setGeometry(sidebarWidth_ - SidebarResizer::handleWidth / 2, 0, SidebarResizer::handleWidth, height());
-    sidebarResizer_->raise();
-}
-
-void MacViewController::showEventAlertView(QWidget* banner) {
-    const SidebarProvider* provider = sidebarViewController_->currentProvider();
-    const int composeMidY = provider ? sidebarViewController_->currentSidebar()->mapTo(this, QPoint(0, provider->composeButtonMidY())).y() : 0;
-    slideBannerIn(this, banner, composeMidY);
-}
-
-void MacViewController::hideEventAlertView(QWidget* banner) {
-    slideBannerOut(this, banner);
-}
-
-void MacViewController::didTapCompose(QWidget*) {
-    SceneOpeners::openComposeWindow(account_);
+void MacViewController::layoutContent(const QRect& area) {
+    columnsViewController_->setGeometry(area);
 }
 
 void MacViewController::didSelectColumnType(QWidget*, const model::ColumnType& type) {

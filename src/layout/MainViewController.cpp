@@ -3,6 +3,7 @@
 #include "layout/BetaVersionCheck.h"
 #include "layout/CompactMacViewController.h"
 #include "layout/LayoutNotifications.h"
+#include "layout/MacWindowLayout.h"
 #include "layout/MacViewController.h"
 #include "platform/DispatchQueue.h"
 #include "platform/UserDefaults.h"
@@ -35,24 +36,19 @@ MainViewController::~MainViewController() = default;
 
 void MainViewController::setAccountDelegate(AccountDelegate* delegate) {
     accountDelegate_.set(delegate);
-    if (auto* strip = qobject_cast<MacViewController*>(currentViewController_))
-        strip->setAccountDelegate(delegate);
-    else if (auto* compact = qobject_cast<CompactMacViewController*>(currentViewController_))
-        compact->setAccountDelegate(delegate);
+    if (auto* layout = qobject_cast<MacWindowLayout*>(currentViewController_))
+        layout->setAccountDelegate(delegate);
 }
 
 void MainViewController::buildLayout() {
     const bool compact = platform::UserDefaults::standard().boolValue(QString(SettingsKeys::useCompactLayout)).value_or(false);
-    if (compact) {
-        auto* controller = new CompactMacViewController(account_);
-        controller->setAccountDelegate(accountDelegate_.get());
-        setCurrentViewController(controller);
-        return;
-    }
-    auto* controller = new MacViewController(account_);
+    MacWindowLayout* controller = compact ? static_cast<MacWindowLayout*>(new CompactMacViewController(account_))
+                                          : new MacViewController(account_);
     controller->setAccountDelegate(accountDelegate_.get());
     setCurrentViewController(controller);
-    startUpdaters();
+    // The compact window starts no refreshes.
+    if (!compact)
+        startUpdaters();
 }
 
 void MainViewController::startUpdaters() {
@@ -69,8 +65,8 @@ void MainViewController::startUpdaters() {
     }
 }
 
-void MainViewController::setCurrentViewController(QWidget* controller) {
-    QPointer<QWidget> previous = currentViewController_;
+void MainViewController::setCurrentViewController(MacWindowLayout* controller) {
+    QPointer<MacWindowLayout> previous = currentViewController_;
     currentViewController_ = controller;
     if (previous) {
         previous->hide();

@@ -2,6 +2,7 @@
 
 #include "app/AccountDelegate.h"
 #include "app/Themed.h"
+#include "layout/MacWindowLayout.h"
 #include "model/Account.h"
 #include "platform/NotificationCenter.h"
 #include "status/WeakDelegate.h"
@@ -30,7 +31,7 @@ public:
     void setAccountDelegate(AccountDelegate* delegate);
     AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
     // The layout filling the window: a MacViewController or a CompactMacViewController.
-    QWidget* currentViewController() const { return currentViewController_; }
+    MacWindowLayout* currentViewController() const { return currentViewController_; }
 
     void buildLayout();
     void checkForBetaVersion();
@@ -44,13 +45,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setCurrentViewController(QWidget* controller);
+    void setCurrentViewController(MacWindowLayout* controller);
     void startUpdaters();
     void showBetaAlert();
 
     model::Account account_;
     status::WeakDelegate<AccountDelegate> accountDelegate_;
-    QPointer<QWidget> currentViewController_;
+    QPointer<MacWindowLayout> currentViewController_;
     platform::NotificationToken layoutObservation_;
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QMessageBox> betaAlert_;

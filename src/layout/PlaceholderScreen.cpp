@@ -1,5 +1,6 @@
 #include "layout/PlaceholderScreen.h"
 
+#include "app/Theme.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <QPainter>
@@ -12,12 +13,19 @@ PlaceholderScreen::PlaceholderScreen(const QString& screenName, const QString& t
     setObjectName(screenName);
     setAccessibleName(title);
     platform::NavigationItem::of(this)->setTitle(title);
+    registerForThemeChanges();
+}
+
+void PlaceholderScreen::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+    background_ = theme.mainBackground();
+    textColor_ = theme.secondaryTextColor();
+    update();
 }
 
 void PlaceholderScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.fillRect(rect(), background_.isValid() ? background_ : palette().color(QPalette::Window));
+    painter.setPen(textColor_.isValid() ? textColor_ : palette().color(QPalette::WindowText));
     QString text = screenName_;
     for (auto it = arguments_.begin(); it != arguments_.end(); ++it)
         text += QStringLiteral("\n%1: %2").arg(it.key(), it.value().toString());

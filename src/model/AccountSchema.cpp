@@ -1,5 +1,3 @@
-#include "model/AccountSchema.h"
-
 #include "model/Account.h"
 #include "model/AccountRows.h"
 #include "model/Bookmark.h"
@@ -95,21 +93,6 @@ store::ClassRef Bookmark::classRef() {
                              Property::optionalDate(QStringLiteral("createdAt"))}),
         {"accountId", "status", "url", "createdAt"});
     return ref;
-}
-
-void declareAccountClasses() {
-    declareModelClasses();
-    Account::classRef();
-    AccountLists::classRef();
-    AccountSavedSearches::classRef();
-    AccountFollowing::classRef();
-    BlockedUser::classRef();
-    HomeTimeline::classRef();
-    MentionTimeline::classRef();
-    LikesTimeline::classRef();
-    TwitterListTimeline::classRef();
-    BookmarkUrl::classRef();
-    Bookmark::classRef();
 }
 
 }  // namespace nuvra::model

@@ -2,12 +2,12 @@
 
 #include "model/JsonRead.h"
 #include "model/StoreAccess.h"
-#include "model/StoreCompaction.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"
 #include "platform/SettingsKeys.h"
+#include "store/Compaction.h"
 
 #include <algorithm>
 
@@ -71,17 +71,16 @@ void DataTrim::trimDataIfNeeded(platform::BackgroundTasks::Identifier background
     }
     platform::settings::setLastDataTrim(nowSeconds);
 
-    int deleted = 0;
-    QString path;
     if (const store::RealmRef realm = openStore()) {
-        path = realm->configuration().path;
         realm->refresh();
+        int deleted = 0;
         for (const store::Object& object : realm->objects(QString::fromLatin1(Account::className)).objects())
             deleted += trimAccountData(*realm, Account(object));
+        // The freed pages go back to the file system in short steps, each yielding to the
+        // writers of other threads.
+        if (deleted > 0 && store::compactStore(*realm))
+            qCInfo(lcModel) << "the store file was trimmed but not compacted";
     }
-    // With the trim's own handle gone, the freed pages can go back to the file system.
-    if (deleted > 0 && !compactStoreFile(path))
-        qCInfo(lcModel) << "the store file was trimmed but not compacted";
     platform::BackgroundTasks::end(backgroundTask);
 }
 

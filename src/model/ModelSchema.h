@@ -4,9 +4,10 @@
 
 namespace nuvra::model {
 
-// Declares every class of the model with the store. Call once before the store is first opened,
-// so that the default configuration holds them all. Safe to call again.
-void declareModelClasses();
+// Every class of the model, in one list: entities, users, statuses, lists and saved searches,
+// columns, drafts, direct messages, accounts with their rows, the stored timelines and bookmarks.
+// The store's configuration lists them, with the classes of the layers above.
+QList<store::ClassRef> modelClasses();
 
 // Declares one class and checks, in debug builds, that its properties stand at the indices the
 // typed accessors use (the names are given in index order).

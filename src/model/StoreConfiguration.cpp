@@ -1,15 +1,15 @@
 #include "model/StoreConfiguration.h"
 
 #include "model/Account.h"
-#include "model/AccountSchema.h"
 #include "model/StoreAccess.h"
 
 namespace nuvra::model {
 
-store::Configuration StoreConfiguration::make(const QString& path) {
+store::Configuration StoreConfiguration::make(const QString& path, const QList<store::ClassRef>& classes) {
     store::Configuration configuration;
     configuration.path = path.isEmpty() ? store::Configuration::defaultPath() : path;
     configuration.schemaVersion = schemaVersion;
+    configuration.classes = classes;
     configuration.migration = migrateStore;
     // What the lookups by id, account, list and screen name need; the classes themselves declare
     // no index.
@@ -26,9 +26,8 @@ store::Configuration StoreConfiguration::make(const QString& path) {
     return configuration;
 }
 
-store::MaybeError StoreConfiguration::configureDefaultStore(const QString& path) {
-    declareAccountClasses();
-    store::Realm::setDefaultConfiguration(make(path));
+store::MaybeError StoreConfiguration::configureDefaultStore(const QString& path, const QList<store::ClassRef>& classes) {
+    store::Realm::setDefaultConfiguration(make(path, classes));
     store::StoreError error;
     const store::RealmRef realm = openStore(&error);
     if (!realm)

@@ -12,16 +12,16 @@ class StoreConfiguration {
 public:
     static constexpr quint64 schemaVersion = 16;
 
-    // The configuration for a store file (the default path when empty); its classes are every
-    // declared class.
-    static store::Configuration make(const QString& path = QString());
+    // The configuration for a store file (the default path when empty) holding `classes`: every
+    // class the store holds, modelClasses() and those of the layers above.
+    static store::Configuration make(const QString& path, const QList<store::ClassRef>& classes);
 
-    // Declares the model's classes, installs the configuration as the default one and opens the
-    // default store once, so the migration has run before anything else reads the store; then
-    // moves the tokens an earlier version kept in the file into the keychain. Call on the main
-    // thread at launch, after every other class of the application is declared. A failure to open
-    // is returned (the launch has no way on without a store).
-    static store::MaybeError configureDefaultStore(const QString& path = QString());
+    // Installs the configuration as the default one and opens the default store once, so the
+    // migration has run before anything else reads the store; then moves the tokens an earlier
+    // version kept in the file into the keychain. Call on the main thread at launch, with every
+    // class of the application. A failure to open is returned (the launch has no way on without
+    // a store).
+    static store::MaybeError configureDefaultStore(const QString& path, const QList<store::ClassRef>& classes);
 };
 
 // The migration steps, oldest first, each over every object of its class:

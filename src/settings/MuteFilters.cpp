@@ -54,8 +54,6 @@ ClientFilter ClientFilter::make(const QString& accountId, const QString& client)
     return filter;
 }
 
-void declareFilterClasses() {
-    KeywordFilter::classRef();
-    UserFilter::classRef();
-    ClientFilter::classRef();
+QList<ClassRef> filterClasses() {
+    return {KeywordFilter::classRef(), UserFilter::classRef(), ClientFilter::classRef()};
 }

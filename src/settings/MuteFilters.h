@@ -55,6 +55,5 @@ public:
     QString client() const { return text(Prop::client); }
 };
 
-// Declares the three classes with the store; must run before the default store is first opened
-// (the launch does it beside the model's classes). Safe to call again.
-void declareFilterClasses();
+// The three filter classes, for the store's configuration (see applicationStoreClasses).
+QList<nuvra::store::ClassRef> filterClasses();

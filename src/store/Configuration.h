@@ -23,7 +23,7 @@ struct StoreIndex {
 struct Configuration {
     QString path;                 // the store file; Configuration::defaultPath() by default
     quint64 schemaVersion = 0;
-    QList<ClassRef> classes;      // empty: every declared class
+    QList<ClassRef> classes;      // the store's schema: every class it holds (none: it does not open)
     MigrationBlock migration;     // runs once, when the file's version is older
     QList<StoreIndex> indexes;    // created when missing as the store opens
 

@@ -113,12 +113,14 @@ Connection* Connection::open(const QString& path, QString* error) {
         return nullptr;
     }
     sqlite3_extended_result_codes(c->db_, 1);
-    sqlite3_busy_timeout(c->db_, 30000);
+    sqlite3_busy_timeout(c->db_, busyTimeoutMs);
     // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
     // and a power loss.
     if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error)
         || !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error)
-        || !c->exec("PRAGMA mmap_size=268435456", error)) {
+        || !c->exec("PRAGMA mmap_size=268435456", error)
+        // A log that grew (a compaction moves many pages through it) shrinks back once emptied.
+        || !c->exec("PRAGMA journal_size_limit=8388608", error)) {
         delete c;
         return nullptr;
     }

@@ -40,6 +40,9 @@ public:
         bool owned_ = false;
     };
 
+    // How long a statement waits for another process's lock before it fails.
+    static constexpr int busyTimeoutMs = 30000;
+
     ~Connection();
     static Connection* open(const QString& path, QString* error);
 

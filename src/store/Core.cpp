@@ -3,7 +3,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,10 +236,43 @@ bool createIndexes(Connection* c, const SchemaInfo& info, const Configuration& c
     return true;
 }
 
+// The same classes, whatever order the configuration lists them in.
+bool sameSchemaJson(const QByteArray& a, const QByteArray& b) {
+    if (a == b)
+        return true;
+    const auto byName = [](const QByteArray& json) {
+        QMap<QString, QJsonValue> classes;
+        for (const QJsonValue& cls : QJsonDocument::fromJson(json).array())
+            classes.insert(cls.toObject().value(QLatin1String("name")).toString(), cls);
+        return classes;
+    };
+    return byName(a) == byName(b);
+}
+
+// Realm::compact gives free pages back in steps, which needs incremental auto-vacuum. A new file
+// gets it before its first table; a file made without it is rebuilt once, as it opens (no other
+// connection of this process has it open yet). A failed rebuild leaves the file as it was.
+void useIncrementalVacuum(Connection* c) {
+    QString message;
+    {
+        auto mode = c->prepare("PRAGMA auto_vacuum", &message);
+        if (!mode.isValid() || mode.step() != SQLITE_ROW || mode.columnInt(0) == 2)
+            return;
+    }
+    bool hasTables = false;
+    {
+        auto st = c->prepare("SELECT count(*) FROM sqlite_master", &message);
+        hasTables = st.isValid() && st.step() == SQLITE_ROW && st.columnInt(0) > 0;
+    }
+    if (!c->exec("PRAGMA auto_vacuum=INCREMENTAL", &message) || (hasTables && !c->exec("VACUUM", &message)))
+        qCWarning(lcObjectStore).noquote() << "the store keeps its free pages:" << message;
+}
+
 bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info, const Configuration& config,
            StoreError* error) {
     QString message;
     QVariant mode;
+    useIncrementalVacuum(c);
     {
         auto st = c->prepare("PRAGMA journal_mode=WAL", &message);
         if (!st.isValid() || st.step() != SQLITE_ROW) {
@@ -275,7 +311,7 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
                             QStringLiteral("the store was written by a newer version (schema %1, this program knows %2)")
                                 .arg(oldVersion).arg(config.schemaVersion));
         const QByteArray oldJson = storedSchema.toByteArray();
-        if (oldVersion == config.schemaVersion && oldJson == newSchemaJson) {
+        if (oldVersion == config.schemaVersion && sameSchemaJson(oldJson, newSchemaJson)) {
             if (!createIndexes(c, info, config, &message))
                 return rollback(StoreError::Kind::Schema, message);
             return c->exec("COMMIT", &message) || rollback(StoreError::Kind::Open, message);
@@ -301,7 +337,11 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
 std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* error) {
     const QString path = QFileInfo(configuration.path).absoluteFilePath();
     QMutexLocker lock(&registryMutex());
-    const QList<ClassRef> wanted = configuration.classes.isEmpty() ? declaredClasses() : configuration.classes;
+    const QList<ClassRef>& wanted = configuration.classes;
+    if (wanted.isEmpty()) {
+        *error = StoreError::make(StoreError::Kind::Schema, QStringLiteral("the store's configuration lists no classes"));
+        return nullptr;
+    }
     if (std::shared_ptr<Core> existing = registry().value(path)) {
         if (existing->schemaVersion == configuration.schemaVersion && sameClasses(existing->config.classes, wanted)
             && existing->config.indexes == configuration.indexes) {

@@ -1,4 +1,5 @@
 #include "store/RealmPrivate.h"
+#include "store/SchemaRegistry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,6 +31,11 @@ QString Configuration::defaultDirectory() {
 QString Configuration::defaultPath() { return defaultDirectory() + QLatin1String("/default.realm"); }
 
 void Realm::setDefaultConfiguration(const Configuration& configuration) {
+    if (configuration.classes.isEmpty()) {
+        qCCritical(lcObjectStore) << "the store's configuration lists no classes";
+        Q_ASSERT_X(false, "Realm::setDefaultConfiguration", "the store's configuration lists no classes");
+    }
+    setConfiguredClasses(configuration.classes);
     QMutexLocker lock(&configMutex());
     defaultConfig() = configuration;
 }
@@ -178,7 +184,9 @@ MaybeError Realm::beginWrite() {
     // so an observer may itself write).
     if (!d->delivering && !d->observers.empty() && d->hasPending())
         d->deliver();
+    ++d->core->writersWaiting;
     d->writeLock = std::unique_lock<std::mutex>(d->core->writeMutex);
+    --d->core->writersWaiting;
     if (d->readOpen) {
         d->conn->exec("COMMIT");
         d->readOpen = false;

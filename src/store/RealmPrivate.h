@@ -240,6 +240,8 @@ public:
     SchemaInfo schema;
     quint64 schemaVersion = 0;
     std::mutex writeMutex;
+    // Threads waiting for writeMutex in beginWrite: the compaction lets them go first.
+    std::atomic<int> writersWaiting{0};
 
     // Commits are numbered: `started` is raised before a COMMIT, `finished` set to the same number
     // once it is done (or failed). A snapshot taken while no commit was under way, and none began

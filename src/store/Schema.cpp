@@ -1,7 +1,13 @@
 #include "store/Schema.h"
 
+#include "store/SchemaRegistry.h"
+#include "store/StoreLog.h"
+
 #include <QDateTime>
 #include <QMutex>
+#include <QSet>
+
+#include <optional>
 
 namespace nuvra::store {
 
@@ -89,6 +95,8 @@ namespace {
 struct Registry {
     QMutex mutex;
     QList<ClassRef> classes;
+    // The names the default configuration lists, once it is set.
+    std::optional<QSet<QString>> configured;
 };
 Registry& registry() {
     static Registry r;
@@ -96,10 +104,27 @@ Registry& registry() {
 }
 } // namespace
 
+void setConfiguredClasses(const QList<ClassRef>& classes) {
+    QSet<QString> names;
+    for (const ClassRef& cls : classes)
+        names.insert(cls->name());
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.configured = std::move(names);
+}
+
 ClassRef declareClass(ObjectSchema schema) {
     auto ref = std::make_shared<const ObjectSchema>(std::move(schema));
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
+    if (r.configured && !r.configured->contains(ref->name())) {
+        const QByteArray message = "the class " + ref->name().toUtf8()
+                                   + " is declared after the store was configured; list it in the Configuration's classes";
+        lock.unlock();
+        qCCritical(lcObjectStore).noquote() << message;
+        Q_ASSERT_X(false, "declareClass", message.constData());
+        return ref;
+    }
     for (auto& existing : r.classes) {
         if (existing->name() == ref->name()) {
             existing = ref;

@@ -87,8 +87,8 @@ private:
 
 using ClassRef = std::shared_ptr<const ObjectSchema>;
 
-// Classes declared once for the process. The default configuration stores every declared class.
-// Declaring a name again replaces the earlier declaration (tests declare their own classes).
+// Classes declared once for the process. Declaring a class the default configuration does not list,
+// once it is set, is a programming error (asserts in debug). A name declared again replaces the old.
 ClassRef declareClass(ObjectSchema schema);
 ClassRef declaredClass(const QString& name);
 QList<ClassRef> declaredClasses();

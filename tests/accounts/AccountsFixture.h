@@ -4,10 +4,10 @@
 
 #include "model/Account.h"
 #include "model/AccountRows.h"
-#include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "store/Realm.h"
 
 #include <QCoreApplication>
@@ -44,8 +44,7 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        declareFilterClasses();
-        const store::MaybeError error = StoreConfiguration::configureDefaultStore(storePath());
+        const store::MaybeError error = StoreConfiguration::configureDefaultStore(storePath(), applicationStoreClasses());
         ASSERT_FALSE(error) << error->message.toStdString();
         realm = store::Realm::openDefault();
         ASSERT_TRUE(realm);

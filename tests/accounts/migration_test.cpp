@@ -35,8 +35,6 @@ class MigrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        declareAccountClasses();
-        declareFilterClasses();
     }
     // Each case writes a file of its own: the store keeps a file open once it was opened.
     QString path() const { return dir_.filePath(QStringLiteral("default-%1.realm").arg(file_)); }
@@ -48,7 +46,7 @@ protected:
         store::Configuration configuration;
         configuration.path = path();
         configuration.schemaVersion = version;
-        configuration.classes = classes;
+        configuration.classes = classes.isEmpty() ? applicationStoreClasses() : classes;
         store::StoreError error;
         store::RealmRef realm = store::Realm::open(configuration, &error);
         ASSERT_TRUE(realm) << error.message.toStdString();
@@ -57,7 +55,7 @@ protected:
     }
 
     store::RealmRef openMigrated() {
-        const store::MaybeError error = StoreConfiguration::configureDefaultStore(path());
+        const store::MaybeError error = StoreConfiguration::configureDefaultStore(path(), applicationStoreClasses());
         EXPECT_FALSE(error) << (error ? error->message.toStdString() : std::string());
         store::RealmRef realm = store::Realm::openDefault();
         EXPECT_EQ(realm->schemaVersion(), 16u);

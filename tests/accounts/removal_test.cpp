@@ -86,7 +86,7 @@ protected:
 
     QMap<QString, qsizetype> countsOfEveryClass() {
         QMap<QString, qsizetype> counts;
-        for (const store::ClassRef& cls : store::declaredClasses())
+        for (const store::ClassRef& cls : applicationStoreClasses())
             if (realm->schemaFor(cls->name()))
                 counts.insert(cls->name(), count(cls->name()));
         return counts;
@@ -109,7 +109,7 @@ TEST_F(RemovalTest, DeletesEveryRowOfTheAccountAndItsKeychainItemAndKeepsTheOthe
     const QMap<QString, qsizetype> after = countsOfEveryClass();
     for (auto it = one.begin(); it != one.end(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
-    for (const store::ClassRef& cls : store::declaredClasses()) {
+    for (const store::ClassRef& cls : applicationStoreClasses()) {
         if (realm->schemaFor(cls->name()) && cls->indexOf(u"accountId") >= 0) {
             EXPECT_EQ(count(cls->name(), QStringLiteral("accountId == '1'")), 0) << cls->name().toStdString();
         }

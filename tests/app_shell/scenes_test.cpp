@@ -13,6 +13,7 @@
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
+#include "settings/StoreClasses.h"
 #include "store/Configuration.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
     // A file of a newer version is never opened, so never downgraded.
     const QString newer = QDir(folder.path()).filePath(QStringLiteral("newer.realm"));
     {
-        store::Configuration configuration = model::StoreConfiguration::make(newer);
+        store::Configuration configuration = model::StoreConfiguration::make(newer, applicationStoreClasses());
         configuration.schemaVersion = model::StoreConfiguration::schemaVersion + 1;
         ASSERT_NE(store::Realm::open(configuration), nullptr);
     }
@@ -122,14 +123,14 @@ TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
         return StoreRecoveryChoice::quit;
     }));
     EXPECT_TRUE(kind.has_value());
-    store::Configuration check = model::StoreConfiguration::make(newer);
+    store::Configuration check = model::StoreConfiguration::make(newer, applicationStoreClasses());
     check.schemaVersion = model::StoreConfiguration::schemaVersion + 1;
     const store::RealmRef reopened = store::Realm::open(check);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->schemaVersion(), model::StoreConfiguration::schemaVersion + 1);
 
     // Back to the suite's store for the other tests of this program.
-    ASSERT_FALSE(model::StoreConfiguration::configureDefaultStore(storePath()).has_value());
+    ASSERT_FALSE(model::StoreConfiguration::configureDefaultStore(storePath(), applicationStoreClasses()).has_value());
 }
 
 TEST(SceneConfigurationTest, TheActivityTypePicksTheWindowKind) {

@@ -11,7 +11,7 @@
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
-#include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "settings/SettingsKeys.h"
 #include "store/Realm.h"
 #include "support/ServiceClientSetup.h"
@@ -44,9 +44,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir_.isValid());
-        declareFilterClasses();
-        const store::MaybeError error =
-            model::StoreConfiguration::configureDefaultStore(dir_.filePath(QStringLiteral("default.realm")));
+        const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(
+            dir_.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
         ASSERT_FALSE(error) << error->message.toStdString();
         realm_ = model::openStore();
         ASSERT_TRUE(realm_);

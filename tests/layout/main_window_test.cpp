@@ -12,11 +12,15 @@
 #include "layout/SidebarCells.h"
 #include "layout/SidebarResizer.h"
 #include "layout/SidebarViewController.h"
+#include "app/EventAlertView.h"
+#include "layout/SidebarBase.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/TableView.h"
 #include "timelines/ui/TimelineView.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -341,6 +345,47 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     settle();
     ASSERT_EQ(compact->contentColumnType()->kind(), Kind::list);
     EXPECT_EQ(compact->contentColumnType()->list().id(), lists().at(0).id());
+}
+
+TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
+    struct Animated {
+        Animated() { platform::setReducedMotionOverride(false); }
+        ~Animated() { platform::setReducedMotionOverride(std::nullopt); }
+    } animated;
+    showMain();
+    MacViewController* layout = strip();
+    ASSERT_TRUE(layout);
+    EventAlertView* banner = layout->eventAlertView();
+    EXPECT_TRUE(banner->isHidden());
+    const int restY = [&] {
+        auto* sidebar = extendedSidebar(layout->sidebarViewController());
+        return sidebar->composeButton()->mapTo(layout, sidebar->composeButton()->rect().center()).y();
+    }();
+    auto announce = [](const QString& message) {
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_success"), nullptr,
+                                                           {{QStringLiteral("message"), message}});
+    };
+    auto atRest = [&] { return banner->isVisible() && std::abs(banner->geometry().center().y() - restY) <= 1; };
+
+    // A long text is cut to 300 wide; it rests with its centre level with the compose button.
+    announce(QStringLiteral("A message far too long to fit into the banner at its widest, so it is cut"));
+    ASSERT_TRUE(waitFor(atRest, 5000));
+    EXPECT_EQ(banner->geometry().topLeft().x(), 100);
+    EXPECT_EQ(banner->width(), 300);
+
+    // A click sends it down; shown again before it is out of sight, it comes back up to stay.
+    QTest::mouseClick(banner, Qt::LeftButton);
+    ASSERT_TRUE(banner->isVisible()) << "it slides out first";
+    layout->showEventAlertView(banner);
+    ASSERT_TRUE(waitFor(atRest, 5000));
+    settle(400);
+    EXPECT_TRUE(atRest()) << "the overtaken slide did not hide it";
+
+    // Asked to hide twice, it goes once and stays under the bottom edge.
+    layout->hideEventAlertView(banner);
+    layout->hideEventAlertView(banner);
+    ASSERT_TRUE(waitFor([&] { return banner->isHidden(); }, 5000));
+    EXPECT_EQ(banner->y(), layout->height());
 }
 
 TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {

@@ -8,8 +8,9 @@
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "settings/SettingsKeys.h"
 
 #include <QApplication>
@@ -62,6 +63,11 @@ model::Account makeAccount(store::Realm& realm) {
     return stored;
 }
 
+// Announces an outcome as a user action does; every banner shows it.
+void announce(const QString& name, const QString& message) {
+    platform::NotificationCenter::defaultCenter().post(name, nullptr, {{QStringLiteral("message"), message}});
+}
+
 bool save(QWidget& widget, const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name);
     if (!widget.grab().save(path))
@@ -85,8 +91,8 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_LAYOUT_SCREENSHOT_DIR);
     QDir().mkpath(folder);
 
-    declareFilterClasses();
-    if (model::StoreConfiguration::configureDefaultStore(home.filePath(QStringLiteral("default.realm"))))
+    if (model::StoreConfiguration::configureDefaultStore(home.filePath(QStringLiteral("default.realm")),
+                                                         applicationStoreClasses()))
         return 1;
     const store::RealmRef realm = model::openStore();
     if (!realm)
@@ -105,7 +111,9 @@ int main(int argc, char** argv) {
             layout::MainViewController main(account);
             main.resize(1700, 900);
             main.show();
-            settle(1400);  // the sidebar's first-appearance fade
+            settle(1100);  // the sidebar's first-appearance fade
+            announce(QStringLiteral("EventObserver_success"), QStringLiteral("Added to bookmarks"));
+            settle(500);  // the banner's slide
             written += save(main, folder, QStringLiteral("main-strip-%1.png").arg(suffix));
         }
         defaults.setValue(QString(SettingsKeys::useCompactLayout), true);
@@ -114,7 +122,9 @@ int main(int argc, char** argv) {
             layout::MainViewController main(account);
             main.resize(900, 800);
             main.show();
-            settle(1400);
+            settle(1100);
+            announce(QStringLiteral("EventObserver_error"), QStringLiteral("Cannot send message"));
+            settle(500);
             written += save(main, folder, QStringLiteral("main-compact-%1.png").arg(suffix));
         }
         {

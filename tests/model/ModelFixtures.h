@@ -63,10 +63,10 @@ QString entitySummary(const Owner& owner, bool markShown = true) {
 class StoreFolder {
 public:
     StoreFolder() {
-        declareModelClasses();
         store::Configuration configuration;
         configuration.path = dir_.filePath(QStringLiteral("default.realm"));
         configuration.schemaVersion = 16;
+        configuration.classes = modelClasses();
         store::Realm::setDefaultConfiguration(configuration);
     }
     store::RealmRef open() {

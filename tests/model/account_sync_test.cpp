@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         const store::MaybeError error =
-            StoreConfiguration::configureDefaultStore(dir_.filePath(QStringLiteral("default.realm")));
+            StoreConfiguration::configureDefaultStore(dir_.filePath(QStringLiteral("default.realm")), modelClasses());
         ASSERT_FALSE(error) << error->message.toStdString();
         realm = store::Realm::openDefault();
         ASSERT_TRUE(realm);

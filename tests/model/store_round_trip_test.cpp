@@ -1,6 +1,5 @@
 #include "model/Account.h"
 #include "model/AccountRows.h"
-#include "model/AccountSchema.h"
 #include "model/DirectMessageEvent.h"
 #include "model/ModelFixtures.h"
 #include "model/Status.h"
@@ -155,7 +154,6 @@ TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
 // The list's own fields reach every stored copy; "following" is the acting account's relation to
 // the list and reaches that account's copies only (its lists row and its columns).
 TEST(StoredCopies, ListChangesReachEveryCopyAndFollowingOnlyTheActingAccounts) {
-    declareAccountClasses();
     StoreFolder folder;
     store::RealmRef realm = folder.open();
     ASSERT_TRUE(realm);

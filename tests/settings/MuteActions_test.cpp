@@ -1,11 +1,10 @@
 #include "settings/FilterMatcher.h"
 #include "settings/MuteActions.h"
 #include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 
 #include "StatusBuilder.h"
-#include "model/AccountSchema.h"
 #include "model/Bookmark.h"
-#include "model/ModelSchema.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ThreadPools.h"
@@ -31,9 +30,6 @@ const QString kB = QStringLiteral("2");
 class MuteActionsTest : public testing::Test {
 protected:
     void SetUp() override {
-        nuvra::model::declareModelClasses();
-        declareFilterClasses();
-        nuvra::model::declareAccountClasses(); // bookmarks among them
         // A new file for every test, all kept until the process ends, since handles on worker
         // threads may outlive a test.
         static QTemporaryDir dir;
@@ -41,6 +37,7 @@ protected:
         nuvra::store::Configuration configuration;
         configuration.path = dir.filePath(QStringLiteral("default-%1.realm").arg(++counter));
         configuration.schemaVersion = 16;
+        configuration.classes = applicationStoreClasses();
         Realm::setDefaultConfiguration(configuration);
         realm_ = Realm::openDefault();
         ASSERT_TRUE(realm_);

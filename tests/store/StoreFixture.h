@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace storetest {
 
 using namespace nuvra::store;
@@ -173,6 +175,27 @@ protected:
     Configuration config;
     RealmRef realm;
 };
+
+// SQLite's own check of a store file, on a connection of its own: "ok" when the file is sound.
+inline QString integrityCheck(const QString& path) {
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        result = QStringLiteral("cannot open: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        QStringList lines;
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (result.isEmpty())
+            result = lines.join(QLatin1Char('\n'));
+    }
+    sqlite3_close(db);
+    return result;
+}
 
 inline QStringList ids(const Results& r) {
     QStringList out;

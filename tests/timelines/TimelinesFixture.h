@@ -5,11 +5,11 @@
 // Shared by the timeline tests: a real store in a temporary folder, a clock that moves only when
 // told, and the local service with the demo account's client.
 #include "model/Account.h"
-#include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "platform/ManualScheduler.h"
 #include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "store/Realm.h"
 #include "support/ServiceClientSetup.h"
 #include "support/ServiceSuite.h"
@@ -40,9 +40,8 @@ inline const QString kHomePath = QStringLiteral("/1.1/statuses/home_timeline.jso
 class StoreFolder {
 public:
     StoreFolder() {
-        model::declareAccountClasses();
-        declareFilterClasses();
-        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(dir_.filePath(QStringLiteral("default.realm"))));
+        store::Realm::setDefaultConfiguration(
+            model::StoreConfiguration::make(dir_.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));
         realm_ = store::Realm::openDefault();
     }
     const store::RealmRef& realm() const { return realm_; }

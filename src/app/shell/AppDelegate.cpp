@@ -6,7 +6,6 @@
 #include "model/AppGroupExport.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
-#include "settings/MuteFilters.h"
 
 namespace nuvra::shell {
 
@@ -24,7 +23,6 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     UsageReporting::start(UsageReporting::appSecret(), {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
 
     steps_ << QStringLiteral("store");
-    declareFilterClasses();
     if (!configureStoreWithRecovery(options.storePath, options.storePrompt))
         return false;
 

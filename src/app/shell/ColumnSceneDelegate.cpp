@@ -1,7 +1,6 @@
 #include "app/shell/ColumnSceneDelegate.h"
 
 #include "app/shell/MainContent.h"
-#include "app/shell/PlaceholderView.h"
 #include "app/shell/ResolveAccount.h"
 
 namespace nuvra::shell {
@@ -9,17 +8,21 @@ namespace nuvra::shell {
 ColumnSceneDelegate::ColumnSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
 
 void ColumnSceneDelegate::connect(const std::optional<UserActivity>& activity) {
-    activity_ = activity;
-    MacWindow* window = makeWindow();
-    window->resize(420, 860);
+    if (!activity)
+        return;
     std::optional<QString> accountId;
-    if (activity && activity->userInfo.contains(ActivityKeys::accountId))
+    if (activity->userInfo.contains(ActivityKeys::accountId))
         accountId = activity->userInfo.value(ActivityKeys::accountId).toString();
     const model::Account account = resolveAccount(accountId);
-    if (account.isNull() || !activity)
-        window->setRootViewController(new PlaceholderView(QStringLiteral("Column"), QStringLiteral("No account")));
-    else
-        window->setRootViewController(makeColumnWindowContent(account, *activity));
+    // A column whose account, list or saved search is gone opens no window and is not kept for
+    // the next launch.
+    QWidget* content = account.isNull() ? nullptr : makeColumnWindowContent(account, *activity);
+    if (!content)
+        return;
+    activity_ = activity;
+    MacWindow* window = makeWindow();
+    window->setRootViewController(content);
+    window->resize(content->size().expandedTo(QSize(420, 700)));
     window->show();
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/EventBannerHost.h"
 #include "app/shell/MainContent.h"
-#include "app/shell/PlaceholderView.h"
 #include "layout/ColumnWindowScene.h"
 #include "layout/MainViewController.h"
 
@@ -10,16 +9,20 @@ namespace nuvra::shell {
 
 void installLayoutContent() {
     setMainContentFactory([](const model::Account& account, AccountDelegate* accountDelegate) -> QWidget* {
+        // Each of its layouts has its own banner, placed beside the sidebar's compose button.
         auto* root = new layout::MainViewController(account);
         root->setAccountDelegate(accountDelegate);
-        return new EventBannerHost(root);
+        return root;
     });
-    setColumnWindowContentFactory([](const model::Account& account, const UserActivity& activity) -> QWidget* {
-        if (QWidget* content = layout::makeColumnWindowContent(activity))
-            return new EventBannerHost(content);
-        // The list or saved search is gone: say so rather than open an empty window.
-        return new PlaceholderView(QStringLiteral("This column is no longer available"),
-                                   QStringLiteral("@") + account.screenName());
+    // None when the list or saved search is gone: the column scene then opens no window.
+    setColumnWindowContentFactory([](const model::Account&, const UserActivity& activity) -> QWidget* {
+        QWidget* content = layout::makeColumnWindowContent(activity);
+        if (!content)
+            return nullptr;
+        auto* host = new EventBannerHost(content);
+        host->setMinimumSize(content->minimumSize());
+        host->resize(content->size());
+        return host;
     });
 }
 

@@ -16,7 +16,8 @@ void setMainContentFactory(MainContentFactory factory);
 QWidget* makeMainContent(const model::Account& account, AccountDelegate* accountDelegate);
 
 // What a column window shows: the layout's column for the activity's "column_type", "list_id" or
-// "search_id". Until one is installed, a placeholder that names the column.
+// "search_id"; none when the column cannot be found. Until one is installed, a placeholder that
+// names the column.
 using ColumnWindowContentFactory = std::function<QWidget*(const model::Account& account, const UserActivity& activity)>;
 void setColumnWindowContentFactory(ColumnWindowContentFactory factory);
 QWidget* makeColumnWindowContent(const model::Account& account, const UserActivity& activity);

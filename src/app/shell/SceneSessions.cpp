@@ -66,9 +66,16 @@ SceneDelegate* SceneSessions::activate(const std::optional<UserActivity>& activi
     SceneDelegate* scene = makeScene(configurationForConnecting(activity).kind, this);
     scenes_.append(scene);
     scene->connect(activity);
+    MacWindow* window = scene->window();
+    if (!window) {
+        // Nothing it could show (a column whose list is gone): it leaves no window and no trace.
+        scenes_.removeOne(scene);
+        scene->deleteLater();
+        saveRestorationState();
+        return nullptr;
+    }
     QObject::connect(scene, &SceneDelegate::restorationChanged, this, &SceneSessions::saveRestorationState);
-    if (MacWindow* window = scene->window())
-        QObject::connect(window, &MacWindow::closed, this, [this, scene] { discard(scene); });
+    QObject::connect(window, &MacWindow::closed, this, [this, scene] { discard(scene); });
     saveRestorationState();
     emit sceneOpened(scene);
     return scene;
@@ -82,6 +89,9 @@ void SceneSessions::restore() {
     }
     for (const UserActivity& activity : stored)
         activate(activity);
+    // Every stored window was gone: the application still opens one.
+    if (scenes_.isEmpty())
+        activate(std::nullopt);
 }
 
 QList<MainSceneDelegate*> SceneSessions::mainScenes() const {

@@ -27,8 +27,10 @@ public:
     // The process's sessions while one exists (the last made).
     static SceneSessions* shared();
 
+    // Null when the scene had nothing to show and so opened no window.
     SceneDelegate* activate(const std::optional<UserActivity>& activity);
-    // Opens the windows of the stored activities, or one main window when none is stored.
+    // Opens the windows of the stored activities, or one main window when none is stored or none
+    // of them can open.
     void restore();
 
     QList<SceneDelegate*> scenes() const { return scenes_; }

@@ -5,6 +5,7 @@
 #include "app/shell/LayoutContent.h"
 #include "app/shell/MainSceneDelegate.h"
 #include "app/shell/SceneSessions.h"
+#include "app/shell/StartupProbe.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
 
@@ -65,6 +66,7 @@ int runApplication(int argc, char** argv) {
         return 0;
 
     installLayoutContent();
+    installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
     if (!shell.launch(urls))
         return 1;

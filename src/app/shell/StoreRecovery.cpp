@@ -2,6 +2,7 @@
 
 #include "model/StoreConfiguration.h"
 #include "platform/LogCategories.h"
+#include "settings/StoreClasses.h"
 #include "store/Configuration.h"
 
 #include <QDateTime>
@@ -41,7 +42,7 @@ QString moveStoreAside(const QString& path) {
 
 bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& prompt) {
     const QString file = path.isEmpty() ? store::Configuration::defaultPath() : path;
-    const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(file);
+    const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(file, applicationStoreClasses());
     if (!error)
         return true;
     qCWarning(lcApp).noquote() << "the store did not open:" << error->message;
@@ -51,7 +52,7 @@ bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& 
         qCWarning(lcApp).noquote() << "the store file could not be moved aside:" << file;
         return false;
     }
-    if (const store::MaybeError again = model::StoreConfiguration::configureDefaultStore(file)) {
+    if (const store::MaybeError again = model::StoreConfiguration::configureDefaultStore(file, applicationStoreClasses())) {
         qCWarning(lcApp).noquote() << "a fresh store did not open either:" << again->message;
         return false;
     }

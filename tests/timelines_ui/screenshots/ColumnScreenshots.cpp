@@ -5,11 +5,10 @@
 #include "app/Theme.h"
 #include "layout/MacColumnNavigationController.h"
 #include "layout/ColumnViewControllerFactory.h"
-#include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "platform/ui/PreviewMenu.h"
-#include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "store/Realm.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/ui/TimelineView.h"
@@ -45,9 +44,8 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_COLUMN_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     QTemporaryDir storeDir;
-    model::declareAccountClasses();
-    declareFilterClasses();
-    store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm"))));
+    store::Realm::setDefaultConfiguration(
+        model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));
     const store::RealmRef realm = store::Realm::openDefault();
     // Nothing answers here: a column that fetches keeps its loading view.
     ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9/"))));

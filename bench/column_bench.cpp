@@ -1,0 +1,316 @@
+// The timeline column scrolled, side by side in one run on the offscreen platform:
+// (a) the real column (TimelineView over a stored home timeline of 5,000 statuses: status cells
+//     with avatars and media served over loopback, rows measured once and their heights cached),
+// (b) a QListView with a plain text delegate over the same texts;
+// each scrolled from top to bottom twice (the first pass measures rows and decodes pictures, the
+// second finds all of that cached). A frame is one scroll step: moving the position, laying out
+// and configuring the rows that come in, painting the viewport, and handling what the step posted.
+// (c) 200 newer statuses written above the reader on a worker thread while the column scrolls
+// in the middle: the time of every frame until the column shows them and a few after.
+#include "api/ApiSettings.h"
+#include "api/JSON.h"
+#include "model/Account.h"
+#include "model/Column.h"
+#include "model/Status.h"
+#include "model/StoreAccess.h"
+#include "model/StoreConfiguration.h"
+#include "model/Timelines.h"
+#include "platform/Keychain.h"
+#include "platform/ui/TableView.h"
+#include "settings/MuteFilters.h"
+#include "support/HomeTimelineFixture.h"
+#include "support/FixturePictures.h"
+#include "timelines/TimelineWrite.h"
+#include "timelines/ui/TimelineView.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <thread>
+
+using namespace nuvra;
+
+namespace {
+
+constexpr int kStatuses = 5000;
+constexpr int kArriving = 200;
+constexpr QSize kViewport(400, 800);
+constexpr int kStep = kViewport.height() / 4;
+constexpr int kArrivalStep = 24; // a slow scroll while the new statuses come in
+constexpr double kP99GoalMs = 4.0;
+constexpr double kP99RatioGoal = 1.5;
+constexpr double kArrivalGoalMs = 8.0;
+const QString kAccountId = QStringLiteral("1000000001");
+
+void settle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// `count` fixture statuses with ids from `firstId` downwards (newest first), pictures served locally.
+std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 firstId, int count) {
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject tweet = fixture.at(i % fixture.size()).toObject();
+        const qint64 id = firstId - i;
+        tweet[QStringLiteral("id_str")] = QString::number(id);
+        tweet[QStringLiteral("id")] = double(id);
+        out.append(tweet);
+    }
+    std::vector<model::Status> statuses =
+        model::Status::fromJsonArray(JSON::fromData(QJsonDocument(out).toJson(QJsonDocument::Compact)), kAccountId);
+    int counter = 0;
+    for (model::Status& status : statuses)
+        FixturePictures::shared().use(status, counter);
+    return statuses;
+}
+
+QString plainText(const model::Status& status) {
+    const model::Status shown = status.retweetedStatus().isNull() ? status : status.retweetedStatus();
+    return shown.user().name() + QStringLiteral("  @") + shown.user().screenName() + QLatin1Char('\n') +
+           shown.displayText();
+}
+
+timelines::TimelineLocator homeTimeline() {
+    return [](store::Realm& realm) { return model::Timeline(model::HomeTimeline::find(realm, kAccountId)); };
+}
+
+// A store of one account with a home column holding kStatuses statuses.
+struct StoredColumn {
+    QTemporaryDir dir;
+    store::RealmRef realm;
+    model::Account account;
+    QJsonArray tweets;
+    QStringList texts; // the shown texts, row by row
+
+    StoredColumn() {
+        // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
+        platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+        declareFilterClasses();
+        model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")));
+        realm = model::openStore();
+        // Nothing leaves the machine: the column's refreshes meet a closed port.
+        ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));
+        model::Account made = model::Account::make();
+        made.setId(kAccountId);
+        made.setName(QStringLiteral("Bench"));
+        made.setScreenName(QStringLiteral("bench"));
+        made.setAccessToken(QStringLiteral("t"));
+        made.setAccessTokenSecret(QStringLiteral("s"));
+        account = model::Account::addToStore(*realm, made);
+        model::writeOrLog(*realm, "bench column", [&] {
+            account.columns().append(model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
+        });
+        tweets = QJsonDocument::fromJson(homeTimelineFixture(kStatuses)).array();
+        const std::vector<model::Status> statuses = statusesWithIds(tweets, firstId, kStatuses);
+        for (const model::Status& status : statuses)
+            texts.append(plainText(status));
+        timelines::writeFetchedStatuses(kAccountId, homeTimeline(), statuses, timelines::Placement::bottom,
+                                        QDateTime::currentDateTimeUtc(), false);
+        realm->refresh();
+    }
+    static constexpr qint64 firstId = 9'000'000'000'000'000'000LL;
+};
+
+// (a) the column as a window of its own.
+struct Column {
+    explicit Column(const StoredColumn& stored)
+        : view(stored.account, timelines::ui::TimelineKind::home(), stored.account.columns().at(0), true,
+               QStringLiteral("No tweets")) {
+        view.resize(kViewport);
+        view.show();
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && !(view.loadingView()->isHidden() && view.controller()->count() > 0))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        settle(100);
+    }
+    timelines::ui::TimelineView view;
+};
+
+// (b)
+QFont plainFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(17);
+    return font;
+}
+
+class PlainDelegate : public QStyledItemDelegate {
+public:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->font = plainFont();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect bounds = QFontMetrics(plainFont()).boundingRect(QRect(0, 0, kViewport.width() - 24, 100000),
+                                                                    Qt::TextWordWrap, index.data().toString());
+        return QSize(option.rect.width(), bounds.height() + 24);
+    }
+};
+
+struct PlainList {
+    explicit PlainList(const QStringList& texts) {
+        for (const QString& text : texts)
+            model.appendRow(new QStandardItem(text));
+        view.setItemDelegate(&delegate);
+        view.setModel(&model);
+        view.setWordWrap(true);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.resize(kViewport);
+        view.show();
+        view.doItemsLayout();
+        QCoreApplication::processEvents();
+    }
+    QStandardItemModel model;
+    PlainDelegate delegate;
+    QListView view;
+};
+
+// One frame: the scroll bar moved to `position`, the viewport painted, what that posted handled.
+double frameAt(QAbstractScrollArea& area, QImage& canvas, int position) {
+    QElapsedTimer timer;
+    timer.start();
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(std::clamp(position, 0, bar->maximum()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPainter painter(&canvas);
+    area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// One pass from the top to the bottom; the time of every frame in milliseconds.
+std::vector<double> scrollThrough(QAbstractScrollArea& area) {
+    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(0);
+    settle(20);
+    std::vector<double> frames;
+    // The column's content grows as rows are measured, so the end is read at every step.
+    for (int position = 0;; position += kStep) {
+        frames.push_back(frameAt(area, canvas, position));
+        if (position >= bar->maximum())
+            break;
+    }
+    return frames;
+}
+
+struct Summary {
+    double mean = 0, p50 = 0, p99 = 0, max = 0;
+    size_t frames = 0;
+};
+
+Summary summarise(std::vector<double> frames) {
+    Summary s;
+    s.frames = frames.size();
+    if (frames.empty())
+        return s;
+    std::sort(frames.begin(), frames.end());
+    double total = 0;
+    for (double f : frames)
+        total += f;
+    s.mean = total / double(frames.size());
+    s.p50 = frames[frames.size() / 2];
+    s.p99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
+    s.max = frames.back();
+    return s;
+}
+
+void report(benchmark::State& state, const char* name, const Summary& s) {
+    const std::string prefix(name);
+    state.counters[prefix + "_p99_ms"] = s.p99;
+    state.counters[prefix + "_max_ms"] = s.max;
+    std::printf("%-26s frames %5zu  mean %6.3f ms  p50 %6.3f ms  p99 %6.3f ms  max %6.3f ms\n", name, s.frames, s.mean,
+                s.p50, s.p99, s.max);
+}
+
+StoredColumn& stored() {
+    static StoredColumn* column = new StoredColumn; // the store outlives every benchmark
+    return *column;
+}
+
+void BM_ScrollColumnAgainstQListView(benchmark::State& state) {
+    StoredColumn& data = stored();
+    for (auto _ : state) {
+        Column column(data);
+        PlainList plain(data.texts);
+        QAbstractScrollArea& table = *column.view.tableView();
+        const Summary columnFirst = summarise(scrollThrough(table));
+        const Summary plainFirst = summarise(scrollThrough(plain.view));
+        const Summary columnSecond = summarise(scrollThrough(table));
+        const Summary plainSecond = summarise(scrollThrough(plain.view));
+        std::printf("\n%d stored statuses, viewport %dx%d, step %d px, %d rows measured\n", column.view.controller()->count(),
+                    kViewport.width(), kViewport.height(), kStep, column.view.tableView()->measureCount());
+        report(state, "column_first_pass", columnFirst);
+        report(state, "qlistview_first_pass", plainFirst);
+        report(state, "column_heights_cached", columnSecond);
+        report(state, "qlistview_second_pass", plainSecond);
+        const double ratio = columnSecond.p99 / plainSecond.p99;
+        state.counters["p99_ratio"] = ratio;
+        std::printf("heights cached: p99 ratio (column / QListView) %.2f (goal <= %.1f), p99 %.3f ms (goal <= %.1f ms): %s\n",
+                    ratio, kP99RatioGoal, columnSecond.p99, kP99GoalMs,
+                    ratio <= kP99RatioGoal && columnSecond.p99 <= kP99GoalMs ? "met" : "MISSED");
+    }
+}
+BENCHMARK(BM_ScrollColumnAgainstQListView)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
+    StoredColumn& data = stored();
+    qint64 nextId = StoredColumn::firstId + 1'000'000;
+    for (auto _ : state) {
+        Column column(data);
+        QAbstractScrollArea& table = *column.view.tableView();
+        QScrollBar* bar = table.verticalScrollBar();
+        scrollThrough(table); // rows measured, pictures decoded
+        QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+        int position = bar->maximum() / 2;
+        frameAt(table, canvas, position);
+        settle(50);
+
+        const int before = column.view.controller()->count();
+        const std::vector<model::Status> arriving = statusesWithIds(data.tweets, nextId, kArriving);
+        nextId += kArriving;
+        std::atomic<bool> written = false;
+        // The refresh's write, on a thread of its own as the updaters run it.
+        std::thread writer([&] {
+            timelines::writeFetchedStatuses(kAccountId, homeTimeline(), arriving, timelines::Placement::top,
+                                            QDateTime::currentDateTimeUtc(), false);
+            written = true;
+        });
+        std::vector<double> frames;
+        int after = 0;
+        QDeadlineTimer deadline(20000);
+        while (after < 30 && !deadline.hasExpired()) {
+            position += kArrivalStep;
+            frames.push_back(frameAt(table, canvas, position));
+            if (written && column.view.controller()->count() >= before + kArriving)
+                ++after;
+        }
+        writer.join();
+        const Summary s = summarise(frames);
+        std::printf("\n%d statuses arriving above the reader while scrolling %d px a frame, %zu frames\n", kArriving,
+                    kArrivalStep, frames.size());
+        report(state, "arrival", s);
+        std::printf("worst frame %.3f ms (goal <= %.1f ms): %s; rows now %d\n", s.max, kArrivalGoalMs,
+                    s.max <= kArrivalGoalMs ? "met" : "MISSED", column.view.controller()->count());
+    }
+}
+BENCHMARK(BM_StatusesArriveAboveTheReader)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,209 @@
+// The application's cold start beside the floor of any Qt program, side by side in one run on the
+// offscreen platform. Each round starts two new processes in turn and times each from its start
+// until it reports its first painted frame:
+//  - the application, `Nuvra`, with a prepared home: a signed-in account (its tokens reach the
+//    in-memory keychain the tests use when the store opens) whose home timeline holds 10,000
+//    statuses; the first frame is the one that paints a row of the home column
+//    (NUVRA_QUIT_AFTER_FIRST_PAINT);
+//  - a bare Qt program that shows one QMainWindow with a label.
+// The home folder is restored from a copy before every start, so every round starts from the same
+// files (which the system keeps cached: a new process, not a cold disk). Requests go to a closed
+// loopback port. Goal: the application within 2x the bare program (counter "ratio", medians).
+
+#include "model/AccountSchema.h"
+#include "model/StoreConfiguration.h"
+#include "platform/UserDefaults.h"
+#include "settings/MuteFilters.h"
+#include "store/Realm.h"
+#include "support/StoredHomeTimeline.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
+
+using namespace nuvra;
+
+static const bool quiet = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
+    return true;
+}();
+
+namespace {
+
+constexpr int kStatuses = 10000;
+const QString kAccount = QStringLiteral("1001");
+const QStringList kFolders = {QStringLiteral("config"), QStringLiteral("data"), QStringLiteral("cache"),
+                              QStringLiteral("runtime")};
+
+bool copyFolder(const QString& from, const QString& to) {
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// A home folder for the application, made once: the store and the settings of a signed-in reader,
+// and a copy of both to restore before each start.
+class PreparedHome {
+public:
+    PreparedHome() {
+        for (const QString& folder : kFolders)
+            QDir(home_.path()).mkpath(folder);
+        QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // This process resolves the same folders the application will.
+        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("runtime")).toLocal8Bit());
+        QCoreApplication::setOrganizationName(QStringLiteral("Nuvra"));
+        QCoreApplication::setApplicationName(QStringLiteral("Nuvra"));
+
+        // In the application's order: the stored schema then matches the one it declares.
+        declareFilterClasses();
+        model::declareAccountClasses();
+        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(store::Configuration::defaultPath()));
+        {
+            const store::RealmRef realm = store::Realm::openDefault();
+            if (!realm)
+                return;
+            // Pictures from a closed port: they fail at once, as they would offline.
+            const model::Account account = storeSignedInAccount(*realm, kAccount, kStatuses, [](int n) {
+                return QStringLiteral("http://127.0.0.1:9/picture%1.png").arg(n % 40);
+            });
+            if (account.isNull() || account.columns().count() != 4)
+                return;
+        }
+        const QString defaultsPath =
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/defaults.json");
+        platform::UserDefaults defaults(defaultsPath);
+        if (!defaults.setValue(QStringLiteral("currentAccount"), kAccount))
+            return;
+        for (const QString& folder : kFolders)
+            if (!copyFolder(path(folder), saved_.filePath(folder)))
+                return;
+        ready_ = true;
+    }
+
+    bool ready() const { return ready_; }
+
+    bool restore() const {
+        for (const QString& folder : kFolders) {
+            QDir(path(folder)).removeRecursively();
+            if (!copyFolder(saved_.filePath(folder), path(folder)))
+                return false;
+        }
+        return QFile::setPermissions(path(QStringLiteral("runtime")),
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("NUVRA_KEYCHAIN_BACKEND"), QStringLiteral("memory"));
+        env.insert(QStringLiteral("NUVRA_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("NUVRA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    QString path(const QString& folder) const { return QDir(home_.path()).filePath(folder); }
+
+    QTemporaryDir home_;
+    QTemporaryDir saved_;
+    bool ready_ = false;
+};
+
+// Starts the program and waits for its "first-paint" line; the milliseconds from the start, or a
+// negative number when it did not come. The program is left to quit on its own before returning.
+double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    QByteArray out;
+    double ms = -1;
+    while (timer.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+        if (out.contains("first-paint\n")) {
+            ms = double(timer.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    if (ms < 0) {
+        out += process.readAllStandardOutput();
+        *failure = QStringLiteral("%1 painted nothing: %2 %3")
+                       .arg(program, QString::fromLocal8Bit(out), QString::fromLocal8Bit(process.readAllStandardError().right(2000)));
+    }
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return ms;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_ColdStartBesideBareQt(benchmark::State& state) {
+    static PreparedHome home;
+    if (!home.ready()) {
+        state.SkipWithError("the home folder could not be prepared");
+        return;
+    }
+    const QProcessEnvironment env = home.environment();
+    std::vector<double> app, bare;
+    for (auto _ : state) {
+        if (!home.restore()) {
+            state.SkipWithError("the home folder could not be restored");
+            break;
+        }
+        QString failure;
+        const double bareMs = timeToFirstPaint(QStringLiteral(BARE_QT_WINDOW_PATH), env, &failure);
+        const double appMs = bareMs < 0 ? -1 : timeToFirstPaint(QStringLiteral(NUVRA_APP_PATH), env, &failure);
+        if (appMs < 0) {
+            static std::string message;
+            message = failure.toStdString();
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        bare.push_back(bareMs);
+        app.push_back(appMs);
+        state.SetIterationTime(appMs / 1000.0);
+    }
+    if (app.empty())
+        return;
+    state.counters["app_median_ms"] = median(app);
+    state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
+    state.counters["bare_median_ms"] = median(bare);
+    state.counters["bare_max_ms"] = *std::max_element(bare.begin(), bare.end());
+    state.counters["ratio"] = median(app) / median(bare);
+    state.counters["goal"] = 2.0;
+    state.counters["statuses"] = kStatuses;
+}
+BENCHMARK(BM_ColdStartBesideBareQt)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/Status.h"
+#include "support/LocalPictureServer.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Small pictures on a loopback server standing in for the avatars and media of fixture statuses,
+// so a bench loads and decodes pictures the way the application does without leaving the machine.
+// Main thread only; made on first use and kept for the program's life.
+class FixturePictures {
+public:
+    static const FixturePictures& shared();
+
+    // Points the status's avatars and media (with those of its retweeted and quoted statuses) at
+    // the local pictures, taking them in turn from `counter`.
+    void use(nuvra::model::Status status, int& counter) const;
+
+private:
+    FixturePictures();
+    QString save(const class QImage& image, const QString& name);
+
+    QTemporaryDir dir_;
+    LocalPictureServer* server_ = nullptr; // owned by the application
+    QStringList avatars_, photos_;
+};

@@ -1,0 +1,199 @@
+// A home column of 5,000 stored statuses scrolled from top to bottom five times on the offscreen
+// platform: the column's own view (TimelineView: its controller's query over the store, recycled
+// status cells with avatars, media and quoted boxes, the prefetching of texts, the unread counting
+// as it scrolls). A frame is one scroll step: moving the scroll position, laying out and configuring
+// the cells that come in, painting the whole viewport, and handling what the step posted (pictures
+// arriving from a loopback server on a thread of its own, measurements coming back from the layout
+// workers). The first pass is the cold one (cells made, rows measured, pictures decoded); the other
+// four scroll with all of that cached. Goals: p99 within 4 ms, no frame over 16.7 ms.
+
+#include "model/AccountSchema.h"
+#include "model/StoreConfiguration.h"
+#include "platform/Keychain.h"
+#include "settings/MuteFilters.h"
+#include "store/Realm.h"
+#include "support/LocalPictureServer.h"
+#include "support/StoredHomeTimeline.h"
+#include "timelines/TimelineUpdaters.h"
+#include "timelines/ui/TimelineView.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace nuvra;
+
+static const bool quiet = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("nuvra.model.info=false\nnuvra.timelines.debug=false"));
+    return true;
+}();
+
+namespace {
+
+constexpr int kStatuses = 5000;
+constexpr int kPasses = 5;
+constexpr QSize kViewport(400, 800);
+constexpr int kStep = kViewport.height() / 4;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+const QString kAccount = QStringLiteral("1001");
+
+// Avatars and photos served over loopback HTTP from a thread of its own, so the main thread does only
+// what the application does with a picture: load it through the image loader and decode it.
+class PictureHost {
+public:
+    PictureHost() {
+        for (int i = 0; i < 8; ++i) {
+            QImage avatar(96, 96, QImage::Format_RGB32);
+            avatar.fill(QColor::fromHsv(i * 45, 120, 220));
+            avatar.save(dir_.filePath(QStringLiteral("avatar%1.png").arg(i)));
+        }
+        for (int i = 0; i < 6; ++i) {
+            QImage photo(600, 400, QImage::Format_RGB32);
+            QPainter painter(&photo);
+            QLinearGradient gradient(0, 0, 600, 400);
+            gradient.setColorAt(0, QColor::fromHsv(i * 60, 160, 230));
+            gradient.setColorAt(1, QColor::fromHsv(i * 60 + 30, 200, 120));
+            painter.fillRect(photo.rect(), gradient);
+            painter.end();
+            photo.save(dir_.filePath(QStringLiteral("photo%1.jpg").arg(i)));
+        }
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
+    }
+    ~PictureHost() {
+        QMetaObject::invokeMethod(&context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    // Every third picture is a photo; the rest are avatars.
+    QString url(int n) const {
+        return server_->urlOf(n % 3 == 2 ? QStringLiteral("photo%1.jpg").arg(n % 6) : QStringLiteral("avatar%1.png").arg(n % 8))
+            .toString();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QThread thread_;
+    QObject context_;  // lives on thread_
+    LocalPictureServer* server_ = nullptr;
+};
+
+void settle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// One pass from the top to the bottom; the time of every frame in milliseconds.
+std::vector<double> scrollThrough(QAbstractScrollArea& area) {
+    QImage canvas(area.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    std::vector<double> frames;
+    for (int position = 0;; position += kStep) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(std::min(position, bar->maximum()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QPainter painter(&canvas);
+        area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        QCoreApplication::processEvents();
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (position >= bar->maximum())
+            break;
+    }
+    return frames;
+}
+
+struct Summary {
+    double mean = 0, p50 = 0, p99 = 0, max = 0;
+    size_t frames = 0, over = 0;
+};
+
+Summary summarise(std::vector<double> frames) {
+    Summary s;
+    s.frames = frames.size();
+    if (frames.empty())
+        return s;
+    std::sort(frames.begin(), frames.end());
+    double total = 0;
+    for (double f : frames) {
+        total += f;
+        s.over += f > kFrameBudgetMs ? 1 : 0;
+    }
+    s.mean = total / double(frames.size());
+    s.p50 = frames[frames.size() / 2];
+    s.p99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
+    s.max = frames.back();
+    return s;
+}
+
+void report(benchmark::State& state, const std::string& name, const Summary& s) {
+    state.counters[name + "_p99_ms"] = s.p99;
+    state.counters[name + "_max_ms"] = s.max;
+    std::printf("%-16s frames %6zu  mean %6.3f ms  p50 %6.3f ms  p99 %6.3f ms  max %7.3f ms  over %.1f ms: %zu\n",
+                name.c_str(), s.frames, s.mean, s.p50, s.p99, s.max, kFrameBudgetMs, s.over);
+}
+
+void BM_ScrollStoredHomeColumn(benchmark::State& state) {
+    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    model::declareAccountClasses();
+    declareFilterClasses();
+    QTemporaryDir storeDir;
+    store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm"))));
+    const store::RealmRef realm = store::Realm::openDefault();
+    PictureHost pictures;
+    const model::Account account = storeSignedInAccount(*realm, kAccount, kStatuses, [&](int n) { return pictures.url(n); });
+
+    for (auto _ : state) {
+        auto* view = new timelines::ui::TimelineView(account, timelines::ui::TimelineKind::home(), account.columns().at(0),
+                                                     true, QStringLiteral("No tweets"));
+        view->resize(kViewport);
+        view->show();
+        QDeadlineTimer ready(60000);
+        while (!(view->loadingView()->isHidden() && view->controller()->count() == kStatuses) && !ready.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (view->controller()->count() != kStatuses) {
+            state.SkipWithError("the stored home timeline did not load");
+            delete view;
+            break;
+        }
+        settle(200);
+
+        std::vector<double> first, later, all;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            const std::vector<double> frames = scrollThrough(*view->tableView());
+            (pass == 0 ? first : later).insert((pass == 0 ? first : later).end(), frames.begin(), frames.end());
+            all.insert(all.end(), frames.begin(), frames.end());
+        }
+        std::printf("\n%d stored statuses, %d passes, viewport %dx%d, step %d px\n", kStatuses, kPasses,
+                    kViewport.width(), kViewport.height(), kStep);
+        report(state, "first_pass", summarise(first));
+        report(state, "later_passes", summarise(later));
+        const Summary whole = summarise(all);
+        report(state, "all_passes", whole);
+        std::printf("goal: p99 <= 4 ms (%s), no frame over %.1f ms (%s)\n", whole.p99 <= 4.0 ? "met" : "MISSED",
+                    kFrameBudgetMs, whole.max <= kFrameBudgetMs ? "met" : "MISSED");
+        delete view;
+    }
+    timelines::removeUpdaters(kAccount);
+    settle(100);
+}
+BENCHMARK(BM_ScrollStoredHomeColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
