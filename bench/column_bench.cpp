@@ -17,6 +17,7 @@
 #include "model/Timelines.h"
 #include "platform/Keychain.h"
 #include "platform/ui/TableView.h"
+#include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/FixturePictures.h"
@@ -101,8 +102,7 @@ struct StoredColumn {
     StoredColumn() {
         // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
         platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
-        declareFilterClasses();
-        model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")));
+        model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
         realm = model::openStore();
         // Nothing leaves the machine: the column's refreshes meet a closed port.
         ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));

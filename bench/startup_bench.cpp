@@ -13,6 +13,7 @@
 #include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
+#include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
 #include "support/StoredHomeTimeline.h"
@@ -73,10 +74,8 @@ public:
         QCoreApplication::setOrganizationName(QStringLiteral("Nuvra"));
         QCoreApplication::setApplicationName(QStringLiteral("Nuvra"));
 
-        // In the application's order: the stored schema then matches the one it declares.
-        declareFilterClasses();
-        model::declareAccountClasses();
-        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(store::Configuration::defaultPath()));
+        store::Realm::setDefaultConfiguration(
+            model::StoreConfiguration::make(store::Configuration::defaultPath(), applicationStoreClasses()));
         {
             const store::RealmRef realm = store::Realm::openDefault();
             if (!realm)

@@ -10,6 +10,7 @@
 #include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "platform/Keychain.h"
+#include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
 #include "support/LocalPictureServer.h"
@@ -152,10 +153,9 @@ void report(benchmark::State& state, const std::string& name, const Summary& s) 
 
 void BM_ScrollStoredHomeColumn(benchmark::State& state) {
     platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
-    model::declareAccountClasses();
-    declareFilterClasses();
     QTemporaryDir storeDir;
-    store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm"))));
+    store::Realm::setDefaultConfiguration(
+        model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));
     const store::RealmRef realm = store::Realm::openDefault();
     PictureHost pictures;
     const model::Account account = storeSignedInAccount(*realm, kAccount, kStatuses, [&](int n) { return pictures.url(n); });

@@ -3,6 +3,8 @@
 #include "api/TwitterClient.h"
 #include "platform/LogCategories.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,14 +20,40 @@ bool isOwnScheme(const QUrl& url) {
     return scheme == QLatin1String("nuvra-auth") || scheme == QLatin1String("nuvra");
 }
 
-QList<QUrl> parseMessage(const QByteArray& message) {
+// A shortcut item travels as a line of its own, which is never a URL.
+const QByteArray kShortcutItemLine = QByteArrayLiteral("shortcut-item ");
+const QString kShortcutItemOption = QStringLiteral("--shortcut-item=");
+
+bool isShortcutItemType(const QString& type) {
+    if (type.isEmpty() || type.size() > 64)
+        return false;
+    return std::all_of(type.begin(), type.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+}
+
+QList<QUrl> parseUrls(const QByteArray& message) {
     QList<QUrl> urls;
     for (const QByteArray& line : message.split('\n')) {
+        if (line.startsWith(kShortcutItemLine))
+            continue;
         const QUrl url(QString::fromUtf8(line.trimmed()), QUrl::StrictMode);
         if (url.isValid() && isOwnScheme(url))
             urls.append(url);
     }
     return urls;
+}
+
+QStringList parseShortcutItems(const QByteArray& message) {
+    QStringList types;
+    for (const QByteArray& line : message.split('\n')) {
+        if (!line.startsWith(kShortcutItemLine))
+            continue;
+        const QString type = QString::fromUtf8(line.mid(kShortcutItemLine.size()).trimmed());
+        if (isShortcutItemType(type))
+            types.append(type);
+    }
+    return types;
 }
 
 } // namespace
@@ -52,7 +80,24 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments) {
     return urls;
 }
 
+QStringList SingleInstance::shortcutItemsFromArguments(const QStringList& arguments) {
+    QStringList types;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(kShortcutItemOption))
+            continue;
+        const QString type = arguments[i].mid(kShortcutItemOption.size());
+        if (isShortcutItemType(type))
+            types.append(type);
+    }
+    return types;
+}
+
 bool SingleInstance::forwardToRunningInstance(const QString& serverName, const QList<QUrl>& urls, int timeoutMs) {
+    return forwardToRunningInstance(serverName, urls, {}, timeoutMs);
+}
+
+bool SingleInstance::forwardToRunningInstance(const QString& serverName, const QList<QUrl>& urls,
+                                              const QStringList& shortcutItems, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
@@ -60,6 +105,9 @@ bool SingleInstance::forwardToRunningInstance(const QString& serverName, const Q
     QByteArray message;
     for (const QUrl& url : urls)
         message += url.toString(QUrl::FullyEncoded).toUtf8() + '\n';
+    for (const QString& type : shortcutItems)
+        if (isShortcutItemType(type))
+            message += kShortcutItemLine + type.toUtf8() + '\n';
     message += '\n';
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
@@ -96,7 +144,9 @@ void SingleInstance::acceptConnection() {
             if (socket->property("delivered").toBool())
                 return;
             socket->setProperty("delivered", true);
-            emit urlsReceived(parseMessage(*buffer));
+            emit urlsReceived(parseUrls(*buffer));
+            if (const QStringList types = parseShortcutItems(*buffer); !types.isEmpty())
+                emit shortcutItemsReceived(types);
         };
         connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, deliver] {
             *buffer += socket->readAll();

@@ -3,18 +3,18 @@
 #include "app/AccountDelegate.h"
 #include "model/Account.h"
 
-#include <QPointer>
+#include <functional>
 
-class QMenu;
 class QWidget;
 
 namespace nuvra::layout {
 
-// The account chooser a sidebar's account header or avatar opens, anchored under the clicked view:
-// the stored accounts (choosing one switches to it), "Add Account" and a "Remove Account" menu.
-// Each choice asks the delegate that `delegateOf` gives at that moment, and does nothing when the
-// sidebar is gone or has none. Returns the open menu, which deletes itself when closed.
-QMenu* showAccountSelector(QWidget* anchor, const model::Account& current,
-                           std::function<AccountDelegate*()> delegateOf);
+// The account selector a sidebar's account header or avatar opens, anchored under the clicked
+// view: every stored account (choosing one switches to it, its remove button removes it) and "Add
+// account". Each choice asks the delegate that `delegateOf` gives at that moment, and does nothing
+// when the sidebar is gone or has none. Returns the open popover (nullptr when the application has
+// installed no selector), which deletes itself when closed. `current` is not marked in the list.
+QWidget* showAccountSelector(QWidget* anchor, const model::Account& current,
+                             std::function<AccountDelegate*()> delegateOf);
 
 }  // namespace nuvra::layout

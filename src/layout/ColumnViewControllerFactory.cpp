@@ -2,6 +2,7 @@
 
 #include "layout/PlaceholderScreen.h"
 #include "timelines/ui/TimelineView.h"
+#include "timelines/ui/TwitterListView.h"
 
 namespace nuvra::layout {
 
@@ -28,8 +29,13 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     using Kind = model::ColumnType::Kind;
     using timelines::ui::TimelineKind;
     switch (columnType.kind()) {
-    case Kind::list:
-        return timeline(host, account, TimelineKind::list(columnType.list()), column, QObject::tr("No tweets"));
+    case Kind::list: {
+        auto* view = new timelines::ui::TwitterListView(account, columnType.list(), column, host.docked(),
+                                                        QObject::tr("No tweets"));
+        view->setDelegate(&host);
+        view->setListDelegate(&host);
+        return view;
+    }
     case Kind::savedSearch:
         return timeline(host, account, TimelineKind::savedSearch(columnType.savedSearch()), column,
                         QObject::tr("No tweets"));

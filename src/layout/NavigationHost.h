@@ -10,6 +10,7 @@
 #include "status/StatusAction.h"
 #include "status/StatusLink.h"
 #include "timelines/ui/TimelineViewDelegate.h"
+#include "timelines/ui/TwitterListViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -36,7 +37,7 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // composer and large media (the defaults present them over the container).
 //
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
-class NavigationHost : public timelines::ui::TimelineViewDelegate {
+class NavigationHost : public timelines::ui::TimelineViewDelegate, public timelines::ui::TwitterListViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -108,6 +109,9 @@ public:
     void addBookmark(const model::Status& status);
     void blockUser(const QString& userId, const QString& screenName);
     void exportFile(const QString& path);
+
+    // ---- TwitterListViewDelegate
+    void showMembers(timelines::ui::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
 
     // ---- TimelineViewDelegate
     void didTapAvatar(timelines::ui::TimelineView*) override { showMenu(); }

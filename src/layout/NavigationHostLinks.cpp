@@ -27,6 +27,8 @@ QUrl webPage(const QString& path) { return QUrl(ApiSettings::current().webBase.t
 QMenu* newMenu(QWidget* parent, const QString& title) {
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A menu is a window of its own: it takes the themed colours of the column it opens over.
+    menu->setAttribute(Qt::WA_WindowPropagation);
     menu->setTitle(title);
     if (!title.isEmpty())
         menu->addSection(title);

@@ -30,6 +30,8 @@ QUrl webPage(const QString& path) { return QUrl(ApiSettings::current().webBase.t
 QAction* addAction(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> effect,
                    bool destructive = false) {
     QAction* action = menu->addAction(platform::Icons::icon(symbol), title);
+    // Kept so that a themed screen can draw the symbol again in its own text colour.
+    action->setProperty("symbol", symbol);
     if (destructive)
         action->setProperty("destructive", true);
     QObject::connect(action, &QAction::triggered, menu, std::move(effect));
@@ -39,6 +41,7 @@ QAction* addAction(QMenu* menu, const QString& title, const QString& symbol, std
 QMenu* newMenu(QWidget* parent, const QString& title) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("contextMenu"));
+    menu->setAttribute(Qt::WA_WindowPropagation);
     menu->setTitle(title);
     if (!title.isEmpty())
         menu->addSection(title);

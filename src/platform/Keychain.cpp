@@ -4,6 +4,7 @@
 #include "platform/MemoryKeychainBackend.h"
 #include "platform/SecretServiceKeychainBackend.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <optional>
 
@@ -57,8 +58,14 @@ void Keychain::remove(const KeychainKey& key, const DispatchQueue& queue, Done d
     backend()->remove(key, deliverOn(queue, std::move(done)));
 }
 
-KeychainResult Keychain::waitFor(const std::function<void(KeychainBackend::Done)>& start,
+void Keychain::prepare(const DispatchQueue& queue, Done done) const {
+    backend()->prepare(deliverOn(queue, std::move(done)));
+}
+
+KeychainResult Keychain::waitFor(const KeychainBackend& backend, const std::function<void(KeychainBackend::Done)>& start,
                                  std::chrono::milliseconds limit) {
+    // How often an open prompt is looked at while waiting.
+    constexpr std::chrono::milliseconds promptPoll{50};
     // Shared with the completion, which may arrive after we gave up waiting.
     struct Slot {
         std::mutex mutex;
@@ -73,27 +80,39 @@ KeychainResult Keychain::waitFor(const std::function<void(KeychainBackend::Done)
         }
         slot->ready.notify_all();
     });
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(slot->mutex);
-    if (!slot->ready.wait_for(lock, limit, [&] { return slot->result.has_value(); })) {
-        qCWarning(lcPlatform) << "keychain did not answer within" << limit.count() << "ms";
-        return KeychainResult{KeychainResult::Status::Unavailable, {}, QStringLiteral("keychain timed out")};
+    Clock::time_point deadline = Clock::now() + limit;
+    while (!slot->result) {
+        slot->ready.wait_until(lock, std::min(deadline, Clock::now() + promptPoll),
+                               [&] { return slot->result.has_value(); });
+        if (slot->result)
+            break;
+        if (backend.promptOpen()) {
+            deadline = Clock::now() + limit;
+            continue;
+        }
+        if (Clock::now() >= deadline) {
+            qCWarning(lcPlatform) << "keychain did not answer within" << limit.count() << "ms";
+            return KeychainResult{KeychainResult::Status::Unavailable, {}, QStringLiteral("keychain timed out")};
+        }
     }
     return std::move(*slot->result);
 }
 
 KeychainResult Keychain::readNow(const KeychainKey& key, std::chrono::milliseconds limit) const {
     auto b = backend();
-    return waitFor([&](KeychainBackend::Done done) { b->read(key, std::move(done)); }, limit);
+    return waitFor(*b, [&](KeychainBackend::Done done) { b->read(key, std::move(done)); }, limit);
 }
 
 KeychainResult Keychain::writeNow(const KeychainKey& key, const QByteArray& secret, std::chrono::milliseconds limit) const {
     auto b = backend();
-    return waitFor([&](KeychainBackend::Done done) { b->write(key, secret, std::move(done)); }, limit);
+    return waitFor(*b, [&](KeychainBackend::Done done) { b->write(key, secret, std::move(done)); }, limit);
 }
 
 KeychainResult Keychain::removeNow(const KeychainKey& key, std::chrono::milliseconds limit) const {
     auto b = backend();
-    return waitFor([&](KeychainBackend::Done done) { b->remove(key, std::move(done)); }, limit);
+    return waitFor(*b, [&](KeychainBackend::Done done) { b->remove(key, std::move(done)); }, limit);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/SecretServiceKeychainBackend.h"
 
+#include "platform/KeyringPreparation.h"
+
 #include <QThread>
 
 #include <qt6keychain/keychain.h>
@@ -25,7 +27,7 @@ KeychainResult resultOf(const QKeychain::Job& job) {
 }
 
 template <typename JobType>
-JobType* prepare(JobType* job, const KeychainKey& key, KeychainBackend::Done done) {
+JobType* prepareJob(JobType* job, const KeychainKey& key, KeychainBackend::Done done) {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key.account);
@@ -45,6 +47,8 @@ class KeychainWorker {
 public:
     KeychainWorker() : m_context(new QObject) {
         m_thread.setObjectName(QStringLiteral("keychain"));
+        m_preparation = new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::defaultService, m_context);
+        m_promptOpen = m_preparation->promptFlag();
         m_context->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
         m_thread.start();
@@ -58,10 +62,17 @@ public:
         }
     }
     void run(std::function<void()> work) { QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection); }
+    // Gets the keyring ready, then runs `then` with the outcome, on the worker thread.
+    void prepareThen(KeyringPreparation::Done then) {
+        run([this, then = std::move(then)] { m_preparation->run(then); });
+    }
+    bool promptOpen() const { return m_promptOpen->load(); }
 
 private:
     QThread m_thread;
     QObject* m_context; // lives on m_thread; deleted when it finishes
+    KeyringPreparation* m_preparation; // a child of m_context
+    std::shared_ptr<const std::atomic<bool>> m_promptOpen;
 };
 
 KeychainWorker& worker() {
@@ -75,26 +86,37 @@ SecretServiceKeychainBackend::SecretServiceKeychainBackend() { worker(); }
 
 SecretServiceKeychainBackend::~SecretServiceKeychainBackend() = default;
 
-void SecretServiceKeychainBackend::onWorker(std::function<void()> work) { worker().run(std::move(work)); }
+void SecretServiceKeychainBackend::onReadyKeyring(Done done, std::function<void(Done)> job) {
+    worker().prepareThen([done = std::move(done), job = std::move(job)](KeychainResult ready) {
+        if (ready.ok())
+            job(done);
+        else
+            done(std::move(ready));
+    });
+}
 
 void SecretServiceKeychainBackend::read(const KeychainKey& key, Done done) {
-    onWorker([key, done = std::move(done)] {
-        prepare(new QKeychain::ReadPasswordJob(key.service), key, done)->start();
+    onReadyKeyring(std::move(done), [key](Done finished) {
+        prepareJob(new QKeychain::ReadPasswordJob(key.service), key, std::move(finished))->start();
     });
 }
 
 void SecretServiceKeychainBackend::write(const KeychainKey& key, const QByteArray& secret, Done done) {
-    onWorker([key, secret, done = std::move(done)] {
-        auto* job = prepare(new QKeychain::WritePasswordJob(key.service), key, done);
+    onReadyKeyring(std::move(done), [key, secret](Done finished) {
+        auto* job = prepareJob(new QKeychain::WritePasswordJob(key.service), key, std::move(finished));
         job->setBinaryData(secret);
         job->start();
     });
 }
 
 void SecretServiceKeychainBackend::remove(const KeychainKey& key, Done done) {
-    onWorker([key, done = std::move(done)] {
-        prepare(new QKeychain::DeletePasswordJob(key.service), key, done)->start();
+    onReadyKeyring(std::move(done), [key](Done finished) {
+        prepareJob(new QKeychain::DeletePasswordJob(key.service), key, std::move(finished))->start();
     });
 }
+
+void SecretServiceKeychainBackend::prepare(Done done) { worker().prepareThen(std::move(done)); }
+
+bool SecretServiceKeychainBackend::promptOpen() const { return worker().promptOpen(); }
 
 } // namespace platform

@@ -68,3 +68,29 @@ TEST(SingleInstance, TakesOverASocketLeftBehind) {
     EXPECT_TRUE(instance.listen());
     EXPECT_TRUE(SingleInstance::forwardToRunningInstance(name, {}));
 }
+
+// The desktop entry's actions start the program with "--shortcut-item=TYPE"; only plain names pass,
+// and a second launch hands them over after its URLs.
+TEST(SingleInstance, ShortcutItemsComeFromTheArgumentsAndReachTheRunningInstance) {
+    const QStringList arguments{QStringLiteral("Nuvra"),
+                                QStringLiteral("--shortcut-item=TweetAction"),
+                                QStringLiteral("--shortcut-item="),
+                                QStringLiteral("--shortcut-item=../../etc"),
+                                QStringLiteral("--shortcut-item=Search Action"),
+                                QStringLiteral("nuvra://switch-account/12"),
+                                QStringLiteral("--shortcut-item=SearchAction")};
+    const QStringList types = SingleInstance::shortcutItemsFromArguments(arguments);
+    EXPECT_EQ(types, (QStringList{QStringLiteral("TweetAction"), QStringLiteral("SearchAction")}));
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy urls(&running, &SingleInstance::urlsReceived);
+    QSignalSpy shortcuts(&running, &SingleInstance::shortcutItemsReceived);
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(name, SingleInstance::urlsFromArguments(arguments), types));
+    ASSERT_TRUE(waitFor([&] { return shortcuts.count() == 1; }));
+    ASSERT_EQ(urls.count(), 1);
+    EXPECT_EQ(urls.first().first().value<QList<QUrl>>(), QList<QUrl>{QUrl(QStringLiteral("nuvra://switch-account/12"))});
+    EXPECT_EQ(shortcuts.first().first().toStringList(), types);
+}

@@ -80,7 +80,7 @@ TEST_F(ScenesTest, LaunchRunsItsStepsInOrder) {
     EXPECT_TRUE(UsageReporting::isStarted());
     EXPECT_EQ(UsageReporting::startedServices(),
               (QList<UsageReporting::Service>{UsageReporting::Service::analytics, UsageReporting::Service::crashes}));
-    EXPECT_EQ(shortcuts, (QList<ShortcutItem>{{"SearchAction", "Search"}, {"TweetAction", "New Tweet"}}));
+    EXPECT_EQ(shortcuts, (QList<ShortcutItem>{{"SearchAction", "Search", {}}, {"TweetAction", "New Tweet", {}}}));
     EXPECT_TRUE(QFile::exists(storePath()));
     EXPECT_EQ(model::openStore()->schemaVersion(), model::StoreConfiguration::schemaVersion);
 }

@@ -210,7 +210,7 @@ QStringList titles(QMenu* menu) {
     return out;
 }
 
-TEST_F(HostTest, DISABLED_LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
+TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     QStringList successes;
     const platform::NotificationToken observation = platform::NotificationCenter::defaultCenter().addObserver(
         model::EventObserver::successNotification, [&](const platform::Notification& n) {
@@ -218,7 +218,7 @@ TEST_F(HostTest, DISABLED_LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
         });
     struct Case {
         const char* link;
-        QStringList titles; // empty: no sheet
+        QStringList titles; // the sheet's title, then its actions; empty: no sheet
     };
     const Case cases[] = {
         {"user://12/anna", {"@anna", "Tweet", "Share", "View on Twitter", "Mute", "Cancel"}},
@@ -236,7 +236,9 @@ TEST_F(HostTest, DISABLED_LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
             continue;
         }
         ASSERT_TRUE(menu) << c.link;
-        EXPECT_EQ(titles(menu), c.titles) << c.link;
+        // The title heads the sheet as a section, not as an action.
+        EXPECT_EQ(menu->title(), c.titles.first()) << c.link;
+        EXPECT_EQ(titles(menu), c.titles.mid(1)) << c.link;
         if (QString::fromLatin1(c.link).startsWith(QLatin1String("https"))) {
             for (int i = 0; i < 2; ++i) {
                 for (QAction* action : menu->actions())

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace platform;
 using namespace std::chrono_literals;
 using Status = KeychainResult::Status;
@@ -115,6 +118,57 @@ TEST(Keychain, WaitsAreBoundedAndALateAnswerIsHarmless) {
     EXPECT_EQ(keychain.writeNow({QStringLiteral("s"), QStringLiteral("a")}, "x", 20ms).status, Status::Unavailable);
     for (auto& done : backend->m_kept) // the answers come after the caller gave up
         done(KeychainResult{Status::Ok, "late", {}});
+}
+
+namespace {
+// A backend whose answer waits on a question to the user: the prompt stays open for `promptFor`,
+// and the answer (when there is one) comes right after it closes.
+class PromptingBackend final : public KeychainBackend {
+public:
+    PromptingBackend(std::chrono::milliseconds promptFor, bool answers) : m_promptFor(promptFor), m_answers(answers) {}
+    ~PromptingBackend() override {
+        if (m_user.joinable())
+            m_user.join();
+    }
+    void read(const KeychainKey&, Done done) override { ask(std::move(done)); }
+    void write(const KeychainKey&, const QByteArray&, Done done) override { ask(std::move(done)); }
+    void remove(const KeychainKey&, Done done) override { ask(std::move(done)); }
+    bool promptOpen() const override { return m_open.load(); }
+
+private:
+    void ask(Done done) {
+        m_open = true;
+        m_user = std::thread([this, done = std::move(done)] {
+            std::this_thread::sleep_for(m_promptFor);
+            m_open = false;
+            if (m_answers)
+                done(KeychainResult{Status::Ok, "typed", {}});
+            else
+                m_kept = done;
+        });
+    }
+    std::chrono::milliseconds m_promptFor;
+    bool m_answers;
+    std::atomic<bool> m_open{false};
+    std::thread m_user;
+    Done m_kept;
+};
+} // namespace
+
+// The user may take far longer than the limit to type a new keyring's password: the wait lasts
+// while the prompt is open, and the limit counts again only once it has closed.
+TEST(Keychain, AWaitOutlastsAnOpenPromptButNotASilenceAfterIt) {
+    struct Case {
+        const char* name;
+        bool answers;
+        Status expected;
+    };
+    for (const Case& c : {Case{"answered after the prompt", true, Status::Ok},
+                          Case{"silent after the prompt", false, Status::Unavailable}}) {
+        Keychain keychain(std::make_shared<PromptingBackend>(300ms, c.answers));
+        const KeychainResult result = keychain.writeNow({QStringLiteral("s"), QStringLiteral("a")}, "x", 30ms);
+        EXPECT_EQ(result.status, c.expected) << c.name;
+    }
 }
 
 TEST(Keychain, TheBackendIsChosenBySetting) {

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QSpontaneKeyEvent>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +34,7 @@ protected:
     NavigationStack stack;
 };
 
-TEST_F(Stack, DISABLED_PushAndPopShowTheTopScreenTitleAndBackButton) {
+TEST_F(Stack, PushAndPopShowTheTopScreenTitleAndBackButton) {
     qputenv("NUVRA_REDUCED_MOTION", "1");
     QWidget* root = screen(QStringLiteral("Timeline"), QString());
     stack.push(root);
@@ -84,6 +87,91 @@ TEST_F(Stack, PushSlidesUnlessMotionIsReduced) {
     stack.pop();
     EXPECT_FALSE(stack.isTransitioning());
     EXPECT_EQ(stack.titleLabel()->text(), QStringLiteral("Root"));
+}
+
+// A touchpad scroll as the window system delivers it: to the widget under the pointer, handed
+// up to the parents while nobody takes it.
+void touchpadScroll(QWidget* under, QPoint delta, Qt::ScrollPhase phase) {
+    const QPoint at = under->rect().center();
+    QWheelEvent event(at, under->mapToGlobal(at), delta, delta, Qt::NoButton, Qt::NoModifier, phase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(under, &event);
+}
+
+TEST_F(Stack, TheBackSwipePopsPastAThirdOfTheWidthAndPutsTheScreenBackOtherwise) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    static QPointingDevice* touchScreen = QTest::createTouchDevice();
+    struct Case {
+        const char* name;
+        bool touch;
+        int fromX;       // touch: where the finger lands
+        QList<QPoint> moves; // touch: finger positions relative to the start; touchpad: deltas
+        bool pops;
+    };
+    const Case cases[] = {
+        {"touch from the edge, most of the way", true, 4, {{60, 0}, {200, 6}}, true},
+        {"touch from the edge, a little", true, 4, {{40, 0}, {90, 0}}, false},
+        {"touch away from the edge", true, 120, {{200, 0}}, false},
+        {"touchpad towards the right", false, 0, {{30, 2}, {60, 0}, {60, -3}}, true},
+        {"touchpad, a short way", false, 0, {{30, 0}, {40, 0}}, false},
+        {"touchpad, up and down", false, 0, {{2, 40}, {0, 80}}, false},
+        {"touchpad towards the left", false, 0, {{-60, 0}, {-120, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack.setRoot(screen(QStringLiteral("Timeline")));
+        QPointer<QWidget> detail = screen(QStringLiteral("Tweet"));
+        auto* content = new QLabel(QStringLiteral("text"), detail);
+        content->resize(300, 300);
+        stack.push(detail);
+        const int y = stack.contentArea()->y() + 200;
+        if (c.touch) {
+            const QPoint start(c.fromX, y);
+            QTest::touchEvent(&stack, touchScreen).press(0, start);
+            for (const QPoint& move : c.moves)
+                QTest::touchEvent(&stack, touchScreen).move(0, start + move);
+            if (c.fromX <= NavigationStack::edgeSwipeWidth && !c.pops) {
+                EXPECT_TRUE(stack.isBackSwiping());
+            }
+            QTest::touchEvent(&stack, touchScreen).release(0, start + c.moves.last());
+        } else {
+            touchpadScroll(content, c.moves.first(), Qt::ScrollBegin);
+            for (const QPoint& delta : c.moves.mid(1))
+                touchpadScroll(content, delta, Qt::ScrollUpdate);
+            touchpadScroll(content, QPoint(), Qt::ScrollEnd);
+        }
+        EXPECT_FALSE(stack.isBackSwiping());
+        EXPECT_EQ(stack.count(), c.pops ? 1 : 2);
+        EXPECT_EQ(stack.titleLabel()->text(), c.pops ? QStringLiteral("Timeline") : QStringLiteral("Tweet"));
+        if (!c.pops) {
+            EXPECT_EQ(detail->geometry(), stack.contentArea()->rect()) << "put back in place";
+            EXPECT_TRUE(stack.rootScreen()->isHidden());
+        }
+    }
+}
+
+TEST_F(Stack, NoBackSwipeWithOneScreenOrWhenTheScreenTurnsItOff) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    stack.push(screen(QStringLiteral("Timeline")));
+    touchpadScroll(stack.topScreen(), {80, 0}, Qt::ScrollBegin);
+    EXPECT_FALSE(stack.isBackSwiping()) << "nothing to go back to";
+    touchpadScroll(stack.topScreen(), {0, 0}, Qt::ScrollEnd);
+    stack.push(screen(QStringLiteral("Tweet")));
+    stack.setBackSwipeEnabled(false);
+    touchpadScroll(stack.topScreen(), {80, 0}, Qt::ScrollBegin);
+    touchpadScroll(stack.topScreen(), {200, 0}, Qt::ScrollUpdate);
+    touchpadScroll(stack.topScreen(), {0, 0}, Qt::ScrollEnd);
+    EXPECT_EQ(stack.count(), 2);
+    stack.setBackSwipeEnabled(true);
+    // A touchpad that sends no phases: the swipe ends when the events stop.
+    touchpadScroll(stack.topScreen(), {100, 0}, Qt::NoScrollPhase);
+    touchpadScroll(stack.topScreen(), {100, 0}, Qt::NoScrollPhase);
+    EXPECT_TRUE(stack.isBackSwiping());
+    QDeadlineTimer deadline(2000);
+    while (stack.count() != 1 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_FALSE(stack.isBackSwiping());
 }
 
 TEST_F(Stack, TheBannerRestsBehindTheBarAndShowsBelowIt) {

@@ -1,9 +1,12 @@
 #include "ColumnFixture.h"
 
 #include "model/EventObserver.h"
+#include "timelines/ui/TwitterListView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QSpontaneKeyEvent>
 #include <QToolButton>
 
 using namespace columntest;
@@ -231,7 +234,7 @@ TEST_F(ColumnTest, TheSearchFieldFiltersByTheTrimmedTextAndClearingBringsTheColu
 
 // ---- like and retweet ------------------------------------------------------------------------------
 
-TEST_F(ColumnTest, DISABLED_LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithTheBanner) {
+TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithTheBanner) {
     TimelineView* view = showColumn();
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
     QStringList errors;
@@ -245,49 +248,187 @@ TEST_F(ColumnTest, DISABLED_LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMark
     };
     const Case cases[] = {{status::StatusAction::like, QStringLiteral("/1.1/favorites/create.json")},
                           {status::StatusAction::retweet, QStringLiteral("/1.1/statuses/retweet/%1.json")}};
+    // The marks a row shows: those of the status a retweet carries.
+    const auto marked = [&](int row, bool like) {
+        model::Status shown = view->controller()->statusAt(row);
+        if (!shown.retweetedStatus().isNull())
+            shown = shown.retweetedStatus();
+        return like ? shown.likedByMe() : shown.retweetedByMe();
+    };
     int row = 0;
     for (const Case& c : cases) {
         const bool like = c.action == status::StatusAction::like;
         // Success: the mark flips before the answer, and the store follows the answer.
-        while (row < view->controller()->count() &&
-               (like ? view->controller()->statusAt(row).likedByMe() : view->controller()->statusAt(row).retweetedByMe()))
+        while (row < view->controller()->count() && marked(row, like))
             ++row;
         status::StatusTableViewCell* cell = cellAt(view, row);
         ASSERT_TRUE(cell);
         const QString id = view->controller()->statusAt(row).id();
         status::ToggleButton* button = like ? cell->likeButton() : cell->retweetButton();
-        QTest::mouseClick(button, Qt::LeftButton);
+        // The press lands on the icon, as the pointer's would.
+        QTest::mouseClick(button->button(), Qt::LeftButton);
         EXPECT_TRUE(button->isActive());
-        ASSERT_TRUE(waitFor([&] {
-            const model::Status stored = view->controller()->statusAt(*view->controller()->row(id));
-            return like ? stored.likedByMe() : stored.retweetedByMe();
-        }));
+        ASSERT_TRUE(waitFor([&] { return marked(*view->controller()->row(id), like); }));
         EXPECT_TRUE(button->isActive());
 
         // Failure: marked at once, then put back, with the error banner. The row is one not yet
         // marked, so the request goes to the route that fails.
         ++row;
-        while (row < view->controller()->count() &&
-               (like ? view->controller()->statusAt(row).likedByMe() : view->controller()->statusAt(row).retweetedByMe()))
+        while (row < view->controller()->count() && marked(row, like))
             ++row;
         cell = cellAt(view, row);
         ASSERT_TRUE(cell);
         const QString failingId = view->controller()->statusAt(row).id();
-        ASSERT_TRUE(service->setFault(c.route.arg(failingId), 500));
+        const model::Status failing = view->controller()->statusAt(row);
+        const QString requestedId = failing.retweetedStatus().isNull() ? failingId : failing.retweetedStatus().id();
+        ASSERT_TRUE(service->setFault(c.route.arg(requestedId), 500));
         button = like ? cell->likeButton() : cell->retweetButton();
         const bool was = button->isActive();
         errors.clear();
-        QTest::mouseClick(button, Qt::LeftButton);
-        settle(20);
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        // At once: the local service answers with the fault within milliseconds.
         EXPECT_EQ(button->isActive(), !was);
         ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
         settle(20);
         EXPECT_EQ(button->isActive(), was);
-        const model::Status stored = view->controller()->statusAt(*view->controller()->row(failingId));
-        EXPECT_EQ(like ? stored.likedByMe() : stored.retweetedByMe(), was);
+        EXPECT_EQ(marked(*view->controller()->row(failingId), like), was);
         ASSERT_TRUE(service->clearFaults());
         ++row;
     }
 }
 
 } // namespace
+
+// ---- the list column ---------------------------------------------------------------------------------
+
+namespace {
+
+struct MembersRecorder : timelines::ui::TwitterListViewDelegate {
+    void showMembers(timelines::ui::TwitterListView*, const model::TwitterList& list) override { asked.append(list.id()); }
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
+    struct Case {
+        const char* listId;
+        const char* ownerId;
+        bool following;
+        QStringList titles;
+    };
+    // The sample's lists: the first is the demo account's own, the fourth another's it follows.
+    const Case cases[] = {
+        {"1600000000000000001", "1000000001", false, {"Hide Retweets", "Members", "Edit", "Cancel"}},
+        {"1600000000000000004", "1000000002", true, {"Hide Retweets", "Members", "Unfollow", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listId);
+        model::TwitterList list = model::TwitterList::make();
+        ASSERT_FALSE(realm().safeWrite([&] {
+            model::User owner = model::User::make();
+            owner.setId(QString::fromLatin1(c.ownerId));
+            list.setId(QString::fromLatin1(c.listId));
+            list.setName(QStringLiteral("A list"));
+            list.setUser(owner);
+            list.setFollowing(c.following);
+            realm().add(list.object(), store::UpdatePolicy::Modified);
+        }));
+        MembersRecorder members;
+        delete stack_;
+        stack_ = new platform::NavigationStack;
+        stack_->resize(420, 800);
+        auto* view = new timelines::ui::TwitterListView(account_, list, std::nullopt, true, QStringLiteral("No tweets"));
+        view->setListDelegate(&members);
+        stack_->push(view, false);
+        stack_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
+
+        QMenu* menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(titles(menu), c.titles);
+        choose(menu, QStringLiteral("Members"));
+        EXPECT_EQ(members.asked, QStringList{QString::fromLatin1(c.listId)});
+
+        menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        if (c.titles.contains(QStringLiteral("Edit"))) {
+            choose(menu, QStringLiteral("Edit"));
+            ASSERT_TRUE(waitFor([&] { return view->findChild<QDialog*>(QStringLiteral("EditListViewController")); }));
+            EXPECT_TRUE(view->findChild<QDialog*>(QStringLiteral("EditListViewController"))->isVisible());
+            continue;
+        }
+        choose(menu, QStringLiteral("Unfollow"));
+        ASSERT_TRUE(waitFor([&] { return !view->list().following(); }));
+        const QList<QUrlQuery> sent = requestsTo(QStringLiteral("/1.1/lists/subscribers/destroy.json"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].queryItemValue(QStringLiteral("list_id")), QString::fromLatin1(c.listId));
+        menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(titles(menu).contains(QStringLiteral("Follow")));
+        menu->close();
+    }
+}
+
+// ---- pull to refresh --------------------------------------------------------------------------------
+
+namespace {
+
+// A touchpad scroll as the window system delivers it (positive y: the fingers pull the rows down).
+void touchpadScroll(QWidget* under, QPoint delta, Qt::ScrollPhase phase) {
+    const QPoint at = under->rect().center();
+    QWheelEvent event(at, under->mapToGlobal(at), delta, delta * 2, Qt::NoButton, Qt::NoModifier, phase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(under, &event);
+}
+
+void pull(QWidget* viewport, const QList<int>& steps) {
+    touchpadScroll(viewport, {0, steps.first()}, Qt::ScrollBegin);
+    for (const int step : steps.mid(1))
+        touchpadScroll(viewport, {0, step}, Qt::ScrollUpdate);
+}
+
+} // namespace
+
+TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
+    storeOlder(fixtureStatuses(60));
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    auto* control = new platform::RefreshControl;
+    view->setRefreshControl(control);
+    QWidget* viewport = view->tableView()->viewport();
+    // Long since refreshed, so a refresh fetches.
+    ASSERT_FALSE(realm().safeWrite([&] { home().setLastUpdate(clock_.now().addSecs(-3600)); }));
+    service->clearRequests();
+
+    // Away from the top the same scroll only moves the rows.
+    wheel(view, -10);
+    const int scrolled = view->tableView()->contentOffset();
+    ASSERT_GT(scrolled, 200);
+    pull(viewport, {30, 40});
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    EXPECT_LT(view->tableView()->contentOffset(), scrolled);
+    EXPECT_FALSE(control->isRefreshing());
+
+    // At the top: short of the trigger it springs back; past it the control turns, and the column
+    // fetches when the fingers let go.
+    view->tableView()->scrollToTop();
+    pull(viewport, {20, 20});
+    EXPECT_TRUE(control->isVisible());
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    EXPECT_FALSE(control->isRefreshing());
+    EXPECT_FALSE(control->isVisible());
+    pull(viewport, {30, 40});
+    EXPECT_TRUE(control->isRefreshing());
+    EXPECT_TRUE(control->isDragging());
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
+    settle(50);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the rows are held";
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
+    EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    EXPECT_FALSE(control->isVisible());
+}
+
+

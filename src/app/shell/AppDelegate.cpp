@@ -35,8 +35,8 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     model::AppGroupExport::exportListsToAppGroup();
 
     steps_ << QStringLiteral("shortcuts");
-    shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search")},
-                      {QStringLiteral("TweetAction"), QStringLiteral("New Tweet")}};
+    shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search"), {}},
+                      {QStringLiteral("TweetAction"), QStringLiteral("New Tweet"), {}}};
     return true;
 }
 

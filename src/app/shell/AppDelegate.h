@@ -5,13 +5,17 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace nuvra::shell {
 
-// A desktop shortcut entry the launch registers.
+// A shortcut item: a quick action offered outside the windows. On the desktop the launch's items
+// are the desktop entry's actions (data/nuvra.desktop), which start the program with
+// "--shortcut-item=TYPE"; the running instance hands the chosen item to its key main window.
 struct ShortcutItem {
-    QString type;   // "SearchAction", "TweetAction"
+    QString type;   // "SearchAction", "TweetAction", "SwitchAccountAction"
     QString title;  // "Search", "New Tweet"
+    QVariantMap userInfo;
     bool operator==(const ShortcutItem&) const = default;
 };
 

@@ -1,5 +1,9 @@
 #include "app/shell/MainSceneDelegate.h"
 
+#include "app/SceneOpeners.h"
+#include "app/SystemAppearance.h"
+#include "app/Theme.h"
+#include "app/ThemeSettings.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainContent.h"
 #include "app/shell/ResolveAccount.h"
@@ -7,8 +11,10 @@
 #include "model/AccountRemoval.h"
 #include "model/AppGroupExport.h"
 #include "model/ColumnType.h"
+#include "model/DataTrim.h"
 #include "model/EventObserver.h"
 #include "model/StoreAccess.h"
+#include "platform/CloudKeyValueStore.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -17,6 +23,8 @@
 #include "platform/UserDefaults.h"
 #include "timelines/TimelineUpdaters.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -44,7 +52,11 @@ QString lastPathComponent(const QUrl& url) {
 
 }  // namespace
 
-MainSceneDelegate::MainSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
+MainSceneDelegate::MainSceneDelegate(QObject* parent)
+    : SceneDelegate(parent), foreground_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                     [this](Qt::ApplicationState state) { applicationStateChanged(state); });
+}
 
 MainSceneDelegate::~MainSceneDelegate() = default;
 
@@ -63,8 +75,70 @@ void MainSceneDelegate::connect(const std::optional<UserActivity>& activity) {
         show(account);
     else
         showSignIn();
+    window->installEventFilter(this);
     window->show();
     window->activateWindow();
+}
+
+bool MainSceneDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowActivate)
+        sceneDidBecomeActive();
+    return SceneDelegate::eventFilter(watched, event);
+}
+
+void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
+    // A desktop application is in the foreground while one of its windows is active.
+    const bool foreground = state == Qt::ApplicationActive;
+    if (foreground == foreground_)
+        return;
+    foreground_ = foreground;
+    if (foreground)
+        sceneWillEnterForeground();
+    else
+        sceneDidEnterBackground();
+}
+
+void MainSceneDelegate::sceneWillEnterForeground() {
+    platform::CloudKeyValueStore::defaultStore().synchronize();
+    if (!ThemeSettings::useSystemTintMode() || !window_ || accountId_.isEmpty() || showsSignIn())
+        return;
+    const InterfaceStyle style = interfaceStyleOf(window_->rootViewController());
+    if (style != InterfaceStyle::Unspecified)
+        Theme::apply(style);
+}
+
+void MainSceneDelegate::sceneDidEnterBackground() { model::DataTrim::scheduleDataTrim(); }
+
+void MainSceneDelegate::performActionForShortcutItem(const ShortcutItem& item) {
+    shortcutItemToProcess_ = item;
+    if (window_ && window_->isActiveWindow())
+        sceneDidBecomeActive();
+}
+
+void MainSceneDelegate::sceneDidBecomeActive() {
+    if (!shortcutItemToProcess_)
+        return;
+    const ShortcutItem item = *shortcutItemToProcess_;
+    shortcutItemToProcess_.reset();
+    handleShortcutItem(item);
+}
+
+void MainSceneDelegate::handleShortcutItem(const ShortcutItem& item) {
+    if (item.type == QLatin1String("SwitchAccountAction")) {
+        const QVariant id = item.userInfo.value(QStringLiteral("id"));
+        if (id.metaType() == QMetaType::fromType<QString>())
+            switchToAccount(id.toString());
+        return;
+    }
+    const Account account = showsSignIn() ? Account() : this->account();
+    if (account.isNull())
+        return;
+    // The desktop window has no compose or search operation of its own: the new tweet opens the
+    // composer window, and search opens a search column in a window of its own.
+    if (item.type == QLatin1String("TweetAction"))
+        SceneOpeners::openComposeWindow(account);
+    else if (item.type == QLatin1String("SearchAction"))
+        SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::search));
 }
 
 std::optional<UserActivity> MainSceneDelegate::stateRestorationActivity() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AccountDelegate.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/SceneDelegate.h"
 #include "app/shell/TwitterLogin.h"
 
@@ -11,7 +12,10 @@
 namespace nuvra::shell {
 
 // One main window: sign-in while no account is shown, else the account's main content. It is the
-// window's AccountDelegate (add, switch, remove) and routes the application's URLs.
+// window's AccountDelegate (add, switch, remove) and routes the application's URLs. It follows the
+// application's state: coming to the foreground (becoming the active application) it syncs the
+// shared key-value store and re-applies the followed system appearance; going to the background it
+// schedules the data trim. A shortcut item waits for the window's next activation.
 class MainSceneDelegate : public SceneDelegate, public AccountDelegate, public TwitterLoginDelegate {
     Q_OBJECT
 public:
@@ -49,10 +53,23 @@ public:
     void openURL(const QUrl& url);
     void handle(const QUrl& url);
 
+    // A shortcut item chosen on the desktop entry: kept (replacing an earlier one) and handled when
+    // the window next becomes active.
+    void performActionForShortcutItem(const ShortcutItem& item);
+    std::optional<ShortcutItem> shortcutItemToProcess() const { return shortcutItemToProcess_; }
+    void sceneDidBecomeActive();
+    void sceneWillEnterForeground();
+    void sceneDidEnterBackground();
+
     TwitterLogin* twitterLogin() const { return twitterLogin_; }
     QMessageBox* removalAlert() const { return removalAlert_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void applicationStateChanged(Qt::ApplicationState state);
+    void handleShortcutItem(const ShortcutItem& item);
     void show(const model::Account& account);
     void showSignIn();
     void showTweet(qint64 columnTypeId, const QUrl& url);
@@ -60,6 +77,8 @@ private:
     QString accountId_;
     QPointer<TwitterLogin> twitterLogin_;
     QPointer<QMessageBox> removalAlert_;
+    std::optional<ShortcutItem> shortcutItemToProcess_;
+    bool foreground_ = false;
 };
 
 // Forgets the removed account's refresh engines and then deletes its stored data.

@@ -1,6 +1,7 @@
 #include "app/shell/ShellApplication.h"
 
 #include "app/SingleInstance.h"
+#include "app/shell/AccountSelectorViewController.h"
 #include "app/shell/AuthorizePageOpener.h"
 #include "app/shell/LayoutContent.h"
 #include "app/shell/MainSceneDelegate.h"
@@ -10,6 +11,8 @@
 #include "platform/ThreadPools.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 namespace nuvra::shell {
 
@@ -24,17 +27,38 @@ ShellApplication::~ShellApplication() {
     instance_.reset();
 }
 
-bool ShellApplication::launch(const QList<QUrl>& urls) {
+bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortcutItems) {
     instance_ = std::make_unique<SingleInstance>(serverName_);
     instance_->listen();
     QObject::connect(instance_.get(), &SingleInstance::urlsReceived, this, &ShellApplication::openUrls);
+    QObject::connect(instance_.get(), &SingleInstance::shortcutItemsReceived, this,
+                     &ShellApplication::performShortcutItems);
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
     installAuthorizePageOpener(serverName_);
+    installAccountSelector();
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
     openUrls(urls);
+    performShortcutItems(shortcutItems);
     return true;
+}
+
+void ShellApplication::performShortcutItems(const QStringList& types) {
+    MainSceneDelegate* main = sessions_ ? sessions_->keyMainScene() : nullptr;
+    if (!main)
+        return;
+    const QList<ShortcutItem> registered = appDelegate_.shortcutItems();
+    for (const QString& type : types) {
+        const auto item = std::find_if(registered.begin(), registered.end(),
+                                       [&](const ShortcutItem& candidate) { return candidate.type == type; });
+        if (item != registered.end())
+            main->performActionForShortcutItem(*item);
+    }
+    if (main->window()) {
+        main->window()->raise();
+        main->window()->activateWindow();
+    }
 }
 
 void ShellApplication::openUrls(const QList<QUrl>& urls) {
@@ -61,14 +85,15 @@ int runApplication(int argc, char** argv) {
     // The desktop starts a second copy to open a "nuvra-auth://" callback: hand the URLs to the
     // running instance and quit.
     const QList<QUrl> urls = SingleInstance::urlsFromArguments(QCoreApplication::arguments());
+    const QStringList shortcutItems = SingleInstance::shortcutItemsFromArguments(QCoreApplication::arguments());
     const QString serverName = SingleInstance::defaultServerName();
-    if (SingleInstance::forwardToRunningInstance(serverName, urls))
+    if (SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
         return 0;
 
     installLayoutContent();
     installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
-    if (!shell.launch(urls))
+    if (!shell.launch(urls, shortcutItems))
         return 1;
     const int result = app.exec();
     platform::finishPoolWork();

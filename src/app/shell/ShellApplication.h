@@ -28,10 +28,13 @@ public:
     ~ShellApplication() override;
 
     // Listens, runs the launch sequence, then opens the stored windows (or one main window) and
-    // routes the launch's own URLs. False when the launch cannot go on.
-    bool launch(const QList<QUrl>& urls = {});
+    // routes the launch's own URLs and shortcut items. False when the launch cannot go on.
+    bool launch(const QList<QUrl>& urls = {}, const QStringList& shortcutItems = {});
 
     void openUrls(const QList<QUrl>& urls);
+    // Hands shortcut items chosen on the desktop entry to the key main window, which acts on the
+    // last of them when it becomes active. Types the launch did not register are ignored.
+    void performShortcutItems(const QStringList& types);
 
     AppDelegate& appDelegate() { return appDelegate_; }
     SceneSessions& sessions() { return *sessions_; }

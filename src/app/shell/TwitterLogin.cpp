@@ -3,6 +3,8 @@
 #include "model/Column.h"
 #include "model/ColumnType.h"
 #include "model/StoreAccess.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Keychain.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "timelines/TimelineUpdaters.h"
@@ -46,6 +48,12 @@ void TwitterLogin::start() {
 }
 
 void TwitterLogin::cancel() {
+    if (waitingForKeychain_) {
+        // The exchange is over; what is left is the keyring's question, whose answer is ignored now.
+        waitingForKeychain_ = false;
+        fail(QString());
+        return;
+    }
     if (running_)
         TwitterClient::cancelSignIn();
 }
@@ -73,20 +81,22 @@ void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
         [weak, token](const JSON& user, const HTTPResponse&) {
             if (!weak)
                 return;
-            bool isNew = false;
-            QString reason;
-            const Account account = storeAccount(user, token, &isNew, &reason);
-            if (account.isNull()) {
-                weak->fail(reason);
-                return;
-            }
-            weak->running_ = false;
-            if (!weak->delegateObject_)
-                return;
-            if (isNew)
-                weak->delegate_->loginDidAddAccount(account);
-            else
-                weak->delegate_->loginDidFindExistingAccount(account);
+            // On a fresh desktop the keyring first asks the user for a new keyring's password: that
+            // question is answered before the tokens are stored, with the window still responsive.
+            weak->waitingForKeychain_ = true;
+            platform::Keychain::shared().prepare(platform::DispatchQueue::main(),
+                                                 [weak, token, user](const platform::KeychainResult& ready) {
+                                                     if (!weak || !weak->waitingForKeychain_)
+                                                         return;
+                                                     weak->waitingForKeychain_ = false;
+                                                     if (!ready.ok()) {
+                                                         weak->fail(QStringLiteral("Sign-in failed: the account "
+                                                                                   "could not be stored (%1).")
+                                                                        .arg(ready.errorText));
+                                                         return;
+                                                     }
+                                                     weak->finishSignIn(user, token);
+                                                 });
         },
         [weak](const RequestError& error) {
             // The client may report this failure on another thread.
@@ -97,6 +107,23 @@ void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
                     weak->fail(reason);
             });
         });
+}
+
+void TwitterLogin::finishSignIn(const JSON& user, const OAuthAccessToken& token) {
+    bool isNew = false;
+    QString reason;
+    const Account account = storeAccount(user, token, &isNew, &reason);
+    if (account.isNull()) {
+        fail(reason);
+        return;
+    }
+    running_ = false;
+    if (!delegateObject_)
+        return;
+    if (isNew)
+        delegate_->loginDidAddAccount(account);
+    else
+        delegate_->loginDidFindExistingAccount(account);
 }
 
 void TwitterLogin::fail(const QString& reason) {

@@ -51,6 +51,7 @@ private:
     void exchangeDidSucceed(const OAuthAccessToken& token);
     void exchangeDidFail(const RequestError& error);
     void fail(const QString& reason);
+    void finishSignIn(const JSON& user, const OAuthAccessToken& token);
 
     TwitterLoginDelegate* delegate_;
     QPointer<QObject> delegateObject_;
@@ -58,6 +59,7 @@ private:
     platform::NotificationToken callbackObservation_;
     bool callbackArrived_ = false;
     bool running_ = false;
+    bool waitingForKeychain_ = false;
 };
 
 }  // namespace nuvra::shell

@@ -54,6 +54,7 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
     barLayout->addWidget(right_);
     separator_ = new QWidget(this);
     separator_->setAutoFillBackground(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { pop(); });
@@ -108,6 +109,7 @@ void NavigationStack::push(QWidget* screen, bool animated) {
         return;
     finishTransition();
     QWidget* previous = topScreen();
+    const bool hadFocus = hasFocusInside();
     screen->setParent(content_);
     screen->setGeometry(content_->rect());
     screens_.append(screen);
@@ -123,27 +125,36 @@ void NavigationStack::push(QWidget* screen, bool animated) {
         if (previous)
             previous->hide();
     }
+    keepFocus(hadFocus);
     emit screenPushed(screen);
     emit topScreenChanged(screen);
 }
 
 QWidget* NavigationStack::pop(bool animated) {
     assertMainThread("NavigationStack::pop");
+    if (swipe_.active)
+        endBackSwipe(true);
     finishTransition();
+    return popFrom(animated, 0.0);
+}
+
+QWidget* NavigationStack::popFrom(bool animated, double progress) {
     if (screens_.size() < 2)
         return nullptr;
+    const bool hadFocus = hasFocusInside();
     QWidget* leaving = screens_.takeLast();
     QWidget* revealed = topScreen();
     updateBar();
     if (animated && isVisible() && !reducedMotion()) {
         leaving_ = leaving;
-        slide(revealed, leaving, false);
+        slide(revealed, leaving, false, progress);
     } else {
         revealed->setGeometry(content_->rect());
         revealed->show();
         leaving->hide();
         leaving->deleteLater();
     }
+    keepFocus(hadFocus);
     emit screenPopped(leaving);
     emit topScreenChanged(revealed);
     return leaving;
@@ -171,35 +182,38 @@ void NavigationStack::setRoot(QWidget* screen) {
     push(screen, false);
 }
 
-void NavigationStack::slide(QWidget* incoming, QWidget* outgoing, bool forward) {
+void NavigationStack::placeSliding(QWidget* incoming, QWidget* outgoing, bool forward, double progress) {
     const int width = content_->width();
-    incoming->setGeometry(content_->rect().translated(forward ? width : -width / 3, 0));
+    if (forward) {
+        if (incoming)
+            incoming->move(int((1.0 - progress) * width), 0);
+        if (outgoing)
+            outgoing->move(int(-progress * width / 3), 0);
+    } else {
+        if (outgoing)
+            outgoing->move(int(progress * width), 0);
+        if (incoming)
+            incoming->move(int(-(1.0 - progress) * width / 3), 0);
+    }
+}
+
+void NavigationStack::slide(QWidget* incoming, QWidget* outgoing, bool forward, double from) {
+    incoming->resize(content_->size());
+    placeSliding(incoming, outgoing, forward, from);
     incoming->show();
     incoming->raise();
     if (!forward)
         outgoing->raise();
     covered_ = forward ? outgoing : nullptr;
     transition_ = new QVariantAnimation(this);
-    transition_->setDuration(transitionMs);
+    transition_->setDuration(qMax(1, int(transitionMs * (1.0 - from))));
     transition_->setEasingCurve(QEasingCurve::OutCubic);
-    transition_->setStartValue(0.0);
+    transition_->setStartValue(from);
     transition_->setEndValue(1.0);
     QPointer<QWidget> in = incoming;
     QPointer<QWidget> out = outgoing;
     connect(transition_, &QVariantAnimation::valueChanged, this, [this, in, out, forward](const QVariant& value) {
-        const double t = value.toDouble();
-        const int width = content_->width();
-        if (forward) {
-            if (in)
-                in->move(int((1.0 - t) * width), 0);
-            if (out)
-                out->move(int(-t * width / 3), 0);
-        } else {
-            if (out)
-                out->move(int(t * width), 0);
-            if (in)
-                in->move(int(-(1.0 - t) * width / 3), 0);
-        }
+        placeSliding(in, out, forward, value.toDouble());
     });
     connect(transition_, &QVariantAnimation::finished, this, [this] { finishTransition(); });
     transition_->start();
@@ -221,6 +235,33 @@ void NavigationStack::finishTransition() {
     }
     leaving_ = nullptr;
     layoutScreens();
+}
+
+bool NavigationStack::hasFocusInside() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? isAncestorOf(focus) || focus == this : isActiveWindow();
+}
+
+void NavigationStack::keepFocus(bool hadFocus) {
+    QWidget* top = topScreen();
+    if (!hadFocus || !top)
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus->isVisible() && top->isAncestorOf(focus))
+        return;
+    top->setFocus(Qt::OtherFocusReason);
+}
+
+void NavigationStack::keyPressEvent(QKeyEvent* event) {
+    // Keys that no screen took: the shortcuts miss them when nothing inside has the focus.
+    const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (back && count() > 1) {
+        pop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items) {
@@ -284,7 +325,7 @@ void NavigationStack::resizeEvent(QResizeEvent* event) {
 }
 
 void NavigationStack::layoutScreens() {
-    if (transition_)
+    if (transition_ || swipe_.active)
         return;
     for (const QPointer<QWidget>& screen : std::as_const(screens_))
         if (screen)

@@ -9,7 +9,9 @@
 class QLabel;
 class QHBoxLayout;
 class QToolButton;
+class QTimer;
 class QVariantAnimation;
+class QWheelEvent;
 
 namespace platform {
 
@@ -17,7 +19,11 @@ namespace platform {
 // banner slot under the bar. Pushing slides the new screen in from the right and popping slides it
 // out (0.25 s; instant with reduced motion). Only the top screen is visible, so a screen's show
 // and hide events are its appear and disappear steps. The stack owns its screens; a popped screen
-// is deleted once its transition has ended. Escape and Alt+Left go back. Main thread only.
+// is deleted once its transition has ended. Escape and Alt+Left go back, and so does the back
+// swipe: a horizontal touchpad scroll towards the right anywhere over the stack (one that the
+// screen under the pointer leaves unused), or a touch swipe from the left edge of the screens. The
+// swipe drags the top screen off as the fingers move and pops it when let go past a third of the
+// width; a shorter swipe puts it back. Main thread only.
 class NavigationStack : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +32,8 @@ public:
     static constexpr int bannerHeight = 42;
     static constexpr int bannerInset = 12;
     static constexpr int bannerShownGap = 6;
+    // A touch swipe that pops starts this close to the left edge.
+    static constexpr int edgeSwipeWidth = 24;
 
     explicit NavigationStack(QWidget* parent = nullptr);
     ~NavigationStack() override;
@@ -59,6 +67,11 @@ public:
 
     bool isTransitioning() const;
 
+    // A screen that needs sideways gestures for itself turns the back swipe off.
+    void setBackSwipeEnabled(bool enabled) { backSwipeEnabled_ = enabled; }
+    bool isBackSwipeEnabled() const { return backSwipeEnabled_; }
+    bool isBackSwiping() const { return swipe_.active; }
+
     void setBarColors(const QColor& background, const QColor& text, const QColor& separator);
 
 signals:
@@ -68,14 +81,27 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void updateBar();
+    // Keeps the keyboard in the stack when the screen that had it went away, so Escape still goes back.
+    void keepFocus(bool hadFocus);
+    bool hasFocusInside() const;
     void layoutScreens();
     void placeBanner();
     void animateBanner(int to, bool hideAtEnd);
     void finishTransition();
-    void slide(QWidget* incoming, QWidget* outgoing, bool forward);
+    // Moves `incoming` in over `outgoing` (forward: a push; else a pop), from progress `from` to 1.
+    void slide(QWidget* incoming, QWidget* outgoing, bool forward, double from = 0.0);
+    void placeSliding(QWidget* incoming, QWidget* outgoing, bool forward, double progress);
+    QWidget* popFrom(bool animated, double progress);
+    // The back swipe (NavigationStackBackSwipe.cpp).
+    bool beginBackSwipe();
+    void moveBackSwipe(double distance);
+    void endBackSwipe(bool cancelled = false);
     void fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items);
 
     QWidget* bar_;
@@ -97,6 +123,17 @@ private:
     QVariantAnimation* bannerAnimation_ = nullptr;
     QPointer<QWidget> leaving_; // a popped screen sliding out
     QPointer<QWidget> covered_; // the screen a push slides over
+    struct BackSwipe {
+        bool active = false;
+        bool byTouch = false;
+        QPointF touchStart;
+        double distance = 0;
+        QPointer<QWidget> leaving;
+        QPointer<QWidget> revealed;
+    };
+    BackSwipe swipe_;
+    bool backSwipeEnabled_ = true;
+    QTimer* swipeIdle_ = nullptr; // ends a touchpad swipe whose events carry no phases
 };
 
 } // namespace platform

@@ -12,6 +12,10 @@ PreviewMenu::PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent) : QObje
     frame_ = new QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint);
     frame_->setObjectName(QStringLiteral("contextMenuPreview"));
     frame_->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Menu and preview take the colours of the screen they open over.
+    frame_->setAttribute(Qt::WA_WindowPropagation);
+    frame_->setAutoFillBackground(true);
+    menu_->setAttribute(Qt::WA_WindowPropagation);
     frame_->setAccessibleName(QObject::tr("Preview"));
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -34,6 +38,13 @@ PreviewMenu::~PreviewMenu() {
         menu_->deleteLater();
     if (frame_)
         frame_->deleteLater();
+}
+
+void PreviewMenu::setPalette(const QPalette& palette) {
+    if (menu_)
+        menu_->setPalette(palette);
+    if (frame_)
+        frame_->setPalette(palette);
 }
 
 void PreviewMenu::popup(const QPoint& globalPosition) {

@@ -20,6 +20,9 @@ public:
     ~PreviewMenu() override;
 
     void popup(const QPoint& globalPosition);
+    // Colours for the menu and the preview's frame (they are windows of their own, so they do not
+    // take their parent's palette by themselves).
+    void setPalette(const QPalette& palette);
     QMenu* menu() const { return menu_; }
     QWidget* previewFrame() const { return frame_; }
     QWidget* preview() const { return preview_; }

@@ -29,6 +29,7 @@ constexpr int badgeWidth = 44;
 constexpr int badgeMinimumHeight = 20;
 constexpr int crossDissolveMs = 300;
 constexpr int loadMoreSpinnerMs = 300;
+constexpr int endRefreshingDelayMs = 1000;
 
 // Compares two status ids as decimal numbers; none when either is not one.
 std::optional<bool> isNewer(const QString& candidate, const QString& stored) {
@@ -405,7 +406,10 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
             auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow({0, row}));
             if (!cell)
                 continue;
-            const model::Status status = controller_->statusAt(row);
+            const model::Status rowStatus = controller_->statusAt(row);
+            // The marks shown are those of the status a retweet carries.
+            const model::Status status =
+                rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
             cell->applyLikedState(status.likedByMe());
             cell->applyRetweetedState(status.retweetedByMe());
         }
@@ -455,10 +459,38 @@ void TimelineView::updateEmptyState() {
     loadingView_->indicator()->stopAnimating();
 }
 
-void TimelineView::endRefreshing() {}
+void TimelineView::setRefreshControl(platform::RefreshControl* control) {
+    if (refreshControl_ && refreshControl_ != control)
+        refreshControl_->deleteLater();
+    refreshControl_ = control;
+    if (!control)
+        return;
+    control->attach(tableView_);
+    if (tint_.isValid())
+        control->setTintColor(tint_);
+    // Let go while refreshing: the column fetches.
+    QPointer<TimelineView> weak(this);
+    connect(control, &platform::RefreshControl::draggingEnded, this, [weak] {
+        if (weak && weak->refreshControl_ && weak->refreshControl_->isRefreshing() &&
+            !weak->refreshControl_->isDragging())
+            weak->controller_->refresh();
+    });
+}
+
+void TimelineView::endRefreshing() {
+    if (!refreshControl_)
+        return;
+    QPointer<platform::RefreshControl> control = refreshControl_;
+    QTimer::singleShot(endRefreshingDelayMs, this, [control] {
+        if (control)
+            control->endRefreshing();
+    });
+}
 
 void TimelineView::refresh() {
-    if (!tableView_->verticalScrollBar()->isSliderDown())
+    const bool dragged = tableView_->verticalScrollBar()->isSliderDown() ||
+                         (refreshControl_ && refreshControl_->isDragging());
+    if (!dragged)
         controller_->refresh();
 }
 
@@ -508,6 +540,28 @@ void TimelineView::onThemeChange(const Theme& theme, const QColor& tint, const Q
     emptyView_->setPalette(empty);
     emptyView_->setAutoFillBackground(true);
     loadingMoreIndicator_->setColor(tint);
+    tint_ = tint;
+    if (refreshControl_) {
+        refreshControl_->setTintColor(tint);
+        refreshControl_->setPalette(tableView_->viewport()->palette());
+    }
+    menuPalette_ = QPalette();
+    menuPalette_.setColor(QPalette::Window, theme.mainBackground());
+    menuPalette_.setColor(QPalette::Base, theme.mainBackground());
+    menuPalette_.setColor(QPalette::Button, theme.mainBackground());
+    menuPalette_.setColor(QPalette::WindowText, theme.primaryTextColor());
+    menuPalette_.setColor(QPalette::Text, theme.primaryTextColor());
+    menuPalette_.setColor(QPalette::ButtonText, theme.primaryTextColor());
+    menuPalette_.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Disabled, QPalette::Text, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Disabled, QPalette::WindowText, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Disabled, QPalette::ButtonText, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Highlight, tint);
+    menuPalette_.setColor(QPalette::HighlightedText, Qt::white);
+    menuPalette_.setColor(QPalette::Mid, theme.quotedBorder());
+    menuPalette_.setColor(QPalette::Light, theme.quotedBorder());
+    menuPalette_.setColor(QPalette::Dark, theme.quotedBorder());
+    menuPalette_.setColor(QPalette::Link, tint);
 }
 
 void TimelineView::onTextSizeChange(double) {

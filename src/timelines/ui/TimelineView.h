@@ -5,6 +5,7 @@
 #include "model/Account.h"
 #include "model/Column.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "status/StatusTableViewCellDelegate.h"
 #include "timelines/TimelineController.h"
@@ -89,6 +90,11 @@ public:
     void scrollToRow(int row) override;
     bool scrollToLastUnread() override;
 
+    // The table has no refresh control unless its owner gives it one: then pulling the rows down
+    // at the top refreshes the column, and the control ends a second after the refresh has.
+    void setRefreshControl(platform::RefreshControl* control);
+    platform::RefreshControl* refreshControl() const { return refreshControl_; }
+
     void refresh();
     void saveLastRead();
     std::optional<UITableViewScrollState> scrollState() const;
@@ -136,6 +142,11 @@ public:
 
     void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
+
+    // Colours of the menus the view opens (the more-menu, context menus and their previews).
+    const QPalette& menuPalette() const { return menuPalette_; }
+    // Gives a menu this view's theme: colours, and its actions' symbols drawn in the text colour.
+    void applyMenuTheme(QMenu* menu) const;
 
     // The context menu shown for the location in the table's viewport, with its preview; none when
     // there is nothing to show. Shown menus delete themselves when closed.
@@ -188,6 +199,9 @@ private:
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;
+    QPalette menuPalette_;
+    QPointer<platform::RefreshControl> refreshControl_;
+    QColor tint_;
 };
 
 } // namespace nuvra::timelines::ui

@@ -78,6 +78,7 @@ QMenu* TimelineView::moreMenu(QWidget* sender) {
     menu->addActions(moreMenuActions(menu));
     menu->addSeparator();
     menu->addAction(tr("Cancel"));
+    applyMenuTheme(menu);
     const QPoint at = sender ? sender->mapToGlobal(QPoint(0, sender->height())) : mapToGlobal(QPoint(width() / 2, 0));
     menu->popup(at);
     return menu;
@@ -164,8 +165,10 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
     if (!row)
         return;
     const bool like = action == status::StatusAction::like;
-    const model::Status status = controller_->statusAt(*row);
-    const QString statusId = status.id();
+    const model::Status rowStatus = controller_->statusAt(*row);
+    const QString statusId = rowStatus.id();
+    // A retweet's row shows, and toggles, the marks of the status it carries.
+    const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
     const bool was = like ? status.likedByMe() : status.retweetedByMe();
     QPointer<TimelineView> weak(this);
     // The row's cell now, if it is on screen (cells are recycled while a request runs).
@@ -196,6 +199,16 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
     QTimer::singleShot(0, this, [cellShowing, setMark, was] { setMark(cellShowing(), !was); });
 }
 
+void TimelineView::applyMenuTheme(QMenu* menu) const {
+    menu->setPalette(menuPalette_);
+    const QColor text = menuPalette_.color(QPalette::Text);
+    for (QAction* action : menu->actions()) {
+        const QString symbol = action->property("symbol").toString();
+        if (!symbol.isEmpty())
+            action->setIcon(platform::Icons::icon(symbol, text));
+    }
+}
+
 // ---- context menus -----------------------------------------------------------------------------------
 
 void TimelineView::contextMenuRequested(platform::TableView& table, platform::IndexPath, const QPoint& globalPosition) {
@@ -221,7 +234,9 @@ QMenu* TimelineView::showContextMenu(const QPoint& viewportPoint, const QPoint& 
         delete menu;
         return nullptr;
     }
+    applyMenuTheme(menu);
     auto* presenter = new platform::PreviewMenu(menu, preview, this);
+    presenter->setPalette(menuPalette_);
     QPointer<TimelineView> weak(this);
     connect(presenter, &platform::PreviewMenu::committed, this, [weak](QWidget* committed) {
         if (!weak || !weak->delegate()) {

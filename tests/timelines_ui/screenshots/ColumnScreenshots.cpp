@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
         Theme::setStyle(false, style);
         const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        for (const char* state : {"loading", "empty", "filled", "menu"}) {
+        for (const char* state : {"loading", "empty", "filled", "refreshing", "menu"}) {
             const QString name = QString::fromLatin1(state);
             realm->safeWrite([&] {
                 realm->remove(realm->objects(QStringLiteral("HomeTimeline")));
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
                 if (name != QLatin1String("loading"))
                     home.setLastUpdate(QDateTime::currentDateTimeUtc());
                 realm->add(home.object());
-                if (name == QLatin1String("filled") || name == QLatin1String("menu")) {
+                if (name != QLatin1String("loading") && name != QLatin1String("empty")) {
                     store::List list = model::HomeTimeline::find(*realm, accountId).statuses().list();
                     for (const model::Status& status : statuses)
                         list.append(status.object());
@@ -81,13 +81,22 @@ int main(int argc, char** argv) {
                 host, model::ColumnType::plain(model::ColumnType::Kind::hometimeline), std::nullopt, account);
             host.push(root);
             host.QWidget::show();
-            settle(300);
+            // The refused fetch ends the loading state within moments: the loading view is taken
+            // before it comes back.
+            settle(name == QLatin1String("loading") ? 0 : 300);
             auto* view = qobject_cast<timelines::ui::TimelineView*>(root);
             if (name == QLatin1String("filled") || name == QLatin1String("menu")) {
                 // The reader is a few statuses down: those above count as unread.
                 view->tableView()->scrollToRow({0, 6}, -20);
                 view->updateUnreadCounter(6);
                 view->positionUnreadCounter();
+                settle(200);
+            }
+            if (name == QLatin1String("refreshing")) {
+                // Pulled down at the top, while the column fetches.
+                auto* control = new platform::RefreshControl;
+                view->setRefreshControl(control);
+                control->beginRefreshing();
                 settle(200);
             }
             if (name != QLatin1String("menu")) {
