@@ -10,7 +10,6 @@
 // files (which the system keeps cached: a new process, not a cold disk). Requests go to a closed
 // loopback port. Goal: the application within 2x the bare program (counter "ratio", medians).
 
-#include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"

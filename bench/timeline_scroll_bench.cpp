@@ -7,7 +7,6 @@
 // workers). The first pass is the cold one (cells made, rows measured, pictures decoded); the other
 // four scroll with all of that cached. Goals: p99 within 4 ms, no frame over 16.7 ms.
 
-#include "model/AccountSchema.h"
 #include "model/StoreConfiguration.h"
 #include "platform/Keychain.h"
 #include "settings/StoreClasses.h"
