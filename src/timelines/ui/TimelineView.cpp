@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace nuvra::timelines::ui {
@@ -103,7 +104,7 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
 TimelineView::~TimelineView() {
     // A column that closes disappears for good: its place is kept.
     if (isVisible())
-        saveLastRead();
+        saveLastReadOnNextTurn();
     // The table's cells report to this view; the table goes first.
     delete tableView_;
     tableView_ = nullptr;
@@ -161,7 +162,7 @@ void TimelineView::showEvent(QShowEvent* event) {
 
 void TimelineView::hideEvent(QHideEvent* event) {
     if (!event->spontaneous())
-        saveLastRead();
+        saveLastReadOnNextTurn();
     QWidget::hideEvent(event);
 }
 
@@ -316,6 +317,21 @@ void TimelineView::saveLastRead() {
                          [&] { writeScrollState(*column_, *state); });
     }
     controller_->markPosition(state->cellId);
+}
+
+void TimelineView::saveLastReadOnNextTurn() {
+    if (!column_ || !column_->object().isValid())
+        return;
+    const std::optional<UITableViewScrollState> state = scrollState();
+    if (!state)
+        return;
+    controller_->markPosition(state->cellId);
+    QTimer::singleShot(0, QCoreApplication::instance(), [column = *column_, state = *state]() mutable {
+        if (!column.object().isValid())
+            return;
+        if (const store::RealmRef realm = store::Realm::openDefault())
+            realm->safeWrite([&] { writeScrollState(column, state); });
+    });
 }
 
 std::optional<UITableViewScrollState> TimelineView::storedPosition() const {

@@ -97,6 +97,10 @@ public:
 
     void refresh();
     void saveLastRead();
+    // For a hide or a close: the place is taken now and written on the next turn. The write delivers
+    // the store's pending changes to every other column at once, and a window in the middle of hiding
+    // or tearing down its widgets must not have its other columns re-lay out then.
+    void saveLastReadOnNextTurn();
     std::optional<UITableViewScrollState> scrollState() const;
     void restorePosition(const std::optional<UITableViewScrollState>& state);
     void updateUnreadCounter(int row);
