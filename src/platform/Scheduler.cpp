@@ -29,8 +29,10 @@ namespace {
 std::atomic<Scheduler*> installed{nullptr};
 
 QtScheduler& qtScheduler() {
-    static QtScheduler scheduler;
-    return scheduler;
+    // Never destroyed: pool work still running while the program's statics are destroyed may ask
+    // for the time (the pools themselves are statics, and may be made before this one).
+    static auto* scheduler = new QtScheduler;
+    return *scheduler;
 }
 } // namespace
 
