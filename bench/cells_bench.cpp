@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/TableView.h"
 #include "settings/SettingsKeys.h"
+#include "support/FrameSummary.h"
 #include "support/LocalPictureServer.h"
 #include "status/StatusTableViewCell.h"
 #include "support/HomeTimelineFixture.h"
@@ -194,28 +195,7 @@ std::vector<double> scrollThrough(QAbstractScrollArea& area) {
     return frames;
 }
 
-struct Summary {
-    double mean = 0, p50 = 0, p99 = 0, max = 0;
-    size_t frames = 0;
-};
-
-Summary summarise(std::vector<double> frames) {
-    Summary s;
-    s.frames = frames.size();
-    if (frames.empty())
-        return s;
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames)
-        total += f;
-    s.mean = total / double(frames.size());
-    s.p50 = frames[frames.size() / 2];
-    s.p99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
-    s.max = frames.back();
-    return s;
-}
-
-void report(benchmark::State& state, const char* name, const Summary& s) {
+void report(benchmark::State& state, const char* name, const FrameSummary& s) {
     const std::string prefix(name);
     state.counters[prefix + "_p50_ms"] = s.p50;
     state.counters[prefix + "_p99_ms"] = s.p99;
@@ -234,10 +214,10 @@ void BM_ScrollTimelineSideBySide(benchmark::State& state) {
     for (auto _ : state) {
         OurList ours;
         PlainList plain;
-        const Summary oursCold = summarise(scrollThrough(ours.table));
-        const Summary plainCold = summarise(scrollThrough(plain.view));
-        const Summary oursWarm = summarise(scrollThrough(ours.table));
-        const Summary plainWarm = summarise(scrollThrough(plain.view));
+        const FrameSummary oursCold = summariseFrames(scrollThrough(ours.table));
+        const FrameSummary plainCold = summariseFrames(scrollThrough(plain.view));
+        const FrameSummary oursWarm = summariseFrames(scrollThrough(ours.table));
+        const FrameSummary plainWarm = summariseFrames(scrollThrough(plain.view));
         std::printf("\nlayout %lld, %d statuses, viewport %dx%d, step %d px\n", qlonglong(state.range(0)), kStatuses,
                     kViewport.width(), kViewport.height(), kStep);
         report(state, "status_cells_first_pass", oursCold);
@@ -278,7 +258,7 @@ void BM_ConfigureRecycledCell(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    const Summary s = summarise(times);
+    const FrameSummary s = summariseFrames(times);
     state.counters["p99_ms"] = s.p99;
     state.counters["max_ms"] = s.max;
     state.counters["mean_ms"] = s.mean;

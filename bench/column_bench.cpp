@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
+#include "support/FrameSummary.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/FixturePictures.h"
 #include "timelines/TimelineWrite.h"
@@ -211,28 +212,7 @@ std::vector<double> scrollThrough(QAbstractScrollArea& area) {
     return frames;
 }
 
-struct Summary {
-    double mean = 0, p50 = 0, p99 = 0, max = 0;
-    size_t frames = 0;
-};
-
-Summary summarise(std::vector<double> frames) {
-    Summary s;
-    s.frames = frames.size();
-    if (frames.empty())
-        return s;
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames)
-        total += f;
-    s.mean = total / double(frames.size());
-    s.p50 = frames[frames.size() / 2];
-    s.p99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
-    s.max = frames.back();
-    return s;
-}
-
-void report(benchmark::State& state, const char* name, const Summary& s) {
+void report(benchmark::State& state, const char* name, const FrameSummary& s) {
     const std::string prefix(name);
     state.counters[prefix + "_p99_ms"] = s.p99;
     state.counters[prefix + "_max_ms"] = s.max;
@@ -251,10 +231,10 @@ void BM_ScrollColumnAgainstQListView(benchmark::State& state) {
         Column column(data);
         PlainList plain(data.texts);
         QAbstractScrollArea& table = *column.view.tableView();
-        const Summary columnFirst = summarise(scrollThrough(table));
-        const Summary plainFirst = summarise(scrollThrough(plain.view));
-        const Summary columnSecond = summarise(scrollThrough(table));
-        const Summary plainSecond = summarise(scrollThrough(plain.view));
+        const FrameSummary columnFirst = summariseFrames(scrollThrough(table));
+        const FrameSummary plainFirst = summariseFrames(scrollThrough(plain.view));
+        const FrameSummary columnSecond = summariseFrames(scrollThrough(table));
+        const FrameSummary plainSecond = summariseFrames(scrollThrough(plain.view));
         std::printf("\n%d stored statuses, viewport %dx%d, step %d px, %d rows measured\n", column.view.controller()->count(),
                     kViewport.width(), kViewport.height(), kStep, column.view.tableView()->measureCount());
         report(state, "column_first_pass", columnFirst);
@@ -303,7 +283,7 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
                 ++after;
         }
         writer.join();
-        const Summary s = summarise(frames);
+        const FrameSummary s = summariseFrames(frames);
         std::printf("\n%d statuses arriving above the reader while scrolling %d px a frame, %zu frames\n", kArriving,
                     kArrivalStep, frames.size());
         report(state, "arrival", s);

@@ -12,6 +12,7 @@
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
+#include "support/FrameSummary.h"
 #include "support/LocalPictureServer.h"
 #include "support/StoredHomeTimeline.h"
 #include "timelines/TimelineUpdaters.h"
@@ -120,30 +121,7 @@ std::vector<double> scrollThrough(QAbstractScrollArea& area) {
     return frames;
 }
 
-struct Summary {
-    double mean = 0, p50 = 0, p99 = 0, max = 0;
-    size_t frames = 0, over = 0;
-};
-
-Summary summarise(std::vector<double> frames) {
-    Summary s;
-    s.frames = frames.size();
-    if (frames.empty())
-        return s;
-    std::sort(frames.begin(), frames.end());
-    double total = 0;
-    for (double f : frames) {
-        total += f;
-        s.over += f > kFrameBudgetMs ? 1 : 0;
-    }
-    s.mean = total / double(frames.size());
-    s.p50 = frames[frames.size() / 2];
-    s.p99 = frames[std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99))];
-    s.max = frames.back();
-    return s;
-}
-
-void report(benchmark::State& state, const std::string& name, const Summary& s) {
+void report(benchmark::State& state, const std::string& name, const FrameSummary& s) {
     state.counters[name + "_p99_ms"] = s.p99;
     state.counters[name + "_max_ms"] = s.max;
     std::printf("%-16s frames %6zu  mean %6.3f ms  p50 %6.3f ms  p99 %6.3f ms  max %7.3f ms  over %.1f ms: %zu\n",
@@ -182,9 +160,9 @@ void BM_ScrollStoredHomeColumn(benchmark::State& state) {
         }
         std::printf("\n%d stored statuses, %d passes, viewport %dx%d, step %d px\n", kStatuses, kPasses,
                     kViewport.width(), kViewport.height(), kStep);
-        report(state, "first_pass", summarise(first));
-        report(state, "later_passes", summarise(later));
-        const Summary whole = summarise(all);
+        report(state, "first_pass", summariseFrames(first, kFrameBudgetMs));
+        report(state, "later_passes", summariseFrames(later, kFrameBudgetMs));
+        const FrameSummary whole = summariseFrames(all, kFrameBudgetMs);
         report(state, "all_passes", whole);
         std::printf("goal: p99 <= 4 ms (%s), no frame over %.1f ms (%s)\n", whole.p99 <= 4.0 ? "met" : "MISSED",
                     kFrameBudgetMs, whole.max <= kFrameBudgetMs ? "met" : "MISSED");
