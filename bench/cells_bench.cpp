@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/TableView.h"
 #include "settings/SettingsKeys.h"
+#include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
 #include "support/LocalPictureServer.h"
 #include "status/StatusTableViewCell.h"
@@ -43,33 +44,17 @@ constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 // image loader's file path and decoding instead of the network.
 class Pictures {
 public:
-    Pictures() {
-        for (int i = 0; i < 8; ++i) {
-            QImage avatar(96, 96, QImage::Format_RGB32);
-            avatar.fill(QColor::fromHsv(i * 45, 120, 220));
-            avatars_.append(save(avatar, QStringLiteral("avatar%1.png").arg(i)));
-        }
-        for (int i = 0; i < 6; ++i) {
-            QImage photo(600, 400, QImage::Format_RGB32);
-            QPainter painter(&photo);
-            QLinearGradient gradient(0, 0, 600, 400);
-            gradient.setColorAt(0, QColor::fromHsv(i * 60, 160, 230));
-            gradient.setColorAt(1, QColor::fromHsv(i * 60 + 30, 200, 120));
-            painter.fillRect(photo.rect(), gradient);
-            painter.end();
-            photos_.append(save(photo, QStringLiteral("photo%1.jpg").arg(i)));
-        }
+    Pictures() : server_(new LocalPictureServer(dir_.path(), qApp)) {
+        const FixturePictureFiles files = writeFixturePictures(dir_.path());
+        for (const QString& name : files.avatars)
+            avatars_.append(server_->urlOf(name).toString());
+        for (const QString& name : files.photos)
+            photos_.append(server_->urlOf(name).toString());
     }
     QString avatar(int i) const { return avatars_[i % avatars_.size()]; }
     QString photo(int i) const { return photos_[i % photos_.size()]; }
 
 private:
-    QString save(const QImage& image, const QString& name) {
-        image.save(dir_.filePath(name));
-        if (!server_)
-            server_ = new LocalPictureServer(dir_.path(), qApp);
-        return server_->urlOf(name).toString();
-    }
     QTemporaryDir dir_;
     LocalPictureServer* server_ = nullptr;  // owned by the application
     QStringList avatars_, photos_;

@@ -12,6 +12,7 @@
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
+#include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
 #include "support/LocalPictureServer.h"
 #include "support/StoredHomeTimeline.h"
@@ -54,21 +55,7 @@ const QString kAccount = QStringLiteral("1001");
 class PictureHost {
 public:
     PictureHost() {
-        for (int i = 0; i < 8; ++i) {
-            QImage avatar(96, 96, QImage::Format_RGB32);
-            avatar.fill(QColor::fromHsv(i * 45, 120, 220));
-            avatar.save(dir_.filePath(QStringLiteral("avatar%1.png").arg(i)));
-        }
-        for (int i = 0; i < 6; ++i) {
-            QImage photo(600, 400, QImage::Format_RGB32);
-            QPainter painter(&photo);
-            QLinearGradient gradient(0, 0, 600, 400);
-            gradient.setColorAt(0, QColor::fromHsv(i * 60, 160, 230));
-            gradient.setColorAt(1, QColor::fromHsv(i * 60 + 30, 200, 120));
-            painter.fillRect(photo.rect(), gradient);
-            painter.end();
-            photo.save(dir_.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-        }
+        writeFixturePictures(dir_.path());
         context_.moveToThread(&thread_);
         thread_.start();
         QMetaObject::invokeMethod(

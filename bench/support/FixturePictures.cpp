@@ -1,6 +1,7 @@
 #include "support/FixturePictures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,11 +11,14 @@ const FixturePictures& FixturePictures::shared() {
     return *pictures;
 }
 
-FixturePictures::FixturePictures() {
+FixturePictureFiles writeFixturePictures(const QString& folder) {
+    const QDir dir(folder);
+    FixturePictureFiles files;
     for (int i = 0; i < 8; ++i) {
         QImage avatar(96, 96, QImage::Format_RGB32);
         avatar.fill(QColor::fromHsv(i * 45, 120, 220));
-        avatars_.append(save(avatar, QStringLiteral("avatar%1.png").arg(i)));
+        files.avatars.append(QStringLiteral("avatar%1.png").arg(i));
+        avatar.save(dir.filePath(files.avatars.last()));
     }
     for (int i = 0; i < 6; ++i) {
         QImage photo(600, 400, QImage::Format_RGB32);
@@ -24,15 +28,18 @@ FixturePictures::FixturePictures() {
         gradient.setColorAt(1, QColor::fromHsv(i * 60 + 30, 200, 120));
         painter.fillRect(photo.rect(), gradient);
         painter.end();
-        photos_.append(save(photo, QStringLiteral("photo%1.jpg").arg(i)));
+        files.photos.append(QStringLiteral("photo%1.jpg").arg(i));
+        photo.save(dir.filePath(files.photos.last()));
     }
+    return files;
 }
 
-QString FixturePictures::save(const QImage& image, const QString& name) {
-    image.save(dir_.filePath(name));
-    if (!server_)
-        server_ = new LocalPictureServer(dir_.path(), qApp);
-    return server_->urlOf(name).toString();
+FixturePictures::FixturePictures() : server_(new LocalPictureServer(dir_.path(), qApp)) {
+    const FixturePictureFiles files = writeFixturePictures(dir_.path());
+    for (const QString& name : files.avatars)
+        avatars_.append(server_->urlOf(name).toString());
+    for (const QString& name : files.photos)
+        photos_.append(server_->urlOf(name).toString());
 }
 
 void FixturePictures::use(nuvra::model::Status status, int& counter) const {

@@ -6,6 +6,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// The fixture's pictures written into `folder`: eight avatars and six photos, by file name.
+struct FixturePictureFiles {
+    QStringList avatars, photos;
+};
+FixturePictureFiles writeFixturePictures(const QString& folder);
+
 // Small pictures on a loopback server standing in for the avatars and media of fixture statuses,
 // so a bench loads and decodes pictures the way the application does without leaving the machine.
 // Main thread only; made on first use and kept for the program's life.
@@ -19,7 +25,6 @@ public:
 
 private:
     FixturePictures();
-    QString save(const class QImage& image, const QString& name);
 
     QTemporaryDir dir_;
     LocalPictureServer* server_ = nullptr; // owned by the application
