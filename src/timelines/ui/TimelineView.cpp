@@ -306,10 +306,14 @@ void TimelineView::writeScrollState(model::Column& column, const UITableViewScro
         column.setLastReadId(state.lastReadId);
 }
 
-void TimelineView::saveLastRead() {
+std::optional<UITableViewScrollState> TimelineView::placeToSave() const {
     if (!column_ || !column_->object().isValid())
-        return;
-    const std::optional<UITableViewScrollState> state = scrollState();
+        return std::nullopt;
+    return scrollState();
+}
+
+void TimelineView::saveLastRead() {
+    const std::optional<UITableViewScrollState> state = placeToSave();
     if (!state)
         return;
     if (const store::RealmRef realm = store::Realm::openDefault()) {
@@ -320,9 +324,7 @@ void TimelineView::saveLastRead() {
 }
 
 void TimelineView::saveLastReadOnNextTurn() {
-    if (!column_ || !column_->object().isValid())
-        return;
-    const std::optional<UITableViewScrollState> state = scrollState();
+    const std::optional<UITableViewScrollState> state = placeToSave();
     if (!state)
         return;
     controller_->markPosition(state->cellId);

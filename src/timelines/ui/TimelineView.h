@@ -96,6 +96,8 @@ public:
     platform::RefreshControl* refreshControl() const { return refreshControl_; }
 
     void refresh();
+    // The reader's place, when the column has one to keep.
+    std::optional<UITableViewScrollState> placeToSave() const;
     void saveLastRead();
     // For a hide or a close: the place is taken now and written on the next turn. The write delivers
     // the store's pending changes to every other column at once, and a window in the middle of hiding
