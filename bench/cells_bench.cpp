@@ -30,6 +30,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+using namespace nuvra::api;
+
 using nuvra::model::Status;
 using namespace nuvra::status;
 
@@ -92,13 +94,13 @@ QString plainText(const Status& status) {
 }
 
 // (a) ---------------------------------------------------------------------------------------------
-class StatusRows : public platform::TableViewDataSource {
+class StatusRows : public nuvra::platform::ui::TableViewDataSource {
 public:
-    int numberOfRows(const platform::TableView&, int) const override { return int(timeline().size()); }
-    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(timeline().size()); }
+    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return timeline()[size_t(path.row)].id();
     }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->configure(timeline()[size_t(path.row)]);
         return cell;
@@ -115,7 +117,7 @@ struct OurList {
         QCoreApplication::processEvents();
     }
     StatusRows rows;
-    platform::TableView table;
+    nuvra::platform::ui::TableView table;
 };
 
 // (b) ---------------------------------------------------------------------------------------------
@@ -190,7 +192,7 @@ void report(benchmark::State& state, const char* name, const FrameSummary& s) {
 }
 
 void useLayout(int layout) {
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::statusCellLayout), qlonglong(layout));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout), qlonglong(layout));
 }
 
 void BM_ScrollTimelineSideBySide(benchmark::State& state) {

@@ -44,6 +44,9 @@
 #include <cstdio>
 #include <thread>
 
+using namespace nuvra::api;
+using namespace nuvra::settings;
+
 using namespace nuvra;
 
 namespace {
@@ -102,7 +105,7 @@ struct StoredColumn {
 
     StoredColumn() {
         // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
-        platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+        nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
         model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
         realm = model::openStore();
         // Nothing leaves the machine: the column's refreshes meet a closed port.

@@ -16,6 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 
+using namespace nuvra::api;
+using namespace nuvra::settings;
+
 namespace {
 
 const QString kAccountId = QStringLiteral("12");

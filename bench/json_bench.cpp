@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+using namespace nuvra::api;
+
 namespace {
 
 const QByteArray& page() {

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace nuvra::api;
+
 // The generated page carries some entity indices past the end of their texts; the notes the
 // mapping logs about them are not what is measured.
 static const bool quietModel = [] {

@@ -23,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace nuvra::api;
+using namespace nuvra::settings;
+
 using namespace nuvra;
 using namespace nuvra::timelines;
 
@@ -43,7 +46,7 @@ const QByteArray& page() {
 
 std::vector<model::Status> decodeAndMap() { return model::Status::fromJsonArray(JSON::fromData(page()), kAccount); }
 
-class RowCell : public platform::TableViewCell {
+class RowCell : public nuvra::platform::ui::TableViewCell {
 public:
     RowCell() : TableViewCell(QStringLiteral("row")) {}
     QString text;
@@ -51,7 +54,7 @@ public:
 
 // A column's table: rows from the controller, named by its row identifiers, changes applied as
 // the table's batch updates. Counts what it is handed.
-class TableTimelineView final : public TimelineListView, public platform::TableViewDataSource {
+class TableTimelineView final : public TimelineListView, public nuvra::platform::ui::TableViewDataSource {
 public:
     TableTimelineView() {
         table.registerCell(QStringLiteral("row"), [] { return new RowCell; });
@@ -63,11 +66,11 @@ public:
         controller = c;
         table.setDataSource(this);
     }
-    int numberOfRows(const platform::TableView&, int) const override { return controller ? controller->count() : 0; }
-    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return controller ? controller->count() : 0; }
+    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return controller->rowIdentifier(path.row);
     }
-    platform::TableViewCell* cellForRow(platform::TableView& t, platform::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& t, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<RowCell*>(t.dequeueReusableCell(QStringLiteral("row")));
         cell->text = controller->statusAt(path.row).displayText();
         return cell;
@@ -81,14 +84,14 @@ public:
         ++updates;
         lastInsertions = int(insertions.size());
         lastDeletions = int(deletions.size());
-        table.performBatchUpdates(platform::tableUpdatesFromChangeSet(deletions, insertions, modifications));
+        table.performBatchUpdates(nuvra::platform::ui::tableUpdatesFromChangeSet(deletions, insertions, modifications));
     }
     void reloadAnimated() override {}
     void endRefreshing() override {}
     void scrollToRow(int) override {}
     bool scrollToLastUnread() override { return false; }
 
-    platform::TableView table;
+    nuvra::platform::ui::TableView table;
     PersistedTimelineController* controller = nullptr;
     int reloads = 0;
     int updates = 0;

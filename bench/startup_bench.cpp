@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace nuvra::settings;
+
 using namespace nuvra;
 
 static const bool quiet = [] {
@@ -88,7 +90,7 @@ public:
         }
         const QString defaultsPath =
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/defaults.json");
-        platform::UserDefaults defaults(defaultsPath);
+        nuvra::platform::UserDefaults defaults(defaultsPath);
         if (!defaults.setValue(QStringLiteral("currentAccount"), kAccount))
             return;
         for (const QString& folder : kFolders)

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+using namespace nuvra::api;
+
 using namespace nuvra;
 using namespace nuvra::store;
 
@@ -430,21 +432,21 @@ void BM_OpenTimelineRead30BesideRaw(benchmark::State& state) {
 
 // (c) ----------------------------------------------------------------------------------------
 
-class RowCell : public platform::TableViewCell {
+class RowCell : public nuvra::platform::ui::TableViewCell {
 public:
     RowCell() : TableViewCell(QStringLiteral("row")) {}
     QString text;
 };
 
 // A table fed from a store result, as a column shows a timeline.
-class StoreSource : public platform::TableViewDataSource {
+class StoreSource : public nuvra::platform::ui::TableViewDataSource {
 public:
     explicit StoreSource(Results rows) : rows_(std::move(rows)) {}
-    int numberOfRows(const platform::TableView&, int) const override { return int(rows_.count()); }
-    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(rows_.count()); }
+    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return QString::number(rows_.rowIds()[size_t(path.row)]);
     }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<RowCell*>(table.dequeueReusableCell(QStringLiteral("row")));
         cell->text = rows_.at(path.row).string(u"displayText");
         return cell;
@@ -457,7 +459,7 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
     RealmRef realm = t.open();
     Object timeline = t.timeline(*realm);
     StoreSource source(controllerRows(timeline));
-    platform::TableView table;
+    nuvra::platform::ui::TableView table;
     table.registerCell(QStringLiteral("row"), [] { return new RowCell; });
     table.setRowHeight(60);
     table.setDataSource(&source);
@@ -471,7 +473,7 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
         }
         ++updates;
         reloads += int(c.modifications.size());
-        table.performBatchUpdates(platform::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
+        table.performBatchUpdates(nuvra::platform::ui::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
     });
     QCoreApplication::processEvents();
     const Object liked = source.rows_.at(3);

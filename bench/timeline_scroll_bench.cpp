@@ -34,6 +34,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+using namespace nuvra::settings;
+
 using namespace nuvra;
 
 static const bool quiet = [] {
@@ -116,7 +118,7 @@ void report(benchmark::State& state, const std::string& name, const FrameSummary
 }
 
 void BM_ScrollStoredHomeColumn(benchmark::State& state) {
-    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
     QTemporaryDir storeDir;
     store::Realm::setDefaultConfiguration(
         model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));

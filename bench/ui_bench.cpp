@@ -30,7 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

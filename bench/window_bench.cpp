@@ -30,6 +30,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+using namespace nuvra::api;
+using namespace nuvra::settings;
+
 using namespace nuvra;
 using model::ColumnType;
 using Kind = model::ColumnType::Kind;
@@ -98,7 +101,7 @@ struct Fixture {
 
 void build(Fixture& f) {
     // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
-    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
     model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
     f.realm = model::openStore();
     // Nothing leaves the machine: the window's refreshes meet a closed port.

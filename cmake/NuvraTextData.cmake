@@ -20,7 +20,7 @@ function(nuvra_configure_depends file)
 endfunction()
 
 # nuvra_generate_top_level_domains(<output.cpp>)
-# Defines platform::tweettext::kTopLevelDomains, separated by spaces: the last label of every rule
+# Defines nuvra::platform::tweettext::kTopLevelDomains, separated by spaces: the last label of every rule
 # of the public suffix list. That is every one-label rule, and also the country codes the list
 # only has wildcard rules under ("*.bd", "*.za").
 function(nuvra_generate_top_level_domains output)
@@ -43,10 +43,10 @@ function(nuvra_generate_top_level_domains output)
   list(JOIN labels " " names)
   nuvra_write_if_changed(${output}
 "// Generated from ${source}: do not edit.
-namespace platform::tweettext {
+namespace nuvra::platform::tweettext {
 extern const char16_t kTopLevelDomains[];
 const char16_t kTopLevelDomains[] = u\"${names}\";
-}  // namespace platform::tweettext
+}  // namespace nuvra::platform::tweettext
 ")
 endfunction()
 

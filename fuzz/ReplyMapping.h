@@ -9,10 +9,10 @@
 // "events" array of a page) to map.
 template <typename Map>
 void forEachReplyItem(const std::uint8_t* data, std::size_t size, Map map) {
-    const JSON json = JSON::fromData(QByteArrayView(data, qsizetype(size)));
-    auto mapAll = [&](const JSON& value) {
+    const nuvra::api::JSON json = nuvra::api::JSON::fromData(QByteArrayView(data, qsizetype(size)));
+    auto mapAll = [&](const nuvra::api::JSON& value) {
         if (const auto items = value.asArray()) {
-            for (const JSON& item : *items)
+            for (const nuvra::api::JSON& item : *items)
                 map(item);
         } else {
             map(value);

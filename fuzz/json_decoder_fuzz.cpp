@@ -4,6 +4,8 @@
 
 #include "api/JSON.h"
 
+using namespace nuvra::api;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const JSON json = JSON::fromData(QByteArrayView(data, qsizetype(size)));
     const QString text = json.prettyDescription();

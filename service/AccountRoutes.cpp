@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 namespace {
 
 HttpResponse verifyCredentials(RouteContext& c) {
@@ -92,3 +94,5 @@ void addAccountRoutes(QList<Route>& routes) {
     routes.append({"POST", QStringLiteral("account/update_profile_image.json"), updateProfileImage});
     routes.append({"POST", QStringLiteral("account/update_profile_banner.json"), updateProfileBanner});
 }
+
+} // namespace nuvra::service

@@ -1,5 +1,7 @@
 #include "FormCodec.h"
 
+namespace nuvra::service {
+
 namespace FormCodec {
 
 QByteArray percentEncode(const QString& text) {
@@ -146,4 +148,8 @@ bool parseMultipart(const QByteArray& contentType, const QByteArray& body, QList
     }
 }
 
-}  // namespace FormCodec
+}
+
+} // namespace nuvra::service
+
+  // namespace FormCodec

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+namespace nuvra::service {
+
 using ParamList = QList<QPair<QString, QString>>;
 
 // One part of a multipart/form-data body.
@@ -31,4 +33,8 @@ bool has(const ParamList& params, const QString& name);
 // Parses a multipart/form-data body; returns false when the body does not follow the boundary.
 bool parseMultipart(const QByteArray& contentType, const QByteArray& body, QList<MultipartPart>& parts);
 
-}  // namespace FormCodec
+}
+
+} // namespace nuvra::service
+
+  // namespace FormCodec

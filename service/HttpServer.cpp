@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace nuvra::service {
+
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
@@ -111,16 +113,16 @@ Parse parseRequest(QByteArray& buffer, HttpRequest& request) {
 
 }  // namespace
 
-HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler)) {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+    connect(&server_, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
 }
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port) {
-    return m_server.listen(address, port);
+    return server_.listen(address, port);
 }
 
 void HttpServer::onNewConnection() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
         connections().insert(socket, Connection{});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [socket] {
@@ -158,7 +160,7 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
         return;
     }
     const bool keepAlive = request.header("connection").toLower() != "close";
-    const HttpResponse response = m_handler(request);
+    const HttpResponse response = handler_(request);
     it->busy = true;
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
@@ -222,3 +224,5 @@ QByteArray HttpServer::reasonPhrase(int status) {
     default: return "Status";
     }
 }
+
+} // namespace nuvra::service

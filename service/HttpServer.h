@@ -9,6 +9,8 @@
 
 class QTcpSocket;
 
+namespace nuvra::service {
+
 // A small HTTP/1.1 server on one loopback port: Content-Length and chunked request bodies,
 // keep-alive, one request at a time per connection. Handlers run on the event loop's thread.
 class HttpServer : public QObject {
@@ -18,7 +20,7 @@ public:
 
     explicit HttpServer(Handler handler, QObject* parent = nullptr);
     bool listen(const QHostAddress& address, quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return server_.serverPort(); }
 
     static QByteArray reasonPhrase(int status);
 
@@ -27,6 +29,8 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void send(QTcpSocket* socket, const HttpResponse& response, bool keepAlive);
 
-    Handler m_handler;
-    QTcpServer m_server;
+    Handler handler_;
+    QTcpServer server_;
 };
+
+} // namespace nuvra::service

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+namespace nuvra::service {
+
 // One parsed HTTP/1.1 request as the service sees it.
 struct HttpRequest {
     QByteArray method;
@@ -39,3 +41,5 @@ struct HttpResponse {
         headers.append(qMakePair(name, value));
     }
 };
+
+} // namespace nuvra::service

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 // Lists, their members and subscribers, and saved searches.
 namespace {
 
@@ -172,3 +174,5 @@ void addListRoutes(QList<Route>& routes) {
     routes.append({"POST", QStringLiteral("lists/update.json"), update});
     routes.append({"GET", QStringLiteral("saved_searches/list.json"), savedSearches});
 }
+
+} // namespace nuvra::service

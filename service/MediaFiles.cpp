@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+namespace nuvra::service {
+
 namespace {
 
 QByteArray picture(const QString& name, int width, int height, const char* format) {
@@ -109,4 +111,8 @@ QByteArray contentTypeFor(const QString& mediaType, QString* extension) {
     return "application/octet-stream";
 }
 
-}  // namespace MediaFiles
+}
+
+} // namespace nuvra::service
+
+  // namespace MediaFiles

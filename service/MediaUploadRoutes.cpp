@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 namespace {
 
 constexpr qint64 kMaxUploadBytes = 512LL * 1024 * 1024;
@@ -174,3 +176,5 @@ void addMediaUploadRoutes(QList<Route>& routes) {
     routes.append({"POST", QStringLiteral("media/upload.json"), upload});
     routes.append({"GET", QStringLiteral("media/upload.json"), uploadStatus});
 }
+
+} // namespace nuvra::service

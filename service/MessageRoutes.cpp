@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 // Direct-message events.
 namespace {
 
@@ -79,3 +81,5 @@ void addMessageRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("direct_messages/events/list.json"), listEvents});
     routes.append({"POST", QStringLiteral("direct_messages/events/new.json"), newEvent});
 }
+
+} // namespace nuvra::service

@@ -4,6 +4,8 @@
 #include <QMessageAuthenticationCode>
 #include <algorithm>
 
+namespace nuvra::service {
+
 namespace {
 
 constexpr qint64 kTimestampWindowSecs = 300;
@@ -20,7 +22,7 @@ OAuthCheck failure(int status, int code, const QString& message) {
 }  // namespace
 
 void OAuthVerifier::setConsumer(const QString& key, const QString& secret) {
-    m_consumers.insert(key, secret);
+    consumers_.insert(key, secret);
 }
 
 ParamList OAuthVerifier::parseAuthorizationHeader(const QByteArray& header, bool* ok) {
@@ -95,18 +97,18 @@ OAuthCheck OAuthVerifier::verify(const HttpRequest& request, const ParamList& re
     if (consumerKey.isEmpty() || signature.isEmpty() || nonce.isEmpty() || timestamp.isEmpty() ||
         method != QLatin1String("HMAC-SHA1") || (!version.isNull() && version != QLatin1String("1.0")))
         return failure(401, 32, QStringLiteral("Could not authenticate you."));
-    if (!m_consumers.contains(consumerKey))
+    if (!consumers_.contains(consumerKey))
         return failure(401, 32, QStringLiteral("Could not authenticate you."));
 
     bool tsOk = false;
     const qint64 ts = timestamp.toLongLong(&tsOk);
-    const qint64 now = m_clock().toSecsSinceEpoch();
+    const qint64 now = clock_().toSecsSinceEpoch();
     if (!tsOk || std::llabs(now - ts) > kTimestampWindowSecs)
         return failure(401, 135, QStringLiteral("Timestamp out of bounds."));
 
     QString tokenSecret;
     if (!token.isEmpty()) {
-        const std::optional<QString> secret = m_tokenSecret ? m_tokenSecret(token) : std::nullopt;
+        const std::optional<QString> secret = tokenSecret_ ? tokenSecret_(token) : std::nullopt;
         if (!secret)
             return failure(401, 89, QStringLiteral("Invalid or expired token."));
         tokenSecret = *secret;
@@ -119,16 +121,16 @@ OAuthCheck OAuthVerifier::verify(const HttpRequest& request, const ParamList& re
         if (p.first != QLatin1String("oauth_signature"))
             signedParams.append(p);
     const QByteArray base = baseString(request.method, baseUri(request), signedParams);
-    const QByteArray expected = sign(base, m_consumers.value(consumerKey), tokenSecret);
+    const QByteArray expected = sign(base, consumers_.value(consumerKey), tokenSecret);
     if (expected != signature.toLatin1())
         return failure(401, 32, QStringLiteral("Could not authenticate you."));
 
     const QString nonceKey = consumerKey + QLatin1Char(':') + timestamp + QLatin1Char(':') + nonce;
-    if (m_seenNonces.contains(nonceKey))
+    if (seenNonces_.contains(nonceKey))
         return failure(401, 32, QStringLiteral("Could not authenticate you."));
-    if (m_seenNonces.size() > kMaxRememberedNonces)
-        m_seenNonces.clear();
-    m_seenNonces.insert(nonceKey);
+    if (seenNonces_.size() > kMaxRememberedNonces)
+        seenNonces_.clear();
+    seenNonces_.insert(nonceKey);
 
     OAuthCheck check;
     check.ok = true;
@@ -142,3 +144,5 @@ OAuthCheck OAuthVerifier::verify(const HttpRequest& request, const ParamList& re
             check.oauthParams.append(p);
     return check;
 }
+
+} // namespace nuvra::service

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace nuvra::service {
+
 // The outcome of checking one request's OAuth 1.0a signature.
 struct OAuthCheck {
     bool ok = false;
@@ -26,9 +28,9 @@ public:
     using SecretLookup = std::function<std::optional<QString>(const QString& token)>;
 
     void setConsumer(const QString& key, const QString& secret);
-    void setTokenLookup(SecretLookup lookup) { m_tokenSecret = std::move(lookup); }
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    void reset() { m_seenNonces.clear(); }
+    void setTokenLookup(SecretLookup lookup) { tokenSecret_ = std::move(lookup); }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void reset() { seenNonces_.clear(); }
 
     // `requestParams` are the decoded query parameters plus, for a form-encoded body, its parameters.
     // With `tokenRequired` false a request without "oauth_token" is accepted (request token step).
@@ -40,8 +42,10 @@ public:
     static QByteArray baseUri(const HttpRequest& request);
 
 private:
-    QHash<QString, QString> m_consumers;
-    SecretLookup m_tokenSecret;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTimeUtc(); };
-    QSet<QString> m_seenNonces;
+    QHash<QString, QString> consumers_;
+    SecretLookup tokenSecret_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTimeUtc(); };
+    QSet<QString> seenNonces_;
 };
+
+} // namespace nuvra::service

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 bool RouteContext::flag(const char* name, bool fallback) const {
     if (!has(name))
         return fallback;
@@ -77,3 +79,5 @@ QJsonObject cursorReply(const char* itemsKey, const QJsonArray& items, const Cur
                        {QStringLiteral("previous_cursor_str"), page.previous},
                        {QStringLiteral("total_count"), QJsonValue::Null}};
 }
+
+} // namespace nuvra::service

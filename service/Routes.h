@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <functional>
 
+namespace nuvra::service {
+
 struct ServiceConfig {
     double checkAfterSecs = 1.0;  // processing_info.check_after_secs of video uploads
     int processingPolls = 2;      // STATUS replies before "succeeded"
@@ -66,3 +68,5 @@ struct CursorPage {
 };
 CursorPage cursorPage(const QStringList& all, const QString& cursor, int count);
 QJsonObject cursorReply(const char* itemsKey, const QJsonArray& items, const CursorPage& page);
+
+} // namespace nuvra::service

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QSize>
 
+namespace nuvra::service {
+
 namespace {
 
 // The stand-in's test credentials: the consumer is the client's default setting.
@@ -393,4 +395,8 @@ QByteArray generate() {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-}  // namespace SampleGenerator
+}
+
+} // namespace nuvra::service
+
+  // namespace SampleGenerator

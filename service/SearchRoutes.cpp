@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+namespace nuvra::service {
+
 // Tweet and people search, and trends.
 namespace {
 
@@ -247,3 +249,5 @@ void addSearchRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("trends/place.json"), trendsPlace});
     routes.append({"GET", QStringLiteral("trends/closest.json"), trendsClosest});
 }
+
+} // namespace nuvra::service

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+namespace nuvra::service {
+
 namespace {
 
 constexpr int kMaxLoggedRequests = 2000;
@@ -57,42 +59,42 @@ bool matchPattern(const QString& pattern, const QString& path, QString* id) {
 
 }  // namespace
 
-ServiceApp::ServiceApp(QByteArray sampleJson) : m_sample(std::move(sampleJson)) {
-    addTimelineRoutes(m_routes);
-    addStatusRoutes(m_routes);
-    addAccountRoutes(m_routes);
-    addMediaUploadRoutes(m_routes);
-    addUserRoutes(m_routes);
-    addListRoutes(m_routes);
-    addSearchRoutes(m_routes);
-    addMessageRoutes(m_routes);
-    m_verifier.setTokenLookup([this](const QString& token) -> std::optional<QString> {
-        if (const ServiceUser* u = m_state.userByToken(token))
+ServiceApp::ServiceApp(QByteArray sampleJson) : sample_(std::move(sampleJson)) {
+    addTimelineRoutes(routes_);
+    addStatusRoutes(routes_);
+    addAccountRoutes(routes_);
+    addMediaUploadRoutes(routes_);
+    addUserRoutes(routes_);
+    addListRoutes(routes_);
+    addSearchRoutes(routes_);
+    addMessageRoutes(routes_);
+    verifier_.setTokenLookup([this](const QString& token) -> std::optional<QString> {
+        if (const ServiceUser* u = state_.userByToken(token))
             return u->tokenSecret;
-        if (const auto it = m_requestTokens.constFind(token); it != m_requestTokens.constEnd())
+        if (const auto it = requestTokens_.constFind(token); it != requestTokens_.constEnd())
             return it->secret;
         return std::nullopt;
     });
 }
 
 bool ServiceApp::init(QString* error) {
-    if (!m_state.load(m_sample, error))
+    if (!state_.load(sample_, error))
         return false;
-    m_verifier.setConsumer(m_state.consumerKey, m_state.consumerSecret);
-    m_authorizingUserId = m_state.userOrder.value(0);
+    verifier_.setConsumer(state_.consumerKey, state_.consumerSecret);
+    authorizingUserId_ = state_.userOrder.value(0);
     return true;
 }
 
 void ServiceApp::resetState() {
     QString error;
-    m_state.load(m_sample, &error);
-    m_config = ServiceConfig{};
-    m_faults.clear();
-    m_requests = QJsonArray{};
-    m_requestTokens.clear();
-    m_verifier.reset();
-    m_authorizingUserId = m_state.userOrder.value(0);
-    m_denyAuthorization = false;
+    state_.load(sample_, &error);
+    config_ = ServiceConfig{};
+    faults_.clear();
+    requests_ = QJsonArray{};
+    requestTokens_.clear();
+    verifier_.reset();
+    authorizingUserId_ = state_.userOrder.value(0);
+    denyAuthorization_ = false;
 }
 
 HttpResponse ServiceApp::handle(const HttpRequest& request) {
@@ -100,9 +102,9 @@ HttpResponse ServiceApp::handle(const HttpRequest& request) {
     HttpResponse response = dispatch(request, logEntry);
     if (!logEntry.isEmpty()) {
         logEntry.insert(QStringLiteral("status"), response.status);
-        if (m_requests.size() >= kMaxLoggedRequests)
-            m_requests.removeFirst();
-        m_requests.append(logEntry);
+        if (requests_.size() >= kMaxLoggedRequests)
+            requests_.removeFirst();
+        requests_.append(logEntry);
     }
     const QByteArray base = "http://" + request.header("host");
     response.body.replace("{{base}}", base);
@@ -152,15 +154,15 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
 
 std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, int* delayMs, bool* truncate) {
     const QString path = FormCodec::percentDecode(request.path, false);
-    for (int i = 0; i < m_faults.size(); ++i) {
-        Fault& f = m_faults[i];
+    for (int i = 0; i < faults_.size(); ++i) {
+        Fault& f = faults_[i];
         const bool routeMatches = f.route == QLatin1String("*") || f.route == path ||
                                   (f.route.endsWith(QLatin1Char('*')) && path.startsWith(f.route.chopped(1)));
         if (!routeMatches || (!f.method.isEmpty() && f.method != request.method))
             continue;
         const Fault applied = f;
         if (f.remaining > 0 && --f.remaining == 0)
-            m_faults.removeAt(i);
+            faults_.removeAt(i);
         *delayMs = applied.delayMs;
         if (applied.status == 0 && applied.body.isEmpty())
             return std::nullopt;  // a delay only: the real handler answers, later
@@ -225,49 +227,49 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         f.errorMessage = body.value(QLatin1String("errorMessage")).toString();
         if (f.remaining == 0)
             return Reply::json(QJsonObject{{QStringLiteral("ok"), false}}, 400);
-        m_faults.append(f);
+        faults_.append(f);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/faults/clear" && request.method == "POST") {
-        m_faults.clear();
+        faults_.clear();
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/requests") {
         if (request.method == "DELETE") {
-            m_requests = QJsonArray{};
+            requests_ = QJsonArray{};
             return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
         }
-        return Reply::json(m_requests);
+        return Reply::json(requests_);
     }
     if (path == "/__control/requests/clear" && request.method == "POST") {
-        m_requests = QJsonArray{};
+        requests_ = QJsonArray{};
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/config" && request.method == "POST") {
-        m_config.checkAfterSecs = body.value(QLatin1String("checkAfterSecs")).toDouble(m_config.checkAfterSecs);
-        m_config.processingPolls = body.value(QLatin1String("processingPolls")).toInt(m_config.processingPolls);
-        m_config.failProcessing = body.value(QLatin1String("failProcessing")).toBool(m_config.failProcessing);
+        config_.checkAfterSecs = body.value(QLatin1String("checkAfterSecs")).toDouble(config_.checkAfterSecs);
+        config_.processingPolls = body.value(QLatin1String("processingPolls")).toInt(config_.processingPolls);
+        config_.failProcessing = body.value(QLatin1String("failProcessing")).toBool(config_.failProcessing);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/authorize" && request.method == "POST") {
         QString userId = body.value(QLatin1String("user_id")).toString();
         if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())
-            if (const ServiceUser* u = m_state.userByScreenName(name))
+            if (const ServiceUser* u = state_.userByScreenName(name))
                 userId = u->id;
-        if (!userId.isEmpty() && !m_state.user(userId))
+        if (!userId.isEmpty() && !state_.user(userId))
             return Reply::notFound();
         if (!userId.isEmpty())
-            m_authorizingUserId = userId;
-        m_denyAuthorization = body.value(QLatin1String("deny")).toBool(false);
+            authorizingUserId_ = userId;
+        denyAuthorization_ = body.value(QLatin1String("deny")).toBool(false);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/revoke" && request.method == "POST") {
         // The user's access token stops working; the next sign-in hands out the new one.
         QString userId = body.value(QLatin1String("user_id")).toString();
         if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())
-            if (const ServiceUser* u = m_state.userByScreenName(name))
+            if (const ServiceUser* u = state_.userByScreenName(name))
                 userId = u->id;
-        ServiceUser* user = userId.isEmpty() ? nullptr : m_state.user(userId);
+        ServiceUser* user = userId.isEmpty() ? nullptr : state_.user(userId);
         if (!user)
             return Reply::notFound();
         user->token = user->id + QStringLiteral("-") + randomToken(40);
@@ -277,27 +279,27 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
     if (path == "/__control/tweets" && request.method == "POST") {
         QString userId = body.value(QLatin1String("user_id")).toString();
         if (const QString name = body.value(QLatin1String("screen_name")).toString(); !name.isEmpty())
-            if (const ServiceUser* u = m_state.userByScreenName(name))
+            if (const ServiceUser* u = state_.userByScreenName(name))
                 userId = u->id;
         if (userId.isEmpty())
-            userId = m_state.userOrder.value(1, m_state.userOrder.value(0));
-        if (!m_state.user(userId))
+            userId = state_.userOrder.value(1, state_.userOrder.value(0));
+        if (!state_.user(userId))
             return Reply::notFound();
         const int count = std::clamp(body.value(QLatin1String("count")).toInt(1), 1, 500);
         const QString text = body.value(QLatin1String("text")).toString(QStringLiteral("Fresh news"));
         QJsonArray created;
         for (int i = 0; i < count; ++i) {
             const QString full = count == 1 ? text : text + QStringLiteral(" ") + QString::number(i + 1);
-            const qint64 id = m_state.addTweet(userId, full, {});
-            created.append(m_state.renderTweet(id, QString(), true));
+            const qint64 id = state_.addTweet(userId, full, {});
+            created.append(state_.renderTweet(id, QString(), true));
         }
         return Reply::json(created);
     }
     if (path == "/__control/state" && request.method == "GET") {
-        QJsonObject o{{QStringLiteral("tweets"), int(m_state.tweets.size())},
+        QJsonObject o{{QStringLiteral("tweets"), int(state_.tweets.size())},
                       {QStringLiteral("newest_id"),
-                       m_state.tweets.empty() ? QString() : QString::number(m_state.tweets.rbegin()->first)},
-                      {QStringLiteral("uploads"), int(m_state.uploads.size())}};
+                       state_.tweets.empty() ? QString() : QString::number(state_.tweets.rbegin()->first)},
+                      {QStringLiteral("uploads"), int(state_.uploads.size())}};
         return Reply::json(o);
     }
     return Reply::notFound();
@@ -308,7 +310,7 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
     if (name.contains(QLatin1String("..")))
         return Reply::notFound();
     std::optional<ServiceMedia> media;
-    if (const auto it = m_state.media.constFind(name); it != m_state.media.constEnd())
+    if (const auto it = state_.media.constFind(name); it != state_.media.constEnd())
         media = *it;
     else
         media = MediaFiles::sample(name);
@@ -321,15 +323,15 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
 
 HttpResponse ServiceApp::handleAuthorize(const HttpRequest& request) {
     const QString token = FormCodec::value(FormCodec::parseForm(request.rawQuery), QStringLiteral("oauth_token"));
-    auto it = m_requestTokens.find(token);
-    if (token.isEmpty() || it == m_requestTokens.end())
+    auto it = requestTokens_.find(token);
+    if (token.isEmpty() || it == requestTokens_.end())
         return textReply(400, "<html><body>This page is no longer valid.</body></html>", "text/html; charset=utf-8");
     QString query;
-    if (m_denyAuthorization) {
+    if (denyAuthorization_) {
         query = QStringLiteral("denied=") + QString::fromLatin1(FormCodec::percentEncode(token));
     } else {
         it->verifier = randomToken(32);
-        it->userId = m_authorizingUserId;
+        it->userId = authorizingUserId_;
         query = QStringLiteral("oauth_token=") + QString::fromLatin1(FormCodec::percentEncode(token)) +
                 QStringLiteral("&oauth_verifier=") + it->verifier;
     }
@@ -393,7 +395,7 @@ HttpResponse ServiceApp::handleSignedRequest(const HttpRequest& request, QJsonOb
 
     const QByteArray path = request.path;
     const bool isOAuthStep = path.startsWith("/oauth/") || path.startsWith("/oauth2/");
-    const OAuthCheck check = m_verifier.verify(request, signedParams, !isOAuthStep);
+    const OAuthCheck check = verifier_.verify(request, signedParams, !isOAuthStep);
     if (!check.oauthParams.isEmpty()) {
         QJsonObject oauth = paramsObject(check.oauthParams);
         oauth.remove(QStringLiteral("oauth_nonce"));
@@ -407,12 +409,12 @@ HttpResponse ServiceApp::handleSignedRequest(const HttpRequest& request, QJsonOb
         return handleOAuthStep(path, check, stepParams);
     }
 
-    const ServiceUser* viewer = m_state.userByToken(check.token);
+    const ServiceUser* viewer = state_.userByToken(check.token);
     if (!viewer)
         return Reply::error(401, 89, QStringLiteral("Invalid or expired token."));
     if (!path.startsWith("/1.1/"))
         return Reply::notFound();
-    RouteContext context{request, m_state, m_config, viewer->id, allParams, files, json, QString()};
+    RouteContext context{request, state_, config_, viewer->id, allParams, files, json, QString()};
     HttpResponse response = runRoute(context);
     addRateLimitHeaders(response, 900, 899);
     return response;
@@ -421,7 +423,7 @@ HttpResponse ServiceApp::handleSignedRequest(const HttpRequest& request, QJsonOb
 HttpResponse ServiceApp::runRoute(RouteContext& context) {
     const QString path = FormCodec::percentDecode(context.request.path.mid(5), false);
     QByteArray method = context.request.method;
-    for (const Route& route : m_routes) {
+    for (const Route& route : routes_) {
         QString id;
         if (!matchPattern(route.pattern, path, &id))
             continue;
@@ -445,22 +447,22 @@ HttpResponse ServiceApp::handleOAuthStep(const QByteArray& path, const OAuthChec
         const QString callback = FormCodec::value(params, QStringLiteral("oauth_callback"));
         if (callback.isEmpty())
             return Reply::error(401, 32, QStringLiteral("Callback URL not approved for this client application."));
-        if (m_requestTokens.size() > kMaxPendingRequestTokens)
-            m_requestTokens.clear();
+        if (requestTokens_.size() > kMaxPendingRequestTokens)
+            requestTokens_.clear();
         RequestToken t{randomToken(32), randomToken(40), callback, QString(), QString()};
-        m_requestTokens.insert(t.token, t);
+        requestTokens_.insert(t.token, t);
         const QByteArray body = "oauth_token=" + FormCodec::percentEncode(t.token) + "&oauth_token_secret=" +
                                 FormCodec::percentEncode(t.secret) + "&oauth_callback_confirmed=true";
         return textReply(200, body, "text/html; charset=utf-8");
     }
     if (path == "/oauth/access_token") {
-        const auto it = m_requestTokens.constFind(check.token);
+        const auto it = requestTokens_.constFind(check.token);
         const QString verifier = FormCodec::value(params, QStringLiteral("oauth_verifier"));
-        if (check.token.isEmpty() || it == m_requestTokens.constEnd() || it->verifier.isEmpty() ||
+        if (check.token.isEmpty() || it == requestTokens_.constEnd() || it->verifier.isEmpty() ||
             verifier != it->verifier)
             return Reply::error(401, 32, QStringLiteral("Invalid request token."));
-        const ServiceUser* u = m_state.user(it->userId);
-        m_requestTokens.remove(check.token);
+        const ServiceUser* u = state_.user(it->userId);
+        requestTokens_.remove(check.token);
         if (!u)
             return Reply::error(401, 32, QStringLiteral("Invalid request token."));
         const QByteArray body = "oauth_token=" + FormCodec::percentEncode(u->token) + "&oauth_token_secret=" +
@@ -476,3 +478,5 @@ HttpResponse ServiceApp::handleOAuthStep(const QByteArray& path, const OAuthChec
         return Reply::json(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("AAAA") + randomToken(60)}});
     return Reply::notFound();
 }
+
+} // namespace nuvra::service

@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 
+namespace nuvra::service {
+
 // The stand-in service: control endpoints, sign-in, media files and the REST API behind OAuth checks.
 class ServiceApp {
 public:
@@ -43,14 +45,16 @@ private:
     std::optional<HttpResponse> applyFault(const HttpRequest& request, int* delayMs, bool* truncate);
     void resetState();
 
-    QByteArray m_sample;
-    ServiceState m_state;
-    ServiceConfig m_config;
-    OAuthVerifier m_verifier;
-    QList<Route> m_routes;
-    QList<Fault> m_faults;
-    QJsonArray m_requests;
-    QHash<QString, RequestToken> m_requestTokens;
-    QString m_authorizingUserId;
-    bool m_denyAuthorization = false;
+    QByteArray sample_;
+    ServiceState state_;
+    ServiceConfig config_;
+    OAuthVerifier verifier_;
+    QList<Route> routes_;
+    QList<Fault> faults_;
+    QJsonArray requests_;
+    QHash<QString, RequestToken> requestTokens_;
+    QString authorizingUserId_;
+    bool denyAuthorization_ = false;
 };
+
+} // namespace nuvra::service

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+namespace nuvra::service {
+
 namespace {
 
 QStringList toStringList(const QJsonValue& value) {
@@ -430,4 +432,8 @@ QString shortLink(quint64 seed) {
     return QStringLiteral("https://t.co/") + code;
 }
 
-}  // namespace TweetText
+}
+
+} // namespace nuvra::service
+
+  // namespace TweetText

@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 
+namespace nuvra::service {
+
 // The in-memory state of the stand-in service, seeded from a sample file.
 // Media addresses are stored as "{{base}}/media/..." and completed per reply.
 
@@ -145,4 +147,8 @@ int codePoints(const QString& text, int utf16Pos);
 QJsonObject entitiesFor(const QString& escapedText, const QHash<QString, QString>& expanded,
                         const ServiceState* state);
 QString shortLink(quint64 seed);
-}  // namespace TweetText
+}
+
+} // namespace nuvra::service
+
+  // namespace TweetText

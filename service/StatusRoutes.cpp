@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+namespace nuvra::service {
+
 namespace {
 
 HttpResponse noStatus() {
@@ -265,3 +267,5 @@ void addStatusRoutes(QList<Route>& routes) {
     routes.append({"POST", QStringLiteral("statuses/retweet/{id}.json"), retweet});
     routes.append({"POST", QStringLiteral("statuses/unretweet/{id}.json"), unretweet});
 }
+
+} // namespace nuvra::service

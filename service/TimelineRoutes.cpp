@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 namespace {
 
 using Filter = std::function<bool(const ServiceTweet&)>;
@@ -114,3 +116,5 @@ void addTimelineRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("lists/statuses.json"), listStatuses});
     routes.append({"GET", QStringLiteral("statuses/retweets/{id}.json"), retweetsOf});
 }
+
+} // namespace nuvra::service

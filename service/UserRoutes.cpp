@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace nuvra::service {
+
 // Users, blocks, mutes, followers, friends and friendships.
 namespace {
 
@@ -267,3 +269,5 @@ void addUserRoutes(QList<Route>& routes) {
     routes.append({"POST", QStringLiteral("friendships/destroy.json"), unfollow});
     routes.append({"POST", QStringLiteral("users/report_spam.json"), reportSpam});
 }
+
+} // namespace nuvra::service

@@ -8,6 +8,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+using namespace nuvra::service;
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nuvra-service"));

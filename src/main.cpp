@@ -1,3 +1,3 @@
 #include "app/shell/ShellApplication.h"
 
-int main(int argc, char** argv) { return nuvra::shell::runApplication(argc, argv); }
+int main(int argc, char** argv) { return nuvra::app::shell::runApplication(argc, argv); }

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+using namespace nuvra::api;
+
 using namespace nuvra;
 
 namespace {

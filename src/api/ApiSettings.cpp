@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace nuvra::api {
+
 namespace {
 
 QUrl withTrailingSlash(QUrl url) {
@@ -119,3 +121,5 @@ void ApiSettings::setCurrent(const ApiSettings& settings) {
     QMutexLocker lock(&currentMutex());
     currentStorage() = settings;
 }
+
+} // namespace nuvra::api

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+namespace nuvra::api {
+
 // Where the service lives and how the application identifies itself to it. Every value is a
 // setting: the defaults below are the built-in values, the user's settings (or, for a local
 // stand-in of the service, the NUVRA_SERVICE_URL environment variable) replace them.
@@ -43,11 +45,13 @@ struct ApiSettings {
     static void setCurrent(const ApiSettings& settings);
 
     // Setting keys.
-    static constexpr QLatin1StringView kApiBaseKey = SettingsKeys::serviceApiBase;
-    static constexpr QLatin1StringView kUploadBaseKey = SettingsKeys::serviceUploadBase;
-    static constexpr QLatin1StringView kOAuthBaseKey = SettingsKeys::serviceOAuthBase;
-    static constexpr QLatin1StringView kWebBaseKey = SettingsKeys::serviceWebBase;
-    static constexpr QLatin1StringView kConsumerKeyKey = SettingsKeys::serviceConsumerKey;
-    static constexpr QLatin1StringView kConsumerSecretKey = SettingsKeys::serviceConsumerSecret;
-    static constexpr QLatin1StringView kServiceRootKey = SettingsKeys::serviceRoot;
+    static constexpr QLatin1StringView kApiBaseKey = platform::SettingsKeys::serviceApiBase;
+    static constexpr QLatin1StringView kUploadBaseKey = platform::SettingsKeys::serviceUploadBase;
+    static constexpr QLatin1StringView kOAuthBaseKey = platform::SettingsKeys::serviceOAuthBase;
+    static constexpr QLatin1StringView kWebBaseKey = platform::SettingsKeys::serviceWebBase;
+    static constexpr QLatin1StringView kConsumerKeyKey = platform::SettingsKeys::serviceConsumerKey;
+    static constexpr QLatin1StringView kConsumerSecretKey = platform::SettingsKeys::serviceConsumerSecret;
+    static constexpr QLatin1StringView kServiceRootKey = platform::SettingsKeys::serviceRoot;
 };
+
+} // namespace nuvra::api

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+namespace nuvra::api {
+
 // Consecutive slices of `chunkSize` bytes of `data`; the last one is shorter when the length is not
 // a multiple of the chunk size, and empty data yields no slice.
 class BytesSequence {
@@ -39,3 +41,5 @@ private:
 // `value` written big-endian into `count` bytes: the low min(count, 8) bytes of the value, with zero
 // bytes in front when count is larger than 8.
 QByteArray bigEndianBytes(quint64 value, qsizetype count);
+
+} // namespace nuvra::api

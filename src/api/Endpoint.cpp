@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace nuvra::api {
+
 bool isDecimalIdentifier(const QString& text) {
     if (text.isEmpty() || text.size() > 20)
         return false;
@@ -26,3 +28,5 @@ std::optional<QString> Endpoint::path(const QMap<QString, QString>& arguments) c
     }
     return out + text.mid(last);
 }
+
+} // namespace nuvra::api

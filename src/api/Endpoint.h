@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace nuvra::api {
+
 // One operation of the service's API, as a row of a table: method, path template, base, how its
 // parameters travel and how its reply is handed over. `{name}` in the path is replaced by the path
 // argument of that name, which must be a decimal identifier.
@@ -55,3 +57,5 @@ private:
 };
 
 bool isDecimalIdentifier(const QString& text);
+
+} // namespace nuvra::api

@@ -2,6 +2,8 @@
 
 #include "api/Endpoint.h"
 
+namespace nuvra::api {
+
 // The service's operations, one row each. Further endpoint groups add rows here and a thin
 // TwitterClient operation that builds the row's parameters.
 namespace Endpoints {
@@ -83,4 +85,8 @@ inline constexpr Endpoint directMessageEvents{GET, "direct_messages/events/list.
 inline constexpr Endpoint newDirectMessage{POST, "direct_messages/events/new.json", B::json};
 inline constexpr Endpoint reportSpam{POST, "users/report_spam.json"};
 
-} // namespace Endpoints
+}
+
+} // namespace nuvra::api
+
+ // namespace Endpoints

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace nuvra::api {
+
 namespace {
 constexpr std::array<const char*, 8> kNames = {"OPTIONS", "GET", "HEAD", "POST", "PUT", "DELETE", "TRACE", "CONNECT"};
 }
@@ -14,3 +16,5 @@ std::optional<HTTPMethodType> methodFromName(const QString& name) {
             return static_cast<HTTPMethodType>(i);
     return std::nullopt;
 }
+
+} // namespace nuvra::api

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QUuid>
 
+namespace nuvra::api {
+
 namespace {
 
 const QByteArray kCRLF = QByteArrayLiteral("\r\n");
@@ -174,3 +176,5 @@ QString HTTPRequest::sanitizedFileName(const QString& fileName) {
     }
     return out;
 }
+
+} // namespace nuvra::api

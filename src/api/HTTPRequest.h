@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+namespace nuvra::api {
+
 // One HTTP request to the service, described by its method, URL, parameters and body kind
 // (query, form, JSON or multipart), and turned into what the network manager sends.
 class HTTPRequest {
@@ -66,3 +68,5 @@ private:
     QUrl url_;
     HTTPMethodType method_;
 };
+
+} // namespace nuvra::api

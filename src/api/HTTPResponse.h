@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QUrl>
 
+namespace nuvra::api {
+
 // The HTTP side of a reply: status, final address and every header field.
 struct HTTPResponse {
     int statusCode = 0;
@@ -14,3 +16,5 @@ struct HTTPResponse {
     // First value of a header field, compared without regard to case.
     QByteArray header(const QByteArray& name) const;
 };
+
+} // namespace nuvra::api

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+namespace nuvra::api {
+
 namespace {
 
 struct NamedReference {
@@ -90,3 +92,5 @@ const QHash<QString, char32_t>& htmlNamedCharacterReferences() {
     }();
     return table;
 }
+
+} // namespace nuvra::api

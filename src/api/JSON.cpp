@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nuvra::api {
+
 namespace {
 
 using Tape = JSONTapeAccess;
@@ -210,3 +212,5 @@ bool operator==(const JSON& left, const JSON& right) {
     }
     return false;
 }
+
+} // namespace nuvra::api

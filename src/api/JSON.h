@@ -17,6 +17,8 @@
 #include <utility>
 #include <variant>
 
+namespace nuvra::api {
+
 // A decoded reply of the service: string, number, object, array, bool, null or invalid.
 //
 // Immutable, cheap to copy and safe to hand to another thread by value. A parsed value views the
@@ -101,4 +103,6 @@ private:
     std::shared_ptr<const void> storage_;
 };
 
-Q_DECLARE_METATYPE(JSON)
+} // namespace nuvra::api
+
+Q_DECLARE_METATYPE(nuvra::api::JSON)

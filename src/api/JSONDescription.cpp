@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace nuvra::api {
+
 namespace {
 
 void appendQuoted(QString& out, const QString& text) {
@@ -103,3 +105,5 @@ QString JSON::prettyDescription(const QString& indent, int level) const {
     }
     return out;
 }
+
+} // namespace nuvra::api

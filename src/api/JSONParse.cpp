@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace nuvra::api {
+
 namespace {
 
 // Documents above this size are parsed by a parser of their own, so a thread does not keep the
@@ -90,3 +92,5 @@ JSON JSON::fromData(QByteArrayView data) {
         return std::move(*value);
     return JSON();
 }
+
+} // namespace nuvra::api

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+namespace nuvra::api {
+
 struct JSONDocument {
     std::unique_ptr<uint64_t[]> tape;
     std::unique_ptr<uint8_t[]> strings;
@@ -108,3 +110,5 @@ struct JSONTapeAccess {
     template <typename T>
     static const T& built(const JSON& value) { return *static_cast<const T*>(value.storage_.get()); }
 };
+
+} // namespace nuvra::api

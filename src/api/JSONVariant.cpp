@@ -3,6 +3,8 @@
 #include <QAssociativeIterable>
 #include <QSequentialIterable>
 
+namespace nuvra::api {
+
 JSON JSON::fromVariant(const QVariant& value) {
     const int type = value.typeId();
     if (type == qMetaTypeId<JSON>())
@@ -55,3 +57,5 @@ JSON JSON::fromVariant(const QVariant& value) {
     }
     return JSON(nullptr);
 }
+
+} // namespace nuvra::api

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace nuvra::api {
+
 QString shortestDoubleText(double value) {
     if (std::isnan(value))
         return QStringLiteral("nan");
@@ -19,3 +21,5 @@ QString shortestDoubleText(double value) {
         text += QStringLiteral(".0");
     return text;
 }
+
+} // namespace nuvra::api

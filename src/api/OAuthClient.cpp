@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+namespace nuvra::api {
+
 struct OAuthClient::Prepared {
     HTTPRequest::URLRequest request;
     Success success;
@@ -244,3 +246,5 @@ QNetworkAccessManager* OAuthClient::networkManager() {
     }
     return manager_;
 }
+
+} // namespace nuvra::api

@@ -18,6 +18,8 @@
 
 class QNetworkAccessManager;
 
+namespace nuvra::api {
+
 // The signed transport: builds every request to the service, signs it with OAuth 1.0a and sends
 // it on this client's network manager, which lives on the main thread. Requests may be started
 // from any thread; every completion runs on the main thread.
@@ -73,3 +75,5 @@ private:
     std::optional<QString> refusal_;  // guarded by credentialMutex_
     QNetworkAccessManager* manager_ = nullptr;  // created and used on the main thread
 };
+
+} // namespace nuvra::api

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace nuvra::api {
+
 std::optional<OAuthAccessToken> OAuthAccessToken::fromQueryString(const QString& queryString) {
     const auto values = queryParameters(queryString);
     const auto key = values.constFind(QStringLiteral("oauth_token"));
@@ -90,4 +92,8 @@ QString buildAuthorizationHeader(HTTPMethodType method, const QUrl& url, const P
     return QStringLiteral("OAuth ") + fields.join(QStringLiteral(", "));
 }
 
-} // namespace OAuthSigner
+}
+
+} // namespace nuvra::api
+
+ // namespace OAuthSigner

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace nuvra::api {
+
 // A user's OAuth token, as the service's token replies give it.
 struct OAuthAccessToken {
     QString key;     // sent as "oauth_token"
@@ -57,4 +59,8 @@ QString buildAuthorizationHeader(HTTPMethodType method, const QUrl& url, const P
                                  const std::optional<OAuthAccessToken>& token,
                                  const OAuthStamp& stamp = OAuthStamp::now());
 
-} // namespace OAuthSigner
+}
+
+} // namespace nuvra::api
+
+ // namespace OAuthSigner

@@ -2,6 +2,8 @@
 
 #include "api/NumberText.h"
 
+namespace nuvra::api {
+
 namespace {
 
 bool isUnreserved(uchar c) {
@@ -107,4 +109,8 @@ std::optional<QString> queryValue(const QUrl& url, QStringView name) {
     return std::nullopt;
 }
 
-} // namespace Query
+}
+
+} // namespace nuvra::api
+
+ // namespace Query

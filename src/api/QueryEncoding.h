@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+namespace nuvra::api {
+
 // A request's parameters: names to texts, integers, floating numbers or Booleans.
 using Parameters = QVariantMap;
 
@@ -44,4 +46,8 @@ QUrl appendingQuery(const QUrl& url, const QString& query);
 // missing name, an item without "=", or a URL without a query.
 std::optional<QString> queryValue(const QUrl& url, QStringView name);
 
-} // namespace Query
+}
+
+} // namespace nuvra::api
+
+ // namespace Query

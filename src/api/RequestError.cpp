@@ -1,5 +1,7 @@
 #include "api/RequestError.h"
 
+namespace nuvra::api {
+
 RequestError RequestError::network(QNetworkReply::NetworkError code, QString message) {
     return RequestError(Network{code, std::move(message)});
 }
@@ -31,3 +33,5 @@ QString RequestError::description() const {
         return n->message;
     return std::get<Refused>(value_).message;
 }
+
+} // namespace nuvra::api

@@ -8,6 +8,8 @@
 #include <optional>
 #include <variant>
 
+namespace nuvra::api {
+
 // What a failure closure receives: a TwitterError, a network-level error passed on as the network
 // layer reported it (no connection, time-out, TLS failure, cancellation), or a request the client
 // refused to send (an address that is not HTTPS outside loopback, an identifier that is not a
@@ -41,3 +43,5 @@ private:
     explicit RequestError(std::variant<TwitterError, Network, Refused> value) : value_(std::move(value)) {}
     std::variant<TwitterError, Network, Refused> value_;
 };
+
+} // namespace nuvra::api

@@ -2,6 +2,8 @@
 
 #include "platform/MainThread.h"
 
+namespace nuvra::api {
+
 void RequestTask::cancel() const {
     if (!state_)
         return;
@@ -14,3 +16,5 @@ void RequestTask::cancel() const {
             state->reply->abort();
     });
 }
+
+} // namespace nuvra::api

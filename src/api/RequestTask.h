@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+namespace nuvra::api {
+
 // A started request. Cancelling it (from any thread) aborts it; its failure closure then receives
 // the cancellation error, unless it already completed.
 class RequestTask {
@@ -18,3 +20,5 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+} // namespace nuvra::api

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace nuvra::api {
+
 namespace {
 
 constexpr qsizetype blockSize = 64;
@@ -88,3 +90,5 @@ QByteArray HMAC::sha1(QByteArrayView key, QByteArrayView message) {
     outer.append(sha1Digest(inner));
     return sha1Digest(outer);
 }
+
+} // namespace nuvra::api

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace nuvra::api {
+
 namespace {
 
 std::optional<char32_t> decodeNumericReference(QStringView digits, int base) {
@@ -137,3 +139,5 @@ QString substring(const QString& text, qsizetype lower, qsizetype upper) {
     const qsizetype end = offsetOf(upper);
     return text.sliced(start, qMax<qsizetype>(0, end - start));
 }
+
+} // namespace nuvra::api

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace nuvra::api {
+
 // True when the regular expression `pattern` (case-sensitive, "." not matching line breaks, "^" and
 // "$" anchoring at the whole text's ends) matches anywhere in `text`. An invalid pattern matches
 // nothing.
@@ -36,3 +38,5 @@ HtmlDecodedText htmlEntitiesDecoded(const QString& text);
 // The text from the character (grapheme cluster) at offset `lower` up to, not including, the one at
 // `upper`. The caller keeps 0 <= lower <= upper <= the number of characters.
 QString substring(const QString& text, qsizetype lower, qsizetype upper);
+
+} // namespace nuvra::api

@@ -2,6 +2,8 @@
 
 #include "api/ApiSettings.h"
 
+namespace nuvra::api {
+
 TwitterClient::TwitterClient() {
     const ApiSettings settings = ApiSettings::current();
     key_ = settings.consumerKey;
@@ -124,3 +126,5 @@ void TwitterClient::deliverSearchResults(const JSON& reply, const SearchSuccess&
     }
     success(statuses, metadata);
 }
+
+} // namespace nuvra::api

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+namespace nuvra::api {
+
 // Optional fields of a new status; absent fields send nothing.
 struct StatusUpdate {
     QString status;
@@ -251,3 +253,5 @@ private:
     QString key_;
     std::shared_ptr<OAuthClient> client_;
 };
+
+} // namespace nuvra::api

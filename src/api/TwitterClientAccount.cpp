@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 QString base64Text(const QByteArray& data) { return QString::fromLatin1(data.toBase64()); }
@@ -48,3 +50,5 @@ void TwitterClient::saveProfile(const ProfileUpdate& update, Success success, Fa
                                       .build();
     perform(Endpoints::updateProfile, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
+
+} // namespace nuvra::api

@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 // {"event": {"type": "message_create", "message_create": {"target": {"recipient_id": …},
@@ -38,3 +40,5 @@ void TwitterClient::reportSpam(const QString& userId, Success success, Failure f
     perform(Endpoints::reportSpam, {}, ParameterBuilder().set(QStringLiteral("user_id"), userId).build(),
             std::nullopt, std::move(success), std::move(failure));
 }
+
+} // namespace nuvra::api

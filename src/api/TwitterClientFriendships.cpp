@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 // Followers and following take the same arguments.
@@ -62,3 +64,5 @@ void TwitterClient::followUser(const QString& userId, std::optional<bool> follow
 void TwitterClient::unfollowUser(const QString& userId, Success success, Failure failure) {
     perform(Endpoints::destroyFriendship, {}, user(userId), std::nullopt, std::move(success), std::move(failure));
 }
+
+} // namespace nuvra::api

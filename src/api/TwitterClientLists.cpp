@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 Parameters list(const QString& listId) { return ParameterBuilder().set(QStringLiteral("list_id"), listId).build(); }
@@ -80,3 +82,5 @@ void TwitterClient::updateList(const QString& listId, const QString& name, bool 
 void TwitterClient::fetchSavedSearches(const Queue& queue, Success success, Failure failure) {
     perform(Endpoints::savedSearches, {}, {}, queue, std::move(success), std::move(failure));
 }
+
+} // namespace nuvra::api

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+namespace nuvra::api {
+
 namespace {
 
 // A poll that asks for no wait still counts, so a service that keeps answering "in_progress" with
@@ -200,3 +202,5 @@ void TwitterClient::handleMediaInitResponse(const JSON& reply, const QByteArray&
                                   std::move(failure))
         ->handleInit(reply);
 }
+
+} // namespace nuvra::api

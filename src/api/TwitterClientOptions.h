@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace nuvra::api {
+
 // The optional arguments of the client's operations, one struct an operation (or a family of
 // operations that take the same ones). Every member left unset sends nothing.
 
@@ -90,3 +92,5 @@ struct PeopleSearchOptions {
     std::optional<int> count;
     std::optional<bool> includeEntities;
 };
+
+} // namespace nuvra::api

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+namespace nuvra::api {
+
 namespace {
 
 struct AccountClient {
@@ -56,3 +58,5 @@ std::shared_ptr<TwitterClient> TwitterClient::unavailableAccountClient() {
     client->oauthClient()->refuseRequests(QStringLiteral("The account's credentials cannot be read"));
     return client;
 }
+
+} // namespace nuvra::api

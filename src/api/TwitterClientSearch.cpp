@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace nuvra::api {
+
 namespace {
 
 constexpr std::array<std::pair<TwitterClient::SearchResultType, const char*>, 3> kSearchResultTypes{{
@@ -74,3 +76,5 @@ void TwitterClient::fetchClosestTrendLocations(double latitude, double longitude
                                       .build();
     perform(Endpoints::closestTrendLocations, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
+
+} // namespace nuvra::api

@@ -8,6 +8,8 @@
 
 #include <QStringDecoder>
 
+namespace nuvra::api {
+
 const QString TwitterClient::kAuthCallbackNotification = QStringLiteral("TwitterAuthCallbackNotification");
 const QString TwitterClient::kAuthCallbackURLKey = QStringLiteral("TwitterAuthCallbackNotificationOptionsURLKey");
 
@@ -234,3 +236,5 @@ void TwitterClient::requestToken(const QUrl& callbackURL, SignInSuccess success,
         },
         failure);
 }
+
+} // namespace nuvra::api

@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 TwitterClient::Success jsonOnly(TwitterClient::JSONSuccess success) {
@@ -39,3 +41,5 @@ void TwitterClient::destroyStatus(const QString& id, bool trimUser, JSONSuccess 
             ParameterBuilder().set(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
             jsonOnly(std::move(success)), std::move(failure));
 }
+
+} // namespace nuvra::api

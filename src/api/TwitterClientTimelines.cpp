@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 // Forwards (JSON, response) to the caller's closure when there is one.
@@ -125,3 +127,5 @@ void TwitterClient::unretweetStatus(const QString& id, std::optional<bool> trimU
             ParameterBuilder().given(QStringLiteral("trim_user"), trimUser).build(), std::nullopt,
             forward(std::move(success)), std::move(failure));
 }
+
+} // namespace nuvra::api

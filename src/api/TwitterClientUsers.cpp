@@ -1,6 +1,8 @@
 #include "api/Endpoints.h"
 #include "api/TwitterClient.h"
 
+namespace nuvra::api {
+
 namespace {
 
 // The block and mute operations ask for bare user objects on every call.
@@ -71,3 +73,5 @@ void TwitterClient::muteUser(const QString& userId, Success success, Failure fai
 void TwitterClient::unmuteUser(const QString& userId, Success success, Failure failure) {
     perform(Endpoints::destroyMute, {}, bareUser(userId), std::nullopt, std::move(success), std::move(failure));
 }
+
+} // namespace nuvra::api

@@ -1,5 +1,7 @@
 #include "api/TwitterError.h"
 
+namespace nuvra::api {
+
 namespace {
 
 QString typeName(TwitterError::ErrorKind::Type type) {
@@ -63,3 +65,5 @@ QString TwitterError::ErrorKind::description() const {
 QString TwitterError::description() const {
     return QLatin1Char('[') + kind.description() + QStringLiteral("] - ") + message;
 }
+
+} // namespace nuvra::api

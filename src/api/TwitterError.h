@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+namespace nuvra::api {
+
 // The one error the API client raises itself. A failure closure may also receive a
 // network-level error (no connection, time-out, cancellation) that is not a TwitterError.
 class TwitterError {
@@ -77,3 +79,5 @@ public:
     QString message;
     ErrorKind kind;
 };
+
+} // namespace nuvra::api

@@ -1,5 +1,7 @@
 #include "api/TwitterPage.h"
 
+namespace nuvra::api {
+
 void TwitterPage::addParameters(const std::optional<TwitterPage>& page, QVariantMap& parameters) {
     if (!page)
         return;
@@ -13,3 +15,5 @@ void TwitterPage::addParameters(const std::optional<TwitterPage>& page, QVariant
     else
         parameters.remove(QStringLiteral("max_id"));
 }
+
+} // namespace nuvra::api

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace nuvra::api {
+
 // One window of a status timeline.
 struct TwitterPage {
     std::optional<QString> sinceId;
@@ -15,3 +17,5 @@ struct TwitterPage {
     // No page leaves the dictionary unchanged.
     static void addParameters(const std::optional<TwitterPage>& page, QVariantMap& parameters);
 };
+
+} // namespace nuvra::api

@@ -2,6 +2,8 @@
 
 #include "api/ApiSettings.h"
 
+namespace nuvra::api {
+
 QUrl baseAddress(TwitterURL base, const ApiSettings& settings) {
     switch (base) {
     case TwitterURL::api: return settings.apiBase;
@@ -14,3 +16,5 @@ QUrl baseAddress(TwitterURL base, const ApiSettings& settings) {
     }
     return settings.apiBase;
 }
+
+} // namespace nuvra::api

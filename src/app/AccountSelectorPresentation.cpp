@@ -2,6 +2,8 @@
 
 #include "platform/MainThread.h"
 
+namespace nuvra::app {
+
 namespace AccountSelectorPresentation {
 namespace {
 
@@ -24,4 +26,8 @@ QWidget* present(QWidget* anchor, DelegateSource delegateOf) {
     return installed()(anchor, std::move(delegateOf));
 }
 
-}  // namespace AccountSelectorPresentation
+}
+
+} // namespace nuvra::app
+
+  // namespace AccountSelectorPresentation

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace nuvra::app {
+
 // How a sidebar opens the account selector. The selector is built above the sidebars (it shows
 // account pictures), so the application installs the presenter at launch; until one is installed
 // nothing opens. Main thread only.
@@ -22,4 +24,8 @@ void setPresenter(Presenter presenter);
 // Nullptr when no presenter is installed.
 QWidget* present(QWidget* anchor, DelegateSource delegateOf);
 
-}  // namespace AccountSelectorPresentation
+}
+
+} // namespace nuvra::app
+
+  // namespace AccountSelectorPresentation

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace nuvra::app {
+
 namespace {
 
 bool isAlphanumeric(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
@@ -92,3 +94,5 @@ QColor withAlpha(const QColor& color, double alpha) {
     result.setAlphaF(float(alpha));
     return result;
 }
+
+} // namespace nuvra::app

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <optional>
 
+namespace nuvra::app {
+
 // Colours as text and a brightness scale, shared by palettes, accent-colour settings and the
 // app-group export. Text is AARRGGBB when written and 3-, 6- or 8-character hexadecimal when read.
 
@@ -23,3 +25,5 @@ QColor scaledBrightness(const QColor& color, double factor);
 
 // The same colour at another alpha.
 QColor withAlpha(const QColor& color, double alpha);
+
+} // namespace nuvra::app

@@ -6,6 +6,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+namespace nuvra::app {
+
 namespace {
 
 const char* const kPulseScaleProperty = "nuvraPulseScale";
@@ -111,3 +113,5 @@ double pulseScale(const QWidget* widget) {
     const QVariant value = widget->property(kPulseScaleProperty);
     return value.isValid() ? value.toDouble() : 1.0;
 }
+
+} // namespace nuvra::app

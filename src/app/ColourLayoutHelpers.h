@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace nuvra::app {
+
 // Geometry shortcuts used by most screens: keep a widget pinned to the edges of another widget
 // (its parent or a sibling) or centred in it, following every resize. Both return the widget.
 
@@ -16,3 +18,5 @@ QWidget* centerIn(QWidget* widget, QWidget* other);
 // is 1 before and after, so the widget's own geometry never changes.
 void pulse(QWidget* widget, double from, double to, double seconds);
 double pulseScale(const QWidget* widget);
+
+} // namespace nuvra::app

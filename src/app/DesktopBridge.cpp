@@ -15,9 +15,11 @@
 
 #include <memory>
 
+namespace nuvra::app {
+
 namespace {
 
-constexpr const char* kBridgeClassName = "Duskport";
+constexpr const char* kBridgeClassName = "nuvra::bridge::Duskport";
 
 struct LoadedBridge {
     std::unique_ptr<QPluginLoader> loader;
@@ -122,4 +124,8 @@ void setWindowDelegate(const QWidget* widget, QObject* delegate) {
 
 void removeWindowDelegate(QObject* delegate) { invoke("removeDelegate", Q_ARG(QObject*, delegate)); }
 
-}  // namespace DesktopBridge
+}
+
+} // namespace nuvra::app
+
+  // namespace DesktopBridge

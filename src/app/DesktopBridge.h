@@ -6,6 +6,8 @@ class QObject;
 class QWidget;
 class QWindow;
 
+namespace nuvra::app {
+
 // The application's side of the desktop bridge, the Duskport plug-in. The plug-in is loaded once at
 // launch from the application's plug-ins folder; every call finds the bridge object anew, by its
 // class name "Duskport", and invokes the operation by name with the desktop window (the QWindow)
@@ -35,4 +37,8 @@ void openCharacterPalette(QObject* sender);
 void setWindowDelegate(const QWidget* window, QObject* delegate);
 void removeWindowDelegate(QObject* delegate);
 
-}  // namespace DesktopBridge
+}
+
+} // namespace nuvra::app
+
+  // namespace DesktopBridge

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+namespace nuvra::app {
+
 namespace {
 
 constexpr int kCornerRadius = 6;
@@ -53,10 +55,10 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
     }
     if (name == statusUpdateError) {
         const QVariant error = userInfo.value(QStringLiteral("error"));
-        if (error.metaType() == QMetaType::fromType<std::shared_ptr<const TwitterError>>()) {
-            if (const auto twitterError = error.value<std::shared_ptr<const TwitterError>>()) {
+        if (error.metaType() == QMetaType::fromType<std::shared_ptr<const api::TwitterError>>()) {
+            if (const auto twitterError = error.value<std::shared_ptr<const api::TwitterError>>()) {
                 const auto& kind = twitterError->kind;
-                if (kind.type() == TwitterError::ErrorKind::Type::urlResponseError && kind.errorCode() == 187)
+                if (kind.type() == api::TwitterError::ErrorKind::Type::urlResponseError && kind.errorCode() == 187)
                     return EventAnnouncement{QStringLiteral("Duplicate tweet"), false};
             }
         }
@@ -80,8 +82,8 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
     return std::nullopt;
 }
 
-QVariant EventObserver::errorValue(const TwitterError& error) {
-    return QVariant::fromValue(std::make_shared<const TwitterError>(error));
+QVariant EventObserver::errorValue(const api::TwitterError& error) {
+    return QVariant::fromValue(std::make_shared<const api::TwitterError>(error));
 }
 
 void EventObserver::handle(const QString& name, const QVariantMap& userInfo) {
@@ -161,7 +163,7 @@ void EventAlertView::paintEvent(QPaintEvent*) {
     painter.fillPath(path, background_);
     const QRect iconRect(kImageInsetLeft + 4, (height() - kIconSize) / 2, kIconSize, kIconSize);
     if (!iconName_.isEmpty())
-        painter.drawPixmap(iconRect, platform::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
+        painter.drawPixmap(iconRect, platform::ui::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
     painter.setPen(Qt::white);
     painter.setFont(font());
     const QRect textRect = rect().adjusted(iconRect.right() + kTitleInsetLeft, 0, -kTitleInsetRight - 8, 0);
@@ -169,3 +171,4 @@ void EventAlertView::paintEvent(QPaintEvent*) {
                      QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
+} // namespace nuvra::app

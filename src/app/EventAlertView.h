@@ -11,8 +11,13 @@
 #include <QVariantMap>
 #include <optional>
 
-class EventAlertView;
+namespace nuvra::api {
 class TwitterError;
+}
+
+namespace nuvra::app {
+
+class EventAlertView;
 
 // The host that places a banner: it brings the banner into view and takes it out again. Hiding
 // may be asked when the banner is already hidden, and twice for one announcement.
@@ -44,7 +49,7 @@ public:
     explicit EventObserver(EventAlertView* banner);
 
     // The "error" value of "statusUpdateError" for a failure of the service.
-    static QVariant errorValue(const TwitterError& error);
+    static QVariant errorValue(const api::TwitterError& error);
 
     // What a notification announces; none when it carries nothing to show. "statusPosted" carries
     // the new Status (or its display text) under "status".
@@ -99,3 +104,5 @@ private:
     platform::Timer hideTimer_;
     std::unique_ptr<EventObserver> eventObserver_;
 };
+
+} // namespace nuvra::app

@@ -1,7 +1,9 @@
 #include "app/EventBannerHost.h"
 
+namespace nuvra::app {
+
 EventBannerHost::EventBannerHost(QWidget* content, QWidget* parent)
-    : platform::BannerHost(parent), alert_(new EventAlertView()) {
+    : platform::ui::BannerHost(parent), alert_(new EventAlertView()) {
     if (content)
         setContent(content);
     alert_->setDelegate(this);
@@ -11,3 +13,5 @@ EventBannerHost::EventBannerHost(QWidget* content, QWidget* parent)
 void EventBannerHost::showEventAlertView(EventAlertView*) { showBanner(); }
 
 void EventBannerHost::hideEventAlertView(EventAlertView*) { hideBanner(); }
+
+} // namespace nuvra::app

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+namespace nuvra::app {
+
 using namespace nuvra::model;
 
 namespace SceneOpeners {
@@ -96,4 +98,8 @@ void openColumnWindow(const Account& account, const TwitterSavedSearch& savedSea
     requestSceneActivation(activity);
 }
 
-}  // namespace SceneOpeners
+}
+
+} // namespace nuvra::app
+
+  // namespace SceneOpeners

@@ -11,6 +11,8 @@
 #include <QString>
 #include <optional>
 
+namespace nuvra::app {
+
 // The openers of the application's windows: each builds the user activity of its window kind with
 // the account's id under "account_id" and asks for a new scene with it. Main thread only; none
 // returns anything, and a window that cannot be described (a video without a playable variant) is
@@ -35,4 +37,8 @@ void openColumnWindow(const nuvra::model::Account& account, const nuvra::model::
 // equals; none when there is no such variant or it has no address.
 std::optional<QString> bestVideoUrl(const nuvra::model::MediaEntity& media);
 
-}  // namespace SceneOpeners
+}
+
+} // namespace nuvra::app
+
+  // namespace SceneOpeners

@@ -10,6 +10,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+namespace nuvra::app {
+
 namespace {
 
 // A handed-over message is a few URLs; anything longer is not from our own program.
@@ -170,5 +172,7 @@ void SingleInstance::acceptConnection() {
 
 void handleOpenedUrl(const QUrl& url) {
     if (url.scheme().compare(QLatin1String("nuvra-auth"), Qt::CaseInsensitive) == 0)
-        TwitterClient::postAuthCallback(url);
+        api::TwitterClient::postAuthCallback(url);
 }
+
+} // namespace nuvra::app

@@ -7,6 +7,8 @@
 
 class QLocalServer;
 
+namespace nuvra::app {
+
 // One running instance per user session. The first launch listens on a local socket in the user's
 // runtime folder; a later launch (the desktop opening a "nuvra-auth://" callback, one of the
 // desktop entry's actions, or the user starting the program again) hands its URLs and shortcut
@@ -50,3 +52,5 @@ private:
 
 // Routes an opened URL: a "nuvra-auth" callback goes to the running sign-in; others are ignored here.
 void handleOpenedUrl(const QUrl& url);
+
+} // namespace nuvra::app

@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QWidget>
 
+namespace nuvra::app {
+
 namespace {
 
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -127,3 +129,5 @@ void setInterfaceStyleOverride(QWidget* widget, InterfaceStyle style) {
     widget->setProperty(kStyleOverrideProperty,
                         style == InterfaceStyle::Unspecified ? QVariant() : QVariant(int(style)));
 }
+
+} // namespace nuvra::app

@@ -7,8 +7,9 @@
 #include <QObject>
 #include <optional>
 
-
 class QWidget;
+
+namespace nuvra::app {
 
 // The desktop's light or dark preference. Qt 6.4 has no colour-scheme hint, so this reads the
 // desktop portal's "color-scheme" setting (org.freedesktop.portal.Settings, namespace
@@ -60,3 +61,5 @@ private:
 InterfaceStyle interfaceStyleOf(const QWidget* widget);
 // Forces a widget (normally a window) and its children to a style; Unspecified follows the system.
 void setInterfaceStyleOverride(QWidget* widget, InterfaceStyle style);
+
+} // namespace nuvra::app

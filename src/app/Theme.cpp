@@ -3,6 +3,8 @@
 #include "app/ColorHelpers.h"
 #include "app/ThemeSettings.h"
 
+namespace nuvra::app {
+
 namespace {
 
 constexpr double kMutedTintAlpha = 0.7;
@@ -105,3 +107,5 @@ void Theme::reloadResolver() {
 }
 
 ThemePtr Theme::current(InterfaceStyle style) { return resolver().theme(style); }
+
+} // namespace nuvra::app

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace nuvra::app {
+
 // The palette every view is coloured from: fifteen named colours plus a name, a display label and
 // a light or dark style. Palettes are immutable and shared (ThemePtr), so they may be read from
 // any thread.
@@ -130,4 +132,6 @@ struct ThemeResolver {
     ThemePtr theme(InterfaceStyle style) const;
 };
 
-Q_DECLARE_METATYPE(ThemeResolver)
+} // namespace nuvra::app
+
+Q_DECLARE_METATYPE(nuvra::app::ThemeResolver)

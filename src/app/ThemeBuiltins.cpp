@@ -1,6 +1,8 @@
 #include "app/ColorHelpers.h"
 #include "app/Theme.h"
 
+namespace nuvra::app {
+
 namespace {
 
 ThemePtr make(const char* name, const char* label, ThemeStyle style, const ThemeHexColors& colors) {
@@ -100,3 +102,5 @@ ThemePtr Theme::macDark() {
         makeDesktop("macDarkTheme", "Dark", ThemeStyle::Dark, darkSystemColors(), colorFromHex(u"88A4E7"));
     return theme;
 }
+
+} // namespace nuvra::app

@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+namespace nuvra::app {
+
 // Palettes are stored as JSON with the keys in field order. QJsonObject sorts its keys, so the
 // object is written by hand from individually escaped values.
 
@@ -100,3 +102,5 @@ ThemePtr Theme::decode(const QByteArray& data, QString* error) {
                             colors[8], colors[9], colors[10], colors[11], colors[12], colors[13]};
     return ThemePtr(new Theme(Stored{}, name.toString(), label.toString(), *style, given, colors[6], colors[14]));
 }
+
+} // namespace nuvra::app

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+namespace nuvra::app {
+
 namespace ThemeNotifications {
 
 const QObject* themeSender() {
@@ -66,3 +68,5 @@ void Theme::selectStyle(int rawStyle) {
 void Theme::toggleStyle() {
     selectStyle(ThemeSettings::selectedThemeStyle() == 1 ? 0 : 1);
 }
+
+} // namespace nuvra::app

@@ -4,6 +4,8 @@
 
 class QObject;
 
+namespace nuvra::app {
+
 // Names and payload keys of the appearance announcements on the default notification centre.
 namespace ThemeNotifications {
 // Posted by Theme::apply with the sender themeSender(); payload: "theme" = the ThemeResolver in
@@ -28,4 +30,8 @@ const QObject* themeSender();
 
 // Stores "textSize" and posts "TestSizeChange" with the new size.
 void setTextSize(int size);
-} // namespace ThemeNotifications
+}
+
+} // namespace nuvra::app
+
+ // namespace ThemeNotifications

@@ -2,6 +2,8 @@
 
 #include "platform/Settings.h"
 
+namespace nuvra::app {
+
 namespace ThemeSettings {
 
 int selectedThemeStyle() { return platform::settings::selectedThemeStyle(); }
@@ -20,4 +22,8 @@ int textSize() { return platform::settings::textSize(); }
 
 void setTextSize(int size) { platform::settings::setTextSize(size); }
 
-} // namespace ThemeSettings
+}
+
+} // namespace nuvra::app
+
+ // namespace ThemeSettings

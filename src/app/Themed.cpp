@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <utility>
 
+namespace nuvra::app {
+
 // Waits for the first of: the next turn of the event loop, or the owner widget's first polish or
 // show; then hands the owner what registration owes. Dies with its owner, which drops the queued
 // call with it.
@@ -131,3 +133,5 @@ void UIResponderTheme::deliverTheme(const ThemeResolver& resolver, InterfaceStyl
     const QColor mutedTint = mutedTintText ? colorFromHex(*mutedTintText) : palette->mutedTint();
     onThemeChange(*palette, tint, mutedTint);
 }
+
+} // namespace nuvra::app

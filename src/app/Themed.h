@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <memory>
 
+namespace nuvra::app {
+
 // The theming contract of every themed widget, window and controller.
 //
 // A themed class derives from UIResponderTheme beside its Qt base, overrides onThemeChange (and
@@ -60,3 +62,5 @@ private:
     platform::NotificationToken themeObservation_;
     platform::NotificationToken textSizeObservation_;
 };
+
+} // namespace nuvra::app

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace nuvra::app {
+
 namespace {
 
 constexpr qreal kCornerRadius = 4;
@@ -90,3 +92,5 @@ void UnreadBadge::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(textRect(), int(alignment()), text());
 }
+
+} // namespace nuvra::app

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainterPath>
 
+namespace nuvra::app {
+
 // The counter a timeline column shows over its list while unread statuses lie above the visible
 // ones. Its background is the muted tint; the text colour is left to its user. Two outlines are
 // kept for the current size: attachedMask (only the bottom corners rounded, for a badge sitting
@@ -47,3 +49,5 @@ private:
     MaskShape maskShape_ = MaskShape::None;
     QColor background_;
 };
+
+} // namespace nuvra::app

@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+namespace nuvra::app {
+
 namespace {
 SceneActivationHandler& installedHandler() {
     static SceneActivationHandler handler;
@@ -24,3 +26,5 @@ void requestSceneActivation(const UserActivity& activity) {
     else
         qCWarning(lcApp) << "no window can be opened for" << activity.activityType;
 }
+
+} // namespace nuvra::app

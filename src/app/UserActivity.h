@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace nuvra::app {
+
 // A request for a window: its kind (the activity type) and what the new window needs to know (the
 // user info). Code that wants a window never builds one: it describes it as an activity and asks the
 // application to activate a new scene with it; the shell picks the window kind from the type.
@@ -44,3 +46,5 @@ using SceneActivationHandler = std::function<void(const UserActivity&)>;
 void setSceneActivationHandler(SceneActivationHandler handler);
 // Hands the activity to the installed handler; without one the request is dropped (and logged).
 void requestSceneActivation(const UserActivity& activity);
+
+} // namespace nuvra::app

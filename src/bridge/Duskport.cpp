@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace nuvra::bridge {
+
 namespace {
 
 // The top-level widget a desktop window shows, found at run time.
@@ -108,3 +110,5 @@ void Duskport::showCharacterPalette(QObject*) {
 void Duskport::postNotification(const QString& name, const QVariantMap& userInfo) {
     emit notificationPosted(name, userInfo);
 }
+
+} // namespace nuvra::bridge

@@ -6,6 +6,9 @@
 #include <QVariantMap>
 
 class QWindow;
+
+namespace nuvra::bridge {
+
 class WindowDelegateProxy;
 
 // The bridge's principal object. The application finds it by its class name and invokes its
@@ -44,3 +47,5 @@ signals:
 private:
     QList<WindowDelegateProxy*> windowDelegateProxies_;
 };
+
+} // namespace nuvra::bridge

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace nuvra::bridge {
+
 SidebarEffectView::SidebarEffectView(Duskport* bridge, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("SidebarEffectView"));
@@ -49,3 +51,5 @@ void SidebarEffectView::paintEvent(QPaintEvent*) {
     }
     QPainter(this).fillRect(rect(), material);
 }
+
+} // namespace nuvra::bridge

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace nuvra::bridge {
+
 class Duskport;
 
 // A translucent sidebar material behind a window's content. It follows the application's window
@@ -22,3 +24,5 @@ protected:
 private:
     Appearance appearance_ = Appearance::inherited;
 };
+
+} // namespace nuvra::bridge

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QWindow>
 
+namespace nuvra::bridge {
+
 WindowDelegateProxy::WindowDelegateProxy(QWindow* window, QObject* delegate) : window_(window), delegate_(delegate) {
     if (window_)
         window_->installEventFilter(this);
@@ -31,3 +33,5 @@ bool WindowDelegateProxy::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace nuvra::bridge

@@ -5,6 +5,8 @@
 
 class QWindow;
 
+namespace nuvra::bridge {
+
 // Stands between a window and the delegate that may refuse its close: a user's close asks the
 // delegate's windowShouldClose(); a delegate that is gone lets the window close.
 class WindowDelegateProxy : public QObject {
@@ -26,3 +28,5 @@ private:
     QPointer<QWindow> window_;
     QPointer<QObject> delegate_;
 };
+
+} // namespace nuvra::bridge

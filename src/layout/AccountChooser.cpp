@@ -4,8 +4,8 @@
 
 namespace nuvra::layout {
 
-QWidget* showAccountSelector(QWidget* anchor, const model::Account&, std::function<AccountDelegate*()> delegateOf) {
-    return AccountSelectorPresentation::present(anchor, std::move(delegateOf));
+QWidget* showAccountSelector(QWidget* anchor, const model::Account&, std::function<app::AccountDelegate*()> delegateOf) {
+    return app::AccountSelectorPresentation::present(anchor, std::move(delegateOf));
 }
 
 }  // namespace nuvra::layout

@@ -15,6 +15,6 @@ namespace nuvra::layout {
 // when the sidebar is gone or has none. Returns the open popover (nullptr when the application has
 // installed no selector), which deletes itself when closed. `current` is not marked in the list.
 QWidget* showAccountSelector(QWidget* anchor, const model::Account& current,
-                             std::function<AccountDelegate*()> delegateOf);
+                             std::function<app::AccountDelegate*()> delegateOf);
 
 }  // namespace nuvra::layout

@@ -56,10 +56,10 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
     registerForThemeChanges();
 }
 
-void AccountView::onThemeChange(const Theme& theme, const QColor&, const QColor& mutedTint) {
+void AccountView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
     status::setTextColor(username_, theme.primaryTextColor());
     status::setTextColor(screenName_, theme.primaryTextColor());
-    switchAccountIcon_->setPixmap(platform::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
+    switchAccountIcon_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
                                                           theme.primaryTextColor(), devicePixelRatioF()));
     highlightColor_ = mutedTint;
     highlightColor_.setAlphaF(0.2f);

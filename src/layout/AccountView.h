@@ -18,7 +18,7 @@ namespace nuvra::layout {
 
 // The sidebar's header: the account's avatar, name and "@" screen name, and a chevron that says a
 // click opens the account chooser. Highlighted while the pointer is over it.
-class AccountView : public QWidget, public UIResponderTheme {
+class AccountView : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit AccountView(const model::Account& account, QWidget* parent = nullptr);
@@ -30,7 +30,7 @@ public:
     QWidget* switchAccountIcon() const { return switchAccountIcon_; }
     bool isHovering() const { return hovering_; }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

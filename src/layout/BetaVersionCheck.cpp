@@ -66,9 +66,9 @@ void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function
         return;
     auto& defaults = platform::UserDefaults::standard();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (!isCheckDue(defaults.doubleValue(QString(SettingsKeys::betaCheck)), now))
+    if (!isCheckDue(defaults.doubleValue(QString(platform::SettingsKeys::betaCheck)), now))
         return;
-    defaults.setValue(QString(SettingsKeys::betaCheck), now);
+    defaults.setValue(QString(platform::SettingsKeys::betaCheck), now);
     if (!platform::isAllowedNetworkAddress(*url))
         return;
     QNetworkRequest request(*url);

@@ -113,7 +113,7 @@ void setLinkLauncher(LinkLauncher launcher) {
 namespace BrowserChoice {
 
 QString current() {
-    return platform::UserDefaults::standard().stringValue(QString(SettingsKeys::webBrowser)).value_or(inApp);
+    return platform::UserDefaults::standard().stringValue(QString(platform::SettingsKeys::webBrowser)).value_or(inApp);
 }
 
 std::optional<DesktopEntry> installedBrowser(const QString& value) {
@@ -158,7 +158,7 @@ bool openInBrowser(const QUrl& url) {
     }
     if (opened)
         return true;
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::webBrowser), safari);
+    platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::webBrowser), safari);
     return launcher.openWithDesktop(url);
 }
 

@@ -59,7 +59,7 @@ model::Account resolveAccount(store::Realm& realm, const std::optional<QString>&
             return account;
     }
     const std::optional<QString> current =
-        platform::UserDefaults::standard().stringValue(QString(SettingsKeys::currentAccount));
+        platform::UserDefaults::standard().stringValue(QString(platform::SettingsKeys::currentAccount));
     if (current)
         return model::Account::find(realm, *current);
     return {};
@@ -71,15 +71,15 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
     const store::RealmRef realm = model::openStore();
     if (!realm)
         return std::nullopt;
-    const model::Account account = resolveAccount(*realm, stringOf(userInfo, ActivityKeys::accountId));
+    const model::Account account = resolveAccount(*realm, stringOf(userInfo, app::ActivityKeys::accountId));
     if (account.isNull())
         return std::nullopt;
-    if (const std::optional<qint64> number = integerOf(userInfo, ActivityKeys::columnType)) {
+    if (const std::optional<qint64> number = integerOf(userInfo, app::ActivityKeys::columnType)) {
         if (const std::optional<ColumnType> type = plainKind(*number))
             return ColumnWindowTarget{account, *type};
     }
     // Records are looked up, never created: a window for a list that is gone shows nothing.
-    if (const std::optional<QString> listId = stringOf(userInfo, ActivityKeys::listId)) {
+    if (const std::optional<QString> listId = stringOf(userInfo, app::ActivityKeys::listId)) {
         const store::Object record = realm->object(QString::fromLatin1(model::AccountLists::className), account.id());
         if (!record.isNull()) {
             for (const model::TwitterList& list : model::AccountLists(record).lists()) {
@@ -88,7 +88,7 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
             }
         }
     }
-    if (const std::optional<QString> searchId = stringOf(userInfo, ActivityKeys::searchId)) {
+    if (const std::optional<QString> searchId = stringOf(userInfo, app::ActivityKeys::searchId)) {
         const store::Object record =
             realm->object(QString::fromLatin1(model::AccountSavedSearches::className), account.id());
         if (!record.isNull()) {
@@ -101,7 +101,7 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
     return std::nullopt;
 }
 
-QWidget* makeColumnWindowContent(const UserActivity& activity) {
+QWidget* makeColumnWindowContent(const app::UserActivity& activity) {
     const std::optional<ColumnWindowTarget> target = resolveColumnWindow(activity.userInfo);
     if (!target)
         return nullptr;

@@ -26,6 +26,6 @@ inline constexpr QSize columnWindowSize{670, 700};
 // The content of a column window: a column container for the kind, not docked, titled with the
 // kind's title, at least 670 x 700. None (and no window) when the activity names no account or
 // no kind that is still stored.
-QWidget* makeColumnWindowContent(const UserActivity& activity);
+QWidget* makeColumnWindowContent(const app::UserActivity& activity);
 
 }  // namespace nuvra::layout

@@ -70,7 +70,7 @@ ColumnsEditorRow::ColumnsEditorRow(ColumnsEditorViewController* editor, ColumnsE
 
     auto* image = new QLabel(this);
     image->setFixedSize(24, 24);
-    image->setPixmap(platform::Icons::pixmap(icon, QSize(22, 22), editor->tint_, devicePixelRatioF()));
+    image->setPixmap(platform::ui::Icons::pixmap(icon, QSize(22, 22), editor->tint_, devicePixelRatioF()));
     layout->addWidget(image);
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(status::systemFont(15));
@@ -152,9 +152,9 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     }
     setWindowTitle(QStringLiteral("@") + account_.screenName() + QStringLiteral(" - Columns"));
 
-    labelSwitch_->setChecked(platform::UserDefaults::standard().boolValue(QString(SettingsKeys::showTabLabels)).value_or(false));
+    labelSwitch_->setChecked(platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::showTabLabels)).value_or(false));
     connect(labelSwitch_, &QCheckBox::toggled, this, [](bool on) {
-        platform::UserDefaults::standard().setValue(QString(SettingsKeys::showTabLabels), on);
+        platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::showTabLabels), on);
         platform::NotificationCenter::defaultCenter().post(QString(tabsAppearanceChangeNotification));
     });
     for (QVBoxLayout* box : {currentLayout_, moreLayout_}) {
@@ -388,7 +388,7 @@ void ColumnsEditorViewController::dragEnded(ColumnsEditorRow* row, int y) {
     moveRow(row->row(), section, target);
 }
 
-void ColumnsEditorViewController::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+void ColumnsEditorViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());

@@ -25,7 +25,7 @@ class ColumnsEditorRow;
 // its source first). Every change is written at once and announced with
 // "PadLayoutViewController_columnsUpdated". The last column stays: it has no delete control and
 // cannot be dragged away.
-class ColumnsEditorViewController : public QWidget, public UIResponderTheme {
+class ColumnsEditorViewController : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     enum Section { settingsSection = 0, currentSection = 1, moreSection = 2 };
@@ -49,7 +49,7 @@ public:
     // A current column's row released at (section, row); a drop on the switch row lands at the top.
     void moveRow(int sourceRow, Section section, int row);
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -35,8 +35,8 @@ public:
         registerForThemeChanges();
     }
 
-    void onThemeChange(const Theme&, const QColor& tint, const QColor& mutedTint) override {
-        imageView_->setPixmap(platform::Icons::pixmap(iconName_, QSize(24, 24), tint, devicePixelRatioF()));
+    void onThemeChange(const app::Theme&, const QColor& tint, const QColor& mutedTint) override {
+        imageView_->setPixmap(platform::ui::Icons::pixmap(iconName_, QSize(24, 24), tint, devicePixelRatioF()));
         highlightColor_ = tint;
         highlightColor_.setAlphaF(0.3f);
         hoverColor_ = mutedTint;
@@ -126,7 +126,7 @@ bool CompactSidebarViewController::eventFilter(QObject* watched, QEvent* event) 
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && avatarView_->rect().contains(mouse->position().toPoint())) {
             QPointer<CompactSidebarViewController> weak(this);
-            showAccountSelector(avatarView_, account_, [weak]() -> AccountDelegate* {
+            showAccountSelector(avatarView_, account_, [weak]() -> app::AccountDelegate* {
                 return weak ? weak->accountDelegate() : nullptr;
             });
             return true;
@@ -154,7 +154,7 @@ void CompactSidebarViewController::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void CompactSidebarViewController::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void CompactSidebarViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     SidebarBase::onThemeChange(theme, tint, mutedTint);
     tint_ = tint;
 }

@@ -32,7 +32,7 @@ public:
     // The Lists menu while it is open.
     QMenu* listsMenu() const { return listsMenu_; }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

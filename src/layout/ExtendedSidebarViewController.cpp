@@ -235,7 +235,7 @@ void ExtendedSidebarViewController::add(const SidebarItem& item) {
 
 void ExtendedSidebarViewController::showAccountSelector() {
     QPointer<ExtendedSidebarViewController> weak(this);
-    layout::showAccountSelector(accountView_, account_, [weak]() -> AccountDelegate* {
+    layout::showAccountSelector(accountView_, account_, [weak]() -> app::AccountDelegate* {
         return weak ? weak->accountDelegate() : nullptr;
     });
 }

@@ -15,7 +15,7 @@ const QString defaultTranslatorHost = QStringLiteral("translate.google.com");
 QString percentEncodedQueryValue(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 } // namespace
 
-QString serviceWebHost() { return ApiSettings::current().webBase.host(); }
+QString serviceWebHost() { return api::ApiSettings::current().webBase.host(); }
 
 std::optional<QString> statusIdFromLink(const QUrl& url, const QString& webHost) {
     if (webHost.isEmpty() || !url.isValid())

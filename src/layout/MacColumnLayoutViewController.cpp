@@ -20,7 +20,7 @@ namespace nuvra::layout {
 namespace {
 
 int readColumnSize() {
-    const double size = platform::UserDefaults::standard().doubleValue(QString(SettingsKeys::columnSize)).value_or(360);
+    const double size = platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::columnSize)).value_or(360);
     return std::isfinite(size) && size >= 1 ? int(std::lround(size)) : 360;
 }
 
@@ -31,7 +31,7 @@ ColumnSeparator::ColumnSeparator(QWidget* parent) : QWidget(parent) {
     registerForThemeChanges();
 }
 
-void ColumnSeparator::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void ColumnSeparator::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.quotedBorder());
     setPalette(palette);

@@ -13,11 +13,11 @@ class QScrollArea;
 namespace nuvra::layout {
 
 // The hairline between two columns, in the theme's quoted-border colour.
-class ColumnSeparator : public QWidget, public UIResponderTheme {
+class ColumnSeparator : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit ColumnSeparator(QWidget* parent = nullptr);
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 };
 
 // The horizontally scrolling strip of the account's columns, all "columnSize" wide and two device

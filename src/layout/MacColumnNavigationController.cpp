@@ -10,7 +10,7 @@ MacColumnNavigationController::MacColumnNavigationController(const model::Accoun
     registerForThemeChanges();
 }
 
-void MacColumnNavigationController::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void MacColumnNavigationController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     setBarColors(theme.toolbarBackground(), theme.toolbarForeground(), theme.toolbarSeparator());
 }
 
@@ -18,16 +18,16 @@ void MacColumnNavigationController::compose(const model::Account& account, const
                                             const std::optional<model::Status>& inReplyTo,
                                             const std::optional<model::Status>& quoting,
                                             const std::optional<QImage>& initialImage) {
-    SceneOpeners::openComposeWindow(account, initialText, inReplyTo, quoting, initialImage);
+    app::SceneOpeners::openComposeWindow(account, initialText, inReplyTo, quoting, initialImage);
 }
 
 void MacColumnNavigationController::showMedia(const model::MediaEntity& entity, const std::optional<model::Status>&,
                                               std::optional<qint64>) {
-    SceneOpeners::openGalleryWindow(account_, entity);
+    app::SceneOpeners::openGalleryWindow(account_, entity);
 }
 
 void MacColumnNavigationController::showImages(const QList<model::MediaEntity>& entities, int position) {
-    SceneOpeners::openGalleryWindow(account_, entities, position);
+    app::SceneOpeners::openGalleryWindow(account_, entities, position);
 }
 
 } // namespace nuvra::layout

@@ -13,7 +13,7 @@ namespace nuvra::layout {
 // column of the compact window and the root of a column window. A NavigationHost whose screens
 // push onto its own stack; the composer and large media open separate windows, and it has no
 // menu. Its creator sets the column type and pushes the root screen from makeColumnViewController.
-class MacColumnNavigationController : public platform::NavigationStack, public NavigationHost, public UIResponderTheme {
+class MacColumnNavigationController : public platform::ui::NavigationStack, public NavigationHost, public app::UIResponderTheme {
     Q_OBJECT
 public:
     MacColumnNavigationController(const model::Account& account, bool docked, QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     void push(QWidget* screen) override { NavigationStack::push(screen, true); }
     void showMenu() override {}
     // The bar takes the theme's toolbar colours.
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void compose(const model::Account& account, const std::optional<QString>& initialText,
                  const std::optional<model::Status>& inReplyTo, const std::optional<model::Status>& quoting,
                  const std::optional<QImage>& initialImage) override;

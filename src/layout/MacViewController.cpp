@@ -21,17 +21,17 @@ void MacViewController::layoutContent(const QRect& area) {
 
 void MacViewController::didSelectColumnType(QWidget*, const model::ColumnType& type) {
     if (!columnsViewController_->scrollToColumn(type))
-        SceneOpeners::openColumnWindow(account_, type);
+        app::SceneOpeners::openColumnWindow(account_, type);
 }
 
 void MacViewController::didSelectList(QWidget*, const model::TwitterList& list) {
     if (!columnsViewController_->scrollToColumn(model::ColumnType::ofList(list)))
-        SceneOpeners::openColumnWindow(account_, list);
+        app::SceneOpeners::openColumnWindow(account_, list);
 }
 
 void MacViewController::didSelectSavedSearch(QWidget*, const model::TwitterSavedSearch& search) {
     if (!columnsViewController_->scrollToColumn(model::ColumnType::ofSavedSearch(search)))
-        SceneOpeners::openColumnWindow(account_, search);
+        app::SceneOpeners::openColumnWindow(account_, search);
 }
 
 void MacViewController::didAddColumnType(QWidget*, const model::ColumnType& type) {

@@ -26,7 +26,7 @@ MacWindowLayout::MacWindowLayout(const model::Account& account, bool canAddColum
       sidebarViewController_(new SidebarViewController(account, canAddColumns, this)),
       sidebarResizer_(new SidebarResizer(this)),
       sidebarWidth_(storedSidebarWidth()),
-      eventAlertView_(new EventAlertView(this)) {
+      eventAlertView_(new app::EventAlertView(this)) {
     QPointer<MacWindowLayout> weak(this);
     sidebarResizer_->onResize = [weak](int width) {
         if (weak)
@@ -38,7 +38,7 @@ MacWindowLayout::MacWindowLayout(const model::Account& account, bool canAddColum
     sidebarViewController_->setDelegate(this);
 }
 
-void MacWindowLayout::setAccountDelegate(AccountDelegate* delegate) {
+void MacWindowLayout::setAccountDelegate(app::AccountDelegate* delegate) {
     sidebarViewController_->setAccountDelegate(delegate);
 }
 
@@ -70,7 +70,7 @@ int MacWindowLayout::composeButtonMidY() const {
     return sidebar->mapTo(this, QPoint(0, provider->composeButtonMidY())).y();
 }
 
-void MacWindowLayout::showEventAlertView(EventAlertView* banner) {
+void MacWindowLayout::showEventAlertView(app::EventAlertView* banner) {
     if (banner->parentWidget() != this)
         banner->setParent(this);
     banner->adjustSize();
@@ -82,10 +82,10 @@ void MacWindowLayout::showEventAlertView(EventAlertView* banner) {
     banner->setGeometry(bannerX, startY, width, height);
     banner->setVisible(true);  // (its show() is the announcement's)
     banner->raise();
-    platform::startAnimation(startBannerSlide(banner, QPoint(bannerX, composeButtonMidY() - height / 2)));
+    platform::ui::startAnimation(startBannerSlide(banner, QPoint(bannerX, composeButtonMidY() - height / 2)));
 }
 
-void MacWindowLayout::hideEventAlertView(EventAlertView* banner) {
+void MacWindowLayout::hideEventAlertView(app::EventAlertView* banner) {
     if (banner->isHidden())
         return;
     QPropertyAnimation* slide = startBannerSlide(banner, QPoint(banner->x(), height()));
@@ -94,7 +94,7 @@ void MacWindowLayout::hideEventAlertView(EventAlertView* banner) {
         if (weak)
             weak->hide();
     });
-    platform::startAnimation(slide);
+    platform::ui::startAnimation(slide);
 }
 
 QPropertyAnimation* MacWindowLayout::startBannerSlide(QWidget* banner, const QPoint& to) {
@@ -109,7 +109,7 @@ QPropertyAnimation* MacWindowLayout::startBannerSlide(QWidget* banner, const QPo
 }
 
 void MacWindowLayout::didTapCompose(QWidget*) {
-    SceneOpeners::openComposeWindow(account_);
+    app::SceneOpeners::openComposeWindow(account_);
 }
 
 }  // namespace nuvra::layout

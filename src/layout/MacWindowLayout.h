@@ -20,7 +20,7 @@ class SidebarViewController;
 // and the window's event banner, which slides up from under the bottom edge until its centre is
 // level with the sidebar's compose button. A layout answers the sidebar's requests
 // (SidebarViewControllerDelegate) and lays out its own content; the rest is done here.
-class MacWindowLayout : public QWidget, public SidebarViewControllerDelegate, public EventAlertViewDelegate {
+class MacWindowLayout : public QWidget, public SidebarViewControllerDelegate, public app::EventAlertViewDelegate {
     Q_OBJECT
 public:
     static constexpr int bannerX = 100;
@@ -28,17 +28,17 @@ public:
 
     const model::Account& account() const { return account_; }
     // Handed on to the sidebar container and the sidebar it hosts.
-    void setAccountDelegate(AccountDelegate* delegate);
+    void setAccountDelegate(app::AccountDelegate* delegate);
     SidebarViewController* sidebarViewController() const { return sidebarViewController_; }
     SidebarResizer* sidebarResizer() const { return sidebarResizer_; }
     int sidebarWidth() const { return sidebarWidth_; }
-    EventAlertView* eventAlertView() const { return eventAlertView_; }
+    app::EventAlertView* eventAlertView() const { return eventAlertView_; }
     // Where the banner's centre rests while shown: the compose button's centre in this widget, or
     // 0 while the container hosts no sidebar.
     int composeButtonMidY() const;
 
-    void showEventAlertView(EventAlertView* banner) override;
-    void hideEventAlertView(EventAlertView* banner) override;
+    void showEventAlertView(app::EventAlertView* banner) override;
+    void hideEventAlertView(app::EventAlertView* banner) override;
 
     void didTapCompose(QWidget* sidebar) override;
 
@@ -59,7 +59,7 @@ private:
     SidebarViewController* sidebarViewController_;
     SidebarResizer* sidebarResizer_;
     int sidebarWidth_;
-    EventAlertView* eventAlertView_;
+    app::EventAlertView* eventAlertView_;
     QPointer<QPropertyAnimation> bannerSlide_;
 };
 

@@ -34,14 +34,14 @@ MainViewController::MainViewController(const model::Account& account, QWidget* p
 
 MainViewController::~MainViewController() = default;
 
-void MainViewController::setAccountDelegate(AccountDelegate* delegate) {
+void MainViewController::setAccountDelegate(app::AccountDelegate* delegate) {
     accountDelegate_.set(delegate);
     if (auto* layout = qobject_cast<MacWindowLayout*>(currentViewController_))
         layout->setAccountDelegate(delegate);
 }
 
 void MainViewController::buildLayout() {
-    const bool compact = platform::UserDefaults::standard().boolValue(QString(SettingsKeys::useCompactLayout)).value_or(false);
+    const bool compact = platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::useCompactLayout)).value_or(false);
     MacWindowLayout* controller = compact ? static_cast<MacWindowLayout*>(new CompactMacViewController(account_))
                                           : new MacViewController(account_);
     controller->setAccountDelegate(accountDelegate_.get());
@@ -116,7 +116,7 @@ void MainViewController::showBetaAlert() {
     alert->open();
 }
 
-void MainViewController::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void MainViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.mainBackground());
     setPalette(palette);

@@ -20,7 +20,7 @@ namespace nuvra::layout {
 // "useCompactLayout" is on, built again whenever "it.orbeck.ios.nuvra.main_layout_change" arrives.
 // The column layout starts the account's refreshes (home, mentions, messages and each list column).
 // Each time it is shown it checks, at most every 48 hours, for a newer beta build.
-class MainViewController : public QWidget, public UIResponderTheme {
+class MainViewController : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit MainViewController(const model::Account& account, QWidget* parent = nullptr);
@@ -28,8 +28,8 @@ public:
 
     const model::Account& account() const { return account_; }
     // Set by the window's scene after creation; handed on to the layout and its sidebar.
-    void setAccountDelegate(AccountDelegate* delegate);
-    AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
+    void setAccountDelegate(app::AccountDelegate* delegate);
+    app::AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
     // The layout filling the window: a MacViewController or a CompactMacViewController.
     MacWindowLayout* currentViewController() const { return currentViewController_; }
 
@@ -38,7 +38,7 @@ public:
     // The alert offering the new beta, while it is open.
     QMessageBox* betaAlert() const { return betaAlert_; }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,7 +50,7 @@ private:
     void showBetaAlert();
 
     model::Account account_;
-    status::WeakDelegate<AccountDelegate> accountDelegate_;
+    status::WeakDelegate<app::AccountDelegate> accountDelegate_;
     QPointer<MacWindowLayout> currentViewController_;
     platform::NotificationToken layoutObservation_;
     QNetworkAccessManager* network_ = nullptr;

@@ -34,7 +34,7 @@ MediaTimelinePickerViewController::MediaTimelinePickerViewController(
         rows->addWidget(header);
     };
     const auto addChoice = [&](const QString& title, const QString& icon, const ColumnType& type) {
-        auto* choice = new QPushButton(platform::Icons::icon(icon), title, content);
+        auto* choice = new QPushButton(platform::ui::Icons::icon(icon), title, content);
         choice->setFlat(true);
         choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; }"));
         connect(choice, &QPushButton::clicked, this, [this, type] { choose(type); });
@@ -79,7 +79,7 @@ void MediaTimelinePickerViewController::choose(const ColumnType& type) {
     accept();
 }
 
-void MediaTimelinePickerViewController::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void MediaTimelinePickerViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     palette.setColor(QPalette::Base, theme.secondaryBackground());

@@ -15,7 +15,7 @@ namespace nuvra::layout {
 // Asks which timeline a new media column shows: the home timeline, one of the account's lists or
 // one of its saved searches. A choice calls didConfigure and closes; Cancel closes. It writes
 // nothing itself.
-class MediaTimelinePickerViewController : public QDialog, public UIResponderTheme {
+class MediaTimelinePickerViewController : public QDialog, public app::UIResponderTheme {
     Q_OBJECT
 public:
     MediaTimelinePickerViewController(const model::Account& account,
@@ -26,7 +26,7 @@ public:
     QList<QPushButton*> choices() const { return choices_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 private:
     void choose(const model::ColumnType& type);

@@ -22,7 +22,7 @@ namespace nuvra::layout {
 
 namespace {
 
-QUrl webPage(const QString& path) { return QUrl(ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
+QUrl webPage(const QString& path) { return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
 
 QMenu* newMenu(QWidget* parent, const QString& title) {
     auto* menu = new QMenu(parent);
@@ -114,7 +114,7 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu,
                          [this, tag, source, point] { presentShareSheet(QLatin1Char('#') + tag, source, point); });
         QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu,
-                         [who, tag] { MuteActions::muteHashtag(who.id(), tag); });
+                         [who, tag] { settings::MuteActions::muteHashtag(who.id(), tag); });
         break;
     }
     case status::StatusLink::Kind::user: {
@@ -136,9 +136,9 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu, [who, userId, screenName] {
             // No client when the account's tokens cannot be read: the mute is kept here, nothing is sent.
             const auto client = model::accountClient(who);
-            MuteActions::muteUser(who.id(), userId, screenName, [client, userId] {
+            settings::MuteActions::muteUser(who.id(), userId, screenName, [client, userId] {
                 if (client)
-                    client->muteUser(userId, [](const JSON&, const HTTPResponse&) {}, [](const RequestError&) {});
+                    client->muteUser(userId, [](const api::JSON&, const api::HTTPResponse&) {}, [](const api::RequestError&) {});
             });
         });
         break;

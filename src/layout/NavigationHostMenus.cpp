@@ -25,11 +25,11 @@ namespace nuvra::layout {
 
 namespace {
 
-QUrl webPage(const QString& path) { return QUrl(ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
+QUrl webPage(const QString& path) { return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
 
 QAction* addAction(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> effect,
                    bool destructive = false) {
-    QAction* action = menu->addAction(platform::Icons::icon(symbol), title);
+    QAction* action = menu->addAction(platform::ui::Icons::icon(symbol), title);
     // Kept so that a themed screen can draw the symbol again in its own text colour.
     action->setProperty("symbol", symbol);
     if (destructive)
@@ -118,7 +118,7 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
                   [screenName] { linkLauncher().openWithDesktop(webPage(screenName)); });
         addAction(
             menu, QObject::tr("Mute"), QStringLiteral("speaker.slash"),
-            [who, userId, screenName] { MuteActions::muteUser(who.id(), userId, screenName); }, true);
+            [who, userId, screenName] { settings::MuteActions::muteUser(who.id(), userId, screenName); }, true);
         addAction(
             menu, QObject::tr("Block"), QStringLiteral("xmark.octagon"),
             [this, userId, screenName] { blockUser(userId, screenName); }, true);
@@ -157,7 +157,7 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
                   [this, tag, source, at] { presentShareSheet(QLatin1Char('#') + tag, source, at); });
         addAction(
             menu, QObject::tr("Mute"), QStringLiteral("speaker.slash"),
-            [who, tag] { MuteActions::muteHashtag(who.id(), tag); }, true);
+            [who, tag] { settings::MuteActions::muteHashtag(who.id(), tag); }, true);
     } else if (const auto* link = item.as<Item::Url>()) {
         const QUrl url = link->url;
         menu = newMenu(hostWidget(), QString());

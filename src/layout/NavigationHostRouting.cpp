@@ -31,7 +31,7 @@ void NavigationHost::present(QWidget* screen, std::function<void()> completion) 
     sheet->setObjectName(QStringLiteral("presentedSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    const QString title = platform::NavigationItem::of(screen)->title();
+    const QString title = platform::ui::NavigationItem::of(screen)->title();
     sheet->setWindowTitle(title);
     sheet->setAccessibleName(title);
     auto* layout = new QVBoxLayout(sheet);

@@ -6,7 +6,7 @@
 namespace nuvra::layout {
 
 // The navigation stack of the floating column windows, popups and tab columns.
-class NavigationController : public platform::NavigationStack {
+class NavigationController : public platform::ui::NavigationStack {
     Q_OBJECT
 public:
     using NavigationStack::NavigationStack;

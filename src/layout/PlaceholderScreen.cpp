@@ -12,11 +12,11 @@ PlaceholderScreen::PlaceholderScreen(const QString& screenName, const QString& t
     : QWidget(parent), screenName_(screenName), arguments_(arguments) {
     setObjectName(screenName);
     setAccessibleName(title);
-    platform::NavigationItem::of(this)->setTitle(title);
+    platform::ui::NavigationItem::of(this)->setTitle(title);
     registerForThemeChanges();
 }
 
-void PlaceholderScreen::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void PlaceholderScreen::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     background_ = theme.mainBackground();
     textColor_ = theme.secondaryTextColor();
     update();

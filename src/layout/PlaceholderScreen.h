@@ -12,7 +12,7 @@ namespace nuvra::layout {
 // Stands in for a screen that is not built yet: it names the screen and what it was opened with,
 // so every route already leads somewhere. The routes replace it with the real screen as that
 // screen is built.
-class PlaceholderScreen : public QWidget, public UIResponderTheme {
+class PlaceholderScreen : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     PlaceholderScreen(const QString& screenName, const QString& title, const QVariantMap& arguments = {},
@@ -26,7 +26,7 @@ public:
     QObject* delegateObject() const { return delegate_; }
     void setDelegateObject(QObject* delegate) { delegate_ = delegate; }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

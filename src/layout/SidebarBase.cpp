@@ -54,7 +54,7 @@ void SidebarBase::showEvent(QShowEvent* event) {
     if (backgroundView_->isHidden())
         return;
     // The first appearance: the theme background gives way to the window's own, once.
-    Theme::postWindowAppearanceChange();
+    app::Theme::postWindowAppearanceChange();
     auto* effect = new QGraphicsOpacityEffect(backgroundView_);
     backgroundView_->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity", backgroundView_);
@@ -72,7 +72,7 @@ void SidebarBase::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), background_);
 }
 
-void SidebarBase::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+void SidebarBase::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     QPalette palette = backgroundView_->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     backgroundView_->setPalette(palette);
@@ -80,7 +80,7 @@ void SidebarBase::onThemeChange(const Theme& theme, const QColor& tint, const QC
     line.setColor(QPalette::Window, theme.quotedBorder());
     separator_->setPalette(line);
     background_ = theme.secondaryBackground();
-    composeButton_->setIcon(platform::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
+    composeButton_->setIcon(platform::ui::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
     composeButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "
                                                  "padding-left: 2px; padding-bottom: 2px; }")
                                       .arg(tint.name())

@@ -13,7 +13,7 @@ namespace nuvra::layout {
 // What the two sidebars share: the opaque theme background shown until the sidebar first
 // appears (then it fades out and the window's material shows through), the hairline on the
 // trailing edge and the round compose button 18 points from the leading and bottom edges.
-class SidebarBase : public QWidget, public SidebarProvider, public UIResponderTheme {
+class SidebarBase : public QWidget, public SidebarProvider, public app::UIResponderTheme {
     Q_OBJECT
 public:
     SidebarBase(const model::Account& account, QWidget* parent = nullptr);
@@ -23,7 +23,7 @@ public:
     QWidget* backgroundView() const { return backgroundView_; }
     int composeButtonMidY() const override;
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     // Lays out background, separator and compose button; subclasses place their content between

@@ -133,7 +133,7 @@ void SidebarAddCell::setIconName(const QString& name) {
 void SidebarAddCell::updateIcon() {
     if (!imageView_)
         return;
-    imageView_->setPixmap(platform::Icons::pixmap(iconName_, QSize(22, 22), tint_, devicePixelRatioF()));
+    imageView_->setPixmap(platform::ui::Icons::pixmap(iconName_, QSize(22, 22), tint_, devicePixelRatioF()));
 }
 
 void SidebarAddCell::didAdd() {
@@ -146,13 +146,13 @@ void SidebarAddCell::hovering(bool began) {
     addButton_->setVisible(began && addButton_->isEnabled());
 }
 
-void SidebarAddCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void SidebarAddCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     tint_ = tint;
     updateIcon();
     status::setTextColor(label_, secondaryText_ ? theme.secondaryTextColor() : theme.primaryTextColor());
     highlightColor_ = withAlpha(tint, 0.3);
     hoverColor_ = withAlpha(mutedTint, 0.1);
-    addButton_->setIcon(platform::Icons::icon(QStringLiteral("plus"), Qt::white));
+    addButton_->setIcon(platform::ui::Icons::icon(QStringLiteral("plus"), Qt::white));
     addButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }")
                                   .arg(mutedTint.name()));
 }

@@ -15,7 +15,7 @@ namespace nuvra::layout {
 // A sidebar row that follows the pointer: the hover colour while the pointer is over it, the
 // highlight colour while it is pressed, else clear. A click (press and release inside) reports
 // through onSelect.
-class SidebarHoverCell : public QWidget, public UIResponderTheme {
+class SidebarHoverCell : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit SidebarHoverCell(QWidget* parent = nullptr);
@@ -67,7 +67,7 @@ public:
     void setAddEnabled(bool enabled);
     void setIconName(const QString& name);
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void hovering(bool began) override;

@@ -17,13 +17,13 @@ public:
     // banner lines up.
     virtual int composeButtonMidY() const = 0;
 
-    void setAccountDelegate(AccountDelegate* delegate) { accountDelegate_.set(delegate); }
-    AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
+    void setAccountDelegate(app::AccountDelegate* delegate) { accountDelegate_.set(delegate); }
+    app::AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
     void setDelegate(SidebarViewControllerDelegate* delegate) { delegate_.set(delegate); }
     SidebarViewControllerDelegate* delegate() const { return delegate_.get(); }
 
 private:
-    status::WeakDelegate<AccountDelegate> accountDelegate_;
+    status::WeakDelegate<app::AccountDelegate> accountDelegate_;
     status::WeakDelegate<SidebarViewControllerDelegate> delegate_;
 };
 

@@ -11,7 +11,7 @@
 namespace nuvra::layout {
 
 int storedSidebarWidth() {
-    const std::optional<double> stored = platform::UserDefaults::standard().doubleValue(QString(SettingsKeys::sidebarSize));
+    const std::optional<double> stored = platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::sidebarSize));
     if (!stored || !std::isfinite(*stored))
         return SidebarWidth::standard;
     return int(std::lround(*stored));
@@ -43,7 +43,7 @@ void SidebarResizer::mouseMoveEvent(QMouseEvent* event) {
     const int translation = int(std::lround(event->globalPosition().x() - pressX_));
     const int width = sidebarWidthForDrag(dragStart_, translation);
     onResize(width);
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::sidebarSize), double(width));
+    platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::sidebarSize), double(width));
     event->accept();
 }
 

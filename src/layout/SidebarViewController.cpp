@@ -17,7 +17,7 @@ SidebarProvider* SidebarViewController::currentProvider() const {
     return dynamic_cast<SidebarProvider*>(currentSidebar_.data());
 }
 
-void SidebarViewController::setAccountDelegate(AccountDelegate* delegate) {
+void SidebarViewController::setAccountDelegate(app::AccountDelegate* delegate) {
     accountDelegate_.set(delegate);
     if (SidebarProvider* provider = currentProvider())
         provider->setAccountDelegate(delegate);

@@ -17,7 +17,7 @@ class SidebarViewController : public QWidget {
 public:
     SidebarViewController(const model::Account& account, bool canAddColumns, QWidget* parent = nullptr);
 
-    void setAccountDelegate(AccountDelegate* delegate);
+    void setAccountDelegate(app::AccountDelegate* delegate);
     void setDelegate(SidebarViewControllerDelegate* delegate);
 
     bool isCompact() const { return isCompact_; }
@@ -33,7 +33,7 @@ private:
     void installSidebar(QWidget* sidebar);
     void updateSidebarForWidth();
 
-    status::WeakDelegate<AccountDelegate> accountDelegate_;
+    status::WeakDelegate<app::AccountDelegate> accountDelegate_;
     status::WeakDelegate<SidebarViewControllerDelegate> delegate_;
     model::Account account_;
     bool canAddColumns_;

@@ -14,22 +14,22 @@ namespace {
 const QString kTokenKey = QStringLiteral("token");
 const QString kSecretKey = QStringLiteral("secret");
 
-std::optional<QString> textOf(const JSON& value) { return value.asString(); }
+std::optional<QString> textOf(const api::JSON& value) { return value.asString(); }
 
 // The "display_url" of the first element of entities.url.urls whose "url" equals the user's own
 // "url"; a missing or non-text value on either side counts as absent, and two absents match.
-std::optional<QString> websiteOf(const JSON& json) {
-    const JSON entities = json["entities"];
-    if (entities.kind() != JSON::Kind::Object)
+std::optional<QString> websiteOf(const api::JSON& json) {
+    const api::JSON entities = json["entities"];
+    if (entities.kind() != api::JSON::Kind::Object)
         return std::nullopt;
-    const JSON url = entities["url"];
-    if (url.kind() != JSON::Kind::Object)
+    const api::JSON url = entities["url"];
+    if (url.kind() != api::JSON::Kind::Object)
         return std::nullopt;
-    const std::optional<JSON::Array> urls = url["urls"].asArray();
+    const std::optional<api::JSON::Array> urls = url["urls"].asArray();
     if (!urls)
         return std::nullopt;
     const std::optional<QString> own = textOf(json["url"]);
-    for (const JSON& element : *urls) {
+    for (const api::JSON& element : *urls) {
         if (textOf(element["url"]) == own)
             return textOf(element["display_url"]);
     }
@@ -47,9 +47,9 @@ Account Account::make() {
     return Account(store::Object(classRef()));
 }
 
-std::optional<Account> Account::fromJson(const JSON& json, const QString& accessToken,
+std::optional<Account> Account::fromJson(const api::JSON& json, const QString& accessToken,
                                          const QString& accessTokenSecret) {
-    const std::optional<JSON::Object> members = json.asObject();
+    const std::optional<api::JSON::Object> members = json.asObject();
     if (!members || members->empty())
         return std::nullopt;
     const std::optional<QString> id = textOf(json["id_str"]);
@@ -62,7 +62,7 @@ std::optional<Account> Account::fromJson(const JSON& json, const QString& access
     account.setId(*id);
     account.setName(*name);
     account.setScreenName(*screenName);
-    account.setVerified(json["verified"].kind() == JSON::Kind::Bool && json["verified"].asBool().value_or(false));
+    account.setVerified(json["verified"].kind() == api::JSON::Kind::Bool && json["verified"].asBool().value_or(false));
     account.setDesc(textOf(json["description"]));
     account.setLocation(textOf(json["location"]));
     account.setWebsite(websiteOf(json));
@@ -80,17 +80,17 @@ Account Account::find(store::Realm& realm, const QString& accountId) {
 }
 
 QString Account::accessToken() const {
-    const std::optional<AccountCredentials> stored = credentials();
+    const std::optional<api::AccountCredentials> stored = credentials();
     return stored ? stored->accessToken : QString();
 }
 
 QString Account::accessTokenSecret() const {
-    const std::optional<AccountCredentials> stored = credentials();
+    const std::optional<api::AccountCredentials> stored = credentials();
     return stored ? stored->accessTokenSecret : QString();
 }
 
-std::optional<AccountCredentials> Account::credentials() const {
-    AccountCredentials credentials{id(), text(Prop::accessToken), text(Prop::accessTokenSecret)};
+std::optional<api::AccountCredentials> Account::credentials() const {
+    api::AccountCredentials credentials{id(), text(Prop::accessToken), text(Prop::accessTokenSecret)};
     // A row of an earlier version may still hold its tokens; every other stored row keeps them in
     // the keychain.
     if (!isManaged() || !credentials.accessToken.isEmpty())
@@ -109,7 +109,7 @@ void Account::copyProfile(const Account& from) {
 }
 
 Account Account::addToStore(store::Realm& realm, const Account& account, QString* error) {
-    const std::optional<AccountCredentials> credentials = account.credentials();
+    const std::optional<api::AccountCredentials> credentials = account.credentials();
     if (!credentials) {
         if (error)
             *error = QStringLiteral("the account's credentials cannot be read");
@@ -184,7 +184,7 @@ bool Account::storeCredentials(const QString& accountId, const QString& accessTo
     return result.ok();
 }
 
-std::optional<AccountCredentials> Account::readCredentials(const QString& accountId) {
+std::optional<api::AccountCredentials> Account::readCredentials(const QString& accountId) {
     const platform::KeychainResult result = platform::Keychain::shared().readNow(keychainKey(accountId));
     if (!result.ok()) {
         if (result.status != platform::KeychainResult::Status::NotFound)
@@ -192,7 +192,7 @@ std::optional<AccountCredentials> Account::readCredentials(const QString& accoun
         return std::nullopt;
     }
     const QJsonObject item = QJsonDocument::fromJson(result.secret).object();
-    return AccountCredentials{accountId, item.value(kTokenKey).toString(), item.value(kSecretKey).toString()};
+    return api::AccountCredentials{accountId, item.value(kTokenKey).toString(), item.value(kSecretKey).toString()};
 }
 
 bool Account::removeCredentials(const QString& accountId) {

@@ -35,7 +35,7 @@ public:
 
     // A user object of the service with the given tokens: a new unstored account, or none when the
     // value is no object with "id_str", "name" and "screen_name" as texts.
-    static std::optional<Account> fromJson(const JSON& json, const QString& accessToken,
+    static std::optional<Account> fromJson(const api::JSON& json, const QString& accessToken,
                                            const QString& accessTokenSecret);
 
     // The stored account with that id on the handle, or a null account.
@@ -58,7 +58,7 @@ public:
     // at all rather than signed with empty tokens. The two texts are empty in that case.
     QString accessToken() const;
     QString accessTokenSecret() const;
-    std::optional<AccountCredentials> credentials() const;
+    std::optional<api::AccountCredentials> credentials() const;
 
     void setId(const QString& value) { setText(Prop::id, value); }
     void setName(const QString& value) { setText(Prop::name, value); }
@@ -95,7 +95,7 @@ public:
     // The keychain item of an account: written, read and removed by id.
     static bool storeCredentials(const QString& accountId, const QString& accessToken,
                                  const QString& accessTokenSecret);
-    static std::optional<AccountCredentials> readCredentials(const QString& accountId);
+    static std::optional<api::AccountCredentials> readCredentials(const QString& accountId);
     static bool removeCredentials(const QString& accountId);
     // The keychain service name under which every account's item is kept.
     static QString keychainService();

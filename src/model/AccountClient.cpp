@@ -6,16 +6,16 @@
 
 namespace nuvra::model {
 
-std::shared_ptr<TwitterClient> accountClient(const Account& account) {
-    const std::optional<AccountCredentials> credentials = account.credentials();
+std::shared_ptr<api::TwitterClient> accountClient(const Account& account) {
+    const std::optional<api::AccountCredentials> credentials = account.credentials();
     if (!credentials || credentials->accessToken.isEmpty() || credentials->accessTokenSecret.isEmpty()) {
         qCWarning(lcModel) << "no request sent for an account whose credentials cannot be read";
         return nullptr;
     }
-    return TwitterClient::client(*credentials);
+    return api::TwitterClient::client(*credentials);
 }
 
-std::shared_ptr<TwitterClient> storedAccountClient(const QString& accountId) {
+std::shared_ptr<api::TwitterClient> storedAccountClient(const QString& accountId) {
     const store::RealmRef realm = openStore();
     if (!realm)
         return nullptr;

@@ -96,7 +96,7 @@ store::MaybeError removeAccountData(const QString& accountId) {
     StatusUpdateDraft::deleteAttachmentFiles(draftFiles);
     if (!Account::removeCredentials(accountId))
         qCWarning(lcModel) << "the removed account's keychain item could not be deleted";
-    TwitterClient::removeClient(accountId);
+    api::TwitterClient::removeClient(accountId);
     return std::nullopt;
 }
 

@@ -41,22 +41,22 @@ void clearOwnedList(store::Realm& realm, store::List& list) {
 }
 
 // A page of users may hold empty objects in place of users; those are passed over.
-bool isUserEntry(const JSON& item) {
-    const std::optional<JSON::Object> members = item.asObject();
+bool isUserEntry(const api::JSON& item) {
+    const std::optional<api::JSON::Object> members = item.asObject();
     return members && !members->isEmpty();
 }
 
-using PageRequest = std::function<void(const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
-                                         TwitterClient::Failure failure)>;
-using PageWrite = std::function<bool(const JSON& items, const std::optional<QString>& cursor)>;
+using PageRequest = std::function<void(const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
+                                         api::TwitterClient::Failure failure)>;
+using PageWrite = std::function<bool(const api::JSON& items, const std::optional<QString>& cursor)>;
 
 // Asks for the page at `cursor` and writes it when it arrives; a written page whose next cursor
 // asks for more asks for that page the same way, up to the last.
-void followCursorPages(const PageRequest& request, const PageWrite& write, const TwitterClient::Failure& failure,
+void followCursorPages(const PageRequest& request, const PageWrite& write, const api::TwitterClient::Failure& failure,
                        const std::optional<QString>& cursor) {
     request(
         cursor,
-        [request, write, failure, cursor](const JSON& items, const std::optional<QString>&,
+        [request, write, failure, cursor](const api::JSON& items, const std::optional<QString>&,
                                           const std::optional<QString>& next) {
             if (write(items, cursor) && AccountSync::continuesPaging(next))
                 followCursorPages(request, write, failure, next);
@@ -73,7 +73,7 @@ bool AccountSync::continuesPaging(const std::optional<QString>& nextCursor) {
     return value && *value >= 1;
 }
 
-void AccountSync::printSyncError(const RequestError& error) {
+void AccountSync::printSyncError(const api::RequestError& error) {
     qCWarning(lcModel).noquote() << "account sync:" << error.description();
 }
 
@@ -102,13 +102,13 @@ void AccountSync::sync(const QString& accountId) {
         return;
     }
     client->fetchVerifiedAccount(
-        {.includeEntities = true, .skipStatus = true}, [accountId](const JSON& json, const HTTPResponse&) { storeProfile(json, accountId); },
+        {.includeEntities = true, .skipStatus = true}, [accountId](const api::JSON& json, const api::HTTPResponse&) { storeProfile(json, accountId); },
         printSyncError);
     client->fetchLists(
-        false, std::nullopt, [accountId](const JSON& json, const HTTPResponse&) { storeLists(json, accountId); },
+        false, std::nullopt, [accountId](const api::JSON& json, const api::HTTPResponse&) { storeLists(json, accountId); },
         printSyncError);
     client->fetchSavedSearches(
-        std::nullopt, [accountId](const JSON& json, const HTTPResponse&) { storeSavedSearches(json, accountId); },
+        std::nullopt, [accountId](const api::JSON& json, const api::HTTPResponse&) { storeSavedSearches(json, accountId); },
         printSyncError);
     fetchFollowingPages(client, accountId);
     fetchBlockedPages(client, accountId);
@@ -117,7 +117,7 @@ void AccountSync::sync(const QString& accountId) {
     writeOrLog(*realm, "the account's sync time", [&] { account.setLastSyncedAt(now); });
 }
 
-void AccountSync::storeProfile(const JSON& json, const QString& accountId) {
+void AccountSync::storeProfile(const api::JSON& json, const QString& accountId) {
     const std::optional<Account> profile = Account::fromJson(json, QString(), QString());
     if (!profile)
         return;
@@ -128,8 +128,8 @@ void AccountSync::storeProfile(const JSON& json, const QString& accountId) {
     writeOrLog(*realm, "the account's profile", [&] { stored.copyProfile(*profile); });
 }
 
-void AccountSync::storeLists(const JSON& json, const QString& accountId) {
-    const std::optional<JSON::Array> array = json.asArray();
+void AccountSync::storeLists(const api::JSON& json, const QString& accountId) {
+    const std::optional<api::JSON::Array> array = json.asArray();
     if (!array)
         return;
     const store::RealmRef realm = openStoreForAccount(accountId);
@@ -139,7 +139,7 @@ void AccountSync::storeLists(const JSON& json, const QString& accountId) {
     if (row.isNull())
         return;
     std::vector<TwitterList> lists;
-    for (const JSON& element : *array)
+    for (const api::JSON& element : *array)
         if (std::optional<TwitterList> list = TwitterList::fromJson(element))
             lists.push_back(*list);
     writeOrLog(*realm, "the account's lists", [&] {
@@ -153,8 +153,8 @@ void AccountSync::storeLists(const JSON& json, const QString& accountId) {
     AppGroupExport::exportListsToAppGroup();
 }
 
-void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId) {
-    const std::optional<JSON::Array> array = json.asArray();
+void AccountSync::storeSavedSearches(const api::JSON& json, const QString& accountId) {
+    const std::optional<api::JSON::Array> array = json.asArray();
     if (!array)
         return;
     const store::RealmRef realm = openStoreForAccount(accountId);
@@ -166,7 +166,7 @@ void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId)
     writeOrLog(*realm, "the account's saved searches", [&] {
         store::List stored = row.searches().list();
         clearOwnedList(*realm, stored);
-        for (const JSON& element : *array)
+        for (const api::JSON& element : *array)
             if (std::optional<TwitterSavedSearch> search = TwitterSavedSearch::fromJson(element))
                 stored.append(search->object());
     });
@@ -174,8 +174,8 @@ void AccountSync::storeSavedSearches(const JSON& json, const QString& accountId)
 
 void AccountSync::fetchFollowingPages(const Client& client, const QString& accountId) {
     followCursorPages(
-        [client, accountId](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
-                            TwitterClient::Failure failure) {
+        [client, accountId](const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
+                            api::TwitterClient::Failure failure) {
             client->fetchFollowing(accountId,
                                    {.cursor = cursor,
                                     .count = kFollowingPageSize,
@@ -183,18 +183,18 @@ void AccountSync::fetchFollowingPages(const Client& client, const QString& accou
                                     .includeUserEntities = true},
                                    std::nullopt, std::move(success), std::move(failure));
         },
-        [accountId](const JSON& items, const std::optional<QString>& cursor) {
+        [accountId](const api::JSON& items, const std::optional<QString>& cursor) {
             return storeFollowingPage(items, accountId, cursor);
         },
         printSyncError, std::nullopt);
 }
 
-bool AccountSync::storeFollowingPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
-    const std::optional<JSON::Array> array = items.asArray();
+bool AccountSync::storeFollowingPage(const api::JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
+    const std::optional<api::JSON::Array> array = items.asArray();
     if (!array)
         return false;
     std::vector<store::Object> users;
-    for (const JSON& item : *array)
+    for (const api::JSON& item : *array)
         if (std::optional<User> user = User::fromJson(item))
             users.push_back(user->object());
     const store::RealmRef realm = openStoreForAccount(accountId);
@@ -213,22 +213,22 @@ bool AccountSync::storeFollowingPage(const JSON& items, const QString& accountId
 
 void AccountSync::fetchBlockedPages(const Client& client, const QString& accountId) {
     followCursorPages(
-        [client](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
-                 TwitterClient::Failure failure) {
+        [client](const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
+                 api::TwitterClient::Failure failure) {
             client->fetchBlockedUsers(cursor, std::move(success), std::move(failure));
         },
-        [accountId](const JSON& items, const std::optional<QString>& cursor) {
+        [accountId](const api::JSON& items, const std::optional<QString>& cursor) {
             return storeBlockedPage(items, accountId, cursor);
         },
         printSyncError, std::nullopt);
 }
 
-bool AccountSync::storeBlockedPage(const JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
-    const std::optional<JSON::Array> array = items.asArray();
+bool AccountSync::storeBlockedPage(const api::JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
+    const std::optional<api::JSON::Array> array = items.asArray();
     if (!array)
         return false;
     QStringList ids;
-    for (const JSON& item : *array) {
+    for (const api::JSON& item : *array) {
         if (!isUserEntry(item))
             continue;
         if (std::optional<QString> id = item["id_str"].asString())
@@ -248,20 +248,20 @@ bool AccountSync::storeBlockedPage(const JSON& items, const QString& accountId, 
 
 void AccountSync::fetchMutedPages(const Client& client, const QString& accountId) {
     followCursorPages(
-        [client](const std::optional<QString>& cursor, TwitterClient::CursorPageSuccess success,
-                 TwitterClient::Failure failure) {
+        [client](const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
+                 api::TwitterClient::Failure failure) {
             client->fetchMutedUsers(cursor, std::move(success), std::move(failure));
         },
-        [accountId](const JSON& items, const std::optional<QString>&) { return storeMutedPage(items, accountId); },
-        [](const RequestError&) {}, std::nullopt);
+        [accountId](const api::JSON& items, const std::optional<QString>&) { return storeMutedPage(items, accountId); },
+        [](const api::RequestError&) {}, std::nullopt);
 }
 
-bool AccountSync::storeMutedPage(const JSON& items, const QString& accountId) {
-    const std::optional<JSON::Array> array = items.asArray();
+bool AccountSync::storeMutedPage(const api::JSON& items, const QString& accountId) {
+    const std::optional<api::JSON::Array> array = items.asArray();
     if (!array)
         return false;
     QList<std::pair<QString, QString>> muted; // user id, screen name
-    for (const JSON& item : *array) {
+    for (const api::JSON& item : *array) {
         if (!isUserEntry(item))
             continue;
         const std::optional<QString> id = item["id_str"].asString();

@@ -29,34 +29,34 @@ void Blocking::block(const User& user, const Account& account, Completion comple
 void Blocking::block(const QString& userId, const QString& screenName, const Account& account,
                      Completion completion) {
     const QString accountId = account.id();
-    const std::shared_ptr<TwitterClient> client = accountClient(account);
+    const std::shared_ptr<api::TwitterClient> client = accountClient(account);
     if (!client) {
         blockFailed(screenName);
         return;
     }
     client->blockUser(
         userId,
-        [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
+        [screenName, userId, accountId, completion](const api::JSON&, const api::HTTPResponse&) {
             didBlock(screenName, userId, accountId, completion);
         },
-        [screenName](const RequestError&) { blockFailed(screenName); });
+        [screenName](const api::RequestError&) { blockFailed(screenName); });
 }
 
 void Blocking::unblock(const User& user, const Account& account, Completion completion) {
     const QString accountId = account.id();
     const QString userId = user.id();
     const QString screenName = user.screenName();
-    const std::shared_ptr<TwitterClient> client = accountClient(account);
+    const std::shared_ptr<api::TwitterClient> client = accountClient(account);
     if (!client) {
         unblockFailed(screenName);
         return;
     }
     client->unblockUser(
         userId,
-        [screenName, userId, accountId, completion](const JSON&, const HTTPResponse&) {
+        [screenName, userId, accountId, completion](const api::JSON&, const api::HTTPResponse&) {
             didUnblock(screenName, userId, accountId, completion);
         },
-        [screenName](const RequestError&) { unblockFailed(screenName); });
+        [screenName](const api::RequestError&) { unblockFailed(screenName); });
 }
 
 void Blocking::didBlock(const QString& screenName, const QString& userId, const QString& accountId,

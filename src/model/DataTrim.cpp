@@ -13,7 +13,7 @@
 
 namespace nuvra::model {
 
-const QString DataTrim::lastDataTrimKey = QString(SettingsKeys::lastDataTrim);
+const QString DataTrim::lastDataTrimKey = QString(platform::SettingsKeys::lastDataTrim);
 
 namespace {
 

@@ -63,12 +63,12 @@ QString DirectMessageEvent::description() const {
 namespace {
 
 template <class Entity>
-std::vector<Entity> mapEntities(const JSON& array) {
+std::vector<Entity> mapEntities(const api::JSON& array) {
     std::vector<Entity> entities;
     const auto elements = array.asArray();
     if (!elements)
         return entities;
-    for (const JSON& element : *elements) {
+    for (const api::JSON& element : *elements) {
         if (std::optional<Entity> entity = Entity::fromJson(element))
             entities.push_back(std::move(*entity));
     }
@@ -86,16 +86,16 @@ bool keepsSensibleIndices(const PlacedEntity& entity, qint64 textLength) {
 
 }  // namespace
 
-std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json, const QString& accountId) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const api::JSON& json, const QString& accountId) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     const auto createdText = json["created_timestamp"].asString();
     const std::optional<qint64> created = createdText ? parseDecimalInt64(*createdText) : std::nullopt;
     const auto id = json["id"].asString();
-    const JSON create = json["message_create"];
+    const api::JSON create = json["message_create"];
     const auto senderId = create["sender_id"].asString();
     const auto recipientId = create["target"]["recipient_id"].asString();
-    if (!created || !id || create.kind() != JSON::Kind::Object || !senderId || !recipientId)
+    if (!created || !id || create.kind() != api::JSON::Kind::Object || !senderId || !recipientId)
         return std::nullopt;
 
     DirectMessageEvent message = make();
@@ -113,23 +113,23 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const JSON& json,
         message.setUserId(*senderId);
     }
 
-    const JSON data = create["message_data"];
-    if (data.kind() != JSON::Kind::Object)
+    const api::JSON data = create["message_data"];
+    if (data.kind() != api::JSON::Kind::Object)
         return message;
     const QString text = data["text"].asString().value_or(QString());
     message.setText(text);
 
     const qint64 textLength = text::scalarCount(text);
     TextEntities textEntities;
-    const JSON entities = data["entities"];
-    if (entities.kind() == JSON::Kind::Object) {
+    const api::JSON entities = data["entities"];
+    if (entities.kind() == api::JSON::Kind::Object) {
         textEntities.hashtags = mapEntities<HashtagEntity>(entities["hashtags"]);
         textEntities.urls = mapEntities<UrlEntity>(entities["urls"]);
         textEntities.mentions = mapEntities<UserMentionEntity>(entities["user_mentions"]);
     }
-    const JSON attachment = data["attachment"];
-    if (attachment.kind() == JSON::Kind::Object) {
-        if (const std::optional<JSON> medium = attachment.memberIfPresent("media")) {
+    const api::JSON attachment = data["attachment"];
+    if (attachment.kind() == api::JSON::Kind::Object) {
+        if (const std::optional<api::JSON> medium = attachment.memberIfPresent("media")) {
             if (std::optional<MediaEntity> media = MediaEntity::fromJson(*medium))
                 message.mediaEntities().append(*media);
         }

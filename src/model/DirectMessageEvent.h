@@ -33,7 +33,7 @@ public:
     // One event of the service, fetched or sent by the given account; absent without a readable
     // "created_timestamp", an "id", or "message_create" with "sender_id" and "target"."recipient_id".
     // `user` and `read` are left to the caller.
-    static std::optional<DirectMessageEvent> fromJson(const JSON& json, const QString& accountId);
+    static std::optional<DirectMessageEvent> fromJson(const api::JSON& json, const QString& accountId);
 
     QString accountId() const { return ModelObject::text(Prop::accountId); }
     QString id() const { return ModelObject::text(Prop::id); }

@@ -21,8 +21,8 @@ HashtagEntity HashtagEntity::make() {
     return HashtagEntity(store::Object(classRef()));
 }
 
-std::optional<HashtagEntity> HashtagEntity::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<HashtagEntity> HashtagEntity::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> text = json["text"].asString();
     if (!text)

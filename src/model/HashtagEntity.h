@@ -17,7 +17,7 @@ public:
     HashtagEntity() = default;
     explicit HashtagEntity(store::Object object) : ModelObject(std::move(object)) {}
     static HashtagEntity make();
-    static std::optional<HashtagEntity> fromJson(const JSON& json);
+    static std::optional<HashtagEntity> fromJson(const api::JSON& json);
 
     qint64 start() const { return integer(Prop::start); }
     qint64 end() const { return integer(Prop::end); }

@@ -4,8 +4,8 @@
 
 namespace nuvra::model {
 
-std::optional<std::pair<qint64, qint64>> readIndices(const JSON& indices) {
-    if (indices.kind() != JSON::Kind::Array)
+std::optional<std::pair<qint64, qint64>> readIndices(const api::JSON& indices) {
+    if (indices.kind() != api::JSON::Kind::Array)
         return std::nullopt;
     const std::optional<qint64> start = indices[0].asInteger();
     if (!start)

@@ -42,8 +42,8 @@ bool MediaEntity::isVideo() const {
     return kind == Type::video || kind == Type::animatedGif || kind == Type::youtube;
 }
 
-std::optional<MediaEntity> MediaEntity::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<MediaEntity> MediaEntity::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> id = json["id_str"].asString();
     std::optional<QString> url = json["url"].asString();
@@ -68,18 +68,18 @@ std::optional<MediaEntity> MediaEntity::fromJson(const JSON& json) {
     media.setEnd(indices->second);
     media.setMediaUrl(*mediaUrl);
 
-    const JSON videoInfo = json["video_info"];
-    if (videoInfo.kind() == JSON::Kind::Object) {
+    const api::JSON videoInfo = json["video_info"];
+    if (videoInfo.kind() == api::JSON::Kind::Object) {
         if (const auto duration = videoInfo["duration_millis"].asInteger())
             media.setDuration(*duration);
         if (const auto variants = videoInfo["variants"].asArray()) {
             ModelList<VideoEntityVariant> list = media.variants();
-            for (const JSON& variant : *variants)
+            for (const api::JSON& variant : *variants)
                 list.append(VideoEntityVariant::fromJson(variant));
         }
     }
-    const JSON small = json["sizes"]["small"];
-    if (small.kind() == JSON::Kind::Object) {
+    const api::JSON small = json["sizes"]["small"];
+    if (small.kind() == api::JSON::Kind::Object) {
         const auto width = small["w"].asDouble();
         const auto height = small["h"].asDouble();
         // A zero height would make the ratio infinite: keep "no size" instead.

@@ -23,7 +23,7 @@ public:
     explicit MediaEntity(store::Object object) : ModelObject(std::move(object)) {}
     static MediaEntity make();
     // An element of the service's "media" array; absent when it lacks a required field.
-    static std::optional<MediaEntity> fromJson(const JSON& json);
+    static std::optional<MediaEntity> fromJson(const api::JSON& json);
 
     QString id() const { return text(Prop::id); }
     qint64 start() const { return integer(Prop::start); }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace nuvra::model {
+
 namespace {
 
 constexpr std::array<const char*, 7> weekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -71,3 +73,5 @@ const TwitterDateFormatter& twitterDateFormatter() {
     static const TwitterDateFormatter formatter;
     return formatter;
 }
+
+} // namespace nuvra::model

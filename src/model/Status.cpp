@@ -58,7 +58,7 @@ QString Status::webLink() const {
     const User author = user();
     if (author.isNull())
         return QString();
-    return ApiSettings::current().webBase.toString() + author.screenName() + QLatin1String("/status/") + id();
+    return api::ApiSettings::current().webBase.toString() + author.screenName() + QLatin1String("/status/") + id();
 }
 
 void Status::addLinkMedia() {

@@ -43,10 +43,10 @@ public:
     // its new author, entities, media and nested statuses, which the caller adds inside a write.
     // Absent when the value is no tweet ("full_text", "id_str", "user" or "created_at" missing or
     // of the wrong kind); `rejection` then says why. Touches no store; runs on any thread.
-    static std::optional<Status> fromJson(const JSON& json, const QString& accountId, QString* rejection = nullptr);
+    static std::optional<Status> fromJson(const api::JSON& json, const QString& accountId, QString* rejection = nullptr);
     // Every tweet of a reply's array, in order; tweets that do not map are left out, each with a
     // line in the log naming the reason.
-    static std::vector<Status> fromJsonArray(const JSON& array, const QString& accountId);
+    static std::vector<Status> fromJsonArray(const api::JSON& array, const QString& accountId);
 
     QString accountId() const { return ModelObject::text(Prop::accountId); }
     QString id() const { return ModelObject::text(Prop::id); }

@@ -14,9 +14,9 @@ namespace nuvra::model {
 namespace {
 
 // How many characters the decoded text lost before position p of the service's text.
-qint64 removedBefore(const QList<HtmlEntityReplacement>& replacements, qint64 p) {
+qint64 removedBefore(const QList<api::HtmlEntityReplacement>& replacements, qint64 p) {
     qint64 removed = 0;
-    for (const HtmlEntityReplacement& replacement : replacements) {
+    for (const api::HtmlEntityReplacement& replacement : replacements) {
         if (replacement.start >= p)
             break;
         removed += replacement.removed;
@@ -55,16 +55,16 @@ bool indicesFit(qint64 start, qint64 end, qint64 textLength) {
 }
 
 template <class Entity>
-std::vector<Entity> mapEntityArray(const JSON& array, const QString& statusId, const char* key) {
+std::vector<Entity> mapEntityArray(const api::JSON& array, const QString& statusId, const char* key) {
     std::vector<Entity> entities;
-    if (array.kind() != JSON::Kind::Array) {
-        if (isWrongKind(array, JSON::Kind::Array))
+    if (array.kind() != api::JSON::Kind::Array) {
+        if (isWrongKind(array, api::JSON::Kind::Array))
             qCInfo(lcModel) << "status" << statusId << "has no array in" << key << "- its entities are left out";
         return entities;
     }
     const auto elements = array.asArray();
     entities.reserve(elements->size());
-    for (const JSON& element : *elements) {
+    for (const api::JSON& element : *elements) {
         if (std::optional<Entity> entity = Entity::fromJson(element))
             entities.push_back(std::move(*entity));
         else
@@ -97,18 +97,18 @@ void clampMediaIndices(MediaEntity& media, qint64 textLength, const QString& sta
 
 // A counter the service left out reads as 0; one of another kind, or a number that is not finite
 // or does not fit in 64 bits, too, with a note.
-qint64 countOrZero(const JSON& value, const QString& statusId, const char* key) {
+qint64 countOrZero(const api::JSON& value, const QString& statusId, const char* key) {
     if (const auto number = value.asInteger())
         return *number;
-    if (value.kind() != JSON::Kind::Invalid && value.kind() != JSON::Kind::Null)
+    if (value.kind() != api::JSON::Kind::Invalid && value.kind() != api::JSON::Kind::Null)
         qCInfo(lcModel) << "status" << statusId << "has an unreadable" << key << "- read as 0";
     return 0;
 }
 
-bool flagOrFalse(const JSON& value, const QString& statusId, const char* key) {
+bool flagOrFalse(const api::JSON& value, const QString& statusId, const char* key) {
     if (const auto flag = value.asBool())
         return *flag;
-    if (isWrongKind(value, JSON::Kind::Bool))
+    if (isWrongKind(value, api::JSON::Kind::Bool))
         qCInfo(lcModel) << "status" << statusId << "has a" << key << "that is no Boolean - read as false";
     return false;
 }
@@ -118,7 +118,7 @@ bool flagOrFalse(const JSON& value, const QString& statusId, const char* key) {
 constexpr int maximumNesting = 16;
 thread_local int nestingDepth = 0;
 
-std::optional<Status> nested(const JSON& json, const QString& accountId, const QString& outerId, const char* key) {
+std::optional<Status> nested(const api::JSON& json, const QString& accountId, const QString& outerId, const char* key) {
     if (nestingDepth >= maximumNesting) {
         qCInfo(lcModel) << "status" << outerId << "has a" << key << "nested too deeply; left out";
         return std::nullopt;
@@ -134,13 +134,13 @@ std::optional<Status> nested(const JSON& json, const QString& accountId, const Q
 
 }  // namespace
 
-std::optional<Status> Status::fromJson(const JSON& json, const QString& accountId, QString* rejection) {
+std::optional<Status> Status::fromJson(const api::JSON& json, const QString& accountId, QString* rejection) {
     auto reject = [rejection](const char* reason) {
         if (rejection)
             *rejection = QString::fromLatin1(reason);
         return std::nullopt;
     };
-    if (json.kind() != JSON::Kind::Object)
+    if (json.kind() != api::JSON::Kind::Object)
         return reject("not an object");
     std::optional<QString> fullText = json["full_text"].asString();
     if (!fullText)
@@ -148,8 +148,8 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     std::optional<QString> id = json["id_str"].asString();
     if (!id)
         return reject("\"id_str\" is missing or no text");
-    const JSON userJson = json["user"];
-    if (userJson.kind() == JSON::Kind::Invalid)
+    const api::JSON userJson = json["user"];
+    if (userJson.kind() == api::JSON::Kind::Invalid)
         return reject("\"user\" is missing");
     std::optional<QString> createdAt = json["created_at"].asString();
     if (!createdAt)
@@ -159,12 +159,12 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     status.setAccountId(accountId);
     status.setId(*id);
 
-    HtmlDecodedText decoded = htmlEntitiesDecoded(*fullText);
+    api::HtmlDecodedText decoded = api::htmlEntitiesDecoded(*fullText);
     const QString& text = decoded.text;
     status.setText(text);
     status.setTimestamp(twitterDateFormatter().date(*createdAt));
 
-    const JSON sourceJson = json["source"];
+    const api::JSON sourceJson = json["source"];
     if (auto source = sourceJson.asString()) {
         status.setDisplaySource(anchorText(*source));
         status.setSource(*source);
@@ -172,8 +172,8 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
 
     qint64 displayStart = -1;
     qint64 displayEnd = -1;
-    const JSON range = json["display_text_range"];
-    if (range.kind() == JSON::Kind::Array) {
+    const api::JSON range = json["display_text_range"];
+    if (range.kind() == api::JSON::Kind::Array) {
         const auto start = range[0].asInteger();
         const auto end = range[1].asInteger();
         if (start && end) {
@@ -196,7 +196,7 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     status.setInReplyToUserId(json["in_reply_to_user_id_str"].asString());
     status.setInReplyToScreenName(json["in_reply_to_screen_name"].asString());
 
-    if (const std::optional<JSON> retweeted = json.memberIfPresent("retweeted_status")) {
+    if (const std::optional<api::JSON> retweeted = json.memberIfPresent("retweeted_status")) {
         if (std::optional<Status> inner = nested(*retweeted, accountId, *id, "retweeted_status"))
             status.setRetweetedStatus(*inner);
     }
@@ -205,12 +205,12 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
 
     if (auto quotedId = json["quoted_status_id_str"].asString()) {
         status.setQuotedStatusId(quotedId);
-        if (const std::optional<JSON> quoted = json.memberIfPresent("quoted_status")) {
+        if (const std::optional<api::JSON> quoted = json.memberIfPresent("quoted_status")) {
             if (std::optional<Status> inner = nested(*quoted, accountId, *id, "quoted_status"))
                 status.setQuotedStatus(*inner);
         } else {
-            const JSON permalink = json["quoted_status_permalink"];
-            if (permalink.kind() == JSON::Kind::Object) {
+            const api::JSON permalink = json["quoted_status_permalink"];
+            if (permalink.kind() == api::JSON::Kind::Object) {
                 status.setQuotedStatusLink(permalink["url"].asString());
                 if (const auto displayLink = permalink["display"].asString()) {
                     status.setQuotedStatusDisplayLink(displayLink);
@@ -226,17 +226,17 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     // Entities: one list of (hashtags, links, mentions) placed in the shown text in one pass.
     const qint64 textLength = text::scalarCount(*fullText);
     TextEntities textEntities;
-    const JSON entities = json["entities"];
-    if (entities.kind() == JSON::Kind::Object) {
+    const api::JSON entities = json["entities"];
+    if (entities.kind() == api::JSON::Kind::Object) {
         textEntities.hashtags = mapEntityArray<HashtagEntity>(entities["hashtags"], *id, "hashtags");
         textEntities.urls = mapEntityArray<UrlEntity>(entities["urls"], *id, "urls");
         textEntities.mentions = mapEntityArray<UserMentionEntity>(entities["user_mentions"], *id, "user_mentions");
-    } else if (isWrongKind(entities, JSON::Kind::Object)) {
+    } else if (isWrongKind(entities, api::JSON::Kind::Object)) {
         qCInfo(lcModel) << "status" << *id << "has \"entities\" that is no object; no entities";
     }
     std::vector<MediaEntity> media;
-    const JSON extended = json["extended_entities"];
-    if (extended.kind() == JSON::Kind::Object)
+    const api::JSON extended = json["extended_entities"];
+    if (extended.kind() == api::JSON::Kind::Object)
         media = mapEntityArray<MediaEntity>(extended["media"], *id, "media");
     for (MediaEntity& item : media)
         clampMediaIndices(item, textLength, *id);
@@ -261,7 +261,7 @@ std::optional<Status> Status::fromJson(const JSON& json, const QString& accountI
     return status;
 }
 
-std::vector<Status> Status::fromJsonArray(const JSON& array, const QString& accountId) {
+std::vector<Status> Status::fromJsonArray(const api::JSON& array, const QString& accountId) {
     std::vector<Status> statuses;
     const auto elements = array.asArray();
     if (!elements) {
@@ -270,7 +270,7 @@ std::vector<Status> Status::fromJsonArray(const JSON& array, const QString& acco
     }
     statuses.reserve(elements->size());
     for (qsizetype i = 0; i < elements->size(); ++i) {
-        const JSON& element = elements->at(i);
+        const api::JSON& element = elements->at(i);
         QString rejection;
         if (std::optional<Status> status = fromJson(element, accountId, &rejection)) {
             statuses.push_back(std::move(*status));

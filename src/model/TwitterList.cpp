@@ -30,15 +30,15 @@ TwitterList TwitterList::make() {
     return TwitterList(store::Object(classRef()));
 }
 
-std::optional<TwitterList> TwitterList::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<TwitterList> TwitterList::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> id = json["id_str"].asString();
     std::optional<QString> name = json["name"].asString();
     std::optional<QString> slug = json["slug"].asString();
     std::optional<QString> createdAt = json["created_at"].asString();
-    const JSON userJson = json["user"];
-    if (!id || !name || !slug || !createdAt || userJson.kind() == JSON::Kind::Invalid)
+    const api::JSON userJson = json["user"];
+    if (!id || !name || !slug || !createdAt || userJson.kind() == api::JSON::Kind::Invalid)
         return std::nullopt;
 
     TwitterList list = make();
@@ -99,8 +99,8 @@ TwitterSavedSearch TwitterSavedSearch::make() {
     return TwitterSavedSearch(store::Object(classRef()));
 }
 
-std::optional<TwitterSavedSearch> TwitterSavedSearch::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<TwitterSavedSearch> TwitterSavedSearch::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> id = json["id_str"].asString();
     std::optional<QString> name = json["name"].asString();

@@ -23,7 +23,7 @@ public:
     static TwitterList make();
     // A list object of the service; absent without "id_str", "name", "slug" and "created_at" as
     // texts or without a "user" key.
-    static std::optional<TwitterList> fromJson(const JSON& json);
+    static std::optional<TwitterList> fromJson(const api::JSON& json);
 
     QString id() const { return text(Prop::id); }
     QString slug() const { return text(Prop::slug); }
@@ -62,7 +62,7 @@ public:
     explicit TwitterSavedSearch(store::Object object) : ModelObject(std::move(object)) {}
     static TwitterSavedSearch make();
     // Absent without "id_str", "name", "query" and "created_at" as texts.
-    static std::optional<TwitterSavedSearch> fromJson(const JSON& json);
+    static std::optional<TwitterSavedSearch> fromJson(const api::JSON& json);
 
     QString id() const { return text(Prop::id); }
     QString name() const { return text(Prop::name); }

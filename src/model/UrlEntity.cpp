@@ -22,8 +22,8 @@ UrlEntity UrlEntity::make() {
     return UrlEntity(store::Object(classRef()));
 }
 
-std::optional<UrlEntity> UrlEntity::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<UrlEntity> UrlEntity::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> url = json["url"].asString();
     if (!url)

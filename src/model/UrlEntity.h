@@ -18,7 +18,7 @@ public:
     explicit UrlEntity(store::Object object) : ModelObject(std::move(object)) {}
     static UrlEntity make();
     // An element of the service's "urls" array; absent when it lacks a field.
-    static std::optional<UrlEntity> fromJson(const JSON& json);
+    static std::optional<UrlEntity> fromJson(const api::JSON& json);
 
     qint64 start() const { return integer(Prop::start); }
     qint64 end() const { return integer(Prop::end); }

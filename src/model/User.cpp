@@ -41,17 +41,17 @@ User User::make() {
 }
 
 QString User::webLink() const {
-    return ApiSettings::current().webBase.toString() + screenName();
+    return api::ApiSettings::current().webBase.toString() + screenName();
 }
 
 namespace {
 
 // The description with its links rewritten to their display forms, the links placed over them,
 // and the mentions and hashtags found in the rewritten text.
-void mapDescription(User& user, QString description, const JSON& descriptionUrls) {
+void mapDescription(User& user, QString description, const api::JSON& descriptionUrls) {
     ModelList<UrlEntity> urls = user.urlEntities();
     if (const auto elements = descriptionUrls.asArray()) {
-        for (const JSON& element : *elements) {
+        for (const api::JSON& element : *elements) {
             std::optional<UrlEntity> entity = UrlEntity::fromJson(element);
             if (!entity)
                 continue;
@@ -98,8 +98,8 @@ void mapDescription(User& user, QString description, const JSON& descriptionUrls
 
 }  // namespace
 
-std::optional<User> User::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<User> User::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> id = json["id_str"].asString();
     std::optional<QString> name = json["name"].asString();
@@ -121,7 +121,7 @@ std::optional<User> User::fromJson(const JSON& json) {
         user.setCreatedAt(twitterDateFormatter().date(*createdAt));
     user.setLocation(json["location"].asString());
 
-    const JSON entities = json["entities"];
+    const api::JSON entities = json["entities"];
     if (auto description = json["description"].asString())
         mapDescription(user, std::move(*description), entities["description"]["urls"]);
 
@@ -131,8 +131,8 @@ std::optional<User> User::fromJson(const JSON& json) {
         user.setProfileBackgroundImageUrl(*banner + QLatin1String("/ipad_retina"));
     user.setProfileColor(json["profile_link_color"].asString());
 
-    const JSON siteUrl = entities["url"]["urls"][0];
-    if (siteUrl.kind() == JSON::Kind::Object) {
+    const api::JSON siteUrl = entities["url"]["urls"][0];
+    if (siteUrl.kind() == api::JSON::Kind::Object) {
         user.setUrl(siteUrl["expanded_url"].asString());
         user.setDisplayUrl(siteUrl["display_url"].asString());
     }

@@ -29,7 +29,7 @@ public:
     static User make();
     // A user object of the service; absent when it is no object or lacks "id_str", "name" or
     // "screen_name" as texts. Builds an unmanaged user for the caller to add inside a write.
-    static std::optional<User> fromJson(const JSON& json);
+    static std::optional<User> fromJson(const api::JSON& json);
 
     QString id() const { return text(Prop::id); }
     QString name() const { return text(Prop::name); }

@@ -22,8 +22,8 @@ UserMentionEntity UserMentionEntity::make() {
     return UserMentionEntity(store::Object(classRef()));
 }
 
-std::optional<UserMentionEntity> UserMentionEntity::fromJson(const JSON& json) {
-    if (json.kind() != JSON::Kind::Object)
+std::optional<UserMentionEntity> UserMentionEntity::fromJson(const api::JSON& json) {
+    if (json.kind() != api::JSON::Kind::Object)
         return std::nullopt;
     std::optional<QString> id = json["id_str"].asString();
     if (!id)

@@ -17,7 +17,7 @@ public:
     UserMentionEntity() = default;
     explicit UserMentionEntity(store::Object object) : ModelObject(std::move(object)) {}
     static UserMentionEntity make();
-    static std::optional<UserMentionEntity> fromJson(const JSON& json);
+    static std::optional<UserMentionEntity> fromJson(const api::JSON& json);
 
     qint64 start() const { return integer(Prop::start); }
     qint64 end() const { return integer(Prop::end); }

@@ -19,9 +19,9 @@ VideoEntityVariant VideoEntityVariant::make() {
     return VideoEntityVariant(store::Object(classRef()));
 }
 
-VideoEntityVariant VideoEntityVariant::fromJson(const JSON& json) {
+VideoEntityVariant VideoEntityVariant::fromJson(const api::JSON& json) {
     VideoEntityVariant variant = make();
-    if (json.kind() != JSON::Kind::Object)
+    if (json.kind() != api::JSON::Kind::Object)
         return variant;
     if (auto contentType = json["content_type"].asString())
         variant.setContentType(std::move(contentType));

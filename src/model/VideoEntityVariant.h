@@ -18,7 +18,7 @@ public:
     explicit VideoEntityVariant(store::Object object) : ModelObject(std::move(object)) {}
     static VideoEntityVariant make();
     // Never absent: what is missing keeps its default.
-    static VideoEntityVariant fromJson(const JSON& json);
+    static VideoEntityVariant fromJson(const api::JSON& json);
 
     qint64 bitrate() const { return integer(Prop::bitrate); }
     std::optional<QString> contentType() const { return optionalText(Prop::contentType); }

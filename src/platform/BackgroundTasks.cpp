@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -50,4 +50,4 @@ QStringList BackgroundTasks::runningNames() {
     return names;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

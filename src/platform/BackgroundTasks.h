@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Marks work that should finish even when the user leaves the window. On the desktop nothing
 // suspends the process, so a task always runs to completion and its expiration handler is
@@ -24,4 +24,4 @@ public:
     static QStringList runningNames();
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -12,7 +12,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -33,14 +33,14 @@ QStringList changedKeys(const QVariantMap& before, const QVariantMap& after) {
 
 CloudKeyValueStore::CloudKeyValueStore(const QString& filePath, NotificationCenter* center, QObject* parent)
     : QObject(parent),
-      m_file(filePath),
-      m_center(center ? center : &NotificationCenter::defaultCenter()),
-      m_watcher(new QFileSystemWatcher(this)) {
+      file_(filePath),
+      center_(center ? center : &NotificationCenter::defaultCenter()),
+      watcher_(new QFileSystemWatcher(this)) {
     assertMainThread("CloudKeyValueStore");
-    m_values = m_file.load().values;
+    values_ = file_.load().values;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { synchronize(); });
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { synchronize(); });
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { synchronize(); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { synchronize(); });
     watch();
 }
 
@@ -55,16 +55,16 @@ CloudKeyValueStore& CloudKeyValueStore::defaultStore() {
 // An atomic replace gives the path a new file, which a file watch loses; the folder watch
 // sees the replace, and the file is watched again each time it is seen.
 void CloudKeyValueStore::watch() {
-    const QString folder = QFileInfo(m_file.path()).absolutePath();
-    if (!m_watcher->directories().contains(folder))
-        m_watcher->addPath(folder);
-    if (QFileInfo::exists(m_file.path()) && !m_watcher->files().contains(m_file.path()))
-        m_watcher->addPath(m_file.path());
+    const QString folder = QFileInfo(file_.path()).absolutePath();
+    if (!watcher_->directories().contains(folder))
+        watcher_->addPath(folder);
+    if (QFileInfo::exists(file_.path()) && !watcher_->files().contains(file_.path()))
+        watcher_->addPath(file_.path());
 }
 
 QVariant CloudKeyValueStore::object(const QString& key) const {
-    std::lock_guard lock(m_mutex);
-    return m_values.value(key);
+    std::lock_guard lock(mutex_);
+    return values_.value(key);
 }
 
 std::optional<QByteArray> CloudKeyValueStore::dataValue(const QString& key) const {
@@ -85,13 +85,13 @@ std::optional<QString> CloudKeyValueStore::stringValue(const QString& key) const
 // missing or unreadable (a writer that does not replace atomically, caught half-way) leaves
 // the values as they are until its next change.
 QStringList CloudKeyValueStore::mergeFromDiskLocked(bool* readable) {
-    auto contents = m_file.load();
+    auto contents = file_.load();
     if (readable)
         *readable = contents.status != TypedValueFile::Status::Unreadable;
     if (contents.status != TypedValueFile::Status::Loaded)
         return {};
-    QStringList keys = changedKeys(m_values, contents.values);
-    m_values = std::move(contents.values);
+    QStringList keys = changedKeys(values_, contents.values);
+    values_ = std::move(contents.values);
     return keys;
 }
 
@@ -107,16 +107,16 @@ bool CloudKeyValueStore::setValue(const QString& key, const QVariant& value) {
     QStringList external;
     bool saved = false;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         external = mergeFromDiskLocked();
-        QVariantMap next = m_values;
+        QVariantMap next = values_;
         if (normal)
             next.insert(key, *normal);
         else
             next.remove(key);
-        saved = m_file.save(next);
+        saved = file_.save(next);
         if (saved)
-            m_values = std::move(next);
+            values_ = std::move(next);
     }
     announce(external);
     return saved;
@@ -126,7 +126,7 @@ bool CloudKeyValueStore::synchronize() {
     QStringList external;
     bool readable = true;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         external = mergeFromDiskLocked(&readable);
     }
     if (isMainThread())
@@ -142,9 +142,9 @@ void CloudKeyValueStore::announce(const QStringList& changedKeys) {
     runOnMainNowOrLater([self, changedKeys] {
         if (!self)
             return;
-        self->m_center->post(didChangeExternallyNotification, self.data(),
+        self->center_->post(didChangeExternallyNotification, self.data(),
                              {{changedKeysKey, changedKeys}, {changeReasonKey, serverChangeReason}});
     });
 }
 
-} // namespace platform
+} // namespace nuvra::platform

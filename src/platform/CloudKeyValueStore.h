@@ -10,7 +10,7 @@
 
 class QFileSystemWatcher;
 
-namespace platform {
+namespace nuvra::platform {
 
 class NotificationCenter;
 
@@ -47,18 +47,18 @@ public:
     // Reads the file now and announces what others changed. False when it cannot be read.
     bool synchronize();
 
-    QString filePath() const { return m_file.path(); }
+    QString filePath() const { return file_.path(); }
 
 private:
     QStringList mergeFromDiskLocked(bool* readable = nullptr);
     void announce(const QStringList& changedKeys);
     void watch();
 
-    TypedValueFile m_file;
-    NotificationCenter* m_center;
-    QFileSystemWatcher* m_watcher;
-    mutable std::mutex m_mutex;
-    QVariantMap m_values;
+    TypedValueFile file_;
+    NotificationCenter* center_;
+    QFileSystemWatcher* watcher_;
+    mutable std::mutex mutex_;
+    QVariantMap values_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform {
 
 struct DispatchGroup::State {
     std::mutex mutex;
@@ -14,24 +14,24 @@ struct DispatchGroup::State {
     std::vector<std::pair<DispatchQueue, std::function<void()>>> waiting;
 };
 
-DispatchGroup::DispatchGroup() : m_state(std::make_shared<State>()) {}
+DispatchGroup::DispatchGroup() : state_(std::make_shared<State>()) {}
 
 void DispatchGroup::enter() const {
-    std::lock_guard lock(m_state->mutex);
-    ++m_state->count;
+    std::lock_guard lock(state_->mutex);
+    ++state_->count;
 }
 
 void DispatchGroup::leave() const {
     std::vector<std::pair<DispatchQueue, std::function<void()>>> ready;
     {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->count == 0) {
+        std::lock_guard lock(state_->mutex);
+        if (state_->count == 0) {
             qCWarning(lcPlatform) << "DispatchGroup::leave without a matching enter";
             return;
         }
-        if (--m_state->count > 0)
+        if (--state_->count > 0)
             return;
-        ready.swap(m_state->waiting);
+        ready.swap(state_->waiting);
     }
     for (auto& [queue, work] : ready)
         queue.async(std::move(work));
@@ -47,9 +47,9 @@ void DispatchGroup::async(const DispatchQueue& queue, std::function<void()> work
 
 void DispatchGroup::notify(const DispatchQueue& queue, std::function<void()> work) const {
     {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->count > 0) {
-            m_state->waiting.emplace_back(queue, std::move(work));
+        std::lock_guard lock(state_->mutex);
+        if (state_->count > 0) {
+            state_->waiting.emplace_back(queue, std::move(work));
             return;
         }
     }
@@ -57,8 +57,8 @@ void DispatchGroup::notify(const DispatchQueue& queue, std::function<void()> wor
 }
 
 int DispatchGroup::pendingCount() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->count;
+    std::lock_guard lock(state_->mutex);
+    return state_->count;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Counts outstanding work. notify() queues a block for the moment the count next reaches zero
 // (at once when it is zero already). There is deliberately no blocking wait: a pool thread
@@ -28,7 +28,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> state_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -18,11 +18,11 @@ thread_local const QString* runningLabel = nullptr;
 // Marks the running job's queue for currentLabel(), restoring the outer one afterwards.
 class LabelScope {
 public:
-    explicit LabelScope(const QString& label) : m_outer(runningLabel) { runningLabel = &label; }
-    ~LabelScope() { runningLabel = m_outer; }
+    explicit LabelScope(const QString& label) : outer_(runningLabel) { runningLabel = &label; }
+    ~LabelScope() { runningLabel = outer_; }
 
 private:
-    const QString* m_outer;
+    const QString* outer_;
 };
 
 QString priorityName(QualityOfService qos) {
@@ -76,11 +76,11 @@ public:
 
     void submit(std::function<void()> work) override {
         {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(work));
-            if (m_draining)
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(work));
+            if (draining_)
                 return;
-            m_draining = true;
+            draining_ = true;
         }
         scheduleDrain();
     }
@@ -97,27 +97,27 @@ private:
     void drainOne() {
         std::function<void()> job;
         {
-            std::lock_guard lock(m_mutex);
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            std::lock_guard lock(mutex_);
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
         {
             LabelScope scope(label);
             job();
         }
         {
-            std::lock_guard lock(m_mutex);
-            if (m_jobs.empty()) {
-                m_draining = false;
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) {
+                draining_ = false;
                 return;
             }
         }
         scheduleDrain();
     }
 
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_draining = false;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> jobs_;
+    bool draining_ = false;
 };
 
 } // namespace
@@ -142,19 +142,19 @@ DispatchQueue DispatchQueue::serial(const QString& label, QualityOfService qos) 
     return DispatchQueue(std::make_shared<SerialQueue>(label, qos));
 }
 
-void DispatchQueue::async(std::function<void()> work) const { m_impl->submit(std::move(work)); }
+void DispatchQueue::async(std::function<void()> work) const { impl_->submit(std::move(work)); }
 
 void DispatchQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) const {
-    if (m_impl->isMain()) {
+    if (impl_->isMain()) {
         Scheduler::shared().runAfter(delay, std::move(work));
         return;
     }
-    Scheduler::shared().runAfter(delay, [impl = m_impl, work = std::move(work)]() mutable { impl->submit(std::move(work)); });
+    Scheduler::shared().runAfter(delay, [impl = impl_, work = std::move(work)]() mutable { impl->submit(std::move(work)); });
 }
 
-QString DispatchQueue::label() const { return m_impl->label; }
-bool DispatchQueue::isMain() const { return m_impl->isMain(); }
-bool DispatchQueue::isSerial() const { return m_impl->isSerial(); }
+QString DispatchQueue::label() const { return impl_->label; }
+bool DispatchQueue::isMain() const { return impl_->isMain(); }
+bool DispatchQueue::isSerial() const { return impl_->isSerial(); }
 
 QString DispatchQueue::currentLabel() {
     if (runningLabel)
@@ -164,4 +164,4 @@ QString DispatchQueue::currentLabel() {
     return {};
 }
 
-} // namespace platform
+} // namespace nuvra::platform

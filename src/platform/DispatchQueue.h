@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform {
 
 // A place to run work, shared by value (copies name the same queue):
 // - main(): the main thread's event loop, in submission order;
@@ -36,14 +36,14 @@ public:
     // "global.<priority>" in a global job, the label of a serial queue in its job, else empty.
     static QString currentLabel();
 
-    bool operator==(const DispatchQueue& other) const { return m_impl == other.m_impl; }
-    bool operator!=(const DispatchQueue& other) const { return m_impl != other.m_impl; }
+    bool operator==(const DispatchQueue& other) const { return impl_ == other.impl_; }
+    bool operator!=(const DispatchQueue& other) const { return impl_ != other.impl_; }
 
     class Impl;
 
 private:
-    explicit DispatchQueue(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-    std::shared_ptr<Impl> m_impl;
+    explicit DispatchQueue(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<Impl> impl_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -8,9 +8,9 @@
 #include <condition_variable>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform {
 
-Keychain::Keychain(std::shared_ptr<KeychainBackend> backend) : m_backend(std::move(backend)) {}
+Keychain::Keychain(std::shared_ptr<KeychainBackend> backend) : backend_(std::move(backend)) {}
 
 Keychain::BackendKind Keychain::configuredBackendKind() {
     return qEnvironmentVariable("NUVRA_KEYCHAIN_BACKEND") == QLatin1String("memory") ? BackendKind::Memory
@@ -29,13 +29,13 @@ Keychain& Keychain::shared() {
 }
 
 void Keychain::setBackend(std::shared_ptr<KeychainBackend> backend) {
-    std::lock_guard lock(m_mutex);
-    m_backend = std::move(backend);
+    std::lock_guard lock(mutex_);
+    backend_ = std::move(backend);
 }
 
 std::shared_ptr<KeychainBackend> Keychain::backend() const {
-    std::lock_guard lock(m_mutex);
-    return m_backend;
+    std::lock_guard lock(mutex_);
+    return backend_;
 }
 
 namespace {
@@ -115,4 +115,4 @@ KeychainResult Keychain::removeNow(const KeychainKey& key, std::chrono::millisec
     return waitFor(*b, [&](KeychainBackend::Done done) { b->remove(key, std::move(done)); }, limit);
 }
 
-} // namespace platform
+} // namespace nuvra::platform

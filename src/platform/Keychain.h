@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Stores, reads and deletes secrets by service and account. Each operation comes in two forms:
 // asynchronous, with the result delivered on a queue; and "Now", which waits for the result
@@ -51,8 +51,8 @@ private:
     static KeychainResult waitFor(const KeychainBackend& backend, const std::function<void(KeychainBackend::Done)>& start,
                                   std::chrono::milliseconds limit);
 
-    mutable std::mutex m_mutex;
-    std::shared_ptr<KeychainBackend> m_backend;
+    mutable std::mutex mutex_;
+    std::shared_ptr<KeychainBackend> backend_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

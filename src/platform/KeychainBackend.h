@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Where a secret lives: the service (the application's item group) and the account within it.
 struct KeychainKey {
@@ -40,4 +40,4 @@ public:
     virtual bool promptOpen() const { return false; }
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -7,7 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
@@ -146,4 +146,4 @@ void KeyringPreparation::finish(KeychainResult result) {
         done(result);
 }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -16,7 +16,7 @@ class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 
-namespace platform {
+namespace nuvra::platform {
 
 // Gets the Secret Service's default collection ready before a secret is stored or read: creates
 // it when the desktop has none yet (a fresh home) and unlocks it when it is locked. Either may make
@@ -66,4 +66,4 @@ private:
     std::shared_ptr<std::atomic<bool>> promptOpen_ = std::make_shared<std::atomic<bool>>(false);
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -41,25 +41,25 @@ void LogSink::install() { qInstallMessageHandler(writeLine); }
 
 LogCapture::LogCapture() {
     std::lock_guard lock(captureMutex);
-    m_outer = innermost;
+    outer_ = innermost;
     innermost = this;
-    m_previous = qInstallMessageHandler(handle);
+    previous_ = qInstallMessageHandler(handle);
 }
 
 LogCapture::~LogCapture() {
     std::lock_guard lock(captureMutex);
-    innermost = m_outer;
-    qInstallMessageHandler(m_previous);
+    innermost = outer_;
+    qInstallMessageHandler(previous_);
 }
 
 void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     QtMessageHandler forward = nullptr;
     {
         std::lock_guard lock(captureMutex);
-        for (LogCapture* capture = innermost; capture; capture = capture->m_outer) {
-            std::lock_guard recordLock(capture->m_mutex);
-            capture->m_records.append({type, QString::fromLatin1(context.category ? context.category : "default"), message});
-            forward = capture->m_previous;
+        for (LogCapture* capture = innermost; capture; capture = capture->outer_) {
+            std::lock_guard recordLock(capture->mutex_);
+            capture->records_.append({type, QString::fromLatin1(context.category ? context.category : "default"), message});
+            forward = capture->previous_;
         }
     }
     if (forward)
@@ -69,16 +69,16 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const
 }
 
 QList<LogRecord> LogCapture::records() const {
-    std::lock_guard lock(m_mutex);
-    return m_records;
+    std::lock_guard lock(mutex_);
+    return records_;
 }
 
 bool LogCapture::contains(const QString& text) const {
-    std::lock_guard lock(m_mutex);
-    for (const auto& record : m_records)
+    std::lock_guard lock(mutex_);
+    for (const auto& record : records_)
         if (record.message.contains(text) || record.category.contains(text))
             return true;
     return false;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

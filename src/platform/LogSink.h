@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 // The application's log output: installs itself as Qt's message handler and writes one line
 // per message ("time level category: text") to standard error. A LogCapture in scope also
@@ -40,10 +40,10 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-    mutable std::mutex m_mutex;
-    QList<LogRecord> m_records;
-    QtMessageHandler m_previous = nullptr;
-    LogCapture* m_outer = nullptr;
+    mutable std::mutex mutex_;
+    QList<LogRecord> records_;
+    QtMessageHandler previous_ = nullptr;
+    LogCapture* outer_ = nullptr;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 // Static initialisation runs on the thread that loads the program.
@@ -41,4 +41,4 @@ void runOnMainNowOrLater(std::function<void()> fn) {
         runOnMain(std::move(fn));
 }
 
-} // namespace platform
+} // namespace nuvra::platform

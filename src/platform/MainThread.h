@@ -4,7 +4,7 @@
 
 // Thread discipline helpers: where a function must run on the main (GUI) thread, say so with
 // assertMainThread(); to hand work to the main thread, use one of the hops below.
-namespace platform {
+namespace nuvra::platform {
 
 // True on the thread that runs the application's event loop (or, before there is an
 // application, on the thread that loaded the program).
@@ -19,4 +19,4 @@ void runOnMain(std::function<void()> fn);
 // Runs fn right away when already on the main thread, else queues it there.
 void runOnMainNowOrLater(std::function<void()> fn);
 
-} // namespace platform
+} // namespace nuvra::platform

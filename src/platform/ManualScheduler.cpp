@@ -1,6 +1,6 @@
 #include "platform/ManualScheduler.h"
 
-namespace platform {
+namespace nuvra::platform {
 
 struct ManualScheduler::Entry {
     std::function<void()> fn;
@@ -12,44 +12,44 @@ struct ManualScheduler::Entry {
 
 class ManualScheduler::Control final : public Timer::Control {
 public:
-    Control(ManualScheduler* owner, std::shared_ptr<Entry> entry) : m_owner(owner), m_entry(std::move(entry)) {}
+    Control(ManualScheduler* owner, std::shared_ptr<Entry> entry) : owner_(owner), entry_(std::move(entry)) {}
     void stop() override {
-        std::lock_guard lock(m_owner->m_mutex);
-        m_entry->active = false;
+        std::lock_guard lock(owner_->mutex_);
+        entry_->active = false;
     }
     bool isActive() const override {
-        std::lock_guard lock(m_owner->m_mutex);
-        return m_entry->active;
+        std::lock_guard lock(owner_->mutex_);
+        return entry_->active;
     }
 
 private:
-    ManualScheduler* m_owner;
-    std::shared_ptr<Entry> m_entry;
+    ManualScheduler* owner_;
+    std::shared_ptr<Entry> entry_;
 };
 
-ManualScheduler::ManualScheduler(QDateTime start) : m_start(std::move(start)) {}
+ManualScheduler::ManualScheduler(QDateTime start) : start_(std::move(start)) {}
 
 ManualScheduler::~ManualScheduler() = default;
 
 QDateTime ManualScheduler::now() const {
-    std::lock_guard lock(m_mutex);
-    return m_start.addMSecs(m_elapsedMs);
+    std::lock_guard lock(mutex_);
+    return start_.addMSecs(elapsedMs_);
 }
 
 void ManualScheduler::setNow(QDateTime now) {
-    std::lock_guard lock(m_mutex);
-    m_start = now.addMSecs(-m_elapsedMs);
+    std::lock_guard lock(mutex_);
+    start_ = now.addMSecs(-elapsedMs_);
 }
 
 void ManualScheduler::schedule(std::shared_ptr<Entry> entry) {
-    m_queue.emplace(std::make_pair(entry->dueMs, m_sequence++), std::move(entry));
+    queue_.emplace(std::make_pair(entry->dueMs, sequence_++), std::move(entry));
 }
 
 void ManualScheduler::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
     auto entry = std::make_shared<Entry>();
     entry->fn = std::move(fn);
-    std::lock_guard lock(m_mutex);
-    entry->dueMs = m_elapsedMs + std::max<qint64>(0, delay.count());
+    std::lock_guard lock(mutex_);
+    entry->dueMs = elapsedMs_ + std::max<qint64>(0, delay.count());
     schedule(std::move(entry));
 }
 
@@ -59,8 +59,8 @@ Timer ManualScheduler::start(std::chrono::milliseconds interval, bool repeats, s
     entry->repeats = repeats;
     entry->intervalMs = std::max<qint64>(1, interval.count());
     {
-        std::lock_guard lock(m_mutex);
-        entry->dueMs = m_elapsedMs + entry->intervalMs;
+        std::lock_guard lock(mutex_);
+        entry->dueMs = elapsedMs_ + entry->intervalMs;
         schedule(entry);
     }
     return Timer(std::make_shared<Control>(this, entry));
@@ -69,21 +69,21 @@ Timer ManualScheduler::start(std::chrono::milliseconds interval, bool repeats, s
 void ManualScheduler::advance(std::chrono::milliseconds span) {
     qint64 target;
     {
-        std::lock_guard lock(m_mutex);
-        target = m_elapsedMs + std::max<qint64>(0, span.count());
+        std::lock_guard lock(mutex_);
+        target = elapsedMs_ + std::max<qint64>(0, span.count());
     }
     for (;;) {
         std::shared_ptr<Entry> entry;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_queue.empty() || m_queue.begin()->first.first > target) {
-                m_elapsedMs = target;
+            std::lock_guard lock(mutex_);
+            if (queue_.empty() || queue_.begin()->first.first > target) {
+                elapsedMs_ = target;
                 return;
             }
-            auto first = m_queue.begin();
+            auto first = queue_.begin();
             entry = first->second;
-            m_queue.erase(first);
-            m_elapsedMs = entry->dueMs;
+            queue_.erase(first);
+            elapsedMs_ = entry->dueMs;
             if (!entry->active)
                 continue;
             if (entry->repeats) {
@@ -98,11 +98,11 @@ void ManualScheduler::advance(std::chrono::milliseconds span) {
 }
 
 int ManualScheduler::pendingCount() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mutex_);
     int count = 0;
-    for (const auto& [key, entry] : m_queue)
+    for (const auto& [key, entry] : queue_)
         count += entry->active ? 1 : 0;
     return count;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 // A scheduler whose clock only moves when told to: advance() runs every timer that falls due,
 // in time order, on the calling thread. For tests of time rules without waiting.
@@ -31,12 +31,12 @@ private:
     class Control;
     void schedule(std::shared_ptr<Entry> entry);
 
-    mutable std::mutex m_mutex;
-    QDateTime m_start;
-    qint64 m_elapsedMs = 0;
-    quint64 m_sequence = 0;
+    mutable std::mutex mutex_;
+    QDateTime start_;
+    qint64 elapsedMs_ = 0;
+    quint64 sequence_ = 0;
     // Keyed by (due time in ms, insertion order) so equal times run in scheduling order.
-    std::map<std::pair<qint64, quint64>, std::shared_ptr<Entry>> m_queue;
+    std::map<std::pair<qint64, quint64>, std::shared_ptr<Entry>> queue_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

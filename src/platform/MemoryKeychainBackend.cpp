@@ -1,6 +1,6 @@
 #include "platform/MemoryKeychainBackend.h"
 
-namespace platform {
+namespace nuvra::platform {
 
 QString MemoryKeychainBackend::slot(const KeychainKey& key) {
     // A separator no service name holds keeps ("a", "b:c") and ("a:b", "c") apart.
@@ -10,9 +10,9 @@ QString MemoryKeychainBackend::slot(const KeychainKey& key) {
 void MemoryKeychainBackend::read(const KeychainKey& key, Done done) {
     KeychainResult result;
     {
-        std::lock_guard lock(m_mutex);
-        auto it = m_items.constFind(slot(key));
-        if (it == m_items.constEnd()) {
+        std::lock_guard lock(mutex_);
+        auto it = items_.constFind(slot(key));
+        if (it == items_.constEnd()) {
             result.status = KeychainResult::Status::NotFound;
         } else {
             result.status = KeychainResult::Status::Ok;
@@ -24,8 +24,8 @@ void MemoryKeychainBackend::read(const KeychainKey& key, Done done) {
 
 void MemoryKeychainBackend::write(const KeychainKey& key, const QByteArray& secret, Done done) {
     {
-        std::lock_guard lock(m_mutex);
-        m_items.insert(slot(key), secret);
+        std::lock_guard lock(mutex_);
+        items_.insert(slot(key), secret);
     }
     done(KeychainResult{KeychainResult::Status::Ok, {}, {}});
 }
@@ -33,10 +33,10 @@ void MemoryKeychainBackend::write(const KeychainKey& key, const QByteArray& secr
 void MemoryKeychainBackend::remove(const KeychainKey& key, Done done) {
     bool removed;
     {
-        std::lock_guard lock(m_mutex);
-        removed = m_items.remove(slot(key)) > 0;
+        std::lock_guard lock(mutex_);
+        removed = items_.remove(slot(key)) > 0;
     }
     done(KeychainResult{removed ? KeychainResult::Status::Ok : KeychainResult::Status::NotFound, {}, {}});
 }
 
-} // namespace platform
+} // namespace nuvra::platform

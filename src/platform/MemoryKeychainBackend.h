@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Secrets in process memory, for tests and machines without a Secret Service. Completes
 // every operation before returning.
@@ -18,8 +18,8 @@ public:
 
 private:
     static QString slot(const KeychainKey& key);
-    std::mutex m_mutex;
-    QHash<QString, QByteArray> m_items;
+    std::mutex mutex_;
+    QHash<QString, QByteArray> items_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QUrl>
 
-namespace platform {
+namespace nuvra::platform {
 
 bool isAllowedNetworkAddress(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty())
@@ -20,4 +20,4 @@ bool isAllowedNetworkAddress(const QUrl& url) {
     return address.setAddress(host) && address.isLoopback();
 }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace platform {
+namespace nuvra::platform {
 
 // One announcement: a name, the optional object that sent it, and its user info.
 struct Notification {
@@ -13,4 +13,4 @@ struct Notification {
     QVariantMap userInfo;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <thread>
 
-namespace platform {
+namespace nuvra::platform {
 
 struct NotificationToken::Observer {
     QString name;
@@ -53,7 +53,7 @@ struct NotificationToken::Observer {
 NotificationToken& NotificationToken::operator=(NotificationToken&& other) noexcept {
     if (this != &other) {
         reset();
-        m_observer = std::move(other.m_observer);
+        observer_ = std::move(other.observer_);
     }
     return *this;
 }
@@ -61,17 +61,17 @@ NotificationToken& NotificationToken::operator=(NotificationToken&& other) noexc
 NotificationToken::~NotificationToken() { reset(); }
 
 void NotificationToken::reset() {
-    if (m_observer) {
-        m_observer->remove();
-        m_observer.reset();
+    if (observer_) {
+        observer_->remove();
+        observer_.reset();
     }
 }
 
 bool NotificationToken::isActive() const {
-    if (!m_observer)
+    if (!observer_)
         return false;
-    std::lock_guard lock(m_observer->mutex);
-    return !m_observer->removed;
+    std::lock_guard lock(observer_->mutex);
+    return !observer_->removed;
 }
 
 NotificationCenter::NotificationCenter() = default;
@@ -98,18 +98,18 @@ NotificationToken NotificationCenter::add(const QString& name, const QObject* ob
     observer->object = object;
     observer->queue = queue;
     observer->handler = std::move(handler);
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mutex_);
     prune();
-    m_observers.push_back(observer);
+    observers_.push_back(observer);
     return NotificationToken(observer);
 }
 
 void NotificationCenter::post(const Notification& notification) {
     std::vector<std::shared_ptr<NotificationToken::Observer>> targets;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         prune();
-        for (const auto& observer : m_observers)
+        for (const auto& observer : observers_)
             if (observer->matches(notification))
                 targets.push_back(observer);
     }
@@ -127,8 +127,8 @@ void NotificationCenter::post(const Notification& notification) {
 }
 
 int NotificationCenter::observerCount() const {
-    std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_observers.begin(), m_observers.end(), [](const auto& observer) {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(observers_.begin(), observers_.end(), [](const auto& observer) {
         std::lock_guard observerLock(observer->mutex);
         return !observer->removed;
     }));
@@ -136,10 +136,10 @@ int NotificationCenter::observerCount() const {
 
 // Drops removed observers; called under m_mutex.
 void NotificationCenter::prune() {
-    std::erase_if(m_observers, [](const auto& observer) {
+    std::erase_if(observers_, [](const auto& observer) {
         std::lock_guard lock(observer->mutex);
         return observer->removed;
     });
 }
 
-} // namespace platform
+} // namespace nuvra::platform

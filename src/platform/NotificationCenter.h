@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform {
 
 class NotificationCenter;
 
@@ -30,8 +30,8 @@ public:
 
 private:
     friend class NotificationCenter;
-    explicit NotificationToken(std::shared_ptr<Observer> observer) : m_observer(std::move(observer)) {}
-    std::shared_ptr<Observer> m_observer;
+    explicit NotificationToken(std::shared_ptr<Observer> observer) : observer_(std::move(observer)) {}
+    std::shared_ptr<Observer> observer_;
 };
 
 // Process-wide announcements. post() calls every matching handler synchronously on the posting
@@ -70,8 +70,8 @@ private:
                           Handler handler);
     void prune();
 
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<NotificationToken::Observer>> m_observers;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<NotificationToken::Observer>> observers_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -22,8 +22,8 @@ public:
             auto self = weak.lock();
             if (!self)
                 return;
-            std::lock_guard lock(self->m_mutex);
-            if (!self->m_active)
+            std::lock_guard lock(self->mutex_);
+            if (!self->active_)
                 return;
             auto* timer = new QTimer(QCoreApplication::instance());
             timer->setSingleShot(!repeats);
@@ -37,17 +37,17 @@ public:
                 tick();
             });
             timer->start(interval);
-            self->m_timer = timer;
+            self->timer_ = timer;
         });
     }
 
     void stop() override {
         QPointer<QTimer> timer;
         {
-            std::lock_guard lock(m_mutex);
-            m_active = false;
-            timer = m_timer;
-            m_timer = nullptr;
+            std::lock_guard lock(mutex_);
+            active_ = false;
+            timer = timer_;
+            timer_ = nullptr;
         }
         if (timer)
             runOnMainNowOrLater([timer] {
@@ -57,16 +57,16 @@ public:
     }
 
     bool isActive() const override {
-        std::lock_guard lock(m_mutex);
-        return m_active;
+        std::lock_guard lock(mutex_);
+        return active_;
     }
 
     void markFinished() { stop(); }
 
 private:
-    mutable std::mutex m_mutex;
-    bool m_active = true;
-    QPointer<QTimer> m_timer;
+    mutable std::mutex mutex_;
+    bool active_ = true;
+    QPointer<QTimer> timer_;
 };
 
 } // namespace
@@ -85,4 +85,4 @@ Timer QtScheduler::start(std::chrono::milliseconds interval, bool repeats, std::
     return Timer(control);
 }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -2,7 +2,7 @@
 
 #include "platform/Scheduler.h"
 
-namespace platform {
+namespace nuvra::platform {
 
 // The real scheduler: the wall clock and QTimers living on the main thread.
 class QtScheduler final : public Scheduler {
@@ -12,4 +12,4 @@ public:
     Timer start(std::chrono::milliseconds interval, bool repeats, std::function<void()> tick) override;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

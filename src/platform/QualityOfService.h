@@ -1,8 +1,8 @@
 #pragma once
 
-namespace platform {
+namespace nuvra::platform {
 
 // Priority classes of the global queues, highest first.
 enum class QualityOfService { UserInteractive, UserInitiated, Default, Utility, Background };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -4,12 +4,12 @@
 
 #include <atomic>
 
-namespace platform {
+namespace nuvra::platform {
 
 Timer& Timer::operator=(Timer&& other) noexcept {
     if (this != &other) {
         stop();
-        m_control = std::move(other.m_control);
+        control_ = std::move(other.control_);
     }
     return *this;
 }
@@ -17,13 +17,13 @@ Timer& Timer::operator=(Timer&& other) noexcept {
 Timer::~Timer() { stop(); }
 
 void Timer::stop() {
-    if (m_control) {
-        m_control->stop();
-        m_control.reset();
+    if (control_) {
+        control_->stop();
+        control_.reset();
     }
 }
 
-bool Timer::isActive() const { return m_control && m_control->isActive(); }
+bool Timer::isActive() const { return control_ && control_->isActive(); }
 
 namespace {
 std::atomic<Scheduler*> installed{nullptr};
@@ -44,10 +44,10 @@ Scheduler& Scheduler::shared() {
 
 void Scheduler::setShared(Scheduler* scheduler) { installed.store(scheduler); }
 
-ScopedScheduler::ScopedScheduler(Scheduler& scheduler) : m_previous(installed.load()) {
+ScopedScheduler::ScopedScheduler(Scheduler& scheduler) : previous_(installed.load()) {
     Scheduler::setShared(&scheduler);
 }
 
-ScopedScheduler::~ScopedScheduler() { Scheduler::setShared(m_previous); }
+ScopedScheduler::~ScopedScheduler() { Scheduler::setShared(previous_); }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform {
 
 // A repeating or cancellable timer started by a Scheduler. Stopping (or destroying the handle)
 // guarantees no later tick starts; a tick already running on the main thread finishes.
@@ -26,10 +26,10 @@ public:
         virtual void stop() = 0;
         virtual bool isActive() const = 0;
     };
-    explicit Timer(std::shared_ptr<Control> control) : m_control(std::move(control)) {}
+    explicit Timer(std::shared_ptr<Control> control) : control_(std::move(control)) {}
 
 private:
-    std::shared_ptr<Control> m_control;
+    std::shared_ptr<Control> control_;
 };
 
 // The time source and the main-thread timers of the application. Everything that waits or
@@ -64,7 +64,7 @@ public:
     ScopedScheduler& operator=(const ScopedScheduler&) = delete;
 
 private:
-    Scheduler* m_previous;
+    Scheduler* previous_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -6,7 +6,7 @@
 
 #include <qt6keychain/keychain.h>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -45,34 +45,34 @@ JobType* prepareJob(JobType* job, const KeychainKey& key, KeychainBackend::Done 
 // backends share one worker thread that lives until the program ends.
 class KeychainWorker {
 public:
-    KeychainWorker() : m_context(new QObject) {
-        m_thread.setObjectName(QStringLiteral("keychain"));
-        m_preparation = new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::defaultService, m_context);
-        m_promptOpen = m_preparation->promptFlag();
-        m_context->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-        m_thread.start();
+    KeychainWorker() : context_(new QObject) {
+        thread_.setObjectName(QStringLiteral("keychain"));
+        preparation_ = new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::defaultService, context_);
+        promptOpen_ = preparation_->promptFlag();
+        context_->moveToThread(&thread_);
+        QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
+        thread_.start();
     }
     ~KeychainWorker() {
-        m_thread.quit();
-        if (!m_thread.wait(3000)) {
+        thread_.quit();
+        if (!thread_.wait(3000)) {
             // A D-Bus call that never returns must not hang the exit.
-            m_thread.terminate();
-            m_thread.wait(1000);
+            thread_.terminate();
+            thread_.wait(1000);
         }
     }
-    void run(std::function<void()> work) { QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection); }
+    void run(std::function<void()> work) { QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection); }
     // Gets the keyring ready, then runs `then` with the outcome, on the worker thread.
     void prepareThen(KeyringPreparation::Done then) {
-        run([this, then = std::move(then)] { m_preparation->run(then); });
+        run([this, then = std::move(then)] { preparation_->run(then); });
     }
-    bool promptOpen() const { return m_promptOpen->load(); }
+    bool promptOpen() const { return promptOpen_->load(); }
 
 private:
-    QThread m_thread;
-    QObject* m_context; // lives on m_thread; deleted when it finishes
-    KeyringPreparation* m_preparation; // a child of m_context
-    std::shared_ptr<const std::atomic<bool>> m_promptOpen;
+    QThread thread_;
+    QObject* context_; // lives on m_thread; deleted when it finishes
+    KeyringPreparation* preparation_; // a child of m_context
+    std::shared_ptr<const std::atomic<bool>> promptOpen_;
 };
 
 KeychainWorker& worker() {
@@ -119,4 +119,4 @@ void SecretServiceKeychainBackend::prepare(Done done) { worker().prepareThen(std
 
 bool SecretServiceKeychainBackend::promptOpen() const { return worker().promptOpen(); }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Secrets in the desktop's Secret Service (gnome-keyring, KWallet) through qtkeychain. Every
 // job runs on one private thread with its own event loop (shared by all instances), so callers on any thread (the main
@@ -29,4 +29,4 @@ private:
     static void onReadyKeyring(Done done, std::function<void(Done)> job);
 };
 
-} // namespace platform
+} // namespace nuvra::platform

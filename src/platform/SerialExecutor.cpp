@@ -4,23 +4,23 @@
 #include <deque>
 #include <mutex>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
 // Calls finish exactly once: on the first explicit call, or when the last copy goes away.
 class OneShot {
 public:
-    explicit OneShot(std::function<void()> finish) : m_finish(std::move(finish)) {}
+    explicit OneShot(std::function<void()> finish) : finish_(std::move(finish)) {}
     ~OneShot() { fire(); }
     void fire() {
-        if (!m_fired.exchange(true))
-            m_finish();
+        if (!fired_.exchange(true))
+            finish_();
     }
 
 private:
-    std::function<void()> m_finish;
-    std::atomic<bool> m_fired{false};
+    std::function<void()> finish_;
+    std::atomic<bool> fired_{false};
 };
 
 } // namespace
@@ -31,11 +31,11 @@ public:
 
     void submit(Job job) {
         {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            if (m_busy)
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (busy_)
                 return;
-            m_busy = true;
+            busy_ = true;
         }
         startNext();
     }
@@ -46,13 +46,13 @@ private:
     void startNext() {
         Job job;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_jobs.empty()) {
-                m_busy = false;
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) {
+                busy_ = false;
                 return;
             }
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
         // The queue's label is visible to the synchronous part of the job.
         queue.async([self = shared_from_this(), job = std::move(job)] {
@@ -62,18 +62,18 @@ private:
     }
 
     DispatchQueue queue;
-    std::mutex m_mutex;
-    std::deque<Job> m_jobs;
-    bool m_busy = false;
+    std::mutex mutex_;
+    std::deque<Job> jobs_;
+    bool busy_ = false;
 };
 
 SerialExecutor::SerialExecutor(const QString& label, QualityOfService qos)
-    : m_state(std::make_shared<State>(label, qos)) {}
+    : state_(std::make_shared<State>(label, qos)) {}
 
 SerialExecutor::~SerialExecutor() = default;
 
-void SerialExecutor::submit(Job job) { m_state->submit(std::move(job)); }
+void SerialExecutor::submit(Job job) { state_->submit(std::move(job)); }
 
-QString SerialExecutor::label() const { return m_state->label; }
+QString SerialExecutor::label() const { return state_->label; }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Runs asynchronous jobs one after another, in submission order. A job is started on the
 // target queue with a completion; the next job starts only after that completion has been
@@ -34,7 +34,7 @@ public:
 
 private:
     class State;
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> state_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

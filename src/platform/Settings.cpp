@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace platform::settings {
+namespace nuvra::platform::settings {
 
 namespace {
 
@@ -74,4 +74,4 @@ void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defau
         defaults.remove(key(SettingsKeys::lastDataTrim));
 }
 
-} // namespace platform::settings
+} // namespace nuvra::platform::settings

@@ -12,7 +12,7 @@
 // registered built-in values of the settings subsystem come first where they exist. Structured
 // settings (palettes, gestures, trends place) are encoded by the settings subsystem's Default.
 // Any thread.
-namespace platform::settings {
+namespace nuvra::platform::settings {
 
 bool roundAvatar(const UserDefaults& defaults = UserDefaults::standard());          // true
 QString dateFormat(const UserDefaults& defaults = UserDefaults::standard());        // "relative"
@@ -34,4 +34,4 @@ std::optional<QString> currentAccount(const UserDefaults& defaults = UserDefault
 double lastDataTrim(const UserDefaults& defaults = UserDefaults::standard());
 void setLastDataTrim(std::optional<double> secondsSince1970, UserDefaults& defaults = UserDefaults::standard());
 
-} // namespace platform::settings
+} // namespace nuvra::platform::settings

@@ -5,7 +5,7 @@
 // Keys of the settings in the standard defaults suite: the one place each key is spelled. Readers
 // use these constants or the typed accessors of platform/Settings.h. The texts are what the
 // settings file holds; they never change.
-namespace SettingsKeys {
+namespace nuvra::platform::SettingsKeys {
 inline constexpr QLatin1StringView roundAvatar{"roundAvatar"};
 inline constexpr QLatin1StringView dateFormat{"dateFormat"};
 inline constexpr QLatin1StringView webBrowser{"webBrowser"};
@@ -41,4 +41,4 @@ inline constexpr QLatin1StringView serviceOAuthBase{"serviceOAuthBase"};
 inline constexpr QLatin1StringView serviceWebBase{"serviceWebBase"};
 inline constexpr QLatin1StringView serviceConsumerKey{"serviceConsumerKey"};
 inline constexpr QLatin1StringView serviceConsumerSecret{"serviceConsumerSecret"};
-} // namespace SettingsKeys
+} // namespace nuvra::platform::SettingsKeys

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -64,4 +64,4 @@ QThreadPool& threadPool(QualityOfService qos) {
     return normal.pool;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -4,7 +4,7 @@
 
 class QThreadPool;
 
-namespace platform {
+namespace nuvra::platform {
 
 // The thread pool behind the global queue of each quality of service. User-interactive work
 // shares the user-initiated pool. Pools do not grow when a thread blocks, so work here never
@@ -16,4 +16,4 @@ QThreadPool& threadPool(QualityOfService qos);
 // a decode) would otherwise use statics being destroyed.
 void finishPoolWork();
 
-} // namespace platform
+} // namespace nuvra::platform

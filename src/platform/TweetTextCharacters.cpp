@@ -2,7 +2,7 @@
 
 #include <QChar>
 
-namespace platform::tweettext {
+namespace nuvra::platform::tweettext {
 
 char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units) {
     const char16_t c = text.at(i).unicode();
@@ -142,4 +142,4 @@ qsizetype emojiSequenceLength(QStringView text, qsizetype i) {
     return qualified ? j - i : 0;
 }
 
-}  // namespace platform::tweettext
+}  // namespace nuvra::platform::tweettext

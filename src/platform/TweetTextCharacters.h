@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace platform::tweettext {
+namespace nuvra::platform::tweettext {
 
 // Small character classes shared by the text scanners. Positions are UTF-16 offsets.
 
@@ -46,4 +46,4 @@ bool isHashtagAlphanumeric(char32_t c);
 // keycap, tags, flag pair or zero-width-joined parts) starting at i, or 0 when none starts there.
 qsizetype emojiSequenceLength(QStringView text, qsizetype i);
 
-}  // namespace platform::tweettext
+}  // namespace nuvra::platform::tweettext

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<TweetTextConfig> TweetTextConfig::fromJson(const QByteArray& json)
     return config;
 }
 
-}  // namespace platform
+}  // namespace nuvra::platform

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform {
 
 // The service's weighted-length configuration. Weights are in units of 1/scale of a character.
 struct TweetTextConfig {
@@ -40,4 +40,4 @@ struct TweetTextConfig {
     bool operator==(const TweetTextConfig&) const = default;
 };
 
-}  // namespace platform
+}  // namespace nuvra::platform

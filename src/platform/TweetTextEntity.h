@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace platform {
+namespace nuvra::platform {
 
 // One entity found in a text. start and end are UTF-16 offsets into the text, end exclusive;
 // the range covers the entity's sign ("@", "#", "$") where it has one.
@@ -25,4 +25,4 @@ struct TweetTextEntity {
 
 using TweetTextEntities = QList<TweetTextEntity>;
 
-}  // namespace platform
+}  // namespace nuvra::platform

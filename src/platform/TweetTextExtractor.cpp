@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform {
 
 using namespace tweettext;
 
@@ -223,4 +223,4 @@ TweetTextEntities TweetTextExtractor::extractEntitiesWithIndices(QStringView tex
     return withoutOverlaps(all);
 }
 
-}  // namespace platform
+}  // namespace nuvra::platform

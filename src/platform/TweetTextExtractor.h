@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace platform {
+namespace nuvra::platform {
 
 // Finds mentions, lists, hashtags, cashtags and links in a text by the service's published text
 // rules. All scanners are single passes over the text; every range is in UTF-16 units.
@@ -39,4 +39,4 @@ public:
     QString extractReplyScreenName(QStringView text) const;
 };
 
-}  // namespace platform
+}  // namespace nuvra::platform

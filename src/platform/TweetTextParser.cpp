@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform {
 
 using namespace tweettext;
 
@@ -27,7 +27,7 @@ TweetTextConfig& defaultConfig() {
 // The NFC form of a text with a way back from its offsets to the original's.
 class NormalizedText {
 public:
-    explicit NormalizedText(const QString& original) : m_originalLength(original.size()) {
+    explicit NormalizedText(const QString& original) : originalLength_(original.size()) {
         bool plain = true;
         for (QChar c : original) {
             if (c.unicode() >= 0x300) {
@@ -36,22 +36,22 @@ public:
             }
         }
         if (plain) {
-            m_text = original;
+            text_ = original;
             return;
         }
-        m_text = original.normalized(QString::NormalizationForm_C);
-        if (m_text != original) buildEndMap(original);
+        text_ = original.normalized(QString::NormalizationForm_C);
+        if (text_ != original) buildEndMap(original);
     }
 
-    const QString& text() const { return m_text; }
+    const QString& text() const { return text_; }
 
     // The original offset that an exclusive end offset of the normalised text corresponds to.
     qsizetype originalEnd(qsizetype end) const {
-        if (m_endMap.isEmpty()) {
-            if (end >= m_text.size()) return m_originalLength;
-            return std::clamp(end, qsizetype(0), m_originalLength);
+        if (endMap_.isEmpty()) {
+            if (end >= text_.size()) return originalLength_;
+            return std::clamp(end, qsizetype(0), originalLength_);
         }
-        return m_endMap.at(std::clamp(end, qsizetype(0), m_text.size()));
+        return endMap_.at(std::clamp(end, qsizetype(0), text_.size()));
     }
 
 private:
@@ -66,7 +66,7 @@ private:
     void buildEndMap(const QString& original) {
         QString rebuilt;
         QList<qsizetype> endMap{0};
-        endMap.reserve(m_text.size() + 1);
+        endMap.reserve(text_.size() + 1);
         const qsizetype n = original.size();
         qsizetype segmentStart = 0;
         qsizetype i = 0;
@@ -87,17 +87,17 @@ private:
             }
             segmentStart = i = next;
         }
-        if (rebuilt == m_text) m_endMap = std::move(endMap);
+        if (rebuilt == text_) endMap_ = std::move(endMap);
     }
 
-    QString m_text;
-    qsizetype m_originalLength = 0;
-    QList<qsizetype> m_endMap;  // empty: offsets differ by the change in length only
+    QString text_;
+    qsizetype originalLength_ = 0;
+    QList<qsizetype> endMap_;  // empty: offsets differ by the change in length only
 };
 
 }  // namespace
 
-TweetTextParser::TweetTextParser(TweetTextConfig config) : m_config(std::move(config)) {}
+TweetTextParser::TweetTextParser(TweetTextConfig config) : config_(std::move(config)) {}
 
 TweetTextConfig TweetTextParser::defaultConfiguration() {
     QReadLocker locker(&defaultLock());
@@ -117,8 +117,8 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString& text) const {
     const NormalizedText normalized(text);
     const QString& norm = normalized.text();
     const TweetTextEntities urls = scanUrls(norm, true);
-    const qint64 scale = std::max(1, m_config.scale);
-    const qint64 maxScaled = qint64(m_config.maxWeightedTweetLength) * scale;
+    const qint64 scale = std::max(1, config_.scale);
+    const qint64 maxScaled = qint64(config_.maxWeightedTweetLength) * scale;
     qint64 weight = 0;
     qsizetype validEnd = 0;
     bool hasInvalidCharacter = false;
@@ -128,16 +128,16 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString& text) const {
         while (nextUrl < urls.size() && urls[nextUrl].start < i) ++nextUrl;
         qsizetype next = i + 1;
         if (nextUrl < urls.size() && urls[nextUrl].start == i) {
-            weight += qint64(m_config.transformedURLLength) * scale;
+            weight += qint64(config_.transformedURLLength) * scale;
             next = urls[nextUrl++].end;
-        } else if (qsizetype emoji = m_config.emojiParsingEnabled ? emojiSequenceLength(norm, i) : 0) {
-            weight += m_config.defaultWeight;
+        } else if (qsizetype emoji = config_.emojiParsingEnabled ? emojiSequenceLength(norm, i) : 0) {
+            weight += config_.defaultWeight;
             next = i + emoji;
         } else {
             qsizetype units = 1;
             const char32_t c = codePointAt(norm, i, &units);
             hasInvalidCharacter = hasInvalidCharacter || isInvalidCharacter(c);
-            weight += m_config.weightOf(c);
+            weight += config_.weightOf(c);
             next = i + units;
         }
         // The valid part ends at the limit or at the first character a post may not contain.
@@ -146,12 +146,12 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString& text) const {
     }
     TweetTextParseResult result;
     result.weightedLength = int(weight / scale);
-    result.permillage = int(qint64(result.weightedLength) * 1000 / std::max(1, m_config.maxWeightedTweetLength));
+    result.permillage = int(qint64(result.weightedLength) * 1000 / std::max(1, config_.maxWeightedTweetLength));
     result.isValid =
-        !norm.isEmpty() && !hasInvalidCharacter && result.weightedLength <= m_config.maxWeightedTweetLength;
+        !norm.isEmpty() && !hasInvalidCharacter && result.weightedLength <= config_.maxWeightedTweetLength;
     result.displayRange = {0, text.size()};
     result.validRange = {0, normalized.originalEnd(validEnd)};
     return result;
 }
 
-}  // namespace platform
+}  // namespace nuvra::platform

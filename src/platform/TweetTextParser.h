@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace nuvra::platform {
 
 // A range of UTF-16 offsets into the text as given; end is exclusive.
 struct TweetTextRange {
@@ -35,7 +35,7 @@ class TweetTextParser {
 public:
     explicit TweetTextParser(TweetTextConfig config = defaultConfiguration());
 
-    const TweetTextConfig& config() const { return m_config; }
+    const TweetTextConfig& config() const { return config_; }
     TweetTextParseResult parseTweet(const QString& text) const;
 
     // The configuration that parsers made without one use; version 2 until replaced.
@@ -46,7 +46,7 @@ public:
     static TweetTextParseResult parse(const QString& text);
 
 private:
-    TweetTextConfig m_config;
+    TweetTextConfig config_;
 };
 
-}  // namespace platform
+}  // namespace nuvra::platform

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace tweettext {
 // The top-level domains, separated by spaces: generated at configure time from the public suffix
@@ -63,4 +63,4 @@ qsizetype TweetTextTlds::longestLength() {
     return table().longest;
 }
 
-}  // namespace platform
+}  // namespace nuvra::platform

@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace platform {
+namespace nuvra::platform {
 
 // The top-level domains (those of the public suffix list), looked up in a hash set.
 class TweetTextTlds {
@@ -13,4 +13,4 @@ public:
     static qsizetype longestLength();
 };
 
-}  // namespace platform
+}  // namespace nuvra::platform

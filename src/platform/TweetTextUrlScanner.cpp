@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace platform::tweettext {
+namespace nuvra::platform::tweettext {
 
 namespace {
 
@@ -321,4 +321,4 @@ TweetTextEntities scanUrls(QStringView text, bool withoutProtocol) {
     return urls;
 }
 
-}  // namespace platform::tweettext
+}  // namespace nuvra::platform::tweettext

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace platform::typedvalue {
+namespace nuvra::platform::typedvalue {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::optional<QVariant> decode(const QJsonValue& json) {
     return std::nullopt;
 }
 
-} // namespace platform::typedvalue
+} // namespace nuvra::platform::typedvalue

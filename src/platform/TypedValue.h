@@ -8,7 +8,7 @@
 // Property-list style values that keep their kind through a JSON file: booleans, integers,
 // doubles, strings, data, dates, arrays and dictionaries (of such values). Each is written as
 // a one-key JSON object naming its kind, e.g. {"integer": "360"} or {"data": "<base64>"}.
-namespace platform::typedvalue {
+namespace nuvra::platform::typedvalue {
 
 enum class Kind { Bool, Integer, Double, String, Data, Date, Array, Dictionary };
 
@@ -24,4 +24,4 @@ QJsonValue encode(const QVariant& normalized);
 // None when the JSON is not a well-formed typed value.
 std::optional<QVariant> decode(const QJsonValue& json);
 
-} // namespace platform::typedvalue
+} // namespace nuvra::platform::typedvalue

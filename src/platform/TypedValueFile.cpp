@@ -10,7 +10,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 const QString kFormatKey = QStringLiteral("format");
@@ -18,23 +18,23 @@ const QString kFormat = QStringLiteral("nuvra-typed-values-1");
 const QString kValuesKey = QStringLiteral("values");
 } // namespace
 
-TypedValueFile::TypedValueFile(QString path) : m_path(std::move(path)) {}
+TypedValueFile::TypedValueFile(QString path) : path_(std::move(path)) {}
 
 TypedValueFile::Contents TypedValueFile::load() const {
     Contents contents;
-    QFile file(m_path);
+    QFile file(path_);
     if (!file.exists())
         return contents;
     contents.status = Status::Unreadable;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPlatform) << "cannot open" << m_path << file.errorString();
+        qCWarning(lcPlatform) << "cannot open" << path_ << file.errorString();
         return contents;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     const QJsonObject root = document.object();
     if (error.error != QJsonParseError::NoError || root.value(kFormatKey).toString() != kFormat) {
-        qCWarning(lcPlatform) << "ignoring unreadable value file" << m_path;
+        qCWarning(lcPlatform) << "ignoring unreadable value file" << path_;
         return contents;
     }
     const QJsonObject values = root.value(kValuesKey).toObject();
@@ -42,7 +42,7 @@ TypedValueFile::Contents TypedValueFile::load() const {
         if (auto value = typedvalue::decode(it.value()))
             contents.values.insert(it.key(), *value);
         else
-            qCWarning(lcPlatform) << "skipping undecodable entry" << it.key() << "in" << m_path;
+            qCWarning(lcPlatform) << "skipping undecodable entry" << it.key() << "in" << path_;
     }
     contents.status = Status::Loaded;
     return contents;
@@ -60,18 +60,18 @@ bool TypedValueFile::save(const QVariantMap& values) const {
     root.insert(kFormatKey, kFormat);
     root.insert(kValuesKey, encoded);
 
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPlatform) << "cannot write" << m_path << file.errorString();
+        qCWarning(lcPlatform) << "cannot write" << path_ << file.errorString();
         return false;
     }
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
-        qCWarning(lcPlatform) << "cannot commit" << m_path << file.errorString();
+        qCWarning(lcPlatform) << "cannot commit" << path_ << file.errorString();
         return false;
     }
     return true;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

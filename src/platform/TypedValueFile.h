@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace platform {
+namespace nuvra::platform {
 
 // A file holding a map of typed values (see TypedValue.h) as JSON. save() replaces the file
 // atomically through QSaveFile: after a crash at any moment the file is the old one or the
@@ -21,10 +21,10 @@ public:
     Contents load() const;
     bool save(const QVariantMap& values) const;
 
-    const QString& path() const { return m_path; }
+    const QString& path() const { return path_; }
 
 private:
-    QString m_path;
+    QString path_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

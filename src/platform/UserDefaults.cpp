@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform {
 
 namespace {
 
@@ -24,9 +24,9 @@ QString configFolder() {
 
 } // namespace
 
-UserDefaults::UserDefaults(const QString& filePath) : m_file(filePath) {
-    auto contents = m_file.load();
-    m_values = std::move(contents.values);
+UserDefaults::UserDefaults(const QString& filePath) : file_(filePath) {
+    auto contents = file_.load();
+    values_ = std::move(contents.values);
 }
 
 UserDefaults& UserDefaults::standard() {
@@ -54,20 +54,20 @@ UserDefaults& UserDefaults::suite(const QString& name) {
 }
 
 QVariant UserDefaults::object(const QString& key) const {
-    std::lock_guard lock(m_mutex);
-    auto it = m_values.constFind(key);
-    if (it != m_values.constEnd())
+    std::lock_guard lock(mutex_);
+    auto it = values_.constFind(key);
+    if (it != values_.constEnd())
         return *it;
-    return m_registered.value(key);
+    return registered_.value(key);
 }
 
 QVariant UserDefaults::typed(const QString& key, bool (*accepts)(const QVariant&)) const {
-    std::lock_guard lock(m_mutex);
-    auto stored = m_values.constFind(key);
-    if (stored != m_values.constEnd() && accepts(*stored))
+    std::lock_guard lock(mutex_);
+    auto stored = values_.constFind(key);
+    if (stored != values_.constEnd() && accepts(*stored))
         return *stored;
-    auto registered = m_registered.constFind(key);
-    if (registered != m_registered.constEnd() && accepts(*registered))
+    auto registered = registered_.constFind(key);
+    if (registered != registered_.constEnd() && accepts(*registered))
         return *registered;
     return {};
 }
@@ -127,32 +127,32 @@ bool UserDefaults::setValue(const QString& key, const QVariant& value) {
         qCWarning(lcPlatform) << "refusing a value of unsupported kind for" << key << value.metaType().name();
         return false;
     }
-    std::lock_guard lock(m_mutex);
-    QVariantMap next = m_values;
+    std::lock_guard lock(mutex_);
+    QVariantMap next = values_;
     next.insert(key, *normal);
     return storeLocked(next);
 }
 
 bool UserDefaults::remove(const QString& key) {
-    std::lock_guard lock(m_mutex);
-    if (!m_values.contains(key))
+    std::lock_guard lock(mutex_);
+    if (!values_.contains(key))
         return true;
-    QVariantMap next = m_values;
+    QVariantMap next = values_;
     next.remove(key);
     return storeLocked(next);
 }
 
 bool UserDefaults::contains(const QString& key) const {
-    std::lock_guard lock(m_mutex);
-    return m_values.contains(key);
+    std::lock_guard lock(mutex_);
+    return values_.contains(key);
 }
 
 bool UserDefaults::registerDefaults(const QVariantMap& defaults) {
     bool allAccepted = true;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mutex_);
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
         if (auto normal = typedvalue::normalize(it.value())) {
-            m_registered.insert(it.key(), *normal);
+            registered_.insert(it.key(), *normal);
         } else {
             qCWarning(lcPlatform) << "refusing a registered default of unsupported kind for" << it.key();
             allAccepted = false;
@@ -164,10 +164,10 @@ bool UserDefaults::registerDefaults(const QVariantMap& defaults) {
 // Writes first and adopts the new values only when the file took them, so memory and disk
 // never disagree. Called with m_mutex held, which also keeps writes in order.
 bool UserDefaults::storeLocked(const QVariantMap& next) {
-    if (!m_file.save(next))
+    if (!file_.save(next))
         return false;
-    m_values = next;
+    values_ = next;
     return true;
 }
 
-} // namespace platform
+} // namespace nuvra::platform

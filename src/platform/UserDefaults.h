@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform {
 
 // A store of settings: the standard suite of the application, or a named suite shared with
 // companion processes. Each suite is one typed JSON file under the XDG config folder, rewritten
@@ -53,16 +53,16 @@ public:
     // Returns false when some value is of no supported kind (the others are registered).
     bool registerDefaults(const QVariantMap& defaults);
 
-    QString filePath() const { return m_file.path(); }
+    QString filePath() const { return file_.path(); }
 
 private:
     QVariant typed(const QString& key, bool (*accepts)(const QVariant&)) const;
     bool storeLocked(const QVariantMap& next);
 
-    TypedValueFile m_file;
-    mutable std::mutex m_mutex;
-    QVariantMap m_values;
-    QVariantMap m_registered;
+    TypedValueFile file_;
+    mutable std::mutex mutex_;
+    QVariantMap values_;
+    QVariantMap registered_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform

@@ -6,14 +6,16 @@
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 
+namespace nuvra::settings {
+
 namespace {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
 } // namespace
 
-const Default::PaletteSetting Default::selectedLightTheme{SettingsKeys::selectedLightTheme, &Theme::defaultLight};
-const Default::PaletteSetting Default::selectedDarkTheme{SettingsKeys::selectedDarkTheme, &Theme::defaultDark};
+const Default::PaletteSetting Default::selectedLightTheme{platform::SettingsKeys::selectedLightTheme, &app::Theme::defaultLight};
+const Default::PaletteSetting Default::selectedDarkTheme{platform::SettingsKeys::selectedDarkTheme, &app::Theme::defaultDark};
 const Default::TrendsLocationSetting Default::trendsLocation{};
 const Default::StatusCellLayoutSetting Default::statusCellLayout{};
 const Default::MutedTintColorSetting Default::mutedTintColor{};
@@ -21,7 +23,7 @@ const Default::LastDataTrimSetting Default::lastDataTrim{};
 const Default::SwipeGesturesSetting Default::swipeGestures{};
 
 QVariantMap Default::registeredValues() {
-    using namespace SettingsKeys;
+    using namespace platform::SettingsKeys;
     return {
         {roundAvatar, true},
         {dateFormat, QStringLiteral("relative")},
@@ -39,37 +41,37 @@ QVariantMap Default::registeredValues() {
 
 void Default::registerDefaults() { defaults().registerDefaults(registeredValues()); }
 
-ThemePtr Default::PaletteSetting::get() const {
+app::ThemePtr Default::PaletteSetting::get() const {
     const auto data = defaults().dataValue(key);
     if (data) {
-        if (ThemePtr stored = Theme::decode(*data))
+        if (app::ThemePtr stored = app::Theme::decode(*data))
             return stored;
     }
     return builtIn();
 }
 
-void Default::PaletteSetting::set(const Theme& theme) const { defaults().setValue(key, theme.encode()); }
+void Default::PaletteSetting::set(const app::Theme& theme) const { defaults().setValue(key, theme.encode()); }
 
 std::optional<Location> Default::TrendsLocationSetting::get() const {
-    const auto data = defaults().dataValue(SettingsKeys::trendsLocation);
+    const auto data = defaults().dataValue(platform::SettingsKeys::trendsLocation);
     return data ? Location::decode(*data) : std::nullopt;
 }
 
 void Default::TrendsLocationSetting::set(const std::optional<Location>& location) const {
-    defaults().setValue(SettingsKeys::trendsLocation, location ? location->encode() : QByteArray("null"));
+    defaults().setValue(platform::SettingsKeys::trendsLocation, location ? location->encode() : QByteArray("null"));
 }
 
 int Default::StatusCellLayoutSetting::get() const {
-    const qlonglong layout = defaults().integerValue(SettingsKeys::statusCellLayout).value_or(0);
+    const qlonglong layout = defaults().integerValue(platform::SettingsKeys::statusCellLayout).value_or(0);
     return layout >= 0 && layout <= 2 ? int(layout) : 0;
 }
 
 void Default::MutedTintColorSetting::set(const std::optional<QColor>& color) const {
-    const auto text = color ? hexString(*color) : std::nullopt;
+    const auto text = color ? app::hexString(*color) : std::nullopt;
     if (text)
-        defaults().setValue(SettingsKeys::mutedTintColor, *text);
+        defaults().setValue(platform::SettingsKeys::mutedTintColor, *text);
     else
-        defaults().remove(SettingsKeys::mutedTintColor);
+        defaults().remove(platform::SettingsKeys::mutedTintColor);
 }
 
 double Default::LastDataTrimSetting::get() const { return platform::settings::lastDataTrim(); }
@@ -80,7 +82,7 @@ void Default::LastDataTrimSetting::set(const std::optional<QDateTime>& time) con
 }
 
 SwipeGestures Default::SwipeGesturesSetting::get() const {
-    const auto data = defaults().dataValue(SettingsKeys::swipeGestures);
+    const auto data = defaults().dataValue(platform::SettingsKeys::swipeGestures);
     if (data) {
         if (auto stored = SwipeGestures::decode(*data))
             return *stored;
@@ -89,6 +91,8 @@ SwipeGestures Default::SwipeGesturesSetting::get() const {
 }
 
 void Default::SwipeGesturesSetting::set(const SwipeGestures& gestures) const {
-    defaults().setValue(SettingsKeys::swipeGestures, gestures.encode());
+    defaults().setValue(platform::SettingsKeys::swipeGestures, gestures.encode());
     platform::NotificationCenter::defaultCenter().post(swipeActionsDidChange);
 }
+
+} // namespace nuvra::settings

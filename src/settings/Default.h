@@ -10,6 +10,8 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace nuvra::settings {
+
 // The typed view of the user settings in the standard defaults. Simple values are read and
 // written directly under the keys of SettingsKeys; these accessors exist where a value needs
 // encoding, a range check or an announcement. Structured values are stored as JSON data and read
@@ -24,9 +26,9 @@ public:
 
     struct PaletteSetting {
         QLatin1StringView key;
-        ThemePtr (*builtIn)();
-        ThemePtr get() const;           // the stored palette, or the built-in one
-        void set(const Theme& theme) const; // posts nothing: the caller applies the theme
+        app::ThemePtr (*builtIn)();
+        app::ThemePtr get() const;           // the stored palette, or the built-in one
+        void set(const app::Theme& theme) const; // posts nothing: the caller applies the theme
     };
     static const PaletteSetting selectedLightTheme; // built-in: "defaultLightTheme"
     static const PaletteSetting selectedDarkTheme;  // built-in: "defaultDarkTheme"
@@ -63,3 +65,5 @@ public:
 
     static constexpr QLatin1StringView swipeActionsDidChange{"it.orbeck.ios.nuvra.swipe-actions-did-change"};
 };
+
+} // namespace nuvra::settings

@@ -6,6 +6,8 @@
 #include <QCache>
 #include <mutex>
 
+namespace nuvra::settings {
+
 using nuvra::model::Status;
 
 namespace {
@@ -170,3 +172,5 @@ bool FilterMatcher::matchesClient(const Status& status) const {
     const Status retweeted = status.retweetedStatus();
     return sourceIn(status, clients_) || sourceIn(retweeted, clients_) || sourceIn(quoteOf(status, retweeted), clients_);
 }
+
+} // namespace nuvra::settings

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace nuvra::settings {
+
 // The mute filters of one account compiled for one use: it tells whether a status matches any of
 // them. Keywords are matched literally, case-insensitively (Unicode case folding), anywhere in a
 // text; all of them are searched at once. Holds only strings and a compiled expression, so it may
@@ -56,3 +58,5 @@ private:
     QSet<QString> users_;
     QSet<QString> clients_;
 };
+
+} // namespace nuvra::settings

@@ -4,6 +4,8 @@
 #include <QJsonParseError>
 #include <cmath>
 
+namespace nuvra::settings {
+
 namespace JsonReading {
 
 std::optional<QJsonObject> object(const QByteArray& data) {
@@ -24,4 +26,8 @@ std::optional<qint64> integer(const QJsonValue& value) {
     return qint64(number);
 }
 
-} // namespace JsonReading
+}
+
+} // namespace nuvra::settings
+
+ // namespace JsonReading

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace nuvra::settings {
+
 QByteArray Location::encode() const {
     const QJsonObject object{{QStringLiteral("name"), name},
                              {QStringLiteral("woeId"), woeId},
@@ -23,3 +25,5 @@ std::optional<Location> Location::decode(const QByteArray& data) {
         return std::nullopt;
     return Location{name.toString(), *woeId, *parentId};
 }
+
+} // namespace nuvra::settings

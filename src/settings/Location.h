@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace nuvra::settings {
+
 // A place whose trends are shown: its name, the service's place id and the enclosing place's id.
 struct Location {
     QString name;
@@ -16,3 +18,5 @@ struct Location {
     QByteArray encode() const;
     static std::optional<Location> decode(const QByteArray& data);
 };
+
+} // namespace nuvra::settings

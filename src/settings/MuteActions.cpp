@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace nuvra::settings {
+
 using nuvra::model::Status;
 using nuvra::store::MaybeError;
 using nuvra::store::Object;
@@ -187,4 +189,8 @@ void muteClient(const QString& accountId, const QString& client) {
     runInBackground("muting a client", [=] { return storeClientMute(accountId, client); }, {});
 }
 
-} // namespace MuteActions
+}
+
+} // namespace nuvra::settings
+
+ // namespace MuteActions

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+namespace nuvra::settings {
+
 // Muting a user, a hashtag, a keyword or a client: each stores a filter for the muting account and
 // at once deletes that account's stored statuses the filter matches. Copies held by bookmarks and
 // drafts are kept: they are the user's own saved things, not timeline rows.
@@ -33,4 +35,8 @@ nuvra::store::MaybeError storeUserMute(const QString& accountId, const QString& 
 nuvra::store::MaybeError storeKeywordMute(const QString& accountId, const QString& keyword);
 nuvra::store::MaybeError storeClientMute(const QString& accountId, const QString& client);
 
-} // namespace MuteActions
+}
+
+} // namespace nuvra::settings
+
+ // namespace MuteActions

@@ -2,6 +2,8 @@
 
 #include "model/ModelSchema.h"
 
+namespace nuvra::settings {
+
 using nuvra::store::ClassRef;
 using nuvra::store::Object;
 using nuvra::store::ObjectSchema;
@@ -57,3 +59,5 @@ ClientFilter ClientFilter::make(const QString& accountId, const QString& client)
 QList<ClassRef> filterClasses() {
     return {KeywordFilter::classRef(), UserFilter::classRef(), ClientFilter::classRef()};
 }
+
+} // namespace nuvra::settings

@@ -3,6 +3,8 @@
 #include "model/ModelObject.h"
 #include "store/Schema.h"
 
+namespace nuvra::settings {
+
 // The stored mute filters of an account. No primary key: the same filter may be stored twice.
 // Every field is text, empty until set.
 
@@ -57,3 +59,5 @@ public:
 
 // The three filter classes, for the store's configuration (see applicationStoreClasses).
 QList<nuvra::store::ClassRef> filterClasses();
+
+} // namespace nuvra::settings

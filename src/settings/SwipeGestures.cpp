@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace nuvra::settings {
+
 namespace {
 
 const char* const kActionNames[] = {"reply", "quote", "like", "retweet", "bookmark", "viewOnTwitter", "showThread",
@@ -64,3 +66,5 @@ std::optional<SwipeGestures> SwipeGestures::decode(const QByteArray& data) {
         return std::nullopt;
     return SwipeGestures{std::move(*right), std::move(*left)};
 }
+
+} // namespace nuvra::settings

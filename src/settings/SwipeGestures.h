@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+namespace nuvra::settings {
+
 // The actions of a status, by their stored names, in case order.
 enum class StatusAction { Reply, Quote, Like, Retweet, Bookmark, ViewOnTwitter, ShowThread, Share };
 
@@ -26,3 +28,5 @@ struct SwipeGestures {
     QByteArray encode() const;
     static std::optional<SwipeGestures> decode(const QByteArray& data);
 };
+
+} // namespace nuvra::settings

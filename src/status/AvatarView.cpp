@@ -6,7 +6,7 @@
 
 namespace nuvra::status {
 
-AvatarView::AvatarView(QWidget* parent) : platform::ImageView(parent) {
+AvatarView::AvatarView(QWidget* parent) : platform::ui::ImageView(parent) {
     setContentMode(ContentMode::AspectFill);
     shapeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString(shapeChangeNotification), [this](const platform::Notification&) { updateShape(); });
@@ -31,12 +31,12 @@ void AvatarView::setImage(const std::optional<QString>& urlString) {
 }
 
 void AvatarView::resizeEvent(QResizeEvent* event) {
-    platform::ImageView::resizeEvent(event);
+    platform::ui::ImageView::resizeEvent(event);
     updateShape();
 }
 
 void AvatarView::updateShape() {
-    const bool round = platform::UserDefaults::standard().boolValue(SettingsKeys::roundAvatar).value_or(true);
+    const bool round = platform::UserDefaults::standard().boolValue(platform::SettingsKeys::roundAvatar).value_or(true);
     setCornerRadius(round ? width() / 2.0 : 6.0);
 }
 

@@ -10,7 +10,7 @@ namespace nuvra::status {
 
 // A user's or an account's picture: a circle when "roundAvatar" is on, else corners of 6 points;
 // it follows "AvatarView_shapeChange" itself.
-class AvatarView : public platform::ImageView {
+class AvatarView : public platform::ui::ImageView {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView shapeChangeNotification{"AvatarView_shapeChange"};

@@ -70,7 +70,7 @@ QSize CounterButton::sizeHint() const {
     return QSize(std::max(buttonHeight, label_->isHidden() ? 0 : label_->sizeHint().width()), buttonHeight + labelHeight);
 }
 
-void CounterButton::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+void CounterButton::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     normalTintColor_ = theme.secondaryTextColor();
     highlightedTintColor_ = tint;
     button_->setTint(theme.secondaryTextColor());

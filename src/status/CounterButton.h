@@ -30,7 +30,7 @@ private:
 
 // An icon button with an optional count under it (retweets, likes) on the focused status.
 // Highlighting shows the selected icon in the highlight tint.
-class CounterButton : public QWidget, public UIResponderTheme {
+class CounterButton : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     static constexpr int buttonHeight = 48;
@@ -54,7 +54,7 @@ public:
     void setCount(qint64 count);
 
     QSize sizeHint() const override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
 protected:

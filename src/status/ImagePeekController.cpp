@@ -13,8 +13,8 @@ const QString kPhotoServiceLoader = QStringLiteral("instagram");
 
 ImagePeekController::ImagePeekController(int index, QList<model::MediaEntity> entities, QWidget* parent)
     : QWidget(parent), index_(index), entities_(std::move(entities)), videoOverlay_(new StatusMediaView::VideoOverlay(this)),
-      imageView_(new platform::ImageView(this)) {
-    imageView_->setContentMode(platform::ImageView::ContentMode::AspectFit);
+      imageView_(new platform::ui::ImageView(this)) {
+    imageView_->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
     imageView_->lower();
     videoOverlay_->hide();
     load();
@@ -29,10 +29,10 @@ void ImagePeekController::load() {
     const model::MediaEntity& entity = entities_[index_];
     const QUrl url(entity.mediaUrl(), QUrl::StrictMode);
     if (url.isValid() && !entity.mediaUrl().isEmpty()) {
-        platform::ImageRequest request;
+        platform::ui::ImageRequest request;
         const bool photoService = entity.type() == model::MediaEntity::Type::instagram;
         if (photoService)
-            request.loader = platform::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+            request.loader = platform::ui::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
         if (!photoService || request.loader)
             imageView_->setImageUrl(url, request);
     }

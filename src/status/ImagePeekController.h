@@ -20,7 +20,7 @@ public:
     int index() const { return index_; }
     const QList<model::MediaEntity>& entities() const { return entities_; }
     StatusMediaView::VideoOverlay* videoOverlay() const { return videoOverlay_; }
-    platform::ImageView* imageView() const { return imageView_; }
+    platform::ui::ImageView* imageView() const { return imageView_; }
 
     // The preview's size for a width: the medium's shape, or 16:9 for a medium without sizes.
     QSize preferredContentSize(int width) const;
@@ -35,7 +35,7 @@ private:
     int index_;
     QList<model::MediaEntity> entities_;
     StatusMediaView::VideoOverlay* videoOverlay_;
-    platform::ImageView* imageView_;
+    platform::ui::ImageView* imageView_;
 };
 
 } // namespace nuvra::status

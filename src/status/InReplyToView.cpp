@@ -46,7 +46,7 @@ QColor blend(const QColor& from, const QColor& to, qreal t) {
 
 } // namespace
 
-InReplyToLabel::InReplyToLabel(QWidget* parent) : platform::RichTextView(parent) {
+InReplyToLabel::InReplyToLabel(QWidget* parent) : platform::ui::RichTextView(parent) {
     attrs_.font = systemFont(15);
     registerForThemeChanges();
     registerForTextSizeChanges();
@@ -91,8 +91,8 @@ std::optional<InReplyToLabel::Line> InReplyToLabel::lineFor(const model::Status&
     return line;
 }
 
-platform::AttributedText InReplyToLabel::withHighlight(const platform::AttributedText& text, const QColor& color) const {
-    platform::AttributedText result = text;
+platform::ui::AttributedText InReplyToLabel::withHighlight(const platform::ui::AttributedText& text, const QColor& color) const {
+    platform::ui::AttributedText result = text;
     if (highlightRange_)
         result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, color);
     return result;
@@ -104,11 +104,11 @@ bool InReplyToLabel::configure(const model::Status& status) {
         return false;
     cancelPress();
     highlightRange_ = std::pair<int, int>(line->highlightStart, line->highlightLength);
-    setAttributedText(withHighlight(platform::AttributedText(line->text, attrs_), highlightColor_));
+    setAttributedText(withHighlight(platform::ui::AttributedText(line->text, attrs_), highlightColor_));
     return true;
 }
 
-void InReplyToLabel::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void InReplyToLabel::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     attrs_.foreground = theme.secondaryTextColor();
     highlightColor_ = tint;
     selectedHighlightColor_ = mutedTint;
@@ -124,7 +124,7 @@ void InReplyToLabel::restyle() {
     if (attributedText().text().isEmpty())
         return;
     cancelPress();
-    setAttributedText(withHighlight(platform::AttributedText(attributedText().text(), attrs_), highlightColor_));
+    setAttributedText(withHighlight(platform::ui::AttributedText(attributedText().text(), attrs_), highlightColor_));
     updateGeometry();
 }
 
@@ -186,7 +186,7 @@ void InReplyToLabel::cancelPress() {
 
 void InReplyToLabel::hideEvent(QHideEvent* event) {
     cancelPress();
-    platform::RichTextView::hideEvent(event);
+    platform::ui::RichTextView::hideEvent(event);
 }
 
 InReplyToView::InReplyToView(QWidget* parent) : QWidget(parent), label_(new InReplyToLabel(this)) {

@@ -14,7 +14,7 @@ namespace nuvra::status {
 // The wrapping line naming whom a status replies to ("Replying to @anna, @ben and 2 others"), with
 // everything after "Replying to " in the accent colour. A press turns that part to the muted
 // accent, which fades back after release. Taps are the owner's: it watches the label.
-class InReplyToLabel : public platform::RichTextView, public UIResponderTheme {
+class InReplyToLabel : public platform::ui::RichTextView, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit InReplyToLabel(QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ public:
     static constexpr int fadeDelay = 10;
     static constexpr int fadeDuration = 200;
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
 protected:
@@ -47,15 +47,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    platform::AttributedText withHighlight(const platform::AttributedText& text, const QColor& color) const;
+    platform::ui::AttributedText withHighlight(const platform::ui::AttributedText& text, const QColor& color) const;
     void fadeBack();
     void cancelPress();
     // The shown line again in the current attributes and colours.
     void restyle();
 
     std::optional<std::pair<int, int>> highlightRange_;
-    std::optional<platform::AttributedText> inactiveText_;
-    platform::TextAttributes attrs_;
+    std::optional<platform::ui::AttributedText> inactiveText_;
+    platform::ui::TextAttributes attrs_;
     QColor highlightColor_ = Qt::black;
     QColor selectedHighlightColor_ = Qt::red;
     QPointer<QVariantAnimation> fade_;

@@ -64,7 +64,7 @@ private:
 
 QuotedStatusView::QuotedStatusView(QWidget* parent)
     : QWidget(parent), avatar(new AvatarView(this)), name(new ElidedLabel(this)), screenName(new ElidedLabel(this)),
-      text(new platform::RichTextView(this)), inReplyTo(new InReplyToView(this)), iv(new StatusMediaView(this)) {
+      text(new platform::ui::RichTextView(this)), inReplyTo(new InReplyToView(this)), iv(new StatusMediaView(this)) {
     textAttributes_.foreground = Qt::red;
     textAttributes_.lineSpacing = 1.5;
     compact_ = currentStatusCellLayout() == StatusCellLayout::compact;
@@ -128,14 +128,14 @@ QuotedStatusView::TextInputs QuotedStatusView::textInputs(const model::Status& s
     return inputs;
 }
 
-platform::AttributedText QuotedStatusView::colouredText(const TextInputs& inputs) const {
-    platform::AttributedText result(inputs.text, textAttributes_);
+platform::ui::AttributedText QuotedStatusView::colouredText(const TextInputs& inputs) const {
+    platform::ui::AttributedText result(inputs.text, textAttributes_);
     for (const auto& [start, end] : inputs.entityRanges)
         result.addForeground(start, end, highlightColor_);
     return result;
 }
 
-platform::AttributedText QuotedStatusView::colouredText(const model::Status& status) const {
+platform::ui::AttributedText QuotedStatusView::colouredText(const model::Status& status) const {
     return colouredText(textInputs(status));
 }
 
@@ -167,7 +167,7 @@ void QuotedStatusView::reapplyTextAttributes() {
         text->setAttributedText(colouredText(shown_));
 }
 
-void QuotedStatusView::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+void QuotedStatusView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     highlightColor_ = tint;
     background_ = theme.mediaPreviewBackground();
     setTextColor(screenName, theme.secondaryTextColor());

@@ -19,7 +19,7 @@ namespace nuvra::status {
 // arrangement is chosen once from "statusCellLayout": compact (2) puts a 70 x 70 thumbnail beside
 // the text, the others a 16:9 strip under it. The box reports no taps of its own; media taps go to
 // imageDelegate through the strip.
-class QuotedStatusView : public QWidget, public UIResponderTheme {
+class QuotedStatusView : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit QuotedStatusView(QWidget* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     void configure(const model::Status& status);
 
     // The text shown for a status: displayText with the display entities in highlightColor.
-    platform::AttributedText colouredText(const model::Status& status) const;
+    platform::ui::AttributedText colouredText(const model::Status& status) const;
     // What the shown text is made of: the display text and the ranges of its display entities
     // (UTF-16, end exclusive). Kept so a theme or text-size change rebuilds the text whole.
     struct TextInputs {
@@ -45,11 +45,11 @@ public:
     AvatarView* avatar;
     ElidedLabel* name;
     ElidedLabel* screenName;
-    platform::RichTextView* text;
+    platform::ui::RichTextView* text;
     InReplyToView* inReplyTo;
     StatusMediaView* iv;
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
 protected:
@@ -59,11 +59,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    platform::AttributedText colouredText(const TextInputs& inputs) const;
+    platform::ui::AttributedText colouredText(const TextInputs& inputs) const;
     void reapplyTextAttributes();
 
     TextInputs shown_;
-    platform::TextAttributes textAttributes_;
+    platform::ui::TextAttributes textAttributes_;
     QColor highlightColor_ = Qt::red;
     QColor background_;
     bool compact_ = false;

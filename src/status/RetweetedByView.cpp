@@ -13,10 +13,10 @@ constexpr int kLabelX = kIndicatorSide + kGap + kAvatarSide + kGap;
 } // namespace
 
 RetweetedByView::RetweetedByView(QWidget* parent)
-    : QWidget(parent), indicator_(new platform::ImageView(this)), avatar_(new AvatarView(this)),
-      label_(new platform::RichTextView(this)) {
+    : QWidget(parent), indicator_(new platform::ui::ImageView(this)), avatar_(new AvatarView(this)),
+      label_(new platform::ui::RichTextView(this)) {
     titleAttrs_.font = systemFont(16, QFont::Light);
-    indicator_->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    indicator_->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
     label_->setMaximumLineCount(1);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -26,8 +26,8 @@ RetweetedByView::RetweetedByView(QWidget* parent)
     registerForTextSizeChanges();
 }
 
-platform::AttributedText RetweetedByView::title(const QString& text, const QColor& highlight) const {
-    platform::AttributedText result(text, titleAttrs_);
+platform::ui::AttributedText RetweetedByView::title(const QString& text, const QColor& highlight) const {
+    platform::ui::AttributedText result(text, titleAttrs_);
     if (highlightRange_)
         result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, highlight);
     return result;
@@ -56,8 +56,8 @@ void RetweetedByView::setHighlighted(bool highlighted) {
         applyTitles();
 }
 
-void RetweetedByView::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    indicator_->setPixmap(platform::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide),
+void RetweetedByView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    indicator_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide),
                                                   tint, devicePixelRatioF()));
     titleAttrs_.foreground = theme.secondaryTextColor();
     highlightColor_ = tint;

@@ -14,7 +14,7 @@ namespace nuvra::status {
 
 // The line under a retweet naming who retweeted it: the retweet symbol, that account's avatar and
 // "@name retweeted" with "@name" in the tint. It takes no taps itself: the owning cell watches it.
-class RetweetedByView : public QWidget, public UIResponderTheme {
+class RetweetedByView : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit RetweetedByView(QWidget* parent = nullptr);
@@ -22,16 +22,16 @@ public:
     // Fills the row from the outer (retweeting) status; a status that is no retweet changes nothing.
     void configure(const model::Status& status);
 
-    platform::ImageView* indicator() const { return indicator_; }
+    platform::ui::ImageView* indicator() const { return indicator_; }
     AvatarView* avatar() const { return avatar_; }
-    platform::RichTextView* label() const { return label_; }
+    platform::ui::RichTextView* label() const { return label_; }
     std::optional<std::pair<int, int>> highlightRange() const { return highlightRange_; }
     QColor highlightColor() const { return highlightColor_; }
     QColor selectedHighlightColor() const { return selectedHighlightColor_; }
     // Shows the pressed title (the screen name in the muted tint) or the normal one.
     void setHighlighted(bool highlighted);
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
     bool hasHeightForWidth() const override { return true; }
@@ -42,16 +42,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    platform::AttributedText title(const QString& text, const QColor& highlight) const;
+    platform::ui::AttributedText title(const QString& text, const QColor& highlight) const;
     void applyTitles();
 
-    platform::ImageView* indicator_;
+    platform::ui::ImageView* indicator_;
     AvatarView* avatar_;
-    platform::RichTextView* label_;
+    platform::ui::RichTextView* label_;
     QColor highlightColor_ = Qt::black;
     QColor selectedHighlightColor_ = Qt::red;
     std::optional<std::pair<int, int>> highlightRange_;
-    platform::TextAttributes titleAttrs_;
+    platform::ui::TextAttributes titleAttrs_;
     QString titleText_;
     bool highlighted_ = false;
 };

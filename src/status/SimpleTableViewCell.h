@@ -9,7 +9,7 @@ namespace nuvra::status {
 
 // The plain table row with a title and, by style, a detail text, recoloured by the theme: title in
 // the primary text colour, detail in the secondary one.
-class SimpleTableViewCell : public platform::TableViewCell, public UIResponderTheme {
+class SimpleTableViewCell : public platform::ui::TableViewCell, public app::UIResponderTheme {
     Q_OBJECT
 public:
     // Default: title only; value1: detail right-aligned on the same line; value2: detail beside a
@@ -24,7 +24,7 @@ public:
     QLabel* detailTextLabel() const { return detailTextLabel_; } // nullptr for the default style
 
     int preferredHeight(int width) const override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -57,7 +57,7 @@ std::optional<std::pair<EntityImageView*, int>> StatusCellContextMenuSource::til
 }
 
 std::optional<StatusLink> StatusCellContextMenuSource::linkAt(const QPoint& point, QPoint* pointInText) const {
-    platform::RichTextView* text = textView();
+    platform::ui::RichTextView* text = textView();
     if (!text)
         return std::nullopt;
     const QPoint local = text->mapFrom(cellView(), point);

@@ -11,7 +11,7 @@ namespace nuvra::status {
 using namespace StatusCellMetrics;
 
 StatusCellLayout currentStatusCellLayout() {
-    switch (Default::statusCellLayout.get()) {
+    switch (settings::Default::statusCellLayout.get()) {
     case 1: return StatusCellLayout::wide;
     case 2: return StatusCellLayout::compact;
     default: return StatusCellLayout::regular;

@@ -23,10 +23,10 @@ struct StatusDetailTableViewCell::Frames {
 };
 
 StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
+    : platform::ui::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
       avatar_(new AvatarView(contentView_)), verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
       name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
-      timestamp_(new ElidedLabel(contentView_)), text_(new platform::RichTextView(contentView_)),
+      timestamp_(new ElidedLabel(contentView_)), text_(new platform::ui::RichTextView(contentView_)),
       retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
       inReplyToIndicator_(new ColorFillView(contentView_)),
       replyButton_(new CounterButton(QStringLiteral("arrowshape.turn.up.left"), QString(), 0, contentView_)),
@@ -156,7 +156,7 @@ void StatusDetailTableViewCell::didSelectImage(EntityImageView*, int index, cons
         d->didSelectImage(index, entities);
 }
 
-void StatusDetailTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void StatusDetailTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
     timestamp_->setTextColor(theme.secondaryTextColor());
     setStatusNameColors(name_, screenName_, theme);
@@ -213,7 +213,7 @@ int StatusDetailTableViewCell::preferredHeight(int width) const {
 }
 
 void StatusDetailTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::TableViewCell::resizeEvent(event);
+    platform::ui::TableViewCell::resizeEvent(event);
     applyFrames();
 }
 

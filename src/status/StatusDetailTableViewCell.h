@@ -51,8 +51,8 @@ public:
 // and time, the posting client ("via " + client), the retweet and like counts under their buttons
 // and five actions (reply, quote, retweet, like, more). A thin line above the avatar joins it to
 // the chain it replies to.
-class StatusDetailTableViewCell : public platform::TableViewCell,
-                                  public UIResponderTheme,
+class StatusDetailTableViewCell : public platform::ui::TableViewCell,
+                                  public app::UIResponderTheme,
                                   public StatusCellContextMenuSource,
                                   public UITableViewIdentifiableCell,
                                   public StatusMediaViewDelegate {
@@ -68,11 +68,11 @@ public:
     void setDelegate(StatusDetailTableViewCellDelegate* delegate) { delegate_.set(delegate); }
 
     AvatarView* avatar() const { return avatar_; }
-    platform::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    platform::ui::ImageView* verifiedBadge() const { return verifiedBadge_; }
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
     ElidedLabel* timestamp() const { return timestamp_; }
-    platform::RichTextView* text() const { return text_; }
+    platform::ui::RichTextView* text() const { return text_; }
     RetweetedByView* retweetedBy() const { return retweetedBy_; }
     QuotedStatusView* quoted() const { return quoted_; }
     QWidget* inReplyToIndicator() const { return inReplyToIndicator_; }
@@ -85,14 +85,14 @@ public:
     StatusMediaView* mediaView() const { return mediaView_; }
     // The media height per content width: 9/16, or 1 / the single medium's ratio.
     double singleImageHeight() const { return singleImageHeight_; }
-    const platform::TextAttributes& textAttributes() const { return textAttributes_; }
+    const platform::ui::TextAttributes& textAttributes() const { return textAttributes_; }
     // The locale of the date and the counts (the user's by default).
     void setLocale(const QLocale& locale);
 
     virtual void configure(const model::Status& status);
 
     int preferredHeight(int width) const override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
     // StatusCellContextMenuSource
@@ -100,7 +100,7 @@ public:
     CellContentView* contentView() const override { return contentView_; }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
-    platform::RichTextView* textView() const override { return text_; }
+    platform::ui::RichTextView* textView() const override { return text_; }
     StatusMediaView* mediaStripView() const override { return mediaView_; }
 
     // StatusMediaViewDelegate
@@ -120,11 +120,11 @@ private:
     WeakDelegate<StatusDetailTableViewCellDelegate> delegate_;
     CellContentView* contentView_;
     AvatarView* avatar_;
-    platform::ImageView* verifiedBadge_;
+    platform::ui::ImageView* verifiedBadge_;
     ElidedLabel* name_;
     ElidedLabel* screenName_;
     ElidedLabel* timestamp_;
-    platform::RichTextView* text_;
+    platform::ui::RichTextView* text_;
     RetweetedByView* retweetedBy_;
     QuotedStatusView* quoted_;
     QWidget* inReplyToIndicator_;
@@ -137,7 +137,7 @@ private:
     ElidedLabel* sourceView_;
     StatusMediaView* mediaView_;
     double singleImageHeight_ = defaultMediaHeightPerWidth;
-    platform::TextAttributes textAttributes_;
+    platform::ui::TextAttributes textAttributes_;
 };
 
 } // namespace nuvra::status

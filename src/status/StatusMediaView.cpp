@@ -20,7 +20,7 @@ const QString kPhotoServiceLoader = QStringLiteral("instagram");
 
 // ---- tiles -------------------------------------------------------------------------------------
 
-EntityImageView::EntityImageView(QWidget* parent) : platform::ImageView(parent) {
+EntityImageView::EntityImageView(QWidget* parent) : platform::ui::ImageView(parent) {
     setContentMode(ContentMode::AspectFill);
 }
 
@@ -41,8 +41,8 @@ void EntityImageView::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- badge -------------------------------------------------------------------------------------
 
-StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent) : QWidget(parent), image(new platform::ImageView(this)) {
-    image->setContentMode(platform::ImageView::ContentMode::AspectFit);
+StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent) : QWidget(parent), image(new platform::ui::ImageView(this)) {
+    image->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
     // Taps pass through the badge to the tile below.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(sizeHint());
@@ -53,8 +53,8 @@ QSize StatusMediaView::VideoOverlay::sizeHint() const {
     return QSize(kBadgeImageSide + 4, kBadgeImageSide + 4);
 }
 
-void StatusMediaView::VideoOverlay::onThemeChange(const Theme&, const QColor& tint, const QColor&) {
-    image->setPixmap(platform::Icons::pixmap(QStringLiteral("Video Overlay"), QSize(kBadgeImageSide, kBadgeImageSide),
+void StatusMediaView::VideoOverlay::onThemeChange(const app::Theme&, const QColor& tint, const QColor&) {
+    image->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Video Overlay"), QSize(kBadgeImageSide, kBadgeImageSide),
                                              tint, devicePixelRatioF()));
 }
 
@@ -91,7 +91,7 @@ StatusMediaView::StatusMediaView(QWidget* parent) : QWidget(parent) {
     registerForThemeChanges();
 }
 
-void StatusMediaView::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void StatusMediaView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     for (EntityImageView* view : views_)
         view->setBackgroundColor(theme.mediaPreviewBackground());
 }
@@ -100,7 +100,7 @@ void StatusMediaView::removeTiles() {
     for (EntityImageView* view : views_)
         view->hide();
     placed_ = 0;
-    views_[0]->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    views_[0]->setContentMode(platform::ui::ImageView::ContentMode::AspectFill);
     views_[0]->setCornerRadius(0);
 }
 
@@ -113,8 +113,8 @@ void StatusMediaView::placeSingle(bool showBadge) {
     EntityImageView* tile = views_[0];
     tile->show();
     placed_ = 1;
-    tile->setContentMode(singleImageDisplayMode == DisplayMode::fill ? platform::ImageView::ContentMode::AspectFill
-                                                                     : platform::ImageView::ContentMode::AspectFit);
+    tile->setContentMode(singleImageDisplayMode == DisplayMode::fill ? platform::ui::ImageView::ContentMode::AspectFill
+                                                                     : platform::ui::ImageView::ContentMode::AspectFit);
     tile->setCornerRadius(4);
     videoOverlay_->setVisible(showBadge);
 }
@@ -136,9 +136,9 @@ void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& medi
             tile->clear();
             continue;
         }
-        platform::ImageRequest request;
+        platform::ui::ImageRequest request;
         if (entity.type() == model::MediaEntity::Type::instagram) {
-            request.loader = platform::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+            request.loader = platform::ui::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
             if (!request.loader) {
                 tile->clear();
                 continue;

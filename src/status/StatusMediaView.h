@@ -24,7 +24,7 @@ public:
 };
 
 // One tile of the strip: an image with the medium it shows (none for draft attachments).
-class EntityImageView : public platform::ImageView {
+class EntityImageView : public platform::ui::ImageView {
     Q_OBJECT
 public:
     explicit EntityImageView(QWidget* parent = nullptr);
@@ -40,17 +40,17 @@ protected:
 // video-like tile. Owners size it, set the delegate and the single-tile mode, and hide it when a
 // status has no media. A configure replaces every tile's picture, so a strip reused for another
 // status never shows the previous status's thumbnails.
-class StatusMediaView : public QWidget, public UIResponderTheme {
+class StatusMediaView : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     enum class DisplayMode { fit, fill, center };
 
-    class VideoOverlay : public QWidget, public UIResponderTheme {
+    class VideoOverlay : public QWidget, public app::UIResponderTheme {
     public:
         explicit VideoOverlay(QWidget* parent = nullptr);
-        platform::ImageView* image;
+        platform::ui::ImageView* image;
         QSize sizeHint() const override;
-        void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+        void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
     protected:
         void paintEvent(QPaintEvent* event) override;
@@ -84,7 +84,7 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

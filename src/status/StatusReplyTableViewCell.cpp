@@ -22,10 +22,10 @@ struct StatusReplyTableViewCell::Frames {
 };
 
 StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
+    : platform::ui::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
       avatar_(new AvatarView(contentView_)), verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
       name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
-      timestamp_(new TimestampLabel(contentView_)), text_(new platform::RichTextView(contentView_)),
+      timestamp_(new TimestampLabel(contentView_)), text_(new platform::ui::RichTextView(contentView_)),
       retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
       inReplyToIndicator_(new ColorFillView(contentView_)), replyIndicator_(new ColorFillView(contentView_)),
       mediaView_(new StatusMediaView(contentView_)) {
@@ -96,7 +96,7 @@ void StatusReplyTableViewCell::didSelectImage(EntityImageView*, int index, const
         d->didSelectImage(index, entities);
 }
 
-void StatusReplyTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void StatusReplyTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
     static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
     static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
@@ -142,7 +142,7 @@ int StatusReplyTableViewCell::preferredHeight(int width) const {
 }
 
 void StatusReplyTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::TableViewCell::resizeEvent(event);
+    platform::ui::TableViewCell::resizeEvent(event);
     applyFrames();
 }
 

@@ -47,8 +47,8 @@ public:
 // below it: avatar, name, badge, timestamp, text, quoted status, retweeted-by row and a 16:9 media
 // strip, without action buttons. Two thin lines above and below the avatar draw the thread; the
 // screen sets them on every dequeue, configure leaves them alone.
-class StatusReplyTableViewCell : public platform::TableViewCell,
-                                 public UIResponderTheme,
+class StatusReplyTableViewCell : public platform::ui::TableViewCell,
+                                 public app::UIResponderTheme,
                                  public StatusCellContextMenuSource,
                                  public UITableViewIdentifiableCell,
                                  public StatusMediaViewDelegate {
@@ -63,24 +63,24 @@ public:
     void setDelegate(StatusReplyTableViewCellDelegate* delegate) { delegate_.set(delegate); }
 
     AvatarView* avatar() const { return avatar_; }
-    platform::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    platform::ui::ImageView* verifiedBadge() const { return verifiedBadge_; }
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
     TimestampLabel* timestamp() const { return timestamp_; }
-    platform::RichTextView* text() const { return text_; }
+    platform::ui::RichTextView* text() const { return text_; }
     RetweetedByView* retweetedBy() const { return retweetedBy_; }
     QuotedStatusView* quoted() const { return quoted_; }
     QWidget* inReplyToIndicator() const { return inReplyToIndicator_; }
     QWidget* replyIndicator() const { return replyIndicator_; }
     StatusMediaView* mediaView() const { return mediaView_; }
-    const platform::TextAttributes& textAttributes() const { return textAttributes_; }
+    const platform::ui::TextAttributes& textAttributes() const { return textAttributes_; }
 
     virtual void configure(const model::Status& status);
     // The screen's part: the thread lines from the row's place in the list.
     void showThreadLines(bool above, bool below);
 
     int preferredHeight(int width) const override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
     // StatusCellContextMenuSource
@@ -88,7 +88,7 @@ public:
     CellContentView* contentView() const override { return contentView_; }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
-    platform::RichTextView* textView() const override { return text_; }
+    platform::ui::RichTextView* textView() const override { return text_; }
     StatusMediaView* mediaStripView() const override { return mediaView_; }
 
     // StatusMediaViewDelegate
@@ -104,16 +104,16 @@ private:
     Frames framesFor(int width) const;
     void applyFrames();
 
-    platform::TextAttributes textAttributes_;
+    platform::ui::TextAttributes textAttributes_;
     WeakDelegate<StatusReplyTableViewCellDelegate> delegate_;
     std::optional<QString> id_;
     CellContentView* contentView_;
     AvatarView* avatar_;
-    platform::ImageView* verifiedBadge_;
+    platform::ui::ImageView* verifiedBadge_;
     ElidedLabel* name_;
     ElidedLabel* screenName_;
     TimestampLabel* timestamp_;
-    platform::RichTextView* text_;
+    platform::ui::RichTextView* text_;
     RetweetedByView* retweetedBy_;
     QuotedStatusView* quoted_;
     QWidget* inReplyToIndicator_;

@@ -28,10 +28,10 @@ model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retw
     return retweeted;
 }
 
-platform::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {
-    auto* badge = new platform::ImageView(parent);
-    badge->setContentMode(platform::ImageView::ContentMode::AspectFit);
-    badge->setPixmap(platform::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
+platform::ui::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {
+    auto* badge = new platform::ui::ImageView(parent);
+    badge->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
+    badge->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     return badge;
 }
@@ -41,37 +41,37 @@ void setStatusNameFonts(ElidedLabel* name, ElidedLabel* screenName, double textS
     screenName->setTextFont(systemFont(15 + textSize));
 }
 
-void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const Theme& theme) {
+void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const app::Theme& theme) {
     screenName->setTextColor(theme.secondaryTextColor());
     name->setTextColor(theme.primaryTextColor());
 }
 
-void routeStatusTextLinks(platform::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
+void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
                           std::function<void(const StatusLink&, const QPoint&)> longPressed) {
     text->setMaximumLineCount(0);
-    QObject::connect(text, &platform::RichTextView::linkTapped, context, [tapped = std::move(tapped)](const QString& value) {
+    QObject::connect(text, &platform::ui::RichTextView::linkTapped, context, [tapped = std::move(tapped)](const QString& value) {
         if (const auto link = StatusLink::fromValue(value))
             tapped(*link);
     });
-    QObject::connect(text, &platform::RichTextView::linkLongPressed, context,
+    QObject::connect(text, &platform::ui::RichTextView::linkLongPressed, context,
                      [longPressed = std::move(longPressed)](const QString& value, const QPoint& point) {
                          if (const auto link = StatusLink::fromValue(value))
                              longPressed(*link, point);
                      });
 }
 
-void showStatusText(platform::RichTextView* text, const model::Status& status, const platform::TextAttributes& attributes) {
+void showStatusText(platform::ui::RichTextView* text, const model::Status& status, const platform::ui::TextAttributes& attributes) {
     text->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(), status.userMentionEntities(),
                                                  status.urlEntities(), attributes));
 }
 
-void restyleStatusText(platform::RichTextView* text, const platform::TextAttributes& attributes) {
-    platform::AttributedText restyled = text->attributedText();
+void restyleStatusText(platform::ui::RichTextView* text, const platform::ui::TextAttributes& attributes) {
+    platform::ui::AttributedText restyled = text->attributedText();
     restyled.applyAttributes(attributes);
     text->setAttributedText(std::move(restyled));
 }
 
-void applyStatusTextTheme(platform::RichTextView* text, platform::TextAttributes& attributes, const Theme& theme,
+void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes, const app::Theme& theme,
                           const QColor& tint, const QColor& mutedTint) {
     text->setLinkColor(tint);
     text->setActiveLinkColor(mutedTint);

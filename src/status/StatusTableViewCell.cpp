@@ -20,12 +20,12 @@ using namespace StatusCellMetrics;
 namespace {
 
 bool fullsizeMediaSetting() {
-    return platform::UserDefaults::standard().boolValue(QString(SettingsKeys::fullsizeMedia)).value_or(true);
+    return platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::fullsizeMedia)).value_or(true);
 }
 
-platform::ImageView* makeMark(QWidget* parent) {
-    auto* view = new platform::ImageView(parent);
-    view->setContentMode(platform::ImageView::ContentMode::AspectFit);
+platform::ui::ImageView* makeMark(QWidget* parent) {
+    auto* view = new platform::ui::ImageView(parent);
+    view->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->hide();
     return view;
@@ -36,7 +36,7 @@ platform::ImageView* makeMark(QWidget* parent) {
 StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : SwipableTableViewCell(reuseIdentifier, parent), avatar_(new AvatarView(contentView())),
       name_(new ElidedLabel(contentView())), screenName_(new ElidedLabel(contentView())),
-      timestamp_(new TimestampLabel(contentView())), text_(new platform::RichTextView(contentView())),
+      timestamp_(new TimestampLabel(contentView())), text_(new platform::ui::RichTextView(contentView())),
       inReplyTo_(new InReplyToView(contentView())), retweetedBy_(new RetweetedByView(contentView())),
       verifiedBadge_(makeVerifiedBadge(contentView(), verifiedSide, devicePixelRatioF())),
       retweetedByMe_(makeMark(contentView())), likedByMe_(makeMark(contentView())),
@@ -170,13 +170,13 @@ void StatusTableViewCell::applyRetweetedState(bool retweeted) {
     applyMarkedState(retweetedByMe_, retweetButton_, retweeted);
 }
 
-void StatusTableViewCell::setMarked(platform::ImageView* mark, ToggleButton* button, bool marked, bool animated) {
+void StatusTableViewCell::setMarked(platform::ui::ImageView* mark, ToggleButton* button, bool marked, bool animated) {
     if (animated)
         FeedbackGenerator(marked ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
     applyMarkedState(mark, button, marked);
 }
 
-void StatusTableViewCell::applyMarkedState(platform::ImageView* mark, ToggleButton* button, bool marked) {
+void StatusTableViewCell::applyMarkedState(platform::ui::ImageView* mark, ToggleButton* button, bool marked) {
     const bool changed = mark->isHidden() == marked;
     mark->setVisible(marked);
     button->setActive(marked);
@@ -229,7 +229,7 @@ void StatusTableViewCell::toggleAction(ToggleButton* button, StatusAction action
     button->setActive(!button->isActive());
     button->updateAppearance();
     if (button->isActive())
-        pulse(button, 1.0, 1.3, 0.1);
+        app::pulse(button, 1.0, 1.3, 0.1);
     if (auto* delegate = statusDelegate())
         delegate->didSelectAction(this, action);
 }
@@ -259,11 +259,11 @@ void StatusTableViewCell::prepareForReuse() {
 void StatusTableViewCell::markIcons(const QColor& tint) {
     const qreal ratio = devicePixelRatioF();
     retweetedByMe_->setPixmap(
-        platform::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(retweetedSide, retweetedSide), tint, ratio));
-    likedByMe_->setPixmap(platform::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
+        platform::ui::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(retweetedSide, retweetedSide), tint, ratio));
+    likedByMe_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
 }
 
-void StatusTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void StatusTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     SwipableTableViewCell::onThemeChange(theme, tint, mutedTint);
     applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
     setTextColor(timestamp_, theme.secondaryTextColor());

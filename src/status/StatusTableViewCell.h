@@ -53,12 +53,12 @@ public:
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
     TimestampLabel* timestamp() const { return timestamp_; }
-    platform::RichTextView* text() const { return text_; }
+    platform::ui::RichTextView* text() const { return text_; }
     InReplyToView* inReplyTo() const { return inReplyTo_; }
     RetweetedByView* retweetedBy() const { return retweetedBy_; }
-    platform::ImageView* verifiedBadge() const { return verifiedBadge_; }
-    platform::ImageView* retweetedByMe() const { return retweetedByMe_; }
-    platform::ImageView* likedByMe() const { return likedByMe_; }
+    platform::ui::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    platform::ui::ImageView* retweetedByMe() const { return retweetedByMe_; }
+    platform::ui::ImageView* likedByMe() const { return likedByMe_; }
     QuotedStatusView* quoted() const { return quoted_; }
     StatusMediaView* mediaView() const { return mediaView_; }
     QWidget* actionBar() const { return actionBar_; }
@@ -69,7 +69,7 @@ public:
     // The media height per width while the layout ties the strip to its width (regular and wide);
     // none in the compact layout.
     std::optional<double> mediaViewHeight() const { return mediaViewHeight_; }
-    const platform::TextAttributes& textAttributes() const { return textAttributes_; }
+    const platform::ui::TextAttributes& textAttributes() const { return textAttributes_; }
     // The separator starts this far from the left edge (under the text column in the regular
     // layout).
     int separatorInset() const { return separatorInset_; }
@@ -85,7 +85,7 @@ public:
 
     int preferredHeight(int width) const override;
     void prepareForReuse() override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
     // StatusCellContextMenuSource
@@ -93,7 +93,7 @@ public:
     CellContentView* contentView() const override { return SwipableTableViewCell::contentView(); }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
-    platform::RichTextView* textView() const override { return text_; }
+    platform::ui::RichTextView* textView() const override { return text_; }
     StatusMediaView* mediaStripView() const override { return mediaView_; }
 
     // StatusMediaViewDelegate
@@ -117,8 +117,8 @@ private:
     void didQuote();
     void toggleAction(ToggleButton* button, StatusAction action);
     // A like or retweet answered: the mark beside the name and the action button follow `marked`.
-    void setMarked(platform::ImageView* mark, ToggleButton* button, bool marked, bool animated);
-    void applyMarkedState(platform::ImageView* mark, ToggleButton* button, bool marked);
+    void setMarked(platform::ui::ImageView* mark, ToggleButton* button, bool marked, bool animated);
+    void applyMarkedState(platform::ui::ImageView* mark, ToggleButton* button, bool marked);
     void invalidateLayout();
     void applyFrames();
     void markIcons(const QColor& tint);
@@ -130,12 +130,12 @@ private:
     ElidedLabel* name_;
     ElidedLabel* screenName_;
     TimestampLabel* timestamp_;
-    platform::RichTextView* text_;
+    platform::ui::RichTextView* text_;
     InReplyToView* inReplyTo_;
     RetweetedByView* retweetedBy_;
-    platform::ImageView* verifiedBadge_;
-    platform::ImageView* retweetedByMe_;
-    platform::ImageView* likedByMe_;
+    platform::ui::ImageView* verifiedBadge_;
+    platform::ui::ImageView* retweetedByMe_;
+    platform::ui::ImageView* likedByMe_;
     QuotedStatusView* quoted_;
     StatusMediaView* mediaView_;
     QWidget* actionBar_;
@@ -144,7 +144,7 @@ private:
     ToggleButton* retweetButton_;
     ToggleButton* likeButton_;
     std::optional<double> mediaViewHeight_;
-    platform::TextAttributes textAttributes_;
+    platform::ui::TextAttributes textAttributes_;
     int separatorInset_ = 0;
 
     mutable StatusCellFrames frames_;

@@ -34,7 +34,7 @@ void SwipeActionIconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(opacity_);
-    const QSizeF size = pixmap_.deviceIndependentSize() * pulseScale(this);
+    const QSizeF size = pixmap_.deviceIndependentSize() * app::pulseScale(this);
     const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     painter.drawPixmap(target, pixmap_, QRectF(pixmap_.rect()));
 }
@@ -56,7 +56,7 @@ void ColorFillView::paintEvent(QPaintEvent* event) {
 // ---- the cell ----------------------------------------------------------------------------------
 
 SwipableTableViewCell::SwipableTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
+    : platform::ui::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
       panRecognizer_(nullptr), swipeBackground_(new ColorFillView(this)), leftSwipeArea_(new ColorFillView(this)),
       leftActionIcon_(new SwipeActionIconView(leftSwipeArea_)), rightSwipeArea_(new ColorFillView(this)),
       rightActionIcon_(new SwipeActionIconView(rightSwipeArea_)) {
@@ -158,7 +158,7 @@ void SwipableTableViewCell::panChanged(qreal dx) {
             if (feedback_)
                 feedback_->play();
             icon->setPixmap(actions[size_t(step - 1)].icon);
-            pulse(icon, 1.0, 1.3, 0.1);
+            app::pulse(icon, 1.0, 1.3, 0.1);
         } else {
             icon->setOpacity(0.6);
             icon->setPixmap(actions.front().icon);
@@ -255,7 +255,7 @@ void SwipableTableViewCell::resetSwipe(bool animated, std::function<void(bool)> 
 }
 
 void SwipableTableViewCell::prepareForReuse() {
-    platform::TableViewCell::prepareForReuse();
+    platform::ui::TableViewCell::prepareForReuse();
     if (currentSwipingCell == this)
         panRecognizer_->cancel();
     currentLeftAction_ = -1;
@@ -265,7 +265,7 @@ void SwipableTableViewCell::prepareForReuse() {
     applyResetPositions();
 }
 
-void SwipableTableViewCell::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void SwipableTableViewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     swipeBackground_->setColor(theme.secondaryBackground());
     setBackgroundColor(theme.mainBackground());
     contentView_->setBackgroundColor(theme.mainBackground());
@@ -274,7 +274,7 @@ void SwipableTableViewCell::onThemeChange(const Theme& theme, const QColor&, con
 }
 
 void SwipableTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::TableViewCell::resizeEvent(event);
+    platform::ui::TableViewCell::resizeEvent(event);
     layoutSwipeViews();
 }
 

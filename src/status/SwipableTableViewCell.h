@@ -54,7 +54,7 @@ private:
 // slides the content back. A pan that is cancelled (Escape, or cancel() of the recogniser) runs
 // nothing. Subclasses put their views into contentView() and offer actions by overriding
 // leftSwipeActions() and rightSwipeActions(); with none, the cell never begins a swipe.
-class SwipableTableViewCell : public platform::TableViewCell, public UIResponderTheme {
+class SwipableTableViewCell : public platform::ui::TableViewCell, public app::UIResponderTheme {
     Q_OBJECT
 public:
     struct Action {
@@ -101,7 +101,7 @@ public:
     bool isResetting() const { return resetAnimation_ != nullptr; }
 
     void prepareForReuse() override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     // Call at the end of the constructor of a subclass that overrides the action lists.

@@ -29,7 +29,7 @@ void TimestampLabel::updateText() {
         return;
     }
     const QString format =
-        platform::UserDefaults::standard().stringValue(SettingsKeys::dateFormat).value_or(QStringLiteral("relative"));
+        platform::UserDefaults::standard().stringValue(platform::SettingsKeys::dateFormat).value_or(QStringLiteral("relative"));
     if (format == QLatin1String("relative"))
         setText(relativeText(date_->secsTo(clock_()), locale()));
     else

@@ -43,11 +43,11 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
         return;
     // Symbols are square: drawn at the shorter side, centred.
     const int side = std::min(area.width(), area.height());
-    const QPixmap pixmap = platform::Icons::pixmap(iconName_, QSize(side, side), tint_, devicePixelRatioF());
+    const QPixmap pixmap = platform::ui::Icons::pixmap(iconName_, QSize(side, side), tint_, devicePixelRatioF());
     if (pixmap.isNull())
         return;
     QPainter painter(this);
-    const double scale = parentWidget() ? pulseScale(parentWidget()) : 1.0;
+    const double scale = parentWidget() ? app::pulseScale(parentWidget()) : 1.0;
     if (scale != 1.0) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(QRectF(rect()).center());
@@ -71,10 +71,10 @@ void ToggleButton::updateAppearance() {
     button_->setTint(isActive_ ? activeTintColor_ : inactiveTintColor_);
 }
 
-void ToggleButton::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void ToggleButton::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     inactiveTintColor_ = theme.secondaryTextColor();
     activeTintColor_ = tint;
-    highlightColor_ = withAlpha(mutedTint, 0.2);
+    highlightColor_ = app::withAlpha(mutedTint, 0.2);
     if (background_.isValid())
         background_ = highlightColor_;
     updateAppearance();

@@ -33,7 +33,7 @@ private:
 
 // A square icon button with an on/off state (liked, retweeted): the icon and its tint follow the
 // state, and the background shows the highlight colour while the pointer hovers over it.
-class ToggleButton : public QWidget, public UIResponderTheme {
+class ToggleButton : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     // Icons by symbol name; an empty active image means the same icon in both states.
@@ -56,7 +56,7 @@ public:
     // Icon and tint of the current state.
     virtual void updateAppearance();
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     virtual void hovering(bool entered);

@@ -4,14 +4,14 @@
 
 namespace nuvra::status {
 
-std::optional<platform::AttributedText> attributedDescription(const model::User& user,
-                                                              const platform::TextAttributes& attributes) {
+std::optional<platform::ui::AttributedText> attributedDescription(const model::User& user,
+                                                              const platform::ui::TextAttributes& attributes) {
     if (user.isNull())
         return std::nullopt;
     const std::optional<QString> desc = user.desc();
     if (!desc)
         return std::nullopt;
-    platform::AttributedText result(*desc, attributes);
+    platform::ui::AttributedText result(*desc, attributes);
     auto linkFirst = [&](const QString& needle, const QString& value) {
         if (needle.isEmpty())
             return;

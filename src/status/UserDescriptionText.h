@@ -12,7 +12,7 @@ namespace nuvra::status {
 // of each URL's display text to its expanded address (literal, case-sensitive searches; the
 // stored positions are not used; a later link wins where ranges overlap). None when the user has
 // no description.
-std::optional<platform::AttributedText> attributedDescription(const model::User& user,
-                                                              const platform::TextAttributes& attributes);
+std::optional<platform::ui::AttributedText> attributedDescription(const model::User& user,
+                                                              const platform::ui::TextAttributes& attributes);
 
 } // namespace nuvra::status

@@ -12,8 +12,8 @@ constexpr int kTextX = 16 + kAvatarSide + 8;
 } // namespace
 
 UserTableViewCell::UserTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::TableViewCell(reuseIdentifier, parent), avatar(new AvatarView(this)), name(new ElidedLabel(this)),
-      screenName(new ElidedLabel(this)), followersCount(new QLabel(this)), desc(new platform::RichTextView(this)) {
+    : platform::ui::TableViewCell(reuseIdentifier, parent), avatar(new AvatarView(this)), name(new ElidedLabel(this)),
+      screenName(new ElidedLabel(this)), followersCount(new QLabel(this)), desc(new platform::ui::RichTextView(this)) {
     descAttributes_.font = systemFont(15);
     descAttributes_.lineSpacing = 1.5;
     routeStatusTextLinks(
@@ -88,7 +88,7 @@ void UserTableViewCell::resizeEvent(QResizeEvent*) {
     followersCount->setGeometry(frames.followers);
 }
 
-void UserTableViewCell::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void UserTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     setBackgroundColor(theme.mainBackground());
     desc->setLinkColor(tint);
     desc->setActiveLinkColor(mutedTint);

@@ -23,7 +23,7 @@ public:
 // The row of one user in the user lists: avatar, name, "@" screen name, the profile description
 // with links and the follower count. Description links go to the delegate; the row's own taps are
 // the table's.
-class UserTableViewCell : public platform::TableViewCell, public UIResponderTheme {
+class UserTableViewCell : public platform::ui::TableViewCell, public app::UIResponderTheme {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView reuseIdentifierName{"UserTableViewCell"};
@@ -42,10 +42,10 @@ public:
     ElidedLabel* name;
     ElidedLabel* screenName;
     QLabel* followersCount;
-    platform::RichTextView* desc;
+    platform::ui::RichTextView* desc;
 
     int preferredHeight(int width) const override;
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
 protected:
@@ -59,7 +59,7 @@ private:
     Frames framesFor(int width) const;
 
     WeakDelegate<UserTableViewCellDelegate> delegate_;
-    platform::TextAttributes descAttributes_;
+    platform::ui::TextAttributes descAttributes_;
 };
 
 } // namespace nuvra::status

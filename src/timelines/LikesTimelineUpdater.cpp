@@ -33,18 +33,18 @@ std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineA
 void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
     // The client (and with it the account's keychain item) is read on the work queue.
     workQueue_.async([account = account_, queue = workQueue_, completion] {
-        if (const std::shared_ptr<TwitterClient> client = account.currentClient())
+        if (const std::shared_ptr<api::TwitterClient> client = account.currentClient())
             fetchNewest(*client, account.id, queue, completion);
         else
             onMain(completion);
     });
 }
 
-void LikesTimelineUpdater::fetchNewest(TwitterClient& client, const QString& accountId,
+void LikesTimelineUpdater::fetchNewest(api::TwitterClient& client, const QString& accountId,
                                        const platform::DispatchQueue& workQueue, std::function<void()> completion) {
     client.fetchFavorites(
         {}, workQueue,
-        [accountId, completion](const JSON& reply, const HTTPResponse&) {
+        [accountId, completion](const api::JSON& reply, const api::HTTPResponse&) {
             const store::RealmRef realm = store::Realm::openDefault();
             if (!realm || !reply.asArray()) {
                 onMain(completion);
@@ -72,7 +72,7 @@ void LikesTimelineUpdater::fetchNewest(TwitterClient& client, const QString& acc
                 qCWarning(lcTimelines) << "storing likes failed:" << error->message;
             onMain(completion);
         },
-        [completion](const RequestError& error) {
+        [completion](const api::RequestError& error) {
             qCDebug(lcTimelines) << "likes refresh failed:" << error.description();
             onMain(completion);
         });
@@ -95,11 +95,11 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
             completion(0);
         return;
     }
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     page.maxId = maxIdBelow(lastId);
     workQueue_.async([account = account_, queue = workQueue_, page, complete] {
-        const std::shared_ptr<TwitterClient> client = account.currentClient();
+        const std::shared_ptr<api::TwitterClient> client = account.currentClient();
         if (!client) {
             complete(0);
             return;
@@ -108,11 +108,11 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
     });
 }
 
-void LikesTimelineUpdater::fetchOlder(TwitterClient& client, const QString& accountId, const TwitterPage& page,
+void LikesTimelineUpdater::fetchOlder(api::TwitterClient& client, const QString& accountId, const api::TwitterPage& page,
                                       const platform::DispatchQueue& workQueue, std::function<void(int)> complete) {
     client.fetchFavorites(
         {.page = page}, workQueue,
-        [accountId, complete](const JSON& reply, const HTTPResponse&) {
+        [accountId, complete](const api::JSON& reply, const api::HTTPResponse&) {
             // A reply that is not an array is ignored: no write, so lastUpdate stays as it was.
             if (!reply.asArray()) {
                 complete(0);
@@ -126,7 +126,7 @@ void LikesTimelineUpdater::fetchOlder(TwitterClient& client, const QString& acco
                                      Placement::bottom, platform::Scheduler::shared().now(), /*filter=*/false);
             complete(result.written ? result.kept : 0);
         },
-        [complete](const RequestError& error) {
+        [complete](const api::RequestError& error) {
             qCInfo(lcTimelines) << "loading older likes failed:" << error.description();
             complete(0);
         });

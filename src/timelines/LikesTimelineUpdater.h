@@ -29,9 +29,9 @@ public:
 
 private:
     explicit LikesTimelineUpdater(const TimelineAccount& account);
-    static void fetchNewest(TwitterClient& client, const QString& accountId, const platform::DispatchQueue& workQueue,
+    static void fetchNewest(api::TwitterClient& client, const QString& accountId, const platform::DispatchQueue& workQueue,
                             std::function<void()> completion);
-    static void fetchOlder(TwitterClient& client, const QString& accountId, const TwitterPage& page,
+    static void fetchOlder(api::TwitterClient& client, const QString& accountId, const api::TwitterPage& page,
                            const platform::DispatchQueue& workQueue, std::function<void(int)> complete);
 
     QString accountId_;

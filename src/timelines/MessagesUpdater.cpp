@@ -112,7 +112,7 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
         }
     }
 
-    std::shared_ptr<TwitterClient> client = account_.currentClient();
+    std::shared_ptr<api::TwitterClient> client = account_.currentClient();
     if (!client) {
         qCDebug(lcTimelines) << name_ << "skipped: the account's client is not available";
         finishRun(completion, done);
@@ -121,18 +121,18 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
     auto self = shared_from_this();
     client->fetchDirectMessageEvents(
         eventCount, std::nullopt, completionQueue_,
-        [self, client, finishRecording](const JSON& reply, const HTTPResponse&) {
+        [self, client, finishRecording](const api::JSON& reply, const api::HTTPResponse&) {
             self->handleEvents(client, reply, finishRecording);
         },
-        [finishRecording](const RequestError& error) {
+        [finishRecording](const api::RequestError& error) {
             qCDebug(lcTimelines) << "message events failed:" << error.description();
             finishRecording();
         });
 }
 
-void MessagesUpdater::handleEvents(const std::shared_ptr<TwitterClient>& client, const JSON& reply,
+void MessagesUpdater::handleEvents(const std::shared_ptr<api::TwitterClient>& client, const api::JSON& reply,
                                    std::function<void()> finishRecording) {
-    const std::optional<JSON::Array> events = reply["events"].asArray();
+    const std::optional<api::JSON::Array> events = reply["events"].asArray();
     if (!events) {
         finishRecording();
         return;
@@ -146,7 +146,7 @@ void MessagesUpdater::handleEvents(const std::shared_ptr<TwitterClient>& client,
     std::vector<model::DirectMessageEvent> fresh;
     QStringList userIds;
     QSet<QString> seenUsers;
-    for (const JSON& element : *events) {
+    for (const api::JSON& element : *events) {
         std::optional<model::DirectMessageEvent> event = model::DirectMessageEvent::fromJson(element, account_.id);
         if (!event)
             continue;
@@ -167,22 +167,22 @@ void MessagesUpdater::handleEvents(const std::shared_ptr<TwitterClient>& client,
     // The users reply comes on the main thread, where the new messages are written.
     client->fetchUsers(
         userIds, std::nullopt,
-        [self, pending, finishRecording](const JSON& users, const HTTPResponse&) {
+        [self, pending, finishRecording](const api::JSON& users, const api::HTTPResponse&) {
             self->storeEvents(users, std::move(*pending));
             finishRecording();
         },
-        [finishRecording](const RequestError& error) {
+        [finishRecording](const api::RequestError& error) {
             qCDebug(lcTimelines) << "message partners failed:" << error.description();
             finishRecording();
         });
 }
 
-void MessagesUpdater::storeEvents(const JSON& users, std::vector<model::DirectMessageEvent> events) {
-    const std::optional<JSON::Array> elements = users.asArray();
+void MessagesUpdater::storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events) {
+    const std::optional<api::JSON::Array> elements = users.asArray();
     if (!elements)
         return;
     std::vector<model::User> mapped;
-    for (const JSON& element : *elements)
+    for (const api::JSON& element : *elements)
         if (std::optional<model::User> user = model::User::fromJson(element))
             mapped.push_back(std::move(*user));
     const store::RealmRef realm = store::Realm::openDefault();

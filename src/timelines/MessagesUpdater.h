@@ -45,9 +45,9 @@ public:
 private:
     explicit MessagesUpdater(const TimelineAccount& account);
     void sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done);
-    void handleEvents(const std::shared_ptr<TwitterClient>& client, const JSON& reply,
+    void handleEvents(const std::shared_ptr<api::TwitterClient>& client, const api::JSON& reply,
                       std::function<void()> finishRecording);
-    void storeEvents(const JSON& users, std::vector<model::DirectMessageEvent> events);
+    void storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events);
 
     QString name_;
     TimelineAccount account_;

@@ -19,7 +19,7 @@ void RetweetersController::load() {
     std::weak_ptr<RetweetersController> weak = weak_from_this();
     account_.clientOrUnavailable()->fetchRetweets(
         statusId_, retweetCount,
-        [weak](const JSON& reply, const HTTPResponse&) {
+        [weak](const api::JSON& reply, const api::HTTPResponse&) {
             const auto self = weak.lock();
             if (!self)
                 return;
@@ -30,7 +30,7 @@ void RetweetersController::load() {
             if (UserListView* view = self->view_.get())
                 view->reload();
         },
-        [](const RequestError& error) { qCInfo(lcTimelines) << "retweeters failed:" << error.description(); });
+        [](const api::RequestError& error) { qCInfo(lcTimelines) << "retweeters failed:" << error.description(); });
 }
 
 } // namespace nuvra::timelines

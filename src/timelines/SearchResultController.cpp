@@ -10,20 +10,20 @@
 namespace nuvra::timelines {
 
 SearchResultController::SearchResultController(const TimelineAccount& account, const QString& query,
-                                               TwitterClient::SearchResultType type, TimelineListView* view)
+                                               api::TwitterClient::SearchResultType type, TimelineListView* view)
     : title_(query), account_(account), view_(view),
       query_(query), type_(type) {}
 
 std::shared_ptr<SearchResultController> SearchResultController::create(const model::Account& account,
                                                                        const QString& query,
-                                                                       TwitterClient::SearchResultType type,
+                                                                       api::TwitterClient::SearchResultType type,
                                                                        TimelineListView* view) {
     return create(TimelineAccount::of(account), query, type, view);
 }
 
 std::shared_ptr<SearchResultController> SearchResultController::create(const TimelineAccount& account,
                                                                        const QString& query,
-                                                                       TwitterClient::SearchResultType type,
+                                                                       api::TwitterClient::SearchResultType type,
                                                                        TimelineListView* view) {
     return std::shared_ptr<SearchResultController>(new SearchResultController(account, query, type, view));
 }
@@ -38,7 +38,7 @@ void SearchResultController::refresh() {
     load();
 }
 
-std::vector<model::Status> SearchResultController::pageStatuses(const JSON& statuses, int* nonRetweets) const {
+std::vector<model::Status> SearchResultController::pageStatuses(const api::JSON& statuses, int* nonRetweets) const {
     std::vector<model::Status> kept = withoutRetweets(model::Status::fromJsonArray(statuses, account_.id));
     if (nonRetweets)
         *nonRetweets = int(kept.size());
@@ -54,14 +54,14 @@ void SearchResultController::endRefresh() {
 void SearchResultController::load() {
     lastRefresh_ = platform::Scheduler::shared().now();
     isUpdating_ = true;
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     if (!statuses_.empty())
         page.sinceId = statuses_.front().id();
     std::weak_ptr<SearchResultController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchStatuses(
         query_, type_, page, std::nullopt, {},
-        [weak](const JSON& statuses, const JSON&) {
+        [weak](const api::JSON& statuses, const api::JSON&) {
             const auto self = weak.lock();
             if (!self)
                 return;
@@ -80,7 +80,7 @@ void SearchResultController::load() {
                 view->endRefreshing();
             }
         },
-        [weak](const RequestError& error) {
+        [weak](const api::RequestError& error) {
             qCDebug(lcTimelines) << "search failed:" << error.description();
             if (const auto self = weak.lock())
                 self->endRefresh();
@@ -93,14 +93,14 @@ void SearchResultController::loadMore(std::function<void()> completion) {
             completion();
         return;
     }
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     page.maxId = maxIdBelow(statuses_.back().id());
     hasMore_ = false;
     std::weak_ptr<SearchResultController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchStatuses(
         query_, type_, page, std::nullopt, {},
-        [weak, completion](const JSON& statuses, const JSON&) {
+        [weak, completion](const api::JSON& statuses, const api::JSON&) {
             if (const auto self = weak.lock()) {
                 if (statuses.asArray()) {
                     int nonRetweets = 0;
@@ -116,7 +116,7 @@ void SearchResultController::loadMore(std::function<void()> completion) {
             if (completion)
                 completion();
         },
-        [completion](const RequestError& error) {
+        [completion](const api::RequestError& error) {
             qCInfo(lcTimelines) << "loading older search results failed:" << error.description();
             if (completion)
                 completion();

@@ -27,9 +27,9 @@ public:
     static constexpr int minimumIntervalSeconds = 60;
 
     static std::shared_ptr<SearchResultController> create(const model::Account& account, const QString& query,
-                                                          TwitterClient::SearchResultType type, TimelineListView* view);
+                                                          api::TwitterClient::SearchResultType type, TimelineListView* view);
     static std::shared_ptr<SearchResultController> create(const TimelineAccount& account, const QString& query,
-                                                          TwitterClient::SearchResultType type, TimelineListView* view);
+                                                          api::TwitterClient::SearchResultType type, TimelineListView* view);
 
     QString title() const override { return title_; }
     int count() const override { return int(statuses_.size()); }
@@ -43,11 +43,11 @@ public:
     bool isUpdating() const { return isUpdating_; }
 
 private:
-    SearchResultController(const TimelineAccount& account, const QString& query, TwitterClient::SearchResultType type,
+    SearchResultController(const TimelineAccount& account, const QString& query, api::TwitterClient::SearchResultType type,
                            TimelineListView* view);
     // Maps a page and drops retweets (counting the non-retweets into `nonRetweets` when given) and
     // muted statuses.
-    std::vector<model::Status> pageStatuses(const JSON& statuses, int* nonRetweets = nullptr) const;
+    std::vector<model::Status> pageStatuses(const api::JSON& statuses, int* nonRetweets = nullptr) const;
     void endRefresh();
 
     QString title_;
@@ -56,7 +56,7 @@ private:
     TimelineViewRef view_;
     std::vector<model::Status> statuses_;
     QString query_;
-    TwitterClient::SearchResultType type_;
+    api::TwitterClient::SearchResultType type_;
     bool isUpdating_ = false;
     std::optional<QDateTime> lastRefresh_;
 };

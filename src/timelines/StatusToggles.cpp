@@ -23,14 +23,14 @@ void setStoredMark(const QString& statusId, const QString& accountId, Mark mark,
         qCWarning(lcTimelines) << "could not store the mark:" << error->message;
 }
 
-std::optional<model::Status> parseReply(const JSON& json, const QString& accountId) {
+std::optional<model::Status> parseReply(const api::JSON& json, const QString& accountId) {
     return model::Status::fromJson(json, accountId);
 }
 
-TwitterClient::Failure clientFailure(ToggleFailure failure) {
+api::TwitterClient::Failure clientFailure(ToggleFailure failure) {
     if (!failure)
-        return [](const RequestError&) {};
-    return [failure = std::move(failure)](const RequestError& error) { failure(error); };
+        return [](const api::RequestError&) {};
+    return [failure = std::move(failure)](const api::RequestError& error) { failure(error); };
 }
 
 } // namespace
@@ -41,7 +41,7 @@ void toggleLike(model::Status status, const TimelineAccount& account, ToggleComp
     const auto client = account.clientOrUnavailable();
     const bool target = !status.likedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target](const JSON& json, const HTTPResponse&) {
+    auto success = [account, completion = std::move(completion), target](const api::JSON& json, const api::HTTPResponse&) {
         const std::optional<model::Status> reply = parseReply(json, account.id);
         if (reply) {
             model::Status::updateStoredCopies(*reply, account.id);
@@ -67,7 +67,7 @@ void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleC
     const auto client = account.clientOrUnavailable();
     const bool target = !status.retweetedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target](const JSON& json, const HTTPResponse&) {
+    auto success = [account, completion = std::move(completion), target](const api::JSON& json, const api::HTTPResponse&) {
         const std::optional<model::Status> reply = parseReply(json, account.id);
         if (reply && !target) {
             model::Status::updateStoredCopies(*reply, account.id);

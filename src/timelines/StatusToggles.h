@@ -16,7 +16,7 @@ namespace nuvra::timelines {
 // at once. The failure closure, when given, gets the request's error; nothing is undone. Main
 // thread; both return at once.
 using ToggleCompletion = std::function<void(bool state, const std::optional<model::Status>& reply)>;
-using ToggleFailure = std::function<void(const RequestError& error)>;
+using ToggleFailure = std::function<void(const api::RequestError& error)>;
 
 void toggleLike(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
                 ToggleFailure failure = nullptr);

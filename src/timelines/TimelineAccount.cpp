@@ -6,10 +6,10 @@
 
 namespace nuvra::timelines {
 
-std::shared_ptr<TwitterClient> TimelineAccount::clientOrUnavailable() const {
-    if (std::shared_ptr<TwitterClient> client = currentClient())
+std::shared_ptr<api::TwitterClient> TimelineAccount::clientOrUnavailable() const {
+    if (std::shared_ptr<api::TwitterClient> client = currentClient())
         return client;
-    return TwitterClient::unavailableAccountClient();
+    return api::TwitterClient::unavailableAccountClient();
 }
 
 TimelineAccount TimelineAccount::stored(const QString& id, const QString& screenName) {
@@ -18,15 +18,15 @@ TimelineAccount TimelineAccount::stored(const QString& id, const QString& screen
 
 TimelineAccount TimelineAccount::of(const model::Account& account) {
     if (!account.isManaged()) {
-        if (const std::optional<AccountCredentials> credentials = account.credentials())
+        if (const std::optional<api::AccountCredentials> credentials = account.credentials())
             return withCredentials(account.screenName(), *credentials);
     }
     return stored(account.id(), account.screenName());
 }
 
-TimelineAccount TimelineAccount::withCredentials(const QString& screenName, const AccountCredentials& credentials) {
+TimelineAccount TimelineAccount::withCredentials(const QString& screenName, const api::AccountCredentials& credentials) {
     return TimelineAccount{credentials.accountId, screenName,
-                           [credentials] { return TwitterClient::client(credentials); }};
+                           [credentials] { return api::TwitterClient::client(credentials); }};
 }
 
 } // namespace nuvra::timelines

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class TwitterClient;
+namespace nuvra::api { class TwitterClient; }
 
 namespace nuvra::model {
 class Account;
@@ -24,17 +24,17 @@ struct TimelineAccount {
     QString screenName;
     // Gives the account's client as it is now, or null when the account is no longer stored or its
     // tokens cannot be read. Any thread.
-    std::function<std::shared_ptr<TwitterClient>()> clientSource;
+    std::function<std::shared_ptr<api::TwitterClient>()> clientSource;
 
-    std::shared_ptr<TwitterClient> currentClient() const { return clientSource ? clientSource() : nullptr; }
+    std::shared_ptr<api::TwitterClient> currentClient() const { return clientSource ? clientSource() : nullptr; }
     // currentClient(), or when there is none a client whose requests all fail without being sent.
-    std::shared_ptr<TwitterClient> clientOrUnavailable() const;
+    std::shared_ptr<api::TwitterClient> clientOrUnavailable() const;
 
     // The stored account with that id: its client comes from the store and the keychain at each call.
     static TimelineAccount stored(const QString& id, const QString& screenName);
     static TimelineAccount of(const model::Account& account);
     // An account whose tokens are given once (an account that is not stored).
-    static TimelineAccount withCredentials(const QString& screenName, const AccountCredentials& credentials);
+    static TimelineAccount withCredentials(const QString& screenName, const api::AccountCredentials& credentials);
 };
 
 } // namespace nuvra::timelines

@@ -98,7 +98,7 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
     std::optional<QString> sinceId;
     if (!statuses.isEmpty())
         sinceId = statuses.at(0).id();
-    std::shared_ptr<TwitterClient> client = account_.currentClient();
+    std::shared_ptr<api::TwitterClient> client = account_.currentClient();
     if (!client) {
         qCDebug(lcTimelines) << name_ << "skipped: the account's client is not available";
         finishRun(completion, done);
@@ -148,7 +148,7 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
         return;
     }
     const QString oldestId = statuses.at(statuses.count() - 1).id();
-    std::shared_ptr<TwitterClient> client = account_.currentClient();
+    std::shared_ptr<api::TwitterClient> client = account_.currentClient();
     if (!client) {
         qCDebug(lcTimelines) << name_ << "load more skipped: the account's client is not available";
         finishWith(0);
@@ -163,20 +163,20 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
     });
 }
 
-void TimelineUpdater::loadStatuses(std::shared_ptr<TwitterClient> client, const std::optional<QString>& sinceId,
+void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, const std::optional<QString>& sinceId,
                                    const std::optional<QString>& maxId, Collected collected,
                                    std::function<void(Collected)> completion) {
-    TwitterPage page;
+    api::TwitterPage page;
     page.sinceId = sinceId;
     page.maxId = maxIdBelow(maxId);
     page.count = (!sinceId && !maxId) ? firstLoadCount : pageCount;
 
     auto self = shared_from_this();
     auto shared = std::make_shared<Collected>(std::move(collected));
-    TwitterClient& sending = *client;
+    api::TwitterClient& sending = *client;
     fetch(
         sending, page, completionQueue_,
-        [self, client, sinceId, shared, completion](const JSON& reply) {
+        [self, client, sinceId, shared, completion](const api::JSON& reply) {
             Collected collected = std::move(*shared);
             // Inside a gap, a page that is no list (an empty body, an object) is no end of the gap:
             // taking it as one would store the pages above it and lose the rest for good.
@@ -200,7 +200,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<TwitterClient> client, const 
             const QString oldest = collected.statuses.back().id();
             self->loadStatuses(client, sinceId, oldest, std::move(collected), completion);
         },
-        [self, shared, completion](const RequestError& error) {
+        [self, shared, completion](const api::RequestError& error) {
             qCDebug(lcTimelines) << self->name_ << "page failed:" << error.description();
             Collected collected = std::move(*shared);
             collected.failed = true;

@@ -65,10 +65,10 @@ public:
     // The updater's stored timeline on the given handle (null when it does not exist).
     virtual model::Timeline timeline(store::Realm& realm) const = 0;
 
-    using FetchSuccess = std::function<void(const JSON& reply)>;
-    using FetchFailure = std::function<void(const RequestError& error)>;
+    using FetchSuccess = std::function<void(const api::JSON& reply)>;
+    using FetchFailure = std::function<void(const api::RequestError& error)>;
     // Starts one request for the page on the client; the reply is delivered on `queue`.
-    virtual void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+    virtual void fetch(api::TwitterClient& client, const api::TwitterPage& page, const platform::DispatchQueue& queue,
                        FetchSuccess success, FetchFailure failure) = 0;
 
     // What paging handed over.
@@ -80,7 +80,7 @@ public:
     // Fetches from max id (exclusive) downwards on the client; with a since id, pages on until an
     // empty page or gapLimit statuses. Inside such a gap a reply that is no list counts as a failed
     // page. The completion runs on the completion queue.
-    void loadStatuses(std::shared_ptr<TwitterClient> client, const std::optional<QString>& sinceId,
+    void loadStatuses(std::shared_ptr<api::TwitterClient> client, const std::optional<QString>& sinceId,
                       const std::optional<QString>& maxId, Collected collected,
                       std::function<void(Collected)> completion);
 

@@ -22,8 +22,8 @@ Registries& registries() {
     return tables;
 }
 
-TwitterClient::Success replyOnly(TimelineUpdater::FetchSuccess success) {
-    return [success = std::move(success)](const JSON& json, const HTTPResponse&) { success(json); };
+api::TwitterClient::Success replyOnly(TimelineUpdater::FetchSuccess success) {
+    return [success = std::move(success)](const api::JSON& json, const api::HTTPResponse&) { success(json); };
 }
 
 } // namespace
@@ -49,7 +49,7 @@ model::Timeline HomeTimelineUpdater::timeline(store::Realm& realm) const {
     return model::HomeTimeline::find(realm, accountId());
 }
 
-void HomeTimelineUpdater::fetch(TwitterClient& client, const TwitterPage& page,
+void HomeTimelineUpdater::fetch(api::TwitterClient& client, const api::TwitterPage& page,
                                 const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
     client.fetchHomeTimeline({.page = page}, queue, replyOnly(std::move(success)), std::move(failure));
 }
@@ -74,7 +74,7 @@ model::Timeline MentionsUpdater::timeline(store::Realm& realm) const {
     return model::MentionTimeline::find(realm, accountId());
 }
 
-void MentionsUpdater::fetch(TwitterClient& client, const TwitterPage& page,
+void MentionsUpdater::fetch(api::TwitterClient& client, const api::TwitterPage& page,
                             const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
     client.fetchMentionsTimeline({.page = page}, queue, replyOnly(std::move(success)), std::move(failure));
 }
@@ -105,7 +105,7 @@ model::Timeline TwitterListUpdater::timeline(store::Realm& realm) const {
     return model::TwitterListTimeline::find(realm, accountId(), listId_);
 }
 
-void TwitterListUpdater::fetch(TwitterClient& client, const TwitterPage& page,
+void TwitterListUpdater::fetch(api::TwitterClient& client, const api::TwitterPage& page,
                                const platform::DispatchQueue& queue, FetchSuccess success, FetchFailure failure) {
     client.fetchListStatuses(listId_, {.page = page}, queue, replyOnly(std::move(success)), std::move(failure));
 }

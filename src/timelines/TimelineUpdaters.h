@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<HomeTimelineUpdater> make(const TimelineAccount& account, int intervalMinutes = 3);
 
     model::Timeline timeline(store::Realm& realm) const override;
-    void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+    void fetch(api::TwitterClient& client, const api::TwitterPage& page, const platform::DispatchQueue& queue,
                FetchSuccess success, FetchFailure failure) override;
 
 private:
@@ -34,7 +34,7 @@ public:
     static std::shared_ptr<MentionsUpdater> make(const TimelineAccount& account, int intervalMinutes = 3);
 
     model::Timeline timeline(store::Realm& realm) const override;
-    void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+    void fetch(api::TwitterClient& client, const api::TwitterPage& page, const platform::DispatchQueue& queue,
                FetchSuccess success, FetchFailure failure) override;
 
 private:
@@ -52,7 +52,7 @@ public:
     const QString& listId() const { return listId_; }
 
     model::Timeline timeline(store::Realm& realm) const override;
-    void fetch(TwitterClient& client, const TwitterPage& page, const platform::DispatchQueue& queue,
+    void fetch(api::TwitterClient& client, const api::TwitterPage& page, const platform::DispatchQueue& queue,
                FetchSuccess success, FetchFailure failure) override;
 
 private:

@@ -8,7 +8,7 @@ namespace nuvra::timelines {
 std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses) {
     if (statuses.empty())
         return statuses;
-    const FilterMatcher matcher = FilterMatcher::matcher(accountId);
+    const settings::FilterMatcher matcher = settings::FilterMatcher::matcher(accountId);
     std::vector<model::Status> kept;
     kept.reserve(statuses.size());
     for (model::Status& status : statuses)

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform {
 class CloudKeyValueStore;
 class UserDefaults;
 }

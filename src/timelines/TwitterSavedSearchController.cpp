@@ -130,7 +130,7 @@ void TwitterSavedSearchController::loadMore(std::function<void()> completion) {
 void TwitterSavedSearchController::search(const std::optional<QString>& sinceId, const std::optional<QString>& maxId,
                                           std::vector<model::Status> collected,
                                           std::function<void(std::vector<model::Status>)> completion) {
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     page.sinceId = sinceId;
     page.maxId = maxIdBelow(maxId);
@@ -138,11 +138,11 @@ void TwitterSavedSearchController::search(const std::optional<QString>& sinceId,
     const QString accountId = account_.id;
     auto shared = std::make_shared<std::vector<model::Status>>(std::move(collected));
     account_.clientOrUnavailable()->searchStatuses(
-        query_, TwitterClient::SearchResultType::recent, page, updateQueue_, {},
-        [weak, accountId, sinceId, shared, completion](const JSON& statuses, const JSON&) {
+        query_, api::TwitterClient::SearchResultType::recent, page, updateQueue_, {},
+        [weak, accountId, sinceId, shared, completion](const api::JSON& statuses, const api::JSON&) {
             std::vector<model::Status> collected = std::move(*shared);
             const auto self = weak.lock();
-            const std::optional<JSON::Array> elements = statuses.asArray();
+            const std::optional<api::JSON::Array> elements = statuses.asArray();
             if (!self || !elements || elements->isEmpty()) {
                 completion(std::move(collected));
                 return;
@@ -161,7 +161,7 @@ void TwitterSavedSearchController::search(const std::optional<QString>& sinceId,
             }
             completion(std::move(collected));
         },
-        [shared, completion](const RequestError& error) {
+        [shared, completion](const api::RequestError& error) {
             qCDebug(lcTimelines) << "saved search failed:" << error.description();
             completion(std::move(*shared));
         });

@@ -23,17 +23,17 @@ void UserSearchController::request() {
     std::weak_ptr<UserSearchController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchPeople(
         query_, {.page = currentPage_, .count = pageCount, .includeEntities = true},
-        [weak](const JSON& reply, const HTTPResponse&) {
+        [weak](const api::JSON& reply, const api::HTTPResponse&) {
             const auto self = weak.lock();
             if (!self)
                 return;
-            const std::optional<JSON::Array> elements = reply.asArray();
+            const std::optional<api::JSON::Array> elements = reply.asArray();
             if (!elements) {
                 self->hasMore_ = false;
                 return;
             }
             std::vector<model::User> users;
-            for (const JSON& element : *elements)
+            for (const api::JSON& element : *elements)
                 if (std::optional<model::User> user = model::User::fromJson(element))
                     users.push_back(std::move(*user));
             self->hasMore_ = !users.empty();
@@ -41,7 +41,7 @@ void UserSearchController::request() {
             if (UserListView* view = self->view_.get())
                 view->reload();
         },
-        [](const RequestError& error) { qCInfo(lcTimelines) << "people search failed:" << error.description(); });
+        [](const api::RequestError& error) { qCInfo(lcTimelines) << "people search failed:" << error.description(); });
 }
 
 } // namespace nuvra::timelines

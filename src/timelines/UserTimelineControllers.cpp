@@ -43,13 +43,13 @@ void UserHomeTimelineController::loadMore(std::function<void()> completion) {
 }
 
 void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std::function<void()> completion) {
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     page.maxId = maxId;
     std::weak_ptr<UserHomeTimelineController> weak = weak_from_this();
     account_.clientOrUnavailable()->fetchUserTimeline(
         userId_, {.page = page}, std::nullopt,
-        [weak, completion](const JSON& reply, const HTTPResponse&) {
+        [weak, completion](const api::JSON& reply, const api::HTTPResponse&) {
             if (const auto self = weak.lock()) {
                 if (reply.asArray()) {
                     const std::vector<model::Status> page = model::Status::fromJsonArray(reply, self->account_.id);
@@ -64,7 +64,7 @@ void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std:
             if (completion)
                 completion();
         },
-        [completion](const RequestError& error) {
+        [completion](const api::RequestError& error) {
             qCInfo(lcTimelines) << "user timeline failed:" << error.description();
             if (completion)
                 completion();
@@ -84,12 +84,12 @@ std::shared_ptr<UserMentionsTimelineController> UserMentionsTimelineController::
 }
 
 void UserMentionsTimelineController::load() {
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     std::weak_ptr<UserMentionsTimelineController> weak = weak_from_this();
     account_.clientOrUnavailable()->searchStatuses(
-        QStringLiteral("@") + screenName_, TwitterClient::SearchResultType::recent, page, std::nullopt, {},
-        [weak](const JSON& statuses, const JSON&) {
+        QStringLiteral("@") + screenName_, api::TwitterClient::SearchResultType::recent, page, std::nullopt, {},
+        [weak](const api::JSON& statuses, const api::JSON&) {
             const auto self = weak.lock();
             if (!self || !statuses.asArray())
                 return;
@@ -100,7 +100,7 @@ void UserMentionsTimelineController::load() {
             if (TimelineListView* view = self->view_.get())
                 view->reload(false);
         },
-        [](const RequestError& error) { qCInfo(lcTimelines) << "user mentions failed:" << error.description(); });
+        [](const api::RequestError& error) { qCInfo(lcTimelines) << "user mentions failed:" << error.description(); });
 }
 
 // --- likes
@@ -123,7 +123,7 @@ void UserLikesTimelineController::load() {
         return;
     }
     isUpdating_ = true;
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     if (!statuses_.empty())
         page.sinceId = statuses_.front().id();
@@ -155,14 +155,14 @@ void UserLikesTimelineController::load() {
     updateQueue_.async([client, userId, page, queue, accountId, finish] {
         client->fetchFavorites(
             {.userId = userId, .page = page}, queue,
-            [accountId, finish](const JSON& reply, const HTTPResponse&) {
+            [accountId, finish](const api::JSON& reply, const api::HTTPResponse&) {
                 if (!reply.asArray()) {
                     finish(std::nullopt, false);
                     return;
                 }
                 finish(model::Status::fromJsonArray(reply, accountId), false);
             },
-            [finish](const RequestError& error) {
+            [finish](const api::RequestError& error) {
                 qCInfo(lcTimelines) << "user likes failed:" << error.description();
                 finish(std::nullopt, true);
             });
@@ -179,7 +179,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
             completion();
         return;
     }
-    TwitterPage page;
+    api::TwitterPage page;
     page.count = pageCount;
     page.maxId = olderPageBound(statuses_);
     hasMore_ = false;
@@ -191,7 +191,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
     updateQueue_.async([client, userId, page, queue, accountId, weak, complete] {
         client->fetchFavorites(
             {.userId = userId, .page = page}, queue,
-            [accountId, weak, complete](const JSON& reply, const HTTPResponse&) {
+            [accountId, weak, complete](const api::JSON& reply, const api::HTTPResponse&) {
                 if (!reply.asArray()) {
                     complete();
                     return;
@@ -208,7 +208,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
                 });
                 complete();
             },
-            [complete](const RequestError&) { complete(); });
+            [complete](const api::RequestError&) { complete(); });
     });
 }
 

@@ -44,7 +44,7 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        const store::MaybeError error = StoreConfiguration::configureDefaultStore(storePath(), applicationStoreClasses());
+        const store::MaybeError error = StoreConfiguration::configureDefaultStore(storePath(), nuvra::settings::applicationStoreClasses());
         ASSERT_FALSE(error) << error->message.toStdString();
         realm = store::Realm::openDefault();
         ASSERT_TRUE(realm);

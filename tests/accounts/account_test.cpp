@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+using namespace nuvra::api;
+
 using namespace accountstest;
 
 namespace {
@@ -93,7 +95,7 @@ TEST_F(AccountStoreTest, CopyProfileTakesTheProfileOnly) {
 TEST_F(AccountStoreTest, StoredAccountsKeepTheirTokensInTheKeychainOnly) {
     const bool secretService = !qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE");
     if (secretService)
-        platform::Keychain::shared().setBackend(std::make_shared<platform::SecretServiceKeychainBackend>());
+        nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::SecretServiceKeychainBackend>());
     const QString token = QStringLiteral("77-KeychainOnlyToken-%1").arg(QCoreApplication::applicationPid());
     const QString secret = QStringLiteral("KeychainOnlySecret-%1").arg(QCoreApplication::applicationPid());
     QString error;
@@ -125,24 +127,24 @@ TEST_F(AccountStoreTest, StoredAccountsKeepTheirTokensInTheKeychainOnly) {
     EXPECT_TRUE(Account::removeCredentials(QStringLiteral("77")));
     EXPECT_FALSE(Account::readCredentials(QStringLiteral("77")));
     if (secretService)
-        platform::Keychain::shared().setBackend(std::make_shared<platform::MemoryKeychainBackend>());
+        nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
 }
 
 TEST_F(AccountStoreTest, AnAccountIsNotStoredWhenItsKeychainItemCannotBeWritten) {
-    class RefusingBackend final : public platform::KeychainBackend {
+    class RefusingBackend final : public nuvra::platform::KeychainBackend {
     public:
-        void read(const platform::KeychainKey&, Done done) override { done({platform::KeychainResult::Status::Unavailable}); }
-        void write(const platform::KeychainKey&, const QByteArray&, Done done) override {
-            done({platform::KeychainResult::Status::Unavailable});
+        void read(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Unavailable}); }
+        void write(const nuvra::platform::KeychainKey&, const QByteArray&, Done done) override {
+            done({nuvra::platform::KeychainResult::Status::Unavailable});
         }
-        void remove(const platform::KeychainKey&, Done done) override { done({platform::KeychainResult::Status::Unavailable}); }
+        void remove(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Unavailable}); }
     };
-    platform::Keychain::shared().setBackend(std::make_shared<RefusingBackend>());
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<RefusingBackend>());
     QString error;
     EXPECT_TRUE(Account::addToStore(*realm, makeAccount(QStringLiteral("8")), &error).isNull());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(count(QStringLiteral("Account")), 0);
-    platform::Keychain::shared().setBackend(std::make_shared<platform::MemoryKeychainBackend>());
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
 }
 
 // A new account whose store write fails leaves no keychain item behind; an account stored

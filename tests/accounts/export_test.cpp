@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+using namespace nuvra::app;
+using namespace nuvra::settings;
+
 using namespace accountstest;
 
 namespace {
@@ -15,8 +18,8 @@ class ExportTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        platform::UserDefaults::standard().remove(QStringLiteral("currentAccount"));
-        platform::UserDefaults::standard().remove(QStringLiteral("tintColor"));
+        nuvra::platform::UserDefaults::standard().remove(QStringLiteral("currentAccount"));
+        nuvra::platform::UserDefaults::standard().remove(QStringLiteral("tintColor"));
         // The launch installs the theme's resolved tint as the source.
         AppGroupExport::setTintColorSource([] { return hexString(Default::selectedLightTheme.get()->resolvedTint()); });
     }
@@ -24,7 +27,7 @@ protected:
         AppGroupExport::setTintColorSource({});
         StoreTest::TearDown();
     }
-    platform::UserDefaults& suite() { return platform::UserDefaults::suite(AppGroupExport::suiteName); }
+    nuvra::platform::UserDefaults& suite() { return nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName); }
 
     void addAccount(const QString& id, const std::optional<QString>& image) {
         Account account = makeAccount(id, QStringLiteral("TOKEN-") + id, QStringLiteral("SECRET-") + id);
@@ -48,8 +51,8 @@ TEST_F(ExportTest, WritesAccountsListsAndTintWithoutCredentials) {
             storedLists.append(list);
         }
     });
-    platform::UserDefaults::standard().setValue(QStringLiteral("currentAccount"), QStringLiteral("2"));
-    platform::UserDefaults::standard().setValue(QStringLiteral("tintColor"), QStringLiteral("FF112233"));
+    nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("currentAccount"), QStringLiteral("2"));
+    nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("tintColor"), QStringLiteral("FF112233"));
     suite().remove(QStringLiteral("accounts"));
     suite().remove(QStringLiteral("lists"));
 
@@ -98,7 +101,7 @@ TEST_F(ExportTest, EdgeCases) {
 
     // "currentAccount" naming no stored account marks none; a tint without text removes the key.
     addAccount(QStringLiteral("1"), std::nullopt);
-    platform::UserDefaults::standard().setValue(QStringLiteral("currentAccount"), QStringLiteral("99"));
+    nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("currentAccount"), QStringLiteral("99"));
     AppGroupExport::setTintColorSource([] { return std::optional<QString>(); });
     AppGroupExport::writeAccounts();
     EXPECT_EQ(suite().arrayValue(QStringLiteral("accounts"))->at(0).toMap().value("current"), false);

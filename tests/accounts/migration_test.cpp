@@ -3,6 +3,8 @@
 #include "model/Column.h"
 #include "model/Status.h"
 
+using namespace nuvra::settings;
+
 using namespace accountstest;
 using store::ObjectSchema;
 using store::Ownership;

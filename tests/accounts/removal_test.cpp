@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+using namespace nuvra::settings;
+
 using namespace accountstest;
 
 namespace {

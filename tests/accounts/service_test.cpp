@@ -26,6 +26,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 
+using namespace nuvra::api;
+
 using namespace accountstest;
 using namespace std::chrono_literals;
 
@@ -90,7 +92,7 @@ protected:
         ASSERT_TRUE(service->readyForTest());
         // The real Secret Service where one runs (scripts/test starts one).
         if (!qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE"))
-            platform::Keychain::shared().setBackend(std::make_shared<platform::SecretServiceKeychainBackend>());
+            nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::SecretServiceKeychainBackend>());
         StoreTest::SetUp();
         manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         // Stands in for the desktop's browser: opens the authorize page and hands its redirect back.
@@ -107,7 +109,7 @@ protected:
         TwitterClient::setAuthorizePageOpener(nullptr);
         for (const QString& id : signedIn_)
             Account::removeCredentials(id);
-        platform::Keychain::shared().setBackend(std::make_shared<platform::MemoryKeychainBackend>());
+        nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
         StoreTest::TearDown();
     }
 
@@ -194,8 +196,8 @@ ServiceProcess* ServiceTest::service = nullptr;
 } // namespace
 
 TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
-    platform::ManualScheduler clock(QDateTime::currentDateTimeUtc());
-    platform::ScopedScheduler useClock(clock);
+    nuvra::platform::ManualScheduler clock(QDateTime::currentDateTimeUtc());
+    nuvra::platform::ScopedScheduler useClock(clock);
     const QString demo = signIn(0);
     const QString ada = signIn(1);
     ASSERT_EQ(demo, ServiceProcess::account(0).userId);
@@ -290,9 +292,9 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     const qsizetype usersBefore = count(QStringLiteral("User"));
 
     QStringList banners;
-    const platform::NotificationToken successes = platform::NotificationCenter::defaultCenter().addObserver(
+    const nuvra::platform::NotificationToken successes = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
         EventObserver::successNotification,
-        [&banners](const platform::Notification& n) { banners << n.userInfo.value(EventObserver::messageKey).toString(); });
+        [&banners](const nuvra::platform::Notification& n) { banners << n.userInfo.value(EventObserver::messageKey).toString(); });
     bool completed = false;
     Blocking::block(adaId, QStringLiteral("ada_lovelace"), Account::find(*realm, demo), [&] { completed = true; });
     ASSERT_TRUE(waitFor([&] { return completed; }));
@@ -309,9 +311,9 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
 
     // A refused block changes nothing and shows the red banner.
     QStringList errors;
-    const platform::NotificationToken failures = platform::NotificationCenter::defaultCenter().addObserver(
+    const nuvra::platform::NotificationToken failures = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
         EventObserver::errorNotification,
-        [&errors](const platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
+        [&errors](const nuvra::platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
     ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/blocks/create.json"), 500));
     completed = false;
     Blocking::block(QStringLiteral("1000000003"), QStringLiteral("grace_hopper"), Account::find(*realm, demo),
@@ -332,16 +334,16 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
 TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
     // Every category at every level, so whatever any layer would write is seen.
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.*=true"));
-    platform::LogCapture log;
+    nuvra::platform::LogCapture log;
     const QString demo = signIn(0);
-    platform::UserDefaults::standard().setValue(QStringLiteral("currentAccount"), demo);
+    nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("currentAccount"), demo);
     AccountSync::sync(demo);
     ASSERT_TRUE(waitFor([&] { return syncStored(demo, 5 + kExtraFollowed, 1 + kExtraBlocked, 1 + kExtraMuted, 4); }));
     ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/mutes/users/list.json")) == 2; }));
-    platform::UserDefaults::suite(AppGroupExport::suiteName).remove(QStringLiteral("accounts"));
+    nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName).remove(QStringLiteral("accounts"));
     AppGroupExport::exportAccountsToAppGroup();
     ASSERT_TRUE(waitFor([&] {
-        return platform::UserDefaults::suite(AppGroupExport::suiteName).contains(QStringLiteral("accounts"));
+        return nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName).contains(QStringLiteral("accounts"));
     }));
     // The client still signs with the account's credentials from the keychain.
     EXPECT_EQ(Account::find(*realm, demo).accessToken(), ServiceProcess::account(0).token);
@@ -351,8 +353,8 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
                                     ServiceProcess::consumerSecret().toUtf8()};
     realm.reset();
     QStringList files{storePath(), storePath() + QStringLiteral("-wal"),
-                      platform::UserDefaults::standard().filePath(),
-                      platform::UserDefaults::suite(AppGroupExport::suiteName).filePath()};
+                      nuvra::platform::UserDefaults::standard().filePath(),
+                      nuvra::platform::UserDefaults::suite(AppGroupExport::suiteName).filePath()};
     for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
         QDirIterator it(QStandardPaths::writableLocation(location), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -371,7 +373,7 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
     EXPECT_GE(read, 4);
     QLoggingCategory::setFilterRules(QString());
     EXPECT_GT(log.records().size(), 10);
-    for (const platform::LogRecord& record : log.records())
+    for (const nuvra::platform::LogRecord& record : log.records())
         for (const QByteArray& secret : secrets)
             EXPECT_FALSE(record.message.contains(QString::fromUtf8(secret))) << record.message.toStdString();
 }
@@ -379,31 +381,31 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
 // Tokens that cannot be read are never sent as empty ones: blocking and unblocking then send
 // nothing, show the red banner, and leave the account's client as it was.
 TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
-    class BrokenKeychain final : public platform::KeychainBackend {
+    class BrokenKeychain final : public nuvra::platform::KeychainBackend {
     public:
-        void read(const platform::KeychainKey&, Done done) override { done({platform::KeychainResult::Status::Failed}); }
-        void write(const platform::KeychainKey&, const QByteArray&, Done done) override {
-            done({platform::KeychainResult::Status::Failed});
+        void read(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Failed}); }
+        void write(const nuvra::platform::KeychainKey&, const QByteArray&, Done done) override {
+            done({nuvra::platform::KeychainResult::Status::Failed});
         }
-        void remove(const platform::KeychainKey&, Done done) override { done({platform::KeychainResult::Status::Failed}); }
+        void remove(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Failed}); }
     };
     const QString demo = signIn(0);
     const auto demoCredentials = ServiceProcess::account(0);
     const std::shared_ptr<TwitterClient> before =
         TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret});
     QStringList errors;
-    const platform::NotificationToken failures = platform::NotificationCenter::defaultCenter().addObserver(
+    const nuvra::platform::NotificationToken failures = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
         EventObserver::errorNotification,
-        [&errors](const platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
+        [&errors](const nuvra::platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
 
-    platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
     User grace = User::make();
     grace.setId(QStringLiteral("1000000003"));
     grace.setScreenName(QStringLiteral("grace_hopper"));
     Blocking::block(grace, Account::find(*realm, demo), {});
     Blocking::unblock(grace, Account::find(*realm, demo), {});
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    platform::Keychain::shared().setBackend(std::make_shared<platform::MemoryKeychainBackend>());
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
 
     EXPECT_EQ(errors, (QStringList{QStringLiteral("Cannot block @grace_hopper"), QStringLiteral("Cannot unblock @grace_hopper")}));
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/create.json")), 0);

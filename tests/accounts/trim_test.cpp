@@ -20,7 +20,7 @@ class TrimTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        platform::UserDefaults::standard().remove(DataTrim::lastDataTrimKey);
+        nuvra::platform::UserDefaults::standard().remove(DataTrim::lastDataTrimKey);
         write([&] { realm->add(makeAccount(kAccount).object()); });
     }
 
@@ -152,9 +152,9 @@ TEST_F(TrimTest, TrimsAHomeTimelineWithWhatItsStatusesOwnAndShrinksTheFile) {
     // No handle of this thread stays open, so the freed pages can leave the file.
     realm.reset();
     const qint64 sizeBefore = storeFileSize();
-    platform::ManualScheduler clock;
-    platform::ScopedScheduler useClock(clock);
-    DataTrim::trimDataIfNeeded(platform::BackgroundTasks::begin(QStringLiteral("data-trim-task")));
+    nuvra::platform::ManualScheduler clock;
+    nuvra::platform::ScopedScheduler useClock(clock);
+    DataTrim::trimDataIfNeeded(nuvra::platform::BackgroundTasks::begin(QStringLiteral("data-trim-task")));
     const qint64 sizeAfter = storeFileSize();
     realm = store::Realm::openDefault();
     const HomeTimeline timeline = HomeTimeline::find(*realm, kAccount);
@@ -183,7 +183,7 @@ TEST_F(TrimTest, TrimsAHomeTimelineWithWhatItsStatusesOwnAndShrinksTheFile) {
 
     // The read marker below the cutoff moved up to it; the time of the trim was stamped.
     EXPECT_EQ(column.lastReadId(), QStringLiteral("2650"));
-    EXPECT_EQ(platform::UserDefaults::standard().doubleValue(DataTrim::lastDataTrimKey),
+    EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(DataTrim::lastDataTrimKey),
               double(clock.now().toMSecsSinceEpoch()) / 1000.0);
     EXPECT_LT(sizeAfter, sizeBefore / 2) << sizeBefore << " -> " << sizeAfter;
 }
@@ -243,8 +243,8 @@ TEST_F(TrimTest, ListTimelinesUseTheFirstColumnOfTheirListAndTheLikesAreLeftAlon
 }
 
 TEST_F(TrimTest, RunsAtMostOnceAnHourInEitherDirectionAndAlwaysEndsItsTask) {
-    platform::ManualScheduler clock;
-    platform::ScopedScheduler useClock(clock);
+    nuvra::platform::ManualScheduler clock;
+    nuvra::platform::ScopedScheduler useClock(clock);
     const double start = double(clock.now().toMSecsSinceEpoch()) / 1000.0;
     struct Case {
         const char* name;
@@ -265,13 +265,13 @@ TEST_F(TrimTest, RunsAtMostOnceAnHourInEitherDirectionAndAlwaysEndsItsTask) {
         const HomeTimeline timeline = home();
         fill(timeline, 150);
         if (c.lastTrim)
-            platform::UserDefaults::standard().setValue(DataTrim::lastDataTrimKey, *c.lastTrim);
+            nuvra::platform::UserDefaults::standard().setValue(DataTrim::lastDataTrimKey, *c.lastTrim);
         else
-            platform::UserDefaults::standard().remove(DataTrim::lastDataTrimKey);
+            nuvra::platform::UserDefaults::standard().remove(DataTrim::lastDataTrimKey);
 
         std::atomic<bool> finished = false;
         DataTrim::scheduleDataTrim([&finished] { finished = true; });
-        EXPECT_TRUE(platform::BackgroundTasks::runningNames().contains(QStringLiteral("data-trim-task")));
+        EXPECT_TRUE(nuvra::platform::BackgroundTasks::runningNames().contains(QStringLiteral("data-trim-task")));
         clock.setNow(QDateTime::fromMSecsSinceEpoch(qint64(start * 1000), Qt::UTC));
         clock.advance(999ms);
         EXPECT_FALSE(finished.load());
@@ -280,9 +280,9 @@ TEST_F(TrimTest, RunsAtMostOnceAnHourInEitherDirectionAndAlwaysEndsItsTask) {
         const double now = double(clock.now().toMSecsSinceEpoch()) / 1000.0;
         realm->refresh();
         EXPECT_EQ(timeline.statuses().count(), c.trims ? 101 : 150);
-        EXPECT_EQ(platform::UserDefaults::standard().doubleValue(DataTrim::lastDataTrimKey).value_or(0),
+        EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(DataTrim::lastDataTrimKey).value_or(0),
                   c.trims ? now : c.lastTrim.value_or(0));
-        EXPECT_FALSE(platform::BackgroundTasks::runningNames().contains(QStringLiteral("data-trim-task")));
+        EXPECT_FALSE(nuvra::platform::BackgroundTasks::runningNames().contains(QStringLiteral("data-trim-task")));
     }
 }
 

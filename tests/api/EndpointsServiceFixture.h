@@ -35,28 +35,28 @@ inline bool waitFor(const std::function<bool()>& done) {
 // What one operation handed to its closures. Written by whichever thread runs the closure, read
 // after done.
 struct Delivery {
-    std::optional<JSON> json;  // plain replies
+    std::optional<nuvra::api::JSON> json;  // plain replies
     int status = 0;
     bool paged = false;  // cursor pages
-    JSON items;
+    nuvra::api::JSON items;
     std::optional<QString> previousCursor;
     std::optional<QString> nextCursor;
     bool searched = false;  // search results
-    JSON statuses;
-    JSON searchMetadata;
-    std::optional<RequestError> error;
+    nuvra::api::JSON statuses;
+    nuvra::api::JSON searchMetadata;
+    std::optional<nuvra::api::RequestError> error;
     bool onMainThread = false;
     std::atomic<int> calls{0};
 
-    TwitterClient::Success success() {
-        return [this](const JSON& value, const HTTPResponse& response) {
+    nuvra::api::TwitterClient::Success success() {
+        return [this](const nuvra::api::JSON& value, const nuvra::api::HTTPResponse& response) {
             json = value;
             status = response.statusCode;
             finish();
         };
     }
-    TwitterClient::CursorPageSuccess page() {
-        return [this](const JSON& pageItems, const std::optional<QString>& previous, const std::optional<QString>& next) {
+    nuvra::api::TwitterClient::CursorPageSuccess page() {
+        return [this](const nuvra::api::JSON& pageItems, const std::optional<QString>& previous, const std::optional<QString>& next) {
             paged = true;
             items = pageItems;
             previousCursor = previous;
@@ -64,16 +64,16 @@ struct Delivery {
             finish();
         };
     }
-    TwitterClient::SearchSuccess search() {
-        return [this](const JSON& found, const JSON& metadata) {
+    nuvra::api::TwitterClient::SearchSuccess search() {
+        return [this](const nuvra::api::JSON& found, const nuvra::api::JSON& metadata) {
             searched = true;
             statuses = found;
             searchMetadata = metadata;
             finish();
         };
     }
-    TwitterClient::Failure failure() {
-        return [this](const RequestError& e) {
+    nuvra::api::TwitterClient::Failure failure() {
+        return [this](const nuvra::api::RequestError& e) {
             error = e;
             finish();
         };
@@ -84,15 +84,15 @@ struct Delivery {
 
 private:
     void finish() {
-        onMainThread = platform::isMainThread();
+        onMainThread = nuvra::platform::isMainThread();
         ++calls;
     }
 };
 
-inline QStringList stringsAt(const JSON& array, const char* key) {
+inline QStringList stringsAt(const nuvra::api::JSON& array, const char* key) {
     QStringList out;
-    const auto elements = array.asArray().value_or(JSON::Array{});
-    for (const JSON& element : elements)
+    const auto elements = array.asArray().value_or(nuvra::api::JSON::Array{});
+    for (const nuvra::api::JSON& element : elements)
         out.append(element[key].asString().value_or(QString()));
     return out;
 }
@@ -101,7 +101,7 @@ class ServiceFixture : public ServiceSuite {
 protected:
     static void SetUpTestSuite() { service = startServiceForClient(QString(), 0.001); }
     // 0 the demo account, 1 ada_lovelace, 2 grace_hopper.
-    static std::shared_ptr<TwitterClient> accountClient(int index = 0) {
+    static std::shared_ptr<nuvra::api::TwitterClient> accountClient(int index = 0) {
         return serviceAccountClient(index);
     }
     // The logged requests to an API path ("users/show.json"), oldest first.

@@ -2,6 +2,8 @@
 // about things the service does not know fail with the service's own error.
 #include "EndpointsServiceFixture.h"
 
+using namespace nuvra::api;
+
 using namespace endpoints;
 
 namespace {

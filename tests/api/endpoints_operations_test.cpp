@@ -2,6 +2,8 @@
 // service: the request the service saw and what the caller was handed.
 #include "EndpointsServiceFixture.h"
 
+using namespace nuvra::api;
+
 using namespace endpoints;
 
 namespace {
@@ -31,7 +33,7 @@ using TC = TwitterClient;
 const auto none = std::nullopt;
 
 // A queue off the main thread, for the operations that take one.
-TwitterClient::Queue workQueue() { return platform::DispatchQueue::global(platform::QualityOfService::Default); }
+TwitterClient::Queue workQueue() { return nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::Default); }
 
 void isUser(const D& d, const QString& screenName) {
     ASSERT_TRUE(d.json);
@@ -491,7 +493,7 @@ TEST_F(EndpointOperations, DirectMessageBodies) {
 
     Delivery upload;
     client->uploadMedia(QByteArray(2048, 'x'), QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg"),
-                        TwitterClient::MediaCategory::messageImage, platform::DispatchQueue::main(),
+                        TwitterClient::MediaCategory::messageImage, nuvra::platform::DispatchQueue::main(),
                         [&upload](const JSON& json) {
                             upload.json = json;
                             ++upload.calls;

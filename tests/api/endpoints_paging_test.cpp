@@ -4,6 +4,8 @@
 
 #include <QUrlQuery>
 
+using namespace nuvra::api;
+
 using namespace endpoints;
 
 namespace {

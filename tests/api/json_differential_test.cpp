@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace nuvra::api;
+
 namespace {
 
 // Random documents of every kind, written with escapes, non-ASCII text, surrogate pairs and numbers

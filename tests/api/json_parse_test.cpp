@@ -6,6 +6,8 @@
 
 #include <future>
 
+using namespace nuvra::api;
+
 namespace {
 
 JSON parsed(const QByteArray& text) {

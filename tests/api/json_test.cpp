@@ -12,6 +12,8 @@
 #include <memory>
 #include <limits>
 
+using namespace nuvra::api;
+
 namespace {
 
 JSON parsed(const char* text) { return JSON::fromData(QByteArray(text)); }

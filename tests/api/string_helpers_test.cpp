@@ -5,6 +5,8 @@
 
 #include <future>
 
+using namespace nuvra::api;
+
 namespace {
 
 using Replacements = QList<HtmlEntityReplacement>;

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <ostream>
 
+using namespace nuvra::api;
+
 namespace {
 
 using endpoints::waitFor;
@@ -29,21 +31,21 @@ struct Outcome {
     TwitterClient::Success success() {
         return [this](const JSON& value, const HTTPResponse&) {
             json = value;
-            onMainThread = platform::isMainThread();
+            onMainThread = nuvra::platform::isMainThread();
             done = true;
         };
     }
     TwitterClient::JSONSuccess jsonSuccess() {
         return [this](const JSON& value) {
             json = value;
-            onMainThread = platform::isMainThread();
+            onMainThread = nuvra::platform::isMainThread();
             done = true;
         };
     }
     TwitterClient::Failure failure() {
         return [this](const RequestError& e) {
             error = e;
-            onMainThread = platform::isMainThread();
+            onMainThread = nuvra::platform::isMainThread();
             done = true;
         };
     }
@@ -244,7 +246,7 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     // Newer than the sixth: the five above it. On a pool queue the closure runs off the main thread.
     Outcome newer;
     client->fetchHomeTimeline({.page = TwitterPage{ids[5], std::nullopt, 10}},
-                              platform::DispatchQueue::global(platform::QualityOfService::Default), newer.success(),
+                              nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::Default), newer.success(),
                               newer.failure());
     ASSERT_TRUE(newer.wait());
     ASSERT_TRUE(newer.json);
@@ -400,7 +402,7 @@ TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
     const QList<QUrl> files{writeFile(dir, QStringLiteral("first.jpg"), 1024),
                             writeFile(dir, QStringLiteral("se\"co\r\nnd é.jpg"), TwitterClient::kMediaChunkSize + 1)};
     auto client = accountClient();
-    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    const auto queue = nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::UserInitiated);
 
     QStringList mediaIds;
     for (const QUrl& file : files) {
@@ -446,7 +448,7 @@ TEST_F(ServiceTest, VideoUploadPollsStatusUntilProcessed) {
     QTemporaryDir dir;
     const QUrl video = writeFile(dir, QStringLiteral("clip.mp4"), 4096);
     auto client = accountClient();
-    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    const auto queue = nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::UserInitiated);
 
     struct Case {
         const char* name;
@@ -486,7 +488,7 @@ TEST_F(ServiceTest, UnreadableFileFailsAtOnce) {
     auto client = accountClient();
     std::optional<RequestError> error;
     const QUrl missing = QUrl::fromLocalFile(QStringLiteral("/nonexistent/file.jpg"));
-    client->uploadMediaFile(missing, QStringLiteral("image/*"), std::nullopt, platform::DispatchQueue::main(), nullptr,
+    client->uploadMediaFile(missing, QStringLiteral("image/*"), std::nullopt, nuvra::platform::DispatchQueue::main(), nullptr,
                             [&](const RequestError& e) { error = e; });
     ASSERT_TRUE(error && error->twitterError());
     EXPECT_EQ(error->twitterError()->message, QStringLiteral("Cannot read content of file file:///nonexistent/file.jpg"));
@@ -496,7 +498,7 @@ TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
     QTemporaryDir dir;
     const QUrl empty = writeFile(dir, QStringLiteral("empty.jpg"), 0);
     auto client = accountClient();
-    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    const auto queue = nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::UserInitiated);
 
     Outcome upload;
     client->uploadMediaFile(empty, QStringLiteral("image/*"), std::nullopt, queue, upload.jsonSuccess(), upload.failure());
@@ -528,7 +530,7 @@ TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
 // rest from INIT's reply. A reply without a text media id ends it with the upload's own error.
 TEST_F(ServiceTest, InitAloneThenTheRestFromItsReply) {
     auto client = accountClient();
-    const auto queue = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    const auto queue = nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::UserInitiated);
     const QByteArray data(3000, 'x');
 
     Outcome init;

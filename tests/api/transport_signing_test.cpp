@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+using namespace nuvra::api;
+
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace nuvra::api;
+
 // A certificate the system does not trust fails the request: TLS errors are never ignored.
 TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace nuvra::api;
+
 namespace {
 
 using ErrorKind = TwitterError::ErrorKind;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 namespace {
 
 struct HexCase {

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 namespace {
 
 TEST(LayoutHelpers, PinnedWidgetFollowsItsParentWithInsets) {

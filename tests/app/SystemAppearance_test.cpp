@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 namespace {
 
 TEST(SystemAppearanceRule, PortalDecidesElseThePalette) {

@@ -11,10 +11,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
+nuvra::platform::UserDefaults& defaults() { return nuvra::platform::UserDefaults::standard(); }
+nuvra::platform::NotificationCenter& center() { return nuvra::platform::NotificationCenter::defaultCenter(); }
 
 struct Delivery {
     QString paletteName;
@@ -62,9 +64,9 @@ protected:
     // Records every post of a name.
     struct Recorder {
         explicit Recorder(const QString& name)
-            : token(center().addObserver(name, [this](const platform::Notification& n) { posts.push_back(n); })) {}
-        std::vector<platform::Notification> posts;
-        platform::NotificationToken token;
+            : token(center().addObserver(name, [this](const nuvra::platform::Notification& n) { posts.push_back(n); })) {}
+        std::vector<nuvra::platform::Notification> posts;
+        nuvra::platform::NotificationToken token;
     };
 };
 

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 namespace {
 
 QString hex(const QColor& color) { return hexString(color).value_or(QStringLiteral("none")); }
@@ -189,7 +191,7 @@ protected:
         defaults().remove(QStringLiteral("tintColor"));
     }
     void TearDown() override { SetUp(); }
-    static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+    static nuvra::platform::UserDefaults& defaults() { return nuvra::platform::UserDefaults::standard(); }
 };
 
 TEST_F(ResolverTest, ChoosesPaletteByTheRules) {

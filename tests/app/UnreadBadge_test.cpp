@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 namespace {
 
 TEST(UnreadBadge, CountSetsTextAndVisibility) {
@@ -46,7 +48,7 @@ TEST(UnreadBadge, TextInsetsMasksAndSize) {
 }
 
 TEST(UnreadBadge, BackgroundIsTheMutedTint) {
-    auto& defaults = platform::UserDefaults::standard();
+    auto& defaults = nuvra::platform::UserDefaults::standard();
     defaults.remove(QStringLiteral("mutedTintColor"));
     UnreadBadge badge;
     badge.ensurePolished(); // the first theme arrives once the badge is complete

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done) {
@@ -33,8 +36,8 @@ TEST(SingleInstance, SecondLaunchForwardsTheCallbackToTheRunningInstance) {
     EXPECT_FALSE(second.listen());
 
     QList<QUrl> delivered;
-    auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-        TwitterClient::kAuthCallbackNotification, [&](const platform::Notification& notification) {
+    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        TwitterClient::kAuthCallbackNotification, [&](const nuvra::platform::Notification& notification) {
             delivered.append(notification.userInfo.value(TwitterClient::kAuthCallbackURLKey).toUrl());
         });
     QObject::connect(&running, &SingleInstance::urlsReceived, [](const QList<QUrl>& urls) {

@@ -18,8 +18,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+using namespace nuvra::api;
+
 using namespace nuvra;
-using namespace nuvra::shell;
+using namespace nuvra::app::shell;
 
 namespace {
 
@@ -62,7 +64,7 @@ protected:
     }
     void TearDown() override {
         sessions.reset();
-        platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
+        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
     }
 
     // Clicks the sidebar's account header and returns the selector it opened.
@@ -72,8 +74,8 @@ protected:
                                   sidebar->accountView()->isVisible(); }, 10000))
             return nullptr;
         QTest::mouseClick(sidebar->accountView(), Qt::LeftButton);
-        platform::Popover* popover = nullptr;
-        if (!waitFor([&] { return (popover = scene->window()->findChild<platform::Popover*>()) && popover->isVisible(); }, 5000))
+        nuvra::platform::ui::Popover* popover = nullptr;
+        if (!waitFor([&] { return (popover = scene->window()->findChild<nuvra::platform::ui::Popover*>()) && popover->isVisible(); }, 5000))
             return nullptr;
         return qobject_cast<AccountSelectorViewController*>(popover->content());
     }
@@ -98,7 +100,7 @@ TEST_F(AccountSelectorTest, ListsEveryAccountAndSwitchesToTheClickedOne) {
     EXPECT_EQ(rows[1]->height(), 56);
     EXPECT_EQ(selector->addAccountButton()->height(), 48);
 
-    QPointer<QWidget> popover = scene->window()->findChild<platform::Popover*>();
+    QPointer<QWidget> popover = scene->window()->findChild<nuvra::platform::ui::Popover*>();
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() / 2, rows[1]->height() / 2));
     ASSERT_TRUE(waitFor([&] { return scene->accountId() == accounts[1].id(); }, 5000));
     EXPECT_TRUE(popover.isNull() || !popover->isVisible());
@@ -108,7 +110,7 @@ TEST_F(AccountSelectorTest, ListsEveryAccountAndSwitchesToTheClickedOne) {
 TEST_F(AccountSelectorTest, RemovingClosesTheSelectorAndThenAsks) {
     AccountSelectorViewController* selector = openFromSidebar();
     ASSERT_NE(selector, nullptr);
-    QPointer<QWidget> popover = scene->window()->findChild<platform::Popover*>();
+    QPointer<QWidget> popover = scene->window()->findChild<nuvra::platform::ui::Popover*>();
     QTest::mouseClick(selector->rows()[2]->removeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return scene->removalAlert() != nullptr; }, 5000));
     EXPECT_TRUE(popover.isNull() || !popover->isVisible()) << "the selector is gone before the alert";
@@ -123,7 +125,7 @@ TEST_F(AccountSelectorTest, AddAccountClosesTheSelectorAndStartsASignIn) {
     ASSERT_EQ(scene->twitterLogin(), nullptr);
     QTest::mouseClick(selector->addAccountButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return scene->twitterLogin() != nullptr; }, 5000));
-    EXPECT_EQ(scene->window()->findChild<platform::Popover*>(), nullptr);
+    EXPECT_EQ(scene->window()->findChild<nuvra::platform::ui::Popover*>(), nullptr);
     scene->twitterLogin()->cancel();
 }
 
@@ -138,7 +140,7 @@ TEST_F(AccountSelectorTest, ActionsRunOnlyOnceThePanelHasClosed) {
     };
     for (const Case& c : {Case{"with a delete action", true}, Case{"without one", false}}) {
         auto* selector = new AccountSelectorViewController();
-        QPointer<QWidget> panel = platform::presentPopover(selector, &anchor, QRect(10, 10, 40, 20));
+        QPointer<QWidget> panel = nuvra::platform::ui::presentPopover(selector, &anchor, QRect(10, 10, 40, 20));
         selector->setPresentation(panel);
         int deletes = 0;
         bool openDuringAction = false;

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+
 namespace {
 
 struct RecordingHost : EventAlertViewDelegate {
@@ -19,7 +22,7 @@ struct RecordingHost : EventAlertViewDelegate {
 };
 
 void post(const QString& name, const QVariantMap& userInfo) {
-    platform::NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
+    nuvra::platform::NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
 }
 
 TwitterError serviceError(qint64 code) {
@@ -60,8 +63,8 @@ TEST(EventBannerTexts, EachAnnouncementShowsItsTextOrNothing) {
 
 class EventBannerTest : public ::testing::Test {
 protected:
-    platform::ManualScheduler clock;
-    platform::ScopedScheduler scoped{clock};
+    nuvra::platform::ManualScheduler clock;
+    nuvra::platform::ScopedScheduler scoped{clock};
 };
 
 TEST_F(EventBannerTest, ShowsOnOneLineInTheTintAndAsksToHideAfterTwoAndAHalfSeconds) {
@@ -115,7 +118,7 @@ TEST_F(EventBannerTest, AClickHidesAtOnceAndTheLaterHideDoesNoHarm) {
     EventAlertView* banner = host.eventAlertView();
     ASSERT_TRUE(host.isBannerShown());
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->geometry().top(), platform::BannerHost::kTopMargin);
+    EXPECT_EQ(banner->geometry().top(), nuvra::platform::ui::BannerHost::kTopMargin);
     QTest::mouseClick(banner, Qt::LeftButton);
     EXPECT_FALSE(host.isBannerShown());
     EXPECT_FALSE(banner->isVisible());

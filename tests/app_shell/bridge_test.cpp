@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QWindow>
 
+using namespace nuvra::app;
+
 namespace {
 
 // A window's close question goes to windowShouldClose().
@@ -94,7 +96,7 @@ TEST_F(BridgeTest, BackgroundViewsStackBehindTheContentAndFollowTheAppearance) {
     effects = {older, newer};
     EXPECT_EQ(effects[0]->geometry(), window.rect());
 
-    auto& center = platform::NotificationCenter::defaultCenter();
+    auto& center = nuvra::platform::NotificationCenter::defaultCenter();
     const QString name(ThemeNotifications::windowAppearanceChanged);
     center.post(name, nullptr, {{QStringLiteral("style"), QStringLiteral("d")}});
     QCoreApplication::processEvents();

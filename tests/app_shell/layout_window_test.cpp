@@ -26,8 +26,10 @@
 
 #include <QPushButton>
 
+using namespace nuvra::app;
+
 using namespace nuvra;
-using namespace nuvra::shell;
+using namespace nuvra::app::shell;
 
 namespace {
 
@@ -51,7 +53,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
-        platform::UserDefaults::standard().remove(QString(SettingsKeys::useCompactLayout));
+        nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useCompactLayout));
     }
 
     static void launch() {
@@ -143,8 +145,8 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layoutName);
         const QPointer<layout::MacWindowLayout> before = root->currentViewController();
-        platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), c.compact);
-        platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), c.compact);
+        nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
         ASSERT_TRUE(waitFor([&] {
             layout::MacWindowLayout* current = root->currentViewController();
             return current && current != before && !before &&
@@ -154,7 +156,7 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
         settle(50);
         ASSERT_EQ(current->size(), root->size());
 
-        platform::NotificationCenter::defaultCenter().post(
+        nuvra::platform::NotificationCenter::defaultCenter().post(
             QStringLiteral("EventObserver_error"), nullptr, {{QStringLiteral("message"), c.message}});
         EventAlertView* banner = current->eventAlertView();
         ASSERT_TRUE(waitFor([&] { return banner->isVisible() && banner->text() == c.message; }, 5000));
@@ -260,7 +262,7 @@ TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     const QVariantList onlyGone{QVariantMap{
         {QStringLiteral("type"), ActivityTypes::column},
         {QStringLiteral("userInfo"), QVariantMap{{ActivityKeys::accountId, kDemoId}, {ActivityKeys::listId, QStringLiteral("404")}}}}};
-    platform::UserDefaults::standard().setValue(QString(SceneSessions::settingsKey), onlyGone);
+    nuvra::platform::UserDefaults::standard().setValue(QString(SceneSessions::settingsKey), onlyGone);
     launch();
     ASSERT_TRUE(launched);
     EXPECT_TRUE(columnScenes().isEmpty());

@@ -19,8 +19,11 @@
 #include <QFile>
 #include <qpa/qwindowsysteminterface.h>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+
 using namespace nuvra;
-using namespace nuvra::shell;
+using namespace nuvra::app::shell;
 
 namespace {
 
@@ -96,11 +99,11 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
         int expectedApplies;
     };
     for (const Case& c : {Case{"following the system", true, 1}, Case{"a chosen style", false, 0}}) {
-        platform::UserDefaults::standard().setValue(QString(SettingsKeys::useSystemTintMode), c.followSystem);
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), c.followSystem);
         setApplicationState(Qt::ApplicationInactive);
         std::vector<std::optional<int>> applied;
-        auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-            QString(ThemeNotifications::themeChanged), [&](const platform::Notification& notification) {
+        auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification& notification) {
                 const QVariant style = notification.userInfo.value(QString(ThemeNotifications::userInterfaceStyleKey));
                 applied.push_back(style.isValid() ? std::optional<int>(style.toInt()) : std::nullopt);
             });
@@ -110,19 +113,19 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
             EXPECT_EQ(applied.front(), int(interfaceStyleOf(scene->window()->rootViewController()))) << c.name;
         }
     }
-    platform::UserDefaults::standard().remove(QString(SettingsKeys::useSystemTintMode));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 
 TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {
     setApplicationState(Qt::ApplicationActive);
     settle(1500);  // a trim scheduled by an earlier test has run
-    platform::UserDefaults::standard().remove(model::DataTrim::lastDataTrimKey);
+    nuvra::platform::UserDefaults::standard().remove(model::DataTrim::lastDataTrimKey);
     setApplicationState(Qt::ApplicationActive);
     settle(1500);
-    EXPECT_FALSE(platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey))
+    EXPECT_FALSE(nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey))
         << "staying in the foreground trims nothing";
     setApplicationState(Qt::ApplicationInactive);
-    EXPECT_TRUE(waitFor([] { return platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey); },
+    EXPECT_TRUE(waitFor([] { return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey); },
                         10000));
     setApplicationState(Qt::ApplicationActive);
 }
@@ -190,7 +193,7 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
 }
 
 TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useSystemTintMode), true);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
     setCurrentAccountId(QString());
     auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
     setCurrentAccountId(account.id());
@@ -206,11 +209,11 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     // Coming back to the foreground, the welcome screen takes no style of its own.
     setApplicationState(Qt::ApplicationInactive);
     int applied = 0;
-    auto observation = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(ThemeNotifications::themeChanged), [&](const platform::Notification&) { ++applied; });
+    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification&) { ++applied; });
     setApplicationState(Qt::ApplicationActive);
     EXPECT_EQ(applied, 1) << "only the signed-in window applies";
-    platform::UserDefaults::standard().remove(QString(SettingsKeys::useSystemTintMode));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 
 }  // namespace

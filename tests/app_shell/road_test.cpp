@@ -19,8 +19,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+
 using namespace nuvra;
-using namespace nuvra::shell;
+using namespace nuvra::app::shell;
 
 namespace {
 

@@ -19,8 +19,12 @@
 #include <QFile>
 #include <QMenuBar>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+using namespace nuvra::settings;
+
 using namespace nuvra;
-using namespace nuvra::shell;
+using namespace nuvra::app::shell;
 
 namespace {
 
@@ -50,7 +54,7 @@ protected:
     }
     void TearDown() override {
         sessions.reset();
-        platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
+        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
     }
 
     static model::Account storeAccount(const QString& id, const QString& screenName) {

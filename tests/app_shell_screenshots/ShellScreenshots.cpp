@@ -28,8 +28,10 @@
 #include <QTest>
 #include <cstdio>
 
+using namespace nuvra::app;
+
 using namespace nuvra;
-using namespace nuvra::shell;
+using namespace nuvra::app::shell;
 
 namespace {
 
@@ -51,7 +53,7 @@ bool save(const QPixmap& picture, const QString& folder, const QString& name) {
 QPixmap grabWithPopups(QWidget* window) {
     QPixmap picture = window->grab();
     QPainter painter(&picture);
-    for (auto* popover : window->findChildren<platform::Popover*>())
+    for (auto* popover : window->findChildren<nuvra::platform::ui::Popover*>())
         if (popover->isVisible())
             painter.drawPixmap(popover->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), popover->grab());
     return picture;
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
                 QTest::mouseClick(sidebar->accountView(), Qt::LeftButton);
                 settle(600);
                 written += save(grabWithPopups(window), folder, QStringLiteral("account-selector-%1.png").arg(suffix));
-                for (auto* popover : window->findChildren<platform::Popover*>())
+                for (auto* popover : window->findChildren<nuvra::platform::ui::Popover*>())
                     popover->close();
                 settle(200);
             }
@@ -161,6 +163,6 @@ int main(int argc, char** argv) {
             settle(100);
         }
     }
-    platform::finishPoolWork();
+    nuvra::platform::finishPoolWork();
     return written == 10 ? 0 : 1;
 }

@@ -24,6 +24,9 @@
 #include <QThread>
 #include <cstdio>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+
 using nuvra::model::Status;
 using namespace nuvra::status;
 
@@ -108,14 +111,14 @@ void usePictures(Status status, Pictures& pictures, int& counter) {
     usePictures(status.quotedStatus(), pictures, counter);
 }
 
-class Rows : public platform::TableViewDataSource {
+class Rows : public nuvra::platform::ui::TableViewDataSource {
 public:
     explicit Rows(std::vector<Status> statuses) : statuses_(std::move(statuses)) {}
-    int numberOfRows(const platform::TableView&, int) const override { return int(statuses_.size()); }
-    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses_.size()); }
+    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return statuses_[size_t(path.row)].id();
     }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->configure(statuses_[size_t(path.row)]);
         return cell;
@@ -165,10 +168,10 @@ int main(int argc, char** argv) {
     int written = 0;
     for (int layout = 0; layout < 3; ++layout) {
         for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
-            platform::UserDefaults::standard().setValue(QString(SettingsKeys::statusCellLayout), qlonglong(layout));
+            nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout), qlonglong(layout));
             Theme::setStyle(false, style);
             Rows rows(statuses);
-            platform::TableView table;
+            nuvra::platform::ui::TableView table;
             table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
             table.setDataSource(&rows);
             table.resize(440, 1700);
@@ -202,7 +205,7 @@ int main(int argc, char** argv) {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         struct Row {
-            platform::TableViewCell* cell;
+            nuvra::platform::ui::TableViewCell* cell;
             int height;
         };
         std::vector<Row> rows;

@@ -1,7 +1,8 @@
 // Reads every source file's includes and checks them against the order of the libraries: a library
 // includes only itself and the libraries before it; screen folders include each other's delegate
 // interfaces only; the engine libraries include nothing from Qt Gui or Widgets; the bridge plug-in
-// includes nothing of ours.
+// includes nothing of ours. Also checks that each folder's code lives in its own namespace,
+// nuvra::<folder path>.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,126 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
     return violations;
 }
 
+// The namespace a file below src/ declares its code in: "nuvra::" and its folder path. Blocks that
+// only forward-declare another folder's classes are allowed; the entry point declares nothing.
+struct LexState {
+    bool inBlockComment = false;
+    QString rawStringEnd; // the closing )delimiter" of a raw string literal still open
+};
+
+// One line with its comments, string and character literals removed, so braces can be counted.
+QString codeOf(const QString& line, LexState& state) {
+    QString code;
+    qsizetype start = 0;
+    if (!state.rawStringEnd.isEmpty()) {
+        const qsizetype close = line.indexOf(state.rawStringEnd);
+        if (close < 0)
+            return code;
+        start = close + state.rawStringEnd.size();
+        state.rawStringEnd.clear();
+    }
+    for (qsizetype i = start; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+        if (state.inBlockComment) {
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                state.inBlockComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('/'))
+            break;
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            state.inBlockComment = true;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('R') && next == QLatin1Char('"')) {
+            const qsizetype open = line.indexOf(QLatin1Char('('), i + 2);
+            if (open > 0) {
+                const QString closing = QLatin1Char(')') + line.mid(i + 2, open - i - 2) + QLatin1Char('"');
+                const qsizetype close = line.indexOf(closing, open);
+                if (close < 0) {
+                    state.rawStringEnd = closing;
+                    break;
+                }
+                i = close + closing.size() - 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            for (++i; i < line.size() && line[i] != c; ++i) {
+                if (line[i] == QLatin1Char('\\'))
+                    ++i;
+            }
+            continue;
+        }
+        code += c;
+    }
+    return code;
+}
+
+// Each folder's code lives in nuvra::<folder path>. At file level only preprocessor lines, Qt's
+// declaration macros, using-directives, forward declarations of Qt's or another folder's classes and
+// the wrapper of Q_INIT_RESOURCE (which cannot be called in a namespace) may stand outside it;
+// namespaces nested inside the folder's own are free.
+std::vector<Violation> checkNamespaces(const QString& srcRoot) {
+    static const QRegularExpression opening(QStringLiteral(R"re(^namespace ([\w:]+) \{\s*$)re"));
+    static const QRegularExpression forwardDeclaration(
+        QStringLiteral(R"re(^\s*(class|struct|enum class) \w+( : [\w:]+)?;\s*$)re"));
+    static const QRegularExpression allowedAtFileLevel(QStringLiteral(
+        R"re(^\s*(#|Q_[A-Z_]+\(|using namespace |\}|(class|struct) Q\w+;|static void init\w+Resource\(\) \{|namespace [\w:]+ \{ (class|struct) \w+; \}|$))re"));
+    std::vector<Violation> violations;
+    const QDir root(srcRoot);
+    QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        const QString folder = QFileInfo(relative).path();
+        if (folder == QLatin1String("."))
+            continue;
+        const QString expected =
+            QStringLiteral("nuvra::") + QString(folder).replace(QLatin1Char('/'), QLatin1String("::"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        int depth = 0;
+        LexState lexState;
+        bool continuesDirective = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const bool directiveLine = continuesDirective || lines[i].trimmed().startsWith(QLatin1Char('#'));
+            continuesDirective = directiveLine && lines[i].endsWith(QLatin1Char('\\'));
+            const QString code = codeOf(lines[i], lexState);
+            if (depth == 0 && !directiveLine) {
+                const auto match = opening.match(code);
+                if (match.hasMatch()) {
+                    const QString name = match.captured(1);
+                    bool allowed = name == expected || name.startsWith(expected + QLatin1String("::"));
+                    if (!allowed) {
+                        allowed = true;
+                        for (qsizetype j = i + 1; j < lines.size() && !lines[j].startsWith(QLatin1Char('}')); ++j) {
+                            if (!lines[j].trimmed().isEmpty() && !forwardDeclaration.match(lines[j]).hasMatch())
+                                allowed = false;
+                        }
+                    }
+                    if (!allowed)
+                        violations.push_back(
+                            {relative, int(i + 1), name, QStringLiteral("code outside %1").arg(expected)});
+                } else if (!allowedAtFileLevel.match(code).hasMatch()) {
+                    violations.push_back(
+                        {relative, int(i + 1), code.trimmed(), QStringLiteral("code outside %1").arg(expected)});
+                }
+            }
+            if (!directiveLine)
+                depth += int(code.count(QLatin1Char('{'))) - int(code.count(QLatin1Char('}')));
+        }
+    }
+    return violations;
+}
+
 LayerRules projectRules() {
     const auto split = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts); };
     return {split(NUVRA_LIBRARY_ORDER), split(NUVRA_SCREEN_LIBRARIES), split(NUVRA_ENGINE_LIBRARIES),
@@ -117,6 +238,47 @@ TEST(IncludeOrder, TheTreeFollowsTheLibraryOrder) {
     ASSERT_TRUE(QFileInfo::exists(src));
     const auto violations = checkTree(src, projectRules());
     EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(Namespaces, EachFolderDeclaresItsCodeInItsOwnNamespace) {
+    const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
+    const auto violations = checkNamespaces(src);
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"api/Task.h", "namespace nuvra::api {\nclass Task {};\n}\n", true},
+        {"api/Task.h", "class Task {};\n", false},
+        {"platform/ui/Popover.h", "namespace nuvra::platform {\nclass Popover {};\n}\n", false},
+        {"platform/ui/Popover.h", "namespace nuvra::platform::ui {\nclass Popover {};\n}\n", true},
+        {"layout/Strip.h", "namespace nuvra::model {\nclass Account;\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", true},
+        {"layout/Strip.h", "namespace nuvra::model {\nclass Account {};\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", false},
+        {"app/shell/Scene.cpp", "namespace nuvra::app::shell::detail {\nint x;\n}\n", true},
+        {"api/Task.cpp", "namespace nuvra::api {\nnamespace detail {\nint x;\n}\n}\n", true},
+        {"api/Log.cpp", "#include <QLoggingCategory>\nQ_LOGGING_CATEGORY(lcApi, \"nuvra.api\")\n", true},
+        {"api/Task.cpp", "namespace nuvra::api {\nint x;\n}\nint y;\n", false},
+        {"api/Task.cpp", "namespace nuvra::api {\nconst char* text = \"}\";\n}\nint y;\n", false},
+        {"api/Text.cpp", "namespace nuvra::api {\nconst char* json = R\"({\n  \"a\": 1\n})\";\nint x;\n}\n", true},
+        {"main.cpp", "int main() {}\n", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        const auto violations = checkNamespaces(dir.path());
+        EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << describe(violations);
+    }
 }
 
 // The checker itself, on a small tree: each row is one file with one include.

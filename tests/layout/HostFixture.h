@@ -32,7 +32,7 @@ protected:
         account_.setScreenName(credentials.screenName);
         account_.setAccessToken(credentials.token);
         account_.setAccessTokenSecret(credentials.tokenSecret);
-        setSceneActivationHandler([this](const UserActivity& activity) { activities_.append(activity); });
+        nuvra::app::setSceneActivationHandler([this](const nuvra::app::UserActivity& activity) { activities_.append(activity); });
         setLinkLauncher({[this](const QUrl& url) {
                              desktopOpened_.append(url);
                              return true;
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         delete host_;
-        setSceneActivationHandler(nullptr);
+        nuvra::app::setSceneActivationHandler(nullptr);
         setLinkLauncher({});
         settle(20);
     }
@@ -58,7 +58,7 @@ protected:
 
     model::Account account_;
     MacColumnNavigationController* host_ = nullptr;
-    QList<UserActivity> activities_;
+    QList<nuvra::app::UserActivity> activities_;
     QList<QUrl> desktopOpened_;
     QList<std::pair<QString, QUrl>> launched_;
 };

@@ -45,13 +45,13 @@ protected:
             return;
         ASSERT_TRUE(dir_.isValid());
         const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(
-            dir_.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
+            dir_.filePath(QStringLiteral("default.realm")), nuvra::settings::applicationStoreClasses());
         ASSERT_FALSE(error) << error->message.toStdString();
         realm_ = model::openStore();
         ASSERT_TRUE(realm_);
-        auto& defaults = platform::UserDefaults::standard();
-        for (const QLatin1StringView key : {SettingsKeys::useCompactLayout, SettingsKeys::sidebarSize,
-                                            SettingsKeys::columnSize, SettingsKeys::betaCheck, SettingsKeys::currentAccount})
+        auto& defaults = nuvra::platform::UserDefaults::standard();
+        for (const QLatin1StringView key : {nuvra::platform::SettingsKeys::useCompactLayout, nuvra::platform::SettingsKeys::sidebarSize,
+                                            nuvra::platform::SettingsKeys::columnSize, nuvra::platform::SettingsKeys::betaCheck, nuvra::platform::SettingsKeys::currentAccount})
             defaults.remove(QString(key));
 
         const ServiceProcess::Credentials credentials = ServiceProcess::account(0);
@@ -68,7 +68,7 @@ protected:
             for (const Kind kind : {Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes})
                 account_.columns().append(model::Column::make(ColumnType::plain(kind)));
         });
-        defaults.setValue(QString(SettingsKeys::currentAccount), account_.id());
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::currentAccount), account_.id());
     }
 
     void TearDown() override {

@@ -74,14 +74,14 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
     } cases[] = {{"3", false}, {"4", true}, {"4\n", false}};
     for (const Case& c : cases) {
         VersionServer server(c.body);
-        auto& defaults = platform::UserDefaults::standard();
+        auto& defaults = nuvra::platform::UserDefaults::standard();
         defaults.setValue(QString(BetaVersion::versionUrlKey), server.url());
-        defaults.remove(QString(SettingsKeys::betaCheck));
+        defaults.remove(QString(nuvra::platform::SettingsKeys::betaCheck));
         MainViewController main(account_);
         main.resize(1200, 800);
         main.show();  // the first appearance checks at once
         ASSERT_TRUE(waitFor([&] { return server.requests == 1; })) << c.body.toStdString();
-        EXPECT_TRUE(defaults.contains(QString(SettingsKeys::betaCheck)));
+        EXPECT_TRUE(defaults.contains(QString(nuvra::platform::SettingsKeys::betaCheck)));
         settle(300);
         ASSERT_EQ(main.betaAlert() != nullptr, c.alert) << c.body.toStdString();
         if (main.betaAlert()) {
@@ -94,7 +94,7 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         settle(200);
         EXPECT_EQ(server.requests, 1);
     }
-    platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));
+    nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "layout/ColumnWindowScene.h"
 #include "layout/MacColumns.h"
 
+using namespace nuvra::app;
+
 using namespace layouttest;
 using namespace nuvra::layout;
 
@@ -52,7 +54,7 @@ TEST_F(ColumnWindowTest, ActivityNamesTheKindByNumberListOrSavedSearch) {
     }
 
     // Without a current account, an unknown one opens nothing.
-    platform::UserDefaults::standard().remove(QString(SettingsKeys::currentAccount));
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::currentAccount));
     EXPECT_FALSE(resolveColumnWindow({{"account_id", "999"}, {"column_type", 2}}));
 }
 

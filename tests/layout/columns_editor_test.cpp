@@ -22,8 +22,8 @@ protected:
         LayoutTest::SetUp();
         if (HasFatalFailure())
             return;
-        observation_ = platform::NotificationCenter::defaultCenter().addObserver(
-            QString(columnsUpdatedNotification), [this](const platform::Notification&) { ++announcements_; });
+        observation_ = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            QString(columnsUpdatedNotification), [this](const nuvra::platform::Notification&) { ++announcements_; });
     }
 
     ColumnsEditorViewController& showEditor() {
@@ -67,7 +67,7 @@ protected:
     }
 
     std::unique_ptr<ColumnsEditorViewController> editor_;
-    platform::NotificationToken observation_;
+    nuvra::platform::NotificationToken observation_;
     int announcements_ = 0;
 };
 
@@ -200,14 +200,14 @@ TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
 }
 
 TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::showTabLabels), false);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTabLabels), false);
     int changes = 0;
-    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(tabsAppearanceChangeNotification), [&](const platform::Notification&) { ++changes; });
+    const auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(tabsAppearanceChangeNotification), [&](const nuvra::platform::Notification&) { ++changes; });
     showEditor();
     EXPECT_FALSE(editor_->labelSwitch()->isChecked());
     click(editor_->labelSwitch());
-    EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(SettingsKeys::showTabLabels)), true);
+    EXPECT_EQ(nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)), true);
     EXPECT_EQ(changes, 1);
 }
 

@@ -143,7 +143,7 @@ void removeDesktopEntry(const QString& id) {
 }
 
 TEST_F(HostTest, LinksOpenByTheBrowserSettingOnlyWithInstalledBrowsers) {
-    auto& defaults = platform::UserDefaults::standard();
+    auto& defaults = nuvra::platform::UserDefaults::standard();
     const QString key = QStringLiteral("webBrowser");
     const QUrl web(QStringLiteral("https://example.com/read?x=1"));
     installDesktopEntry(QStringLiteral("firefox.desktop"),
@@ -212,8 +212,8 @@ QStringList titles(QMenu* menu) {
 
 TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     QStringList successes;
-    const platform::NotificationToken observation = platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::successNotification, [&](const platform::Notification& n) {
+    const nuvra::platform::NotificationToken observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        model::EventObserver::successNotification, [&](const nuvra::platform::Notification& n) {
             successes.append(n.userInfo.value(model::EventObserver::messageKey).toString());
         });
     struct Case {

@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+using namespace nuvra::app;
+
 using namespace layouttest;
 using namespace nuvra::layout;
 
@@ -162,7 +164,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
     EXPECT_NE(before[4]->geometry().x(), before[5]->geometry().x());
 
     // A rebuild that keeps containers keeps both, each in its own place.
-    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
     settle();
     std::vector<QWidget*> after = columns()->columns();
     ASSERT_EQ(after.size(), 6u);
@@ -191,7 +193,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
         stored.remove(5);
         stored.insert(0, moved);
     });
-    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
     settle();
     after = columns()->columns();
     ASSERT_EQ(after.size(), 6u);
@@ -231,7 +233,7 @@ TEST_F(MainWindowTest, ZeroColumnsLayOutWithoutFault) {
     EXPECT_TRUE(columns()->columns().empty());
     EXPECT_FALSE(columns()->scrollToColumn(ColumnType::plain(Kind::hometimeline)));
     columns()->revealColumn(0);
-    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
     settle();
     EXPECT_TRUE(columns()->columns().empty());
 }
@@ -260,7 +262,7 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
         settle();
         EXPECT_EQ(strip()->sidebarWidth(), drag.width) << drag.to;
         EXPECT_EQ(sidebar->width(), drag.width) << drag.to;
-        EXPECT_EQ(platform::UserDefaults::standard().doubleValue(QString(SettingsKeys::sidebarSize)), double(drag.width));
+        EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(QString(nuvra::platform::SettingsKeys::sidebarSize)), double(drag.width));
         EXPECT_EQ(sidebar->isCompact(), drag.compact) << drag.to;
         EXPECT_EQ(qobject_cast<CompactSidebarViewController*>(sidebar->currentSidebar()) != nullptr, drag.compact);
         EXPECT_EQ(resizer->geometry().center().x() + 1, drag.width);
@@ -271,8 +273,8 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
 
 TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     showMain();
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), true);
-    platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
     ASSERT_TRUE(waitFor([&] { return qobject_cast<CompactMacViewController*>(main_->currentViewController()); }));
     auto* compact = qobject_cast<CompactMacViewController*>(main_->currentViewController());
     ASSERT_EQ(compact->contentColumnType()->kind(), Kind::hometimeline);
@@ -309,15 +311,15 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     EXPECT_EQ(compact->contentColumnType()->kind(), Kind::likes);
 
     // Back to the strip: the four columns again.
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), false);
-    platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), false);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
     ASSERT_TRUE(waitFor([&] { return strip() != nullptr; }));
     EXPECT_EQ(columns()->columns().size(), 4u);
 }
 
 TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::sidebarSize), 90.0);
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::useCompactLayout), true);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
     showMain();
     auto* compact = qobject_cast<CompactMacViewController*>(main_->currentViewController());
     ASSERT_TRUE(compact);
@@ -349,8 +351,8 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
 
 TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     struct Animated {
-        Animated() { platform::setReducedMotionOverride(false); }
-        ~Animated() { platform::setReducedMotionOverride(std::nullopt); }
+        Animated() { nuvra::platform::ui::setReducedMotionOverride(false); }
+        ~Animated() { nuvra::platform::ui::setReducedMotionOverride(std::nullopt); }
     } animated;
     showMain();
     MacViewController* layout = strip();
@@ -362,7 +364,7 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
         return sidebar->composeButton()->mapTo(layout, sidebar->composeButton()->rect().center()).y();
     }();
     auto announce = [](const QString& message) {
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_success"), nullptr,
+        nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_success"), nullptr,
                                                            {{QStringLiteral("message"), message}});
     };
     auto atRest = [&] { return banner->isVisible() && std::abs(banner->geometry().center().y() - restY) <= 1; };
@@ -389,10 +391,10 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
 }
 
 TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {
-    platform::UserDefaults::standard().remove(QStringLiteral("betaVersionUrl"));
+    nuvra::platform::UserDefaults::standard().remove(QStringLiteral("betaVersionUrl"));
     showMain();
     main_->checkForBetaVersion();
-    EXPECT_FALSE(platform::UserDefaults::standard().contains(QString(SettingsKeys::betaCheck)));
+    EXPECT_FALSE(nuvra::platform::UserDefaults::standard().contains(QString(nuvra::platform::SettingsKeys::betaCheck)));
     EXPECT_FALSE(main_->betaAlert());
 }
 

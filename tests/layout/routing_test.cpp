@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+using namespace nuvra::app;
+
 using namespace layouttest;
 
 namespace {

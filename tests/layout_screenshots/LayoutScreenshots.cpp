@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+using namespace nuvra::app;
+using namespace nuvra::settings;
+
 using namespace nuvra;
 using model::ColumnType;
 using Kind = model::ColumnType::Kind;
@@ -65,7 +68,7 @@ model::Account makeAccount(store::Realm& realm) {
 
 // Announces an outcome as a user action does; every banner shows it.
 void announce(const QString& name, const QString& message) {
-    platform::NotificationCenter::defaultCenter().post(name, nullptr, {{QStringLiteral("message"), message}});
+    nuvra::platform::NotificationCenter::defaultCenter().post(name, nullptr, {{QStringLiteral("message"), message}});
 }
 
 bool save(QWidget& widget, const QString& folder, const QString& name) {
@@ -98,15 +101,15 @@ int main(int argc, char** argv) {
     if (!realm)
         return 1;
     const model::Account account = makeAccount(*realm);
-    auto& defaults = platform::UserDefaults::standard();
+    auto& defaults = nuvra::platform::UserDefaults::standard();
     // Nothing is refreshed: no service is configured.
     int written = 0;
     for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
         Theme::setStyle(false, style);
         const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 
-        defaults.setValue(QString(SettingsKeys::useCompactLayout), false);
-        defaults.remove(QString(SettingsKeys::sidebarSize));
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), false);
+        defaults.remove(QString(nuvra::platform::SettingsKeys::sidebarSize));
         {
             layout::MainViewController main(account);
             main.resize(1700, 900);
@@ -116,8 +119,8 @@ int main(int argc, char** argv) {
             settle(500);  // the banner's slide
             written += save(main, folder, QStringLiteral("main-strip-%1.png").arg(suffix));
         }
-        defaults.setValue(QString(SettingsKeys::useCompactLayout), true);
-        defaults.setValue(QString(SettingsKeys::sidebarSize), 90.0);
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
+        defaults.setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
         {
             layout::MainViewController main(account);
             main.resize(900, 800);

@@ -36,12 +36,12 @@ inline QByteArray fixtureBytes(const QString& name) {
     return file.readAll();
 }
 
-inline JSON fixture(const QString& name) {
-    return JSON::fromData(fixtureBytes(name));
+inline api::JSON fixture(const QString& name) {
+    return api::JSON::fromData(fixtureBytes(name));
 }
 
-inline JSON jsonOf(const char* text) {
-    return JSON::fromData(QByteArray(text));
+inline api::JSON jsonOf(const char* text) {
+    return api::JSON::fromData(QByteArray(text));
 }
 
 // The text entities of a status, message or user in list order: links, hashtags, mentions, each

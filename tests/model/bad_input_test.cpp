@@ -4,6 +4,8 @@
 
 #include <QMutex>
 
+using namespace nuvra::api;
+
 using namespace nuvra::model;
 using namespace nuvra::model::testing;
 

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using namespace nuvra::api;
+
 using namespace nuvra;
 using namespace nuvra::model;
 using namespace nuvra::model::testing;

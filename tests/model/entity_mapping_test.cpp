@@ -3,6 +3,8 @@
 #include "model/StatusEntity.h"
 #include "model/UrlEntity.h"
 
+using namespace nuvra::api;
+
 using namespace nuvra::model;
 using namespace nuvra::model::testing;
 

@@ -1,6 +1,8 @@
 #include "model/DirectMessageEvent.h"
 #include "model/ModelFixtures.h"
 
+using namespace nuvra::api;
+
 using namespace nuvra::model;
 using namespace nuvra::model::testing;
 

@@ -37,7 +37,7 @@ TEST(ServiceDate, ReadsTheServiceFormatAtTheOffsetItStates) {
         {"Wed Aug 27 13:08 +0000 2008", std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<QDateTime> date = twitterDateFormatter().date(QString::fromLatin1(c.text));
+        const std::optional<QDateTime> date = nuvra::model::twitterDateFormatter().date(QString::fromLatin1(c.text));
         EXPECT_EQ(date.has_value(), c.date.has_value()) << c.text;
         if (date && c.date) {
             EXPECT_EQ(*date, *c.date) << c.text;
@@ -50,12 +50,12 @@ TEST(ServiceDate, OneFormatterServesManyThreadsAtOnce) {
     std::vector<std::future<std::optional<QDateTime>>> results;
     for (int i = 0; i < 8; ++i) {
         results.push_back(std::async(std::launch::async, [] {
-            return twitterDateFormatter().date(QStringLiteral("Mon Mar 04 10:00:00 +0000 2019"));
+            return nuvra::model::twitterDateFormatter().date(QStringLiteral("Mon Mar 04 10:00:00 +0000 2019"));
         }));
     }
     for (auto& result : results)
         EXPECT_EQ(result.get(), utc(2019, 3, 4, 10, 0, 0));
-    EXPECT_EQ(&twitterDateFormatter(), &twitterDateFormatter());
+    EXPECT_EQ(&nuvra::model::twitterDateFormatter(), &nuvra::model::twitterDateFormatter());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+using namespace nuvra::api;
+
 using namespace nuvra::model;
 using namespace nuvra::model::testing;
 

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+using namespace nuvra::api;
+
 using namespace nuvra;
 using namespace nuvra::model;
 using namespace nuvra::model::testing;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 TEST(BackgroundTasks, BeginAndEndKeepTheirContract) {
     bool expired = false;

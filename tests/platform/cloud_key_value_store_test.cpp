@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 namespace {
 
@@ -18,35 +18,35 @@ namespace {
 class Announcements {
 public:
     Announcements(NotificationCenter& center, const CloudKeyValueStore& store)
-        : m_token(center.addObserver(CloudKeyValueStore::didChangeExternallyNotification, &store,
+        : token_(center.addObserver(CloudKeyValueStore::didChangeExternallyNotification, &store,
                                      [this](const Notification& n) {
-                                         m_onMain = m_onMain && isMainThread();
-                                         m_changes.append(n.userInfo.value(CloudKeyValueStore::changedKeysKey).toStringList());
+                                         onMain_ = onMain_ && isMainThread();
+                                         changes_.append(n.userInfo.value(CloudKeyValueStore::changedKeysKey).toStringList());
                                      })) {}
-    QList<QStringList> changes() const { return m_changes; }
-    bool allOnMain() const { return m_onMain; }
+    QList<QStringList> changes() const { return changes_; }
+    bool allOnMain() const { return onMain_; }
 
 private:
-    QList<QStringList> m_changes;
-    bool m_onMain = true;
-    NotificationToken m_token;
+    QList<QStringList> changes_;
+    bool onMain_ = true;
+    NotificationToken token_;
 };
 
 class CloudKeyValueStoreTest : public testing::Test {
 protected:
-    QString path() const { return m_dir.filePath(QStringLiteral("sync/cloud.json")); }
+    QString path() const { return dir_.filePath(QStringLiteral("sync/cloud.json")); }
     // Another machine's writer: rewrites the file as a sync tool would deliver it.
     void writeFromElsewhere(const QVariantMap& values) { ASSERT_TRUE(TypedValueFile(path()).save(values)); }
 
-    QTemporaryDir m_dir;
-    NotificationCenter m_center;
+    QTemporaryDir dir_;
+    NotificationCenter center_;
 };
 
 } // namespace
 
 TEST_F(CloudKeyValueStoreTest, OwnWritesPersistAndAnnounceNothing) {
-    CloudKeyValueStore store(path(), &m_center);
-    Announcements announced(m_center, store);
+    CloudKeyValueStore store(path(), &center_);
+    Announcements announced(center_, store);
     ASSERT_TRUE(store.setValue(QStringLiteral("42-timeline"), QByteArray(R"({"id":"123"})")));
     ASSERT_TRUE(store.setValue(QStringLiteral("name"), QStringLiteral("text")));
     EXPECT_EQ(store.dataValue(QStringLiteral("42-timeline")), QByteArray(R"({"id":"123"})"));
@@ -56,16 +56,16 @@ TEST_F(CloudKeyValueStoreTest, OwnWritesPersistAndAnnounceNothing) {
     spinUntil([] { return false; }, 200); // give the watcher its chance
     EXPECT_TRUE(announced.changes().isEmpty());
 
-    CloudKeyValueStore reopened(path(), &m_center);
+    CloudKeyValueStore reopened(path(), &center_);
     EXPECT_EQ(reopened.dataValue(QStringLiteral("42-timeline")), QByteArray(R"({"id":"123"})"));
 }
 
 TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
-    CloudKeyValueStore store(path(), &m_center);
+    CloudKeyValueStore store(path(), &center_);
     store.setValue(QStringLiteral("42-timeline"), QByteArray("old"));
     store.setValue(QStringLiteral("42-mentions"), QByteArray("same"));
     store.setValue(QStringLiteral("7-list-9"), QByteArray("to be removed"));
-    Announcements announced(m_center, store);
+    Announcements announced(center_, store);
 
     writeFromElsewhere({{"42-timeline", QByteArray("new")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
     ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
@@ -81,9 +81,9 @@ TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
 }
 
 TEST_F(CloudKeyValueStoreTest, AWriteMergesOutsideChangesFirst) {
-    CloudKeyValueStore store(path(), &m_center);
+    CloudKeyValueStore store(path(), &center_);
     store.setValue(QStringLiteral("mine"), 1);
-    Announcements announced(m_center, store);
+    Announcements announced(center_, store);
     writeFromElsewhere({{"mine", 1}, {"theirs", 2}});
     store.setValue(QStringLiteral("mine"), 3); // before the watcher has said anything
     EXPECT_EQ(store.object(QStringLiteral("theirs")), QVariant(qlonglong(2)));
@@ -95,9 +95,9 @@ TEST_F(CloudKeyValueStoreTest, AWriteMergesOutsideChangesFirst) {
 }
 
 TEST_F(CloudKeyValueStoreTest, AHalfWrittenFileIsIgnoredUntilItIsWhole) {
-    CloudKeyValueStore store(path(), &m_center);
+    CloudKeyValueStore store(path(), &center_);
     store.setValue(QStringLiteral("k"), QByteArray("kept"));
-    Announcements announced(m_center, store);
+    Announcements announced(center_, store);
     {
         QFile torn(path()); // a writer that does not replace atomically, caught half-way
         ASSERT_TRUE(torn.open(QIODevice::WriteOnly | QIODevice::Truncate));

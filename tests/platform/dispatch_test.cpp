@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace platform;
+using namespace nuvra::platform;
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,18 +25,18 @@ namespace {
 class Journal {
 public:
     void add(const QString& entry) {
-        std::lock_guard lock(m_mutex);
-        m_entries.append(entry);
+        std::lock_guard lock(mutex_);
+        entries_.append(entry);
     }
     QStringList entries() const {
-        std::lock_guard lock(m_mutex);
-        return m_entries;
+        std::lock_guard lock(mutex_);
+        return entries_;
     }
     int size() const { return entries().size(); }
 
 private:
-    mutable std::mutex m_mutex;
-    QStringList m_entries;
+    mutable std::mutex mutex_;
+    QStringList entries_;
 };
 
 QStringList numbered(int count, const QString& prefix = {}) {

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace platform;
+using namespace nuvra::platform;
 using namespace std::chrono_literals;
 using Status = KeychainResult::Status;
 
@@ -27,24 +27,24 @@ protected:
         if (GetParam() == Backend::SecretService) {
             if (qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE"))
                 GTEST_SKIP() << "no Secret Service session (scripts/test starts one)";
-            m_keychain = std::make_unique<Keychain>(std::make_shared<SecretServiceKeychainBackend>());
+            keychain_ = std::make_unique<Keychain>(std::make_shared<SecretServiceKeychainBackend>());
         } else {
-            m_keychain = std::make_unique<Keychain>(std::make_shared<MemoryKeychainBackend>());
+            keychain_ = std::make_unique<Keychain>(std::make_shared<MemoryKeychainBackend>());
         }
     }
     void TearDown() override {
-        if (m_keychain)
-            for (const auto& key : m_used)
-                m_keychain->removeNow(key);
+        if (keychain_)
+            for (const auto& key : used_)
+                keychain_->removeNow(key);
     }
     KeychainKey key(const QString& account, const QString& service = QStringLiteral("nuvra-test")) {
         KeychainKey k{service + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()), account};
-        m_used.push_back(k);
+        used_.push_back(k);
         return k;
     }
 
-    std::unique_ptr<Keychain> m_keychain;
-    std::vector<KeychainKey> m_used;
+    std::unique_ptr<Keychain> keychain_;
+    std::vector<KeychainKey> used_;
 };
 
 } // namespace
@@ -56,23 +56,23 @@ TEST_P(KeychainContract, StoresReadsReplacesAndDeletesBySecretKey) {
     const auto bob = key(QStringLiteral("43"));
     const auto aliceElsewhere = key(QStringLiteral("42"), QStringLiteral("nuvra-test-other"));
 
-    EXPECT_EQ(m_keychain->readNow(alice).status, Status::NotFound);
-    ASSERT_TRUE(m_keychain->writeNow(alice, secret).ok());
-    ASSERT_TRUE(m_keychain->writeNow(bob, "bob's").ok());
-    auto read = m_keychain->readNow(alice);
+    EXPECT_EQ(keychain_->readNow(alice).status, Status::NotFound);
+    ASSERT_TRUE(keychain_->writeNow(alice, secret).ok());
+    ASSERT_TRUE(keychain_->writeNow(bob, "bob's").ok());
+    auto read = keychain_->readNow(alice);
     ASSERT_TRUE(read.ok()) << read.errorText.toStdString();
     EXPECT_EQ(read.secret, secret);
-    EXPECT_EQ(m_keychain->readNow(aliceElsewhere).status, Status::NotFound);
+    EXPECT_EQ(keychain_->readNow(aliceElsewhere).status, Status::NotFound);
 
-    ASSERT_TRUE(m_keychain->writeNow(alice, "replaced").ok());
-    EXPECT_EQ(m_keychain->readNow(alice).secret, QByteArray("replaced"));
-    EXPECT_EQ(m_keychain->readNow(bob).secret, QByteArray("bob's"));
+    ASSERT_TRUE(keychain_->writeNow(alice, "replaced").ok());
+    EXPECT_EQ(keychain_->readNow(alice).secret, QByteArray("replaced"));
+    EXPECT_EQ(keychain_->readNow(bob).secret, QByteArray("bob's"));
 
-    EXPECT_TRUE(m_keychain->removeNow(alice).ok());
-    EXPECT_EQ(m_keychain->readNow(alice).status, Status::NotFound);
-    const auto again = m_keychain->removeNow(alice).status; // deleting twice is harmless
+    EXPECT_TRUE(keychain_->removeNow(alice).ok());
+    EXPECT_EQ(keychain_->readNow(alice).status, Status::NotFound);
+    const auto again = keychain_->removeNow(alice).status; // deleting twice is harmless
     EXPECT_TRUE(again == Status::Ok || again == Status::NotFound);
-    EXPECT_EQ(m_keychain->readNow(bob).secret, QByteArray("bob's"));
+    EXPECT_EQ(keychain_->readNow(bob).secret, QByteArray("bob's"));
 
     EXPECT_FALSE(log.contains(QByteArray("s3cr3t")));
     EXPECT_FALSE(log.contains(QByteArray("bob's")));
@@ -82,10 +82,10 @@ TEST_P(KeychainContract, AsynchronousResultsArriveOnTheGivenQueue) {
     const auto k = key(QStringLiteral("async"));
     std::optional<KeychainResult> written, read;
     bool onMain = true;
-    m_keychain->write(k, "value", DispatchQueue::main(), [&](const KeychainResult& r) {
+    keychain_->write(k, "value", DispatchQueue::main(), [&](const KeychainResult& r) {
         onMain = onMain && isMainThread();
         written = r;
-        m_keychain->read(k, DispatchQueue::main(), [&](const KeychainResult& r2) {
+        keychain_->read(k, DispatchQueue::main(), [&](const KeychainResult& r2) {
             onMain = onMain && isMainThread();
             read = r2;
         });
@@ -103,10 +103,10 @@ namespace {
 // A backend that never answers, like a D-Bus service that hangs.
 class SilentBackend final : public KeychainBackend {
 public:
-    void read(const KeychainKey&, Done done) override { m_kept.push_back(std::move(done)); }
-    void write(const KeychainKey&, const QByteArray&, Done done) override { m_kept.push_back(std::move(done)); }
-    void remove(const KeychainKey&, Done done) override { m_kept.push_back(std::move(done)); }
-    std::vector<Done> m_kept;
+    void read(const KeychainKey&, Done done) override { kept_.push_back(std::move(done)); }
+    void write(const KeychainKey&, const QByteArray&, Done done) override { kept_.push_back(std::move(done)); }
+    void remove(const KeychainKey&, Done done) override { kept_.push_back(std::move(done)); }
+    std::vector<Done> kept_;
 };
 } // namespace
 
@@ -116,7 +116,7 @@ TEST(Keychain, WaitsAreBoundedAndALateAnswerIsHarmless) {
     const auto result = keychain.readNow({QStringLiteral("s"), QStringLiteral("a")}, 20ms);
     EXPECT_EQ(result.status, Status::Unavailable);
     EXPECT_EQ(keychain.writeNow({QStringLiteral("s"), QStringLiteral("a")}, "x", 20ms).status, Status::Unavailable);
-    for (auto& done : backend->m_kept) // the answers come after the caller gave up
+    for (auto& done : backend->kept_) // the answers come after the caller gave up
         done(KeychainResult{Status::Ok, "late", {}});
 }
 
@@ -125,33 +125,33 @@ namespace {
 // and the answer (when there is one) comes right after it closes.
 class PromptingBackend final : public KeychainBackend {
 public:
-    PromptingBackend(std::chrono::milliseconds promptFor, bool answers) : m_promptFor(promptFor), m_answers(answers) {}
+    PromptingBackend(std::chrono::milliseconds promptFor, bool answers) : promptFor_(promptFor), answers_(answers) {}
     ~PromptingBackend() override {
-        if (m_user.joinable())
-            m_user.join();
+        if (user_.joinable())
+            user_.join();
     }
     void read(const KeychainKey&, Done done) override { ask(std::move(done)); }
     void write(const KeychainKey&, const QByteArray&, Done done) override { ask(std::move(done)); }
     void remove(const KeychainKey&, Done done) override { ask(std::move(done)); }
-    bool promptOpen() const override { return m_open.load(); }
+    bool promptOpen() const override { return open_.load(); }
 
 private:
     void ask(Done done) {
-        m_open = true;
-        m_user = std::thread([this, done = std::move(done)] {
-            std::this_thread::sleep_for(m_promptFor);
-            m_open = false;
-            if (m_answers)
+        open_ = true;
+        user_ = std::thread([this, done = std::move(done)] {
+            std::this_thread::sleep_for(promptFor_);
+            open_ = false;
+            if (answers_)
                 done(KeychainResult{Status::Ok, "typed", {}});
             else
-                m_kept = done;
+                kept_ = done;
         });
     }
-    std::chrono::milliseconds m_promptFor;
-    bool m_answers;
-    std::atomic<bool> m_open{false};
-    std::thread m_user;
-    Done m_kept;
+    std::chrono::milliseconds promptFor_;
+    bool answers_;
+    std::atomic<bool> open_{false};
+    std::thread user_;
+    Done kept_;
 };
 } // namespace
 

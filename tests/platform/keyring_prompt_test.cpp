@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 TEST(LogSink, CaptureSeesEveryThreadsMessagesWithTheirCategories) {
     QLoggingCategory::setFilterRules(QStringLiteral("nuvra.*.debug=true"));

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 TEST(NotificationCenter, DeliversSynchronouslyOnThePostingThreadWithItsPayload) {
     NotificationCenter center;

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 namespace {
 

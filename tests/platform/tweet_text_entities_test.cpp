@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-using platform::TweetTextEntities;
-using platform::TweetTextEntity;
-using platform::TweetTextExtractor;
-using platform::TweetTextParser;
-using Type = platform::TweetTextEntity::Type;
+using nuvra::platform::TweetTextEntities;
+using nuvra::platform::TweetTextEntity;
+using nuvra::platform::TweetTextExtractor;
+using nuvra::platform::TweetTextParser;
+using Type = nuvra::platform::TweetTextEntity::Type;
 
 namespace {
 

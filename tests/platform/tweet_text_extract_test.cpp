@@ -9,9 +9,9 @@
 
 #include <functional>
 
-using platform::TweetTextEntities;
-using platform::TweetTextEntity;
-using platform::TweetTextExtractor;
+using nuvra::platform::TweetTextEntities;
+using nuvra::platform::TweetTextEntity;
+using nuvra::platform::TweetTextExtractor;
 
 namespace {
 

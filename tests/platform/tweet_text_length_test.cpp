@@ -7,9 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-using platform::TweetTextConfig;
-using platform::TweetTextParser;
-using platform::TweetTextRange;
+using nuvra::platform::TweetTextConfig;
+using nuvra::platform::TweetTextParser;
+using nuvra::platform::TweetTextRange;
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QSet>
 #include <QStringList>
 
-using platform::TweetTextExtractor;
-using platform::TweetTextParser;
-using platform::TweetTextTlds;
+using nuvra::platform::TweetTextExtractor;
+using nuvra::platform::TweetTextParser;
+using nuvra::platform::TweetTextTlds;
 
 namespace {
 

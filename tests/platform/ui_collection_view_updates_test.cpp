@@ -7,7 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

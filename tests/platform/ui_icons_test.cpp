@@ -3,7 +3,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 TEST(Icons, TheNamesTheScreensUseResolveToDrawnIcons) {
     for (const char* name : {"heart", "heart.fill", "arrow.2.squarepath", "Verified Badge", "Video Overlay",

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

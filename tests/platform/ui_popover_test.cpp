@@ -15,7 +15,8 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

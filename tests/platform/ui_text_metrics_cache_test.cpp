@@ -6,7 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

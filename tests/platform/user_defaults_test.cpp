@@ -18,14 +18,14 @@
 
 #include <unistd.h>
 
-using namespace platform;
+using namespace nuvra::platform;
 
 namespace {
 
 class UserDefaultsTest : public testing::Test {
 protected:
-    QString path(const QString& name = QStringLiteral("defaults.json")) const { return m_dir.filePath(name); }
-    QTemporaryDir m_dir;
+    QString path(const QString& name = QStringLiteral("defaults.json")) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
 };
 
 // What each typed reader yields for one stored value; nullopt = absent.

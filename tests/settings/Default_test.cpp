@@ -8,9 +8,12 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+using namespace nuvra::settings;
+
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+nuvra::platform::UserDefaults& defaults() { return nuvra::platform::UserDefaults::standard(); }
 
 const char* const kAllKeys[] = {
     "roundAvatar", "dateFormat", "webBrowser", "textSize", "showTabSuggestion", "syncReadingPosition",
@@ -128,8 +131,8 @@ TEST_F(DefaultTest, PalettesFallBackToTheBuiltInOnes) {
 
 TEST_F(DefaultTest, PalettesAreStoredAsJsonDataWithoutAnnouncement) {
     int posts = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString(), [&](const platform::Notification&) { ++posts; });
+    auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(), [&](const nuvra::platform::Notification&) { ++posts; });
     Default::selectedDarkTheme.set(*Theme::black());
     Default::selectedLightTheme.set(*Theme::sepia());
     EXPECT_EQ(posts, 0);
@@ -157,8 +160,8 @@ TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
     }
 
     std::vector<std::optional<QByteArray>> storedAtPost;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("it.orbeck.ios.nuvra.swipe-actions-did-change"), [&](const platform::Notification& n) {
+    auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("it.orbeck.ios.nuvra.swipe-actions-did-change"), [&](const nuvra::platform::Notification& n) {
             EXPECT_EQ(n.object, nullptr);
             EXPECT_TRUE(n.userInfo.isEmpty());
             storedAtPost.push_back(defaults().dataValue(QStringLiteral("swipeGestures")));

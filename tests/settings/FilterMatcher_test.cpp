@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace nuvra::settings;
+
 using namespace settingstest;
 using nuvra::model::Status;
 

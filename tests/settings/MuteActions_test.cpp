@@ -16,6 +16,8 @@
 #include <functional>
 #include <mutex>
 
+using namespace nuvra::settings;
+
 using namespace settingstest;
 using nuvra::model::Status;
 using nuvra::store::Object;
@@ -188,8 +190,8 @@ TEST_F(MuteActionsTest, MatcherReadsTheAccountsStoredFilters) {
 TEST_F(MuteActionsTest, ActionsAnnounceWhatWasMuted) {
     std::mutex mutex;
     std::vector<QVariantMap> posted;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("MuteFilterCreated"), [&](const platform::Notification& n) {
+    auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("MuteFilterCreated"), [&](const nuvra::platform::Notification& n) {
             std::lock_guard lock(mutex);
             EXPECT_EQ(n.object, nullptr);
             posted.push_back(n.userInfo);
@@ -200,7 +202,7 @@ TEST_F(MuteActionsTest, ActionsAnnounceWhatWasMuted) {
     MuteActions::muteHashtag(kA, QStringLiteral("tag"));
     MuteActions::muteKeyword(kA, QStringLiteral("word"));
     MuteActions::muteClient(kA, QStringLiteral("app"));
-    ASSERT_TRUE(platform::threadPool(platform::QualityOfService::UserInitiated).waitForDone(30000));
+    ASSERT_TRUE(nuvra::platform::threadPool(nuvra::platform::QualityOfService::UserInitiated).waitForDone(30000));
 
     std::lock_guard lock(mutex);
     ASSERT_EQ(posted.size(), 3u) << "muting a client posts nothing";

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 using namespace nuvra::status;
 using namespace cellstest;
 

@@ -6,6 +6,8 @@
 #include <QSequentialAnimationGroup>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 using namespace nuvra::status;
 using namespace cellstest;
 
@@ -324,7 +326,7 @@ TEST(StatusCell, HoverShowsTheToggleHighlight) {
 
 TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
     setLayout(0);
-    platform::UserDefaults::standard().remove(SettingsKeys::dateFormat);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
     StatusTableViewCell timeline;
     StatusReplyTableViewCell reply;
     const Status status = plain();
@@ -339,13 +341,13 @@ TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
         EXPECT_GE(label->width(), label->sizeHint().width());
     }
 
-    platform::UserDefaults::standard().setValue(SettingsKeys::dateFormat, QStringLiteral("absolute"));
-    platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat, QStringLiteral("absolute"));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
     for (TimestampLabel* label : {timeline.timestamp(), reply.timestamp()}) {
         SCOPED_TRACE(label->parentWidget()->parentWidget()->metaObject()->className());
         EXPECT_NE(label->text(), QStringLiteral("5m"));
         EXPECT_GE(label->width(), label->sizeHint().width()) << "the whole date shows, not only its end";
         EXPECT_LE(label->geometry().right(), kWidth);
     }
-    platform::UserDefaults::standard().remove(SettingsKeys::dateFormat);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
 }

@@ -322,27 +322,27 @@ TEST_F(TapTest, LinkValuesReachTheDelegateUnchanged) {
 namespace {
 
 // A table of status rows, as the list screens build it.
-struct Rows : platform::TableViewDataSource, platform::TableViewDelegate {
+struct Rows : nuvra::platform::ui::TableViewDataSource, nuvra::platform::ui::TableViewDelegate {
     std::vector<Status> statuses;
     StatusTableViewCellDelegate* cellDelegate = nullptr;
     int created = 0;
     QStringList selected;
     QList<std::optional<ContextMenuItem>> menus;
 
-    int numberOfRows(const platform::TableView&, int) const override { return int(statuses.size()); }
-    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses.size()); }
+    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return statuses[size_t(path.row)].id();
     }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->setStatusDelegate(cellDelegate);
         cell->configure(statuses[size_t(path.row)]);
         return cell;
     }
-    void didSelectRow(platform::TableView&, platform::IndexPath path) override {
+    void didSelectRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) override {
         selected.append(statuses[size_t(path.row)].id());
     }
-    void contextMenuRequested(platform::TableView& table, platform::IndexPath path, const QPoint& global) override {
+    void contextMenuRequested(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path, const QPoint& global) override {
         auto* cell = static_cast<StatusTableViewCell*>(table.cellForRow(path));
         menus.append(cell->contextMenuItem(statuses[size_t(path.row)], cell->mapFromGlobal(global)));
     }
@@ -357,7 +357,7 @@ TEST(StatusCellInTable, RowsRecycleCellsAndClicksOutsideTheCellsTargetsSelectThe
     rows.cellDelegate = &recorder;
     for (int i = 0; i < 200; ++i)
         rows.statuses.push_back(linkedStatus(QString::number(1000 - i)));
-    platform::TableView table;
+    nuvra::platform::ui::TableView table;
     table.registerCell(QString(StatusTableViewCell::identifier), [&rows] {
         ++rows.created;
         return new StatusTableViewCell();
@@ -404,7 +404,7 @@ TEST(StatusCellInTable, ASecondaryClickOnALinkOpensTheLinksMenu) {
     Rows rows;
     rows.cellDelegate = &recorder;
     rows.statuses.push_back(linkedStatus(QStringLiteral("10")));
-    platform::TableView table;
+    nuvra::platform::ui::TableView table;
     table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
     table.setDelegate(&rows);
     table.setDataSource(&rows);

@@ -19,11 +19,11 @@ namespace cellstest {
 using namespace statustest;
 
 inline void setLayout(int value) {
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::statusCellLayout), qlonglong(value));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout), qlonglong(value));
 }
 
 inline void setFullsizeMedia(bool on) {
-    platform::UserDefaults::standard().setValue(QString(SettingsKeys::fullsizeMedia), on);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::fullsizeMedia), on);
 }
 
 // Spins the event loop until the condition holds or the time runs out; returns the condition.
@@ -39,7 +39,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30
 }
 
 // A point inside the text view that lies on the link with this value.
-inline std::optional<QPoint> pointOnLink(const platform::RichTextView* view, const QString& value) {
+inline std::optional<QPoint> pointOnLink(const nuvra::platform::ui::RichTextView* view, const QString& value) {
     for (int y = 1; y < view->height(); y += 2)
         for (int x = 1; x < view->width(); x += 2)
             if (const auto link = view->linkAt(QPoint(x, y)); link && link->value == value)
@@ -48,7 +48,7 @@ inline std::optional<QPoint> pointOnLink(const platform::RichTextView* view, con
 }
 
 // A point of the text view on no link but on the text.
-inline std::optional<QPoint> pointOffLinks(const platform::RichTextView* view) {
+inline std::optional<QPoint> pointOffLinks(const nuvra::platform::ui::RichTextView* view) {
     for (int x = 2; x < view->width(); x += 2)
         if (!view->linkAt(QPoint(x, 8)))
             return QPoint(x, 8);

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace nuvra::app;
+
 using namespace statustest;
 using nuvra::status::InReplyToLabel;
 using nuvra::status::InReplyToView;

@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace nuvra::app;
+
 using namespace statustest;
 using namespace nuvra::status;
 
 namespace {
 
-QColor colourAt(const platform::AttributedText& text, int position) {
+QColor colourAt(const nuvra::platform::ui::AttributedText& text, int position) {
     const auto run = text.foregrounds().at(position);
     return run ? run->value : text.attributes().foreground;
 }
@@ -72,7 +74,7 @@ TEST(RetweetedBy, NamesTheRetweeterWithTheNameInTheTint) {
 }
 
 TEST(QuotedStatus, StripAndReplyLineFollowTheStatusAndEntitiesAreColouredNotLinked) {
-    platform::UserDefaults::standard().remove(SettingsKeys::statusCellLayout);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::statusCellLayout);
     QuotedStatusView box;
     ASSERT_FALSE(box.isCompact());
     box.resize(320, 400);
@@ -113,7 +115,7 @@ TEST(QuotedStatus, StripAndReplyLineFollowTheStatusAndEntitiesAreColouredNotLink
 }
 
 TEST(QuotedStatus, LongNamesAreElidedAndLeaveRoomForTheScreenName) {
-    platform::UserDefaults::standard().remove(SettingsKeys::statusCellLayout);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::statusCellLayout);
     QuotedStatusView box;
     box.resize(260, 200);
     box.show();
@@ -137,9 +139,9 @@ TEST(QuotedStatus, LongNamesAreElidedAndLeaveRoomForTheScreenName) {
 }
 
 TEST(QuotedStatus, CompactArrangementPutsASquareThumbnailBesideTheText) {
-    platform::UserDefaults::standard().setValue(SettingsKeys::statusCellLayout, 2);
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::statusCellLayout, 2);
     QuotedStatusView box;
-    platform::UserDefaults::standard().remove(SettingsKeys::statusCellLayout);
+    nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::statusCellLayout);
     ASSERT_TRUE(box.isCompact());
     Status quoted = makeStatus(QStringLiteral("four pictures"));
     for (int i = 0; i < 4; ++i)

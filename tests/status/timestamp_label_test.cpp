@@ -13,11 +13,11 @@ const QDateTime kNow(QDate(2026, 3, 14), QTime(15, 9, 26), Qt::UTC);
 
 struct TimestampFixture : ::testing::Test {
     void SetUp() override {
-        platform::UserDefaults::standard().remove(SettingsKeys::dateFormat);
+        nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
         label.setClock([] { return kNow; });
         label.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void TearDown() override { platform::UserDefaults::standard().remove(SettingsKeys::dateFormat); }
+    void TearDown() override { nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat); }
     TimestampLabel label;
 };
 
@@ -71,7 +71,7 @@ TEST_F(TimestampFixture, AbsoluteIsTheLocalesShortDateAndTimeForAnyOtherSetting)
     EXPECT_EQ(label.text(), QStringLiteral("9m")) << "missing setting: relative";
 
     for (const char* value : {"absolute", "something-else"}) {
-        platform::UserDefaults::standard().setValue(SettingsKeys::dateFormat, QString::fromLatin1(value));
+        nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat, QString::fromLatin1(value));
         label.setLocale(QLocale(QLocale::German, QLocale::Germany));
         label.updateText();
         EXPECT_EQ(label.text(), QStringLiteral("17.12.26, 01:05"));
@@ -92,9 +92,9 @@ TEST_F(TimestampFixture, FormatChangeNotificationReformatsEveryLiveLabel) {
     second.setDate(date);
     EXPECT_EQ(label.text(), QStringLiteral("3h"));
 
-    platform::UserDefaults::standard().setValue(SettingsKeys::dateFormat, QStringLiteral("absolute"));
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat, QStringLiteral("absolute"));
     EXPECT_EQ(label.text(), QStringLiteral("3h")) << "no change without the notification";
-    platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
     EXPECT_NE(label.text(), QStringLiteral("3h"));
     EXPECT_EQ(second.text(), QStringLiteral("17.12.26, 01:05"));
 }

@@ -14,12 +14,12 @@
 // A media status delay scale below 1 shortens the waits between upload status checks.
 inline void pointClientAtService(const ServiceProcess& service,
                                  std::optional<double> mediaStatusDelayScale = std::nullopt) {
-    ApiSettings settings = ApiSettings::forServiceRoot(service.baseUrl());
+    nuvra::api::ApiSettings settings = nuvra::api::ApiSettings::forServiceRoot(service.baseUrl());
     settings.consumerKey = ServiceProcess::consumerKey();
     settings.consumerSecret = ServiceProcess::consumerSecret();
     if (mediaStatusDelayScale)
         settings.mediaStatusDelayScale = *mediaStatusDelayScale;
-    ApiSettings::setCurrent(settings);
+    nuvra::api::ApiSettings::setCurrent(settings);
 }
 
 // Starts the service (sample data unless a data file is given) and, once it runs, points the
@@ -33,7 +33,7 @@ inline ServiceProcess* startServiceForClient(const QString& dataFile = QString()
 }
 
 // A client signed in as one of the service's accounts (see ServiceProcess::account).
-inline std::shared_ptr<TwitterClient> serviceAccountClient(int index = 0) {
+inline std::shared_ptr<nuvra::api::TwitterClient> serviceAccountClient(int index = 0) {
     const ServiceProcess::Credentials account = ServiceProcess::account(index);
-    return TwitterClient::client({account.userId, account.token, account.tokenSecret});
+    return nuvra::api::TwitterClient::client({account.userId, account.token, account.tokenSecret});
 }

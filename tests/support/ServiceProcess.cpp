@@ -21,20 +21,20 @@ constexpr int kControlTimeoutMs = 15000;
 ServiceProcess::ServiceProcess(const QString& dataFile) {
     const QString program = qEnvironmentVariable("NUVRA_SERVICE");
     if (program.isEmpty()) {
-        m_error = QStringLiteral("NUVRA_SERVICE is not set");
+        error_ = QStringLiteral("NUVRA_SERVICE is not set");
         return;
     }
-    m_process = std::make_unique<QProcess>();
+    process_ = std::make_unique<QProcess>();
     // Diagnostics go straight to the test's stderr, so an unread pipe never stalls the service.
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->setProgram(program);
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->setProgram(program);
     // A test that dies without running its destructors must not leave the service behind.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                              dataFile.isEmpty() ? sampleDataPath() : dataFile});
-    m_process->start();
-    if (!m_process->waitForStarted(kStartTimeoutMs)) {
-        m_error = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + m_process->errorString();
+    process_->start();
+    if (!process_->waitForStarted(kStartTimeoutMs)) {
+        error_ = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + process_->errorString();
         return;
     }
     static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
@@ -42,37 +42,37 @@ ServiceProcess::ServiceProcess(const QString& dataFile) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < kStartTimeoutMs) {
-        if (!m_process->canReadLine() && !m_process->waitForReadyRead(200)) {
-            if (m_process->state() != QProcess::Running)
+        if (!process_->canReadLine() && !process_->waitForReadyRead(200)) {
+            if (process_->state() != QProcess::Running)
                 break;
             continue;
         }
-        output += m_process->readLine();
+        output += process_->readLine();
         const auto match = listening.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
-            m_port = static_cast<quint16>(match.captured(1).toUInt());
+            port_ = static_cast<quint16>(match.captured(1).toUInt());
             return;
         }
     }
-    m_error = QStringLiteral("service did not start: ") + QString::fromUtf8(output);
+    error_ = QStringLiteral("service did not start: ") + QString::fromUtf8(output);
 }
 
 ServiceProcess::~ServiceProcess() {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
+    if (!process_ || process_->state() == QProcess::NotRunning)
         return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(3000)) {
-        m_process->kill();
-        m_process->waitForFinished(3000);
+    process_->terminate();
+    if (!process_->waitForFinished(3000)) {
+        process_->kill();
+        process_->waitForFinished(3000);
     }
 }
 
 QUrl ServiceProcess::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
 }
 
 QUrl ServiceProcess::apiBaseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/1.1/").arg(m_port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/1.1/").arg(port_));
 }
 
 QUrl ServiceProcess::uploadBaseUrl() const {
@@ -157,7 +157,7 @@ bool ServiceProcess::clearFaults() {
 
 ::testing::AssertionResult ServiceProcess::readyForTest() {
     if (!isRunning())
-        return ::testing::AssertionFailure() << "the service is not running: " << m_error.toStdString();
+        return ::testing::AssertionFailure() << "the service is not running: " << error_.toStdString();
     if (!reset())
         return ::testing::AssertionFailure() << "the service did not reset";
     return ::testing::AssertionSuccess();

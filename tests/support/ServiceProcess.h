@@ -29,11 +29,11 @@ public:
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
-    bool isRunning() const { return m_port != 0; }
+    bool isRunning() const { return port_ != 0; }
     // For a test's SetUp: the service runs and is back at its start state (see reset).
     ::testing::AssertionResult readyForTest();
-    QString errorString() const { return m_error; }
-    quint16 port() const { return m_port; }
+    QString errorString() const { return error_; }
+    quint16 port() const { return port_; }
 
     QUrl baseUrl() const;        // http://127.0.0.1:PORT/  (sign-in paths "oauth/..." and media "media/...")
     QUrl apiBaseUrl() const;     // http://127.0.0.1:PORT/1.1/
@@ -68,7 +68,7 @@ public:
                        int* status = nullptr);
 
 private:
-    std::unique_ptr<QProcess> m_process;
-    quint16 m_port = 0;
-    QString m_error;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+    QString error_;
 };

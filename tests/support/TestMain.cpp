@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    platform::finishPoolWork();
+    nuvra::platform::finishPoolWork();
     return result;
 }

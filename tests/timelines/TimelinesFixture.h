@@ -41,7 +41,7 @@ class StoreFolder {
 public:
     StoreFolder() {
         store::Realm::setDefaultConfiguration(
-            model::StoreConfiguration::make(dir_.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));
+            model::StoreConfiguration::make(dir_.filePath(QStringLiteral("default.realm")), nuvra::settings::applicationStoreClasses()));
         realm_ = store::Realm::openDefault();
     }
     const store::RealmRef& realm() const { return realm_; }
@@ -103,8 +103,8 @@ protected:
     store::Realm& realm() { return *store_.realm(); }
 
     StoreFolder store_;
-    platform::ManualScheduler clock_;
-    platform::ScopedScheduler installedClock_{clock_};
+    nuvra::platform::ManualScheduler clock_;
+    nuvra::platform::ScopedScheduler installedClock_{clock_};
 };
 
 } // namespace timelinestest

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+using namespace nuvra::api;
+
 using namespace timelinestest;
 using namespace nuvra;
 using namespace nuvra::timelines;
@@ -107,8 +109,8 @@ protected:
 
 TEST_F(Bookmarks, EachBookmarkOwnsItsCopy) {
     int banners = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::successNotification, [&](const platform::Notification& n) {
+    auto token = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        model::EventObserver::successNotification, [&](const nuvra::platform::Notification& n) {
             EXPECT_EQ(n.userInfo.value(model::EventObserver::messageKey).toString(), QStringLiteral("Bookmarked"));
             ++banners;
         });

@@ -22,18 +22,18 @@ namespace {
 
 // One machine: its copy of the shared file, its marker suite and its settings.
 struct Machine {
-    Machine(const QTemporaryDir& dir, const QString& name, platform::NotificationCenter& center)
+    Machine(const QTemporaryDir& dir, const QString& name, nuvra::platform::NotificationCenter& center)
         : cloud(dir.filePath(name + QStringLiteral("-cloud.json")), &center),
           local(dir.filePath(name + QStringLiteral("-markers.json"))),
           settings(dir.filePath(name + QStringLiteral("-settings.json"))),
           name(name) {
-        settings.registerDefaults({{QString(SettingsKeys::syncReadingPosition), true}});
+        settings.registerDefaults({{QString(nuvra::platform::SettingsKeys::syncReadingPosition), true}});
     }
-    MarkerStores stores(platform::NotificationCenter& center) { return {&cloud, &local, &settings, &center, name}; }
+    MarkerStores stores(nuvra::platform::NotificationCenter& center) { return {&cloud, &local, &settings, &center, name}; }
 
-    platform::CloudKeyValueStore cloud;
-    platform::UserDefaults local;
-    platform::UserDefaults settings;
+    nuvra::platform::CloudKeyValueStore cloud;
+    nuvra::platform::UserDefaults local;
+    nuvra::platform::UserDefaults settings;
     QString name;
 };
 
@@ -51,9 +51,9 @@ protected:
     }
 
     QTemporaryDir dir_;
-    platform::NotificationCenter center_;
-    platform::ManualScheduler clock_;
-    platform::ScopedScheduler installed_{clock_};
+    nuvra::platform::NotificationCenter center_;
+    nuvra::platform::ManualScheduler clock_;
+    nuvra::platform::ScopedScheduler installed_{clock_};
     Machine here_{dir_, QStringLiteral("here"), center_};
     QStringList adopted_;
 };
@@ -77,7 +77,7 @@ TEST_F(Markers, MarkWritesTheRecordToBothStores) {
 
 TEST_F(Markers, NothingHappensWithTheSettingOff) {
     auto marker = updater(here_);
-    ASSERT_TRUE(here_.settings.setValue(QString(SettingsKeys::syncReadingPosition), false));
+    ASSERT_TRUE(here_.settings.setValue(QString(nuvra::platform::SettingsKeys::syncReadingPosition), false));
     marker->mark(QStringLiteral("123"));
     EXPECT_FALSE(here_.cloud.dataValue(QStringLiteral("42-timeline")).has_value());
     putRemote(here_, QStringLiteral("42-timeline"), QStringLiteral("9"), 100);
@@ -142,8 +142,8 @@ TEST_F(Markers, ExternalChangeFromAnotherMachineIsAdopted) {
 
     // A change notification for another key does nothing.
     adopted_.clear();
-    center_.post(platform::CloudKeyValueStore::didChangeExternallyNotification, &here_.cloud,
-                 {{platform::CloudKeyValueStore::changedKeysKey, QStringList{QStringLiteral("42-list-1")}}});
+    center_.post(nuvra::platform::CloudKeyValueStore::didChangeExternallyNotification, &here_.cloud,
+                 {{nuvra::platform::CloudKeyValueStore::changedKeysKey, QStringList{QStringLiteral("42-list-1")}}});
     EXPECT_TRUE(adopted_.isEmpty());
 }
 

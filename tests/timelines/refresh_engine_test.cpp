@@ -5,6 +5,8 @@
 #include "settings/FilterMatcher.h"
 #include "timelines/TimelineUpdaters.h"
 
+using namespace nuvra::settings;
+
 using namespace timelinestest;
 using namespace nuvra;
 using namespace nuvra::timelines;
@@ -302,16 +304,16 @@ TEST_F(RefreshEngine, FailureOfTheOnlyPageStampsLastUpdate) {
 }
 
 // A keychain whose every operation fails, as a locked or broken Secret Service does.
-class BrokenKeychain final : public platform::KeychainBackend {
+class BrokenKeychain final : public nuvra::platform::KeychainBackend {
 public:
-    void read(const platform::KeychainKey&, Done done) override { done(broken()); }
-    void write(const platform::KeychainKey&, const QByteArray&, Done done) override { done(broken()); }
-    void remove(const platform::KeychainKey&, Done done) override { done(broken()); }
+    void read(const nuvra::platform::KeychainKey&, Done done) override { done(broken()); }
+    void write(const nuvra::platform::KeychainKey&, const QByteArray&, Done done) override { done(broken()); }
+    void remove(const nuvra::platform::KeychainKey&, Done done) override { done(broken()); }
 
 private:
-    static platform::KeychainResult broken() {
-        platform::KeychainResult result;
-        result.status = platform::KeychainResult::Status::Failed;
+    static nuvra::platform::KeychainResult broken() {
+        nuvra::platform::KeychainResult result;
+        result.status = nuvra::platform::KeychainResult::Status::Failed;
         result.errorText = QStringLiteral("broken");
         return result;
     }
@@ -341,9 +343,9 @@ TEST_F(RefreshEngine, RenewedTokensReachTheNextRun) {
 // Tokens that cannot be read are not sent as empty ones, and an account removed meanwhile is not
 // refreshed: the run ends without a request and stamps nothing.
 TEST_F(RefreshEngine, NoRequestWithoutReadableTokensOrForARemovedAccount) {
-    platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
     refresh();
-    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
     EXPECT_FALSE(stored().lastUpdate().has_value());
 

@@ -7,6 +7,9 @@
 #include "timelines/UserSearchController.h"
 #include "timelines/UserTimelineControllers.h"
 
+using namespace nuvra::api;
+using namespace nuvra::settings;
+
 using namespace timelinestest;
 using namespace nuvra;
 using namespace nuvra::timelines;

@@ -6,6 +6,8 @@
 #include "timelines/SearchResultController.h"
 #include "timelines/TimelineUpdaters.h"
 
+using namespace nuvra::api;
+
 using namespace timelinestest;
 using namespace nuvra;
 using namespace nuvra::timelines;
@@ -76,8 +78,8 @@ protected:
     }
 
     StoreFolder store_;
-    platform::ManualScheduler clock_;
-    platform::ScopedScheduler installed_{clock_};
+    nuvra::platform::ManualScheduler clock_;
+    nuvra::platform::ScopedScheduler installed_{clock_};
     TimelineAccount account_ =
         TimelineAccount::withCredentials(QStringLiteral("nuvra_demo"), {kDemo, QStringLiteral("t"), QStringLiteral("s")});
     std::shared_ptr<HeldUpdater> updater_ = std::make_shared<HeldUpdater>();

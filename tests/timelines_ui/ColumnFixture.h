@@ -31,7 +31,7 @@ using timelines::ui::TimelineView;
 
 // The fixture timeline's statuses, newest first, as the demo account's.
 inline std::vector<model::Status> fixtureStatuses(int count) {
-    return model::Status::fromJsonArray(JSON::fromData(homeTimelineFixture(count)), kDemo);
+    return model::Status::fromJsonArray(nuvra::api::JSON::fromData(homeTimelineFixture(count)), kDemo);
 }
 
 class ColumnTest : public ServiceTest {
@@ -91,7 +91,7 @@ protected:
     }
 
     TimelineView* showColumn(bool docked = true) {
-        stack_ = new platform::NavigationStack;
+        stack_ = new nuvra::platform::ui::NavigationStack;
         stack_->resize(420, 800);
         auto* view = new TimelineView(account_, timelines::ui::TimelineKind::home(), column(), docked,
                                       QStringLiteral("No tweets"));
@@ -120,7 +120,7 @@ protected:
     }
 
     model::Account account_;
-    platform::NavigationStack* stack_ = nullptr;
+    nuvra::platform::ui::NavigationStack* stack_ = nullptr;
 };
 
 } // namespace columntest

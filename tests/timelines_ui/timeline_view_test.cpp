@@ -23,7 +23,7 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     ASSERT_EQ(view->controller()->count(), 500);
     while (firstVisibleRow(view) < 250)
         wheel(view, -5);
-    const platform::IndexPath first{0, firstVisibleRow(view)};
+    const nuvra::platform::ui::IndexPath first{0, firstVisibleRow(view)};
     const QString readerId = view->tableView()->identifierForRow(first);
     const int top = view->tableView()->rectForRow(first).top();
     const int cellTop = view->tableView()->cellForRow(first)->geometry().top();
@@ -65,7 +65,7 @@ TEST_F(ColumnTest, DISABLED_PositionAndLastReadComeBackAfterTheColumnIsRebuilt) 
     while (firstVisibleRow(view) < 60)
         wheel(view, -3);
     wheel(view, 1); // a row cut at the top edge: a negative offset
-    const platform::IndexPath first{0, firstVisibleRow(view)};
+    const nuvra::platform::ui::IndexPath first{0, firstVisibleRow(view)};
     const QString readerId = view->tableView()->identifierForRow(first);
     const int top = view->tableView()->rectForRow(first).top();
     const QString newestId = all[20].id();
@@ -146,7 +146,7 @@ TEST_F(ColumnTest, TheFirstFetchShowsTheLoadingViewAndTheBottomLoadsOlderStatuse
     ASSERT_TRUE(waitFor([&] { return !view->loadingMoreIndicator()->isAnimating(); }, 5000));
 }
 
-QMenu* openMoreMenu(platform::NavigationStack* stack) {
+QMenu* openMoreMenu(nuvra::platform::ui::NavigationStack* stack) {
     auto* more = stack->bar()->findChild<QToolButton*>(QStringLiteral("moreButton"));
     if (!more)
         return nullptr;
@@ -238,9 +238,9 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
     TimelineView* view = showColumn();
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
     QStringList errors;
-    const platform::NotificationToken observation = platform::NotificationCenter::defaultCenter().addObserver(
+    const nuvra::platform::NotificationToken observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
         model::EventObserver::errorNotification,
-        [&](const platform::Notification& n) { errors.append(n.userInfo.value(model::EventObserver::messageKey).toString()); });
+        [&](const nuvra::platform::Notification& n) { errors.append(n.userInfo.value(model::EventObserver::messageKey).toString()); });
 
     struct Case {
         status::StatusAction action;
@@ -336,7 +336,7 @@ TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
         }));
         MembersRecorder members;
         delete stack_;
-        stack_ = new platform::NavigationStack;
+        stack_ = new nuvra::platform::ui::NavigationStack;
         stack_->resize(420, 800);
         auto* view = new timelines::ui::TwitterListView(account_, list, std::nullopt, true, QStringLiteral("No tweets"));
         view->setListDelegate(&members);
@@ -394,7 +394,7 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     storeOlder(fixtureStatuses(60));
     TimelineView* view = showColumn();
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
-    auto* control = new platform::RefreshControl;
+    auto* control = new nuvra::platform::ui::RefreshControl;
     view->setRefreshControl(control);
     QWidget* viewport = view->tableView()->viewport();
     // Long since refreshed, so a refresh fetches.

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 namespace {
 constexpr int kAvatarSize = 36;
@@ -36,7 +36,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     name_->setPalette(palette);
     remove_ = new QPushButton(this);
     remove_->setFixedSize(kRemoveSize, kRemoveSize);
-    remove_->setIcon(platform::Icons::icon(QStringLiteral("Close"), Qt::white));
+    remove_->setIcon(platform::ui::Icons::icon(QStringLiteral("Close"), Qt::white));
     remove_->setIconSize(QSize(14, 14));
     remove_->setCursor(Qt::PointingHandCursor);
     remove_->setAccessibleName(QStringLiteral("Remove @") + account.screenName());
@@ -50,7 +50,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     registerForThemeChanges();
 }
 
-void AccountSelectorView::onThemeChange(const Theme& theme, const QColor&, const QColor& mutedTint) {
+void AccountSelectorView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
     background_ = theme.alertBackground();
     selectedColor_ = theme.secondaryBackground();
     QPalette palette = name_->palette();
@@ -172,7 +172,7 @@ QSize AccountSelectorViewController::sizeHint() const {
     return QSize(kWidth, height);
 }
 
-void AccountSelectorViewController::onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void AccountSelectorViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.alertBackground());
     setPalette(palette);
@@ -227,11 +227,11 @@ void AccountSelectorViewController::dismiss(std::function<void()> then) {
         *ran = true;
         QMetaObject::invokeMethod(qApp, then, Qt::QueuedConnection);
     };
-    if (auto* sheet = qobject_cast<platform::BottomSheet*>(presentation)) {
-        connect(sheet, &platform::BottomSheet::closed, sheet, runAfterClosing);
+    if (auto* sheet = qobject_cast<platform::ui::BottomSheet*>(presentation)) {
+        connect(sheet, &platform::ui::BottomSheet::closed, sheet, runAfterClosing);
         sheet->dismiss();
-    } else if (auto* popover = qobject_cast<platform::Popover*>(presentation)) {
-        connect(popover, &platform::Popover::closed, popover, runAfterClosing);
+    } else if (auto* popover = qobject_cast<platform::ui::Popover*>(presentation)) {
+        connect(popover, &platform::ui::Popover::closed, popover, runAfterClosing);
         popover->close();
     } else {
         presentation->close();
@@ -240,24 +240,24 @@ void AccountSelectorViewController::dismiss(std::function<void()> then) {
 }
 
 void installAccountSelector() {
-    AccountSelectorPresentation::setPresenter([](QWidget* anchor, AccountSelectorPresentation::DelegateSource delegateOf) {
+    app::AccountSelectorPresentation::setPresenter([](QWidget* anchor, app::AccountSelectorPresentation::DelegateSource delegateOf) {
         auto* selector = new AccountSelectorViewController();
         selector->onAddAccount = [delegateOf] {
-            if (AccountDelegate* delegate = delegateOf())
+            if (app::AccountDelegate* delegate = delegateOf())
                 delegate->addAccount();
         };
         selector->onSwitchAccount = [delegateOf](const model::Account& account) {
-            if (AccountDelegate* delegate = delegateOf())
+            if (app::AccountDelegate* delegate = delegateOf())
                 delegate->switchAccount(account);
         };
         selector->onDeleteAccount = [delegateOf](const model::Account& account) {
-            if (AccountDelegate* delegate = delegateOf())
+            if (app::AccountDelegate* delegate = delegateOf())
                 delegate->removeAccount(account);
         };
-        QWidget* presentation = platform::presentPopover(selector, anchor, anchor->rect());
+        QWidget* presentation = platform::ui::presentPopover(selector, anchor, anchor->rect());
         selector->setPresentation(presentation);
         return presentation;
     });
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -17,11 +17,11 @@ namespace nuvra::status {
 class AvatarView;
 }
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // One row of the account selector: the account's picture, "@" and its screen name, and a button
 // that removes the account. Highlighted while pressed.
-class AccountSelectorView : public QWidget, public UIResponderTheme {
+class AccountSelectorView : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit AccountSelectorView(const model::Account& account, QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ public:
     status::AvatarView* avatar() const { return avatar_; }
     bool isPressed() const { return pressed_; }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 signals:
     // A click on the row outside its remove button, or Return or Space while it has the focus.
@@ -65,7 +65,7 @@ private:
 // first and then runs the action its presenter gave it, so the presenter can show something else
 // (sign-in, a confirmation) at once. The rows show the accounts as they were when it opened.
 // 320 points wide and as high as its rows and button. Main thread only.
-class AccountSelectorViewController : public QWidget, public UIResponderTheme {
+class AccountSelectorViewController : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     static constexpr int kWidth = 320;
@@ -87,7 +87,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 private:
     void switchAccount(AccountSelectorView* row);
@@ -110,4 +110,4 @@ private:
 // window), with its actions wired to the window's account delegate.
 void installAccountSelector();
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -7,7 +7,7 @@
 #include "platform/MainThread.h"
 #include "settings/Default.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
@@ -16,7 +16,7 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     steps_.clear();
 
     steps_ << QStringLiteral("bridge");
-    bridgeLoaded_ = DesktopBridge::load(options.pluginPath.isEmpty() ? DesktopBridge::defaultPluginPath()
+    bridgeLoaded_ = app::DesktopBridge::load(options.pluginPath.isEmpty() ? app::DesktopBridge::defaultPluginPath()
                                                                      : options.pluginPath);
 
     steps_ << QStringLiteral("usage");
@@ -27,10 +27,10 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
         return false;
 
     steps_ << QStringLiteral("defaults");
-    Default::registerDefaults();
+    settings::Default::registerDefaults();
 
     steps_ << QStringLiteral("export");
-    model::AppGroupExport::setTintColorSource([] { return hexString(Default::selectedLightTheme.get()->resolvedTint()); });
+    model::AppGroupExport::setTintColorSource([] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
     model::AppGroupExport::exportAccountsToAppGroup();
     model::AppGroupExport::exportListsToAppGroup();
 
@@ -40,4 +40,4 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     return true;
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

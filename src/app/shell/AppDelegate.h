@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // A shortcut item: a quick action offered outside the windows. On the desktop the launch's items
 // are the desktop entry's actions (data/nuvra.desktop), which start the program with
@@ -47,4 +47,4 @@ private:
     QList<ShortcutItem> shortcutItems_;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -11,7 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 namespace {
 
@@ -34,7 +34,7 @@ void followLoopbackPage(const QString& serverName, const QUrl& page) {
         }
         qCInfo(lcApp) << "the sign-in page did not answer with the callback; opening it in the browser";
         if (!QDesktopServices::openUrl(page))
-            TwitterClient::cancelSignIn();
+            api::TwitterClient::cancelSignIn();
     });
 }
 
@@ -62,7 +62,7 @@ void deliverToInstance(const QString& serverName, const QUrl& url) {
         if (!socket->property("delivered").toBool() && socket->state() == QLocalSocket::UnconnectedState) {
             socket->setProperty("delivered", true);
             qCInfo(lcApp) << "no instance took the sign-in callback; handing it to this one";
-            handleOpenedUrl(url);
+            app::handleOpenedUrl(url);
             socket->deleteLater();
         }
     });
@@ -70,7 +70,7 @@ void deliverToInstance(const QString& serverName, const QUrl& url) {
 }
 
 void installAuthorizePageOpener(const QString& singleInstanceServerName) {
-    TwitterClient::setAuthorizePageOpener([singleInstanceServerName](const QUrl& page) {
+    api::TwitterClient::setAuthorizePageOpener([singleInstanceServerName](const QUrl& page) {
         if (isLoopbackUrl(page)) {
             followLoopbackPage(singleInstanceServerName, page);
             return true;
@@ -79,4 +79,4 @@ void installAuthorizePageOpener(const QString& singleInstanceServerName) {
     });
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

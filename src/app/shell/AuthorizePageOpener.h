@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // How the sign-in's authorize page is opened. A service on a loopback address (the local
 // stand-in) approves on its page at once and redirects to the "nuvra-auth://" callback: the
@@ -19,4 +19,4 @@ bool isLoopbackUrl(const QUrl& url);
 // URL goes to the sign-in of this process directly.
 void deliverToInstance(const QString& serverName, const QUrl& url);
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

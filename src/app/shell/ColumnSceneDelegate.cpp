@@ -3,16 +3,16 @@
 #include "app/shell/MainContent.h"
 #include "app/shell/ResolveAccount.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 ColumnSceneDelegate::ColumnSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
 
-void ColumnSceneDelegate::connect(const std::optional<UserActivity>& activity) {
+void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     if (!activity)
         return;
     std::optional<QString> accountId;
-    if (activity->userInfo.contains(ActivityKeys::accountId))
-        accountId = activity->userInfo.value(ActivityKeys::accountId).toString();
+    if (activity->userInfo.contains(app::ActivityKeys::accountId))
+        accountId = activity->userInfo.value(app::ActivityKeys::accountId).toString();
     const model::Account account = resolveAccount(accountId);
     // A column whose account, list or saved search is gone opens no window and is not kept for
     // the next launch.
@@ -26,4 +26,4 @@ void ColumnSceneDelegate::connect(const std::optional<UserActivity>& activity) {
     window->show();
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

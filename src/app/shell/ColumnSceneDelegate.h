@@ -2,7 +2,7 @@
 
 #include "app/shell/SceneDelegate.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // A window that shows one column of an account (from "column_type", "list_id" or "search_id"),
 // with the content the layout provides (setColumnWindowContentFactory). Without an account or a
@@ -12,11 +12,11 @@ class ColumnSceneDelegate : public SceneDelegate {
 public:
     explicit ColumnSceneDelegate(QObject* parent = nullptr);
 
-    void connect(const std::optional<UserActivity>& activity) override;
-    std::optional<UserActivity> stateRestorationActivity() const override { return activity_; }
+    void connect(const std::optional<app::UserActivity>& activity) override;
+    std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
 
 private:
-    std::optional<UserActivity> activity_;
+    std::optional<app::UserActivity> activity_;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

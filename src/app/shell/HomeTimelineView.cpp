@@ -6,16 +6,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
-using platform::IndexPath;
+using platform::ui::IndexPath;
 
 HomeTimelineView::HomeTimelineView(const model::Account& account, QWidget* parent)
     : QWidget(parent),
       accountId_(account.id()),
       title_(new QLabel(account.name(), this)),
       empty_(new QLabel(QStringLiteral("No tweets"), this)),
-      table_(new platform::TableView(this)) {
+      table_(new platform::ui::TableView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -59,7 +59,7 @@ void HomeTimelineView::reload(bool) {
 
 void HomeTimelineView::update(const QList<int>& deletions, const QList<int>& insertions,
                               const QList<int>& modifications) {
-    platform::TableViewUpdates updates;
+    platform::ui::TableViewUpdates updates;
     for (int row : deletions)
         updates.deletions.append({0, row});
     for (int row : insertions)
@@ -77,18 +77,18 @@ void HomeTimelineView::scrollToRow(int row) {
         table_->scrollToRow({0, row});
 }
 
-int HomeTimelineView::numberOfRows(const platform::TableView&, int) const {
+int HomeTimelineView::numberOfRows(const platform::ui::TableView&, int) const {
     return controller_ ? controller_->count() : 0;
 }
 
-platform::TableViewCell* HomeTimelineView::cellForRow(platform::TableView& table, IndexPath path) {
+platform::ui::TableViewCell* HomeTimelineView::cellForRow(platform::ui::TableView& table, IndexPath path) {
     auto* cell = static_cast<status::StatusTableViewCell*>(
         table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
     cell->configure(controller_->statusAt(path.row));
     return cell;
 }
 
-QString HomeTimelineView::identifierForRow(const platform::TableView&, IndexPath path) const {
+QString HomeTimelineView::identifierForRow(const platform::ui::TableView&, IndexPath path) const {
     return controller_->statusAt(path.row).id();
 }
 
@@ -100,7 +100,7 @@ void HomeTimelineView::updateEmptyState() {
     empty_->raise();
 }
 
-void HomeTimelineView::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void HomeTimelineView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.mainBackground());
     palette.setColor(QPalette::Base, theme.mainBackground());
@@ -120,4 +120,4 @@ void HomeTimelineView::onThemeChange(const Theme& theme, const QColor&, const QC
     empty_->setPalette(secondary);
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -14,22 +14,22 @@ namespace nuvra::timelines {
 class PersistedTimelineController;
 }
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // The main window's content until the column strip takes its place: the account's home timeline
 // in status cells, read from the store through the stored timeline controller and refreshed by the
 // account's home updater.
 class HomeTimelineView : public QWidget,
                          public timelines::TimelineListView,
-                         public platform::TableViewDataSource,
-                         public UIResponderTheme {
+                         public platform::ui::TableViewDataSource,
+                         public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit HomeTimelineView(const model::Account& account, QWidget* parent = nullptr);
     ~HomeTimelineView() override;
 
     QString accountId() const { return accountId_; }
-    platform::TableView* tableView() const { return table_; }
+    platform::ui::TableView* tableView() const { return table_; }
     timelines::PersistedTimelineController* controller() const { return controller_.get(); }
 
     // TimelineListView
@@ -41,11 +41,11 @@ public:
     bool scrollToLastUnread() override { return false; }
 
     // TableViewDataSource
-    int numberOfRows(const platform::TableView& table, int section) const override;
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override;
-    QString identifierForRow(const platform::TableView& table, platform::IndexPath path) const override;
+    int numberOfRows(const platform::ui::TableView& table, int section) const override;
+    platform::ui::TableViewCell* cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
+    QString identifierForRow(const platform::ui::TableView& table, platform::ui::IndexPath path) const override;
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,9 +56,9 @@ private:
     QString accountId_;
     QLabel* title_;
     QLabel* empty_;
-    platform::TableView* table_;
+    platform::ui::TableView* table_;
     std::shared_ptr<timelines::PersistedTimelineController> controller_;
     bool loaded_ = false;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

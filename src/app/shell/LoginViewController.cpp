@@ -18,7 +18,7 @@
 #define NUVRA_BUILD_NUMBER "1"
 #endif
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 namespace {
 constexpr int kLogoSize = 80;
@@ -28,7 +28,7 @@ constexpr int kButtonMaxWidth = 200;
 
 LoginViewController::LoginViewController(QWidget* parent)
     : QWidget(parent),
-      login_(new TwitterLogin(this, this, TwitterClient::sharedSignInClient(), this)),
+      login_(new TwitterLogin(this, this, api::TwitterClient::sharedSignInClient(), this)),
       logo_(new QLabel(this)),
       welcome_(new QLabel(QStringLiteral("Welcome to Nuvra"), this)),
       action_(new QLabel(QStringLiteral("Sign into your Twitter account to start"), this)),
@@ -36,7 +36,7 @@ LoginViewController::LoginViewController(QWidget* parent)
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
       error_(new QLabel(this)),
       version_(new QLabel(versionText(QStringLiteral(NUVRA_VERSION), QStringLiteral(NUVRA_BUILD_NUMBER)), this)),
-      loading_(new platform::ActivityIndicator(this)),
+      loading_(new platform::ui::ActivityIndicator(this)),
       intro_(new QVariantAnimation(this)) {
     setAutoFillBackground(true);
     logo_->setFixedSize(kLogoSize, kLogoSize);
@@ -85,7 +85,7 @@ LoginViewController::LoginViewController(QWidget* parent)
 
 LoginViewController::~LoginViewController() = default;
 
-void LoginViewController::setAccountDelegate(AccountDelegate* delegate, QObject* delegateObject) {
+void LoginViewController::setAccountDelegate(app::AccountDelegate* delegate, QObject* delegateObject) {
     accountDelegate_ = delegate;
     accountDelegateObject_ = delegateObject;
 }
@@ -99,7 +99,7 @@ void LoginViewController::showEvent(QShowEvent* event) {
     if (introPlayed_)
         return;
     introPlayed_ = true;
-    if (platform::reducedMotion()) {
+    if (platform::ui::reducedMotion()) {
         progress_ = 1;
         layoutContent();
     } else {
@@ -181,7 +181,7 @@ void LoginViewController::handToDelegate(const model::Account& account) {
         accountDelegate_->switchAccount(account);
 }
 
-void LoginViewController::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+void LoginViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     palette.setColor(QPalette::WindowText, theme.primaryTextColor());
@@ -199,9 +199,9 @@ void LoginViewController::onThemeChange(const Theme& theme, const QColor& tint, 
     QPalette link = palette;
     link.setColor(QPalette::ButtonText, tint);
     cancelButton_->setPalette(link);
-    loading_->setColor(theme.style() == ThemeStyle::Light ? QColor(Qt::gray) : QColor(Qt::white));
-    logo_->setPixmap(platform::Icons::pixmap(QStringLiteral("Logo"), QSize(kLogoSize, kLogoSize), tint,
+    loading_->setColor(theme.style() == app::ThemeStyle::Light ? QColor(Qt::gray) : QColor(Qt::white));
+    logo_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Logo"), QSize(kLogoSize, kLogoSize), tint,
                                              devicePixelRatioF()));
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

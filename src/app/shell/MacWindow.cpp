@@ -6,7 +6,7 @@
 
 #include <QCloseEvent>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 MacWindow::MacWindow(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -21,11 +21,11 @@ void MacWindow::setRootViewController(QWidget* root) {
     setCentralWidget(root);
 }
 
-void MacWindow::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
-    const bool followSystem = ThemeSettings::useSystemTintMode();
-    light_ = theme.style() == ThemeStyle::Light;
-    setInterfaceStyleOverride(this, followSystem ? InterfaceStyle::Unspecified
-                                                 : (light_ ? InterfaceStyle::Light : InterfaceStyle::Dark));
+void MacWindow::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    const bool followSystem = app::ThemeSettings::useSystemTintMode();
+    light_ = theme.style() == app::ThemeStyle::Light;
+    app::setInterfaceStyleOverride(this, followSystem ? app::InterfaceStyle::Unspecified
+                                                 : (light_ ? app::InterfaceStyle::Light : app::InterfaceStyle::Dark));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.mainBackground());
     palette.setColor(QPalette::Base, theme.mainBackground());
@@ -41,7 +41,7 @@ void MacWindow::onThemeChange(const Theme& theme, const QColor& tint, const QCol
     setPalette(palette);
     setAutoFillBackground(true);
     // Does nothing until the window has its desktop window; showEvent sends it again then.
-    DesktopBridge::setWindowAppearance(this, light_);
+    app::DesktopBridge::setWindowAppearance(this, light_);
 }
 
 void MacWindow::closeEvent(QCloseEvent* event) {
@@ -52,7 +52,7 @@ void MacWindow::closeEvent(QCloseEvent* event) {
 
 void MacWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    DesktopBridge::setWindowAppearance(this, light_);
+    app::DesktopBridge::setWindowAppearance(this, light_);
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -4,13 +4,13 @@
 
 #include <QMainWindow>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // The top-level window of a scene (main, column and placeholder windows). Its content, the
 // "root view controller", is the central widget and can be replaced. On every theme change it
 // takes the palette's colours, forces its interface style light or dark unless the user follows
 // the system, and tells the desktop window its appearance through the bridge.
-class MacWindow : public QMainWindow, public UIResponderTheme {
+class MacWindow : public QMainWindow, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit MacWindow(QWidget* parent = nullptr);
@@ -19,7 +19,7 @@ public:
     void setRootViewController(QWidget* root);
     QWidget* rootViewController() const { return centralWidget(); }
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 signals:
     // The user closed the window (it is hidden, not deleted: its scene deletes it).
@@ -33,4 +33,4 @@ private:
     bool light_ = true;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

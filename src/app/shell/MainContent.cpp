@@ -5,7 +5,7 @@
 #include "app/shell/PlaceholderView.h"
 #include "model/ColumnType.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 namespace {
 
 MainContentFactory& mainFactory() {
@@ -22,23 +22,23 @@ ColumnWindowContentFactory& columnFactory() {
 
 void setMainContentFactory(MainContentFactory factory) { mainFactory() = std::move(factory); }
 
-QWidget* makeMainContent(const model::Account& account, AccountDelegate* accountDelegate) {
+QWidget* makeMainContent(const model::Account& account, app::AccountDelegate* accountDelegate) {
     if (const MainContentFactory& factory = mainFactory())
         return factory(account, accountDelegate);
-    return new EventBannerHost(new HomeTimelineView(account));
+    return new app::EventBannerHost(new HomeTimelineView(account));
 }
 
 void setColumnWindowContentFactory(ColumnWindowContentFactory factory) { columnFactory() = std::move(factory); }
 
-QWidget* makeColumnWindowContent(const model::Account& account, const UserActivity& activity) {
+QWidget* makeColumnWindowContent(const model::Account& account, const app::UserActivity& activity) {
     if (const ColumnWindowContentFactory& factory = columnFactory())
         return factory(account, activity);
     QString what = QStringLiteral("Column");
-    if (activity.userInfo.contains(ActivityKeys::listId))
+    if (activity.userInfo.contains(app::ActivityKeys::listId))
         what = QStringLiteral("List column");
-    else if (activity.userInfo.contains(ActivityKeys::searchId))
+    else if (activity.userInfo.contains(app::ActivityKeys::searchId))
         what = QStringLiteral("Saved search column");
     return new PlaceholderView(what, QStringLiteral("@") + account.screenName());
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -29,7 +29,7 @@
 #include <QPushButton>
 #include <QUrlQuery>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 using model::Account;
 
@@ -60,13 +60,13 @@ MainSceneDelegate::MainSceneDelegate(QObject* parent)
 
 MainSceneDelegate::~MainSceneDelegate() = default;
 
-void MainSceneDelegate::connect(const std::optional<UserActivity>& activity) {
+void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     MacWindow* window = makeWindow();
     const bool compact = platform::UserDefaults::standard().boolValue(QStringLiteral("useCompactLayout")).value_or(false);
     window->resize(compact ? 640 : 1300, 860);
     std::optional<QString> restoredId;
     if (activity) {
-        const QVariant id = activity->userInfo.value(ActivityKeys::accountId);
+        const QVariant id = activity->userInfo.value(app::ActivityKeys::accountId);
         if (id.metaType() == QMetaType::fromType<QString>())
             restoredId = id.toString();
     }
@@ -100,11 +100,11 @@ void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
 
 void MainSceneDelegate::sceneWillEnterForeground() {
     platform::CloudKeyValueStore::defaultStore().synchronize();
-    if (!ThemeSettings::useSystemTintMode() || !window_ || accountId_.isEmpty() || showsSignIn())
+    if (!app::ThemeSettings::useSystemTintMode() || !window_ || accountId_.isEmpty() || showsSignIn())
         return;
-    const InterfaceStyle style = interfaceStyleOf(window_->rootViewController());
-    if (style != InterfaceStyle::Unspecified)
-        Theme::apply(style);
+    const app::InterfaceStyle style = app::interfaceStyleOf(window_->rootViewController());
+    if (style != app::InterfaceStyle::Unspecified)
+        app::Theme::apply(style);
 }
 
 void MainSceneDelegate::sceneDidEnterBackground() { model::DataTrim::scheduleDataTrim(); }
@@ -136,15 +136,15 @@ void MainSceneDelegate::handleShortcutItem(const ShortcutItem& item) {
     // The desktop window has no compose or search operation of its own: the new tweet opens the
     // composer window, and search opens a search column in a window of its own.
     if (item.type == QLatin1String("TweetAction"))
-        SceneOpeners::openComposeWindow(account);
+        app::SceneOpeners::openComposeWindow(account);
     else if (item.type == QLatin1String("SearchAction"))
-        SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::search));
+        app::SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::search));
 }
 
-std::optional<UserActivity> MainSceneDelegate::stateRestorationActivity() const {
-    UserActivity activity{ActivityTypes::main, {}};
+std::optional<app::UserActivity> MainSceneDelegate::stateRestorationActivity() const {
+    app::UserActivity activity{app::ActivityTypes::main, {}};
     if (!accountId_.isEmpty())
-        activity.userInfo.insert(ActivityKeys::accountId, accountId_);
+        activity.userInfo.insert(app::ActivityKeys::accountId, accountId_);
     return activity;
 }
 
@@ -184,7 +184,7 @@ void MainSceneDelegate::addAccount() {
         return;
     if (twitterLogin_)
         twitterLogin_->deleteLater();
-    twitterLogin_ = new TwitterLogin(this, this, TwitterClient::sharedSignInClient(), this);
+    twitterLogin_ = new TwitterLogin(this, this, api::TwitterClient::sharedSignInClient(), this);
     twitterLogin_->start();
 }
 
@@ -270,7 +270,7 @@ void MainSceneDelegate::loginDidAddAccount(const Account& account) { switchAccou
 
 void MainSceneDelegate::openURL(const QUrl& url) {
     if (url.scheme() == QLatin1String("nuvra-auth"))
-        TwitterClient::postAuthCallback(url);
+        api::TwitterClient::postAuthCallback(url);
     else if (url.scheme() == QLatin1String("nuvra"))
         handle(url);
 }
@@ -316,4 +316,4 @@ void dropAccountUpdaters(const QString& accountId) {
     });
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -9,14 +9,14 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // One main window: sign-in while no account is shown, else the account's main content. It is the
 // window's AccountDelegate (add, switch, remove) and routes the application's URLs. It follows the
 // application's state: coming to the foreground (becoming the active application) it syncs the
 // shared key-value store and re-applies the followed system appearance; going to the background it
 // schedules the data trim. A shortcut item waits for the window's next activation.
-class MainSceneDelegate : public SceneDelegate, public AccountDelegate, public TwitterLoginDelegate {
+class MainSceneDelegate : public SceneDelegate, public app::AccountDelegate, public TwitterLoginDelegate {
     Q_OBJECT
 public:
     static inline const QString showTweetNotification = QStringLiteral("show-tweet");
@@ -25,8 +25,8 @@ public:
     explicit MainSceneDelegate(QObject* parent = nullptr);
     ~MainSceneDelegate() override;
 
-    void connect(const std::optional<UserActivity>& activity) override;
-    std::optional<UserActivity> stateRestorationActivity() const override;
+    void connect(const std::optional<app::UserActivity>& activity) override;
+    std::optional<app::UserActivity> stateRestorationActivity() const override;
 
     // The shown account's id; empty while the sign-in screen is shown.
     QString accountId() const { return accountId_; }
@@ -84,4 +84,4 @@ private:
 // Forgets the removed account's refresh engines and then deletes its stored data.
 void dropAccountUpdaters(const QString& accountId);
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

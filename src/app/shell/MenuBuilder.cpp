@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 void buildMenu(QMenuBar* menuBar) {
     QMenu* application = menuBar->addMenu(QStringLiteral("Nuvra"));
@@ -55,7 +55,7 @@ void newTweet() {
     const model::Account account = main->account();
     if (account.isNull())
         return;
-    SceneOpeners::openComposeWindow(account);
+    app::SceneOpeners::openComposeWindow(account);
 }
 
 void newWindow() {
@@ -73,7 +73,7 @@ void openSettings() {
     const model::Account account = model::Account::find(*realm, *current);
     if (account.isNull())
         return;
-    SceneOpeners::openSettingsWindow(account);
+    app::SceneOpeners::openSettingsWindow(account);
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

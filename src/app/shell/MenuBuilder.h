@@ -2,7 +2,7 @@
 
 class QMenuBar;
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // Fills a window's menu bar: the application menu "Nuvra" with "Preferences..." (Ctrl+,), and the
 // File menu starting with "New Tweet" (Ctrl+N) and "New Window" (Ctrl+Alt+N), then the desktop's
@@ -16,4 +16,4 @@ void newTweet();
 void newWindow();
 void openSettings();
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -3,7 +3,7 @@
 #include "app/shell/PlaceholderView.h"
 #include "app/shell/ResolveAccount.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 PlaceholderSceneDelegate::PlaceholderSceneDelegate(SceneKind kind, QObject* parent)
     : SceneDelegate(parent), kind_(kind) {}
@@ -24,12 +24,12 @@ QString PlaceholderSceneDelegate::kindTitle(SceneKind kind) {
     return QStringLiteral("Nuvra");
 }
 
-void PlaceholderSceneDelegate::connect(const std::optional<UserActivity>& activity) {
+void PlaceholderSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     activity_ = activity;
     MacWindow* window = makeWindow();
     std::optional<QString> accountId;
-    if (activity && activity->userInfo.contains(ActivityKeys::accountId))
-        accountId = activity->userInfo.value(ActivityKeys::accountId).toString();
+    if (activity && activity->userInfo.contains(app::ActivityKeys::accountId))
+        accountId = activity->userInfo.value(app::ActivityKeys::accountId).toString();
     const model::Account account = resolveAccount(accountId);
     const QString detail = account.isNull() ? QString() : QStringLiteral("@") + account.screenName();
     const QString title = kindTitle(kind_);
@@ -39,4 +39,4 @@ void PlaceholderSceneDelegate::connect(const std::optional<UserActivity>& activi
     window->show();
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

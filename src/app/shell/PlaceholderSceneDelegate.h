@@ -3,7 +3,7 @@
 #include "app/shell/SceneConfiguration.h"
 #include "app/shell/SceneDelegate.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // The window of a kind whose screen is not built yet (composer, settings, media): a plain page
 // that names the kind and the account. It keeps its activity, so it is restored as it was asked.
@@ -12,15 +12,15 @@ class PlaceholderSceneDelegate : public SceneDelegate {
 public:
     explicit PlaceholderSceneDelegate(SceneKind kind, QObject* parent = nullptr);
 
-    void connect(const std::optional<UserActivity>& activity) override;
-    std::optional<UserActivity> stateRestorationActivity() const override { return activity_; }
+    void connect(const std::optional<app::UserActivity>& activity) override;
+    std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
 
     SceneKind kind() const { return kind_; }
     static QString kindTitle(SceneKind kind);
 
 private:
     SceneKind kind_;
-    std::optional<UserActivity> activity_;
+    std::optional<app::UserActivity> activity_;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 PlaceholderView::PlaceholderView(const QString& title, const QString& detail, QWidget* parent)
     : QWidget(parent), title_(new QLabel(title, this)), detail_(new QLabel(detail, this)) {
@@ -25,7 +25,7 @@ PlaceholderView::PlaceholderView(const QString& title, const QString& detail, QW
 
 QString PlaceholderView::title() const { return title_->text(); }
 
-void PlaceholderView::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void PlaceholderView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.mainBackground());
     palette.setColor(QPalette::WindowText, theme.primaryTextColor());
@@ -36,4 +36,4 @@ void PlaceholderView::onThemeChange(const Theme& theme, const QColor&, const QCo
     detail_->setPalette(secondary);
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

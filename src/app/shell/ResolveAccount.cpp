@@ -3,7 +3,7 @@
 #include "model/StoreAccess.h"
 #include "platform/UserDefaults.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 namespace {
 const QString kCurrentAccount = QStringLiteral("currentAccount");
@@ -31,4 +31,4 @@ model::Account resolveAccount(const std::optional<QString>& accountId) {
     return {};
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // The stored account with that id, else the one the "currentAccount" setting names, else a null
 // account. On the main thread's store handle.
@@ -15,4 +15,4 @@ model::Account resolveAccount(const std::optional<QString>& accountId);
 std::optional<QString> currentAccountId();
 void setCurrentAccountId(const QString& accountId);
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // The kinds of window, chosen by the activity type that asks for a scene.
 enum class SceneKind { main, gallery, compose, column, settings };
@@ -18,6 +18,6 @@ struct SceneConfiguration {
 
 // Compares the type with gallery, compose, column and settings, in that order; anything else (the
 // main window's own type included) or no activity is a main window.
-SceneConfiguration configurationForConnecting(const std::optional<UserActivity>& activity);
+SceneConfiguration configurationForConnecting(const std::optional<app::UserActivity>& activity);
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -2,7 +2,7 @@
 
 #include "app/shell/MenuBuilder.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 SceneDelegate::~SceneDelegate() {
     if (window_)
@@ -15,4 +15,4 @@ MacWindow* SceneDelegate::makeWindow() {
     return window_;
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <optional>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // One window scene: it builds its window from the activity that asked for it, keeps the window
 // for its whole life and describes what restoring the window needs. Owned by SceneSessions; the
@@ -19,9 +19,9 @@ public:
     ~SceneDelegate() override;
 
     // Builds and shows the window. Called once, right after creation.
-    virtual void connect(const std::optional<UserActivity>& activity) = 0;
+    virtual void connect(const std::optional<app::UserActivity>& activity) = 0;
     // What to open again at the next launch; none keeps the window out of the restored set.
-    virtual std::optional<UserActivity> stateRestorationActivity() const = 0;
+    virtual std::optional<app::UserActivity> stateRestorationActivity() const = 0;
 
     MacWindow* window() const { return window_; }
 
@@ -36,4 +36,4 @@ protected:
     QPointer<MacWindow> window_;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 namespace {
 
 SceneSessions*& sharedSessions() {
@@ -16,16 +16,16 @@ SceneSessions*& sharedSessions() {
     return sessions;
 }
 
-QVariantMap encode(const UserActivity& activity) {
+QVariantMap encode(const app::UserActivity& activity) {
     return {{QStringLiteral("type"), activity.activityType}, {QStringLiteral("userInfo"), activity.userInfo}};
 }
 
-std::optional<UserActivity> decode(const QVariant& value) {
+std::optional<app::UserActivity> decode(const QVariant& value) {
     const QVariantMap map = value.toMap();
     const QString type = map.value(QStringLiteral("type")).toString();
     if (type.isEmpty())
         return std::nullopt;
-    return UserActivity{type, map.value(QStringLiteral("userInfo")).toMap()};
+    return app::UserActivity{type, map.value(QStringLiteral("userInfo")).toMap()};
 }
 
 SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
@@ -46,13 +46,13 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
 
 SceneSessions::SceneSessions(QObject* parent) : QObject(parent) {
     sharedSessions() = this;
-    setSceneActivationHandler([this](const UserActivity& activity) { activate(activity); });
+    app::setSceneActivationHandler([this](const app::UserActivity& activity) { activate(activity); });
 }
 
 SceneSessions::~SceneSessions() {
     if (sharedSessions() == this) {
         sharedSessions() = nullptr;
-        setSceneActivationHandler({});
+        app::setSceneActivationHandler({});
     }
     const QList<SceneDelegate*> scenes = scenes_;
     scenes_.clear();
@@ -61,7 +61,7 @@ SceneSessions::~SceneSessions() {
 
 SceneSessions* SceneSessions::shared() { return sharedSessions(); }
 
-SceneDelegate* SceneSessions::activate(const std::optional<UserActivity>& activity) {
+SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& activity) {
     platform::assertMainThread("SceneSessions::activate");
     SceneDelegate* scene = makeScene(configurationForConnecting(activity).kind, this);
     scenes_.append(scene);
@@ -82,12 +82,12 @@ SceneDelegate* SceneSessions::activate(const std::optional<UserActivity>& activi
 }
 
 void SceneSessions::restore() {
-    const QList<UserActivity> stored = storedActivities();
+    const QList<app::UserActivity> stored = storedActivities();
     if (stored.isEmpty()) {
         activate(std::nullopt);
         return;
     }
-    for (const UserActivity& activity : stored)
+    for (const app::UserActivity& activity : stored)
         activate(activity);
     // Every stored window was gone: the application still opens one.
     if (scenes_.isEmpty())
@@ -112,8 +112,8 @@ MainSceneDelegate* SceneSessions::keyMainScene() const {
     return last;
 }
 
-QList<UserActivity> SceneSessions::storedActivities() {
-    QList<UserActivity> activities;
+QList<app::UserActivity> SceneSessions::storedActivities() {
+    QList<app::UserActivity> activities;
     const auto stored = platform::UserDefaults::standard().arrayValue(QString(settingsKey));
     if (!stored)
         return activities;
@@ -151,4 +151,4 @@ void SceneSessions::discard(SceneDelegate* scene) {
     emit sceneClosed();
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <optional>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 class MainSceneDelegate;
 class SceneDelegate;
@@ -28,7 +28,7 @@ public:
     static SceneSessions* shared();
 
     // Null when the scene had nothing to show and so opened no window.
-    SceneDelegate* activate(const std::optional<UserActivity>& activity);
+    SceneDelegate* activate(const std::optional<app::UserActivity>& activity);
     // Opens the windows of the stored activities, or one main window when none is stored or none
     // of them can open.
     void restore();
@@ -41,7 +41,7 @@ public:
     // Keeps every open window for the next launch, then quits.
     void quit();
 
-    static QList<UserActivity> storedActivities();
+    static QList<app::UserActivity> storedActivities();
     void saveRestorationState();
 
 signals:
@@ -55,4 +55,4 @@ private:
     bool quitting_ = false;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -14,12 +14,12 @@
 
 #include <algorithm>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 ShellApplication::ShellApplication(Options options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
-      serverName_(options_.instanceServerName.isEmpty() ? SingleInstance::defaultServerName()
+      serverName_(options_.instanceServerName.isEmpty() ? app::SingleInstance::defaultServerName()
                                                         : options_.instanceServerName) {}
 
 ShellApplication::~ShellApplication() {
@@ -28,10 +28,10 @@ ShellApplication::~ShellApplication() {
 }
 
 bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortcutItems) {
-    instance_ = std::make_unique<SingleInstance>(serverName_);
+    instance_ = std::make_unique<app::SingleInstance>(serverName_);
     instance_->listen();
-    QObject::connect(instance_.get(), &SingleInstance::urlsReceived, this, &ShellApplication::openUrls);
-    QObject::connect(instance_.get(), &SingleInstance::shortcutItemsReceived, this,
+    QObject::connect(instance_.get(), &app::SingleInstance::urlsReceived, this, &ShellApplication::openUrls);
+    QObject::connect(instance_.get(), &app::SingleInstance::shortcutItemsReceived, this,
                      &ShellApplication::performShortcutItems);
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
@@ -69,7 +69,7 @@ void ShellApplication::openUrls(const QList<QUrl>& urls) {
     }
     for (const QUrl& url : urls) {
         if (url.scheme() == QLatin1String("nuvra-auth"))
-            TwitterClient::postAuthCallback(url);
+            api::TwitterClient::postAuthCallback(url);
         else if (main)
             main->openURL(url);
     }
@@ -84,10 +84,10 @@ int runApplication(int argc, char** argv) {
 
     // The desktop starts a second copy to open a "nuvra-auth://" callback: hand the URLs to the
     // running instance and quit.
-    const QList<QUrl> urls = SingleInstance::urlsFromArguments(QCoreApplication::arguments());
-    const QStringList shortcutItems = SingleInstance::shortcutItemsFromArguments(QCoreApplication::arguments());
-    const QString serverName = SingleInstance::defaultServerName();
-    if (SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
+    const QList<QUrl> urls = app::SingleInstance::urlsFromArguments(QCoreApplication::arguments());
+    const QStringList shortcutItems = app::SingleInstance::shortcutItemsFromArguments(QCoreApplication::arguments());
+    const QString serverName = app::SingleInstance::defaultServerName();
+    if (app::SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
         return 0;
 
     installLayoutContent();
@@ -100,4 +100,4 @@ int runApplication(int argc, char** argv) {
     return result;
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -7,9 +7,9 @@
 #include <QUrl>
 #include <memory>
 
-class SingleInstance;
+namespace nuvra::app { class SingleInstance; }
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 class SceneSessions;
 
@@ -39,13 +39,13 @@ public:
     AppDelegate& appDelegate() { return appDelegate_; }
     SceneSessions& sessions() { return *sessions_; }
     QString instanceServerName() const { return serverName_; }
-    SingleInstance* singleInstance() const { return instance_.get(); }
+    app::SingleInstance* singleInstance() const { return instance_.get(); }
 
 private:
     Options options_;
     QString serverName_;
     AppDelegate appDelegate_;
-    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<app::SingleInstance> instance_;
     std::unique_ptr<SceneSessions> sessions_;
 };
 
@@ -53,4 +53,4 @@ private:
 // event loop. Returns the exit code.
 int runApplication(int argc, char** argv);
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 namespace {
 
 bool inHomeTimeline(QWidget* cell) {
@@ -56,4 +56,4 @@ void installStartupProbe() {
     qApp->installEventFilter(new FirstPaintProbe(qApp));
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

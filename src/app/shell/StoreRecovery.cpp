@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 StoreRecoveryChoice askAboutUnopenableStore(const QString& path, const store::StoreError& error) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Nuvra"),
@@ -42,7 +42,7 @@ QString moveStoreAside(const QString& path) {
 
 bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& prompt) {
     const QString file = path.isEmpty() ? store::Configuration::defaultPath() : path;
-    const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(file, applicationStoreClasses());
+    const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(file, settings::applicationStoreClasses());
     if (!error)
         return true;
     qCWarning(lcApp).noquote() << "the store did not open:" << error->message;
@@ -52,11 +52,11 @@ bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& 
         qCWarning(lcApp).noquote() << "the store file could not be moved aside:" << file;
         return false;
     }
-    if (const store::MaybeError again = model::StoreConfiguration::configureDefaultStore(file, applicationStoreClasses())) {
+    if (const store::MaybeError again = model::StoreConfiguration::configureDefaultStore(file, settings::applicationStoreClasses())) {
         qCWarning(lcApp).noquote() << "a fresh store did not open either:" << again->message;
         return false;
     }
     return true;
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // What the user chose when the store would not open.
 enum class StoreRecoveryChoice { quit, startFresh };
@@ -24,4 +24,4 @@ QString moveStoreAside(const QString& path);
 // prompt decides: quit (false), or move the file aside and open a fresh one (true when that opens).
 bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& prompt);
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -9,17 +9,17 @@
 #include "platform/MainThread.h"
 #include "timelines/TimelineUpdaters.h"
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 using model::Account;
 
 TwitterLogin::TwitterLogin(TwitterLoginDelegate* delegate, QObject* delegateObject,
-                           std::shared_ptr<TwitterClient> client, QObject* parent)
+                           std::shared_ptr<api::TwitterClient> client, QObject* parent)
     : QObject(parent), delegate_(delegate), delegateObject_(delegateObject), client_(std::move(client)) {}
 
 TwitterLogin::~TwitterLogin() {
     if (running_)
-        TwitterClient::cancelSignIn();
+        api::TwitterClient::cancelSignIn();
 }
 
 void TwitterLogin::start() {
@@ -28,7 +28,7 @@ void TwitterLogin::start() {
     callbackArrived_ = false;
     // Which leg failed is told by whether the callback had come.
     callbackObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        TwitterClient::kAuthCallbackNotification, [weak = QPointer<TwitterLogin>(this)](const platform::Notification&) {
+        api::TwitterClient::kAuthCallbackNotification, [weak = QPointer<TwitterLogin>(this)](const platform::Notification&) {
             platform::runOnMainNowOrLater([weak] {
                 if (weak)
                     weak->callbackArrived_ = true;
@@ -37,11 +37,11 @@ void TwitterLogin::start() {
     QPointer<TwitterLogin> weak(this);
     client_->beginSignIn(
         QUrl(callbackURL),
-        [weak](const OAuthAccessToken& token, const HTTPResponse&) {
+        [weak](const api::OAuthAccessToken& token, const api::HTTPResponse&) {
             if (weak)
                 weak->exchangeDidSucceed(token);
         },
-        [weak](const RequestError& error) {
+        [weak](const api::RequestError& error) {
             if (weak)
                 weak->exchangeDidFail(error);
         });
@@ -55,16 +55,16 @@ void TwitterLogin::cancel() {
         return;
     }
     if (running_)
-        TwitterClient::cancelSignIn();
+        api::TwitterClient::cancelSignIn();
 }
 
-void TwitterLogin::exchangeDidFail(const RequestError& error) {
+void TwitterLogin::exchangeDidFail(const api::RequestError& error) {
     if (error.isCancellation()) {
         fail(QString());
         return;
     }
     QString reason;
-    if (const RequestError::Refused* refusal = error.refusal(); refusal && !callbackArrived_)
+    if (const api::RequestError::Refused* refusal = error.refusal(); refusal && !callbackArrived_)
         reason = QStringLiteral("Sign-in failed: %1.").arg(refusal->message);
     else if (!callbackArrived_)
         reason = QStringLiteral("Sign-in failed: the service did not start the sign-in (%1).").arg(error.description());
@@ -73,12 +73,12 @@ void TwitterLogin::exchangeDidFail(const RequestError& error) {
     fail(reason);
 }
 
-void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
+void TwitterLogin::exchangeDidSucceed(const api::OAuthAccessToken& token) {
     callbackObservation_.reset();
     QPointer<TwitterLogin> weak(this);
     client_->fetchVerifiedAccount(
         {.includeEntities = true, .skipStatus = true},
-        [weak, token](const JSON& user, const HTTPResponse&) {
+        [weak, token](const api::JSON& user, const api::HTTPResponse&) {
             if (!weak)
                 return;
             // On a fresh desktop the keyring first asks the user for a new keyring's password: that
@@ -98,7 +98,7 @@ void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
                                                      weak->finishSignIn(user, token);
                                                  });
         },
-        [weak](const RequestError& error) {
+        [weak](const api::RequestError& error) {
             // The client may report this failure on another thread.
             const QString reason =
                 QStringLiteral("Sign-in failed: the account could not be verified (%1).").arg(error.description());
@@ -109,7 +109,7 @@ void TwitterLogin::exchangeDidSucceed(const OAuthAccessToken& token) {
         });
 }
 
-void TwitterLogin::finishSignIn(const JSON& user, const OAuthAccessToken& token) {
+void TwitterLogin::finishSignIn(const api::JSON& user, const api::OAuthAccessToken& token) {
     bool isNew = false;
     QString reason;
     const Account account = storeAccount(user, token, &isNew, &reason);
@@ -135,7 +135,7 @@ void TwitterLogin::fail(const QString& reason) {
         delegate_->loginDidFail(reason);
 }
 
-Account TwitterLogin::storeAccount(const JSON& user, const OAuthAccessToken& token, bool* isNew, QString* reason) {
+Account TwitterLogin::storeAccount(const api::JSON& user, const api::OAuthAccessToken& token, bool* isNew, QString* reason) {
     std::optional<Account> made = Account::fromJson(user, token.key, token.secret);
     if (!made) {
         *reason = QStringLiteral("Sign-in failed: the service's answer does not describe an account.");
@@ -162,7 +162,7 @@ Account TwitterLogin::storeAccount(const JSON& user, const OAuthAccessToken& tok
             *reason = QStringLiteral("Sign-in failed: the account's profile could not be stored.");
             return {};
         }
-        TwitterClient::removeClient(made->id());
+        api::TwitterClient::removeClient(made->id());
         timelines::removeUpdaters(made->id());
         return stored;
     }
@@ -179,4 +179,4 @@ Account TwitterLogin::storeAccount(const JSON& user, const OAuthAccessToken& tok
     return added;
 }
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <memory>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // How a sign-in ended. Called on the main thread.
 class TwitterLoginDelegate {
@@ -35,7 +35,7 @@ public:
     static inline const QString callbackURL = QStringLiteral("nuvra-auth://");
 
     TwitterLogin(TwitterLoginDelegate* delegate, QObject* delegateObject,
-                 std::shared_ptr<TwitterClient> client = TwitterClient::sharedSignInClient(), QObject* parent = nullptr);
+                 std::shared_ptr<api::TwitterClient> client = api::TwitterClient::sharedSignInClient(), QObject* parent = nullptr);
     ~TwitterLogin() override;
 
     void start();
@@ -45,21 +45,21 @@ public:
 
     // The account from the verified user object and the access token, stored or updated. Returns
     // the stored account and whether it is new; a null account and the reason on failure.
-    static model::Account storeAccount(const JSON& user, const OAuthAccessToken& token, bool* isNew, QString* reason);
+    static model::Account storeAccount(const api::JSON& user, const api::OAuthAccessToken& token, bool* isNew, QString* reason);
 
 private:
-    void exchangeDidSucceed(const OAuthAccessToken& token);
-    void exchangeDidFail(const RequestError& error);
+    void exchangeDidSucceed(const api::OAuthAccessToken& token);
+    void exchangeDidFail(const api::RequestError& error);
     void fail(const QString& reason);
-    void finishSignIn(const JSON& user, const OAuthAccessToken& token);
+    void finishSignIn(const api::JSON& user, const api::OAuthAccessToken& token);
 
     TwitterLoginDelegate* delegate_;
     QPointer<QObject> delegateObject_;
-    std::shared_ptr<TwitterClient> client_;
+    std::shared_ptr<api::TwitterClient> client_;
     platform::NotificationToken callbackObservation_;
     bool callbackArrived_ = false;
     bool running_ = false;
     bool waitingForKeychain_ = false;
 };
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

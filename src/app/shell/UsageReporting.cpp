@@ -2,7 +2,7 @@
 
 #include "platform/UserDefaults.h"
 
-namespace nuvra::shell::UsageReporting {
+namespace nuvra::app::shell::UsageReporting {
 
 namespace {
 QList<Service>& started() {
@@ -31,4 +31,4 @@ void start(const QString&, const QList<Service>& services) {
 bool isStarted() { return running(); }
 QList<Service> startedServices() { return started(); }
 
-}  // namespace nuvra::shell::UsageReporting
+}  // namespace nuvra::app::shell::UsageReporting

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace nuvra::shell {
+namespace nuvra::app::shell {
 
 // The stand-in of the usage-analytics and crash-report client: started once at launch with the
 // app secret (the setting "usageReportingAppSecret") and its services; it records that it runs
@@ -19,4 +19,4 @@ QList<Service> startedServices();
 
 }  // namespace UsageReporting
 
-}  // namespace nuvra::shell
+}  // namespace nuvra::app::shell

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int spokes = 12;
@@ -79,4 +79,4 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
     }
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

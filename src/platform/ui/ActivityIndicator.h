@@ -5,7 +5,7 @@
 
 class QVariantAnimation;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A spinning activity indicator: twelve spokes fading round, drawn in one colour. It spins only
 // while started and visible; hidesWhenStopped (on by default) hides it when stopped.
@@ -36,4 +36,4 @@ private:
     bool hidesWhenStopped_ = true;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

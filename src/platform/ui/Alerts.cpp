@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 
@@ -101,4 +101,4 @@ QMenu* showActionSheet(QWidget* anchorWidget, const QRect& anchorRect, const QSt
     return menu;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

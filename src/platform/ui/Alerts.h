@@ -9,7 +9,7 @@ class QMenu;
 class QMessageBox;
 class QWidget;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // The styles of an alert's or action sheet's actions.
 enum class AlertActionStyle { Default, Cancel, Destructive };
@@ -33,4 +33,4 @@ QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& mes
 QMenu* showActionSheet(QWidget* anchorWidget, const QRect& anchorRect, const QString& title,
                        const QList<AlertAction>& actions);
 
-} // namespace platform
+} // namespace nuvra::platform::ui

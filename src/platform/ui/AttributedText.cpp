@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 std::atomic<quint64> nextRevision{1};
@@ -49,4 +49,4 @@ std::optional<QString> AttributedText::linkAt(int position) const {
     return std::nullopt;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Base attributes of a whole text: font, foreground colour and the extra space between lines.
 struct TextAttributes {
@@ -119,4 +119,4 @@ private:
     quint64 revision_ = 0;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

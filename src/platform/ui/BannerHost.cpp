@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 BannerHost::BannerHost(QWidget* parent) : QWidget(parent), slide_(new QVariantAnimation(this)) {
     slide_->setDuration(kAnimationMs);
@@ -108,4 +108,4 @@ void BannerHost::place() {
     }
 }
 
-}  // namespace platform
+}  // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 
 class QVariantAnimation;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A container that shows its content and, over the content's top edge, one banner that slides
 // down into view and back up out of it (0.25 s; at once when the desktop asks for reduced motion).
@@ -45,4 +45,4 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace platform
+}  // namespace nuvra::platform::ui

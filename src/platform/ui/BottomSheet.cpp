@@ -10,7 +10,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

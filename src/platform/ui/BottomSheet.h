@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A panel that rises from the bottom edge of a window over a dimmed backdrop: what a popover
 // becomes in a compact window. It closes on a click or tap on the backdrop, on Escape, when its
@@ -50,4 +50,4 @@ private:
     std::optional<int> dragStartY_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 void CHTCollectionViewWaterfallLayout::setColumnCount(int count) {
     columnCount_ = std::max(1, count);
@@ -244,4 +244,4 @@ QList<CollectionViewLayoutAttributes> CHTCollectionViewWaterfallLayout::layoutAt
     return found;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

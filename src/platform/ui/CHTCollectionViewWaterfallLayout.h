@@ -6,7 +6,7 @@
 #include <QMarginsF>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 class CHTCollectionViewWaterfallLayout;
 
@@ -116,4 +116,4 @@ private:
     std::vector<QRectF> unionRects_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -11,7 +11,7 @@
 #include <QSet>
 #include <cmath>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 QRect pixelFrame(const QRectF& frame) {
@@ -375,4 +375,4 @@ void CollectionView::contextMenuEvent(QContextMenuEvent* event) {
     delegate_->contextMenuRequested(*this, *path, event->globalPos());
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Items in sections on a scroll area, placed by a layout object (a grid, a waterfall). As in
 // TableView, only items in the viewport or a band around it own a cell; cells are dequeued by
@@ -135,4 +135,4 @@ private:
     std::optional<IndexPath> pressed_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 
 #include <QSet>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 std::optional<std::map<IndexPath, IndexPath>> CollectionView::itemMoves(const CollectionViewUpdates& updates) const {
     if (!dataSource_)
@@ -113,4 +113,4 @@ void CollectionView::moveItem(IndexPath from, IndexPath to) {
     performBatchUpdates({.moves = {{from, to}}});
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

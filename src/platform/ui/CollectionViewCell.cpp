@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 CollectionViewCell::CollectionViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), reuseIdentifier_(reuseIdentifier) {
@@ -30,4 +30,4 @@ void CollectionViewCell::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), selectionColor_);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

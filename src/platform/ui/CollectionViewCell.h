@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A tile of a CollectionView, dequeued by reuse identifier and recycled as table cells are: only
 // tiles in (or just beyond) the viewport have one.
@@ -31,4 +31,4 @@ private:
     QColor selectionColor_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 void CollectionViewGridLayout::setItemSize(const QSizeF& size) {
     itemSize_ = size.expandedTo(QSizeF(1, 1));
@@ -85,4 +85,4 @@ QList<CollectionViewLayoutAttributes> CollectionViewGridLayout::layoutAttributes
     return found;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 #include <QMarginsF>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Items of one size in rows, as many to a row as the width holds (at least one), left to right,
 // each section starting on a new row inside its insets.
@@ -40,4 +40,4 @@ private:
     std::vector<int> itemCounts_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

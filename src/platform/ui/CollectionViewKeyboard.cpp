@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iterator>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 bool CollectionView::canSelect(IndexPath path) const {
     return !delegate_ || delegate_->shouldSelectItem(*this, path);
@@ -139,4 +139,4 @@ void CollectionView::keyPressEvent(QKeyEvent* event) {
     scrollToItemIfNeeded(*target);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -2,7 +2,7 @@
 
 #include "platform/ui/CollectionView.h"
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 bool CollectionViewLayout::shouldInvalidateLayoutForBoundsChange(const QRect& newBounds) const {
     return newBounds.width() != collectionViewBounds().width();
@@ -17,4 +17,4 @@ QRect CollectionViewLayout::collectionViewBounds() const {
     return collectionView_ ? collectionView_->bounds() : QRect();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

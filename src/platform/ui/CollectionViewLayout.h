@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QSizeF>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Places the elements of a collection view. The view calls prepareLayout() before it first needs
 // a frame after an invalidation (a property change, a width change, a reload), then asks the
@@ -39,4 +39,4 @@ private:
     CollectionView* collectionView_ = nullptr;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

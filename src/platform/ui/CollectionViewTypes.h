@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 class CollectionView;
 class CollectionViewCell;
@@ -65,4 +65,4 @@ public:
     virtual void contextMenuRequested(CollectionView&, IndexPath, const QPoint& /*globalPosition*/) {}
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

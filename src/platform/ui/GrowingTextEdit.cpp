@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <cmath>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QTextEdit(parent) {
     installKitAccessibility();
@@ -131,4 +131,4 @@ void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
     updateHeight();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

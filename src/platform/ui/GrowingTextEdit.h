@@ -4,7 +4,7 @@
 
 #include <QTextEdit>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // The plain-text input of the composer and the message bar. It grows with its text from one line
 // up to a maximum (a number of lines, a height, or both: the smaller wins), then keeps that height
@@ -63,4 +63,4 @@ private:
     int height_ = 0;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -1,7 +1,7 @@
 #include "platform/ui/Icons.h"
 
 // Generated list: symbol and asset names and their drawings in the icon resource.
-namespace platform::Icons {
+namespace nuvra::platform::ui::Icons {
 
 const std::vector<IconEntry>& entries() {
     static const std::vector<IconEntry> list = {
@@ -59,4 +59,4 @@ const std::vector<IconEntry>& entries() {
     return list;
 }
 
-} // namespace platform::Icons
+} // namespace nuvra::platform::ui::Icons

@@ -9,7 +9,7 @@ static void initIconResource() {
     Q_INIT_RESOURCE(icons);
 }
 
-namespace platform::Icons {
+namespace nuvra::platform::ui::Icons {
 
 namespace {
 
@@ -82,4 +82,4 @@ QIcon icon(const QString& name, const QColor& color) {
     return result;
 }
 
-} // namespace platform::Icons
+} // namespace nuvra::platform::ui::Icons

@@ -10,7 +10,7 @@
 
 // The symbol and asset names the screens use ("heart", "heart.fill", "arrow.2.squarepath",
 // "Verified Badge", ...) drawn as our own SVG icons from a Qt resource.
-namespace platform::Icons {
+namespace nuvra::platform::ui::Icons {
 
 struct IconEntry {
     QString name;
@@ -29,4 +29,4 @@ QString resourcePath(const QString& name); // empty for an unknown name
 QPixmap pixmap(const QString& name, const QSize& size, const QColor& color = QColor(), qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& name, const QColor& color = QColor());
 
-} // namespace platform::Icons
+} // namespace nuvra::platform::ui::Icons

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // ---- token -------------------------------------------------------------------------------------
 
@@ -434,4 +434,4 @@ void ImageLoader::finish(const QString& key, Decoded decoded) {
     emit loadFinished(key, result.ok());
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

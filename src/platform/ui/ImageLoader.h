@@ -16,7 +16,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QThreadPool;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 class ImageLoader;
 
@@ -157,4 +157,4 @@ private:
     Stats stats_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

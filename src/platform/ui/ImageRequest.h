@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Fetches the bytes of an image address in its own way (a custom loader, chosen per request):
 // for addresses the network path cannot serve, such as a page that must be read first to find
@@ -45,4 +45,4 @@ struct ImageResult {
 
 using ImageCompletion = std::function<void(const ImageResult&)>;
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     installKitAccessibility();
@@ -123,4 +123,4 @@ void ImageView::paintEvent(QPaintEvent*) {
         painter.drawPixmap(imageRect(), pixmap_, QRectF(QPointF(0, 0), QSizeF(pixmap_.size())));
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

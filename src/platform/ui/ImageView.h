@@ -11,7 +11,7 @@
 class QBuffer;
 class QMovie;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Shows a picture or an animated GIF, placed by a content mode, with rounded corners and a
 // background colour under it. setImageUrl() loads through an ImageLoader and cancels the view's
@@ -66,4 +66,4 @@ private:
     std::unique_ptr<QMovie> movie_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

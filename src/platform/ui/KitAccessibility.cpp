@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QTextLayout>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 
@@ -259,21 +259,21 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("platform::TableView"))
+    if (className == QLatin1String(TableView::staticMetaObject.className()))
         return new ListAccessible<TableView, TableViewCell>(widget);
-    if (className == QLatin1String("platform::TableViewCell"))
+    if (className == QLatin1String(TableViewCell::staticMetaObject.className()))
         return new TableCellAccessible(widget);
-    if (className == QLatin1String("platform::CollectionView"))
+    if (className == QLatin1String(CollectionView::staticMetaObject.className()))
         return new ListAccessible<CollectionView, CollectionViewCell>(widget);
-    if (className == QLatin1String("platform::CollectionViewCell"))
+    if (className == QLatin1String(CollectionViewCell::staticMetaObject.className()))
         return new CollectionCellAccessible(widget);
-    if (className == QLatin1String("platform::RichTextView"))
+    if (className == QLatin1String(RichTextView::staticMetaObject.className()))
         return new RichTextAccessible(widget);
-    if (className == QLatin1String("platform::ImageView"))
+    if (className == QLatin1String(ImageView::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::Graphic, QObject::tr("Image"));
-    if (className == QLatin1String("platform::Popover"))
+    if (className == QLatin1String(Popover::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Popover"));
-    if (className == QLatin1String("platform::BottomSheet"))
+    if (className == QLatin1String(BottomSheet::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Sheet"));
     return nullptr;
 }
@@ -288,4 +288,4 @@ void installKitAccessibility() {
     Q_UNUSED(installed);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

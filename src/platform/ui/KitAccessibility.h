@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Gives the kit's widgets (tables and their rows, collection tiles, rich-text views and their
 // links, image views, popovers, sheets, the growing editor) accessible roles, names and actions,
@@ -8,4 +8,4 @@ namespace platform {
 // widget calls it when it is made.
 void installKitAccessibility();
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -6,7 +6,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 std::optional<bool> reducedOverride;
@@ -41,4 +41,4 @@ void startAnimation(QVariantAnimation* animation) {
         guard->setCurrentTime(guard->totalDuration());
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

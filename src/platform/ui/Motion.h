@@ -4,7 +4,7 @@
 
 class QVariantAnimation;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // The longest animation the kit runs, in milliseconds.
 inline constexpr int kMaximumAnimationMs = 300;
@@ -26,4 +26,4 @@ int animationDuration(int milliseconds);
 // at once (finished() is still emitted). Deletes it when it stops.
 void startAnimation(QVariantAnimation* animation);
 
-} // namespace platform
+} // namespace nuvra::platform::ui

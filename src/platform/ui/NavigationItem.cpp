@@ -1,6 +1,6 @@
 #include "platform/ui/NavigationItem.h"
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 const char* const itemName = "platform_NavigationItem";
@@ -47,4 +47,4 @@ void NavigationItem::setRightItems(const QList<QWidget*>& items) {
     emit changed();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // What a screen shows in the bar of the navigation stack it sits in: its title, the items at the
 // left and right, and the title of the back button that screens pushed on top of it show. Every
@@ -48,4 +48,4 @@ private:
     QList<QPointer<QWidget>> rightItems_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int transitionMs = 250;
@@ -397,4 +397,4 @@ void NavigationStack::animateBanner(int to, bool hideAtEnd) {
     bannerAnimation_->start();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -13,7 +13,7 @@ class QTimer;
 class QVariantAnimation;
 class QWheelEvent;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A stack of screens under a bar with a back button, the top screen's title and its items, and a
 // banner slot under the bar. Pushing slides the new screen in from the right and popping slides it
@@ -136,4 +136,4 @@ private:
     QTimer* swipeIdle_ = nullptr; // ends a touchpad swipe whose events carry no phases
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -9,7 +9,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int settleMs = 200;
@@ -144,4 +144,4 @@ bool NavigationStack::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int kScreenMargin = 8;
@@ -91,4 +91,4 @@ void Popover::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

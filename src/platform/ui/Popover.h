@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A floating panel anchored to a rectangle, with an arrow pointing at it: below the anchor when
 // the screen has room there, else above. It closes on a click outside, on Escape, or by close();
@@ -42,4 +42,4 @@ private:
     QRect anchor_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -3,7 +3,7 @@
 #include "platform/ui/BottomSheet.h"
 #include "platform/ui/Popover.h"
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 QWidget* presentPopover(QWidget* content, QWidget* anchorWidget, const QRect& anchorRect) {
     QWidget* window = anchorWidget->window();
@@ -17,4 +17,4 @@ QWidget* presentPopover(QWidget* content, QWidget* anchorWidget, const QRect& an
     return popover;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

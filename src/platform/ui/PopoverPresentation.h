@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Windows narrower than this (logical pixels) are compact: popovers become bottom sheets.
 inline constexpr int kCompactWidth = 600;
@@ -14,4 +14,4 @@ inline constexpr int kCompactWidth = 600;
 // Returns the presenting widget, which deletes itself (and the content) when closed.
 QWidget* presentPopover(QWidget* content, QWidget* anchorWidget, const QRect& anchorRect);
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 PreviewMenu::PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent) : QObject(parent), menu_(menu), preview_(preview) {
     frame_ = new QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint);
@@ -84,4 +84,4 @@ bool PreviewMenu::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

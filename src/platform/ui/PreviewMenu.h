@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A context menu with a preview: the menu pops up at a point and the preview shows in a frame
 // beside it (right of the menu, or left when there is no room). A click on the preview commits it:
@@ -42,4 +42,4 @@ private:
     bool committed_ = false;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QWheelEvent>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 RefreshControl::RefreshControl(QWidget* parent) : QWidget(parent), indicator_(new ActivityIndicator(this)) {
     setObjectName(QStringLiteral("refreshControl"));
@@ -100,4 +100,4 @@ bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 class ActivityIndicator;
 class TableView;
@@ -52,4 +52,4 @@ private:
     double pull_ = 0;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 RichTextView::RichTextView(QWidget* parent) : QWidget(parent) {
     installKitAccessibility();
@@ -262,4 +262,4 @@ void RichTextView::fireLongPress() {
     emit linkLongPressed(pressed.value, pressPoint_);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

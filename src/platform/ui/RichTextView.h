@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A link of a shown text: its UTF-16 range and its value.
 struct TextLink {
@@ -133,4 +133,4 @@ private:
     QTimer longPressTimer_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

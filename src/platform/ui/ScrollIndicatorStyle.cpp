@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStyleOptionSlider>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int kExtent = 12;
@@ -95,4 +95,4 @@ void ScrollIndicatorStyle::drawComplexControl(ComplexControl control, const QSty
     painter->restore();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

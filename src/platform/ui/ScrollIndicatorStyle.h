@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // Scroll bars in the manner of scroll indicators: a track in the view's base colour and a rounded
 // thumb, without arrow buttons. Painting one is a fill and a rounded rectangle, where the desktop
@@ -24,4 +24,4 @@ private:
     ScrollIndicatorStyle();
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

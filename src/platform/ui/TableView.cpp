@@ -15,7 +15,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int kWidthsPerRow = 3;
@@ -872,4 +872,4 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

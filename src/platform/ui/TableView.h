@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A table of rows in sections on a scroll area, with the habits of the fastest list views:
 // - only visible rows own a cell; cells are dequeued by reuse identifier and recycled;
@@ -289,4 +289,4 @@ private:
     ReorderDrag reorder_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A batch of one section without moves changes only the rows it names: the rows that stay keep
 // their identifiers and heights, and only the inserted rows are asked for theirs. A long table
@@ -78,4 +78,4 @@ bool TableView::applyRowChangesInPlace(const TableViewUpdates& updates) {
     return true;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

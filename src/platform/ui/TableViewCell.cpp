@@ -7,7 +7,7 @@
 #include <QLayout>
 #include <QPainter>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 TableViewCell::TableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent), reuseIdentifier_(reuseIdentifier) {
@@ -101,4 +101,4 @@ void TableViewCell::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), overlay);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

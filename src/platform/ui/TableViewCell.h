@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 class RichTextView;
 
@@ -65,4 +65,4 @@ private:
     QColor selectionColor_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

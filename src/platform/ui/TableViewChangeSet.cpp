@@ -1,6 +1,6 @@
 #include "platform/ui/TableViewChangeSet.h"
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 TableViewUpdates tableUpdatesFromChangeSet(const QList<int>& deletions, const QList<int>& insertions,
                                            const QList<int>& modifications, int section) {
@@ -17,4 +17,4 @@ TableViewUpdates tableUpdatesFromChangeSet(const QList<int>& deletions, const QL
     return updates;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

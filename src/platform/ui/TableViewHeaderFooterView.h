@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // A section header or footer of a TableView that the table recycles as it does cells: registered
 // by reuse identifier (TableView::registerHeaderFooterView), handed out by
@@ -23,4 +23,4 @@ private:
     QString reuseIdentifier_;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 int TableView::nextSelectableIndex(int from, int step) const {
     for (int index = from; index >= 0 && index < int(rows_.size()); index += step)
@@ -93,4 +93,4 @@ void TableView::keyPressEvent(QKeyEvent* event) {
     scrollToRowIfNeeded(path);
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int kIndicatorHeight = 2;
@@ -220,4 +220,4 @@ int TableView::reusePoolSize() const {
     return size;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

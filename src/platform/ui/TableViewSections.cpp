@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 void TableView::registerHeaderFooterView(const QString& reuseIdentifier, HeaderFooterFactory factory) {
     const bool replacing = headerFooterFactories_.contains(reuseIdentifier);
@@ -143,4 +143,4 @@ void TableView::placeSectionViews(qint64 contentY, int viewportHeight, int width
     }
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -8,7 +8,7 @@ class QWidget;
 #include <compare>
 #include <utility>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 class TableView;
 class TableViewCell;
@@ -88,4 +88,4 @@ struct TableViewAnchor {
     bool operator==(const TableViewAnchor&) const = default;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 #include <QTextOption>
 #include <cmath>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 
@@ -152,4 +152,4 @@ int characterAt(const QTextLayout& layout, const QPointF& point) {
     return -1;
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

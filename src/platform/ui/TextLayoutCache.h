@@ -7,7 +7,7 @@
 #include <QTextLayout>
 #include <memory>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // One laid-out text: the QTextLayout of an attributed text at one width, with the key it was made
 // for, so a view can tell when it is stale.
@@ -47,4 +47,4 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
 // beside the text (left of a line's start, right of its end, between or beyond the lines).
 int characterAt(const QTextLayout& layout, const QPointF& point);
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <QThread>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 namespace {
 constexpr int kCapacity = 8192;
@@ -140,4 +140,4 @@ void TextMetricsCache::store(const QList<TextLayoutKey>& keys, const QList<TextM
         batch->done();
 }
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace nuvra::platform::ui {
 
 // What measuring a laid-out text gives: its height and number of lines at one width.
 struct TextMetrics {
@@ -69,4 +69,4 @@ private:
     qint64 mainThreadNs_ = 0;
 };
 
-} // namespace platform
+} // namespace nuvra::platform::ui

@@ -12,7 +12,7 @@ namespace nuvra::timelines::ui {
 struct TimelineKind {
     struct Search {
         QString query;
-        TwitterClient::SearchResultType type = TwitterClient::SearchResultType::mixed;
+        api::TwitterClient::SearchResultType type = api::TwitterClient::SearchResultType::mixed;
     };
     struct List {
         model::TwitterList list;
@@ -31,7 +31,7 @@ struct TimelineKind {
     static TimelineKind likes() { return {Likes{}}; }
     static TimelineKind list(const model::TwitterList& list) { return {List{list}}; }
     static TimelineKind savedSearch(const model::TwitterSavedSearch& search) { return {SavedSearch{search}}; }
-    static TimelineKind search(const QString& query, TwitterClient::SearchResultType type) {
+    static TimelineKind search(const QString& query, api::TwitterClient::SearchResultType type) {
         return {Search{query, type}};
     }
 

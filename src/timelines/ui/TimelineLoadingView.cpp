@@ -6,16 +6,16 @@
 namespace nuvra::timelines::ui {
 
 TimelineLoadingView::TimelineLoadingView(QWidget* parent)
-    : QWidget(parent), indicator_(new platform::ActivityIndicator(this)) {
+    : QWidget(parent), indicator_(new platform::ui::ActivityIndicator(this)) {
     setAccessibleName(tr("Loading"));
     indicator_->setHidesWhenStopped(true);
     indicator_->startAnimating();
     registerForThemeChanges();
 }
 
-void TimelineLoadingView::onThemeChange(const Theme& theme, const QColor&, const QColor&) {
+void TimelineLoadingView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     background_ = theme.mainBackground();
-    indicator_->setColor(theme.style() == ThemeStyle::Dark ? QColor(Qt::white) : QColor(Qt::gray));
+    indicator_->setColor(theme.style() == app::ThemeStyle::Dark ? QColor(Qt::white) : QColor(Qt::gray));
     update();
 }
 

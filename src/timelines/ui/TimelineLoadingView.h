@@ -11,20 +11,20 @@ namespace nuvra::timelines::ui {
 // The cover of a list screen while it waits for its first data: the main background with a
 // spinner in the middle (gray on a light theme, white on a dark one). The owner sizes it and shows
 // or hides it.
-class TimelineLoadingView : public QWidget, public UIResponderTheme {
+class TimelineLoadingView : public QWidget, public app::UIResponderTheme {
     Q_OBJECT
 public:
     explicit TimelineLoadingView(QWidget* parent = nullptr);
 
-    platform::ActivityIndicator* indicator() const { return indicator_; }
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    platform::ui::ActivityIndicator* indicator() const { return indicator_; }
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    platform::ActivityIndicator* indicator_;
+    platform::ui::ActivityIndicator* indicator_;
     QColor background_;
 };
 

@@ -52,10 +52,10 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
       delegate_(std::make_unique<WeakTimelineDelegate>()),
       account_(account),
       docked_(docked),
-      tableView_(new platform::TableView(this)),
+      tableView_(new platform::ui::TableView(this)),
       searchBar_(new QWidget),
       searchField_(new QLineEdit(searchBar_)),
-      unreadCounter_(new UnreadBadge(this)),
+      unreadCounter_(new app::UnreadBadge(this)),
       loadingView_(new TimelineLoadingView(this)),
       emptyView_(new QLabel(this)),
       loadingMoreIndicator_(nullptr),
@@ -86,7 +86,7 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     tableView_->setEstimatedRowHeight(estimatedRowHeight);
     auto* footerLayout = new QHBoxLayout(footer_);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    loadingMoreIndicator_ = new platform::ActivityIndicator(footer_);
+    loadingMoreIndicator_ = new platform::ui::ActivityIndicator(footer_);
     loadingMoreIndicator_->setHidesWhenStopped(true);
     footerLayout->addWidget(loadingMoreIndicator_, 0, Qt::AlignCenter);
     footer_->setFixedHeight(footerHeight);
@@ -151,7 +151,7 @@ void TimelineView::showEvent(QShowEvent* event) {
     // A double tap on the bar of the stack the view sits in jumps to the last-read status.
     if (!doubleTapBar_) {
         for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-            if (auto* stack = qobject_cast<platform::NavigationStack*>(ancestor)) {
+            if (auto* stack = qobject_cast<platform::ui::NavigationStack*>(ancestor)) {
                 doubleTapBar_ = stack->bar();
                 doubleTapBar_->installEventFilter(this);
                 break;
@@ -213,13 +213,13 @@ void TimelineView::layoutOverlays() {
 
 // ---- table ----------------------------------------------------------------------------------------
 
-int TimelineView::numberOfRows(const platform::TableView&, int) const { return controller_->count(); }
+int TimelineView::numberOfRows(const platform::ui::TableView&, int) const { return controller_->count(); }
 
-QString TimelineView::identifierForRow(const platform::TableView&, platform::IndexPath path) const {
+QString TimelineView::identifierForRow(const platform::ui::TableView&, platform::ui::IndexPath path) const {
     return controller_->statusAt(path.row).id();
 }
 
-platform::TableViewCell* TimelineView::cellForRow(platform::TableView& table, platform::IndexPath path) {
+platform::ui::TableViewCell* TimelineView::cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) {
     auto* cell = static_cast<status::StatusTableViewCell*>(
         table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
     cell->setStatusDelegate(this);
@@ -247,15 +247,15 @@ platform::TableViewCell* TimelineView::cellForRow(platform::TableView& table, pl
     return cell;
 }
 
-void TimelineView::prefetchRows(platform::TableView& table, const QList<platform::IndexPath>& paths) {
+void TimelineView::prefetchRows(platform::ui::TableView& table, const QList<platform::ui::IndexPath>& paths) {
     const int count = controller_->count();
     const status::StatusCellFrames& frames = prototype_->framesForWidth(table.viewport()->width());
     const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
     if (textWidth <= 0)
         return;
-    QList<platform::AttributedText> texts;
+    QList<platform::ui::AttributedText> texts;
     texts.reserve(paths.size());
-    for (const platform::IndexPath& path : paths) {
+    for (const platform::ui::IndexPath& path : paths) {
         if (path.row >= count)
             continue;
         model::Status status = controller_->statusAt(path.row);
@@ -266,18 +266,18 @@ void TimelineView::prefetchRows(platform::TableView& table, const QList<platform
                                                   status.userMentionEntities(), status.urlEntities(),
                                                   prototype_->textAttributes()));
     }
-    platform::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
+    platform::ui::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
 }
 
-void TimelineView::didSelectRow(platform::TableView&, platform::IndexPath path) {
+void TimelineView::didSelectRow(platform::ui::TableView&, platform::ui::IndexPath path) {
     if (path.row >= controller_->count())
         return;
     if (TimelineViewDelegate* delegate = this->delegate())
         delegate->didSelectStatus(this, controller_->statusAt(path.row));
 }
 
-void TimelineView::didScroll(platform::TableView& table) {
-    const QList<platform::IndexPath> visible = table.indexPathsForVisibleRows();
+void TimelineView::didScroll(platform::ui::TableView& table) {
+    const QList<platform::ui::IndexPath> visible = table.indexPathsForVisibleRows();
     if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
         updateUnreadCounter(visible.first().row);
     positionUnreadCounter();
@@ -286,10 +286,10 @@ void TimelineView::didScroll(platform::TableView& table) {
 // ---- position ------------------------------------------------------------------------------------
 
 std::optional<UITableViewScrollState> TimelineView::scrollState() const {
-    const QList<platform::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    const QList<platform::ui::IndexPath> visible = tableView_->indexPathsForVisibleRows();
     if (visible.isEmpty())
         return std::nullopt;
-    const platform::IndexPath first = visible.first();
+    const platform::ui::IndexPath first = visible.first();
     auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow(first));
     if (!cell || !cell->id())
         return std::nullopt;
@@ -369,8 +369,8 @@ void TimelineView::restorePosition(const std::optional<UITableViewScrollState>& 
         return;
     }
     updateUnreadCounter(*lastRead);
-    unreadCounter_->setMaskShape(!scrollRow || *lastRead < *scrollRow ? UnreadBadge::MaskShape::Detached
-                                                                     : UnreadBadge::MaskShape::Attached);
+    unreadCounter_->setMaskShape(!scrollRow || *lastRead < *scrollRow ? app::UnreadBadge::MaskShape::Detached
+                                                                     : app::UnreadBadge::MaskShape::Attached);
 }
 
 void TimelineView::updateUnreadCounter(int row) {
@@ -392,8 +392,8 @@ void TimelineView::positionUnreadCounter() {
             v = std::clamp(offsetIntoRow / below.height() * 8.0, 0.0, 8.0);
     }
     unreadCounterTop_ = int(v);
-    unreadCounter_->setMaskShape(unreadCounterTop_ == 0 ? UnreadBadge::MaskShape::Attached
-                                                        : UnreadBadge::MaskShape::Detached);
+    unreadCounter_->setMaskShape(unreadCounterTop_ == 0 ? app::UnreadBadge::MaskShape::Attached
+                                                        : app::UnreadBadge::MaskShape::Detached);
     layoutOverlays();
 }
 
@@ -445,7 +445,7 @@ void TimelineView::reloadAnimated() { crossDissolveEmptyState(); }
 void TimelineView::crossDissolveEmptyState() {
     const bool loadingWasShown = loadingView_->isVisible();
     updateEmptyState();
-    if (!loadingWasShown || loadingView_->isVisible() || platform::reducedMotion() || !isVisible())
+    if (!loadingWasShown || loadingView_->isVisible() || platform::ui::reducedMotion() || !isVisible())
         return;
     // The loading cover fades out over the rows.
     auto* effect = new QGraphicsOpacityEffect(loadingView_);
@@ -477,7 +477,7 @@ void TimelineView::updateEmptyState() {
     loadingView_->indicator()->stopAnimating();
 }
 
-void TimelineView::setRefreshControl(platform::RefreshControl* control) {
+void TimelineView::setRefreshControl(platform::ui::RefreshControl* control) {
     if (refreshControl_ && refreshControl_ != control)
         refreshControl_->deleteLater();
     refreshControl_ = control;
@@ -488,7 +488,7 @@ void TimelineView::setRefreshControl(platform::RefreshControl* control) {
         control->setTintColor(tint_);
     // Let go while refreshing: the column fetches.
     QPointer<TimelineView> weak(this);
-    connect(control, &platform::RefreshControl::draggingEnded, this, [weak] {
+    connect(control, &platform::ui::RefreshControl::draggingEnded, this, [weak] {
         if (weak && weak->refreshControl_ && weak->refreshControl_->isRefreshing() &&
             !weak->refreshControl_->isDragging())
             weak->controller_->refresh();
@@ -498,7 +498,7 @@ void TimelineView::setRefreshControl(platform::RefreshControl* control) {
 void TimelineView::endRefreshing() {
     if (!refreshControl_)
         return;
-    QPointer<platform::RefreshControl> control = refreshControl_;
+    QPointer<platform::ui::RefreshControl> control = refreshControl_;
     QTimer::singleShot(endRefreshingDelayMs, this, [control] {
         if (control)
             control->endRefreshing();
@@ -517,7 +517,7 @@ void TimelineView::scrollToRow(int row) {
     QTimer::singleShot(0, this, [weak, row] {
         if (!weak)
             return;
-        const QList<platform::IndexPath> visible = weak->tableView_->indexPathsForVisibleRows();
+        const QList<platform::ui::IndexPath> visible = weak->tableView_->indexPathsForVisibleRows();
         if ((!visible.isEmpty() && visible.first().row == row) || row >= weak->controller_->count())
             return;
         weak->tableView_->scrollToRow({0, row});
@@ -527,7 +527,7 @@ void TimelineView::scrollToRow(int row) {
 bool TimelineView::scrollToLastUnread() {
     if (controller_->count() < 1 || lastUnreadRow_ >= controller_->count())
         return false;
-    const QList<platform::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    const QList<platform::ui::IndexPath> visible = tableView_->indexPathsForVisibleRows();
     if (!visible.isEmpty() && visible.first().row == lastUnreadRow_) {
         const bool wasScrolled = tableView_->contentOffset() != 0;
         tableView_->scrollToTop();
@@ -537,7 +537,7 @@ bool TimelineView::scrollToLastUnread() {
     return true;
 }
 
-void TimelineView::onThemeChange(const Theme& theme, const QColor& tint, const QColor&) {
+void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     QPalette palette = tableView_->viewport()->palette();
     palette.setColor(QPalette::Base, theme.secondaryBackground());
     palette.setColor(QPalette::Window, theme.secondaryBackground());
@@ -590,7 +590,7 @@ void TimelineView::onTextSizeChange(double) {
 }
 
 std::optional<int> TimelineView::rowOf(status::StatusTableViewCell* cell) const {
-    const std::optional<platform::IndexPath> path = tableView_->indexPathForCell(cell);
+    const std::optional<platform::ui::IndexPath> path = tableView_->indexPathForCell(cell);
     if (!path || path->row >= controller_->count())
         return std::nullopt;
     return path->row;

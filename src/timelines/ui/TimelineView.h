@@ -48,11 +48,11 @@ struct UITableViewScrollState {
 // toggles itself. The view's first show loads the controller. Main thread only.
 class TimelineView : public QWidget,
                      public TimelineListView,
-                     public platform::TableViewDataSource,
-                     public platform::TableViewDelegate,
-                     public platform::TableViewDataSourcePrefetching,
+                     public platform::ui::TableViewDataSource,
+                     public platform::ui::TableViewDelegate,
+                     public platform::ui::TableViewDataSourcePrefetching,
                      public status::StatusTableViewCellDelegate,
-                     public UIResponderTheme {
+                     public app::UIResponderTheme {
     Q_OBJECT
 public:
     static constexpr int estimatedRowHeight = 160;
@@ -71,14 +71,14 @@ public:
     const model::Account& account() const { return account_; }
     const std::optional<model::Column>& column() const { return column_; }
     bool docked() const { return docked_; }
-    platform::TableView* tableView() const { return tableView_; }
-    UnreadBadge* unreadCounter() const { return unreadCounter_; }
+    platform::ui::TableView* tableView() const { return tableView_; }
+    app::UnreadBadge* unreadCounter() const { return unreadCounter_; }
     int unreadCounterTop() const { return unreadCounterTop_; }
     int lastUnreadRow() const { return lastUnreadRow_; }
     const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
     TimelineLoadingView* loadingView() const { return loadingView_; }
     QLabel* emptyView() const { return emptyView_; }
-    platform::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
+    platform::ui::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
     QLineEdit* searchField() const { return searchField_; }
     QString title() const { return title_; }
 
@@ -92,8 +92,8 @@ public:
 
     // The table has no refresh control unless its owner gives it one: then pulling the rows down
     // at the top refreshes the column, and the control ends a second after the refresh has.
-    void setRefreshControl(platform::RefreshControl* control);
-    platform::RefreshControl* refreshControl() const { return refreshControl_; }
+    void setRefreshControl(platform::ui::RefreshControl* control);
+    platform::ui::RefreshControl* refreshControl() const { return refreshControl_; }
 
     void refresh();
     // The reader's place, when the column has one to keep.
@@ -124,15 +124,15 @@ public:
     static void writeScrollState(model::Column& column, const UITableViewScrollState& state);
 
     // TableViewDataSource
-    int numberOfRows(const platform::TableView& table, int section) const override;
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override;
-    QString identifierForRow(const platform::TableView& table, platform::IndexPath path) const override;
+    int numberOfRows(const platform::ui::TableView& table, int section) const override;
+    platform::ui::TableViewCell* cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
+    QString identifierForRow(const platform::ui::TableView& table, platform::ui::IndexPath path) const override;
     // TableViewDelegate
-    void didSelectRow(platform::TableView& table, platform::IndexPath path) override;
-    void didScroll(platform::TableView& table) override;
-    void contextMenuRequested(platform::TableView& table, platform::IndexPath path, const QPoint& globalPosition) override;
+    void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
+    void didScroll(platform::ui::TableView& table) override;
+    void contextMenuRequested(platform::ui::TableView& table, platform::ui::IndexPath path, const QPoint& globalPosition) override;
     // TableViewDataSourcePrefetching: texts of rows about to show are measured on worker threads.
-    void prefetchRows(platform::TableView& table, const QList<platform::IndexPath>& paths) override;
+    void prefetchRows(platform::ui::TableView& table, const QList<platform::ui::IndexPath>& paths) override;
 
     // StatusTableViewCellDelegate
     void didTapAvatar(status::StatusTableViewCell* cell) override;
@@ -146,7 +146,7 @@ public:
     void didSelectImage(status::StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) override;
     void didSelectAction(status::StatusTableViewCell* cell, status::StatusAction action) override;
 
-    void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
     // Colours of the menus the view opens (the more-menu, context menus and their previews).
@@ -186,16 +186,16 @@ private:
     std::shared_ptr<TimelineController> controller_;
     model::Account account_;
     bool docked_;
-    platform::TableView* tableView_;
+    platform::ui::TableView* tableView_;
     QWidget* searchBar_;
     QLineEdit* searchField_;
-    UnreadBadge* unreadCounter_;
+    app::UnreadBadge* unreadCounter_;
     int unreadCounterTop_ = 0;
     int lastUnreadRow_ = 0;
     std::optional<QString> lastUnreadId_;
     TimelineLoadingView* loadingView_;
     QLabel* emptyView_;
-    platform::ActivityIndicator* loadingMoreIndicator_;
+    platform::ui::ActivityIndicator* loadingMoreIndicator_;
     QWidget* footer_;
     std::optional<model::Column> column_;
     QString title_;
@@ -206,7 +206,7 @@ private:
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;
     QPalette menuPalette_;
-    QPointer<platform::RefreshControl> refreshControl_;
+    QPointer<platform::ui::RefreshControl> refreshControl_;
     QColor tint_;
 };
 

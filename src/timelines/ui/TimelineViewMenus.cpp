@@ -36,14 +36,14 @@ QList<QWidget*> TimelineView::moreButtons() {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("moreButton"));
     button->setAutoRaise(true);
-    button->setIcon(platform::Icons::icon(QStringLiteral("ellipsis"), palette().color(QPalette::ButtonText)));
+    button->setIcon(platform::ui::Icons::icon(QStringLiteral("ellipsis"), palette().color(QPalette::ButtonText)));
     button->setAccessibleName(tr("More"));
     connect(button, &QToolButton::clicked, this, [this, button] { moreMenu(button); });
     return {button};
 }
 
 void TimelineView::setupNavigationItems() {
-    platform::NavigationItem* item = platform::NavigationItem::of(this);
+    platform::ui::NavigationItem* item = platform::ui::NavigationItem::of(this);
     item->setTitle(title_);
     // Docked columns push screens whose back button shows the arrow alone.
     item->setBackTitle(docked_ ? std::optional<QString>(QString()) : std::nullopt);
@@ -175,7 +175,7 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
     const auto cellShowing = [weak, statusId]() -> status::StatusTableViewCell* {
         if (!weak)
             return nullptr;
-        const std::optional<platform::IndexPath> path = weak->tableView_->indexPathForIdentifier(statusId);
+        const std::optional<platform::ui::IndexPath> path = weak->tableView_->indexPathForIdentifier(statusId);
         return path ? dynamic_cast<status::StatusTableViewCell*>(weak->tableView_->cellForRow(*path)) : nullptr;
     };
     const auto setMark = [like](status::StatusTableViewCell* shown, bool marked) {
@@ -186,7 +186,7 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
         else
             shown->setRetweeted(marked, true);
     };
-    auto failure = [cellShowing, setMark, was, like](const RequestError& error) {
+    auto failure = [cellShowing, setMark, was, like](const api::RequestError& error) {
         setMark(cellShowing(), was);
         model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
                                             .arg(error.description()));
@@ -205,18 +205,18 @@ void TimelineView::applyMenuTheme(QMenu* menu) const {
     for (QAction* action : menu->actions()) {
         const QString symbol = action->property("symbol").toString();
         if (!symbol.isEmpty())
-            action->setIcon(platform::Icons::icon(symbol, text));
+            action->setIcon(platform::ui::Icons::icon(symbol, text));
     }
 }
 
 // ---- context menus -----------------------------------------------------------------------------------
 
-void TimelineView::contextMenuRequested(platform::TableView& table, platform::IndexPath, const QPoint& globalPosition) {
+void TimelineView::contextMenuRequested(platform::ui::TableView& table, platform::ui::IndexPath, const QPoint& globalPosition) {
     showContextMenu(table.viewport()->mapFromGlobal(globalPosition), globalPosition);
 }
 
 QMenu* TimelineView::showContextMenu(const QPoint& viewportPoint, const QPoint& globalPosition) {
-    const std::optional<platform::IndexPath> path = tableView_->indexPathAt(viewportPoint);
+    const std::optional<platform::ui::IndexPath> path = tableView_->indexPathAt(viewportPoint);
     if (!path || path->row >= controller_->count())
         return nullptr;
     auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow(*path));
@@ -235,10 +235,10 @@ QMenu* TimelineView::showContextMenu(const QPoint& viewportPoint, const QPoint& 
         return nullptr;
     }
     applyMenuTheme(menu);
-    auto* presenter = new platform::PreviewMenu(menu, preview, this);
+    auto* presenter = new platform::ui::PreviewMenu(menu, preview, this);
     presenter->setPalette(menuPalette_);
     QPointer<TimelineView> weak(this);
-    connect(presenter, &platform::PreviewMenu::committed, this, [weak](QWidget* committed) {
+    connect(presenter, &platform::ui::PreviewMenu::committed, this, [weak](QWidget* committed) {
         if (!weak || !weak->delegate()) {
             delete committed;
             return;

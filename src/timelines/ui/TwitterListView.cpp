@@ -63,11 +63,11 @@ QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
 }
 
 void TwitterListView::setFollowing(bool following) {
-    const std::shared_ptr<TwitterClient> client = TimelineAccount::of(account()).clientOrUnavailable();
+    const std::shared_ptr<api::TwitterClient> client = TimelineAccount::of(account()).clientOrUnavailable();
     const QString listId = list_.id();
     const QString accountId = account().id();
     QPointer<TwitterListView> weak(this);
-    auto success = [weak, following, accountId](const JSON& json, const HTTPResponse&) {
+    auto success = [weak, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
         const store::RealmRef realm = store::Realm::openDefault();
         if (!realm)
             return;
@@ -80,10 +80,10 @@ void TwitterListView::setFollowing(bool following) {
         replied->setFollowing(following);
         realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*replied, accountId); });
     };
-    auto failure = [listId](const RequestError& error) {
+    auto failure = [listId](const api::RequestError& error) {
         qCInfo(lcTimelines) << "following the list" << listId << "did not change:" << error.description();
     };
-    const TwitterClient::ListAction action = following ? &TwitterClient::subscribeList : &TwitterClient::unsubscribeList;
+    const api::TwitterClient::ListAction action = following ? &api::TwitterClient::subscribeList : &api::TwitterClient::unsubscribeList;
     ((*client).*action)(listId, std::move(success), std::move(failure));
 }
 

@@ -24,7 +24,8 @@
 #include <QPushButton>
 #include <cstdio>
 
-using namespace platform;
+using namespace nuvra::platform;
+using namespace nuvra::platform::ui;
 
 namespace {
 

@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <cstdio>
 
+using namespace nuvra::app;
+
 using namespace statustest;
 using namespace nuvra::status;
 using Type = MediaEntity::Type;
@@ -63,9 +65,9 @@ void withAvatar(Status& status, const QString& id, const QString& screenName, co
 }
 
 // A status row made of the pieces, as a timeline cell arranges them.
-class DemoStatusCell : public platform::TableViewCell, public UIResponderTheme {
+class DemoStatusCell : public nuvra::platform::ui::TableViewCell, public UIResponderTheme {
 public:
-    DemoStatusCell() : platform::TableViewCell(QStringLiteral("status")) {
+    DemoStatusCell() : nuvra::platform::ui::TableViewCell(QStringLiteral("status")) {
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(12, 10, 12, 10);
         outer->setSpacing(6);
@@ -124,8 +126,8 @@ public:
         setTextColor(name, theme.primaryTextColor());
         name->setFont(systemFont(15, QFont::Bold));
         if (!text->attributedText().text().isEmpty()) {
-            platform::AttributedText shown = text->attributedText();
-            platform::TextAttributes attributes = shown.attributes();
+            nuvra::platform::ui::AttributedText shown = text->attributedText();
+            nuvra::platform::ui::TextAttributes attributes = shown.attributes();
             attributes.foreground = primary;
             shown.applyAttributes(attributes);
             text->setAttributedText(shown);
@@ -138,7 +140,7 @@ public:
     QLabel* screenName = new QLabel(this);
     TimestampLabel* timestamp = new TimestampLabel(this);
     InReplyToView* inReplyTo = new InReplyToView(this);
-    platform::RichTextView* text = new platform::RichTextView(this);
+    nuvra::platform::ui::RichTextView* text = new nuvra::platform::ui::RichTextView(this);
     StatusMediaView* media = new StatusMediaView(this);
     QuotedStatusView* quoted = new QuotedStatusView(this);
     QColor primary = Qt::black;
@@ -213,21 +215,21 @@ std::vector<Status> fixtureStatuses() {
     return list;
 }
 
-class StatusList : public platform::TableViewDataSource {
+class StatusList : public nuvra::platform::ui::TableViewDataSource {
 public:
     std::vector<Status> statuses = fixtureStatuses();
-    int numberOfRows(const platform::TableView&, int) const override { return int(statuses.size()); }
-    QString identifierForRow(const platform::TableView&, platform::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses.size()); }
+    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return statuses[size_t(path.row)].id();
     }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<DemoStatusCell*>(table.dequeueReusableCell(QStringLiteral("status")));
         cell->configure(statuses[size_t(path.row)]);
         return cell;
     }
 };
 
-class UserList : public platform::TableViewDataSource {
+class UserList : public nuvra::platform::ui::TableViewDataSource {
 public:
     std::vector<User> users;
     UserList() {
@@ -269,18 +271,18 @@ public:
             users.push_back(user);
         }
     }
-    int numberOfRows(const platform::TableView&, int) const override { return int(users.size()); }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(users.size()); }
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<UserTableViewCell*>(table.dequeueReusableCell(QStringLiteral("UserTableViewCell")));
         cell->configure(users[size_t(path.row)]);
         return cell;
     }
 };
 
-class SimpleRows : public platform::TableViewDataSource {
+class SimpleRows : public nuvra::platform::ui::TableViewDataSource {
 public:
-    int numberOfRows(const platform::TableView&, int) const override { return 4; }
-    platform::TableViewCell* cellForRow(platform::TableView& table, platform::IndexPath path) override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return 4; }
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
         static const SimpleTableViewCell::Style styles[] = {SimpleTableViewCell::Style::defaultStyle, SimpleTableViewCell::Style::value1,
                                                             SimpleTableViewCell::Style::value2, SimpleTableViewCell::Style::subtitle};
         auto* cell = static_cast<SimpleTableViewCell*>(table.dequeueReusableCell(QStringLiteral("simple%1").arg(path.row)));
@@ -305,7 +307,7 @@ void save(QWidget& widget, const QString& name) {
     std::printf("%s\n", qPrintable(path));
 }
 
-void themeTable(platform::TableView& table) {
+void themeTable(nuvra::platform::ui::TableView& table) {
     QPalette palette = table.viewport()->palette();
     palette.setColor(QPalette::Window, Theme::current(InterfaceStyle::Unspecified)->mainBackground());
     palette.setColor(QPalette::Base, Theme::current(InterfaceStyle::Unspecified)->mainBackground());
@@ -344,7 +346,7 @@ int main(int argc, char** argv) {
         const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         StatusList statuses;
-        platform::TableView table;
+        nuvra::platform::ui::TableView table;
         table.registerCell(QStringLiteral("status"), [] { return new DemoStatusCell; });
         table.setEstimatedRowHeight(120);
         table.setDataSource(&statuses);
@@ -355,7 +357,7 @@ int main(int argc, char** argv) {
 
 
         UserList users;
-        platform::TableView userTable;
+        nuvra::platform::ui::TableView userTable;
         userTable.registerCell(QStringLiteral("UserTableViewCell"), [] { return new UserTableViewCell; });
         userTable.setDataSource(&users);
         themeTable(userTable);
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
         save(userTable, QStringLiteral("users-%1.png").arg(suffix));
 
         SimpleRows simple;
-        platform::TableView simpleTable;
+        nuvra::platform::ui::TableView simpleTable;
         for (int i = 0; i < 4; ++i)
             simpleTable.registerCell(QStringLiteral("simple%1").arg(i), [i] {
                 auto* cell = new SimpleTableViewCell(SimpleTableViewCell::Style(i), QStringLiteral("simple%1").arg(i));
@@ -400,11 +402,11 @@ int main(int argc, char** argv) {
     QWidget icons;
     auto* iconGrid = new QGridLayout(&icons);
     int index = 0;
-    for (const QString& name : platform::Icons::names()) {
+    for (const QString& name : nuvra::platform::ui::Icons::names()) {
         auto* cell = new QWidget;
         auto* column = new QVBoxLayout(cell);
         auto* image = new QLabel;
-        image->setPixmap(platform::Icons::pixmap(name, QSize(32, 32), QColor(29, 155, 240)));
+        image->setPixmap(nuvra::platform::ui::Icons::pixmap(name, QSize(32, 32), QColor(29, 155, 240)));
         image->setAlignment(Qt::AlignCenter);
         auto* caption = new QLabel(name);
         caption->setAlignment(Qt::AlignCenter);

@@ -20,6 +20,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+using namespace nuvra::api;
+using namespace nuvra::app;
+using namespace nuvra::settings;
+
 using namespace nuvra;
 
 namespace {
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
             }
             if (name == QLatin1String("refreshing")) {
                 // Pulled down at the top, while the column fetches.
-                auto* control = new platform::RefreshControl;
+                auto* control = new nuvra::platform::ui::RefreshControl;
                 view->setRefreshControl(control);
                 control->beginRefreshing();
                 settle(200);
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
             settle(300);
             if (!menu)
                 continue;
-            auto* presenter = menu->parent()->findChild<platform::PreviewMenu*>();
+            auto* presenter = menu->parent()->findChild<nuvra::platform::ui::PreviewMenu*>();
             QImage canvas(860, 760, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Theme::current(InterfaceStyle::Unspecified)->secondaryBackground());
             QPainter painter(&canvas);
