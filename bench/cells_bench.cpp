@@ -58,7 +58,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    LocalPictureServer* server_ = nullptr;  // owned by the application
+    LocalPictureServer* server_ = nullptr; // owned by the application
     QStringList avatars_, photos_;
 };
 
@@ -79,7 +79,8 @@ void usePictures(Status status, const Pictures& pictures, int& counter) {
 const std::vector<Status>& timeline() {
     static Pictures pictures;
     static const std::vector<Status> statuses = [] {
-        std::vector<Status> list = Status::fromJsonArray(JSON::fromData(homeTimelineFixture(kStatuses)), QStringLiteral("1001"));
+        std::vector<Status> list =
+            Status::fromJsonArray(JSON::fromData(homeTimelineFixture(kStatuses)), QStringLiteral("1001"));
         int counter = 0;
         for (Status& status : list)
             usePictures(status, pictures, counter);
@@ -90,18 +91,22 @@ const std::vector<Status>& timeline() {
 
 QString plainText(const Status& status) {
     const Status shown = status.retweetedStatus().isNull() ? status : status.retweetedStatus();
-    return shown.user().name() + QStringLiteral("  @") + shown.user().screenName() + QLatin1Char('\n') + shown.displayText();
+    return shown.user().name() + QStringLiteral("  @") + shown.user().screenName() + QLatin1Char('\n') +
+           shown.displayText();
 }
 
 // (a) ---------------------------------------------------------------------------------------------
 class StatusRows : public nuvra::platform::ui::TableViewDataSource {
 public:
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(timeline().size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return timeline()[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
-        auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
+        auto* cell =
+            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->configure(timeline()[size_t(path.row)]);
         return cell;
     }
@@ -135,8 +140,9 @@ public:
         option->font = plainFont();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QRect bounds = QFontMetrics(plainFont()).boundingRect(QRect(0, 0, kViewport.width() - 24, 100000),
-                                                                    Qt::TextWordWrap, index.data().toString());
+        const QRect bounds =
+            QFontMetrics(plainFont())
+                .boundingRect(QRect(0, 0, kViewport.width() - 24, 100000), Qt::TextWordWrap, index.data().toString());
         return QSize(option.rect.width(), bounds.height() + 24);
     }
 };
@@ -192,7 +198,8 @@ void report(benchmark::State& state, const char* name, const FrameSummary& s) {
 }
 
 void useLayout(int layout) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout), qlonglong(layout));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout),
+                                                       qlonglong(layout));
 }
 
 void BM_ScrollTimelineSideBySide(benchmark::State& state) {
@@ -216,7 +223,8 @@ void BM_ScrollTimelineSideBySide(benchmark::State& state) {
         std::printf("p99 ratio (ours / plain): first pass %.2f, second pass %.2f; budget %.1f ms: first-pass max %s, "
                     "second-pass max %s\n",
                     oursCold.p99 / plainCold.p99, oursWarm.p99 / plainWarm.p99, kFrameBudgetMs,
-                    oursCold.max <= kFrameBudgetMs ? "inside" : "OVER", oursWarm.max <= kFrameBudgetMs ? "inside" : "OVER");
+                    oursCold.max <= kFrameBudgetMs ? "inside" : "OVER",
+                    oursWarm.max <= kFrameBudgetMs ? "inside" : "OVER");
     }
 }
 BENCHMARK(BM_ScrollTimelineSideBySide)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -249,8 +257,9 @@ void BM_ConfigureRecycledCell(benchmark::State& state) {
     state.counters["p99_ms"] = s.p99;
     state.counters["max_ms"] = s.max;
     state.counters["mean_ms"] = s.mean;
-    std::printf("configure a recycled cell (layout %lld): mean %.3f ms, p99 %.3f ms, max %.3f ms; a quarter frame is %.2f ms\n",
-                qlonglong(state.range(0)), s.mean, s.p99, s.max, kFrameBudgetMs / 4);
+    std::printf(
+        "configure a recycled cell (layout %lld): mean %.3f ms, p99 %.3f ms, max %.3f ms; a quarter frame is %.2f ms\n",
+        qlonglong(state.range(0)), s.mean, s.p99, s.max, kFrameBudgetMs / 4);
 }
 BENCHMARK(BM_ConfigureRecycledCell)->Arg(0)->Arg(1)->Arg(2)->Iterations(kStatuses)->Unit(benchmark::kMicrosecond);
 

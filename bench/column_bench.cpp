@@ -105,8 +105,10 @@ struct StoredColumn {
 
     StoredColumn() {
         // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
-        nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
-        model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
+        nuvra::platform::Keychain::shared().setBackend(
+            nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
+        model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")),
+                                                         applicationStoreClasses());
         realm = model::openStore();
         // Nothing leaves the machine: the column's refreshes meet a closed port.
         ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));
@@ -118,7 +120,8 @@ struct StoredColumn {
         made.setAccessTokenSecret(QStringLiteral("s"));
         account = model::Account::addToStore(*realm, made);
         model::writeOrLog(*realm, "bench column", [&] {
-            account.columns().append(model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
+            account.columns().append(
+                model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
         });
         tweets = QJsonDocument::fromJson(homeTimelineFixture(kStatuses)).array();
         const std::vector<model::Status> statuses = statusesWithIds(tweets, firstId, kStatuses);
@@ -161,8 +164,9 @@ public:
         option->font = plainFont();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QRect bounds = QFontMetrics(plainFont()).boundingRect(QRect(0, 0, kViewport.width() - 24, 100000),
-                                                                    Qt::TextWordWrap, index.data().toString());
+        const QRect bounds =
+            QFontMetrics(plainFont())
+                .boundingRect(QRect(0, 0, kViewport.width() - 24, 100000), Qt::TextWordWrap, index.data().toString());
         return QSize(option.rect.width(), bounds.height() + 24);
     }
 };
@@ -238,17 +242,19 @@ void BM_ScrollColumnAgainstQListView(benchmark::State& state) {
         const FrameSummary plainFirst = summariseFrames(scrollThrough(plain.view));
         const FrameSummary columnSecond = summariseFrames(scrollThrough(table));
         const FrameSummary plainSecond = summariseFrames(scrollThrough(plain.view));
-        std::printf("\n%d stored statuses, viewport %dx%d, step %d px, %d rows measured\n", column.view.controller()->count(),
-                    kViewport.width(), kViewport.height(), kStep, column.view.tableView()->measureCount());
+        std::printf("\n%d stored statuses, viewport %dx%d, step %d px, %d rows measured\n",
+                    column.view.controller()->count(), kViewport.width(), kViewport.height(), kStep,
+                    column.view.tableView()->measureCount());
         report(state, "column_first_pass", columnFirst);
         report(state, "qlistview_first_pass", plainFirst);
         report(state, "column_heights_cached", columnSecond);
         report(state, "qlistview_second_pass", plainSecond);
         const double ratio = columnSecond.p99 / plainSecond.p99;
         state.counters["p99_ratio"] = ratio;
-        std::printf("heights cached: p99 ratio (column / QListView) %.2f (goal <= %.1f), p99 %.3f ms (goal <= %.1f ms): %s\n",
-                    ratio, kP99RatioGoal, columnSecond.p99, kP99GoalMs,
-                    ratio <= kP99RatioGoal && columnSecond.p99 <= kP99GoalMs ? "met" : "MISSED");
+        std::printf(
+            "heights cached: p99 ratio (column / QListView) %.2f (goal <= %.1f), p99 %.3f ms (goal <= %.1f ms): %s\n",
+            ratio, kP99RatioGoal, columnSecond.p99, kP99GoalMs,
+            ratio <= kP99RatioGoal && columnSecond.p99 <= kP99GoalMs ? "met" : "MISSED");
     }
 }
 BENCHMARK(BM_ScrollColumnAgainstQListView)->Iterations(1)->Unit(benchmark::kMillisecond);

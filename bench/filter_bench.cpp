@@ -64,8 +64,8 @@ void storeFilters(const QStringList& words, const QStringList& users, const QStr
     if (stored)
         return;
     stored = true;
-    nuvra::store::Realm::setDefaultConfiguration(
-        nuvra::model::StoreConfiguration::make(dir.filePath(QStringLiteral("filters.realm")), applicationStoreClasses()));
+    nuvra::store::Realm::setDefaultConfiguration(nuvra::model::StoreConfiguration::make(
+        dir.filePath(QStringLiteral("filters.realm")), applicationStoreClasses()));
     const auto realm = nuvra::store::Realm::openDefault();
     realm->safeWrite([&] {
         for (const QString& word : words)

@@ -25,7 +25,8 @@ bool pageDecodes(benchmark::State& state) {
     const auto statuses = JSON::fromData(page()).asArray();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(page(), &error);
-    if (!statuses || statuses->size() != 200 || error.error != QJsonParseError::NoError || document.array().size() != 200) {
+    if (!statuses || statuses->size() != 200 || error.error != QJsonParseError::NoError ||
+        document.array().size() != 200) {
         state.SkipWithError("the fixture page does not decode to 200 statuses");
         return false;
     }
@@ -96,17 +97,19 @@ qint64 readStatuses(const QJsonDocument& page) {
     for (const QJsonValue& value : statuses) {
         const QJsonObject item = value.toObject();
         const QJsonObject status = item.contains(QLatin1String("retweeted_status"))
-            ? item.value(QLatin1String("retweeted_status")).toObject()
-            : item;
+                                       ? item.value(QLatin1String("retweeted_status")).toObject()
+                                       : item;
         total += status.value(QLatin1String("full_text")).toString().size();
         total += status.value(QLatin1String("id_str")).toString().size();
         const QJsonObject user = status.value(QLatin1String("user")).toObject();
         total += user.value(QLatin1String("screen_name")).toString().size();
         total += user.value(QLatin1String("profile_image_url_https")).toString().size();
         total += qint64(status.value(QLatin1String("favorite_count")).toDouble());
-        total += status.value(QLatin1String("extended_entities"))[QLatin1String("media")][0][QLatin1String("media_url_https")]
-                     .toString()
-                     .size();
+        total +=
+            status
+                .value(QLatin1String("extended_entities"))[QLatin1String("media")][0][QLatin1String("media_url_https")]
+                .toString()
+                .size();
         total += status.value(QLatin1String("entities"))[QLatin1String("urls")][0][QLatin1String("expanded_url")]
                      .toString()
                      .size();
@@ -151,7 +154,11 @@ void JSON_PrettyDescriptionOfDeepNesting(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(JSON_PrettyDescriptionOfDeepNesting)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(JSON_PrettyDescriptionOfDeepNesting)
+    ->RangeMultiplier(4)
+    ->Range(256, 4096)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 // The same for a page of statuses as the service sends it, for scale.
 void JSON_PrettyDescriptionOfPage(benchmark::State& state) {

@@ -72,7 +72,7 @@ void BM_MappingAgainstQtParse(benchmark::State& state) {
     state.counters["ours_ms"] = double(oursNanoseconds) / 1e6 / double(state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_QtParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndMapStatuses)->Unit(benchmark::kMillisecond);

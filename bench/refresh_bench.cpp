@@ -44,7 +44,9 @@ const QByteArray& page() {
     return bytes;
 }
 
-std::vector<model::Status> decodeAndMap() { return model::Status::fromJsonArray(JSON::fromData(page()), kAccount); }
+std::vector<model::Status> decodeAndMap() {
+    return model::Status::fromJsonArray(JSON::fromData(page()), kAccount);
+}
 
 class RowCell : public nuvra::platform::ui::TableViewCell {
 public:
@@ -66,11 +68,15 @@ public:
         controller = c;
         table.setDataSource(this);
     }
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return controller ? controller->count() : 0; }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override {
+        return controller ? controller->count() : 0;
+    }
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return controller->rowIdentifier(path.row);
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& t, nuvra::platform::ui::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& t,
+                                                   nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<RowCell*>(t.dequeueReusableCell(QStringLiteral("row")));
         cell->text = controller->statusAt(path.row).displayText();
         return cell;
@@ -105,7 +111,9 @@ public:
     void loadMore(std::function<void(int)>) override {}
 };
 
-model::Timeline homeOf(store::Realm& realm) { return model::HomeTimeline::find(realm, kAccount); }
+model::Timeline homeOf(store::Realm& realm) {
+    return model::HomeTimeline::find(realm, kAccount);
+}
 
 void waitForUpdate(TableTimelineView& view, int before) {
     while (view.updates == before)
@@ -156,8 +164,9 @@ void BM_RefreshAgainstDecodeAndMap(benchmark::State& state) {
     BenchStore bench;
     TableTimelineView view;
     const TimelineAccount account = TimelineAccount::stored(kAccount, QStringLiteral("bench"));
-    auto controller = PersistedTimelineController::create(account, homeOf(*bench.realm), std::make_shared<IdleUpdater>(),
-                                                          &view, QStringLiteral("Timeline"), true, std::nullopt);
+    auto controller =
+        PersistedTimelineController::create(account, homeOf(*bench.realm), std::make_shared<IdleUpdater>(), &view,
+                                            QStringLiteral("Timeline"), true, std::nullopt);
     view.attach(controller.get());
     view.table.scrollToRow({0, 100});
     controller->load();

@@ -51,7 +51,8 @@ bool copyFolder(const QString& from, const QString& to) {
     QDir source(from);
     if (!QDir().mkpath(to))
         return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = QDir(to).filePath(entry.fileName());
         if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
             return false;
@@ -154,7 +155,8 @@ double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, 
     if (ms < 0) {
         out += process.readAllStandardOutput();
         *failure = QStringLiteral("%1 painted nothing: %2 %3")
-                       .arg(program, QString::fromLocal8Bit(out), QString::fromLocal8Bit(process.readAllStandardError().right(2000)));
+                       .arg(program, QString::fromLocal8Bit(out),
+                            QString::fromLocal8Bit(process.readAllStandardError().right(2000)));
     }
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -206,4 +208,4 @@ void BM_ColdStartBesideBareQt(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartBesideBareQt)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -49,8 +49,15 @@ namespace {
 const QString kAccount = QStringLiteral("1001");
 
 // --- the data of one status, as plain values (what both sides write)
-struct UserData { QString id, name, screenName, image, description; bool verified; qint64 followers; };
-struct UrlData { qint64 start, end; QString url, displayUrl, expandedUrl; };
+struct UserData {
+    QString id, name, screenName, image, description;
+    bool verified;
+    qint64 followers;
+};
+struct UrlData {
+    qint64 start, end;
+    QString url, displayUrl, expandedUrl;
+};
 struct StatusData {
     qint64 id;
     UserData user;
@@ -68,9 +75,16 @@ struct StatusData {
 StatusData statusData(qint64 id) {
     StatusData s;
     s.id = id;
-    s.user = {QString::number(500 + id % 50), QStringLiteral("Author %1").arg(id % 50), QStringLiteral("author%1").arg(id % 50),
-              QStringLiteral("https://pbs.example/profile/%1.jpg").arg(id % 50), QStringLiteral("Writes about things #%1").arg(id), id % 3 == 0, 1000 + id};
-    s.text = QStringLiteral("Status number %1 about #topic with a link https://t.co/abc%1 and some more words to be realistic").arg(id);
+    s.user = {QString::number(500 + id % 50),
+              QStringLiteral("Author %1").arg(id % 50),
+              QStringLiteral("author%1").arg(id % 50),
+              QStringLiteral("https://pbs.example/profile/%1.jpg").arg(id % 50),
+              QStringLiteral("Writes about things #%1").arg(id),
+              id % 3 == 0,
+              1000 + id};
+    s.text = QStringLiteral(
+                 "Status number %1 about #topic with a link https://t.co/abc%1 and some more words to be realistic")
+                 .arg(id);
     s.source = QStringLiteral("<a href=\"https://example.com\">Example Client</a>");
     s.timestamp = QDateTime::fromMSecsSinceEpoch(1700000000000 + id * 1000, Qt::UTC);
     s.likes = id % 17;
@@ -80,8 +94,13 @@ StatusData statusData(qint64 id) {
     s.hashtag = QStringLiteral("topic");
     s.mediaUrl = QStringLiteral("https://pbs.example/media/%1.jpg").arg(id);
     s.quotedId = id + 50000000;
-    s.quotedUser = {QString::number(900 + id % 30), QStringLiteral("Quoted %1").arg(id % 30), QStringLiteral("quoted%1").arg(id % 30),
-                    QString(), QString(), false, 10};
+    s.quotedUser = {QString::number(900 + id % 30),
+                    QStringLiteral("Quoted %1").arg(id % 30),
+                    QStringLiteral("quoted%1").arg(id % 30),
+                    QString(),
+                    QString(),
+                    false,
+                    10};
     s.quotedText = QStringLiteral("The quoted status %1 https://t.co/q%1").arg(id);
     return s;
 }
@@ -94,15 +113,23 @@ struct Raw {
         sqlite3_open(path.toUtf8().constData(), &db);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
-        exec("CREATE TABLE IF NOT EXISTS user(id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT, name TEXT, screenName TEXT, image TEXT, verified INTEGER, followers INTEGER, description TEXT)");
-        exec("CREATE TABLE IF NOT EXISTS url(id INTEGER PRIMARY KEY AUTOINCREMENT, start INTEGER, end INTEGER, url TEXT, displayUrl TEXT, expandedUrl TEXT, display INTEGER)");
-        exec("CREATE TABLE IF NOT EXISTS hashtag(id INTEGER PRIMARY KEY AUTOINCREMENT, start INTEGER, end INTEGER, text TEXT, display INTEGER)");
-        exec("CREATE TABLE IF NOT EXISTS variant(id INTEGER PRIMARY KEY AUTOINCREMENT, bitrate INTEGER, contentType TEXT, url TEXT)");
-        exec("CREATE TABLE IF NOT EXISTS media(id INTEGER PRIMARY KEY AUTOINCREMENT, mid TEXT, start INTEGER, end INTEGER, url TEXT, mediaUrl TEXT, type INTEGER, aspect REAL)");
-        exec("CREATE TABLE IF NOT EXISTS status(id INTEGER PRIMARY KEY AUTOINCREMENT, accountId TEXT, sid TEXT, idValue INTEGER, user INTEGER, timestamp INTEGER, text TEXT, displayText TEXT, retweets INTEGER, likes INTEGER, liked INTEGER, reply TEXT, source TEXT, retweeted INTEGER, quoted INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS user(id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT, name TEXT, screenName "
+             "TEXT, image TEXT, verified INTEGER, followers INTEGER, description TEXT)");
+        exec("CREATE TABLE IF NOT EXISTS url(id INTEGER PRIMARY KEY AUTOINCREMENT, start INTEGER, end INTEGER, url "
+             "TEXT, displayUrl TEXT, expandedUrl TEXT, display INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS hashtag(id INTEGER PRIMARY KEY AUTOINCREMENT, start INTEGER, end INTEGER, "
+             "text TEXT, display INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS variant(id INTEGER PRIMARY KEY AUTOINCREMENT, bitrate INTEGER, contentType "
+             "TEXT, url TEXT)");
+        exec("CREATE TABLE IF NOT EXISTS media(id INTEGER PRIMARY KEY AUTOINCREMENT, mid TEXT, start INTEGER, end "
+             "INTEGER, url TEXT, mediaUrl TEXT, type INTEGER, aspect REAL)");
+        exec("CREATE TABLE IF NOT EXISTS status(id INTEGER PRIMARY KEY AUTOINCREMENT, accountId TEXT, sid TEXT, "
+             "idValue INTEGER, user INTEGER, timestamp INTEGER, text TEXT, displayText TEXT, retweets INTEGER, likes "
+             "INTEGER, liked INTEGER, reply TEXT, source TEXT, retweeted INTEGER, quoted INTEGER)");
         exec("CREATE INDEX IF NOT EXISTS status_user ON status(user)");
         exec("CREATE INDEX IF NOT EXISTS status_quoted ON status(quoted)");
-        exec("CREATE TABLE IF NOT EXISTS list(kind INTEGER, owner INTEGER, pos INTEGER, target INTEGER, PRIMARY KEY(kind, owner, pos)) WITHOUT ROWID");
+        exec("CREATE TABLE IF NOT EXISTS list(kind INTEGER, owner INTEGER, pos INTEGER, target INTEGER, PRIMARY "
+             "KEY(kind, owner, pos)) WITHOUT ROWID");
         exec("CREATE INDEX IF NOT EXISTS list_target ON list(target)");
     }
     ~Raw() {
@@ -140,63 +167,100 @@ struct RawWriter {
     sqlite3_stmt *user, *url, *hashtag, *variant, *media, *status, *list;
     qint64 nextTop = 0;
     explicit RawWriter(Raw& r) : raw(r) {
-        user = r.prepare("INSERT INTO user(uid,name,screenName,image,verified,followers,description) VALUES(?,?,?,?,?,?,?)");
+        user = r.prepare(
+            "INSERT INTO user(uid,name,screenName,image,verified,followers,description) VALUES(?,?,?,?,?,?,?)");
         url = r.prepare("INSERT INTO url(start,end,url,displayUrl,expandedUrl,display) VALUES(?,?,?,?,?,?)");
         hashtag = r.prepare("INSERT INTO hashtag(start,end,text,display) VALUES(?,?,?,?)");
         variant = r.prepare("INSERT INTO variant(bitrate,contentType,url) VALUES(?,?,?)");
         media = r.prepare("INSERT INTO media(mid,start,end,url,mediaUrl,type,aspect) VALUES(?,?,?,?,?,?,?)");
-        status = r.prepare("INSERT INTO status(accountId,sid,idValue,user,timestamp,text,displayText,retweets,likes,liked,reply,source,retweeted,quoted) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        status = r.prepare("INSERT INTO "
+                           "status(accountId,sid,idValue,user,timestamp,text,displayText,retweets,likes,liked,reply,"
+                           "source,retweeted,quoted) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         list = r.prepare("INSERT INTO list(kind,owner,pos,target) VALUES(?,?,?,?)");
     }
     qint64 addUser(const UserData& u) {
-        Raw::text(user, 1, u.id); Raw::text(user, 2, u.name); Raw::text(user, 3, u.screenName);
+        Raw::text(user, 1, u.id);
+        Raw::text(user, 2, u.name);
+        Raw::text(user, 3, u.screenName);
         Raw::text(user, 4, u.image.isEmpty() ? QString() : u.image);
-        sqlite3_bind_int(user, 5, u.verified); sqlite3_bind_int64(user, 6, u.followers); Raw::text(user, 7, u.description);
+        sqlite3_bind_int(user, 5, u.verified);
+        sqlite3_bind_int64(user, 6, u.followers);
+        Raw::text(user, 7, u.description);
         return Raw::run(raw.db, user);
     }
     qint64 addUrl(const UrlData& d) {
-        sqlite3_bind_int64(url, 1, d.start); sqlite3_bind_int64(url, 2, d.end); Raw::text(url, 3, d.url);
-        Raw::text(url, 4, d.displayUrl); Raw::text(url, 5, d.expandedUrl); sqlite3_bind_int(url, 6, 1);
+        sqlite3_bind_int64(url, 1, d.start);
+        sqlite3_bind_int64(url, 2, d.end);
+        Raw::text(url, 3, d.url);
+        Raw::text(url, 4, d.displayUrl);
+        Raw::text(url, 5, d.expandedUrl);
+        sqlite3_bind_int(url, 6, 1);
         return Raw::run(raw.db, url);
     }
     void link(int kind, qint64 owner, qint64 pos, qint64 target) {
-        sqlite3_bind_int(list, 1, kind); sqlite3_bind_int64(list, 2, owner); sqlite3_bind_int64(list, 3, pos); sqlite3_bind_int64(list, 4, target);
+        sqlite3_bind_int(list, 1, kind);
+        sqlite3_bind_int64(list, 2, owner);
+        sqlite3_bind_int64(list, 3, pos);
+        sqlite3_bind_int64(list, 4, target);
         Raw::run(raw.db, list);
     }
     qint64 addStatus(qint64 idValue, qint64 userRow, const QDateTime& ts, const QString& text, qint64 rts, qint64 likes,
                      const QString& source, qint64 quoted) {
-        Raw::text(status, 1, kAccount); Raw::text(status, 2, QString::number(idValue)); sqlite3_bind_int64(status, 3, idValue);
+        Raw::text(status, 1, kAccount);
+        Raw::text(status, 2, QString::number(idValue));
+        sqlite3_bind_int64(status, 3, idValue);
         sqlite3_bind_int64(status, 4, userRow);
-        if (ts.isValid()) sqlite3_bind_int64(status, 5, ts.toMSecsSinceEpoch()); else sqlite3_bind_null(status, 5);
-        Raw::text(status, 6, text); Raw::text(status, 7, text); sqlite3_bind_int64(status, 8, rts); sqlite3_bind_int64(status, 9, likes);
-        sqlite3_bind_int(status, 10, 0); sqlite3_bind_null(status, 11); Raw::text(status, 12, source); sqlite3_bind_null(status, 13);
-        if (quoted > 0) sqlite3_bind_int64(status, 14, quoted); else sqlite3_bind_null(status, 14);
+        if (ts.isValid())
+            sqlite3_bind_int64(status, 5, ts.toMSecsSinceEpoch());
+        else
+            sqlite3_bind_null(status, 5);
+        Raw::text(status, 6, text);
+        Raw::text(status, 7, text);
+        sqlite3_bind_int64(status, 8, rts);
+        sqlite3_bind_int64(status, 9, likes);
+        sqlite3_bind_int(status, 10, 0);
+        sqlite3_bind_null(status, 11);
+        Raw::text(status, 12, source);
+        sqlite3_bind_null(status, 13);
+        if (quoted > 0)
+            sqlite3_bind_int64(status, 14, quoted);
+        else
+            sqlite3_bind_null(status, 14);
         return Raw::run(raw.db, status);
     }
     qint64 write(const StatusData& d) {
         const qint64 qUser = addUser(d.quotedUser);
         const qint64 quoted = addStatus(d.quotedId, qUser, QDateTime(), d.quotedText, 0, 0, QString(), 0);
-        const qint64 qUrl = addUrl({24, 45, QStringLiteral("https://t.co/q%1").arg(d.id), QStringLiteral("q.example/%1").arg(d.id),
-                                    QStringLiteral("https://q.example/%1").arg(d.id)});
+        const qint64 qUrl =
+            addUrl({24, 45, QStringLiteral("https://t.co/q%1").arg(d.id), QStringLiteral("q.example/%1").arg(d.id),
+                    QStringLiteral("https://q.example/%1").arg(d.id)});
         link(1, quoted, 0, qUrl);
         const qint64 u = addUser(d.user);
         const qint64 s = addStatus(d.id, u, d.timestamp, d.text, d.retweets, d.likes, d.source, quoted);
         link(1, s, 0, addUrl(d.url));
-        sqlite3_bind_int64(hashtag, 1, 20); sqlite3_bind_int64(hashtag, 2, 26); Raw::text(hashtag, 3, d.hashtag); sqlite3_bind_int(hashtag, 4, 1);
+        sqlite3_bind_int64(hashtag, 1, 20);
+        sqlite3_bind_int64(hashtag, 2, 26);
+        Raw::text(hashtag, 3, d.hashtag);
+        sqlite3_bind_int(hashtag, 4, 1);
         link(2, s, 0, Raw::run(raw.db, hashtag));
-        Raw::text(media, 1, QString::number(d.id * 7)); sqlite3_bind_int64(media, 2, 0); sqlite3_bind_int64(media, 3, 0);
-        Raw::text(media, 4, d.url.url); Raw::text(media, 5, d.mediaUrl); sqlite3_bind_int(media, 6, 1); sqlite3_bind_double(media, 7, 1.7777);
+        Raw::text(media, 1, QString::number(d.id * 7));
+        sqlite3_bind_int64(media, 2, 0);
+        sqlite3_bind_int64(media, 3, 0);
+        Raw::text(media, 4, d.url.url);
+        Raw::text(media, 5, d.mediaUrl);
+        sqlite3_bind_int(media, 6, 1);
+        sqlite3_bind_double(media, 7, 1.7777);
         const qint64 m = Raw::run(raw.db, media);
         link(3, s, 0, m);
         for (int v = 0; v < 2; ++v) {
-            sqlite3_bind_int64(variant, 1, 832000 * (v + 1)); Raw::text(variant, 2, QStringLiteral("video/mp4"));
+            sqlite3_bind_int64(variant, 1, 832000 * (v + 1));
+            Raw::text(variant, 2, QStringLiteral("video/mp4"));
             Raw::text(variant, 3, d.mediaUrl + QStringLiteral("/v%1.mp4").arg(v));
             link(4, m, v, Raw::run(raw.db, variant));
         }
         return s;
     }
 };
-
 
 void spinUntil(const std::function<bool()>& done) {
     while (!done())
@@ -355,8 +419,10 @@ struct RawReader {
         rows = prep("SELECT s.id, s.displayText, s.timestamp, s.retweets, s.likes, s.liked, s.retweeted, s.quoted, "
                     "u.name, u.screenName, u.image FROM list l JOIN status s ON s.id=l.target "
                     "LEFT JOIN user u ON u.id=s.user WHERE l.kind=0 AND l.owner=1 ORDER BY l.pos LIMIT 30");
-        urls = prep("SELECT u.start, u.displayUrl FROM list l JOIN url u ON u.id=l.target WHERE l.kind=1 AND l.owner=? ORDER BY l.pos");
-        media = prep("SELECT m.mediaUrl, m.type FROM list l JOIN media m ON m.id=l.target WHERE l.kind=3 AND l.owner=? ORDER BY l.pos");
+        urls = prep("SELECT u.start, u.displayUrl FROM list l JOIN url u ON u.id=l.target WHERE l.kind=1 AND l.owner=? "
+                    "ORDER BY l.pos");
+        media = prep("SELECT m.mediaUrl, m.type FROM list l JOIN media m ON m.id=l.target WHERE l.kind=3 AND l.owner=? "
+                     "ORDER BY l.pos");
         quoted = prep("SELECT s.displayText, u.name FROM status s LEFT JOIN user u ON u.id=s.user WHERE s.id=?");
     }
     ~RawReader() {
@@ -369,9 +435,10 @@ struct RawReader {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         while (sqlite3_step(rows) == SQLITE_ROW) {
             const qint64 id = sqlite3_column_int64(rows, 0);
-            sum += Raw::col(rows, 1).size() + Raw::col(rows, 8).size() + Raw::col(rows, 9).size() + Raw::col(rows, 10).size();
-            sum += QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(rows, 2), Qt::UTC).toMSecsSinceEpoch() % 7
-                + sqlite3_column_int64(rows, 3) + sqlite3_column_int64(rows, 4) + sqlite3_column_int64(rows, 5);
+            sum += Raw::col(rows, 1).size() + Raw::col(rows, 8).size() + Raw::col(rows, 9).size() +
+                   Raw::col(rows, 10).size();
+            sum += QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(rows, 2), Qt::UTC).toMSecsSinceEpoch() % 7 +
+                   sqlite3_column_int64(rows, 3) + sqlite3_column_int64(rows, 4) + sqlite3_column_int64(rows, 5);
             sum += sqlite3_column_type(rows, 6) == SQLITE_NULL ? 0 : 1;
             sqlite3_bind_int64(urls, 1, id);
             while (sqlite3_step(urls) == SQLITE_ROW)
@@ -443,10 +510,12 @@ class StoreSource : public nuvra::platform::ui::TableViewDataSource {
 public:
     explicit StoreSource(Results rows) : rows_(std::move(rows)) {}
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(rows_.count()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return QString::number(rows_.rowIds()[size_t(path.row)]);
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<RowCell*>(table.dequeueReusableCell(QStringLiteral("row")));
         cell->text = rows_.at(path.row).string(u"displayText");
         return cell;
@@ -473,7 +542,8 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
         }
         ++updates;
         reloads += int(c.modifications.size());
-        table.performBatchUpdates(nuvra::platform::ui::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
+        table.performBatchUpdates(
+            nuvra::platform::ui::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
     });
     QCoreApplication::processEvents();
     const Object liked = source.rows_.at(3);
@@ -496,5 +566,15 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StorePageBesideRaw)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_OpenTimelineRead30BesideRaw)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(50);
-BENCHMARK(BM_LikeThroughAStoreBackedTable)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_OpenTimelineRead30BesideRaw)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
+BENCHMARK(BM_LikeThroughAStoreBackedTable)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);

@@ -64,20 +64,22 @@ public:
             &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
     }
     ~PictureHost() {
-        QMetaObject::invokeMethod(&context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
     // Every third picture is a photo; the rest are avatars.
     QString url(int n) const {
-        return server_->urlOf(n % 3 == 2 ? QStringLiteral("photo%1.jpg").arg(n % 6) : QStringLiteral("avatar%1.png").arg(n % 8))
+        return server_
+            ->urlOf(n % 3 == 2 ? QStringLiteral("photo%1.jpg").arg(n % 6) : QStringLiteral("avatar%1.png").arg(n % 8))
             .toString();
     }
 
 private:
     QTemporaryDir dir_;
     QThread thread_;
-    QObject context_;  // lives on thread_
+    QObject context_; // lives on thread_
     LocalPictureServer* server_ = nullptr;
 };
 
@@ -118,17 +120,19 @@ void report(benchmark::State& state, const std::string& name, const FrameSummary
 }
 
 void BM_ScrollStoredHomeColumn(benchmark::State& state) {
-    nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
+    nuvra::platform::Keychain::shared().setBackend(
+        nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
     QTemporaryDir storeDir;
     store::Realm::setDefaultConfiguration(
         model::StoreConfiguration::make(storeDir.filePath(QStringLiteral("default.realm")), applicationStoreClasses()));
     const store::RealmRef realm = store::Realm::openDefault();
     PictureHost pictures;
-    const model::Account account = storeSignedInAccount(*realm, kAccount, kStatuses, [&](int n) { return pictures.url(n); });
+    const model::Account account =
+        storeSignedInAccount(*realm, kAccount, kStatuses, [&](int n) { return pictures.url(n); });
 
     for (auto _ : state) {
-        auto* view = new timelines::ui::TimelineView(account, timelines::ui::TimelineKind::home(), account.columns().at(0),
-                                                     true, QStringLiteral("No tweets"));
+        auto* view = new timelines::ui::TimelineView(account, timelines::ui::TimelineKind::home(),
+                                                     account.columns().at(0), true, QStringLiteral("No tweets"));
         view->resize(kViewport);
         view->show();
         QDeadlineTimer ready(60000);
@@ -162,4 +166,4 @@ void BM_ScrollStoredHomeColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStoredHomeColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

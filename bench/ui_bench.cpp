@@ -54,10 +54,12 @@ struct Row {
 const std::vector<Row>& rows() {
     static const std::vector<Row> all = [] {
         static const QStringList words = {
-            QStringLiteral("release"), QStringLiteral("morning"), QStringLiteral("the"), QStringLiteral("coffee"),
-            QStringLiteral("thread"), QStringLiteral("about"), QStringLiteral("a"), QStringLiteral("new"),
-            QStringLiteral("build"), QStringLiteral("of"), QStringLiteral("timelines"), QStringLiteral("with"),
-            QStringLiteral("faster"), QStringLiteral("scrolling"), QStringLiteral("today"), QStringLiteral("🙂")};
+            QStringLiteral("release"), QStringLiteral("morning"),   QStringLiteral("the"),
+            QStringLiteral("coffee"),  QStringLiteral("thread"),    QStringLiteral("about"),
+            QStringLiteral("a"),       QStringLiteral("new"),       QStringLiteral("build"),
+            QStringLiteral("of"),      QStringLiteral("timelines"), QStringLiteral("with"),
+            QStringLiteral("faster"),  QStringLiteral("scrolling"), QStringLiteral("today"),
+            QStringLiteral("🙂")};
         std::vector<Row> list;
         list.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
@@ -294,7 +296,8 @@ void sideBySide(benchmark::State& state, Step step) {
 // Painting the whole viewport after each step: what "paints a viewport" asks of each list.
 void BM_ScrollPaintViewportSideBySide(benchmark::State& state) {
     QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
-    sideBySide(state, [&canvas](QAbstractScrollArea& area, int& position) { return scrollAndPaint(area, position, canvas); });
+    sideBySide(state,
+               [&canvas](QAbstractScrollArea& area, int& position) { return scrollAndPaint(area, position, canvas); });
 }
 BENCHMARK(BM_ScrollPaintViewportSideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -40,7 +40,7 @@ using Kind = model::ColumnType::Kind;
 namespace {
 
 constexpr int kStoredPerColumn = 1000;
-constexpr int kRounds = 480;  // one every minute for eight hours
+constexpr int kRounds = 480; // one every minute for eight hours
 constexpr int kPerRound = 20;
 constexpr int kRoundsPerHour = 60;
 
@@ -57,7 +57,9 @@ double statusBytes(const QByteArray& field) {
     return 0;
 }
 
-double residentBytes() { return statusBytes("VmRSS"); }
+double residentBytes() {
+    return statusBytes("VmRSS");
+}
 
 // Where the resident memory is: the heap and other private memory, and mapped files (the store's
 // file, fonts, libraries).
@@ -74,7 +76,8 @@ void settle(int ms) {
 }
 
 // `count` statuses of the fixture with ids from `firstId` downwards (newest first).
-std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 firstId, int count, const QString& accountId) {
+std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 firstId, int count,
+                                           const QString& accountId) {
     QJsonArray out;
     for (int i = 0; i < count; ++i) {
         QJsonObject tweet = fixture.at(i % fixture.size()).toObject();
@@ -101,8 +104,10 @@ struct Fixture {
 
 void build(Fixture& f) {
     // The account's tokens go to a keychain in memory: a bench has no desktop keyring.
-    nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
-    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")), applicationStoreClasses());
+    nuvra::platform::Keychain::shared().setBackend(
+        nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
+    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")),
+                                                     applicationStoreClasses());
     f.realm = model::openStore();
     // Nothing leaves the machine: the window's refreshes meet a closed port.
     ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));
@@ -197,11 +202,12 @@ void BM_MainWindowMemoryOverEightHours(benchmark::State& state) {
         state.counters["bytes_per_shown_status"] = (shown - before) / double(4 * kStoredPerColumn);
         state.counters["rss_after_first_hour_mb"] = afterFirstHour / 1e6;
         state.counters["rss_after_8h_mb"] = end / 1e6;
-        state.counters["growth_after_first_hour_pct"] = afterFirstHour > 0 ? (end - afterFirstHour) / afterFirstHour * 100 : 0;
+        state.counters["growth_after_first_hour_pct"] =
+            afterFirstHour > 0 ? (end - afterFirstHour) / afterFirstHour * 100 : 0;
         state.counters["growth_goal_pct"] = 5;
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_MainWindowMemoryOverEightHours)->Unit(benchmark::kSecond)->Iterations(1);

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const JSON json = JSON::fromData(QByteArrayView(data, qsizetype(size)));
     const QString text = json.prettyDescription();
     if (json.kind() != JSON::Kind::Invalid && !(json == json) && !text.contains(QLatin1String("nan")))
-        __builtin_trap();  // a decoded value equals itself unless it holds NaN
+        __builtin_trap(); // a decoded value equals itself unless it holds NaN
     return 0;
 }

@@ -17,12 +17,15 @@ HttpResponse updateProfile(RouteContext& c) {
     QJsonObject& p = viewer.profile;
     if (c.has("name")) {
         if (c.param("name").size() > 50)
-            return Reply::error(403, 120, QStringLiteral("Account update failed: value is too long (maximum is 50 characters)."));
+            return Reply::error(403, 120,
+                                QStringLiteral("Account update failed: value is too long (maximum is 50 characters)."));
         p.insert(QStringLiteral("name"), c.param("name"));
     }
     if (c.has("description")) {
         if (c.param("description").size() > 160)
-            return Reply::error(403, 120, QStringLiteral("Account update failed: Description is too long (maximum is 160 characters)."));
+            return Reply::error(
+                403, 120,
+                QStringLiteral("Account update failed: Description is too long (maximum is 160 characters)."));
         p.insert(QStringLiteral("description"), c.param("description"));
     }
     if (c.has("location"))
@@ -38,12 +41,13 @@ HttpResponse updateProfile(RouteContext& c) {
             const QString link = TweetText::shortLink(qHash(full));
             p.insert(QStringLiteral("url"), link);
             QString display = full.section(QStringLiteral("://"), 1);
-            entities.insert(QStringLiteral("url"),
-                            QJsonObject{{QStringLiteral("urls"),
-                                         QJsonArray{QJsonObject{{QStringLiteral("url"), link},
-                                                                {QStringLiteral("expanded_url"), full},
-                                                                {QStringLiteral("display_url"), display},
-                                                                {QStringLiteral("indices"), QJsonArray{0, int(link.size())}}}}}});
+            entities.insert(
+                QStringLiteral("url"),
+                QJsonObject{{QStringLiteral("urls"),
+                             QJsonArray{QJsonObject{{QStringLiteral("url"), link},
+                                                    {QStringLiteral("expanded_url"), full},
+                                                    {QStringLiteral("display_url"), display},
+                                                    {QStringLiteral("indices"), QJsonArray{0, int(link.size())}}}}}});
         }
     }
     if (c.has("description"))
@@ -86,7 +90,7 @@ HttpResponse updateProfileBanner(RouteContext& c) {
     return Reply::empty(201);
 }
 
-}  // namespace
+} // namespace
 
 void addAccountRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("account/verify_credentials.json"), verifyCredentials});

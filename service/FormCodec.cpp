@@ -28,9 +28,12 @@ QString percentDecode(const QByteArray& text, bool plusIsSpace) {
     QByteArray out;
     out.reserve(text.size());
     auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -100,7 +103,7 @@ QByteArray attribute(const QByteArray& header, const QByteArray& name, bool* fou
     return {};
 }
 
-}  // namespace
+} // namespace
 
 bool parseMultipart(const QByteArray& contentType, const QByteArray& body, QList<MultipartPart>& parts) {
     bool found = false;
@@ -114,7 +117,7 @@ bool parseMultipart(const QByteArray& contentType, const QByteArray& body, QList
     for (;;) {
         pos += delimiter.size();
         if (body.mid(pos, 2) == "--")
-            return true;  // closing delimiter
+            return true; // closing delimiter
         if (body.mid(pos, 2) != "\r\n")
             return false;
         pos += 2;
@@ -148,8 +151,8 @@ bool parseMultipart(const QByteArray& contentType, const QByteArray& body, QList
     }
 }
 
-}
+} // namespace FormCodec
 
 } // namespace nuvra::service
 
-  // namespace FormCodec
+// namespace FormCodec

@@ -33,8 +33,8 @@ bool has(const ParamList& params, const QString& name);
 // Parses a multipart/form-data body; returns false when the body does not follow the boundary.
 bool parseMultipart(const QByteArray& contentType, const QByteArray& body, QList<MultipartPart>& parts);
 
-}
+} // namespace FormCodec
 
 } // namespace nuvra::service
 
-  // namespace FormCodec
+// namespace FormCodec

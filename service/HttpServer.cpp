@@ -14,8 +14,8 @@ constexpr qsizetype kMaxBodyBytes = 64 * 1024 * 1024;
 
 struct Connection {
     QByteArray buffer;
-    bool busy = false;        // a (possibly delayed) answer is still to be written
-    bool sentContinue = false;  // "100 Continue" already sent for the request being read
+    bool busy = false;         // a (possibly delayed) answer is still to be written
+    bool sentContinue = false; // "100 Continue" already sent for the request being read
 };
 
 QHash<QTcpSocket*, Connection>& connections() {
@@ -111,7 +111,7 @@ Parse parseRequest(QByteArray& buffer, HttpRequest& request) {
     return Parse::Complete;
 }
 
-}  // namespace
+} // namespace
 
 HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
     connect(&server_, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
@@ -175,8 +175,7 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
 
 void HttpServer::send(QTcpSocket* socket, const HttpResponse& response, bool keepAlive) {
     const bool close = !keepAlive || response.truncateBody;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                      reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     bool hasType = false;
     for (const auto& h : response.headers) {
         hasType = hasType || h.first.compare("content-type", Qt::CaseInsensitive) == 0;

@@ -10,10 +10,10 @@ namespace nuvra::service {
 // One parsed HTTP/1.1 request as the service sees it.
 struct HttpRequest {
     QByteArray method;
-    QByteArray target;    // the raw request target: path plus query, as sent
-    QByteArray path;      // raw path, without the query
-    QByteArray rawQuery;  // raw query text, without "?"
-    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+    QByteArray target;                            // the raw request target: path plus query, as sent
+    QByteArray path;                              // raw path, without the query
+    QByteArray rawQuery;                          // raw query text, without "?"
+    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
     QByteArray body;
 
     QByteArray header(const QByteArray& lowerName) const {
@@ -30,7 +30,7 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
-    bool truncateBody = false;  // announce the full length, send half, close the connection
+    bool truncateBody = false; // announce the full length, send half, close the connection
 
     void setHeader(const QByteArray& name, const QByteArray& value) {
         for (auto& h : headers)

@@ -17,8 +17,8 @@ ServiceList* namedList(RouteContext& c) {
         return c.state.list(c.param("list_id"));
     if (!c.has("slug"))
         return nullptr;
-    const ServiceUser* owner = c.has("owner_id") ? c.state.user(c.param("owner_id"))
-                                                 : c.state.userByScreenName(c.param("owner_screen_name"));
+    const ServiceUser* owner =
+        c.has("owner_id") ? c.state.user(c.param("owner_id")) : c.state.userByScreenName(c.param("owner_screen_name"));
     for (ServiceList& l : c.state.lists)
         if (owner && l.ownerId == owner->id && l.slug == c.param("slug"))
             return &l;
@@ -160,16 +160,21 @@ HttpResponse savedSearches(RouteContext& c) {
     return Reply::json(out);
 }
 
-}  // namespace
+} // namespace
 
 void addListRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("lists/memberships.json"), memberships});
     routes.append({"GET", QStringLiteral("lists/list.json"), listList});
-    routes.append({"POST", QStringLiteral("lists/members/create.json"), [](RouteContext& c) { return changeMembers(c, true); }});
-    routes.append({"POST", QStringLiteral("lists/members/create_all.json"), [](RouteContext& c) { return changeMembers(c, true); }});
-    routes.append({"POST", QStringLiteral("lists/members/destroy.json"), [](RouteContext& c) { return changeMembers(c, false); }});
-    routes.append({"POST", QStringLiteral("lists/subscribers/create.json"), [](RouteContext& c) { return changeSubscription(c, true); }});
-    routes.append({"POST", QStringLiteral("lists/subscribers/destroy.json"), [](RouteContext& c) { return changeSubscription(c, false); }});
+    routes.append(
+        {"POST", QStringLiteral("lists/members/create.json"), [](RouteContext& c) { return changeMembers(c, true); }});
+    routes.append({"POST", QStringLiteral("lists/members/create_all.json"),
+                   [](RouteContext& c) { return changeMembers(c, true); }});
+    routes.append({"POST", QStringLiteral("lists/members/destroy.json"),
+                   [](RouteContext& c) { return changeMembers(c, false); }});
+    routes.append({"POST", QStringLiteral("lists/subscribers/create.json"),
+                   [](RouteContext& c) { return changeSubscription(c, true); }});
+    routes.append({"POST", QStringLiteral("lists/subscribers/destroy.json"),
+                   [](RouteContext& c) { return changeSubscription(c, false); }});
     routes.append({"GET", QStringLiteral("lists/members.json"), members});
     routes.append({"POST", QStringLiteral("lists/update.json"), update});
     routes.append({"GET", QStringLiteral("saved_searches/list.json"), savedSearches});

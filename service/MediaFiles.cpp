@@ -33,8 +33,8 @@ QByteArray picture(const QString& name, int width, int height, const char* forma
 QByteArray tinyMp4() {
     // An "ftyp" box and an empty "mdat" box: enough for a file-type check, not a playable movie.
     QByteArray bytes;
-    const char ftyp[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0,
-                         'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
+    const char ftyp[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
+                         0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
     const char mdat[] = {0, 0, 0, 8, 'm', 'd', 'a', 't'};
     bytes.append(ftyp, sizeof(ftyp));
     bytes.append(mdat, sizeof(mdat));
@@ -42,14 +42,14 @@ QByteArray tinyMp4() {
 }
 
 QByteArray tinyGif() {
-    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
-                                        0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00,
-                                        0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
-                                        0x44, 0x01, 0x00, 0x3b};
+    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04,
+                                        0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                        0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
     return QByteArray(reinterpret_cast<const char*>(gif), sizeof(gif));
 }
 
-}  // namespace
+} // namespace
 
 namespace MediaFiles {
 
@@ -111,8 +111,8 @@ QByteArray contentTypeFor(const QString& mediaType, QString* extension) {
     return "application/octet-stream";
 }
 
-}
+} // namespace MediaFiles
 
 } // namespace nuvra::service
 
-  // namespace MediaFiles
+// namespace MediaFiles

@@ -11,8 +11,8 @@ namespace MediaFiles {
 // optional "-WxH" in the name), a tiny MPEG-4 placeholder, an HLS playlist and a GIF.
 std::optional<ServiceMedia> sample(const QString& name);
 QByteArray contentTypeFor(const QString& mediaType, QString* extension);
-}
+} // namespace MediaFiles
 
 } // namespace nuvra::service
 
-  // namespace MediaFiles
+// namespace MediaFiles

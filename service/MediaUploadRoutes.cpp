@@ -26,13 +26,15 @@ QJsonObject processingInfo(const ServiceUpload& u, const ServiceConfig& config) 
     if (u.processing == QLatin1String("pending") || u.processing == QLatin1String("in_progress"))
         info.insert(QStringLiteral("check_after_secs"), config.checkAfterSecs);
     if (u.processing == QLatin1String("in_progress"))
-        info.insert(QStringLiteral("progress_percent"), std::min(99, 100 * u.statusPolls / std::max(1, config.processingPolls)));
+        info.insert(QStringLiteral("progress_percent"),
+                    std::min(99, 100 * u.statusPolls / std::max(1, config.processingPolls)));
     if (u.processing == QLatin1String("succeeded"))
         info.insert(QStringLiteral("progress_percent"), 100);
     if (u.processing == QLatin1String("failed"))
-        info.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), 1},
-                                                        {QStringLiteral("name"), QStringLiteral("InvalidMedia")},
-                                                        {QStringLiteral("message"), QStringLiteral("Unsupported video format")}});
+        info.insert(QStringLiteral("error"),
+                    QJsonObject{{QStringLiteral("code"), 1},
+                                {QStringLiteral("name"), QStringLiteral("InvalidMedia")},
+                                {QStringLiteral("message"), QStringLiteral("Unsupported video format")}});
     return info;
 }
 
@@ -75,7 +77,8 @@ HttpResponse append(RouteContext& c) {
             found = true;
         }
     if (!found && c.has("media_data")) {
-        auto decoded = QByteArray::fromBase64Encoding(c.param("media_data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded =
+            QByteArray::fromBase64Encoding(c.param("media_data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return badMedia(QStringLiteral("Invalid media_data."));
         data = decoded.decoded;
@@ -170,7 +173,7 @@ HttpResponse uploadStatus(RouteContext& c) {
     return status(c);
 }
 
-}  // namespace
+} // namespace
 
 void addMediaUploadRoutes(QList<Route>& routes) {
     routes.append({"POST", QStringLiteral("media/upload.json"), upload});

@@ -19,7 +19,7 @@ OAuthCheck failure(int status, int code, const QString& message) {
     return check;
 }
 
-}  // namespace
+} // namespace
 
 void OAuthVerifier::setConsumer(const QString& key, const QString& secret) {
     consumers_.insert(key, secret);
@@ -63,7 +63,7 @@ QByteArray OAuthVerifier::baseString(const QByteArray& method, const QByteArray&
     encoded.reserve(params.size());
     for (const auto& p : params)
         encoded.append({FormCodec::percentEncode(p.first), FormCodec::percentEncode(p.second)});
-    std::sort(encoded.begin(), encoded.end());  // by name, then by value (RFC 5849 3.4.1.3.2)
+    std::sort(encoded.begin(), encoded.end()); // by name, then by value (RFC 5849 3.4.1.3.2)
     QByteArray normalized;
     for (const auto& p : encoded) {
         if (!normalized.isEmpty())

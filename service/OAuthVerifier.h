@@ -18,8 +18,8 @@ struct OAuthCheck {
     int errorCode = 32;
     QString errorMessage = QStringLiteral("Could not authenticate you.");
     QString consumerKey;
-    QString token;        // "oauth_token" of the request, empty when none
-    ParamList oauthParams;  // the protocol parameters of the header, "oauth_signature" left out
+    QString token;         // "oauth_token" of the request, empty when none
+    ParamList oauthParams; // the protocol parameters of the header, "oauth_signature" left out
 };
 
 // Checks RFC 5849 HMAC-SHA1 signatures on its own, with Qt's HMAC, independent of any client code.

@@ -52,7 +52,7 @@ HttpResponse empty(int status) {
     return r;
 }
 
-}  // namespace Reply
+} // namespace Reply
 
 CursorPage cursorPage(const QStringList& all, const QString& cursor, int count) {
     bool ok = false;

@@ -11,9 +11,9 @@
 namespace nuvra::service {
 
 struct ServiceConfig {
-    double checkAfterSecs = 1.0;  // processing_info.check_after_secs of video uploads
-    int processingPolls = 2;      // STATUS replies before "succeeded"
-    bool failProcessing = false;  // end processing with "failed"
+    double checkAfterSecs = 1.0; // processing_info.check_after_secs of video uploads
+    int processingPolls = 2;     // STATUS replies before "succeeded"
+    bool failProcessing = false; // end processing with "failed"
 };
 
 // What a handler of the REST API sees of one verified request.
@@ -22,10 +22,10 @@ struct RouteContext {
     ServiceState& state;
     ServiceConfig& config;
     QString viewerId;
-    ParamList params;              // query, form fields and multipart text fields
-    QList<MultipartPart> files;    // multipart file parts
-    QJsonDocument json;            // a JSON body, when one was sent
-    QString id;                    // the id captured from the path, if the route has one
+    ParamList params;           // query, form fields and multipart text fields
+    QList<MultipartPart> files; // multipart file parts
+    QJsonDocument json;         // a JSON body, when one was sent
+    QString id;                 // the id captured from the path, if the route has one
 
     QString param(const char* name) const { return FormCodec::value(params, QLatin1String(name)); }
     bool has(const char* name) const { return FormCodec::has(params, QLatin1String(name)); }
@@ -39,16 +39,16 @@ using RouteHandler = std::function<HttpResponse(RouteContext&)>;
 
 struct Route {
     QByteArray method;
-    QString pattern;  // path after the API prefix; "{id}" captures decimal digits
+    QString pattern; // path after the API prefix; "{id}" captures decimal digits
     RouteHandler handler;
 };
 
 namespace Reply {
 HttpResponse json(const QJsonValue& value, int status = 200);
 HttpResponse error(int status, int code, const QString& message);
-HttpResponse notFound();  // the service's 404 body, code 34
+HttpResponse notFound(); // the service's 404 body, code 34
 HttpResponse empty(int status = 204);
-}  // namespace Reply
+} // namespace Reply
 
 // Each file registers its routes into the shared table.
 void addTimelineRoutes(QList<Route>& routes);

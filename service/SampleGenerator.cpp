@@ -29,12 +29,16 @@ struct UserSeed {
 
 const UserSeed kUsers[] = {
     {"1000000001", "nuvra_demo", "Nuvra Demo", "Trieste", "Trying out #nuvra with @ada_lovelace and friends 🧪",
-     "1000000001-NuvraDemoAccessToken0000000000000000000", "NuvraDemoTokenSecret000000000000000000000000", false, false},
+     "1000000001-NuvraDemoAccessToken0000000000000000000", "NuvraDemoTokenSecret000000000000000000000000", false,
+     false},
     {"1000000002", "ada_lovelace", "Ada Lovelace 🧮", "London", "Analytical engines & poetry. #math",
-     "1000000002-AdaAccessToken00000000000000000000000000", "AdaTokenSecret00000000000000000000000000000", false, false},
+     "1000000002-AdaAccessToken00000000000000000000000000", "AdaTokenSecret00000000000000000000000000000", false,
+     false},
     {"1000000003", "grace_hopper", "Grace Hopper", "Arlington, VA", "It's easier to ask forgiveness than permission.",
-     "1000000003-GraceAccessToken000000000000000000000000", "GraceTokenSecret000000000000000000000000000", false, false},
-    {"1000000004", "zoe_writes", "Zoë Writes ✍️", "Zürich", "Stories, café notes and the odd 🐈 photo.", "", "", false, false},
+     "1000000003-GraceAccessToken000000000000000000000000", "GraceTokenSecret000000000000000000000000000", false,
+     false},
+    {"1000000004", "zoe_writes", "Zoë Writes ✍️", "Zürich", "Stories, café notes and the odd 🐈 photo.", "", "",
+     false, false},
     {"1000000005", "kenji_dev", "健二 Kenji", "東京", "C++ / Qt / 日本語 #cpp", "", "", false, false},
     {"1000000006", "news_bot", "News Bot 📰", "", "Automated headlines.", "", "", true, false},
     {"1000000007", "reader_one", "Reader One", "", "", "", "", false, false},
@@ -43,7 +47,7 @@ const UserSeed kUsers[] = {
     {"1000000010", "reader_four", "Reader Four 🔒", "", "Private account.", "", "", false, true},
 };
 constexpr int kUserCount = int(sizeof(kUsers) / sizeof(kUsers[0]));
-constexpr int kAuthorCount = 6;  // the first six users write tweets
+constexpr int kAuthorCount = 6; // the first six users write tweets
 constexpr int kTweetCount = 500;
 constexpr qint64 kFirstTweetId = 1730000000000000000LL;
 
@@ -75,37 +79,48 @@ QString date(qint64 minutesAfterStart) {
 }
 
 QJsonObject sizesFor(int w, int h) {
-    const QJsonObject size{{QStringLiteral("w"), w}, {QStringLiteral("h"), h}, {QStringLiteral("resize"), QStringLiteral("fit")}};
-    return QJsonObject{{QStringLiteral("thumb"), QJsonObject{{QStringLiteral("w"), 150}, {QStringLiteral("h"), 150}, {QStringLiteral("resize"), QStringLiteral("crop")}}},
+    const QJsonObject size{
+        {QStringLiteral("w"), w}, {QStringLiteral("h"), h}, {QStringLiteral("resize"), QStringLiteral("fit")}};
+    return QJsonObject{{QStringLiteral("thumb"), QJsonObject{{QStringLiteral("w"), 150},
+                                                             {QStringLiteral("h"), 150},
+                                                             {QStringLiteral("resize"), QStringLiteral("crop")}}},
                        {QStringLiteral("small"), size},
                        {QStringLiteral("medium"), size},
                        {QStringLiteral("large"), size}};
 }
 
 QJsonObject userObject(const UserSeed& u, int index) {
-    QJsonObject o{{QStringLiteral("id_str"), QLatin1String(u.id)},
-                  {QStringLiteral("name"), QString::fromUtf8(u.name)},
-                  {QStringLiteral("screen_name"), QLatin1String(u.screenName)},
-                  {QStringLiteral("location"), QString::fromUtf8(u.location)},
-                  {QStringLiteral("description"), QString::fromUtf8(u.description)},
-                  {QStringLiteral("protected"), u.isProtected},
-                  {QStringLiteral("verified"), u.verified},
-                  {QStringLiteral("created_at"), date(-index * 100000LL - 500000)},
-                  {QStringLiteral("profile_image_url_https"), QStringLiteral("{{base}}/media/avatar-") + QLatin1String(u.screenName) + QStringLiteral("_normal.png")},
-                  {QStringLiteral("profile_banner_url"), QStringLiteral("{{base}}/media/banner-") + QLatin1String(u.screenName)},
-                  {QStringLiteral("profile_link_color"), QStringLiteral("1DA1F2")},
-                  {QStringLiteral("default_profile"), false},
-                  {QStringLiteral("geo_enabled"), false},
-                  {QStringLiteral("lang"), QJsonValue::Null},
-                  {QStringLiteral("url"), QJsonValue::Null}};
+    QJsonObject o{
+        {QStringLiteral("id_str"), QLatin1String(u.id)},
+        {QStringLiteral("name"), QString::fromUtf8(u.name)},
+        {QStringLiteral("screen_name"), QLatin1String(u.screenName)},
+        {QStringLiteral("location"), QString::fromUtf8(u.location)},
+        {QStringLiteral("description"), QString::fromUtf8(u.description)},
+        {QStringLiteral("protected"), u.isProtected},
+        {QStringLiteral("verified"), u.verified},
+        {QStringLiteral("created_at"), date(-index * 100000LL - 500000)},
+        {QStringLiteral("profile_image_url_https"),
+         QStringLiteral("{{base}}/media/avatar-") + QLatin1String(u.screenName) + QStringLiteral("_normal.png")},
+        {QStringLiteral("profile_banner_url"), QStringLiteral("{{base}}/media/banner-") + QLatin1String(u.screenName)},
+        {QStringLiteral("profile_link_color"), QStringLiteral("1DA1F2")},
+        {QStringLiteral("default_profile"), false},
+        {QStringLiteral("geo_enabled"), false},
+        {QStringLiteral("lang"), QJsonValue::Null},
+        {QStringLiteral("url"), QJsonValue::Null}};
     QJsonObject entities{{QStringLiteral("description"), QJsonObject{{QStringLiteral("urls"), QJsonArray{}}}}};
     if (index < 5) {
         const QString link = TweetText::shortLink(1000 + index);
-        const QString site = QStringLiteral("https://") + QLatin1String(u.screenName).toString().replace(QLatin1Char('_'), QLatin1Char('-')) + QStringLiteral(".example.org");
+        const QString site = QStringLiteral("https://") +
+                             QLatin1String(u.screenName).toString().replace(QLatin1Char('_'), QLatin1Char('-')) +
+                             QStringLiteral(".example.org");
         o.insert(QStringLiteral("url"), link);
-        entities.insert(QStringLiteral("url"), QJsonObject{{QStringLiteral("urls"), QJsonArray{QJsonObject{
-            {QStringLiteral("url"), link}, {QStringLiteral("expanded_url"), site},
-            {QStringLiteral("display_url"), site.mid(8)}, {QStringLiteral("indices"), QJsonArray{0, int(link.size())}}}}}});
+        entities.insert(
+            QStringLiteral("url"),
+            QJsonObject{{QStringLiteral("urls"),
+                         QJsonArray{QJsonObject{{QStringLiteral("url"), link},
+                                                {QStringLiteral("expanded_url"), site},
+                                                {QStringLiteral("display_url"), site.mid(8)},
+                                                {QStringLiteral("indices"), QJsonArray{0, int(link.size())}}}}}});
     }
     o.insert(QStringLiteral("entities"), entities);
     o.insert(QStringLiteral("token"), QLatin1String(u.token));
@@ -119,12 +134,12 @@ struct Built {
     bool isRetweet = false;
 };
 
-}  // namespace
+} // namespace
 
 namespace SampleGenerator {
 
 QByteArray generate() {
-    ServiceState names;  // only for resolving mentions while building entities
+    ServiceState names; // only for resolving mentions while building entities
     QJsonArray users;
     for (int i = 0; i < kUserCount; ++i) {
         QJsonObject o = userObject(kUsers[i], i);
@@ -153,8 +168,9 @@ QByteArray generate() {
         QJsonObject t{{QStringLiteral("id_str"), QString::number(id)},
                       {QStringLiteral("user_id_str"), QLatin1String(author.id)},
                       {QStringLiteral("created_at"), date(i * 17LL)},
-                      {QStringLiteral("source"), i % 3 == 0 ? QStringLiteral("<a href=\"https://nuvra.example/\" rel=\"nofollow\">Nuvra</a>")
-                                                            : QStringLiteral("<a href=\"https://web.example/\" rel=\"nofollow\">Web App 🌐</a>")},
+                      {QStringLiteral("source"),
+                       i % 3 == 0 ? QStringLiteral("<a href=\"https://nuvra.example/\" rel=\"nofollow\">Nuvra</a>")
+                                  : QStringLiteral("<a href=\"https://web.example/\" rel=\"nofollow\">Web App 🌐</a>")},
                       {QStringLiteral("lang"), QStringLiteral("en")},
                       {QStringLiteral("favorite_count"), (i * 37) % 50},
                       {QStringLiteral("retweet_count"), 0}};
@@ -165,14 +181,18 @@ QByteArray generate() {
             while (j > 0 && (tweets[j].isRetweet || tweets[j].author == QLatin1String(author.id)))
                 --j;
             const QJsonObject& original = tweets[j].json;
-            const QString originalAuthor = names.users.value(tweets[j].author).profile.value(QLatin1String("screen_name")).toString();
+            const QString originalAuthor =
+                names.users.value(tweets[j].author).profile.value(QLatin1String("screen_name")).toString();
             const QString prefix = QStringLiteral("RT @") + originalAuthor + QStringLiteral(": ");
             const QString full = prefix + original.value(QLatin1String("full_text")).toString();
             QHash<QString, QString> expanded;
-            for (const QJsonValue& u : original.value(QLatin1String("entities")).toObject().value(QLatin1String("urls")).toArray())
-                expanded.insert(u.toObject().value(QLatin1String("url")).toString(), u.toObject().value(QLatin1String("expanded_url")).toString());
+            for (const QJsonValue& u :
+                 original.value(QLatin1String("entities")).toObject().value(QLatin1String("urls")).toArray())
+                expanded.insert(u.toObject().value(QLatin1String("url")).toString(),
+                                u.toObject().value(QLatin1String("expanded_url")).toString());
             t.insert(QStringLiteral("full_text"), full);
-            t.insert(QStringLiteral("display_text_range"), QJsonArray{0, TweetText::codePoints(full, int(full.size()))});
+            t.insert(QStringLiteral("display_text_range"),
+                     QJsonArray{0, TweetText::codePoints(full, int(full.size()))});
             t.insert(QStringLiteral("entities"), TweetText::entitiesFor(full, expanded, &names));
             t.insert(QStringLiteral("retweeted_status_id_str"), original.value(QLatin1String("id_str")));
             t.insert(QStringLiteral("favorite_count"), 0);
@@ -185,7 +205,8 @@ QByteArray generate() {
         if (i % 10 == 3)
             body += QStringLiteral(" — Tom & Jerry <3");
         if (i % 3 == 0)
-            body = QString::fromUtf8(kEmoji[(i / 3) % 8]) + QLatin1Char(' ') + body + QLatin1Char(' ') + QString::fromUtf8(kEmoji[(i / 3 + 3) % 8]);
+            body = QString::fromUtf8(kEmoji[(i / 3) % 8]) + QLatin1Char(' ') + body + QLatin1Char(' ') +
+                   QString::fromUtf8(kEmoji[(i / 3 + 3) % 8]);
         if (i % 6 == 5 && authorIndex != 0)
             body += QStringLiteral(" cc @nuvra_demo");
         else if (i % 8 == 2)
@@ -193,7 +214,8 @@ QByteArray generate() {
         QHash<QString, QString> expanded;
         if (i % 4 == 0) {
             const QString link = TweetText::shortLink(quint64(id));
-            expanded.insert(link, QStringLiteral("https://example.com/articles/") + QString::number(i) + QStringLiteral("?ref=nuvra&lang=en"));
+            expanded.insert(link, QStringLiteral("https://example.com/articles/") + QString::number(i) +
+                                      QStringLiteral("?ref=nuvra&lang=en"));
             body += QLatin1Char(' ') + link;
         }
         if (i % 2 == 1)
@@ -208,7 +230,8 @@ QByteArray generate() {
             while (j > 0 && tweets[j].isRetweet)
                 --j;
             const QString parentAuthor = tweets[j].author;
-            const QString parentName = names.users.value(parentAuthor).profile.value(QLatin1String("screen_name")).toString();
+            const QString parentName =
+                names.users.value(parentAuthor).profile.value(QLatin1String("screen_name")).toString();
             t.insert(QStringLiteral("in_reply_to_status_id_str"), tweets[j].json.value(QLatin1String("id_str")));
             t.insert(QStringLiteral("in_reply_to_user_id_str"), parentAuthor);
             t.insert(QStringLiteral("in_reply_to_screen_name"), parentName);
@@ -234,37 +257,55 @@ QByteArray generate() {
             for (int k = 0; k < items; ++k) {
                 const QString mediaId = QString::number(id + 100 + k);
                 const QSize size = video || gif ? QSize(640, 360) : kPhotoSizes[(i + k) % 4];
-                const QString type = video ? QStringLiteral("video") : gif ? QStringLiteral("animated_gif") : QStringLiteral("photo");
-                const QString picture = QStringLiteral("{{base}}/media/") + (type == QLatin1String("photo") ? QStringLiteral("photo-") : QStringLiteral("thumb-")) +
-                                        mediaId + QStringLiteral("-") + QString::number(size.width()) + QLatin1Char('x') +
-                                        QString::number(size.height()) + QStringLiteral(".jpg");
-                QJsonObject m{{QStringLiteral("id"), mediaId.toLongLong()},
-                              {QStringLiteral("id_str"), mediaId},
-                              {QStringLiteral("indices"), QJsonArray{start, end}},
-                              {QStringLiteral("media_url"), picture},
-                              {QStringLiteral("media_url_https"), picture},
-                              {QStringLiteral("url"), link},
-                              {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/") + link.mid(13)},
-                              {QStringLiteral("expanded_url"), QStringLiteral("https://twitter.com/") + QLatin1String(author.screenName) +
-                                                                   QStringLiteral("/status/") + QString::number(id) +
-                                                                   (type == QLatin1String("photo") ? QStringLiteral("/photo/") : QStringLiteral("/video/")) +
-                                                                   QString::number(k + 1)},
-                              {QStringLiteral("type"), type},
-                              {QStringLiteral("sizes"), sizesFor(size.width(), size.height())}};
+                const QString type = video ? QStringLiteral("video")
+                                     : gif ? QStringLiteral("animated_gif")
+                                           : QStringLiteral("photo");
+                const QString picture =
+                    QStringLiteral("{{base}}/media/") +
+                    (type == QLatin1String("photo") ? QStringLiteral("photo-") : QStringLiteral("thumb-")) + mediaId +
+                    QStringLiteral("-") + QString::number(size.width()) + QLatin1Char('x') +
+                    QString::number(size.height()) + QStringLiteral(".jpg");
+                QJsonObject m{
+                    {QStringLiteral("id"), mediaId.toLongLong()},
+                    {QStringLiteral("id_str"), mediaId},
+                    {QStringLiteral("indices"), QJsonArray{start, end}},
+                    {QStringLiteral("media_url"), picture},
+                    {QStringLiteral("media_url_https"), picture},
+                    {QStringLiteral("url"), link},
+                    {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/") + link.mid(13)},
+                    {QStringLiteral("expanded_url"),
+                     QStringLiteral("https://twitter.com/") + QLatin1String(author.screenName) +
+                         QStringLiteral("/status/") + QString::number(id) +
+                         (type == QLatin1String("photo") ? QStringLiteral("/photo/") : QStringLiteral("/video/")) +
+                         QString::number(k + 1)},
+                    {QStringLiteral("type"), type},
+                    {QStringLiteral("sizes"), sizesFor(size.width(), size.height())}};
                 if (video) {
                     const QString base = QStringLiteral("{{base}}/media/video-") + mediaId;
-                    m.insert(QStringLiteral("video_info"), QJsonObject{
-                        {QStringLiteral("aspect_ratio"), QJsonArray{16, 9}},
-                        {QStringLiteral("duration_millis"), 30033},
-                        {QStringLiteral("variants"), QJsonArray{
-                            QJsonObject{{QStringLiteral("bitrate"), 256000}, {QStringLiteral("content_type"), QStringLiteral("video/mp4")}, {QStringLiteral("url"), base + QStringLiteral("-480x270.mp4")}},
-                            QJsonObject{{QStringLiteral("content_type"), QStringLiteral("application/x-mpegURL")}, {QStringLiteral("url"), base + QStringLiteral(".m3u8")}},
-                            QJsonObject{{QStringLiteral("bitrate"), 832000}, {QStringLiteral("content_type"), QStringLiteral("video/mp4")}, {QStringLiteral("url"), base + QStringLiteral("-1280x720.mp4")}}}}});
+                    m.insert(
+                        QStringLiteral("video_info"),
+                        QJsonObject{
+                            {QStringLiteral("aspect_ratio"), QJsonArray{16, 9}},
+                            {QStringLiteral("duration_millis"), 30033},
+                            {QStringLiteral("variants"),
+                             QJsonArray{
+                                 QJsonObject{{QStringLiteral("bitrate"), 256000},
+                                             {QStringLiteral("content_type"), QStringLiteral("video/mp4")},
+                                             {QStringLiteral("url"), base + QStringLiteral("-480x270.mp4")}},
+                                 QJsonObject{{QStringLiteral("content_type"), QStringLiteral("application/x-mpegURL")},
+                                             {QStringLiteral("url"), base + QStringLiteral(".m3u8")}},
+                                 QJsonObject{{QStringLiteral("bitrate"), 832000},
+                                             {QStringLiteral("content_type"), QStringLiteral("video/mp4")},
+                                             {QStringLiteral("url"), base + QStringLiteral("-1280x720.mp4")}}}}});
                 } else if (gif) {
-                    m.insert(QStringLiteral("video_info"), QJsonObject{
-                        {QStringLiteral("aspect_ratio"), QJsonArray{16, 9}},
-                        {QStringLiteral("variants"), QJsonArray{QJsonObject{{QStringLiteral("bitrate"), 0}, {QStringLiteral("content_type"), QStringLiteral("video/mp4")},
-                                                                            {QStringLiteral("url"), QStringLiteral("{{base}}/media/gif-") + mediaId + QStringLiteral(".mp4")}}}}});
+                    m.insert(QStringLiteral("video_info"),
+                             QJsonObject{{QStringLiteral("aspect_ratio"), QJsonArray{16, 9}},
+                                         {QStringLiteral("variants"),
+                                          QJsonArray{QJsonObject{
+                                              {QStringLiteral("bitrate"), 0},
+                                              {QStringLiteral("content_type"), QStringLiteral("video/mp4")},
+                                              {QStringLiteral("url"), QStringLiteral("{{base}}/media/gif-") + mediaId +
+                                                                          QStringLiteral(".mp4")}}}}});
                 }
                 media.append(m);
             }
@@ -284,15 +325,18 @@ QByteArray generate() {
             while (j > 0 && tweets[j].isRetweet)
                 --j;
             const bool gone = i % 55 == 6;
-            const QString quotedId = gone ? QString::number(kFirstTweetId - 777) : tweets[j].json.value(QLatin1String("id_str")).toString();
-            const QString quotedAuthor = gone ? QStringLiteral("someone_gone")
-                                              : names.users.value(tweets[j].author).profile.value(QLatin1String("screen_name")).toString();
-            const QString expandedUrl = QStringLiteral("https://twitter.com/") + quotedAuthor + QStringLiteral("/status/") + quotedId;
+            const QString quotedId =
+                gone ? QString::number(kFirstTweetId - 777) : tweets[j].json.value(QLatin1String("id_str")).toString();
+            const QString quotedAuthor =
+                gone ? QStringLiteral("someone_gone")
+                     : names.users.value(tweets[j].author).profile.value(QLatin1String("screen_name")).toString();
+            const QString expandedUrl =
+                QStringLiteral("https://twitter.com/") + quotedAuthor + QStringLiteral("/status/") + quotedId;
             t.insert(QStringLiteral("quoted_status_id_str"), quotedId);
-            t.insert(QStringLiteral("quoted_status_permalink"), QJsonObject{
-                {QStringLiteral("url"), TweetText::shortLink(quotedId.toULongLong())},
-                {QStringLiteral("expanded"), expandedUrl},
-                {QStringLiteral("display"), expandedUrl.mid(8).left(25) + QChar(0x2026)}});
+            t.insert(QStringLiteral("quoted_status_permalink"),
+                     QJsonObject{{QStringLiteral("url"), TweetText::shortLink(quotedId.toULongLong())},
+                                 {QStringLiteral("expanded"), expandedUrl},
+                                 {QStringLiteral("display"), expandedUrl.mid(8).left(25) + QChar(0x2026)}});
         }
         tweets.append({t, QLatin1String(author.id), false});
     }
@@ -312,8 +356,9 @@ QByteArray generate() {
             a.append(QLatin1String(kUsers[i].id));
         return a;
     };
-    const QJsonArray following[kUserCount] = {ids({1, 2, 3, 4, 5}), ids({0, 2, 3}), ids({0, 1}), ids({0}), ids({0, 1}),
-                                              ids({}), ids({0, 1}), ids({0, 1}), ids({0}), ids({0})};
+    const QJsonArray following[kUserCount] = {
+        ids({1, 2, 3, 4, 5}), ids({0, 2, 3}), ids({0, 1}), ids({0}), ids({0, 1}), ids({}),
+        ids({0, 1}),          ids({0, 1}),    ids({0}),    ids({0})};
     for (int i = 0; i < kUserCount; ++i) {
         QJsonObject o = users[i].toObject();
         o.insert(QStringLiteral("following"), following[i]);
@@ -330,73 +375,108 @@ QByteArray generate() {
 
     auto list = [](const char* id, const char* name, const char* slug, const char* description, const char* mode,
                    int owner, QJsonArray members, QJsonArray subscribers, int age) {
-        return QJsonObject{{QStringLiteral("id_str"), QLatin1String(id)}, {QStringLiteral("name"), QString::fromUtf8(name)},
-                           {QStringLiteral("slug"), QLatin1String(slug)}, {QStringLiteral("description"), QString::fromUtf8(description)},
-                           {QStringLiteral("mode"), QLatin1String(mode)}, {QStringLiteral("owner_id_str"), QLatin1String(kUsers[owner].id)},
-                           {QStringLiteral("created_at"), date(-age * 1000LL)}, {QStringLiteral("members"), members},
+        return QJsonObject{{QStringLiteral("id_str"), QLatin1String(id)},
+                           {QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("slug"), QLatin1String(slug)},
+                           {QStringLiteral("description"), QString::fromUtf8(description)},
+                           {QStringLiteral("mode"), QLatin1String(mode)},
+                           {QStringLiteral("owner_id_str"), QLatin1String(kUsers[owner].id)},
+                           {QStringLiteral("created_at"), date(-age * 1000LL)},
+                           {QStringLiteral("members"), members},
                            {QStringLiteral("subscribers"), subscribers}};
     };
     const QJsonArray lists{
-        list("1600000000000000001", "Qt folks", "qt-folks", "People who write Qt code", "public", 0, ids({1, 2, 4}), ids({}), 30),
-        list("1600000000000000002", "Private reads", "private-reads", "Quiet reading 🤫", "private", 0, ids({3, 5}), ids({}), 20),
-        list("1600000000000000003", "Everyone", "everyone", "", "public", 0, ids({1, 2, 3, 4, 5, 6, 7, 8, 9}), ids({}), 10),
-        list("1600000000000000004", "Mathematics", "mathematics", "Numbers & proofs", "public", 1, ids({0, 2}), ids({0}), 40),
+        list("1600000000000000001", "Qt folks", "qt-folks", "People who write Qt code", "public", 0, ids({1, 2, 4}),
+             ids({}), 30),
+        list("1600000000000000002", "Private reads", "private-reads", "Quiet reading 🤫", "private", 0, ids({3, 5}),
+             ids({}), 20),
+        list("1600000000000000003", "Everyone", "everyone", "", "public", 0, ids({1, 2, 3, 4, 5, 6, 7, 8, 9}), ids({}),
+             10),
+        list("1600000000000000004", "Mathematics", "mathematics", "Numbers & proofs", "public", 1, ids({0, 2}),
+             ids({0}), 40),
     };
     const QJsonArray savedSearches{
-        QJsonObject{{QStringLiteral("id_str"), QStringLiteral("1610000000000000001")}, {QStringLiteral("owner_id_str"), QLatin1String(kUsers[0].id)},
-                    {QStringLiteral("name"), QStringLiteral("#nuvra")}, {QStringLiteral("query"), QStringLiteral("#nuvra")}, {QStringLiteral("created_at"), date(-500)}},
-        QJsonObject{{QStringLiteral("id_str"), QStringLiteral("1610000000000000002")}, {QStringLiteral("owner_id_str"), QLatin1String(kUsers[0].id)},
-                    {QStringLiteral("name"), QStringLiteral("from:ada_lovelace")}, {QStringLiteral("query"), QStringLiteral("from:ada_lovelace")}, {QStringLiteral("created_at"), date(-400)}},
+        QJsonObject{{QStringLiteral("id_str"), QStringLiteral("1610000000000000001")},
+                    {QStringLiteral("owner_id_str"), QLatin1String(kUsers[0].id)},
+                    {QStringLiteral("name"), QStringLiteral("#nuvra")},
+                    {QStringLiteral("query"), QStringLiteral("#nuvra")},
+                    {QStringLiteral("created_at"), date(-500)}},
+        QJsonObject{{QStringLiteral("id_str"), QStringLiteral("1610000000000000002")},
+                    {QStringLiteral("owner_id_str"), QLatin1String(kUsers[0].id)},
+                    {QStringLiteral("name"), QStringLiteral("from:ada_lovelace")},
+                    {QStringLiteral("query"), QStringLiteral("from:ada_lovelace")},
+                    {QStringLiteral("created_at"), date(-400)}},
     };
     QJsonArray messages;
     const QDateTime messageStart(QDate(2024, 11, 20), QTime(9, 0), Qt::UTC);
     for (int k = 0; k < 12; ++k) {
         const int other = 1 + k % 3;
         const bool fromDemo = k % 2 == 0;
-        QJsonObject m{{QStringLiteral("id"), QString::number(1620000000000000000LL + k * 1000)},
-                      {QStringLiteral("created_timestamp"), QString::number(messageStart.addSecs(k * 3600).toMSecsSinceEpoch())},
-                      {QStringLiteral("sender_id"), QLatin1String(kUsers[fromDemo ? 0 : other].id)},
-                      {QStringLiteral("recipient_id"), QLatin1String(kUsers[fromDemo ? other : 0].id)},
-                      {QStringLiteral("text"), k == 5 ? QStringLiteral("Look at this 📷") : QStringLiteral("Message %1 — ciao! 👋").arg(k + 1)}};
+        QJsonObject m{
+            {QStringLiteral("id"), QString::number(1620000000000000000LL + k * 1000)},
+            {QStringLiteral("created_timestamp"), QString::number(messageStart.addSecs(k * 3600).toMSecsSinceEpoch())},
+            {QStringLiteral("sender_id"), QLatin1String(kUsers[fromDemo ? 0 : other].id)},
+            {QStringLiteral("recipient_id"), QLatin1String(kUsers[fromDemo ? other : 0].id)},
+            {QStringLiteral("text"),
+             k == 5 ? QStringLiteral("Look at this 📷") : QStringLiteral("Message %1 — ciao! 👋").arg(k + 1)}};
         if (k == 5) {
             const QString mediaId = QStringLiteral("1620000000000009999");
-            m.insert(QStringLiteral("attachment"), QJsonObject{{QStringLiteral("type"), QStringLiteral("media")}, {QStringLiteral("media"), QJsonObject{
-                {QStringLiteral("id"), mediaId.toLongLong()}, {QStringLiteral("id_str"), mediaId},
-                {QStringLiteral("media_url_https"), QStringLiteral("{{base}}/media/dm-") + mediaId + QStringLiteral("-600x400.jpg")},
-                {QStringLiteral("url"), TweetText::shortLink(9999)}, {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/dm")},
-                {QStringLiteral("expanded_url"), QStringLiteral("https://twitter.com/messages/media/") + mediaId},
-                {QStringLiteral("type"), QStringLiteral("photo")}, {QStringLiteral("indices"), QJsonArray{15, 38}},
-                {QStringLiteral("sizes"), sizesFor(600, 400)}}}});
+            m.insert(QStringLiteral("attachment"),
+                     QJsonObject{
+                         {QStringLiteral("type"), QStringLiteral("media")},
+                         {QStringLiteral("media"),
+                          QJsonObject{{QStringLiteral("id"), mediaId.toLongLong()},
+                                      {QStringLiteral("id_str"), mediaId},
+                                      {QStringLiteral("media_url_https"),
+                                       QStringLiteral("{{base}}/media/dm-") + mediaId + QStringLiteral("-600x400.jpg")},
+                                      {QStringLiteral("url"), TweetText::shortLink(9999)},
+                                      {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/dm")},
+                                      {QStringLiteral("expanded_url"),
+                                       QStringLiteral("https://twitter.com/messages/media/") + mediaId},
+                                      {QStringLiteral("type"), QStringLiteral("photo")},
+                                      {QStringLiteral("indices"), QJsonArray{15, 38}},
+                                      {QStringLiteral("sizes"), sizesFor(600, 400)}}}});
         }
         messages.append(m);
     }
-    auto place = [](int woeid, const char* name, const char* country, const char* code, int type, double lat, double lon, QStringList trends) {
-        return QJsonObject{{QStringLiteral("woeid"), woeid}, {QStringLiteral("name"), QString::fromUtf8(name)},
-                           {QStringLiteral("country"), QString::fromUtf8(country)}, {QStringLiteral("countryCode"), QLatin1String(code)},
-                           {QStringLiteral("placeType"), type}, {QStringLiteral("lat"), lat}, {QStringLiteral("long"), lon},
+    auto place = [](int woeid, const char* name, const char* country, const char* code, int type, double lat,
+                    double lon, QStringList trends) {
+        return QJsonObject{{QStringLiteral("woeid"), woeid},
+                           {QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("country"), QString::fromUtf8(country)},
+                           {QStringLiteral("countryCode"), QLatin1String(code)},
+                           {QStringLiteral("placeType"), type},
+                           {QStringLiteral("lat"), lat},
+                           {QStringLiteral("long"), lon},
                            {QStringLiteral("trends"), QJsonArray::fromStringList(trends)}};
     };
     const QJsonArray places{
-        place(1, "Worldwide", "", "", 19, 0, 0, {QStringLiteral("#nuvra"), QStringLiteral("#qt6"), QStringLiteral("Café"), QStringLiteral("#emoji")}),
-        place(23424977, "United States", "United States", "US", 12, 37.09, -95.71, {QStringLiteral("#cpp"), QStringLiteral("Eclipse"), QStringLiteral("#opensource")}),
-        place(44418, "London", "United Kingdom", "GB", 7, 51.51, -0.13, {QStringLiteral("#math"), QStringLiteral("Ada Lovelace Day"), QStringLiteral("#tea")}),
-        place(1118370, "Tokyo", "Japan", "JP", 7, 35.68, 139.69, {QStringLiteral("#日本語"), QStringLiteral("東京"), QStringLiteral("#qt")}),
-        place(638242, "Berlin", "Germany", "DE", 7, 52.52, 13.40, {QStringLiteral("#Grüße"), QStringLiteral("Berlin"), QStringLiteral("#cpp")}),
+        place(1, "Worldwide", "", "", 19, 0, 0,
+              {QStringLiteral("#nuvra"), QStringLiteral("#qt6"), QStringLiteral("Café"), QStringLiteral("#emoji")}),
+        place(23424977, "United States", "United States", "US", 12, 37.09, -95.71,
+              {QStringLiteral("#cpp"), QStringLiteral("Eclipse"), QStringLiteral("#opensource")}),
+        place(44418, "London", "United Kingdom", "GB", 7, 51.51, -0.13,
+              {QStringLiteral("#math"), QStringLiteral("Ada Lovelace Day"), QStringLiteral("#tea")}),
+        place(1118370, "Tokyo", "Japan", "JP", 7, 35.68, 139.69,
+              {QStringLiteral("#日本語"), QStringLiteral("東京"), QStringLiteral("#qt")}),
+        place(638242, "Berlin", "Germany", "DE", 7, 52.52, 13.40,
+              {QStringLiteral("#Grüße"), QStringLiteral("Berlin"), QStringLiteral("#cpp")}),
     };
 
-    const QJsonObject root{{QStringLiteral("consumer"), QJsonObject{{QStringLiteral("key"), QLatin1String(kConsumerKey)},
-                                                                     {QStringLiteral("secret"), QLatin1String(kConsumerSecret)}}},
-                           {QStringLiteral("users"), users},
-                           {QStringLiteral("tweets"), tweetArray},
-                           {QStringLiteral("lists"), lists},
-                           {QStringLiteral("saved_searches"), savedSearches},
-                           {QStringLiteral("direct_messages"), messages},
-                           {QStringLiteral("trend_places"), places}};
+    const QJsonObject root{
+        {QStringLiteral("consumer"), QJsonObject{{QStringLiteral("key"), QLatin1String(kConsumerKey)},
+                                                 {QStringLiteral("secret"), QLatin1String(kConsumerSecret)}}},
+        {QStringLiteral("users"), users},
+        {QStringLiteral("tweets"), tweetArray},
+        {QStringLiteral("lists"), lists},
+        {QStringLiteral("saved_searches"), savedSearches},
+        {QStringLiteral("direct_messages"), messages},
+        {QStringLiteral("trend_places"), places}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-}
+} // namespace SampleGenerator
 
 } // namespace nuvra::service
 
-  // namespace SampleGenerator
+// namespace SampleGenerator

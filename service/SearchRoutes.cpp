@@ -70,7 +70,8 @@ bool matches(const ServiceState& state, const ServiceTweet& t, const Query& q) {
     const QString author = state.users.value(t.userId).profile.value(QLatin1String("screen_name")).toString();
     if (!q.from.isEmpty() && author.compare(q.from, Qt::CaseInsensitive) != 0)
         return false;
-    if (!q.to.isEmpty() && t.core.value(QLatin1String("in_reply_to_screen_name")).toString().compare(q.to, Qt::CaseInsensitive) != 0)
+    if (!q.to.isEmpty() &&
+        t.core.value(QLatin1String("in_reply_to_screen_name")).toString().compare(q.to, Qt::CaseInsensitive) != 0)
         return false;
     for (const QString& word : q.include)
         if (!text.contains(word, Qt::CaseInsensitive))
@@ -125,30 +126,35 @@ HttpResponse searchTweets(RouteContext& c) {
             break;
         }
         QJsonObject status = c.state.renderTweet(t.id, c.viewerId, c.extended());
-        status.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("iso_language_code"), QStringLiteral("en")},
-                                                              {QStringLiteral("result_type"), resultType == QLatin1String("popular") ? resultType : QStringLiteral("recent")}});
+        status.insert(QStringLiteral("metadata"),
+                      QJsonObject{{QStringLiteral("iso_language_code"), QStringLiteral("en")},
+                                  {QStringLiteral("result_type"),
+                                   resultType == QLatin1String("popular") ? resultType : QStringLiteral("recent")}});
         statuses.append(status);
         lastId = t.id;
     }
     const qint64 newestId = statuses.isEmpty() ? 0 : statuses.first().toObject().value(QLatin1String("id")).toInteger();
-    QJsonObject metadata{{QStringLiteral("completed_in"), 0.012},
-                         {QStringLiteral("max_id"), newestId},
-                         {QStringLiteral("max_id_str"), QString::number(newestId)},
-                         {QStringLiteral("query"), QString::fromLatin1(FormCodec::percentEncode(q))},
-                         {QStringLiteral("refresh_url"), encodeQuery({{QStringLiteral("since_id"), QString::number(newestId)},
-                                                                      {QStringLiteral("q"), q},
-                                                                      {QStringLiteral("result_type"), resultType},
-                                                                      {QStringLiteral("include_entities"), QStringLiteral("1")}})},
-                         {QStringLiteral("count"), count},
-                         {QStringLiteral("since_id"), sinceId},
-                         {QStringLiteral("since_id_str"), QString::number(sinceId)}};
+    QJsonObject metadata{
+        {QStringLiteral("completed_in"), 0.012},
+        {QStringLiteral("max_id"), newestId},
+        {QStringLiteral("max_id_str"), QString::number(newestId)},
+        {QStringLiteral("query"), QString::fromLatin1(FormCodec::percentEncode(q))},
+        {QStringLiteral("refresh_url"), encodeQuery({{QStringLiteral("since_id"), QString::number(newestId)},
+                                                     {QStringLiteral("q"), q},
+                                                     {QStringLiteral("result_type"), resultType},
+                                                     {QStringLiteral("include_entities"), QStringLiteral("1")}})},
+        {QStringLiteral("count"), count},
+        {QStringLiteral("since_id"), sinceId},
+        {QStringLiteral("since_id_str"), QString::number(sinceId)}};
     if (more)
-        metadata.insert(QStringLiteral("next_results"), encodeQuery({{QStringLiteral("max_id"), QString::number(lastId - 1)},
-                                                                     {QStringLiteral("q"), q},
-                                                                     {QStringLiteral("count"), QString::number(count)},
-                                                                     {QStringLiteral("include_entities"), QStringLiteral("1")},
-                                                                     {QStringLiteral("result_type"), resultType}}));
-    return Reply::json(QJsonObject{{QStringLiteral("statuses"), statuses}, {QStringLiteral("search_metadata"), metadata}});
+        metadata.insert(QStringLiteral("next_results"),
+                        encodeQuery({{QStringLiteral("max_id"), QString::number(lastId - 1)},
+                                     {QStringLiteral("q"), q},
+                                     {QStringLiteral("count"), QString::number(count)},
+                                     {QStringLiteral("include_entities"), QStringLiteral("1")},
+                                     {QStringLiteral("result_type"), resultType}}));
+    return Reply::json(
+        QJsonObject{{QStringLiteral("statuses"), statuses}, {QStringLiteral("search_metadata"), metadata}});
 }
 
 HttpResponse searchUsers(RouteContext& c) {
@@ -172,15 +178,19 @@ HttpResponse searchUsers(RouteContext& c) {
 }
 
 QJsonObject placeObject(const TrendPlace& p) {
-    static const QHash<int, QString> typeNames{{7, QStringLiteral("Town")}, {12, QStringLiteral("Country")}, {19, QStringLiteral("Supername")}};
-    return QJsonObject{{QStringLiteral("name"), p.name},
-                       {QStringLiteral("woeid"), p.woeid},
-                       {QStringLiteral("country"), p.country},
-                       {QStringLiteral("countryCode"), p.countryCode.isEmpty() ? QJsonValue() : QJsonValue(p.countryCode)},
-                       {QStringLiteral("url"), QStringLiteral("http://where.yahooapis.com/v1/place/") + QString::number(p.woeid)},
-                       {QStringLiteral("parentid"), p.placeType == 19 ? 0 : p.placeType == 12 ? 1 : 23424977},
-                       {QStringLiteral("placeType"), QJsonObject{{QStringLiteral("code"), p.placeType},
-                                                                 {QStringLiteral("name"), typeNames.value(p.placeType)}}}};
+    static const QHash<int, QString> typeNames{
+        {7, QStringLiteral("Town")}, {12, QStringLiteral("Country")}, {19, QStringLiteral("Supername")}};
+    return QJsonObject{
+        {QStringLiteral("name"), p.name},
+        {QStringLiteral("woeid"), p.woeid},
+        {QStringLiteral("country"), p.country},
+        {QStringLiteral("countryCode"), p.countryCode.isEmpty() ? QJsonValue() : QJsonValue(p.countryCode)},
+        {QStringLiteral("url"), QStringLiteral("http://where.yahooapis.com/v1/place/") + QString::number(p.woeid)},
+        {QStringLiteral("parentid"), p.placeType == 19   ? 0
+                                     : p.placeType == 12 ? 1
+                                                         : 23424977},
+        {QStringLiteral("placeType"),
+         QJsonObject{{QStringLiteral("code"), p.placeType}, {QStringLiteral("name"), typeNames.value(p.placeType)}}}};
 }
 
 HttpResponse trendsAvailable(RouteContext& c) {
@@ -211,11 +221,12 @@ HttpResponse trendsPlace(RouteContext& c) {
             volume /= 2;
         }
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        return Reply::json(QJsonArray{QJsonObject{{QStringLiteral("trends"), trends},
-                                                  {QStringLiteral("as_of"), now},
-                                                  {QStringLiteral("created_at"), now},
-                                                  {QStringLiteral("locations"), QJsonArray{QJsonObject{{QStringLiteral("name"), p.name},
-                                                                                                       {QStringLiteral("woeid"), p.woeid}}}}}});
+        return Reply::json(QJsonArray{QJsonObject{
+            {QStringLiteral("trends"), trends},
+            {QStringLiteral("as_of"), now},
+            {QStringLiteral("created_at"), now},
+            {QStringLiteral("locations"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), p.name}, {QStringLiteral("woeid"), p.woeid}}}}}});
     }
     return Reply::notFound();
 }
@@ -240,7 +251,7 @@ HttpResponse trendsClosest(RouteContext& c) {
     return Reply::json(best ? QJsonArray{placeObject(*best)} : QJsonArray{});
 }
 
-}  // namespace
+} // namespace
 
 void addSearchRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("search/tweets.json"), searchTweets});

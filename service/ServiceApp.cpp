@@ -57,7 +57,7 @@ bool matchPattern(const QString& pattern, const QString& path, QString* id) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ServiceApp::ServiceApp(QByteArray sampleJson) : sample_(std::move(sampleJson)) {
     addTimelineRoutes(routes_);
@@ -165,12 +165,12 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, i
             faults_.removeAt(i);
         *delayMs = applied.delayMs;
         if (applied.status == 0 && applied.body.isEmpty())
-            return std::nullopt;  // a delay only: the real handler answers, later
+            return std::nullopt; // a delay only: the real handler answers, later
         HttpResponse r;
         r.status = applied.status ? applied.status : 200;
         if (applied.body == QLatin1String("truncated")) {
             *truncate = true;
-            r.status = applied.status;  // 0: keep the real status
+            r.status = applied.status; // 0: keep the real status
             return r;
         }
         if (applied.body == QLatin1String("malformed")) {
@@ -187,12 +187,30 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, i
             QString message = applied.errorMessage;
             if (code < 0) {
                 switch (r.status) {
-                case 429: code = 88; message = QStringLiteral("Rate limit exceeded"); break;
-                case 401: code = 32; message = QStringLiteral("Could not authenticate you."); break;
-                case 403: code = 200; message = QStringLiteral("Forbidden."); break;
-                case 404: code = 34; message = QStringLiteral("Sorry, that page does not exist."); break;
-                case 503: code = 130; message = QStringLiteral("Over capacity"); break;
-                default: code = 131; message = QStringLiteral("Internal error"); break;
+                case 429:
+                    code = 88;
+                    message = QStringLiteral("Rate limit exceeded");
+                    break;
+                case 401:
+                    code = 32;
+                    message = QStringLiteral("Could not authenticate you.");
+                    break;
+                case 403:
+                    code = 200;
+                    message = QStringLiteral("Forbidden.");
+                    break;
+                case 404:
+                    code = 34;
+                    message = QStringLiteral("Sorry, that page does not exist.");
+                    break;
+                case 503:
+                    code = 130;
+                    message = QStringLiteral("Over capacity");
+                    break;
+                default:
+                    code = 131;
+                    message = QStringLiteral("Internal error");
+                    break;
                 }
             }
             r = Reply::error(r.status, code, message.isEmpty() ? QStringLiteral("Error") : message);
@@ -274,7 +292,8 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
             return Reply::notFound();
         user->token = user->id + QStringLiteral("-") + randomToken(40);
         user->tokenSecret = randomToken(43);
-        return Reply::json(QJsonObject{{QStringLiteral("token"), user->token}, {QStringLiteral("token_secret"), user->tokenSecret}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("token"), user->token}, {QStringLiteral("token_secret"), user->tokenSecret}});
     }
     if (path == "/__control/tweets" && request.method == "POST") {
         QString userId = body.value(QLatin1String("user_id")).toString();
@@ -385,7 +404,8 @@ HttpResponse ServiceApp::handleSignedRequest(const HttpRequest& request, QJsonOb
             json = QJsonDocument::fromJson(request.body, &error);
             if (error.error != QJsonParseError::NoError)
                 return Reply::error(400, 3, QStringLiteral("Invalid JSON body."));
-            logEntry.insert(QStringLiteral("json"), json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array()));
+            logEntry.insert(QStringLiteral("json"),
+                            json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array()));
         } else {
             bodyKind = QStringLiteral("other");
         }
@@ -451,8 +471,9 @@ HttpResponse ServiceApp::handleOAuthStep(const QByteArray& path, const OAuthChec
             requestTokens_.clear();
         RequestToken t{randomToken(32), randomToken(40), callback, QString(), QString()};
         requestTokens_.insert(t.token, t);
-        const QByteArray body = "oauth_token=" + FormCodec::percentEncode(t.token) + "&oauth_token_secret=" +
-                                FormCodec::percentEncode(t.secret) + "&oauth_callback_confirmed=true";
+        const QByteArray body = "oauth_token=" + FormCodec::percentEncode(t.token) +
+                                "&oauth_token_secret=" + FormCodec::percentEncode(t.secret) +
+                                "&oauth_callback_confirmed=true";
         return textReply(200, body, "text/html; charset=utf-8");
     }
     if (path == "/oauth/access_token") {
@@ -465,10 +486,10 @@ HttpResponse ServiceApp::handleOAuthStep(const QByteArray& path, const OAuthChec
         requestTokens_.remove(check.token);
         if (!u)
             return Reply::error(401, 32, QStringLiteral("Invalid request token."));
-        const QByteArray body = "oauth_token=" + FormCodec::percentEncode(u->token) + "&oauth_token_secret=" +
-                                FormCodec::percentEncode(u->tokenSecret) + "&user_id=" + u->id.toLatin1() +
-                                "&screen_name=" +
-                                FormCodec::percentEncode(u->profile.value(QLatin1String("screen_name")).toString());
+        const QByteArray body =
+            "oauth_token=" + FormCodec::percentEncode(u->token) +
+            "&oauth_token_secret=" + FormCodec::percentEncode(u->tokenSecret) + "&user_id=" + u->id.toLatin1() +
+            "&screen_name=" + FormCodec::percentEncode(u->profile.value(QLatin1String("screen_name")).toString());
         return textReply(200, body, "text/html; charset=utf-8");
     }
     if (path == "/oauth2/token")

@@ -23,7 +23,7 @@ private:
         int status = 0;
         QString body;
         int delayMs = 0;
-        int remaining = -1;  // -1: forever
+        int remaining = -1; // -1: forever
         int errorCode = -1;
         QString errorMessage;
     };

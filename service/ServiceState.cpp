@@ -16,7 +16,7 @@ QStringList toStringList(const QJsonValue& value) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool ServiceState::load(const QByteArray& json, QString* error) {
     QJsonParseError parseError;
@@ -86,7 +86,8 @@ bool ServiceState::load(const QByteArray& json, QString* error) {
     }
     for (const QJsonValue& v : root.value(QLatin1String("saved_searches")).toArray()) {
         const QJsonObject o = v.toObject();
-        ServiceSavedSearch s{o.value(QLatin1String("id_str")).toString(), o.value(QLatin1String("owner_id_str")).toString(),
+        ServiceSavedSearch s{o.value(QLatin1String("id_str")).toString(),
+                             o.value(QLatin1String("owner_id_str")).toString(),
                              o.value(QLatin1String("name")).toString(), o.value(QLatin1String("query")).toString(),
                              o.value(QLatin1String("created_at")).toString()};
         maxId = std::max(maxId, s.id.toLongLong());
@@ -225,13 +226,15 @@ QJsonObject ServiceState::renderTweet(qint64 id, const QString& viewerId, bool e
         o.insert(QLatin1String(key), QJsonValue::Null);
     const QString replyTo = o.value(QLatin1String("in_reply_to_status_id_str")).toString();
     const QString replyUser = o.value(QLatin1String("in_reply_to_user_id_str")).toString();
-    o.insert(QStringLiteral("in_reply_to_status_id"), replyTo.isEmpty() ? QJsonValue() : QJsonValue(replyTo.toLongLong()));
-    o.insert(QStringLiteral("in_reply_to_user_id"), replyUser.isEmpty() ? QJsonValue() : QJsonValue(replyUser.toLongLong()));
+    o.insert(QStringLiteral("in_reply_to_status_id"),
+             replyTo.isEmpty() ? QJsonValue() : QJsonValue(replyTo.toLongLong()));
+    o.insert(QStringLiteral("in_reply_to_user_id"),
+             replyUser.isEmpty() ? QJsonValue() : QJsonValue(replyUser.toLongLong()));
     if (replyTo.isEmpty()) {
         o.insert(QStringLiteral("in_reply_to_status_id_str"), QJsonValue::Null);
         o.insert(QStringLiteral("in_reply_to_screen_name"), o.value(QLatin1String("in_reply_to_screen_name")).isString()
-                                                                 ? o.value(QLatin1String("in_reply_to_screen_name"))
-                                                                 : QJsonValue());
+                                                                ? o.value(QLatin1String("in_reply_to_screen_name"))
+                                                                : QJsonValue());
     }
     if (replyUser.isEmpty())
         o.insert(QStringLiteral("in_reply_to_user_id_str"), QJsonValue::Null);
@@ -408,7 +411,7 @@ QJsonObject entitiesFor(const QString& escaped, const QHash<QString, QString>& e
         if (display.size() > 26)
             display = display.left(25) + QChar(0x2026);
         if (!expanded.contains(url) && url.startsWith(QLatin1String("https://t.co/")))
-            continue;  // media and quote links are described elsewhere
+            continue; // media and quote links are described elsewhere
         urls.append(QJsonObject{{QStringLiteral("url"), url},
                                 {QStringLiteral("expanded_url"), target},
                                 {QStringLiteral("display_url"), display},
@@ -432,8 +435,8 @@ QString shortLink(quint64 seed) {
     return QStringLiteral("https://t.co/") + code;
 }
 
-}
+} // namespace TweetText
 
 } // namespace nuvra::service
 
-  // namespace TweetText
+// namespace TweetText

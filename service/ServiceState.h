@@ -18,20 +18,20 @@ namespace nuvra::service {
 
 struct ServiceUser {
     QString id;
-    QJsonObject profile;  // the user object's static fields (no counts, no viewer flags)
+    QJsonObject profile; // the user object's static fields (no counts, no viewer flags)
     QString token;
     QString tokenSecret;
-    QStringList following;  // ordered, newest first
+    QStringList following; // ordered, newest first
     QSet<QString> blocked;
     QSet<QString> muted;
     QSet<QString> noRetweets;
-    QList<qint64> favorites;  // newest first
+    QList<qint64> favorites; // newest first
 };
 
 struct ServiceTweet {
     qint64 id = 0;
     QString userId;
-    QJsonObject core;  // the stored tweet fields (text, entities, reply fields, ...)
+    QJsonObject core; // the stored tweet fields (text, entities, reply fields, ...)
     qint64 retweetOf = 0;
     qint64 quoteOf = 0;
     int favoriteCount = 0;
@@ -64,7 +64,7 @@ struct ServiceMessage {
     QString senderId;
     QString recipientId;
     QString text;
-    QJsonObject attachment;  // empty when none
+    QJsonObject attachment; // empty when none
 };
 
 struct ServiceUpload {
@@ -75,8 +75,8 @@ struct ServiceUpload {
     QMap<int, QByteArray> segments;
     bool finalized = false;
     int statusPolls = 0;
-    QString processing;  // empty when the media needs no processing, else the processing state
-    QString fileName;    // under /media/ once finalized
+    QString processing; // empty when the media needs no processing, else the processing state
+    QString fileName;   // under /media/ once finalized
     int width = 0;
     int height = 0;
 };
@@ -105,13 +105,13 @@ public:
     QString consumerSecret;
     QList<QString> userOrder;
     QHash<QString, ServiceUser> users;
-    std::map<qint64, ServiceTweet> tweets;  // ascending by id
+    std::map<qint64, ServiceTweet> tweets; // ascending by id
     QList<ServiceList> lists;
     QList<ServiceSavedSearch> savedSearches;
-    QList<ServiceMessage> messages;  // newest first
+    QList<ServiceMessage> messages; // newest first
     QList<TrendPlace> places;
     QHash<QString, ServiceUpload> uploads;
-    QHash<QString, ServiceMedia> media;  // uploaded files by file name under /media/
+    QHash<QString, ServiceMedia> media; // uploaded files by file name under /media/
     qint64 nextId = 0;
 
     // Look-ups.
@@ -120,7 +120,7 @@ public:
     ServiceUser* userByToken(const QString& token);
     ServiceTweet* tweet(qint64 id);
     ServiceList* list(const QString& id);
-    QString newId();  // a fresh id above every id handed out so far
+    QString newId(); // a fresh id above every id handed out so far
 
     // Rendering, as the viewer sees it.
     QJsonObject renderUser(const QString& id, const QString& viewerId, bool withStatus = false) const;
@@ -144,11 +144,10 @@ QString escapeHtml(const QString& text);
 int codePoints(const QString& text, int utf16Pos);
 // Builds the entities object (hashtags, user_mentions, urls, symbols) for an already escaped text;
 // indices count code points. Links are expected to be t.co links already; `expanded` maps them.
-QJsonObject entitiesFor(const QString& escapedText, const QHash<QString, QString>& expanded,
-                        const ServiceState* state);
+QJsonObject entitiesFor(const QString& escapedText, const QHash<QString, QString>& expanded, const ServiceState* state);
 QString shortLink(quint64 seed);
-}
+} // namespace TweetText
 
 } // namespace nuvra::service
 
-  // namespace TweetText
+// namespace TweetText

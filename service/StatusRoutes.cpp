@@ -26,8 +26,9 @@ HttpResponse lookup(RouteContext& c) {
     if (c.flag("map", false)) {
         QJsonObject map;
         for (const QString& id : ids)
-            map.insert(id, c.state.tweet(id.toLongLong()) ? QJsonValue(c.state.renderTweet(id.toLongLong(), c.viewerId, c.extended()))
-                                                          : QJsonValue());
+            map.insert(id, c.state.tweet(id.toLongLong())
+                               ? QJsonValue(c.state.renderTweet(id.toLongLong(), c.viewerId, c.extended()))
+                               : QJsonValue());
         return Reply::json(QJsonObject{{QStringLiteral("id"), map}});
     }
     QJsonArray out;
@@ -40,34 +41,45 @@ HttpResponse lookup(RouteContext& c) {
 QJsonObject mediaEntity(const ServiceState& state, const ServiceUpload& upload, const QString& link,
                         const QString& screenName, qint64 tweetId, int index, int start, int end) {
     const QString type = upload.mediaType.startsWith(QLatin1String("video/")) ? QStringLiteral("video")
-                         : upload.category.endsWith(QLatin1String("_gif")) ? QStringLiteral("animated_gif")
-                                                                          : QStringLiteral("photo");
+                         : upload.category.endsWith(QLatin1String("_gif"))    ? QStringLiteral("animated_gif")
+                                                                              : QStringLiteral("photo");
     const int w = upload.width > 0 ? upload.width : 1280;
     const int h = upload.height > 0 ? upload.height : 720;
-    const QJsonObject size{{QStringLiteral("w"), w}, {QStringLiteral("h"), h}, {QStringLiteral("resize"), QStringLiteral("fit")}};
+    const QJsonObject size{
+        {QStringLiteral("w"), w}, {QStringLiteral("h"), h}, {QStringLiteral("resize"), QStringLiteral("fit")}};
     const QString fileUrl = QStringLiteral("{{base}}/media/") + upload.fileName;
-    const QString picture = type == QLatin1String("photo") ? fileUrl : QStringLiteral("{{base}}/media/thumb-") + upload.id + QStringLiteral(".jpg");
-    QJsonObject o{{QStringLiteral("id"), upload.id.toLongLong()},
-                  {QStringLiteral("id_str"), upload.id},
-                  {QStringLiteral("indices"), QJsonArray{start, end}},
-                  {QStringLiteral("media_url"), picture},
-                  {QStringLiteral("media_url_https"), picture},
-                  {QStringLiteral("url"), link},
-                  {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/") + link.mid(13)},
-                  {QStringLiteral("expanded_url"), QStringLiteral("https://twitter.com/") + screenName + QStringLiteral("/status/") +
-                                                       QString::number(tweetId) + QStringLiteral("/") +
-                                                       (type == QLatin1String("photo") ? QStringLiteral("photo/") : QStringLiteral("video/")) +
-                                                       QString::number(index + 1)},
-                  {QStringLiteral("type"), type},
-                  {QStringLiteral("sizes"), QJsonObject{{QStringLiteral("thumb"), QJsonObject{{QStringLiteral("w"), 150}, {QStringLiteral("h"), 150}, {QStringLiteral("resize"), QStringLiteral("crop")}}},
-                                                        {QStringLiteral("small"), size},
-                                                        {QStringLiteral("medium"), size},
-                                                        {QStringLiteral("large"), size}}}};
+    const QString picture = type == QLatin1String("photo")
+                                ? fileUrl
+                                : QStringLiteral("{{base}}/media/thumb-") + upload.id + QStringLiteral(".jpg");
+    QJsonObject o{
+        {QStringLiteral("id"), upload.id.toLongLong()},
+        {QStringLiteral("id_str"), upload.id},
+        {QStringLiteral("indices"), QJsonArray{start, end}},
+        {QStringLiteral("media_url"), picture},
+        {QStringLiteral("media_url_https"), picture},
+        {QStringLiteral("url"), link},
+        {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/") + link.mid(13)},
+        {QStringLiteral("expanded_url"),
+         QStringLiteral("https://twitter.com/") + screenName + QStringLiteral("/status/") + QString::number(tweetId) +
+             QStringLiteral("/") +
+             (type == QLatin1String("photo") ? QStringLiteral("photo/") : QStringLiteral("video/")) +
+             QString::number(index + 1)},
+        {QStringLiteral("type"), type},
+        {QStringLiteral("sizes"),
+         QJsonObject{{QStringLiteral("thumb"), QJsonObject{{QStringLiteral("w"), 150},
+                                                           {QStringLiteral("h"), 150},
+                                                           {QStringLiteral("resize"), QStringLiteral("crop")}}},
+                     {QStringLiteral("small"), size},
+                     {QStringLiteral("medium"), size},
+                     {QStringLiteral("large"), size}}}};
     if (type != QLatin1String("photo")) {
-        QJsonArray variants{QJsonObject{{QStringLiteral("bitrate"), 832000}, {QStringLiteral("content_type"), QStringLiteral("video/mp4")}, {QStringLiteral("url"), fileUrl}}};
-        o.insert(QStringLiteral("video_info"), QJsonObject{{QStringLiteral("aspect_ratio"), QJsonArray{w, h}},
-                                                           {QStringLiteral("duration_millis"), type == QLatin1String("video") ? 10000 : 0},
-                                                           {QStringLiteral("variants"), variants}});
+        QJsonArray variants{QJsonObject{{QStringLiteral("bitrate"), 832000},
+                                        {QStringLiteral("content_type"), QStringLiteral("video/mp4")},
+                                        {QStringLiteral("url"), fileUrl}}};
+        o.insert(QStringLiteral("video_info"),
+                 QJsonObject{{QStringLiteral("aspect_ratio"), QJsonArray{w, h}},
+                             {QStringLiteral("duration_millis"), type == QLatin1String("video") ? 10000 : 0},
+                             {QStringLiteral("variants"), variants}});
     }
     (void)state;
     return o;
@@ -97,7 +109,8 @@ HttpResponse update(RouteContext& c) {
         return Reply::error(403, 186, QStringLiteral("Tweet needs to be a bit shorter."));
     for (auto it = c.state.tweets.rbegin(); it != c.state.tweets.rend(); ++it)
         if (it->second.userId == viewer.id) {
-            if (!text.isEmpty() && TweetText::escapeHtml(text) == it->second.core.value(QLatin1String("full_text")).toString())
+            if (!text.isEmpty() &&
+                TweetText::escapeHtml(text) == it->second.core.value(QLatin1String("full_text")).toString())
                 return Reply::error(403, 187, QStringLiteral("Status is a duplicate."));
             break;
         }
@@ -113,12 +126,16 @@ HttpResponse update(RouteContext& c) {
             extras.insert(QStringLiteral("in_reply_to_user_id_str"), parent->userId);
             extras.insert(QStringLiteral("in_reply_to_screen_name"), authorName);
             if (c.flag("auto_populate_reply_metadata", false)) {
-                const QStringList excluded = c.param("exclude_reply_user_ids").split(QLatin1Char(','), Qt::SkipEmptyParts);
+                const QStringList excluded =
+                    c.param("exclude_reply_user_ids").split(QLatin1Char(','), Qt::SkipEmptyParts);
                 QString prefix;
                 QStringList names;
                 if (parent->userId != viewer.id)
                     names.append(authorName);
-                for (const QJsonValue& m : parent->core.value(QLatin1String("entities")).toObject().value(QLatin1String("user_mentions")).toArray()) {
+                for (const QJsonValue& m : parent->core.value(QLatin1String("entities"))
+                                               .toObject()
+                                               .value(QLatin1String("user_mentions"))
+                                               .toArray()) {
                     const QJsonObject mention = m.toObject();
                     const QString id = mention.value(QLatin1String("id_str")).toString();
                     const QString name = mention.value(QLatin1String("screen_name")).toString();
@@ -133,15 +150,18 @@ HttpResponse update(RouteContext& c) {
         }
     }
     if (c.has("attachment_url")) {
-        static const QRegularExpression statusLink(QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
+        static const QRegularExpression statusLink(
+            QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
         const auto m = statusLink.match(c.param("attachment_url"));
         if (!m.hasMatch())
             return Reply::error(400, 44, QStringLiteral("attachment_url parameter is invalid."));
         extras.insert(QStringLiteral("quoted_status_id_str"), m.captured(2));
-        extras.insert(QStringLiteral("quoted_status_permalink"),
-                      QJsonObject{{QStringLiteral("url"), TweetText::shortLink(m.captured(2).toULongLong())},
-                                  {QStringLiteral("expanded"), c.param("attachment_url")},
-                                  {QStringLiteral("display"), c.param("attachment_url").section(QStringLiteral("://"), 1).left(25) + QChar(0x2026)}});
+        extras.insert(
+            QStringLiteral("quoted_status_permalink"),
+            QJsonObject{{QStringLiteral("url"), TweetText::shortLink(m.captured(2).toULongLong())},
+                        {QStringLiteral("expanded"), c.param("attachment_url")},
+                        {QStringLiteral("display"),
+                         c.param("attachment_url").section(QStringLiteral("://"), 1).left(25) + QChar(0x2026)}});
     }
     const qint64 id = c.state.addTweet(viewer.id, text, extras);
     ServiceTweet& t = *c.state.tweet(id);
@@ -224,19 +244,23 @@ HttpResponse retweet(RouteContext& c) {
     if (viewersRetweet(c.state, c.viewerId, id))
         return Reply::error(403, 327, QStringLiteral("You have already retweeted this Tweet."));
     const ServiceUser* author = c.state.user(original->userId);
-    const QString originalText = TweetText::escapeHtml(QString()) + original->core.value(QLatin1String("full_text")).toString();
-    const QString prefix = QStringLiteral("RT @") + author->profile.value(QLatin1String("screen_name")).toString() + QStringLiteral(": ");
+    const QString originalText =
+        TweetText::escapeHtml(QString()) + original->core.value(QLatin1String("full_text")).toString();
+    const QString prefix =
+        QStringLiteral("RT @") + author->profile.value(QLatin1String("screen_name")).toString() + QStringLiteral(": ");
     ServiceTweet rt;
     rt.id = c.state.newId().toLongLong();
     rt.userId = c.viewerId;
     rt.retweetOf = id;
     const QString full = prefix + originalText;
-    rt.core = QJsonObject{{QStringLiteral("created_at"), ServiceState::twitterDate(QDateTime::currentDateTimeUtc())},
-                          {QStringLiteral("full_text"), full},
-                          {QStringLiteral("display_text_range"), QJsonArray{0, TweetText::codePoints(full, static_cast<int>(full.size()))}},
-                          {QStringLiteral("entities"), TweetText::entitiesFor(prefix, {}, &c.state)},
-                          {QStringLiteral("source"), QStringLiteral("<a href=\"https://nuvra.example/\" rel=\"nofollow\">Nuvra</a>")},
-                          {QStringLiteral("lang"), original->core.value(QLatin1String("lang"))}};
+    rt.core = QJsonObject{
+        {QStringLiteral("created_at"), ServiceState::twitterDate(QDateTime::currentDateTimeUtc())},
+        {QStringLiteral("full_text"), full},
+        {QStringLiteral("display_text_range"),
+         QJsonArray{0, TweetText::codePoints(full, static_cast<int>(full.size()))}},
+        {QStringLiteral("entities"), TweetText::entitiesFor(prefix, {}, &c.state)},
+        {QStringLiteral("source"), QStringLiteral("<a href=\"https://nuvra.example/\" rel=\"nofollow\">Nuvra</a>")},
+        {QStringLiteral("lang"), original->core.value(QLatin1String("lang"))}};
     c.state.tweets[rt.id] = rt;
     ++original->retweetCount;
     return Reply::json(c.state.renderTweet(rt.id, c.viewerId, c.extended()));
@@ -254,7 +278,7 @@ HttpResponse unretweet(RouteContext& c) {
     return Reply::json(c.state.renderTweet(id, c.viewerId, c.extended()));
 }
 
-}  // namespace
+} // namespace
 
 void addStatusRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("statuses/show.json"), show});

@@ -27,7 +27,8 @@ QJsonArray timelinePage(RouteContext& c, const Filter& include, int defaultCount
 }
 
 bool mentions(const ServiceTweet& t, const QString& userId) {
-    for (const QJsonValue& m : t.core.value(QLatin1String("entities")).toObject().value(QLatin1String("user_mentions")).toArray())
+    for (const QJsonValue& m :
+         t.core.value(QLatin1String("entities")).toObject().value(QLatin1String("user_mentions")).toArray())
         if (m.toObject().value(QLatin1String("id_str")).toString() == userId)
             return true;
     return false;
@@ -94,19 +95,19 @@ HttpResponse listStatuses(RouteContext& c) {
         return Reply::error(404, 34, QStringLiteral("Sorry, that page does not exist."));
     const QSet<QString> members(list->members.begin(), list->members.end());
     const bool includeRetweets = c.flag("include_rts", true);
-    return Reply::json(timelinePage(c, [&](const ServiceTweet& t) {
-        return members.contains(t.userId) && (includeRetweets || !t.retweetOf);
-    }));
+    return Reply::json(timelinePage(
+        c, [&](const ServiceTweet& t) { return members.contains(t.userId) && (includeRetweets || !t.retweetOf); }));
 }
 
 HttpResponse retweetsOf(RouteContext& c) {
     const qint64 id = c.id.toLongLong();
     if (!c.state.tweet(id))
         return Reply::error(404, 144, QStringLiteral("No status found with that ID."));
-    return Reply::json(timelinePage(c, [&](const ServiceTweet& t) { return t.retweetOf == id; }, 100));
+    return Reply::json(timelinePage(
+        c, [&](const ServiceTweet& t) { return t.retweetOf == id; }, 100));
 }
 
-}  // namespace
+} // namespace
 
 void addTimelineRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("statuses/home_timeline.json"), homeTimeline});

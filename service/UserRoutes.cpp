@@ -186,7 +186,8 @@ QJsonObject relationship(const ServiceState& state, const ServiceUser& source, c
                         {QStringLiteral("following_received"), QJsonValue::Null},
                         {QStringLiteral("following_requested"), QJsonValue::Null}};
     (void)state;
-    return QJsonObject{{QStringLiteral("relationship"), QJsonObject{{QStringLiteral("source"), s}, {QStringLiteral("target"), t}}}};
+    return QJsonObject{
+        {QStringLiteral("relationship"), QJsonObject{{QStringLiteral("source"), s}, {QStringLiteral("target"), t}}}};
 }
 
 HttpResponse friendshipsShow(RouteContext& c) {
@@ -225,7 +226,8 @@ HttpResponse follow(RouteContext& c) {
     if (!u || u->id == c.viewerId)
         return userNotFound();
     if (c.viewer().blocked.contains(u->id) || u->blocked.contains(c.viewerId))
-        return Reply::error(403, 162, QStringLiteral("You have been blocked from following this account at the request of the user."));
+        return Reply::error(
+            403, 162, QStringLiteral("You have been blocked from following this account at the request of the user."));
     if (!c.viewer().following.contains(u->id))
         c.viewer().following.prepend(u->id);
     return Reply::json(c.state.renderUser(u->id, c.viewerId));
@@ -248,7 +250,7 @@ HttpResponse reportSpam(RouteContext& c) {
     return Reply::json(c.state.renderUser(u->id, c.viewerId));
 }
 
-}  // namespace
+} // namespace
 
 void addUserRoutes(QList<Route>& routes) {
     routes.append({"GET", QStringLiteral("users/show.json"), show});

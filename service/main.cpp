@@ -14,11 +14,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nuvra-service"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local stand-in of the service's REST API v1.1 for tests and the demo."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local stand-in of the service's REST API v1.1 for tests and the demo."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+                      QStringLiteral("N"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("data"), QStringLiteral("Sample data file (JSON)."), QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("generate-sample"), QStringLiteral("Write the sample data file and exit."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("generate-sample"), QStringLiteral("Write the sample data file and exit."),
+                      QStringLiteral("FILE")});
     parser.process(app);
 
     if (parser.isSet(QStringLiteral("generate-sample"))) {

@@ -34,7 +34,7 @@ private:
     bool seen_ = false;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

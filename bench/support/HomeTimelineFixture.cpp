@@ -16,7 +16,9 @@ public:
     int below(int bound) { return int(next() % quint32(bound)); }
     bool chance(int percent) { return below(100) < percent; }
     template <typename T>
-    const T& pick(const QList<T>& items) { return items.at(below(int(items.size()))); }
+    const T& pick(const QList<T>& items) {
+        return items.at(below(int(items.size())));
+    }
 
 private:
     quint64 state_ = 0x5eed5eedull;
@@ -129,14 +131,16 @@ int codePoints(const QString& text) {
 }
 
 const QList<QString> words = {
-    "the", "a", "new", "release", "today", "thanks", "everyone", "who", "came", "out", "tonight", "Qt",
-    "desktop", "timeline", "coffee", "weekend", "build", "shipping", "great", "question", "why", "does",
-    "this", "work", "on", "my", "machine", "and", "not", "yours", "café", "naïve", "über", "déjà", "vu",
-    "東京", "ありがとう", "😀", "🎉", "👍🏽", "&amp;", "&lt;3", "&gt;", "—", "…", "\"quoted\"", "line\nbreak",
+    "the",     "a",     "new",     "release",  "today",  "thanks",     "everyone",    "who",      "came",  "out",
+    "tonight", "Qt",    "desktop", "timeline", "coffee", "weekend",    "build",       "shipping", "great", "question",
+    "why",     "does",  "this",    "work",     "on",     "my",         "machine",     "and",      "not",   "yours",
+    "café",    "naïve", "über",    "déjà",     "vu",     "東京",       "ありがとう",  "😀",        "🎉",     "👍🏽",
+    "&amp;",   "&lt;3", "&gt;",    "—",        "…",      "\"quoted\"", "line\nbreak",
 };
 const QList<QString> names = {
-    "Ada Lovelace", "Grace Hopper", "Alan Turing", "Linus", "Margaret Hamilton", "Ken", "Dennis",
-    "Barbara Liskov", "Edsger", "Frances Allen", "Józef", "Søren", "Zoë 🌻", "山田太郎", "Donald Knuth",
+    "Ada Lovelace", "Grace Hopper", "Alan Turing",    "Linus",    "Margaret Hamilton",
+    "Ken",          "Dennis",       "Barbara Liskov", "Edsger",   "Frances Allen",
+    "Józef",        "Søren",        "Zoë 🌻",          "山田太郎", "Donald Knuth",
 };
 const QList<QString> locations = {"", "Berlin", "San Francisco, CA", "Tokyo 🇯🇵", "Earth", "Zürich", "Remote"};
 const QList<QString> hashtags = {"QtDev", "cpp", "opensource", "linux", "design", "music", "travel"};
@@ -247,7 +251,8 @@ private:
                        QStringLiteral("http://pbs.twimg.com/profile_images/%1/avatar_normal.jpg").arg(id * 13));
         writer_.member("profile_image_url_https",
                        QStringLiteral("https://pbs.twimg.com/profile_images/%1/avatar_normal.jpg").arg(id * 13));
-        writer_.member("profile_banner_url", QStringLiteral("https://pbs.twimg.com/profile_banners/%1/1500000000").arg(id));
+        writer_.member("profile_banner_url",
+                       QStringLiteral("https://pbs.twimg.com/profile_banners/%1/1500000000").arg(id));
         writer_.member("profile_link_color", "1DA1F2");
         writer_.member("profile_sidebar_border_color", "C0DEED");
         writer_.member("profile_sidebar_fill_color", "DDEEF6");
@@ -286,10 +291,10 @@ private:
     void mediaItem(const QString& type, int start, bool extended) {
         const qint64 id = 900000000000000000LL + random_.below(1000000000);
         const QString key = QString::number(id, 36);
-        const QString thumbnailPath = type == QLatin1String("photo")
-            ? QStringLiteral("media/%1.jpg").arg(key)
-            : type == QLatin1String("video") ? QStringLiteral("ext_tw_video_thumb/%1/pu/img/%1.jpg").arg(key)
-                                             : QStringLiteral("tweet_video_thumb/%1.jpg").arg(key);
+        const QString thumbnailPath = type == QLatin1String("photo") ? QStringLiteral("media/%1.jpg").arg(key)
+                                      : type == QLatin1String("video")
+                                          ? QStringLiteral("ext_tw_video_thumb/%1/pu/img/%1.jpg").arg(key)
+                                          : QStringLiteral("tweet_video_thumb/%1.jpg").arg(key);
         writer_.beginObject();
         writer_.member("id", id);
         writer_.member("id_str", QString::number(id));
@@ -322,17 +327,20 @@ private:
                 writer_.beginObject();
                 writer_.member("bitrate", type == QLatin1String("video") ? bitrates[i] : 0);
                 writer_.member("content_type", "video/mp4");
-                writer_.member("url", QStringLiteral("https://video.twimg.com/ext_tw_video/%1/pu/vid/%2x%3/%4.mp4?tag=12")
-                                          .arg(id)
-                                          .arg(480 * (i + 1))
-                                          .arg(270 * (i + 1))
-                                          .arg(key));
+                writer_.member("url",
+                               QStringLiteral("https://video.twimg.com/ext_tw_video/%1/pu/vid/%2x%3/%4.mp4?tag=12")
+                                   .arg(id)
+                                   .arg(480 * (i + 1))
+                                   .arg(270 * (i + 1))
+                                   .arg(key));
                 writer_.endObject();
             }
             if (type == QLatin1String("video")) {
                 writer_.beginObject();
                 writer_.member("content_type", "application/x-mpegURL");
-                writer_.member("url", QStringLiteral("https://video.twimg.com/ext_tw_video/%1/pu/pl/%2.m3u8?tag=12").arg(id).arg(key));
+                writer_.member(
+                    "url",
+                    QStringLiteral("https://video.twimg.com/ext_tw_video/%1/pu/pl/%2.m3u8?tag=12").arg(id).arg(key));
                 writer_.endObject();
             }
             writer_.endArray();
@@ -354,10 +362,10 @@ private:
         const bool hasHashtag = random_.chance(30);
         const bool hasUrl = random_.chance(40);
         const int mediaRoll = random_.below(100);
-        const QString mediaType = mediaRoll < 30 ? QStringLiteral("photo")
-            : mediaRoll < 38                     ? QStringLiteral("video")
-            : mediaRoll < 42                     ? QStringLiteral("animated_gif")
-                                                 : QString();
+        const QString mediaType = mediaRoll < 30   ? QStringLiteral("photo")
+                                  : mediaRoll < 38 ? QStringLiteral("video")
+                                  : mediaRoll < 42 ? QStringLiteral("animated_gif")
+                                                   : QString();
         const int mediaCount = mediaType == QLatin1String("photo") ? 1 + random_.below(4) : mediaType.isEmpty() ? 0 : 1;
 
         QString text;
@@ -465,7 +473,9 @@ private:
             writer_.key("quoted_status_permalink");
             writer_.beginObject();
             writer_.member("url", "https://t.co/quotelink");
-            writer_.member("expanded", QStringLiteral("https://twitter.com/%1/status/%2").arg(screenName(mentionUser)).arg(quotedId));
+            writer_.member(
+                "expanded",
+                QStringLiteral("https://twitter.com/%1/status/%2").arg(screenName(mentionUser)).arg(quotedId));
             writer_.member("display", QStringLiteral("twitter.com/%1/status/…").arg(screenName(mentionUser)));
             writer_.endObject();
             writer_.key("quoted_status");

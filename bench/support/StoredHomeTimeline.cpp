@@ -29,7 +29,7 @@ void usePictures(model::Status status, const std::function<QString(int)>& pictur
     usePictures(status.quotedStatus(), pictureUrl, counter);
 }
 
-}  // namespace
+} // namespace
 
 model::Account storeSignedInAccount(store::Realm& realm, const QString& accountId, int statusCount,
                                     const std::function<QString(int)>& pictureUrl) {

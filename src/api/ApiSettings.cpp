@@ -33,8 +33,9 @@ ApiSettings loadSettings() {
     QVariantMap values;
     const auto& defaults = platform::UserDefaults::standard();
     for (const QLatin1StringView key :
-         {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey, ApiSettings::kOAuthBaseKey,
-          ApiSettings::kWebBaseKey, ApiSettings::kConsumerKeyKey, ApiSettings::kConsumerSecretKey}) {
+         {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey,
+          ApiSettings::kOAuthBaseKey, ApiSettings::kWebBaseKey, ApiSettings::kConsumerKeyKey,
+          ApiSettings::kConsumerSecretKey}) {
         const QVariant value = defaults.object(QString(key));
         if (value.isValid())
             values.insert(QString(key), value);
@@ -46,7 +47,7 @@ ApiSettings loadSettings() {
     return settings;
 }
 
-}  // namespace
+} // namespace
 
 // The one place that holds the built-in values.
 ApiSettings ApiSettings::defaults() {

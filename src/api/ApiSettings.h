@@ -12,14 +12,14 @@ namespace nuvra::api {
 // setting: the defaults below are the built-in values, the user's settings (or, for a local
 // stand-in of the service, the NUVRA_SERVICE_URL environment variable) replace them.
 struct ApiSettings {
-    QUrl apiBase;          // REST API, ends in "/1.1/"
-    QUrl uploadBase;       // media upload, ends in "/1.1/"
+    QUrl apiBase;    // REST API, ends in "/1.1/"
+    QUrl uploadBase; // media upload, ends in "/1.1/"
     QUrl streamBase;
     QUrl userStreamBase;
     QUrl siteStreamBase;
-    QUrl oauthBase;        // root of the REST API host (sign-in paths)
-    QUrl tweetmarkerBase;  // reading-position sync service, ends in "/v2/"
-    QUrl webBase;          // the service's web site, ends in "/"
+    QUrl oauthBase;       // root of the REST API host (sign-in paths)
+    QUrl tweetmarkerBase; // reading-position sync service, ends in "/v2/"
+    QUrl webBase;         // the service's web site, ends in "/"
     QString consumerKey;
     QString consumerSecret;
 

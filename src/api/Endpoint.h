@@ -24,7 +24,7 @@ struct Endpoint {
     const char* pathTemplate;
     Body body = Body::form;
     Result result = Result::json;
-    const char* itemsKey = nullptr;  // cursor pages: the member holding the items
+    const char* itemsKey = nullptr; // cursor pages: the member holding the items
     TwitterURL base = TwitterURL::api;
 
     // The path with its arguments put in; absent when an argument is missing or not a decimal number.

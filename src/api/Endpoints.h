@@ -85,8 +85,8 @@ inline constexpr Endpoint directMessageEvents{GET, "direct_messages/events/list.
 inline constexpr Endpoint newDirectMessage{POST, "direct_messages/events/new.json", B::json};
 inline constexpr Endpoint reportSpam{POST, "users/report_spam.json"};
 
-}
+} // namespace Endpoints
 
 } // namespace nuvra::api
 
- // namespace Endpoints
+// namespace Endpoints

@@ -40,7 +40,11 @@ const char* reasonPhrase(int code) {
     case 422: return "Unprocessable Entity";
     case 423: return "Locked";
     case 424: return "Failed Dependency";
-    case 425: case 427: case 430: case 432: case 509: return "Unassigned";
+    case 425:
+    case 427:
+    case 430:
+    case 432:
+    case 509: return "Unassigned";
     case 426: return "Upgrade Required";
     case 428: return "Precondition Required";
     case 429: return "Too Many Requests";
@@ -61,7 +65,9 @@ const char* reasonPhrase(int code) {
 }
 
 // Only ASCII text names reach a body; a name is never a place for quotes or line breaks.
-QByteArray safeHeaderText(const QString& text) { return HTTPRequest::sanitizedFileName(text).toLatin1(); }
+QByteArray safeHeaderText(const QString& text) {
+    return HTTPRequest::sanitizedFileName(text).toLatin1();
+}
 
 } // namespace
 

@@ -23,8 +23,8 @@ public:
     struct DataUpload {
         QByteArray data;
         QString parameterName;
-        std::optional<QString> mimeType;  // absent: "application/octet-stream"
-        std::optional<QString> fileName;  // absent: the part has no file name
+        std::optional<QString> mimeType; // absent: "application/octet-stream"
+        std::optional<QString> fileName; // absent: the part has no file name
     };
 
     // What the network manager is given: the request with its headers, the verb and the body.
@@ -44,7 +44,7 @@ public:
     bool encodeParameters = false;
     QList<DataUpload> uploadData;
     std::optional<QByteArray> jsonBody;
-    int timeoutInterval = 60;  // seconds
+    int timeoutInterval = 60; // seconds
     bool httpShouldHandleCookies = false;
 
     // Builds the request from the fields; a new multipart boundary on every call.

@@ -60,7 +60,9 @@ JSON::JSON(const Array& elements) : kind_(Kind::Array), storage_(std::make_share
 
 JSON::JSON(const Object& members) : kind_(Kind::Object), storage_(std::make_shared<const Object>(members)) {}
 
-JSON JSON::array(std::initializer_list<JSON> elements) { return JSON(Array(elements)); }
+JSON JSON::array(std::initializer_list<JSON> elements) {
+    return JSON(Array(elements));
+}
 
 JSON JSON::object(std::initializer_list<std::pair<QString, JSON>> members) {
     Object object;
@@ -171,18 +173,14 @@ bool operator==(const JSON& left, const JSON& right) {
     if (left.kind() != right.kind())
         return false;
     switch (left.kind()) {
-    case Kind::Invalid:
-        return false;
-    case Kind::Null:
-        return true;
-    case Kind::Bool:
-        return left.asBool() == right.asBool();
-    case Kind::Number:
-        return *left.asDouble() == *right.asDouble();
+    case Kind::Invalid: return false;
+    case Kind::Null: return true;
+    case Kind::Bool: return left.asBool() == right.asBool();
+    case Kind::Number: return *left.asDouble() == *right.asDouble();
     case Kind::String:
         if (JSONTapeAccess::onTape(left) && JSONTapeAccess::onTape(right)) {
-            return JSONTapeAccess::stringBytes(JSONTapeAccess::document(left), JSONTapeAccess::index(left))
-                == JSONTapeAccess::stringBytes(JSONTapeAccess::document(right), JSONTapeAccess::index(right));
+            return JSONTapeAccess::stringBytes(JSONTapeAccess::document(left), JSONTapeAccess::index(left)) ==
+                   JSONTapeAccess::stringBytes(JSONTapeAccess::document(right), JSONTapeAccess::index(right));
         }
         return left.asString() == right.asString();
     case Kind::Array: {

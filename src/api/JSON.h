@@ -40,8 +40,8 @@ public:
     JSON(std::nullptr_t) : kind_(Kind::Null) {}
     JSON(bool value) : kind_(Kind::Bool), bool_(value) {}
     template <typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    JSON(T value) : kind_(Kind::Number), number_(double(value)) {}
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) JSON(T value)
+        : kind_(Kind::Number), number_(double(value)) {}
     JSON(const char* utf8);
     JSON(const QString& text);
     JSON(const Array& elements);

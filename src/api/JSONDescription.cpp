@@ -48,20 +48,11 @@ QString JSON::prettyDescription(const QString& indent, int level) const {
     std::vector<OpenContainer> open;
     auto writeValue = [&](const JSON& value, int valueLevel) {
         switch (value.kind_) {
-        case Kind::String:
-            appendQuoted(out, *value.asString());
-            return;
-        case Kind::Number:
-            out += shortestDoubleText(value.number_);
-            return;
-        case Kind::Bool:
-            out += value.bool_ ? QStringLiteral("true") : QStringLiteral("false");
-            return;
-        case Kind::Null:
-            out += QStringLiteral("null");
-            return;
-        case Kind::Invalid:
-            return;
+        case Kind::String: appendQuoted(out, *value.asString()); return;
+        case Kind::Number: out += shortestDoubleText(value.number_); return;
+        case Kind::Bool: out += value.bool_ ? QStringLiteral("true") : QStringLiteral("false"); return;
+        case Kind::Null: out += QStringLiteral("null"); return;
+        case Kind::Invalid: return;
         case Kind::Array:
         case Kind::Object: {
             OpenContainer container;
@@ -97,7 +88,7 @@ QString JSON::prettyDescription(const QString& indent, int level) const {
             const auto member = top.nextMember++;
             out += QLatin1Char('"') + member.key() + QStringLiteral("\" : ");
             const JSON child = member.value();
-            writeValue(child, childLevel);  // may grow `open`, so `top` is not used after this
+            writeValue(child, childLevel); // may grow `open`, so `top` is not used after this
         } else {
             const JSON child = top.elements.at(top.nextElement++);
             writeValue(child, childLevel);

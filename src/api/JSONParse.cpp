@@ -44,11 +44,8 @@ std::shared_ptr<JSONDocument> compactCopy(const simdjson::dom::document& documen
         }
         case 'l':
         case 'u':
-        case 'd':
-            i += 2;
-            break;
-        default:
-            ++i;
+        case 'd': i += 2; break;
+        default: ++i;
         }
     }
     auto copy = std::make_shared<JSONDocument>();

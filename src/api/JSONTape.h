@@ -33,14 +33,11 @@ struct JSONTapeAccess {
     static quint32 after(const JSONDocument& document, quint32 index) {
         switch (type(document, index)) {
         case '{':
-        case '[':
-            return quint32(document.tape[index]);
+        case '[': return quint32(document.tape[index]);
         case 'l':
         case 'u':
-        case 'd':
-            return index + 2;
-        default:
-            return index + 1;
+        case 'd': return index + 2;
+        default: return index + 1;
         }
     }
 
@@ -57,27 +54,18 @@ struct JSONTapeAccess {
     static double number(const JSONDocument& document, quint32 index) {
         const uint64_t bits = document.tape[index + 1];
         switch (type(document, index)) {
-        case 'l':
-            return double(std::bit_cast<int64_t>(bits));
-        case 'u':
-            return double(bits);
-        default:
-            return std::bit_cast<double>(bits);
+        case 'l': return double(std::bit_cast<int64_t>(bits));
+        case 'u': return double(bits);
+        default: return std::bit_cast<double>(bits);
         }
     }
 
     static JSON element(const std::shared_ptr<const JSONDocument>& document, quint32 index) {
         JSON value;
         switch (type(*document, index)) {
-        case '"':
-            value.kind_ = JSON::Kind::String;
-            break;
-        case '{':
-            value.kind_ = JSON::Kind::Object;
-            break;
-        case '[':
-            value.kind_ = JSON::Kind::Array;
-            break;
+        case '"': value.kind_ = JSON::Kind::String; break;
+        case '{': value.kind_ = JSON::Kind::Object; break;
+        case '[': value.kind_ = JSON::Kind::Array; break;
         case 'l':
         case 'u':
         case 'd':
@@ -89,11 +77,8 @@ struct JSONTapeAccess {
             value.kind_ = JSON::Kind::Bool;
             value.bool_ = type(*document, index) == 't';
             return value;
-        case 'n':
-            value.kind_ = JSON::Kind::Null;
-            return value;
-        default:
-            return value;
+        case 'n': value.kind_ = JSON::Kind::Null; return value;
+        default: return value;
         }
         value.onTape_ = true;
         value.tapeIndex_ = index;
@@ -101,14 +86,18 @@ struct JSONTapeAccess {
         return value;
     }
 
-    static const JSONDocument& document(const JSON& value) { return *static_cast<const JSONDocument*>(value.storage_.get()); }
+    static const JSONDocument& document(const JSON& value) {
+        return *static_cast<const JSONDocument*>(value.storage_.get());
+    }
     static std::shared_ptr<const JSONDocument> documentPointer(const JSON& value) {
         return std::static_pointer_cast<const JSONDocument>(value.storage_);
     }
     static bool onTape(const JSON& value) { return value.onTape_; }
     static quint32 index(const JSON& value) { return value.tapeIndex_; }
     template <typename T>
-    static const T& built(const JSON& value) { return *static_cast<const T*>(value.storage_.get()); }
+    static const T& built(const JSON& value) {
+        return *static_cast<const T*>(value.storage_.get());
+    }
 };
 
 } // namespace nuvra::api

@@ -15,12 +15,9 @@ JSON JSON::fromVariant(const QVariant& value) {
         return JSON(value.value<JSON::Object>());
 
     switch (type) {
-    case QMetaType::QByteArray:
-        return fromData(value.toByteArray());
-    case QMetaType::QString:
-        return JSON(value.toString());
-    case QMetaType::Bool:
-        return JSON(value.toBool());
+    case QMetaType::QByteArray: return fromData(value.toByteArray());
+    case QMetaType::QString: return JSON(value.toString());
+    case QMetaType::Bool: return JSON(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -33,10 +30,8 @@ JSON JSON::fromVariant(const QVariant& value) {
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Float:
-    case QMetaType::Double:
-        return JSON(value.toDouble());
-    default:
-        break;
+    case QMetaType::Double: return JSON(value.toDouble());
+    default: break;
     }
 
     if (value.canConvert<QSequentialIterable>()) {

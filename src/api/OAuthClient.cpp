@@ -60,7 +60,8 @@ void checkResponse(QNetworkReply* reply, const OAuthClient::Success& success, co
     const QByteArray data = reply->readAll();
     if (!status.isValid()) {
         if (failure)
-            failure(TwitterError(QStringLiteral("Invalid server response"), TwitterError::ErrorKind::malformedResponse()));
+            failure(
+                TwitterError(QStringLiteral("Invalid server response"), TwitterError::ErrorKind::malformedResponse()));
         return;
     }
     const HTTPResponse response = responseOf(reply);
@@ -71,9 +72,9 @@ void checkResponse(QNetworkReply* reply, const OAuthClient::Success& success, co
     }
     const auto serviceError = HTTPRequest::parseServiceError(data);
     TwitterError error(HTTPRequest::statusDescription(response.statusCode, QString::fromUtf8(data)),
-                       TwitterError::ErrorKind::urlResponseError(
-                           response.statusCode, response.headers, serviceError ? serviceError->first : 0,
-                           serviceError ? serviceError->second : std::nullopt));
+                       TwitterError::ErrorKind::urlResponseError(response.statusCode, response.headers,
+                                                                 serviceError ? serviceError->first : 0,
+                                                                 serviceError ? serviceError->second : std::nullopt));
     if (failure)
         failure(error);
 }
@@ -126,11 +127,12 @@ RequestTask OAuthClient::signedGet(const QString& path, TwitterURL base, const P
     HTTPRequest request(url, HTTPMethodType::GET, sending);
     const auto current = credential();
     const auto token = signingToken ? signingToken : (current ? current->accessToken : std::nullopt);
-    request.headers.insert("Authorization", OAuthSigner::buildAuthorizationHeader(HTTPMethodType::GET, url, sending,
-                                                                                  false, consumerKey_, consumerSecret_,
-                                                                                  token)
-                                                .toLatin1());
-    return start(std::make_shared<Prepared>(Prepared{request.makeURLRequest(), std::move(success), std::move(failure)}));
+    request.headers.insert("Authorization",
+                           OAuthSigner::buildAuthorizationHeader(HTTPMethodType::GET, url, sending, false, consumerKey_,
+                                                                 consumerSecret_, token)
+                               .toLatin1());
+    return start(
+        std::make_shared<Prepared>(Prepared{request.makeURLRequest(), std::move(success), std::move(failure)}));
 }
 
 RequestTask OAuthClient::signedPost(const QString& path, TwitterURL base, const Parameters& parameters, Success success,
@@ -142,9 +144,9 @@ RequestTask OAuthClient::signedPost(const QString& path, TwitterURL base, const 
     const auto media = sending.constFind(QStringLiteral("media"));
     if (media != sending.constEnd() && media->typeId() == QMetaType::QByteArray) {
         const QVariant name = sending.value(QStringLiteral("media_name"));
-        upload = HTTPRequest::DataUpload{media->toByteArray(), QStringLiteral("media"),
-                                         QStringLiteral("application/octet-stream"),
-                                         name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("media.jpg")};
+        upload = HTTPRequest::DataUpload{
+            media->toByteArray(), QStringLiteral("media"), QStringLiteral("application/octet-stream"),
+            name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("media.jpg")};
         sending.remove(QStringLiteral("media_name"));
         sending.remove(QStringLiteral("media"));
     }
@@ -159,16 +161,17 @@ RequestTask OAuthClient::signedPost(const QString& path, TwitterURL base, const 
     HTTPRequest request(url, HTTPMethodType::POST, sending);
     const auto current = credential();
     const auto token = signingToken ? signingToken : (current ? current->accessToken : std::nullopt);
-    request.headers.insert("Authorization", OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, sending,
-                                                                                  upload.has_value(), consumerKey_,
-                                                                                  consumerSecret_, token)
-                                                .toLatin1());
+    request.headers.insert("Authorization",
+                           OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, sending, upload.has_value(),
+                                                                 consumerKey_, consumerSecret_, token)
+                               .toLatin1());
     request.encodeParameters = !upload;
     if (upload)
         request.uploadData.append(*upload);
     if (jsonBody)
         request.setJSONBody(*jsonBody);
-    return start(std::make_shared<Prepared>(Prepared{request.makeURLRequest(), std::move(success), std::move(failure)}));
+    return start(
+        std::make_shared<Prepared>(Prepared{request.makeURLRequest(), std::move(success), std::move(failure)}));
 }
 
 RequestTask OAuthClient::start(std::shared_ptr<Prepared> prepared) {
@@ -202,12 +205,14 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
     request.setTransferTimeout(int(ApiSettings::current().requestTimeout * 1000.0));
     if (!isAllowedAddress(request.url())) {
         if (prepared->failure)
-            prepared->failure(RequestError::refused(QStringLiteral("Refused to send a request over an insecure connection")));
+            prepared->failure(
+                RequestError::refused(QStringLiteral("Refused to send a request over an insecure connection")));
         return;
     }
-    QNetworkReply* reply = prepared->request.verb == "GET"
-                               ? networkManager()->get(request)
-                               : networkManager()->sendCustomRequest(request, prepared->request.verb, prepared->request.body);
+    QNetworkReply* reply =
+        prepared->request.verb == "GET"
+            ? networkManager()->get(request)
+            : networkManager()->sendCustomRequest(request, prepared->request.verb, prepared->request.body);
     {
         QMutexLocker lock(&state->mutex);
         state->reply = reply;

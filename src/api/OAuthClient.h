@@ -72,8 +72,8 @@ private:
     const QString consumerSecret_;
     mutable QMutex credentialMutex_;
     std::optional<Credential> credential_;
-    std::optional<QString> refusal_;  // guarded by credentialMutex_
-    QNetworkAccessManager* manager_ = nullptr;  // created and used on the main thread
+    std::optional<QString> refusal_;           // guarded by credentialMutex_
+    QNetworkAccessManager* manager_ = nullptr; // created and used on the main thread
 };
 
 } // namespace nuvra::api

@@ -59,8 +59,8 @@ QString signatureBaseString(HTTPMethodType method, const QUrl& url, const Parame
 
 QString buildSignature(HTTPMethodType method, const QUrl& url, const Parameters& parameters,
                        const QString& consumerSecret, const std::optional<OAuthAccessToken>& token) {
-    const QString signingKey =
-        Query::percentEncoded(consumerSecret) + QLatin1Char('&') + (token ? Query::percentEncoded(token->secret) : QString());
+    const QString signingKey = Query::percentEncoded(consumerSecret) + QLatin1Char('&') +
+                               (token ? Query::percentEncoded(token->secret) : QString());
     const QByteArray mac = HMAC::sha1(signingKey.toUtf8(), signatureBaseString(method, url, parameters).toUtf8());
     return QString::fromLatin1(mac.toBase64());
 }
@@ -92,8 +92,8 @@ QString buildAuthorizationHeader(HTTPMethodType method, const QUrl& url, const P
     return QStringLiteral("OAuth ") + fields.join(QStringLiteral(", "));
 }
 
-}
+} // namespace OAuthSigner
 
 } // namespace nuvra::api
 
- // namespace OAuthSigner
+// namespace OAuthSigner

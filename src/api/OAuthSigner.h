@@ -12,8 +12,8 @@ namespace nuvra::api {
 
 // A user's OAuth token, as the service's token replies give it.
 struct OAuthAccessToken {
-    QString key;     // sent as "oauth_token"
-    QString secret;  // second half of the signing key
+    QString key;    // sent as "oauth_token"
+    QString secret; // second half of the signing key
     std::optional<QString> verifier;
     std::optional<QString> screenName;
     std::optional<QString> userID;
@@ -32,8 +32,8 @@ struct Credential {
 
 // What makes one Authorization header unique: the time and a fresh nonce.
 struct OAuthStamp {
-    qint64 timestamp = 0;  // seconds since 1970-01-01 UTC
-    QString nonce;         // upper-case UUID text
+    qint64 timestamp = 0; // seconds since 1970-01-01 UTC
+    QString nonce;        // upper-case UUID text
 
     static OAuthStamp now();
 };
@@ -59,8 +59,8 @@ QString buildAuthorizationHeader(HTTPMethodType method, const QUrl& url, const P
                                  const std::optional<OAuthAccessToken>& token,
                                  const OAuthStamp& stamp = OAuthStamp::now());
 
-}
+} // namespace OAuthSigner
 
 } // namespace nuvra::api
 
- // namespace OAuthSigner
+// namespace OAuthSigner

@@ -7,8 +7,8 @@ namespace nuvra::api {
 namespace {
 
 bool isUnreserved(uchar c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 } // namespace
@@ -35,13 +35,10 @@ QString percentEncoded(QStringView text) {
 
 QString parameterText(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return shortestDoubleText(value.toDouble());
-    default:
-        return value.toString();
+    case QMetaType::Float: return shortestDoubleText(value.toDouble());
+    default: return value.toString();
     }
 }
 
@@ -71,9 +68,8 @@ Parameters filtered(const Parameters& parameters, const std::function<bool(const
 }
 
 Parameters withoutOAuthParameters(const Parameters& parameters) {
-    return filtered(parameters, [](const QString& name, const QVariant&) {
-        return !name.startsWith(QLatin1String("oauth_"));
-    });
+    return filtered(parameters,
+                    [](const QString& name, const QVariant&) { return !name.startsWith(QLatin1String("oauth_")); });
 }
 
 Parameters merged(const Parameters& left, const Parameters& right) {
@@ -109,8 +105,8 @@ std::optional<QString> queryValue(const QUrl& url, QStringView name) {
     return std::nullopt;
 }
 
-}
+} // namespace Query
 
 } // namespace nuvra::api
 
- // namespace Query
+// namespace Query

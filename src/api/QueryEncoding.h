@@ -46,8 +46,8 @@ QUrl appendingQuery(const QUrl& url, const QString& query);
 // missing name, an item without "=", or a URL without a query.
 std::optional<QString> queryValue(const QUrl& url, QStringView name);
 
-}
+} // namespace Query
 
 } // namespace nuvra::api
 
- // namespace Query
+// namespace Query

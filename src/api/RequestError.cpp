@@ -14,7 +14,9 @@ RequestError RequestError::timedOut() {
     return network(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
 }
 
-RequestError RequestError::refused(QString message) { return RequestError(Refused{std::move(message)}); }
+RequestError RequestError::refused(QString message) {
+    return RequestError(Refused{std::move(message)});
+}
 
 bool RequestError::isCancellation() const {
     const Network* n = networkError();

@@ -12,7 +12,7 @@ namespace nuvra::api {
 struct RequestTask::State {
     QMutex mutex;
     bool cancelled = false;
-    QPointer<QNetworkReply> reply;  // main thread only
+    QPointer<QNetworkReply> reply; // main thread only
 };
 
 } // namespace nuvra::api

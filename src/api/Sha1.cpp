@@ -10,7 +10,9 @@ namespace {
 
 constexpr qsizetype blockSize = 64;
 
-inline quint32 rotateLeft(quint32 value, int bits) { return (value << bits) | (value >> (32 - bits)); }
+inline quint32 rotateLeft(quint32 value, int bits) {
+    return (value << bits) | (value >> (32 - bits));
+}
 
 inline quint32 readBigEndian32(const uchar* p) {
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);

@@ -24,9 +24,9 @@ std::optional<char32_t> decodeNumericReference(QStringView digits, int base) {
     quint64 value = 0;
     for (QChar ch : rest) {
         const int digit = ch.isDigit() && ch.unicode() < 0x80 ? ch.unicode() - '0'
-            : base == 16 && ch.toLower() >= QLatin1Char('a') && ch.toLower() <= QLatin1Char('f')
-            ? ch.toLower().unicode() - 'a' + 10
-            : -1;
+                          : base == 16 && ch.toLower() >= QLatin1Char('a') && ch.toLower() <= QLatin1Char('f')
+                              ? ch.toLower().unicode() - 'a' + 10
+                              : -1;
         if (digit < 0 || digit >= base)
             return std::nullopt;
         value = value * quint64(base) + quint64(digit);

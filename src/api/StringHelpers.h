@@ -27,7 +27,7 @@ struct HtmlEntityReplacement {
 
 struct HtmlDecodedText {
     QString text;
-    QList<HtmlEntityReplacement> replacements;  // in the order the references occur
+    QList<HtmlEntityReplacement> replacements; // in the order the references occur
 };
 
 // Decodes the named (HTML 4.01 and "&apos;"), decimal and hexadecimal character references of

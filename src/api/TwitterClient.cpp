@@ -13,7 +13,8 @@ TwitterClient::TwitterClient() {
 TwitterClient::TwitterClient(const QString& accessToken, const QString& accessTokenSecret) {
     const ApiSettings settings = ApiSettings::current();
     key_ = settings.consumerKey;
-    client_ = std::make_shared<OAuthClient>(settings.consumerKey, settings.consumerSecret, accessToken, accessTokenSecret);
+    client_ =
+        std::make_shared<OAuthClient>(settings.consumerKey, settings.consumerSecret, accessToken, accessTokenSecret);
 }
 
 void TwitterClient::deliverFailure(const Queue& queue, const Failure& failure, const RequestError& error) {
@@ -84,19 +85,20 @@ RequestTask TwitterClient::perform(const Endpoint& endpoint, const PathArguments
                            std::move(failure));
 }
 
-RequestTask TwitterClient::performCursorPage(const Endpoint& endpoint, const Parameters& parameters,
-                                             const Queue& queue, CursorPageSuccess success, Failure failure) {
+RequestTask TwitterClient::performCursorPage(const Endpoint& endpoint, const Parameters& parameters, const Queue& queue,
+                                             CursorPageSuccess success, Failure failure) {
     const char* itemsKey = endpoint.itemsKey ? endpoint.itemsKey : "users";
-    return perform(endpoint, {}, parameters, queue,
-                   [itemsKey, success](const JSON& json, const HTTPResponse&) { deliverCursorPage(json, itemsKey, success); },
-                   std::move(failure));
+    return perform(
+        endpoint, {}, parameters, queue,
+        [itemsKey, success](const JSON& json, const HTTPResponse&) { deliverCursorPage(json, itemsKey, success); },
+        std::move(failure));
 }
 
 RequestTask TwitterClient::performSearch(const Endpoint& endpoint, const Parameters& parameters, const Queue& queue,
                                          SearchSuccess success, Failure failure) {
-    return perform(endpoint, {}, parameters, queue,
-                   [success](const JSON& json, const HTTPResponse&) { deliverSearchResults(json, success); },
-                   std::move(failure));
+    return perform(
+        endpoint, {}, parameters, queue,
+        [success](const JSON& json, const HTTPResponse&) { deliverSearchResults(json, success); }, std::move(failure));
 }
 
 void TwitterClient::deliverCursorPage(const JSON& reply, const char* itemsKey, const CursorPageSuccess& success) {

@@ -26,9 +26,9 @@ namespace nuvra::api {
 struct StatusUpdate {
     QString status;
     std::optional<QString> inReplyToStatusId;
-    std::optional<std::pair<double, double>> coordinate;  // latitude, longitude
+    std::optional<std::pair<double, double>> coordinate; // latitude, longitude
     std::optional<bool> autoPopulateReplyMetadata;
-    std::optional<QStringList> excludeReplyUserIds;  // sent even when empty
+    std::optional<QStringList> excludeReplyUserIds; // sent even when empty
     std::optional<double> placeId;
     std::optional<bool> trimUser;
     QStringList mediaIds;
@@ -72,8 +72,8 @@ public:
 
     // --- Core -------------------------------------------------------------------------------------
     // GET goes out as GET, every other method as a signed POST.
-    RequestTask sendJSONRequest(const QString& path, TwitterURL base, HTTPMethodType method, const Parameters& parameters,
-                                const Queue& queue, Success success, Failure failure);
+    RequestTask sendJSONRequest(const QString& path, TwitterURL base, HTTPMethodType method,
+                                const Parameters& parameters, const Queue& queue, Success success, Failure failure);
     // Parses on a utility pool thread, then delivers on the queue (main when none). An empty 2xx body
     // is a success with the string value "{}".
     static void decodeJSONResponse(const QByteArray& data, const HTTPResponse& response, const Queue& queue,
@@ -208,8 +208,8 @@ public:
     void fetchListMembers(const QString& listId, bool skipStatus, int count, const ListMembersOptions& options,
                           CursorPageSuccess success, Failure failure);
     // "mode" is "public" or "private" on every call.
-    void updateList(const QString& listId, const QString& name, bool isPublic, const std::optional<QString>& description,
-                    Success success, Failure failure);
+    void updateList(const QString& listId, const QString& name, bool isPublic,
+                    const std::optional<QString>& description, Success success, Failure failure);
     void fetchSavedSearches(const Queue& queue, Success success, Failure failure);
 
     // --- Search and trends -------------------------------------------------------------------------------------
@@ -239,8 +239,8 @@ public:
     void fetchClosestTrendLocations(double latitude, double longitude, Success success, Failure failure);
 
     // --- Direct messages and spam reports ----------------------------------------------------------------------
-    void fetchDirectMessageEvents(int count, const std::optional<QString>& cursor, const Queue& queue,
-                                  Success success, Failure failure);
+    void fetchDirectMessageEvents(int count, const std::optional<QString>& cursor, const Queue& queue, Success success,
+                                  Failure failure);
     // One message with at most one uploaded media item, sent once as a JSON body.
     void sendDirectMessage(const QString& recipientId, const QString& text, const std::optional<QString>& mediaId,
                            Success success, Failure failure);

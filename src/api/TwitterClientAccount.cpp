@@ -5,7 +5,9 @@ namespace nuvra::api {
 
 namespace {
 
-QString base64Text(const QByteArray& data) { return QString::fromLatin1(data.toBase64()); }
+QString base64Text(const QByteArray& data) {
+    return QString::fromLatin1(data.toBase64());
+}
 
 } // namespace
 

@@ -14,8 +14,9 @@ QVariantMap messageCreateEvent(const QString& recipientId, const QString& text, 
         messageData.insert(QStringLiteral("attachment"),
                            QVariantMap{{QStringLiteral("type"), QStringLiteral("media")},
                                        {QStringLiteral("media"), QVariantMap{{QStringLiteral("id"), *mediaId}}}});
-    const QVariantMap messageCreate{{QStringLiteral("target"), QVariantMap{{QStringLiteral("recipient_id"), recipientId}}},
-                                    {QStringLiteral("message_data"), messageData}};
+    const QVariantMap messageCreate{
+        {QStringLiteral("target"), QVariantMap{{QStringLiteral("recipient_id"), recipientId}}},
+        {QStringLiteral("message_data"), messageData}};
     return QVariantMap{{QStringLiteral("event"), QVariantMap{{QStringLiteral("type"), QStringLiteral("message_create")},
                                                              {QStringLiteral("message_create"), messageCreate}}}};
 }
@@ -37,8 +38,8 @@ void TwitterClient::sendDirectMessage(const QString& recipientId, const QString&
 }
 
 void TwitterClient::reportSpam(const QString& userId, Success success, Failure failure) {
-    perform(Endpoints::reportSpam, {}, ParameterBuilder().set(QStringLiteral("user_id"), userId).build(),
-            std::nullopt, std::move(success), std::move(failure));
+    perform(Endpoints::reportSpam, {}, ParameterBuilder().set(QStringLiteral("user_id"), userId).build(), std::nullopt,
+            std::move(success), std::move(failure));
 }
 
 } // namespace nuvra::api

@@ -16,7 +16,9 @@ Parameters usersPage(const QString& userId, const UsersPageOptions& options) {
         .build();
 }
 
-Parameters user(const QString& userId) { return ParameterBuilder().set(QStringLiteral("user_id"), userId).build(); }
+Parameters user(const QString& userId) {
+    return ParameterBuilder().set(QStringLiteral("user_id"), userId).build();
+}
 
 } // namespace
 
@@ -28,8 +30,7 @@ void TwitterClient::fetchFollowers(const QString& userId, const UsersPageOptions
 
 void TwitterClient::fetchFollowing(const QString& userId, const UsersPageOptions& options, const Queue& queue,
                                    CursorPageSuccess success, Failure failure) {
-    performCursorPage(Endpoints::following, usersPage(userId, options), queue, std::move(success),
-                      std::move(failure));
+    performCursorPage(Endpoints::following, usersPage(userId, options), queue, std::move(success), std::move(failure));
 }
 
 void TwitterClient::fetchFriendshipConnections(const QString& userIds, Success success, Failure failure) {
@@ -54,10 +55,8 @@ void TwitterClient::setWantsRetweets(const QString& userId, bool wantsRetweets, 
 }
 
 void TwitterClient::followUser(const QString& userId, std::optional<bool> follow, Success success, Failure failure) {
-    const Parameters parameters = ParameterBuilder()
-                                      .set(QStringLiteral("user_id"), userId)
-                                      .given(QStringLiteral("follow"), follow)
-                                      .build();
+    const Parameters parameters =
+        ParameterBuilder().set(QStringLiteral("user_id"), userId).given(QStringLiteral("follow"), follow).build();
     perform(Endpoints::createFriendship, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 

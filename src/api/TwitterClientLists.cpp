@@ -5,7 +5,9 @@ namespace nuvra::api {
 
 namespace {
 
-Parameters list(const QString& listId) { return ParameterBuilder().set(QStringLiteral("list_id"), listId).build(); }
+Parameters list(const QString& listId) {
+    return ParameterBuilder().set(QStringLiteral("list_id"), listId).build();
+}
 
 Parameters listMember(const QString& listId, const QString& userId) {
     return ParameterBuilder().set(QStringLiteral("list_id"), listId).set(QStringLiteral("user_id"), userId).build();
@@ -30,10 +32,8 @@ void TwitterClient::fetchLists(bool reverse, const Queue& queue, Success success
 }
 
 void TwitterClient::fetchLists(const QString& userId, std::optional<bool> reverse, Success success, Failure failure) {
-    const Parameters parameters = ParameterBuilder()
-                                      .set(QStringLiteral("user_id"), userId)
-                                      .given(QStringLiteral("reverse"), reverse)
-                                      .build();
+    const Parameters parameters =
+        ParameterBuilder().set(QStringLiteral("user_id"), userId).given(QStringLiteral("reverse"), reverse).build();
     perform(Endpoints::lists, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 

@@ -32,8 +32,13 @@ public:
     MediaUpload(std::shared_ptr<TwitterClient> client, QByteArray data, QString fileName,
                 std::optional<TwitterClient::MediaCategory> category, platform::DispatchQueue queue,
                 TwitterClient::JSONSuccess success, TwitterClient::Failure failure)
-        : client_(std::move(client)), data_(std::move(data)), fileName_(std::move(fileName)), category_(category),
-          queue_(std::move(queue)), success_(std::move(success)), failure_(std::move(failure)) {}
+        : client_(std::move(client)),
+          data_(std::move(data)),
+          fileName_(std::move(fileName)),
+          category_(category),
+          queue_(std::move(queue)),
+          success_(std::move(success)),
+          failure_(std::move(failure)) {}
 
     // Continues an upload whose INIT has been answered.
     void handleInit(const JSON& reply) {
@@ -48,7 +53,8 @@ public:
 
 private:
     void send(HTTPMethodType method, const Parameters& parameters, std::function<void(const JSON&)> next) {
-        const Endpoint& endpoint = method == HTTPMethodType::GET ? Endpoints::mediaUploadStatus : Endpoints::mediaUpload;
+        const Endpoint& endpoint =
+            method == HTTPMethodType::GET ? Endpoints::mediaUploadStatus : Endpoints::mediaUpload;
         client_->sendJSONRequest(
             QString::fromLatin1(endpoint.pathTemplate), endpoint.base, method, parameters, queue_,
             [next = std::move(next)](const JSON& reply, const HTTPResponse&) { next(reply); },
@@ -84,7 +90,8 @@ private:
     void requestStatus() {
         const Parameters parameters{{QStringLiteral("command"), QStringLiteral("STATUS")},
                                     {QStringLiteral("media_id"), mediaId_}};
-        send(HTTPMethodType::GET, parameters, [self = shared_from_this()](const JSON& reply) { self->handleStatus(reply); });
+        send(HTTPMethodType::GET, parameters,
+             [self = shared_from_this()](const JSON& reply) { self->handleStatus(reply); });
     }
 
     void handleStatus(const JSON& reply) {
@@ -132,9 +139,12 @@ private:
 };
 
 constexpr std::pair<TwitterClient::MediaCategory, const char*> kCategoryValues[] = {
-    {TwitterClient::MediaCategory::messageImage, "dm_image"}, {TwitterClient::MediaCategory::messageGif, "dm_gif"},
-    {TwitterClient::MediaCategory::messageVideo, "dm_video"}, {TwitterClient::MediaCategory::tweetVideo, "tweet_video"},
-    {TwitterClient::MediaCategory::tweetImage, "tweet_image"}, {TwitterClient::MediaCategory::tweetGif, "tweet_gif"},
+    {TwitterClient::MediaCategory::messageImage, "dm_image"},
+    {TwitterClient::MediaCategory::messageGif, "dm_gif"},
+    {TwitterClient::MediaCategory::messageVideo, "dm_video"},
+    {TwitterClient::MediaCategory::tweetVideo, "tweet_video"},
+    {TwitterClient::MediaCategory::tweetImage, "tweet_image"},
+    {TwitterClient::MediaCategory::tweetGif, "tweet_gif"},
 };
 
 } // namespace
@@ -153,8 +163,9 @@ std::optional<TwitterClient::MediaCategory> TwitterClient::mediaCategoryFromRawV
     return std::nullopt;
 }
 
-void TwitterClient::uploadMediaFile(const QUrl& fileUrl, const QString& mediaType, std::optional<MediaCategory> category,
-                                    const platform::DispatchQueue& queue, JSONSuccess success, Failure failure) {
+void TwitterClient::uploadMediaFile(const QUrl& fileUrl, const QString& mediaType,
+                                    std::optional<MediaCategory> category, const platform::DispatchQueue& queue,
+                                    JSONSuccess success, Failure failure) {
     QFile file(fileUrl.toLocalFile());
     if (!fileUrl.isLocalFile() || !file.open(QIODevice::ReadOnly)) {
         if (failure)
@@ -195,9 +206,8 @@ void TwitterClient::initMediaUpload(const QByteArray& data, const QString& media
 }
 
 void TwitterClient::handleMediaInitResponse(const JSON& reply, const QByteArray& data, const QString& name,
-                                            std::optional<MediaCategory> category,
-                                            const platform::DispatchQueue& queue, JSONSuccess success,
-                                            Failure failure) {
+                                            std::optional<MediaCategory> category, const platform::DispatchQueue& queue,
+                                            JSONSuccess success, Failure failure) {
     std::make_shared<MediaUpload>(shared_from_this(), data, name, category, queue, std::move(success),
                                   std::move(failure))
         ->handleInit(reply);

@@ -70,10 +70,8 @@ void TwitterClient::fetchTrends(const QString& placeId, bool excludeHashtags, Su
 }
 
 void TwitterClient::fetchClosestTrendLocations(double latitude, double longitude, Success success, Failure failure) {
-    const Parameters parameters = ParameterBuilder()
-                                      .set(QStringLiteral("lat"), latitude)
-                                      .set(QStringLiteral("long"), longitude)
-                                      .build();
+    const Parameters parameters =
+        ParameterBuilder().set(QStringLiteral("lat"), latitude).set(QStringLiteral("long"), longitude).build();
     perform(Endpoints::closestTrendLocations, {}, parameters, std::nullopt, std::move(success), std::move(failure));
 }
 

@@ -20,7 +20,7 @@ struct SignInFlow {
     std::weak_ptr<TwitterClient> client;
     TwitterClient::SignInSuccess success;
     TwitterClient::Failure failure;
-    std::optional<OAuthAccessToken> requestToken;  // once the first leg answered
+    std::optional<OAuthAccessToken> requestToken; // once the first leg answered
     bool callbackTaken = false;
     RequestTask task;
     platform::NotificationToken observation;
@@ -42,7 +42,9 @@ TwitterError badOAuthResponse() {
                         TwitterError::ErrorKind::badOAuthResponse());
 }
 
-bool isPending(const std::shared_ptr<SignInFlow>& flow) { return flow && pendingFlow() == flow; }
+bool isPending(const std::shared_ptr<SignInFlow>& flow) {
+    return flow && pendingFlow() == flow;
+}
 
 // Ends the flow if it is still the pending one; the failure closure gets the error.
 void endFlow(const std::shared_ptr<SignInFlow>& flow, const std::optional<RequestError>& error) {
@@ -67,7 +69,8 @@ bool isUrlSafeToken(const QString& key) {
     if (key.isEmpty())
         return false;
     for (QChar c : key) {
-        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
                           c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('~');
         if (!safe)

@@ -33,7 +33,8 @@ void TwitterClient::postStatus(const StatusUpdate& update, JSONSuccess success, 
         builder.ids(QStringLiteral("media_ids"), update.mediaIds);
     if (update.attachmentUrl)
         builder.set(QStringLiteral("attachment_url"), update.attachmentUrl->toString(QUrl::FullyEncoded));
-    perform(Endpoints::updateStatus, {}, builder.build(), std::nullopt, jsonOnly(std::move(success)), std::move(failure));
+    perform(Endpoints::updateStatus, {}, builder.build(), std::nullopt, jsonOnly(std::move(success)),
+            std::move(failure));
 }
 
 void TwitterClient::destroyStatus(const QString& id, bool trimUser, JSONSuccess success, Failure failure) {

@@ -40,8 +40,8 @@ void TwitterClient::fetchHomeTimeline(const TimelineOptions& options, const Queu
 
 void TwitterClient::fetchMentionsTimeline(const TimelineOptions& options, const Queue& queue, Success success,
                                           Failure failure) {
-    fetchTimeline(QString::fromLatin1(Endpoints::mentionsTimeline.pathTemplate), {}, options, queue,
-                  std::move(success), std::move(failure));
+    fetchTimeline(QString::fromLatin1(Endpoints::mentionsTimeline.pathTemplate), {}, options, queue, std::move(success),
+                  std::move(failure));
 }
 
 void TwitterClient::fetchUserTimeline(const QString& userId, const UserTimelineOptions& options, const Queue& queue,
@@ -95,11 +95,13 @@ void TwitterClient::fetchStatuses(const QStringList& ids, const StatusLookupOpti
 }
 
 void TwitterClient::fetchRetweets(const QString& statusId, int count, Success success, Failure failure) {
-    perform(Endpoints::retweets, {{QStringLiteral("id"), statusId}}, ParameterBuilder().set(QStringLiteral("count"), count).build(),
-            std::nullopt, forward(std::move(success)), std::move(failure));
+    perform(Endpoints::retweets, {{QStringLiteral("id"), statusId}},
+            ParameterBuilder().set(QStringLiteral("count"), count).build(), std::nullopt, forward(std::move(success)),
+            std::move(failure));
 }
 
-void TwitterClient::likeStatus(const QString& id, std::optional<bool> includeEntities, Success success, Failure failure) {
+void TwitterClient::likeStatus(const QString& id, std::optional<bool> includeEntities, Success success,
+                               Failure failure) {
     const Parameters parameters = ParameterBuilder()
                                       .set(QStringLiteral("id"), id)
                                       .given(QStringLiteral("include_entities"), includeEntities)

@@ -16,7 +16,9 @@ Parameters bareUsersPage(const std::optional<QString>& cursor) {
     return bareUsers().given(QStringLiteral("cursor"), cursor).build();
 }
 
-Parameters bareUser(const QString& userId) { return bareUsers().set(QStringLiteral("user_id"), userId).build(); }
+Parameters bareUser(const QString& userId) {
+    return bareUsers().set(QStringLiteral("user_id"), userId).build();
+}
 
 } // namespace
 

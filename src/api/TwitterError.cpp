@@ -51,14 +51,12 @@ TwitterError::ErrorKind TwitterError::ErrorKind::urlResponseError(int status, He
 
 QString TwitterError::ErrorKind::description() const {
     switch (type_) {
-    case Type::responseError:
-        return QStringLiteral("responseError(code: %1)").arg(code_);
+    case Type::responseError: return QStringLiteral("responseError(code: %1)").arg(code_);
     case Type::urlResponseError:
         return QStringLiteral("urlResponseError(status: %1, headers: %2, errorCode: %3, errorMessage: %4)")
             .arg(QString::number(status_), headersText(headers_), QString::number(errorCode_),
                  errorMessage_.value_or(QString()));
-    default:
-        return typeName(type_);
+    default: return typeName(type_);
     }
 }
 

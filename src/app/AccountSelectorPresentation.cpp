@@ -12,7 +12,7 @@ Presenter& installed() {
     return presenter;
 }
 
-}  // namespace
+} // namespace
 
 void setPresenter(Presenter presenter) {
     platform::assertMainThread("AccountSelectorPresentation::setPresenter");
@@ -26,8 +26,8 @@ QWidget* present(QWidget* anchor, DelegateSource delegateOf) {
     return installed()(anchor, std::move(delegateOf));
 }
 
-}
+} // namespace AccountSelectorPresentation
 
 } // namespace nuvra::app
 
-  // namespace AccountSelectorPresentation
+// namespace AccountSelectorPresentation

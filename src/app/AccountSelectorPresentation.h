@@ -24,8 +24,8 @@ void setPresenter(Presenter presenter);
 // Nullptr when no presenter is installed.
 QWidget* present(QWidget* anchor, DelegateSource delegateOf);
 
-}
+} // namespace AccountSelectorPresentation
 
 } // namespace nuvra::app
 
-  // namespace AccountSelectorPresentation
+// namespace AccountSelectorPresentation

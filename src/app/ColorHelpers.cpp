@@ -8,7 +8,9 @@ namespace nuvra::app {
 
 namespace {
 
-bool isAlphanumeric(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
+bool isAlphanumeric(QChar c) {
+    return c.isLetterOrNumber() || c.isMark();
+}
 
 QStringView trimmedToAlphanumerics(QStringView text) {
     qsizetype begin = 0;
@@ -57,14 +59,10 @@ QColor colorFromHex(QStringView text) {
     const QStringView trimmed = trimmedToAlphanumerics(text);
     const std::uint32_t n = scanHex(trimmed);
     switch (trimmed.size()) {
-    case 8:
-        return QColor(int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF), int((n >> 24) & 0xFF));
-    case 6:
-        return QColor(int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF), 255);
-    case 3:
-        return QColor(int((n >> 8) & 0xF) * 17, int((n >> 4) & 0xF) * 17, int(n & 0xF) * 17, 255);
-    default:
-        return QColor(0, 0, 0, 255);
+    case 8: return QColor(int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF), int((n >> 24) & 0xFF));
+    case 6: return QColor(int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF), 255);
+    case 3: return QColor(int((n >> 8) & 0xF) * 17, int((n >> 4) & 0xF) * 17, int(n & 0xF) * 17, 255);
+    default: return QColor(0, 0, 0, 255);
     }
 }
 

@@ -47,7 +47,7 @@ void invoke(const char* name, Args... arguments) {
         QMetaObject::invokeMethod(bridge, name, Qt::DirectConnection, arguments...);
 }
 
-}  // namespace
+} // namespace
 
 namespace DesktopBridge {
 
@@ -90,7 +90,9 @@ void unload() {
     loaded().loader.reset();
 }
 
-bool isLoaded() { return bridgeClass() != nullptr; }
+bool isLoaded() {
+    return bridgeClass() != nullptr;
+}
 
 QWindow* nsWindow(const QWidget* widget) {
     if (!widget)
@@ -104,28 +106,38 @@ void sendWithWindow(const char* name, const QWidget* widget) {
     if (QWindow* window = nsWindow(widget))
         invoke(name, Q_ARG(QWindow*, window));
 }
-}  // namespace
+} // namespace
 
-void close(const QWidget* window) { sendWithWindow("close", window); }
-void setWindowBackground(const QWidget* window) { sendWithWindow("setWindowBackground", window); }
-void hideSemaphoreButtons(const QWidget* window) { sendWithWindow("hideSemaphoreButtons", window); }
+void close(const QWidget* window) {
+    sendWithWindow("close", window);
+}
+void setWindowBackground(const QWidget* window) {
+    sendWithWindow("setWindowBackground", window);
+}
+void hideSemaphoreButtons(const QWidget* window) {
+    sendWithWindow("hideSemaphoreButtons", window);
+}
 
 void setWindowAppearance(const QWidget* widget, bool light) {
     if (QWindow* window = nsWindow(widget))
         invoke("setWindowAppearance", Q_ARG(QWindow*, window), Q_ARG(bool, light));
 }
 
-void openCharacterPalette(QObject* sender) { invoke("showCharacterPalette", Q_ARG(QObject*, sender)); }
+void openCharacterPalette(QObject* sender) {
+    invoke("showCharacterPalette", Q_ARG(QObject*, sender));
+}
 
 void setWindowDelegate(const QWidget* widget, QObject* delegate) {
     if (QWindow* window = nsWindow(widget))
         invoke("setDelegate", Q_ARG(QWindow*, window), Q_ARG(QObject*, delegate));
 }
 
-void removeWindowDelegate(QObject* delegate) { invoke("removeDelegate", Q_ARG(QObject*, delegate)); }
-
+void removeWindowDelegate(QObject* delegate) {
+    invoke("removeDelegate", Q_ARG(QObject*, delegate));
 }
+
+} // namespace DesktopBridge
 
 } // namespace nuvra::app
 
-  // namespace DesktopBridge
+// namespace DesktopBridge

@@ -37,8 +37,8 @@ void openCharacterPalette(QObject* sender);
 void setWindowDelegate(const QWidget* window, QObject* delegate);
 void removeWindowDelegate(QObject* delegate);
 
-}
+} // namespace DesktopBridge
 
 } // namespace nuvra::app
 
-  // namespace DesktopBridge
+// namespace DesktopBridge

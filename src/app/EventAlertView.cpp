@@ -19,17 +19,18 @@ constexpr int kImageInsetLeft = 8;
 constexpr int kTitleInsetLeft = 16;
 constexpr int kTitleInsetRight = 8;
 
-bool isText(const QVariant& value) { return value.metaType() == QMetaType::fromType<QString>(); }
+bool isText(const QVariant& value) {
+    return value.metaType() == QMetaType::fromType<QString>();
+}
 
-}  // namespace
+} // namespace
 
 EventObserver::EventObserver(EventAlertView* banner) : banner_(banner) {
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const QString& name : {statusPosted, statusUpdateError, muteFilterCreated, messageError, genericSuccess,
-                                genericError}) {
-        tokens_.push_back(center.addObserver(name, [this, name](const platform::Notification& notification) {
-            handle(name, notification.userInfo);
-        }));
+    for (const QString& name :
+         {statusPosted, statusUpdateError, muteFilterCreated, messageError, genericSuccess, genericError}) {
+        tokens_.push_back(center.addObserver(
+            name, [this, name](const platform::Notification& notification) { handle(name, notification.userInfo); }));
     }
 }
 
@@ -153,7 +154,9 @@ QSize EventAlertView::sizeHint() const {
     return {width, height};
 }
 
-void EventAlertView::onThemeChange(const Theme&, const QColor& tint, const QColor&) { successColor_ = tint; }
+void EventAlertView::onThemeChange(const Theme&, const QColor& tint, const QColor&) {
+    successColor_ = tint;
+}
 
 void EventAlertView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -163,7 +166,8 @@ void EventAlertView::paintEvent(QPaintEvent*) {
     painter.fillPath(path, background_);
     const QRect iconRect(kImageInsetLeft + 4, (height() - kIconSize) / 2, kIconSize, kIconSize);
     if (!iconName_.isEmpty())
-        painter.drawPixmap(iconRect, platform::ui::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
+        painter.drawPixmap(iconRect,
+                           platform::ui::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
     painter.setPen(Qt::white);
     painter.setFont(font());
     const QRect textRect = rect().adjusted(iconRect.right() + kTitleInsetLeft, 0, -kTitleInsetRight - 8, 0);

@@ -31,7 +31,7 @@ public:
 // One announcement as the banner shows it.
 struct EventAnnouncement {
     QString message;
-    bool success = true;  // success colour and "Checkmark", else the error colour and "Close"
+    bool success = true; // success colour and "Checkmark", else the error colour and "Close"
     bool operator==(const EventAnnouncement&) const = default;
 };
 

@@ -10,8 +10,12 @@ EventBannerHost::EventBannerHost(QWidget* content, QWidget* parent)
     setBanner(alert_);
 }
 
-void EventBannerHost::showEventAlertView(EventAlertView*) { showBanner(); }
+void EventBannerHost::showEventAlertView(EventAlertView*) {
+    showBanner();
+}
 
-void EventBannerHost::hideEventAlertView(EventAlertView*) { hideBanner(); }
+void EventBannerHost::hideEventAlertView(EventAlertView*) {
+    hideBanner();
+}
 
 } // namespace nuvra::app

@@ -15,7 +15,7 @@ UserActivity activityFor(const QString& type, const Account& account) {
     return {type, {{ActivityKeys::accountId, account.id()}}};
 }
 
-}  // namespace
+} // namespace
 
 void openComposeWindow(const Account& account, const std::optional<QString>& text,
                        const std::optional<Status>& inReplyTo, const std::optional<Status>& quoting,
@@ -98,8 +98,8 @@ void openColumnWindow(const Account& account, const TwitterSavedSearch& savedSea
     requestSceneActivation(activity);
 }
 
-}
+} // namespace SceneOpeners
 
 } // namespace nuvra::app
 
-  // namespace SceneOpeners
+// namespace SceneOpeners

@@ -37,8 +37,8 @@ void openColumnWindow(const nuvra::model::Account& account, const nuvra::model::
 // equals; none when there is no such variant or it has no address.
 std::optional<QString> bestVideoUrl(const nuvra::model::MediaEntity& media);
 
-}
+} // namespace SceneOpeners
 
 } // namespace nuvra::app
 
-  // namespace SceneOpeners
+// namespace SceneOpeners

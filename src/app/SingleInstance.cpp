@@ -126,7 +126,7 @@ bool SingleInstance::listen() {
     QLocalSocket probe;
     probe.connectToServer(serverName_);
     if (probe.waitForConnected(500))
-        return false;  // another instance is running
+        return false; // another instance is running
     server_ = new QLocalServer(this);
     // The socket lives in the user's private runtime folder (mode 0700); no socket options, as Qt
     // would then move the new socket over any existing file.

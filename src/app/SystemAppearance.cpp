@@ -23,8 +23,8 @@ constexpr int kPortalTimeoutMs = 3000;
 
 // The older Read method wraps the value in a second variant; unwrap until a plain value remains.
 std::optional<uint> schemeFromVariant(QVariant value) {
-    for (int depth = 0; depth < 4 && value.canConvert<QDBusVariant>() &&
-                        value.metaType() == QMetaType::fromType<QDBusVariant>();
+    for (int depth = 0;
+         depth < 4 && value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>();
          ++depth)
         value = value.value<QDBusVariant>().variant();
     bool ok = false;
@@ -63,7 +63,7 @@ SystemAppearance::SystemAppearance(const QDBusConnection& bus, const QString& po
     // The slot's argument type is looked up by name, so it must be registered before connecting.
     qRegisterMetaType<QDBusVariant>();
     bus_.connect(QString(), kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString,QString,QDBusVariant)));
+                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     readPortal();
 }
 
@@ -76,7 +76,8 @@ InterfaceStyle SystemAppearance::styleFor(std::optional<uint> portalScheme, bool
 }
 
 void SystemAppearance::readPortal() {
-    QDBusMessage call = QDBusMessage::createMethodCall(service_, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service_, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     call << kAppearanceNamespace << kColorSchemeKey;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kPortalTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {

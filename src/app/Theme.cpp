@@ -10,17 +10,19 @@ namespace {
 constexpr double kMutedTintAlpha = 0.7;
 
 ThemeColors colorsFromHex(const ThemeHexColors& hex) {
-    return {colorFromHex(hex.mainBackground),     colorFromHex(hex.secondaryBackground),
-            colorFromHex(hex.toolbarBackground),  colorFromHex(hex.toolbarForeground),
-            colorFromHex(hex.toolbarSeparator),   colorFromHex(hex.tint),
-            colorFromHex(hex.primaryTextColor),   colorFromHex(hex.secondaryTextColor),
+    return {colorFromHex(hex.mainBackground),         colorFromHex(hex.secondaryBackground),
+            colorFromHex(hex.toolbarBackground),      colorFromHex(hex.toolbarForeground),
+            colorFromHex(hex.toolbarSeparator),       colorFromHex(hex.tint),
+            colorFromHex(hex.primaryTextColor),       colorFromHex(hex.secondaryTextColor),
             colorFromHex(hex.mediaPreviewBackground), colorFromHex(hex.quotedBorder),
-            colorFromHex(hex.inactiveTabTintColor), colorFromHex(hex.floatingOverlay),
+            colorFromHex(hex.inactiveTabTintColor),   colorFromHex(hex.floatingOverlay),
             colorFromHex(hex.tableCellSelection)};
 }
 
 // Colours compare by their stored 8-bit channels, the precision of the stored form.
-bool sameColor(const QColor& a, const QColor& b) { return a.toRgb().rgba() == b.toRgb().rgba(); }
+bool sameColor(const QColor& a, const QColor& b) {
+    return a.toRgb().rgba() == b.toRgb().rgba();
+}
 
 std::optional<ThemeResolver>& sharedResolver() {
     static std::optional<ThemeResolver> resolver;
@@ -54,13 +56,23 @@ Theme::Theme(QString name, QString label, ThemeStyle style, const ThemeColors& c
 
 Theme::Theme(Stored, QString name, QString label, ThemeStyle style, const ThemeColors& c, QColor mutedTint,
              QColor alertBackground)
-    : name_(std::move(name)), label_(std::move(label)), style_(style), mainBackground_(c.mainBackground),
-      secondaryBackground_(c.secondaryBackground), toolbarBackground_(c.toolbarBackground),
-      toolbarForeground_(c.toolbarForeground), toolbarSeparator_(c.toolbarSeparator), tint_(c.tint),
-      mutedTint_(std::move(mutedTint)), primaryTextColor_(c.primaryTextColor),
-      secondaryTextColor_(c.secondaryTextColor), mediaPreviewBackground_(c.mediaPreviewBackground),
-      quotedBorder_(c.quotedBorder), inactiveTabTintColor_(c.inactiveTabTintColor),
-      floatingOverlay_(c.floatingOverlay), tableCellSelection_(c.tableCellSelection),
+    : name_(std::move(name)),
+      label_(std::move(label)),
+      style_(style),
+      mainBackground_(c.mainBackground),
+      secondaryBackground_(c.secondaryBackground),
+      toolbarBackground_(c.toolbarBackground),
+      toolbarForeground_(c.toolbarForeground),
+      toolbarSeparator_(c.toolbarSeparator),
+      tint_(c.tint),
+      mutedTint_(std::move(mutedTint)),
+      primaryTextColor_(c.primaryTextColor),
+      secondaryTextColor_(c.secondaryTextColor),
+      mediaPreviewBackground_(c.mediaPreviewBackground),
+      quotedBorder_(c.quotedBorder),
+      inactiveTabTintColor_(c.inactiveTabTintColor),
+      floatingOverlay_(c.floatingOverlay),
+      tableCellSelection_(c.tableCellSelection),
       alertBackground_(std::move(alertBackground)) {}
 
 StatusBarStyle Theme::statusBarStyle() const {
@@ -82,8 +94,8 @@ bool Theme::operator==(const Theme& o) const {
            sameColor(secondaryTextColor_, o.secondaryTextColor_) &&
            sameColor(mediaPreviewBackground_, o.mediaPreviewBackground_) && sameColor(quotedBorder_, o.quotedBorder_) &&
            sameColor(inactiveTabTintColor_, o.inactiveTabTintColor_) &&
-           sameColor(floatingOverlay_, o.floatingOverlay_) &&
-           sameColor(tableCellSelection_, o.tableCellSelection_) && sameColor(alertBackground_, o.alertBackground_);
+           sameColor(floatingOverlay_, o.floatingOverlay_) && sameColor(tableCellSelection_, o.tableCellSelection_) &&
+           sameColor(alertBackground_, o.alertBackground_);
 }
 
 ThemePtr ThemeResolver::theme(InterfaceStyle style) const {
@@ -106,6 +118,8 @@ void Theme::reloadResolver() {
     sharedResolver() = std::move(resolver);
 }
 
-ThemePtr Theme::current(InterfaceStyle style) { return resolver().theme(style); }
+ThemePtr Theme::current(InterfaceStyle style) {
+    return resolver().theme(style);
+}
 
 } // namespace nuvra::app

@@ -30,19 +30,19 @@ const SystemColors& lightSystemColors() {
 }
 
 const SystemColors& darkSystemColors() {
-    static const SystemColors colors{rgba(0, 0, 0),             rgba(28, 28, 30),         rgba(255, 255, 255),
-                                     rgba(235, 235, 245, 0.6),  rgba(84, 84, 88, 0.6),    rgba(56, 56, 58),
-                                     rgba(118, 118, 128, 0.24), rgba(118, 118, 128, 0.18)};
+    static const SystemColors colors{
+        rgba(0, 0, 0),         rgba(28, 28, 30), rgba(255, 255, 255),       rgba(235, 235, 245, 0.6),
+        rgba(84, 84, 88, 0.6), rgba(56, 56, 58), rgba(118, 118, 128, 0.24), rgba(118, 118, 128, 0.18)};
     return colors;
 }
 
 ThemePtr makeDesktop(const char* name, const char* label, ThemeStyle style, const SystemColors& system,
                      const QColor& tint) {
     const QColor plainRed(255, 0, 0);
-    const ThemeColors colors{system.background,   system.secondaryBackground, system.secondaryBackground,
-                             system.label,        system.separator,           tint,
-                             system.label,        system.secondaryLabel,      system.tertiaryFill,
-                             system.opaqueSeparator, system.separator,        plainRed,
+    const ThemeColors colors{system.background,      system.secondaryBackground, system.secondaryBackground,
+                             system.label,           system.separator,           tint,
+                             system.label,           system.secondaryLabel,      system.tertiaryFill,
+                             system.opaqueSeparator, system.separator,           plainRed,
                              system.quaternaryFill};
     return std::make_shared<const Theme>(QString::fromLatin1(name), QString::fromLatin1(label), style, colors);
 }
@@ -51,43 +51,43 @@ ThemePtr makeDesktop(const char* name, const char* label, ThemeStyle style, cons
 
 ThemePtr Theme::defaultLight() {
     static const ThemePtr theme = make("defaultLightTheme", "Default", ThemeStyle::Light,
-        {"fff", "EFEFF4", "F9F9F9", "000", "999", "6484CE", "3a3a3a", "666", "f8f8f8", "d8d8d8", "999", "ccc", "ddd",
-         std::nullopt});
+                                       {"fff", "EFEFF4", "F9F9F9", "000", "999", "6484CE", "3a3a3a", "666", "f8f8f8",
+                                        "d8d8d8", "999", "ccc", "ddd", std::nullopt});
     return theme;
 }
 
 ThemePtr Theme::alternateLight() {
     static const ThemePtr theme = make("alternateLightTheme", "Light", ThemeStyle::Light,
-        {"ECEFF4", "D8DEE9", "E5E9F0", "2E3440", "999", "5D80AE", "2E3440", "3B4253", "E5E9F0", "d8d8d8", "999",
-         "B9BEC8", "E5E9F0", std::nullopt});
+                                       {"ECEFF4", "D8DEE9", "E5E9F0", "2E3440", "999", "5D80AE", "2E3440", "3B4253",
+                                        "E5E9F0", "d8d8d8", "999", "B9BEC8", "E5E9F0", std::nullopt});
     return theme;
 }
 
 ThemePtr Theme::sepia() {
     static const ThemePtr theme = make("sepia", "Sepia", ThemeStyle::Light,
-        {"fdf6e3", "ded8c5", "eee8d5", "657b83", "999", "cb4b16", "586e75", "657b83", "eee8d5", "e4dbbe", "93a1a1",
-         "B9BEC8", "eee8d5", std::nullopt});
+                                       {"fdf6e3", "ded8c5", "eee8d5", "657b83", "999", "cb4b16", "586e75", "657b83",
+                                        "eee8d5", "e4dbbe", "93a1a1", "B9BEC8", "eee8d5", std::nullopt});
     return theme;
 }
 
 ThemePtr Theme::defaultDark() {
     static const ThemePtr theme = make("defaultDarkTheme", "Darker", ThemeStyle::Dark,
-        {"292929", "111", "222222", "eeeeee", "1a1a1a", "88A4E7", "eeeeee", "c5c5c5", "363636", "555", "666", "444",
-         "393939", std::nullopt});
+                                       {"292929", "111", "222222", "eeeeee", "1a1a1a", "88A4E7", "eeeeee", "c5c5c5",
+                                        "363636", "555", "666", "444", "393939", std::nullopt});
     return theme;
 }
 
 ThemePtr Theme::alternativeDark() {
     static const ThemePtr theme = make("alternativeDarkTheme", "Dark", ThemeStyle::Dark,
-        {"3B4253", "2E3440", "434C5F", "eeeeee", "282D37", "86C0D1", "eeeeee", "c5c5c5", "434C5F", "4C566B", "ACB1B9",
-         "2E3440", "434C5F", std::nullopt});
+                                       {"3B4253", "2E3440", "434C5F", "eeeeee", "282D37", "86C0D1", "eeeeee", "c5c5c5",
+                                        "434C5F", "4C566B", "ACB1B9", "2E3440", "434C5F", std::nullopt});
     return theme;
 }
 
 ThemePtr Theme::black() {
     static const ThemePtr theme = make("blackTheme", "Black", ThemeStyle::Dark,
-        {"000", "0a0a0a", "111", "eeeeee", "1a1a1a", "98B4D0", "eeeeee", "c5c5c5", "151515", "222", "666", "333",
-         "222", QStringLiteral("333")});
+                                       {"000", "0a0a0a", "111", "eeeeee", "1a1a1a", "98B4D0", "eeeeee", "c5c5c5",
+                                        "151515", "222", "666", "333", "222", QStringLiteral("333")});
     return theme;
 }
 

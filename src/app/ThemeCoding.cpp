@@ -65,7 +65,8 @@ QByteArray Theme::encode() const {
     QByteArray json = "{\"name\":" + jsonString(name_) + ",\"label\":" + jsonString(label_) +
                       ",\"style\":" + QByteArray::number(int(style_));
     for (const ColorKey& entry : kColorKeys)
-        json += ",\"" + QByteArray(entry.key) + "\":" + jsonString(hexString((this->*entry.field)()).value_or(QString()));
+        json +=
+            ",\"" + QByteArray(entry.key) + "\":" + jsonString(hexString((this->*entry.field)()).value_or(QString()));
     json += '}';
     return json;
 }
@@ -98,7 +99,7 @@ ThemePtr Theme::decode(const QByteArray& data, QString* error) {
         colors[i] = *color;
     }
     // Indexes follow kColorKeys: 6 is the muted tint, 14 the alert background.
-    const ThemeColors given{colors[0], colors[1], colors[2], colors[3], colors[4], colors[5], colors[7],
+    const ThemeColors given{colors[0], colors[1], colors[2],  colors[3],  colors[4],  colors[5], colors[7],
                             colors[8], colors[9], colors[10], colors[11], colors[12], colors[13]};
     return ThemePtr(new Theme(Stored{}, name.toString(), label.toString(), *style, given, colors[6], colors[14]));
 }

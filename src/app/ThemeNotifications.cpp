@@ -43,9 +43,9 @@ void Theme::postThemeChanged(const QVariantMap& userInfo) {
 
 void Theme::postWindowAppearanceChange() {
     const ThemeResolver& current = resolver();
-    const QString letter = current.useSystemStyle                         ? QStringLiteral("s")
+    const QString letter = current.useSystemStyle                      ? QStringLiteral("s")
                            : current.selectedStyle == ThemeStyle::Dark ? QStringLiteral("d")
-                                                                          : QStringLiteral("l");
+                                                                       : QStringLiteral("l");
     platform::NotificationCenter::defaultCenter().post(ThemeNotifications::windowAppearanceChanged, nullptr,
                                                        {{ThemeNotifications::styleKey, letter}});
 }
@@ -57,7 +57,9 @@ void Theme::setStyle(bool useSystem, ThemeStyle style) {
     apply();
 }
 
-void Theme::selectStyle(ThemeStyle style) { selectStyle(style == ThemeStyle::Dark ? 1 : 0); }
+void Theme::selectStyle(ThemeStyle style) {
+    selectStyle(style == ThemeStyle::Dark ? 1 : 0);
+}
 
 void Theme::selectStyle(int rawStyle) {
     ThemeSettings::setSelectedThemeStyle(rawStyle);

@@ -30,8 +30,8 @@ const QObject* themeSender();
 
 // Stores "textSize" and posts "TestSizeChange" with the new size.
 void setTextSize(int size);
-}
+} // namespace ThemeNotifications
 
 } // namespace nuvra::app
 
- // namespace ThemeNotifications
+// namespace ThemeNotifications

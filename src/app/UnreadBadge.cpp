@@ -43,11 +43,17 @@ void UnreadBadge::setMaskShape(MaskShape shape) {
     update();
 }
 
-QRect UnreadBadge::textRect() const { return rect().marginsRemoved(kTextInsets); }
+QRect UnreadBadge::textRect() const {
+    return rect().marginsRemoved(kTextInsets);
+}
 
-QSize UnreadBadge::sizeHint() const { return QLabel::sizeHint() + QSize(kExtraWidth, 0); }
+QSize UnreadBadge::sizeHint() const {
+    return QLabel::sizeHint() + QSize(kExtraWidth, 0);
+}
 
-QSize UnreadBadge::minimumSizeHint() const { return QLabel::minimumSizeHint() + QSize(kExtraWidth, 0); }
+QSize UnreadBadge::minimumSizeHint() const {
+    return QLabel::minimumSizeHint() + QSize(kExtraWidth, 0);
+}
 
 void UnreadBadge::onThemeChange(const Theme&, const QColor&, const QColor& mutedTint) {
     background_ = mutedTint;
@@ -78,15 +84,9 @@ void UnreadBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     switch (maskShape_) {
-    case MaskShape::None:
-        painter.fillRect(rect(), background_);
-        break;
-    case MaskShape::Attached:
-        painter.fillPath(attachedMask(), background_);
-        break;
-    case MaskShape::Detached:
-        painter.fillPath(detachedMask(), background_);
-        break;
+    case MaskShape::None: painter.fillRect(rect(), background_); break;
+    case MaskShape::Attached: painter.fillPath(attachedMask(), background_); break;
+    case MaskShape::Detached: painter.fillPath(detachedMask(), background_); break;
     }
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));

@@ -12,7 +12,7 @@ SceneActivationHandler& installedHandler() {
     static SceneActivationHandler handler;
     return handler;
 }
-}  // namespace
+} // namespace
 
 void setSceneActivationHandler(SceneActivationHandler handler) {
     platform::assertMainThread();

@@ -23,7 +23,7 @@ inline const QString compose = QStringLiteral("it.orbeck.ios.nuvra.compose");
 inline const QString settings = QStringLiteral("it.orbeck.ios.nuvra.settings");
 inline const QString gallery = QStringLiteral("it.orbeck.ios.nuvra.gallery");
 inline const QString column = QStringLiteral("it.orbeck.ios.nuvra.column");
-}  // namespace ActivityTypes
+} // namespace ActivityTypes
 
 namespace ActivityKeys {
 inline const QString accountId = QStringLiteral("account_id");
@@ -38,7 +38,7 @@ inline const QString position = QStringLiteral("position");
 inline const QString columnType = QStringLiteral("column_type");
 inline const QString listId = QStringLiteral("list_id");
 inline const QString searchId = QStringLiteral("search_id");
-}  // namespace ActivityKeys
+} // namespace ActivityKeys
 
 // Where scene requests go. The shell installs its handler at launch; screens and layouts below the
 // shell only call requestSceneActivation. Main thread only.

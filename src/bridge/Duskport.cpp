@@ -24,7 +24,7 @@ QWidget* widgetOf(QWindow* window) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void Duskport::setWindowBackground(QWindow* window) {
     QWidget* content = widgetOf(window);
@@ -98,7 +98,8 @@ void Duskport::setWindowSize(QWindow* window, const QSize& size) {
 }
 
 void Duskport::showCharacterPalette(QObject*) {
-    for (const QString& program : {QStringLiteral("gnome-characters"), QStringLiteral("gucharmap"), QStringLiteral("kcharselect")}) {
+    for (const QString& program :
+         {QStringLiteral("gnome-characters"), QStringLiteral("gucharmap"), QStringLiteral("kcharselect")}) {
         const QString path = QStandardPaths::findExecutable(program);
         if (!path.isEmpty()) {
             QProcess::startDetached(path, {});

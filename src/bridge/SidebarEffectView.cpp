@@ -20,7 +20,7 @@ void SidebarEffectView::updateTheme(const QString& name, const QVariantMap& user
         return;
     const QVariant style = userInfo.value(QStringLiteral("style"));
     const QString text = style.metaType() == QMetaType::fromType<QString>() ? style.toString() : QString();
-    appearance_ = text == QLatin1String("l") ? Appearance::light
+    appearance_ = text == QLatin1String("l")   ? Appearance::light
                   : text == QLatin1String("d") ? Appearance::dark
                                                : Appearance::inherited;
     setProperty("appearance", appearance_ == Appearance::light  ? QStringLiteral("light")
@@ -38,12 +38,8 @@ bool SidebarEffectView::eventFilter(QObject* watched, QEvent* event) {
 void SidebarEffectView::paintEvent(QPaintEvent*) {
     QColor material;
     switch (appearance_) {
-    case Appearance::light:
-        material = QColor(236, 236, 238, 200);
-        break;
-    case Appearance::dark:
-        material = QColor(40, 40, 44, 200);
-        break;
+    case Appearance::light: material = QColor(236, 236, 238, 200); break;
+    case Appearance::dark: material = QColor(40, 40, 44, 200); break;
     case Appearance::inherited:
         material = palette().color(QPalette::Window);
         material.setAlpha(200);

@@ -4,8 +4,9 @@
 
 namespace nuvra::layout {
 
-QWidget* showAccountSelector(QWidget* anchor, const model::Account&, std::function<app::AccountDelegate*()> delegateOf) {
+QWidget* showAccountSelector(QWidget* anchor, const model::Account&,
+                             std::function<app::AccountDelegate*()> delegateOf) {
     return app::AccountSelectorPresentation::present(anchor, std::move(delegateOf));
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -17,4 +17,4 @@ namespace nuvra::layout {
 QWidget* showAccountSelector(QWidget* anchor, const model::Account& current,
                              std::function<app::AccountDelegate*()> delegateOf);
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

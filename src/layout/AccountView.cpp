@@ -60,7 +60,7 @@ void AccountView::onThemeChange(const app::Theme& theme, const QColor&, const QC
     status::setTextColor(username_, theme.primaryTextColor());
     status::setTextColor(screenName_, theme.primaryTextColor());
     switchAccountIcon_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
-                                                          theme.primaryTextColor(), devicePixelRatioF()));
+                                                              theme.primaryTextColor(), devicePixelRatioF()));
     highlightColor_ = mutedTint;
     highlightColor_.setAlphaF(0.2f);
     update();
@@ -97,4 +97,4 @@ void AccountView::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

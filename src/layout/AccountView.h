@@ -47,4 +47,4 @@ private:
     bool hovering_ = false;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -15,14 +15,10 @@ std::vector<ColumnType> availableColumns(const std::vector<ColumnType>& existing
     };
     std::vector<ColumnType> out;
     const ColumnType candidates[] = {
-        ColumnType::plain(Kind::hometimeline),
-        ColumnType::ofMediaTimeline(model::MediaTimeline::homeTimeline()),
-        ColumnType::plain(Kind::mentions),
-        ColumnType::plain(Kind::messages),
-        ColumnType::plain(Kind::likes),
-        ColumnType::plain(Kind::search),
-        ColumnType::plain(Kind::profile),
-        ColumnType::plain(Kind::bookmarks),
+        ColumnType::plain(Kind::hometimeline), ColumnType::ofMediaTimeline(model::MediaTimeline::homeTimeline()),
+        ColumnType::plain(Kind::mentions),     ColumnType::plain(Kind::messages),
+        ColumnType::plain(Kind::likes),        ColumnType::plain(Kind::search),
+        ColumnType::plain(Kind::profile),      ColumnType::plain(Kind::bookmarks),
     };
     for (const ColumnType& candidate : candidates) {
         if (!shown(candidate))
@@ -56,4 +52,4 @@ bool isMediaKind(const ColumnType& type) {
     return type.kind() == Kind::mediaTimeline;
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -20,4 +20,4 @@ std::vector<model::ColumnType> storedColumnTypes(const model::Account& account);
 
 bool isMediaKind(const model::ColumnType& type);
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -50,7 +50,7 @@ std::optional<QUrl> configuredUrl(QLatin1StringView key) {
     return url;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QUrl> versionFileUrl() {
     return configuredUrl(versionUrlKey);
@@ -85,4 +85,4 @@ void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function
     });
 }
 
-}  // namespace nuvra::layout::BetaVersion
+} // namespace nuvra::layout::BetaVersion

@@ -40,6 +40,6 @@ std::optional<QUrl> downloadPageUrl();
 // newer than this one. `receiver` bounds the reply's life: gone, nothing is called.
 void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function<void()> onNewer);
 
-}  // namespace BetaVersion
+} // namespace BetaVersion
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

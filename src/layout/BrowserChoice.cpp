@@ -22,10 +22,13 @@ const QString inApp = QStringLiteral("nuvra");
 // The desktop entries each outside browser is known by on Linux desktops.
 const QList<std::pair<QString, QStringList>>& knownBrowsers() {
     static const QList<std::pair<QString, QStringList>> browsers = {
-        {QStringLiteral("googlechrome"), {QStringLiteral("google-chrome.desktop"), QStringLiteral("com.google.Chrome.desktop")}},
-        {QStringLiteral("brave"), {QStringLiteral("brave-browser.desktop"), QStringLiteral("com.brave.Browser.desktop")}},
+        {QStringLiteral("googlechrome"),
+         {QStringLiteral("google-chrome.desktop"), QStringLiteral("com.google.Chrome.desktop")}},
+        {QStringLiteral("brave"),
+         {QStringLiteral("brave-browser.desktop"), QStringLiteral("com.brave.Browser.desktop")}},
         {QStringLiteral("firefox"),
-         {QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop"), QStringLiteral("org.mozilla.firefox.desktop")}},
+         {QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop"),
+          QStringLiteral("org.mozilla.firefox.desktop")}},
         {QStringLiteral("firefox-focus"), {}},
     };
     return browsers;
@@ -104,7 +107,9 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path) {
     return entry;
 }
 
-const LinkLauncher& linkLauncher() { return installedLauncher(); }
+const LinkLauncher& linkLauncher() {
+    return installedLauncher();
+}
 
 void setLinkLauncher(LinkLauncher launcher) {
     installedLauncher() = launcher.openWithDesktop ? std::move(launcher) : desktopLauncher();

@@ -10,7 +10,7 @@ namespace nuvra::layout {
 
 // A browser installed on this machine, read from its desktop entry.
 struct DesktopEntry {
-    QString id;   // the file name, "firefox.desktop"
+    QString id; // the file name, "firefox.desktop"
     QString path;
     QString exec; // the Exec line as written
     QStringList mimeTypes;

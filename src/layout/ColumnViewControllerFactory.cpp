@@ -39,12 +39,9 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::savedSearch:
         return timeline(host, account, TimelineKind::savedSearch(columnType.savedSearch()), column,
                         QObject::tr("No tweets"));
-    case Kind::hometimeline:
-        return timeline(host, account, TimelineKind::home(), column, QObject::tr("No tweets"));
-    case Kind::mentions:
-        return timeline(host, account, TimelineKind::mentions(), column, QObject::tr("No mentions"));
-    case Kind::likes:
-        return timeline(host, account, TimelineKind::likes(), column, QObject::tr("No likes"));
+    case Kind::hometimeline: return timeline(host, account, TimelineKind::home(), column, QObject::tr("No tweets"));
+    case Kind::mentions: return timeline(host, account, TimelineKind::mentions(), column, QObject::tr("No mentions"));
+    case Kind::likes: return timeline(host, account, TimelineKind::likes(), column, QObject::tr("No likes"));
     case Kind::mediaTimeline:
         return placeholder(host, QStringLiteral("MediaTimelineView"), columnType.title(),
                            {{QStringLiteral("typeId"), columnType.typeId()}});
@@ -54,13 +51,15 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
                             {QStringLiteral("startNewConversation"),
                              options.testFlag(FloatingPresentationOption::startNewConversation)}});
     case Kind::search:
-        return placeholder(host, QStringLiteral("SearchView"), columnType.title(),
-                           {{QStringLiteral("docked"), host.docked()},
-                            {QStringLiteral("focusSearchBar"), options.testFlag(FloatingPresentationOption::focusSearchBar)}});
+        return placeholder(
+            host, QStringLiteral("SearchView"), columnType.title(),
+            {{QStringLiteral("docked"), host.docked()},
+             {QStringLiteral("focusSearchBar"), options.testFlag(FloatingPresentationOption::focusSearchBar)}});
     case Kind::profile:
         // The account's own profile, titled with the account's name.
-        return placeholder(host, QStringLiteral("LoadUserProfileView"), account.name(),
-                           {{QStringLiteral("screenName"), account.screenName()}, {QStringLiteral("docked"), host.docked()}});
+        return placeholder(
+            host, QStringLiteral("LoadUserProfileView"), account.name(),
+            {{QStringLiteral("screenName"), account.screenName()}, {QStringLiteral("docked"), host.docked()}});
     case Kind::filters: {
         auto* screen = new PlaceholderScreen(QStringLiteral("FiltersViewController"), columnType.title(),
                                              {{QStringLiteral("accountId"), account.id()}});

@@ -40,16 +40,14 @@ std::optional<qint64> integerOf(const QVariantMap& info, const QString& key) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
+    case QMetaType::ULongLong: return value.toLongLong();
     case QMetaType::Double: {
         const double number = value.toDouble();
         if (number == double(qint64(number)))
             return qint64(number);
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -65,7 +63,7 @@ model::Account resolveAccount(store::Realm& realm, const std::optional<QString>&
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInfo) {
     const store::RealmRef realm = model::openStore();
@@ -112,4 +110,4 @@ QWidget* makeColumnWindowContent(const app::UserActivity& activity) {
     return content;
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

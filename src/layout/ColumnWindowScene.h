@@ -28,4 +28,4 @@ inline constexpr QSize columnWindowSize{670, 700};
 // no kind that is still stored.
 QWidget* makeColumnWindowContent(const app::UserActivity& activity);
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -38,7 +38,7 @@ QLabel* sectionHeader(const QString& title, QWidget* parent) {
     return header;
 }
 
-}  // namespace
+} // namespace
 
 ColumnsEditorRow::ColumnsEditorRow(ColumnsEditorViewController* editor, ColumnsEditorViewController::Section section,
                                    int row, const QString& title, const QString& icon, bool editable, QWidget* parent)
@@ -103,7 +103,8 @@ bool ColumnsEditorRow::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseMove:
         if (dragging_) {
-            const QPoint at = handle_->mapTo(editor_->rowsView_, static_cast<QMouseEvent*>(event)->position().toPoint());
+            const QPoint at =
+                handle_->mapTo(editor_->rowsView_, static_cast<QMouseEvent*>(event)->position().toPoint());
             editor_->dragMoved(this, at.y());
             return true;
         }
@@ -111,12 +112,14 @@ bool ColumnsEditorRow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (dragging_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             dragging_ = false;
-            const QPoint at = handle_->mapTo(editor_->rowsView_, static_cast<QMouseEvent*>(event)->position().toPoint());
+            const QPoint at =
+                handle_->mapTo(editor_->rowsView_, static_cast<QMouseEvent*>(event)->position().toPoint());
             // The move rebuilds the rows, this one included: finish on the next turn.
             QPointer<ColumnsEditorViewController> editor(editor_);
             const int y = at.y();
             QMetaObject::invokeMethod(
-                editor_, [editor, row = QPointer<ColumnsEditorRow>(this), y] {
+                editor_,
+                [editor, row = QPointer<ColumnsEditorRow>(this), y] {
                     if (editor && row)
                         editor->dragEnded(row, y);
                 },
@@ -124,8 +127,7 @@ bool ColumnsEditorRow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -152,7 +154,8 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     }
     setWindowTitle(QStringLiteral("@") + account_.screenName() + QStringLiteral(" - Columns"));
 
-    labelSwitch_->setChecked(platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::showTabLabels)).value_or(false));
+    labelSwitch_->setChecked(
+        platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::showTabLabels)).value_or(false));
     connect(labelSwitch_, &QCheckBox::toggled, this, [](bool on) {
         platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::showTabLabels), on);
         platform::NotificationCenter::defaultCenter().post(QString(tabsAppearanceChangeNotification));
@@ -216,12 +219,9 @@ bool ColumnsEditorViewController::canEditCurrentColumns() const {
 
 std::vector<ColumnsEditorRow*> ColumnsEditorViewController::rows(Section section) const {
     switch (section) {
-    case currentSection:
-        return currentRows_;
-    case moreSection:
-        return moreRows_;
-    case settingsSection:
-        break;
+    case currentSection: return currentRows_;
+    case moreSection: return moreRows_;
+    case settingsSection: break;
     }
     return {};
 }
@@ -252,7 +252,8 @@ void ColumnsEditorViewController::reloadTable() {
     }
     index = 0;
     for (const ColumnType& type : availableColumns_) {
-        auto* row = new ColumnsEditorRow(this, moreSection, index++, editorTitle(type), type.icon().name, true, moreBox_);
+        auto* row =
+            new ColumnsEditorRow(this, moreSection, index++, editorTitle(type), type.icon().name, true, moreBox_);
         moreLayout_->addWidget(row);
         moreRows_.push_back(row);
     }
@@ -403,4 +404,4 @@ void ColumnsEditorViewController::onThemeChange(const app::Theme& theme, const Q
     reloadTable();
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -111,4 +111,4 @@ private:
     bool dragging_ = false;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

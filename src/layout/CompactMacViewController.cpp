@@ -31,7 +31,7 @@ void CompactMacViewController::showContent(QWidget* controller, const ColumnType
     contentViewController_ = controller;
     contentType_ = type;
     if (previous && previous != controller)
-        previous->hide();  // it stays in the cache, parented here
+        previous->hide(); // it stays in the cache, parented here
     controller->setParent(this);
     controller->show();
     layoutChildren();
@@ -54,4 +54,4 @@ void CompactMacViewController::didSelectSavedSearch(QWidget*, const model::Twitt
     showColumn(ColumnType::ofSavedSearch(search));
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -43,4 +43,4 @@ private:
     QHash<model::ColumnType, QPointer<QWidget>> contentCache_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -55,7 +55,7 @@ private:
     QString iconName_;
 };
 
-}  // namespace
+} // namespace
 
 CompactSidebarViewController::CompactSidebarViewController(const model::Account& account, QWidget* parent)
     : SidebarBase(account, parent), avatarView_(new status::AvatarView(this)), collectionView_(new QWidget(this)) {
@@ -126,9 +126,8 @@ bool CompactSidebarViewController::eventFilter(QObject* watched, QEvent* event) 
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && avatarView_->rect().contains(mouse->position().toPoint())) {
             QPointer<CompactSidebarViewController> weak(this);
-            showAccountSelector(avatarView_, account_, [weak]() -> app::AccountDelegate* {
-                return weak ? weak->accountDelegate() : nullptr;
-            });
+            showAccountSelector(avatarView_, account_,
+                                [weak]() -> app::AccountDelegate* { return weak ? weak->accountDelegate() : nullptr; });
             return true;
         }
     }
@@ -159,4 +158,4 @@ void CompactSidebarViewController::onThemeChange(const app::Theme& theme, const 
     tint_ = tint;
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

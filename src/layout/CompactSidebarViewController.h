@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <vector>
 
-
-
 namespace nuvra::status {
 class AvatarView;
 }
@@ -51,4 +49,4 @@ private:
     QColor tint_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -30,7 +30,7 @@ SidebarItem kindRow(const QString& label, const QString& icon, std::optional<Col
     return item;
 }
 
-}  // namespace
+} // namespace
 
 ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Account& account, bool canAddColumns,
                                                              QWidget* parent)
@@ -56,7 +56,8 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     collectionView_->viewport()->setAutoFillBackground(false);
     collectionView_->setAutoFillBackground(false);
     // The rows lie on the sidebar's own background.
-    collectionView_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    collectionView_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     collectionView_->setAccessibleName(tr("Columns"));
 
     accountView_->onTap = [this] { showAccountSelector(); };
@@ -112,15 +113,16 @@ void ExtendedSidebarViewController::updateSnapshot() {
 
     SidebarSection accountSection{SidebarSection::Id::account, {}};
     const ColumnType profile = ColumnType::plain(Kind::profile);
-    accountSection.items.push_back(kindRow(QStringLiteral("Profile"), QStringLiteral("person.crop.circle"), profile,
-                                           hasColumn(profile)));
+    accountSection.items.push_back(
+        kindRow(QStringLiteral("Profile"), QStringLiteral("person.crop.circle"), profile, hasColumn(profile)));
     accountSection.items.push_back(kindRow(QStringLiteral("Filters"), QStringLiteral("line.horizontal.3.decrease"),
                                            ColumnType::plain(Kind::filters), true));
     sections.push_back(std::move(accountSection));
 
     if (!lists_.isEmpty()) {
         SidebarSection listSection{SidebarSection::Id::lists, {}};
-        listSection.items.push_back(kindRow(QStringLiteral("Lists"), QStringLiteral("list.triangle"), std::nullopt, true));
+        listSection.items.push_back(
+            kindRow(QStringLiteral("Lists"), QStringLiteral("list.triangle"), std::nullopt, true));
         for (const model::TwitterList& stored : lists_) {
             SidebarItem item;
             item.kind = SidebarItem::Case::list;
@@ -134,8 +136,8 @@ void ExtendedSidebarViewController::updateSnapshot() {
 
     SidebarSection searchSection{SidebarSection::Id::savedSearches, {}};
     const ColumnType search = ColumnType::plain(Kind::search);
-    searchSection.items.push_back(kindRow(QStringLiteral("Search"), QStringLiteral("magnifyingglass"), search,
-                                          hasColumn(search)));
+    searchSection.items.push_back(
+        kindRow(QStringLiteral("Search"), QStringLiteral("magnifyingglass"), search, hasColumn(search)));
     for (const model::TwitterSavedSearch& stored : savedSearches_) {
         SidebarItem item;
         item.kind = SidebarItem::Case::search;
@@ -171,8 +173,9 @@ void ExtendedSidebarViewController::apply(std::vector<SidebarSection> sections) 
         if (&section != &sections_.front())
             rowsLayout_->addSpacing(12);
         for (const SidebarItem& item : section.items) {
-            SidebarAddCell* cell = item.kind == SidebarItem::Case::row ? static_cast<SidebarAddCell*>(new SidebarViewCell)
-                                                                       : new SidebarSecondaryViewCell;
+            SidebarAddCell* cell = item.kind == SidebarItem::Case::row
+                                       ? static_cast<SidebarAddCell*>(new SidebarViewCell)
+                                       : new SidebarSecondaryViewCell;
             cell->label()->setText(item.label);
             cell->setAccessibleName(item.label);
             if (item.kind == SidebarItem::Case::row)
@@ -202,12 +205,8 @@ void ExtendedSidebarViewController::select(const SidebarItem& item) {
     if (!delegate)
         return;
     switch (item.kind) {
-    case SidebarItem::Case::list:
-        delegate->didSelectList(this, item.list);
-        break;
-    case SidebarItem::Case::search:
-        delegate->didSelectSavedSearch(this, item.search);
-        break;
+    case SidebarItem::Case::list: delegate->didSelectList(this, item.list); break;
+    case SidebarItem::Case::search: delegate->didSelectSavedSearch(this, item.search); break;
     case SidebarItem::Case::row:
         if (item.type)
             delegate->didSelectColumnType(this, *item.type);
@@ -220,12 +219,8 @@ void ExtendedSidebarViewController::add(const SidebarItem& item) {
     if (!delegate)
         return;
     switch (item.kind) {
-    case SidebarItem::Case::list:
-        delegate->didAddList(this, item.list);
-        break;
-    case SidebarItem::Case::search:
-        delegate->didAddSavedSearch(this, item.search);
-        break;
+    case SidebarItem::Case::list: delegate->didAddList(this, item.list); break;
+    case SidebarItem::Case::search: delegate->didAddSavedSearch(this, item.search); break;
     case SidebarItem::Case::row:
         if (item.type)
             delegate->didAddColumnType(this, *item.type);
@@ -235,9 +230,8 @@ void ExtendedSidebarViewController::add(const SidebarItem& item) {
 
 void ExtendedSidebarViewController::showAccountSelector() {
     QPointer<ExtendedSidebarViewController> weak(this);
-    layout::showAccountSelector(accountView_, account_, [weak]() -> app::AccountDelegate* {
-        return weak ? weak->accountDelegate() : nullptr;
-    });
+    layout::showAccountSelector(accountView_, account_,
+                                [weak]() -> app::AccountDelegate* { return weak ? weak->accountDelegate() : nullptr; });
 }
 
 void ExtendedSidebarViewController::resizeEvent(QResizeEvent* event) {
@@ -249,4 +243,4 @@ void ExtendedSidebarViewController::resizeEvent(QResizeEvent* event) {
     collectionView_->setGeometry(0, top, width(), std::max(0, bottom - top));
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -59,4 +59,4 @@ private:
     std::vector<store::NotificationToken> tokens_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -14,4 +14,4 @@ inline constexpr QLatin1StringView columnSizeChangeNotification{"it.orbeck.ios.n
 // "showTabLabels" changed.
 inline constexpr QLatin1StringView tabsAppearanceChangeNotification{"tabsAppearanceChange"};
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -12,10 +12,14 @@ namespace {
 const QString translatorHostKey = QStringLiteral("translatorHost");
 const QString defaultTranslatorHost = QStringLiteral("translate.google.com");
 
-QString percentEncodedQueryValue(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString percentEncodedQueryValue(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 } // namespace
 
-QString serviceWebHost() { return api::ApiSettings::current().webBase.host(); }
+QString serviceWebHost() {
+    return api::ApiSettings::current().webBase.host();
+}
 
 std::optional<QString> statusIdFromLink(const QUrl& url, const QString& webHost) {
     if (webHost.isEmpty() || !url.isValid())
@@ -58,7 +62,8 @@ std::optional<QUrl> translationLink(const QString& text, const QLocale& locale) 
     QString language = locale.language() == QLocale::C ? QString() : QLocale::languageToCode(locale.language());
     if (language.isEmpty())
         language = QStringLiteral("en");
-    const QString host = platform::UserDefaults::standard().stringValue(translatorHostKey).value_or(defaultTranslatorHost);
+    const QString host =
+        platform::UserDefaults::standard().stringValue(translatorHostKey).value_or(defaultTranslatorHost);
     const QUrl target(QStringLiteral("https://") + host + QStringLiteral("/?tl=") + language.toLower() +
                           QStringLiteral("&text=") + percentEncodedQueryValue(text) + QStringLiteral("&op=translate"),
                       QUrl::StrictMode);

@@ -20,11 +20,12 @@ namespace nuvra::layout {
 namespace {
 
 int readColumnSize() {
-    const double size = platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::columnSize)).value_or(360);
+    const double size =
+        platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::columnSize)).value_or(360);
     return std::isfinite(size) && size >= 1 ? int(std::lround(size)) : 360;
 }
 
-}  // namespace
+} // namespace
 
 ColumnSeparator::ColumnSeparator(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
@@ -62,12 +63,13 @@ MacColumnLayoutViewController::MacColumnLayoutViewController(const model::Accoun
                                                    if (weak)
                                                        weak->rebuildColumns(true);
                                                }));
-    observations_.push_back(center.addObserver(QString(columnSizeChangeNotification), [weak](const platform::Notification&) {
-        if (!weak)
-            return;
-        weak->columnSize_ = readColumnSize();
-        weak->layoutColumns();
-    }));
+    observations_.push_back(
+        center.addObserver(QString(columnSizeChangeNotification), [weak](const platform::Notification&) {
+            if (!weak)
+                return;
+            weak->columnSize_ = readColumnSize();
+            weak->layoutColumns();
+        }));
 }
 
 std::vector<QWidget*> MacColumnLayoutViewController::columns() const {
@@ -109,9 +111,8 @@ void MacColumnLayoutViewController::rebuildColumns(bool reuse) {
             if (reuse) {
                 // Each old container serves one column at most: a second column of an equal kind
                 // gets its own.
-                const auto match = std::find_if(old.begin(), old.end(), [&](const Old& entry) {
-                    return entry.widget && entry.type == *type;
-                });
+                const auto match = std::find_if(old.begin(), old.end(),
+                                                [&](const Old& entry) { return entry.widget && entry.type == *type; });
                 if (match != old.end()) {
                     container = match->widget;
                     old.erase(match);
@@ -148,7 +149,8 @@ void MacColumnLayoutViewController::layoutColumns() {
     const QScrollBar* bar = scrollView_->horizontalScrollBar();
     const int contentWidth = std::max(0, n * (w + s) - s);
     // The horizontal bar takes its height from the viewport when it shows.
-    const int h = std::max(0, scrollView_->height() - (contentWidth > scrollView_->width() ? bar->sizeHint().height() : 0));
+    const int h =
+        std::max(0, scrollView_->height() - (contentWidth > scrollView_->width() ? bar->sizeHint().height() : 0));
     // When the columns do not fill the strip, the last hairline shows where they end.
     const bool fits = n > 0 && n * (w + s) <= scrollView_->width();
     content_->resize(contentWidth + (fits ? s : 0), h);
@@ -207,8 +209,8 @@ void MacColumnLayoutViewController::bounceColumn(QWidget* column) {
     const int dx = std::max(1, frame.width() / 200);
     const int dy = std::max(1, frame.height() / 200);
     auto* pulse = new QSequentialAnimationGroup(column);
-    for (const auto& [from, to] : {std::pair{frame, frame.adjusted(-dx, -dy, dx, dy)},
-                                   std::pair{frame.adjusted(-dx, -dy, dx, dy), frame}}) {
+    for (const auto& [from, to] :
+         {std::pair{frame, frame.adjusted(-dx, -dy, dx, dy)}, std::pair{frame.adjusted(-dx, -dy, dx, dy), frame}}) {
         auto* step = new QPropertyAnimation(column, "geometry", pulse);
         step->setDuration(100);
         step->setEasingCurve(QEasingCurve::InOutQuad);
@@ -224,4 +226,4 @@ void MacColumnLayoutViewController::bounceColumn(QWidget* column) {
     pulse->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

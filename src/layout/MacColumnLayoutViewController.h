@@ -63,4 +63,4 @@ private:
     std::vector<platform::NotificationToken> observations_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -4,7 +4,8 @@
 
 namespace nuvra::layout {
 
-MacColumnNavigationController::MacColumnNavigationController(const model::Account& account, bool docked, QWidget* parent)
+MacColumnNavigationController::MacColumnNavigationController(const model::Account& account, bool docked,
+                                                             QWidget* parent)
     : NavigationStack(parent), account_(account), docked_(docked) {
     setObjectName(QStringLiteral("MacColumnNavigationController"));
     registerForThemeChanges();

@@ -13,7 +13,9 @@ namespace nuvra::layout {
 // column of the compact window and the root of a column window. A NavigationHost whose screens
 // push onto its own stack; the composer and large media open separate windows, and it has no
 // menu. Its creator sets the column type and pushes the root screen from makeColumnViewController.
-class MacColumnNavigationController : public platform::ui::NavigationStack, public NavigationHost, public app::UIResponderTheme {
+class MacColumnNavigationController : public platform::ui::NavigationStack,
+                                      public NavigationHost,
+                                      public app::UIResponderTheme {
     Q_OBJECT
 public:
     MacColumnNavigationController(const model::Account& account, bool docked, QWidget* parent = nullptr);

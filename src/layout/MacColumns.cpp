@@ -36,4 +36,4 @@ bool scrollMacColumnToLastUnread(QWidget* column) {
     return timeline && timeline->scrollToLastUnread();
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -28,4 +28,4 @@ bool popMacColumnToRoot(QWidget* column);
 // false when it is no timeline or there was nothing to scroll to.
 bool scrollMacColumnToLastUnread(QWidget* column);
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -64,4 +64,4 @@ void MacViewController::addColumn(const model::Column& column) {
     });
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

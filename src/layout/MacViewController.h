@@ -33,4 +33,4 @@ private:
     MacColumnLayoutViewController* columnsViewController_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kSlideMs = 300;
 
-}  // namespace
+} // namespace
 
 MacWindowLayout::MacWindowLayout(const model::Account& account, bool canAddColumns, QWidget* parent)
     : QWidget(parent),
@@ -55,7 +55,8 @@ void MacWindowLayout::resizeEvent(QResizeEvent* event) {
 void MacWindowLayout::layoutChildren() {
     sidebarViewController_->setGeometry(0, 0, sidebarWidth_, height());
     layoutContent(QRect(sidebarWidth_, 0, std::max(0, width() - sidebarWidth_), height()));
-    sidebarResizer_->setGeometry(sidebarWidth_ - SidebarResizer::handleWidth / 2, 0, SidebarResizer::handleWidth, height());
+    sidebarResizer_->setGeometry(sidebarWidth_ - SidebarResizer::handleWidth / 2, 0, SidebarResizer::handleWidth,
+                                 height());
     // The handle stays above the columns' edge, the banner above everything.
     sidebarResizer_->raise();
     if (eventAlertView_->isVisible())
@@ -80,7 +81,7 @@ void MacWindowLayout::showEventAlertView(app::EventAlertView* banner) {
     // From just under the bottom edge; a banner already in view moves on from where it is.
     const int startY = banner->isVisible() ? banner->y() : this->height();
     banner->setGeometry(bannerX, startY, width, height);
-    banner->setVisible(true);  // (its show() is the announcement's)
+    banner->setVisible(true); // (its show() is the announcement's)
     banner->raise();
     platform::ui::startAnimation(startBannerSlide(banner, QPoint(bannerX, composeButtonMidY() - height / 2)));
 }
@@ -112,4 +113,4 @@ void MacWindowLayout::didTapCompose(QWidget*) {
     app::SceneOpeners::openComposeWindow(account_);
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

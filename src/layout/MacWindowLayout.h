@@ -63,4 +63,4 @@ private:
     QPointer<QPropertyAnimation> bannerSlide_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -41,7 +41,8 @@ void MainViewController::setAccountDelegate(app::AccountDelegate* delegate) {
 }
 
 void MainViewController::buildLayout() {
-    const bool compact = platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::useCompactLayout)).value_or(false);
+    const bool compact =
+        platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::useCompactLayout)).value_or(false);
     MacWindowLayout* controller = compact ? static_cast<MacWindowLayout*>(new CompactMacViewController(account_))
                                           : new MacViewController(account_);
     controller->setAccountDelegate(accountDelegate_.get());
@@ -100,9 +101,9 @@ void MainViewController::checkForBetaVersion() {
 }
 
 void MainViewController::showBetaAlert() {
-    auto* alert = new QMessageBox(QMessageBox::Information, QStringLiteral("New Beta Available"),
-                                  QStringLiteral("A new update is now available to download."), QMessageBox::NoButton,
-                                  this);
+    auto* alert =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("New Beta Available"),
+                        QStringLiteral("A new update is now available to download."), QMessageBox::NoButton, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -123,4 +124,4 @@ void MainViewController::onThemeChange(const app::Theme& theme, const QColor&, c
     setAutoFillBackground(true);
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

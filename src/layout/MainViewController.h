@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 class QNetworkAccessManager;
 
 namespace nuvra::layout {
@@ -57,4 +56,4 @@ private:
     QPointer<QMessageBox> betaAlert_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

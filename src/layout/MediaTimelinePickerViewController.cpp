@@ -49,7 +49,8 @@ MediaTimelinePickerViewController::MediaTimelinePickerViewController(
         if (!lists.isEmpty())
             addHeader(QStringLiteral("Lists"));
         for (const model::TwitterList& list : lists)
-            addChoice(list.name(), QStringLiteral("list.triangle"), ColumnType::ofMediaTimeline(MediaTimeline::ofList(list)));
+            addChoice(list.name(), QStringLiteral("list.triangle"),
+                      ColumnType::ofMediaTimeline(MediaTimeline::ofList(list)));
         const auto searches = model::AccountSavedSearches::getOrCreate(*realm, account.id()).searches();
         if (!searches.isEmpty())
             addHeader(QStringLiteral("Saved Searches"));
@@ -88,4 +89,4 @@ void MediaTimelinePickerViewController::onThemeChange(const app::Theme& theme, c
     setPalette(palette);
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -36,4 +36,4 @@ private:
     QPushButton* cancelButton_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -22,7 +22,9 @@ namespace nuvra::layout {
 
 namespace {
 
-QUrl webPage(const QString& path) { return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
+QUrl webPage(const QString& path) {
+    return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode);
+}
 
 QMenu* newMenu(QWidget* parent, const QString& title) {
     auto* menu = new QMenu(parent);
@@ -47,7 +49,9 @@ QUrl mailTo(const QString& body) {
 }
 
 bool bookmarkExists(store::Realm& realm, const QString& predicate, const QString& accountId, const QString& value) {
-    return realm.objects(QString::fromLatin1(model::Bookmark::className)).filter(predicate, {accountId, value}).count() > 0;
+    return realm.objects(QString::fromLatin1(model::Bookmark::className))
+               .filter(predicate, {accountId, value})
+               .count() > 0;
 }
 
 } // namespace
@@ -62,15 +66,9 @@ void NavigationHost::open(const std::optional<QString>& urlString) {
 
 void NavigationHost::open(const QUrl& url) {
     switch (routeOf(url)) {
-    case LinkRoute::statusScreen:
-        showStatus(*statusIdFromLink(url));
-        return;
-    case LinkRoute::browser:
-        BrowserChoice::openInBrowser(url);
-        return;
-    case LinkRoute::refused:
-        refuseLink(url);
-        return;
+    case LinkRoute::statusScreen: showStatus(*statusIdFromLink(url)); return;
+    case LinkRoute::browser: BrowserChoice::openInBrowser(url); return;
+    case LinkRoute::refused: refuseLink(url); return;
     }
 }
 
@@ -93,9 +91,7 @@ void NavigationHost::didSelectLink(const status::StatusLink& link) {
         if (!link.tag.isEmpty())
             showSearch(QLatin1Char('#') + link.tag);
         return;
-    case status::StatusLink::Kind::web:
-        open(link.url);
-        return;
+    case status::StatusLink::Kind::web: open(link.url); return;
     }
 }
 
@@ -126,11 +122,12 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu,
                          [this, who, screenName] { compose(who, QLatin1Char('@') + screenName + QLatin1Char(' ')); });
         QPointer<QWidget> source = sourceView;
-        QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu, [this, screenName, source, point] {
-            const QUrl page = webPage(screenName);
-            if (page.isValid())
-                presentShareSheet(page, source, point);
-        });
+        QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu,
+                         [this, screenName, source, point] {
+                             const QUrl page = webPage(screenName);
+                             if (page.isValid())
+                                 presentShareSheet(page, source, point);
+                         });
         QObject::connect(menu->addAction(QObject::tr("View on Twitter")), &QAction::triggered, menu,
                          [this, screenName] { open(webPage(screenName)); });
         QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu, [who, userId, screenName] {
@@ -138,7 +135,8 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
             const auto client = model::accountClient(who);
             settings::MuteActions::muteUser(who.id(), userId, screenName, [client, userId] {
                 if (client)
-                    client->muteUser(userId, [](const api::JSON&, const api::HTTPResponse&) {}, [](const api::RequestError&) {});
+                    client->muteUser(
+                        userId, [](const api::JSON&, const api::HTTPResponse&) {}, [](const api::RequestError&) {});
             });
         });
         break;
@@ -181,12 +179,14 @@ QMenu* NavigationHost::presentShareSheet(const ShareItem& item, QWidget* sourceV
         const QString shared = *text;
         QObject::connect(menu->addAction(QObject::tr("Copy Text")), &QAction::triggered, menu,
                          [shared] { QApplication::clipboard()->setText(shared); });
-        QObject::connect(menu->addAction(QObject::tr("Send by E-mail")), &QAction::triggered, menu, [shared] { linkLauncher().openWithDesktop(mailTo(shared)); });
+        QObject::connect(menu->addAction(QObject::tr("Send by E-mail")), &QAction::triggered, menu,
+                         [shared] { linkLauncher().openWithDesktop(mailTo(shared)); });
     } else if (const auto* url = std::get_if<QUrl>(&item)) {
         const QUrl shared = *url;
         QObject::connect(menu->addAction(QObject::tr("Copy Link")), &QAction::triggered, menu,
                          [shared] { QApplication::clipboard()->setText(shared.toString()); });
-        QObject::connect(menu->addAction(QObject::tr("Send by E-mail")), &QAction::triggered, menu, [shared] { linkLauncher().openWithDesktop(mailTo(shared.toString(QUrl::FullyEncoded))); });
+        QObject::connect(menu->addAction(QObject::tr("Send by E-mail")), &QAction::triggered, menu,
+                         [shared] { linkLauncher().openWithDesktop(mailTo(shared.toString(QUrl::FullyEncoded))); });
         if (routeOf(shared, QString()) == LinkRoute::browser)
             QObject::connect(menu->addAction(QObject::tr("Open in Browser")), &QAction::triggered, menu,
                              [shared] { BrowserChoice::openInBrowser(shared); });
@@ -196,8 +196,8 @@ QMenu* NavigationHost::presentShareSheet(const ShareItem& item, QWidget* sourceV
                          [shared] { QApplication::clipboard()->setPixmap(shared); });
         QPointer<QWidget> parent = host;
         QObject::connect(menu->addAction(QObject::tr("Save As…")), &QAction::triggered, menu, [shared, parent] {
-            const QString path = QFileDialog::getSaveFileName(parent, QObject::tr("Save Picture"),
-                                                              QStringLiteral("picture.png"), QStringLiteral("PNG (*.png)"));
+            const QString path = QFileDialog::getSaveFileName(
+                parent, QObject::tr("Save Picture"), QStringLiteral("picture.png"), QStringLiteral("PNG (*.png)"));
             if (!path.isEmpty())
                 shared.save(path, "PNG");
         });

@@ -25,7 +25,9 @@ namespace nuvra::layout {
 
 namespace {
 
-QUrl webPage(const QString& path) { return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode); }
+QUrl webPage(const QString& path) {
+    return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode);
+}
 
 QAction* addAction(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> effect,
                    bool destructive = false) {
@@ -194,8 +196,9 @@ QWidget* NavigationHost::previewController(const status::ContextMenuItem& item) 
                                        {QStringLiteral("screenName"), stored->screenName()},
                                        {QStringLiteral("docked"), docked()}});
         const auto& named = std::get<status::ContextMenuScreenName>(user->userType);
-        return placeholderPreview(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + named.screenName,
-                                  {{QStringLiteral("screenName"), named.screenName}, {QStringLiteral("docked"), docked()}});
+        return placeholderPreview(
+            QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + named.screenName,
+            {{QStringLiteral("screenName"), named.screenName}, {QStringLiteral("docked"), docked()}});
     }
     if (const auto* pressed = item.as<Item::Status>())
         return placeholderPreview(QStringLiteral("LoadStatusDetailView"), QObject::tr("Tweet"),
@@ -233,24 +236,16 @@ void NavigationHost::commitPreview(QWidget* preview) {
 
 void NavigationHost::perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) {
     switch (action) {
-    case status::StatusAction::reply:
-        compose(account(), std::nullopt, status);
-        return;
-    case status::StatusAction::quote:
-        compose(account(), std::nullopt, std::nullopt, status);
-        return;
-    case status::StatusAction::bookmark:
-        addBookmark(status);
-        return;
+    case status::StatusAction::reply: compose(account(), std::nullopt, status); return;
+    case status::StatusAction::quote: compose(account(), std::nullopt, std::nullopt, status); return;
+    case status::StatusAction::bookmark: addBookmark(status); return;
     case status::StatusAction::viewOnTwitter: {
         const QUrl link(status.webLink(), QUrl::StrictMode);
         if (link.isValid() && !link.isRelative())
             linkLauncher().openWithDesktop(link);
         return;
     }
-    case status::StatusAction::showThread:
-        showThread(status);
-        return;
+    case status::StatusAction::showThread: showThread(status); return;
     case status::StatusAction::share: {
         const QUrl link(status.webLink(), QUrl::StrictMode);
         if (link.isValid() && !link.isRelative())
@@ -258,8 +253,7 @@ void NavigationHost::perform(status::StatusAction action, const model::Status& s
         return;
     }
     case status::StatusAction::like:
-    case status::StatusAction::retweet:
-        return;
+    case status::StatusAction::retweet: return;
     }
 }
 

@@ -45,10 +45,13 @@ void NavigationHost::present(QWidget* screen, std::function<void()> completion) 
 
 // ---- pushed screens
 
-void NavigationHost::showStatus(const model::Status& status) { showStatus(status.id()); }
+void NavigationHost::showStatus(const model::Status& status) {
+    showStatus(status.id());
+}
 
 void NavigationHost::showStatus(const QString& statusId) {
-    pushPlaceholder(QStringLiteral("LoadStatusDetailView"), QObject::tr("Tweet"), {{QStringLiteral("statusId"), statusId}});
+    pushPlaceholder(QStringLiteral("LoadStatusDetailView"), QObject::tr("Tweet"),
+                    {{QStringLiteral("statusId"), statusId}});
 }
 
 void NavigationHost::showUser(const model::User& user) {
@@ -76,7 +79,9 @@ void NavigationHost::showConversation(const model::User& user) {
                     userArguments(user));
 }
 
-void NavigationHost::sendMessage(const model::User& user) { showConversation(user); }
+void NavigationHost::sendMessage(const model::User& user) {
+    showConversation(user);
+}
 
 void NavigationHost::showMembers(const model::TwitterList& list) {
     pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Members"),
@@ -84,8 +89,9 @@ void NavigationHost::showMembers(const model::TwitterList& list) {
 }
 
 void NavigationHost::showRetweeters(const model::Status& status) {
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Retweeted by"),
-                    {{QStringLiteral("type"), QStringLiteral("retweeters")}, {QStringLiteral("statusId"), status.id()}});
+    pushPlaceholder(
+        QStringLiteral("UserListView"), QObject::tr("Retweeted by"),
+        {{QStringLiteral("type"), QStringLiteral("retweeters")}, {QStringLiteral("statusId"), status.id()}});
 }
 
 void NavigationHost::showFollowers(const model::User& user) {
@@ -126,15 +132,21 @@ void NavigationHost::didSelectConversation(const model::DirectMessageEvent& mess
         showConversation(user);
 }
 
-void NavigationHost::reply(const model::Status& status) { compose(account(), std::nullopt, status); }
+void NavigationHost::reply(const model::Status& status) {
+    compose(account(), std::nullopt, status);
+}
 
-void NavigationHost::quote(const model::Status& status) { compose(account(), std::nullopt, std::nullopt, status); }
+void NavigationHost::quote(const model::Status& status) {
+    compose(account(), std::nullopt, std::nullopt, status);
+}
 
 void NavigationHost::mention(const model::User& user) {
     compose(account(), QLatin1Char('@') + user.screenName() + QLatin1Char(' '));
 }
 
-void NavigationHost::openWebsite(const model::User& user) { open(user.url()); }
+void NavigationHost::openWebsite(const model::User& user) {
+    open(user.url());
+}
 
 void NavigationHost::showAvatar(const model::User& user) {
     model::MediaEntity entity = model::MediaEntity::make();
@@ -196,8 +208,9 @@ void NavigationHost::showMedia(const model::MediaEntity& entity, const std::opti
 }
 
 void NavigationHost::showImages(const QList<model::MediaEntity>& entities, int position) {
-    present(new PlaceholderScreen(QStringLiteral("GalleryViewController"), QObject::tr("Media"),
-                                  {{QStringLiteral("count"), int(entities.size())}, {QStringLiteral("position"), position}}));
+    present(new PlaceholderScreen(
+        QStringLiteral("GalleryViewController"), QObject::tr("Media"),
+        {{QStringLiteral("count"), int(entities.size())}, {QStringLiteral("position"), position}}));
 }
 
 } // namespace nuvra::layout

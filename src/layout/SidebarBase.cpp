@@ -13,7 +13,7 @@ namespace nuvra::layout {
 namespace {
 constexpr int kComposeSize = 56;
 constexpr int kComposeInset = 18;
-}  // namespace
+} // namespace
 
 SidebarBase::SidebarBase(const model::Account& account, QWidget* parent)
     : QWidget(parent),
@@ -88,4 +88,4 @@ void SidebarBase::onThemeChange(const app::Theme& theme, const QColor& tint, con
     update();
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -43,4 +43,4 @@ private:
     QColor background_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -20,7 +20,7 @@ QColor withAlpha(QColor color, double alpha) {
 
 const QColor kSecondaryFill(120, 120, 128, 40);
 
-}  // namespace
+} // namespace
 
 SidebarHoverCell::SidebarHoverCell(QWidget* parent)
     : QWidget(parent), hoverColor_(kSecondaryFill), highlightColor_(kSecondaryFill) {
@@ -153,12 +153,12 @@ void SidebarAddCell::onThemeChange(const app::Theme& theme, const QColor& tint, 
     highlightColor_ = withAlpha(tint, 0.3);
     hoverColor_ = withAlpha(mutedTint, 0.1);
     addButton_->setIcon(platform::ui::Icons::icon(QStringLiteral("plus"), Qt::white));
-    addButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }")
-                                  .arg(mutedTint.name()));
+    addButton_->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }").arg(mutedTint.name()));
 }
 
 SidebarViewCell::SidebarViewCell(QWidget* parent) : SidebarAddCell(12, true, parent) {}
 
 SidebarSecondaryViewCell::SidebarSecondaryViewCell(QWidget* parent) : SidebarAddCell(48, false, parent) {}
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

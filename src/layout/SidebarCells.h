@@ -98,4 +98,4 @@ public:
     explicit SidebarSecondaryViewCell(QWidget* parent = nullptr);
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

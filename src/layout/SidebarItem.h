@@ -17,16 +17,16 @@ struct SidebarItem {
     Case kind = Case::row;
     QString label;
     QString icon;
-    std::optional<model::ColumnType> type;  // absent only for the Lists header
-    model::TwitterList list;                // a point-in-time copy, for Case::list
-    model::TwitterSavedSearch search;       // a point-in-time copy, for Case::search
+    std::optional<model::ColumnType> type; // absent only for the Lists header
+    model::TwitterList list;               // a point-in-time copy, for Case::list
+    model::TwitterSavedSearch search;      // a point-in-time copy, for Case::search
     bool isColumn = false;
 
     // Equal items draw the same row.
     friend bool operator==(const SidebarItem& a, const SidebarItem& b) {
         return a.kind == b.kind && a.label == b.label && a.icon == b.icon && a.isColumn == b.isColumn &&
-               a.type.has_value() == b.type.has_value() && (a.list.isNull() ? QString() : a.list.id()) ==
-               (b.list.isNull() ? QString() : b.list.id()) &&
+               a.type.has_value() == b.type.has_value() &&
+               (a.list.isNull() ? QString() : a.list.id()) == (b.list.isNull() ? QString() : b.list.id()) &&
                (a.search.isNull() ? QString() : a.search.id()) == (b.search.isNull() ? QString() : b.search.id());
     }
 };
@@ -36,7 +36,9 @@ struct SidebarSection {
     Id id;
     std::vector<SidebarItem> items;
 
-    friend bool operator==(const SidebarSection& a, const SidebarSection& b) { return a.id == b.id && a.items == b.items; }
+    friend bool operator==(const SidebarSection& a, const SidebarSection& b) {
+        return a.id == b.id && a.items == b.items;
+    }
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -27,4 +27,4 @@ private:
     status::WeakDelegate<SidebarViewControllerDelegate> delegate_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

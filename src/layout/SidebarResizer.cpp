@@ -11,7 +11,8 @@
 namespace nuvra::layout {
 
 int storedSidebarWidth() {
-    const std::optional<double> stored = platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::sidebarSize));
+    const std::optional<double> stored =
+        platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::sidebarSize));
     if (!stored || !std::isfinite(*stored))
         return SidebarWidth::standard;
     return int(std::lround(*stored));
@@ -32,7 +33,7 @@ void SidebarResizer::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     dragging_ = true;
-    dragStart_ = geometry().center().x() + 1;  // QRect's centre rounds down: the handle's middle
+    dragStart_ = geometry().center().x() + 1; // QRect's centre rounds down: the handle's middle
     pressX_ = event->globalPosition().x();
     event->accept();
 }
@@ -52,4 +53,4 @@ void SidebarResizer::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -9,9 +9,9 @@ namespace nuvra::layout {
 // Bounds of the sidebar's width, in points.
 struct SidebarWidth {
     static constexpr int maximum = 300;
-    static constexpr int extendedThreshold = 170;  // below it the compact sidebar shows
-    static constexpr int compact = 90;             // what a drag below the threshold snaps to
-    static constexpr int standard = 220;           // used when no width is stored
+    static constexpr int extendedThreshold = 170; // below it the compact sidebar shows
+    static constexpr int compact = 90;            // what a drag below the threshold snaps to
+    static constexpr int standard = 220;          // used when no width is stored
 };
 
 // The width stored under "sidebar-size" by the last drag when it is a number, else 220.
@@ -43,4 +43,4 @@ private:
     bool dragging_ = false;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -63,4 +63,4 @@ void SidebarViewController::installSidebar(QWidget* sidebar) {
     sidebar->show();
 }
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

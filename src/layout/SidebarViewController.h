@@ -41,4 +41,4 @@ private:
     QPointer<QWidget> currentSidebar_;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

@@ -22,4 +22,4 @@ public:
     virtual void didAddSavedSearch(QWidget* sidebar, const model::TwitterSavedSearch& search) = 0;
 };
 
-}  // namespace nuvra::layout
+} // namespace nuvra::layout

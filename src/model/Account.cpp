@@ -14,7 +14,9 @@ namespace {
 const QString kTokenKey = QStringLiteral("token");
 const QString kSecretKey = QStringLiteral("secret");
 
-std::optional<QString> textOf(const api::JSON& value) { return value.asString(); }
+std::optional<QString> textOf(const api::JSON& value) {
+    return value.asString();
+}
 
 // The "display_url" of the first element of entities.url.urls whose "url" equals the user's own
 // "url"; a missing or non-text value on either side counts as absent, and two absents match.
@@ -40,7 +42,7 @@ platform::KeychainKey keychainKey(const QString& accountId) {
     return platform::KeychainKey{Account::keychainService(), accountId};
 }
 
-}  // namespace
+} // namespace
 
 Account Account::make() {
     Column::classRef();
@@ -146,9 +148,9 @@ Account Account::addToStore(store::Realm& realm, const Account& account, QString
 }
 
 int Account::moveStoredCredentialsToKeychain(store::Realm& realm) {
-    const store::Results rows = realm.objects(QString::fromLatin1(className))
-                                    .filter(QStringLiteral("accessToken != %@ OR accessTokenSecret != %@"),
-                                            {QString(""), QString("")});
+    const store::Results rows =
+        realm.objects(QString::fromLatin1(className))
+            .filter(QStringLiteral("accessToken != %@ OR accessTokenSecret != %@"), {QString(""), QString("")});
     QList<Account> moved;
     for (const store::Object& object : rows.objects()) {
         const Account row(object);
@@ -172,12 +174,13 @@ int Account::moveStoredCredentialsToKeychain(store::Realm& realm) {
     return int(moved.size());
 }
 
-QString Account::keychainService() { return QStringLiteral("it.orbeck.ios.nuvra.account"); }
+QString Account::keychainService() {
+    return QStringLiteral("it.orbeck.ios.nuvra.account");
+}
 
-bool Account::storeCredentials(const QString& accountId, const QString& accessToken,
-                               const QString& accessTokenSecret) {
-    const QByteArray secret =
-        QJsonDocument(QJsonObject{{kTokenKey, accessToken}, {kSecretKey, accessTokenSecret}}).toJson(QJsonDocument::Compact);
+bool Account::storeCredentials(const QString& accountId, const QString& accessToken, const QString& accessTokenSecret) {
+    const QByteArray secret = QJsonDocument(QJsonObject{{kTokenKey, accessToken}, {kSecretKey, accessTokenSecret}})
+                                  .toJson(QJsonDocument::Compact);
     const platform::KeychainResult result = platform::Keychain::shared().writeNow(keychainKey(accountId), secret);
     if (!result.ok())
         qCWarning(lcModel).noquote() << "cannot write an account's keychain item:" << result.errorText;
@@ -200,4 +203,4 @@ bool Account::removeCredentials(const QString& accountId) {
     return result.ok() || result.status == platform::KeychainResult::Status::NotFound;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -22,8 +22,19 @@ class Account : public ModelObject {
 public:
     struct Prop {
         enum : int {
-            id, name, screenName, desc, website, location, verified, profileImageUrl, profileBackgroundImageUrl,
-            accessToken, accessTokenSecret, lastSyncedAt, columns
+            id,
+            name,
+            screenName,
+            desc,
+            website,
+            location,
+            verified,
+            profileImageUrl,
+            profileBackgroundImageUrl,
+            accessToken,
+            accessTokenSecret,
+            lastSyncedAt,
+            columns
         };
     };
     static store::ClassRef classRef();
@@ -101,4 +112,4 @@ public:
     static QString keychainService();
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -14,7 +14,9 @@ namespace nuvra::model {
 
 namespace {
 
-QString nameOf(const char* className) { return QString::fromLatin1(className); }
+QString nameOf(const char* className) {
+    return QString::fromLatin1(className);
+}
 
 store::Results rowsOf(store::Realm& realm, const QString& className, const QString& accountId) {
     return realm.objects(className).filter(QStringLiteral("accountId == %@"), {accountId});
@@ -58,7 +60,7 @@ void removeDirectMessages(store::Realm& realm, const QString& accountId) {
     removeByKey(realm, "DirectMessageUpdate", accountId);
 }
 
-}  // namespace
+} // namespace
 
 store::MaybeError removeAccountData(const QString& accountId) {
     store::StoreError openError;
@@ -83,8 +85,8 @@ store::MaybeError removeAccountData(const QString& accountId) {
             draftFiles += StatusUpdateDraft::remove(StatusUpdateDraft(draft), *realm);
         realm->removeCascading(rowsOf(*realm, nameOf(Bookmark::className), accountId));
         // The mute filters belong to the settings, which declare them when the application runs.
-        for (const QString& filter : {QStringLiteral("UserFilter"), QStringLiteral("KeywordFilter"),
-                                      QStringLiteral("ClientFilter")})
+        for (const QString& filter :
+             {QStringLiteral("UserFilter"), QStringLiteral("KeywordFilter"), QStringLiteral("ClientFilter")})
             if (realm->schemaFor(filter))
                 realm->remove(rowsOf(*realm, filter, accountId));
     });
@@ -100,4 +102,4 @@ store::MaybeError removeAccountData(const QString& accountId) {
     return std::nullopt;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -15,4 +15,4 @@ namespace nuvra::model {
 // returns the store's failure, if any (the store and the files are then left as they were).
 store::MaybeError removeAccountData(const QString& accountId);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

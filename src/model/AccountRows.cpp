@@ -14,7 +14,7 @@ store::Object getOrCreateRow(store::Realm& realm, const char* className, const Q
     return row;
 }
 
-}  // namespace
+} // namespace
 
 AccountLists AccountLists::getOrCreate(store::Realm& realm, const QString& accountId) {
     classRef();
@@ -38,4 +38,4 @@ BlockedUser BlockedUser::make(const QString& accountId, const QString& userId) {
     return row;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -83,4 +83,4 @@ public:
     QString userId() const { return text(Prop::userId); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -11,9 +11,11 @@ using store::Property;
 
 namespace {
 
-QString nameOf(const char* text) { return QString::fromLatin1(text); }
+QString nameOf(const char* text) {
+    return QString::fromLatin1(text);
+}
 
-}  // namespace
+} // namespace
 
 store::ClassRef Account::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
@@ -45,11 +47,11 @@ store::ClassRef AccountLists::classRef() {
 
 store::ClassRef AccountSavedSearches::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(nameOf(className),
-                            {Property::text(QStringLiteral("accountId")),
-                             Property::list(QStringLiteral("searches"), QStringLiteral("TwitterSavedSearch"),
-                                            Ownership::Owned)},
-                            QStringLiteral("accountId")),
+        store::ObjectSchema(
+            nameOf(className),
+            {Property::text(QStringLiteral("accountId")),
+             Property::list(QStringLiteral("searches"), QStringLiteral("TwitterSavedSearch"), Ownership::Owned)},
+            QStringLiteral("accountId")),
         {"accountId", "searches"});
     return ref;
 }
@@ -65,21 +67,21 @@ store::ClassRef AccountFollowing::classRef() {
 }
 
 store::ClassRef BlockedUser::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(nameOf(className),
-                            {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("userId"))}),
-        {"accountId", "userId"});
+    static const store::ClassRef ref =
+        declareCheckedClass(store::ObjectSchema(nameOf(className), {Property::text(QStringLiteral("accountId")),
+                                                                    Property::text(QStringLiteral("userId"))}),
+                            {"accountId", "userId"});
     return ref;
 }
 
 store::ClassRef BookmarkUrl::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(nameOf(className),
-                            {Property::text(QStringLiteral("url")), Property::boolean(QStringLiteral("loaded")),
-                             Property::boolean(QStringLiteral("failed")), Property::optionalText(QStringLiteral("title")),
-                             Property::optionalText(QStringLiteral("leadImageUrl")),
-                             Property::optionalText(QStringLiteral("excerpt")),
-                             Property::optionalText(QStringLiteral("domain"))}),
+        store::ObjectSchema(
+            nameOf(className),
+            {Property::text(QStringLiteral("url")), Property::boolean(QStringLiteral("loaded")),
+             Property::boolean(QStringLiteral("failed")), Property::optionalText(QStringLiteral("title")),
+             Property::optionalText(QStringLiteral("leadImageUrl")), Property::optionalText(QStringLiteral("excerpt")),
+             Property::optionalText(QStringLiteral("domain"))}),
         {"url", "loaded", "failed", "title", "leadImageUrl", "excerpt", "domain"});
     return ref;
 }
@@ -95,4 +97,4 @@ store::ClassRef Bookmark::classRef() {
     return ref;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

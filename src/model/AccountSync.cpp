@@ -46,8 +46,9 @@ bool isUserEntry(const api::JSON& item) {
     return members && !members->isEmpty();
 }
 
-using PageRequest = std::function<void(const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
-                                         api::TwitterClient::Failure failure)>;
+using PageRequest =
+    std::function<void(const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
+                       api::TwitterClient::Failure failure)>;
 using PageWrite = std::function<bool(const api::JSON& items, const std::optional<QString>& cursor)>;
 
 // Asks for the page at `cursor` and writes it when it arrives; a written page whose next cursor
@@ -64,7 +65,7 @@ void followCursorPages(const PageRequest& request, const PageWrite& write, const
         failure);
 }
 
-}  // namespace
+} // namespace
 
 bool AccountSync::continuesPaging(const std::optional<QString>& nextCursor) {
     if (!nextCursor)
@@ -88,9 +89,9 @@ void AccountSync::sync(const QString& accountId) {
     const QDateTime now = platform::Scheduler::shared().now();
     if (const std::optional<QDateTime> last = account.lastSyncedAt()) {
         const bool recent = std::llabs(last->secsTo(now)) <= kMinimumIntervalSeconds;
-        const bool rowsExist = !realm->object(QString::fromLatin1(AccountFollowing::className), accountId).isNull()
-                               && !realm->object(QString::fromLatin1(AccountLists::className), accountId).isNull()
-                               && !realm->object(QString::fromLatin1(AccountSavedSearches::className), accountId).isNull();
+        const bool rowsExist = !realm->object(QString::fromLatin1(AccountFollowing::className), accountId).isNull() &&
+                               !realm->object(QString::fromLatin1(AccountLists::className), accountId).isNull() &&
+                               !realm->object(QString::fromLatin1(AccountSavedSearches::className), accountId).isNull();
         if (recent && rowsExist)
             return;
     }
@@ -102,13 +103,15 @@ void AccountSync::sync(const QString& accountId) {
         return;
     }
     client->fetchVerifiedAccount(
-        {.includeEntities = true, .skipStatus = true}, [accountId](const api::JSON& json, const api::HTTPResponse&) { storeProfile(json, accountId); },
+        {.includeEntities = true, .skipStatus = true},
+        [accountId](const api::JSON& json, const api::HTTPResponse&) { storeProfile(json, accountId); },
         printSyncError);
     client->fetchLists(
-        false, std::nullopt, [accountId](const api::JSON& json, const api::HTTPResponse&) { storeLists(json, accountId); },
-        printSyncError);
+        false, std::nullopt,
+        [accountId](const api::JSON& json, const api::HTTPResponse&) { storeLists(json, accountId); }, printSyncError);
     client->fetchSavedSearches(
-        std::nullopt, [accountId](const api::JSON& json, const api::HTTPResponse&) { storeSavedSearches(json, accountId); },
+        std::nullopt,
+        [accountId](const api::JSON& json, const api::HTTPResponse&) { storeSavedSearches(json, accountId); },
         printSyncError);
     fetchFollowingPages(client, accountId);
     fetchBlockedPages(client, accountId);
@@ -176,12 +179,10 @@ void AccountSync::fetchFollowingPages(const Client& client, const QString& accou
     followCursorPages(
         [client, accountId](const std::optional<QString>& cursor, api::TwitterClient::CursorPageSuccess success,
                             api::TwitterClient::Failure failure) {
-            client->fetchFollowing(accountId,
-                                   {.cursor = cursor,
-                                    .count = kFollowingPageSize,
-                                    .skipStatus = true,
-                                    .includeUserEntities = true},
-                                   std::nullopt, std::move(success), std::move(failure));
+            client->fetchFollowing(
+                accountId,
+                {.cursor = cursor, .count = kFollowingPageSize, .skipStatus = true, .includeUserEntities = true},
+                std::nullopt, std::move(success), std::move(failure));
         },
         [accountId](const api::JSON& items, const std::optional<QString>& cursor) {
             return storeFollowingPage(items, accountId, cursor);
@@ -189,7 +190,8 @@ void AccountSync::fetchFollowingPages(const Client& client, const QString& accou
         printSyncError, std::nullopt);
 }
 
-bool AccountSync::storeFollowingPage(const api::JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
+bool AccountSync::storeFollowingPage(const api::JSON& items, const QString& accountId,
+                                     const std::optional<QString>& cursor) {
     const std::optional<api::JSON::Array> array = items.asArray();
     if (!array)
         return false;
@@ -223,7 +225,8 @@ void AccountSync::fetchBlockedPages(const Client& client, const QString& account
         printSyncError, std::nullopt);
 }
 
-bool AccountSync::storeBlockedPage(const api::JSON& items, const QString& accountId, const std::optional<QString>& cursor) {
+bool AccountSync::storeBlockedPage(const api::JSON& items, const QString& accountId,
+                                   const std::optional<QString>& cursor) {
     const std::optional<api::JSON::Array> array = items.asArray();
     if (!array)
         return false;
@@ -278,8 +281,9 @@ bool AccountSync::storeMutedPage(const api::JSON& items, const QString& accountI
     }
     return writeOrLog(*realm, "the muted users", [&] {
         for (const auto& [userId, screenName] : std::as_const(muted)) {
-            const store::Results existing = realm->objects(kUserFilter).filter(
-                QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
+            const store::Results existing =
+                realm->objects(kUserFilter)
+                    .filter(QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
             if (!existing.isEmpty())
                 continue;
             realm->create(kUserFilter, {{QStringLiteral("accountId"), accountId},
@@ -289,4 +293,4 @@ bool AccountSync::storeMutedPage(const api::JSON& items, const QString& accountI
     });
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -38,8 +38,10 @@ public:
     // One page each; true when it was written (false, which ends the pages, when the account was
     // removed meanwhile). `cursor` is the one the page was asked with: the
     // first page (none) replaces what was stored, later ones add to it. Muted users are only added.
-    static bool storeFollowingPage(const api::JSON& items, const QString& accountId, const std::optional<QString>& cursor);
-    static bool storeBlockedPage(const api::JSON& items, const QString& accountId, const std::optional<QString>& cursor);
+    static bool storeFollowingPage(const api::JSON& items, const QString& accountId,
+                                   const std::optional<QString>& cursor);
+    static bool storeBlockedPage(const api::JSON& items, const QString& accountId,
+                                 const std::optional<QString>& cursor);
     static bool storeMutedPage(const api::JSON& items, const QString& accountId);
 
     // A failed request of the sync: one line in the log, nothing else.
@@ -49,4 +51,4 @@ public:
     static bool continuesPaging(const std::optional<QString>& nextCursor);
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

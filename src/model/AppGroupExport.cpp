@@ -28,7 +28,7 @@ std::optional<QString> standardTintColor() {
     return platform::settings::tintColorText();
 }
 
-}  // namespace
+} // namespace
 
 const QString AppGroupExport::suiteName = QStringLiteral("group.it.orbeck.ios.nuvra");
 
@@ -36,9 +36,13 @@ void AppGroupExport::runOnDefaultQueue(std::function<void()> block) {
     platform::DispatchQueue::global(platform::QualityOfService::Default).async(std::move(block));
 }
 
-void AppGroupExport::exportAccountsToAppGroup() { runOnDefaultQueue(&AppGroupExport::writeAccounts); }
+void AppGroupExport::exportAccountsToAppGroup() {
+    runOnDefaultQueue(&AppGroupExport::writeAccounts);
+}
 
-void AppGroupExport::exportListsToAppGroup() { runOnDefaultQueue(&AppGroupExport::writeLists); }
+void AppGroupExport::exportListsToAppGroup() {
+    runOnDefaultQueue(&AppGroupExport::writeLists);
+}
 
 QVariantMap AppGroupExport::accountExportRecord(const Account& account, const std::optional<QString>& currentAccount) {
     return QVariantMap{
@@ -99,4 +103,4 @@ void AppGroupExport::writeLists() {
     suite.setValue(QStringLiteral("lists"), lists);
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -39,4 +39,4 @@ public:
     static void runOnDefaultQueue(std::function<void()> block);
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

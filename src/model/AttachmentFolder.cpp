@@ -15,8 +15,9 @@ bool isInsideFolder(const QString& path, const QString& folder) {
     const QString canonicalPath = QFileInfo(path).canonicalFilePath();
     if (canonicalFolder.isEmpty() || canonicalPath.isEmpty())
         return false;
-    const QString prefix = canonicalFolder.endsWith(QLatin1Char('/')) ? canonicalFolder : canonicalFolder + QLatin1Char('/');
+    const QString prefix =
+        canonicalFolder.endsWith(QLatin1Char('/')) ? canonicalFolder : canonicalFolder + QLatin1Char('/');
     return canonicalPath.startsWith(prefix) && canonicalPath.size() > prefix.size();
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

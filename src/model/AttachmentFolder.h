@@ -12,4 +12,4 @@ QString attachmentsFolder();
 // (not the folder itself).
 bool isInsideFolder(const QString& path, const QString& folder);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

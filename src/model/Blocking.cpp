@@ -16,7 +16,7 @@ store::Results blockedRows(store::Realm& realm, const QString& accountId, const 
         .filter(QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId});
 }
 
-}  // namespace
+} // namespace
 
 bool Blocking::isBlocked(const QString& userId, const QString& accountId, store::Realm& realm) {
     return !blockedRows(realm, accountId, userId).isEmpty();
@@ -26,8 +26,7 @@ void Blocking::block(const User& user, const Account& account, Completion comple
     block(user.id(), user.screenName(), account, std::move(completion));
 }
 
-void Blocking::block(const QString& userId, const QString& screenName, const Account& account,
-                     Completion completion) {
+void Blocking::block(const QString& userId, const QString& screenName, const Account& account, Completion completion) {
     const QString accountId = account.id();
     const std::shared_ptr<api::TwitterClient> client = accountClient(account);
     if (!client) {
@@ -90,9 +89,10 @@ void Blocking::purgeStatuses(const QString& userId, const QString& accountId, st
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([userId, accountId, done] {
         if (const store::RealmRef realm = openStore()) {
             writeOrLog(*realm, "the purge of a blocked user's statuses", [&] {
-                const store::Results statuses = realm->objects(QStringLiteral("Status")).filter(
-                    QStringLiteral("accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)"),
-                    {accountId, userId, userId});
+                const store::Results statuses =
+                    realm->objects(QStringLiteral("Status"))
+                        .filter(QStringLiteral("accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)"),
+                                {accountId, userId, userId});
                 realm->removeCascading(statuses);
             });
         }
@@ -101,4 +101,4 @@ void Blocking::purgeStatuses(const QString& userId, const QString& accountId, st
     });
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -43,4 +43,4 @@ public:
     static void purgeStatuses(const QString& userId, const QString& accountId, std::function<void()> done = {});
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

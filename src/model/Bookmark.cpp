@@ -26,4 +26,4 @@ Bookmark Bookmark::ofUrl(const QString& accountId, const QString& url) {
     return bookmark;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -56,4 +56,4 @@ public:
     std::optional<QDateTime> createdAt() const { return optionalDate(Prop::createdAt); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

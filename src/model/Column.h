@@ -36,11 +36,13 @@ public:
 
     void setTypeId(qint64 value) { setInteger(Prop::typeId, value); }
     void setTwitterList(const TwitterList& value) { object_.setLink(Prop::twitterList, value.object()); }
-    void setTwitterSavedSearch(const TwitterSavedSearch& value) { object_.setLink(Prop::twitterSavedSearch, value.object()); }
+    void setTwitterSavedSearch(const TwitterSavedSearch& value) {
+        object_.setLink(Prop::twitterSavedSearch, value.object());
+    }
     void setLastReadId(const std::optional<QString>& value) { setOptionalText(Prop::lastReadId, value); }
     void setScrollId(const std::optional<QString>& value) { setOptionalText(Prop::scrollId, value); }
     void setScrollOffset(double value) { setReal(Prop::scrollOffset, value); }
     void setShowRetweets(bool value) { setFlag(Prop::showRetweets, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

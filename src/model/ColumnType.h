@@ -35,7 +35,19 @@ size_t qHash(const MediaTimeline& timeline, size_t seed = 0);
 // titles follow the objects' current names.
 class ColumnType {
 public:
-    enum class Kind { list, savedSearch, mediaTimeline, hometimeline, mentions, messages, search, likes, profile, filters, bookmarks };
+    enum class Kind {
+        list,
+        savedSearch,
+        mediaTimeline,
+        hometimeline,
+        mentions,
+        messages,
+        search,
+        likes,
+        profile,
+        filters,
+        bookmarks
+    };
 
     ColumnType() = default;
     // A kind without payload (hometimeline, mentions, messages, search, likes, profile, filters,
@@ -56,8 +68,8 @@ public:
 
     struct Icon {
         QString name;
-        bool systemSymbol = false;  // a named system symbol; else an image of the application
-        bool regularWeight = true;  // requested with a regular-weight symbol configuration
+        bool systemSymbol = false; // a named system symbol; else an image of the application
+        bool regularWeight = true; // requested with a regular-weight symbol configuration
     };
     Icon icon() const;
 
@@ -74,4 +86,4 @@ private:
 // them are equal by query or by id.
 size_t qHash(const ColumnType& type, size_t seed = 0);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -21,7 +21,9 @@ std::optional<qint64> integerOf(const std::optional<QString>& text) {
     return text ? parseDecimalInt64(*text) : std::nullopt;
 }
 
-bool isPlain(const ColumnType& type, ColumnType::Kind kind) { return type.kind() == kind; }
+bool isPlain(const ColumnType& type, ColumnType::Kind kind) {
+    return type.kind() == kind;
+}
 
 // Deletes the statuses of `timeline` beyond what `column` and `limit` keep, in one write (none when
 // nothing is beyond). Returns how many were deleted.
@@ -44,7 +46,7 @@ int trimTimeline(store::Realm& realm, const Account& account, ColumnType::Kind k
     return trimStatuses(realm, timeline, column, limit, "a trimmed timeline");
 }
 
-}  // namespace
+} // namespace
 
 void DataTrim::scheduleDataTrim(std::function<void()> finished) {
     auto task = std::make_shared<platform::BackgroundTasks::Identifier>(platform::BackgroundTasks::invalid);
@@ -146,4 +148,4 @@ void DataTrim::deleteStatus(const Status& status, store::Realm& realm) {
         realm.removeCascading(status.object());
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -58,4 +58,4 @@ public:
     static Column firstColumn(const Account& account, const std::function<bool(const ColumnType&)>& matches);
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

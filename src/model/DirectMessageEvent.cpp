@@ -24,7 +24,8 @@ store::ClassRef DirectMessageEvent::classRef() {
              Property::link(QStringLiteral("user"), QStringLiteral("User")),
              Property::list(QStringLiteral("urlEntities"), QStringLiteral("UrlEntity"), Ownership::Owned),
              Property::list(QStringLiteral("hashtagEntities"), QStringLiteral("HashtagEntity"), Ownership::Owned),
-             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"), Ownership::Owned),
+             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"),
+                            Ownership::Owned),
              Property::list(QStringLiteral("mediaEntities"), QStringLiteral("MediaEntity"), Ownership::Owned),
              Property::text(QStringLiteral("accountEventKey"))},
             QStringLiteral("accountEventKey")),
@@ -84,7 +85,7 @@ bool keepsSensibleIndices(const PlacedEntity& entity, qint64 textLength) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const api::JSON& json, const QString& accountId) {
     if (json.kind() != api::JSON::Kind::Object)
@@ -140,17 +141,19 @@ std::optional<DirectMessageEvent> DirectMessageEvent::fromJson(const api::JSON& 
     placeMessageEntities(displayText, placed, LinkMediaHosts::current().mediaLinkHost);
     message.setDisplayText(displayText);
 
-    textEntities.takePlacement(placed, [textLength](const PlacedEntity& p) { return keepsSensibleIndices(p, textLength); });
+    textEntities.takePlacement(placed,
+                               [textLength](const PlacedEntity& p) { return keepsSensibleIndices(p, textLength); });
     textEntities.appendTo(message.urlEntities(), message.hashtagEntities(), message.userMentionEntities());
     return message;
 }
 
 store::ClassRef DirectMessageUpdate::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(QStringLiteral("DirectMessageUpdate"),
-                            {Property::text(QStringLiteral("accountId")), Property::optionalDate(QStringLiteral("lastUpdate"))},
-                            QStringLiteral("accountId")),
-        {"accountId", "lastUpdate"});
+    static const store::ClassRef ref =
+        declareCheckedClass(store::ObjectSchema(QStringLiteral("DirectMessageUpdate"),
+                                                {Property::text(QStringLiteral("accountId")),
+                                                 Property::optionalDate(QStringLiteral("lastUpdate"))},
+                                                QStringLiteral("accountId")),
+                            {"accountId", "lastUpdate"});
     return ref;
 }
 
@@ -158,4 +161,4 @@ DirectMessageUpdate DirectMessageUpdate::make() {
     return DirectMessageUpdate(store::Object(classRef()));
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

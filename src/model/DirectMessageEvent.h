@@ -19,8 +19,20 @@ class DirectMessageEvent : public ModelObject {
 public:
     struct Prop {
         enum : int {
-            accountId, id, text, displayText, timestamp, incoming, read, userId, user, urlEntities,
-            hashtagEntities, userMentionEntities, mediaEntities, accountEventKey
+            accountId,
+            id,
+            text,
+            displayText,
+            timestamp,
+            incoming,
+            read,
+            userId,
+            user,
+            urlEntities,
+            hashtagEntities,
+            userMentionEntities,
+            mediaEntities,
+            accountEventKey
         };
     };
     static store::ClassRef classRef();
@@ -46,7 +58,9 @@ public:
     QString userId() const { return ModelObject::text(Prop::userId); }
     User user() const { return User(object_.link(Prop::user)); }
     ModelList<UrlEntity> urlEntities() const { return ModelList<UrlEntity>(object_.list(Prop::urlEntities)); }
-    ModelList<HashtagEntity> hashtagEntities() const { return ModelList<HashtagEntity>(object_.list(Prop::hashtagEntities)); }
+    ModelList<HashtagEntity> hashtagEntities() const {
+        return ModelList<HashtagEntity>(object_.list(Prop::hashtagEntities));
+    }
     ModelList<UserMentionEntity> userMentionEntities() const {
         return ModelList<UserMentionEntity>(object_.list(Prop::userMentionEntities));
     }
@@ -91,4 +105,4 @@ public:
     void setLastUpdate(const std::optional<QDateTime>& value) { setOptionalDate(Prop::lastUpdate, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -34,10 +34,9 @@ void keepOnly(std::vector<Entity>& entities, const std::vector<bool>& keep) {
     entities = std::move(kept);
 }
 
-}  // namespace
+} // namespace
 
-void placeStatusEntities(QString& displayText, std::vector<PlacedEntity>& entities,
-                         const QStringList& mediaUrls) {
+void placeStatusEntities(QString& displayText, std::vector<PlacedEntity>& entities, const QStringList& mediaUrls) {
     const std::vector<qsizetype> order = orderByStart(entities);
     for (qsizetype i : order) {
         const PlacedEntity& entity = entities[i];
@@ -99,14 +98,16 @@ std::vector<PlacedEntity> TextEntities::toPlace() const {
     }
     for (qsizetype i = 0; i < qsizetype(mentions.size()); ++i) {
         const UserMentionEntity& e = mentions[i];
-        placed.push_back({PlacedEntity::Kind::mention, i, e.start(), e.end(), false, QLatin1Char('@') + e.screenName(), {}});
+        placed.push_back(
+            {PlacedEntity::Kind::mention, i, e.start(), e.end(), false, QLatin1Char('@') + e.screenName(), {}});
     }
     return placed;
 }
 
 void TextEntities::takePlacement(const std::vector<PlacedEntity>& placed,
                                  const std::function<bool(const PlacedEntity&)>& keeps) {
-    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true), keepMention(mentions.size(), true);
+    std::vector<bool> keepHashtag(hashtags.size(), true), keepUrl(urls.size(), true),
+        keepMention(mentions.size(), true);
     for (const PlacedEntity& p : placed) {
         const bool keep = keeps(p);
         StatusEntity entity;
@@ -145,4 +146,4 @@ void TextEntities::appendTo(ModelList<UrlEntity> urlList, ModelList<HashtagEntit
         mentionList.append(e);
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -16,4 +16,4 @@ void EventObserver::postError(const QString& message) {
     platform::NotificationCenter::defaultCenter().post(errorNotification, nullptr, {{messageKey, message}});
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -17,4 +17,4 @@ public:
     static void postError(const QString& message);
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -46,14 +46,15 @@ bool breaksBetween(GraphemeBreak before, GraphemeBreak after, bool pictographicZ
     return true;
 }
 
-}  // namespace
+} // namespace
 
 GraphemeBreak graphemeBreakOf(char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F)
         return GraphemeBreak::Other;
     const GraphemeBreakRange* end = kGraphemeBreakRanges + kGraphemeBreakRangeCount;
-    const GraphemeBreakRange* found = std::upper_bound(
-        kGraphemeBreakRanges, end, codePoint, [](char32_t c, const GraphemeBreakRange& range) { return c < range.first; });
+    const GraphemeBreakRange* found =
+        std::upper_bound(kGraphemeBreakRanges, end, codePoint,
+                         [](char32_t c, const GraphemeBreakRange& range) { return c < range.first; });
     if (found == kGraphemeBreakRanges)
         return GraphemeBreak::Other;
     --found;
@@ -67,7 +68,7 @@ qsizetype nextGraphemeBoundary(QStringView text, qsizetype start) {
     qsizetype units = 1;
     GraphemeBreak before = graphemeBreakOf(codePointAt(text, start, &units));
     qsizetype i = start + units;
-    bool inPictograph = before == GraphemeBreak::ExtendedPictographic;  // a pictograph, then extenders
+    bool inPictograph = before == GraphemeBreak::ExtendedPictographic; // a pictograph, then extenders
     bool pictographicZwj = false;
     int regionalRun = before == GraphemeBreak::RegionalIndicator ? 1 : 0;
     while (i < n) {
@@ -83,4 +84,4 @@ qsizetype nextGraphemeBoundary(QStringView text, qsizetype start) {
     return i;
 }
 
-}  // namespace nuvra::model::text
+} // namespace nuvra::model::text

@@ -43,4 +43,4 @@ GraphemeBreak graphemeBreakOf(char32_t codePoint);
 // starts at `start`, by the rules of Unicode's text segmentation; the text's size at its end.
 qsizetype nextGraphemeBoundary(QStringView text, qsizetype start);
 
-}  // namespace nuvra::model::text
+} // namespace nuvra::model::text

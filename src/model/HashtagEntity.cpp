@@ -37,4 +37,4 @@ std::optional<HashtagEntity> HashtagEntity::fromJson(const api::JSON& json) {
     return entity;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -34,4 +34,4 @@ protected:
     using ModelObject::text;
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -44,4 +44,4 @@ std::optional<qint64> parseDecimalInt64(QStringView text) {
     return -value;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -18,7 +18,8 @@ std::optional<qint64> parseDecimalInt64(QStringView text);
 // True when the value is there but of another kind than asked for (not missing and not null):
 // worth a line in the log, since the service documents the kind of every field.
 inline bool isWrongKind(const api::JSON& value, api::JSON::Kind expected) {
-    return value.kind() != expected && value.kind() != api::JSON::Kind::Invalid && value.kind() != api::JSON::Kind::Null;
+    return value.kind() != expected && value.kind() != api::JSON::Kind::Invalid &&
+           value.kind() != api::JSON::Kind::Null;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

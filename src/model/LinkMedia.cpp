@@ -52,7 +52,7 @@ std::optional<QString> photoShortCode(const QUrl& url, const QString& host, cons
     return segments.at(1);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<LinkMedia> linkMediaFor(const QString& expandedUrl, const LinkMediaHosts& hosts) {
     // Most links point elsewhere: skip the parser unless a known host is named at all.
@@ -77,4 +77,4 @@ std::optional<LinkMedia> linkMediaFor(const QString& expandedUrl, const LinkMedi
     return std::nullopt;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -12,11 +12,11 @@ namespace nuvra::model {
 struct LinkMedia {
     enum class Kind { video, photo };
     Kind kind = Kind::video;
-    QString id;           // the video id or the post's short code
-    QString mediaUrl;     // thumbnail address, or "instagram://" and the short code
-    QString expandedUrl;  // the parsed link in full
+    QString id;          // the video id or the post's short code
+    QString mediaUrl;    // thumbnail address, or "instagram://" and the short code
+    QString expandedUrl; // the parsed link in full
 };
 
 std::optional<LinkMedia> linkMediaFor(const QString& expandedUrl, const LinkMediaHosts& hosts);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

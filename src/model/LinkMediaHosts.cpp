@@ -16,7 +16,7 @@ LinkMediaHosts& storedHosts() {
     return hosts;
 }
 
-}  // namespace
+} // namespace
 
 LinkMediaHosts LinkMediaHosts::current() {
     QMutexLocker lock(&hostsMutex());
@@ -28,4 +28,4 @@ void LinkMediaHosts::setCurrent(const LinkMediaHosts& hosts) {
     storedHosts() = hosts;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

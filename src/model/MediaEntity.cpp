@@ -89,4 +89,4 @@ std::optional<MediaEntity> MediaEntity::fromJson(const api::JSON& json) {
     return media;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

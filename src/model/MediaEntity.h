@@ -37,7 +37,9 @@ public:
     std::optional<Type> type() const;
     double aspectRatio() const { return real(Prop::aspectRatio); }
     qint64 duration() const { return integer(Prop::duration); }
-    ModelList<VideoEntityVariant> variants() const { return ModelList<VideoEntityVariant>(object_.list(Prop::variants)); }
+    ModelList<VideoEntityVariant> variants() const {
+        return ModelList<VideoEntityVariant>(object_.list(Prop::variants));
+    }
 
     // Videos, animated GIFs and video-service links play; photos and photo-service posts do not.
     bool isVideo() const;
@@ -54,4 +56,4 @@ public:
     void setDuration(qint64 value) { setInteger(Prop::duration, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

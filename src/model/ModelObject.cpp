@@ -17,4 +17,4 @@ void ModelObject::setOptionalDate(int property, const std::optional<QDateTime>& 
     object_.setValue(property, value ? QVariant(*value) : QVariant());
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -76,4 +76,4 @@ private:
     store::List list_;
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

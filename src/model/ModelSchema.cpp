@@ -52,4 +52,4 @@ QList<store::ClassRef> modelClasses() {
     };
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

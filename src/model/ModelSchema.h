@@ -13,4 +13,4 @@ QList<store::ClassRef> modelClasses();
 // typed accessors use (the names are given in index order).
 store::ClassRef declareCheckedClass(store::ObjectSchema schema, std::initializer_list<const char*> namesInOrder);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

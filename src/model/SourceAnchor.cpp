@@ -10,7 +10,7 @@ bool isLineBreak(QChar c) {
     return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-}  // namespace
+} // namespace
 
 QString anchorText(const QString& source) {
     const QStringView text(source);
@@ -38,4 +38,4 @@ QString anchorText(const QString& source) {
     }
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

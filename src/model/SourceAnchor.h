@@ -9,4 +9,4 @@ namespace nuvra::model {
 // Written by hand because it runs for every mapped status.
 QString anchorText(const QString& source);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

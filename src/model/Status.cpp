@@ -15,30 +15,60 @@ store::ClassRef Status::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("Status"),
-            {Property::text(QStringLiteral("accountId")), Property::text(QStringLiteral("id")),
+            {Property::text(QStringLiteral("accountId")),
+             Property::text(QStringLiteral("id")),
              Property::int64(QStringLiteral("idValue"), -1),
              Property::link(QStringLiteral("user"), QStringLiteral("User"), Ownership::Owned),
-             Property::optionalDate(QStringLiteral("timestamp")), Property::text(QStringLiteral("text")),
-             Property::text(QStringLiteral("displayText")), Property::int64(QStringLiteral("displayTextStart"), -1),
-             Property::int64(QStringLiteral("displayTextEnd"), -1), Property::int64(QStringLiteral("retweetCount"), -1),
-             Property::int64(QStringLiteral("likeCount"), -1), Property::boolean(QStringLiteral("retweetedByMe")),
-             Property::boolean(QStringLiteral("likedByMe")), Property::optionalText(QStringLiteral("inReplyToStatusId")),
+             Property::optionalDate(QStringLiteral("timestamp")),
+             Property::text(QStringLiteral("text")),
+             Property::text(QStringLiteral("displayText")),
+             Property::int64(QStringLiteral("displayTextStart"), -1),
+             Property::int64(QStringLiteral("displayTextEnd"), -1),
+             Property::int64(QStringLiteral("retweetCount"), -1),
+             Property::int64(QStringLiteral("likeCount"), -1),
+             Property::boolean(QStringLiteral("retweetedByMe")),
+             Property::boolean(QStringLiteral("likedByMe")),
+             Property::optionalText(QStringLiteral("inReplyToStatusId")),
              Property::optionalText(QStringLiteral("inReplyToUserId")),
-             Property::optionalText(QStringLiteral("inReplyToScreenName")), Property::text(QStringLiteral("source")),
+             Property::optionalText(QStringLiteral("inReplyToScreenName")),
+             Property::text(QStringLiteral("source")),
              Property::text(QStringLiteral("displaySource")),
              Property::list(QStringLiteral("urlEntities"), QStringLiteral("UrlEntity"), Ownership::Owned),
              Property::list(QStringLiteral("hashtagEntities"), QStringLiteral("HashtagEntity"), Ownership::Owned),
-             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"), Ownership::Owned),
+             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"),
+                            Ownership::Owned),
              Property::list(QStringLiteral("mediaEntities"), QStringLiteral("MediaEntity"), Ownership::Owned),
              Property::link(QStringLiteral("retweetedStatus"), QStringLiteral("Status"), Ownership::Owned),
              Property::link(QStringLiteral("quotedStatus"), QStringLiteral("Status"), Ownership::Owned),
              Property::optionalText(QStringLiteral("quotedStatusId")),
              Property::optionalText(QStringLiteral("quotedStatusDisplayLink")),
              Property::optionalText(QStringLiteral("quotedStatusLink"))}),
-        {"accountId", "id", "idValue", "user", "timestamp", "text", "displayText", "displayTextStart", "displayTextEnd",
-         "retweetCount", "likeCount", "retweetedByMe", "likedByMe", "inReplyToStatusId", "inReplyToUserId",
-         "inReplyToScreenName", "source", "displaySource", "urlEntities", "hashtagEntities", "userMentionEntities",
-         "mediaEntities", "retweetedStatus", "quotedStatus", "quotedStatusId", "quotedStatusDisplayLink",
+        {"accountId",
+         "id",
+         "idValue",
+         "user",
+         "timestamp",
+         "text",
+         "displayText",
+         "displayTextStart",
+         "displayTextEnd",
+         "retweetCount",
+         "likeCount",
+         "retweetedByMe",
+         "likedByMe",
+         "inReplyToStatusId",
+         "inReplyToUserId",
+         "inReplyToScreenName",
+         "source",
+         "displaySource",
+         "urlEntities",
+         "hashtagEntities",
+         "userMentionEntities",
+         "mediaEntities",
+         "retweetedStatus",
+         "quotedStatus",
+         "quotedStatusId",
+         "quotedStatusDisplayLink",
          "quotedStatusLink"});
     return ref;
 }
@@ -90,9 +120,8 @@ store::MaybeError Status::updateStoredCopies(const Status& status, const QString
     const store::RealmRef realm = store::Realm::openDefault(&error);
     if (!realm)
         return error;
-    const store::Results copies =
-        realm->objects(QStringLiteral("Status"))
-            .filter(QStringLiteral("id == %@ AND accountId == %@"), {status.id(), accountId});
+    const store::Results copies = realm->objects(QStringLiteral("Status"))
+                                      .filter(QStringLiteral("id == %@ AND accountId == %@"), {status.id(), accountId});
     const bool retweeted = status.retweetedByMe();
     const bool liked = status.likedByMe();
     const qlonglong retweets = status.retweetCount();
@@ -105,4 +134,4 @@ store::MaybeError Status::updateStoredCopies(const Status& status, const QString
     });
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

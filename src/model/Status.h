@@ -26,10 +26,33 @@ class Status : public ModelObject {
 public:
     struct Prop {
         enum : int {
-            accountId, id, idValue, user, timestamp, text, displayText, displayTextStart, displayTextEnd,
-            retweetCount, likeCount, retweetedByMe, likedByMe, inReplyToStatusId, inReplyToUserId,
-            inReplyToScreenName, source, displaySource, urlEntities, hashtagEntities, userMentionEntities,
-            mediaEntities, retweetedStatus, quotedStatus, quotedStatusId, quotedStatusDisplayLink, quotedStatusLink
+            accountId,
+            id,
+            idValue,
+            user,
+            timestamp,
+            text,
+            displayText,
+            displayTextStart,
+            displayTextEnd,
+            retweetCount,
+            likeCount,
+            retweetedByMe,
+            likedByMe,
+            inReplyToStatusId,
+            inReplyToUserId,
+            inReplyToScreenName,
+            source,
+            displaySource,
+            urlEntities,
+            hashtagEntities,
+            userMentionEntities,
+            mediaEntities,
+            retweetedStatus,
+            quotedStatus,
+            quotedStatusId,
+            quotedStatusDisplayLink,
+            quotedStatusLink
         };
     };
     static store::ClassRef classRef();
@@ -43,7 +66,8 @@ public:
     // its new author, entities, media and nested statuses, which the caller adds inside a write.
     // Absent when the value is no tweet ("full_text", "id_str", "user" or "created_at" missing or
     // of the wrong kind); `rejection` then says why. Touches no store; runs on any thread.
-    static std::optional<Status> fromJson(const api::JSON& json, const QString& accountId, QString* rejection = nullptr);
+    static std::optional<Status> fromJson(const api::JSON& json, const QString& accountId,
+                                          QString* rejection = nullptr);
     // Every tweet of a reply's array, in order; tweets that do not map are left out, each with a
     // line in the log naming the reason.
     static std::vector<Status> fromJsonArray(const api::JSON& array, const QString& accountId);
@@ -67,7 +91,9 @@ public:
     QString source() const { return ModelObject::text(Prop::source); }
     QString displaySource() const { return ModelObject::text(Prop::displaySource); }
     ModelList<UrlEntity> urlEntities() const { return ModelList<UrlEntity>(object_.list(Prop::urlEntities)); }
-    ModelList<HashtagEntity> hashtagEntities() const { return ModelList<HashtagEntity>(object_.list(Prop::hashtagEntities)); }
+    ModelList<HashtagEntity> hashtagEntities() const {
+        return ModelList<HashtagEntity>(object_.list(Prop::hashtagEntities));
+    }
     ModelList<UserMentionEntity> userMentionEntities() const {
         return ModelList<UserMentionEntity>(object_.list(Prop::userMentionEntities));
     }
@@ -96,13 +122,17 @@ public:
     void setLikedByMe(bool value) { setFlag(Prop::likedByMe, value); }
     void setInReplyToStatusId(const std::optional<QString>& value) { setOptionalText(Prop::inReplyToStatusId, value); }
     void setInReplyToUserId(const std::optional<QString>& value) { setOptionalText(Prop::inReplyToUserId, value); }
-    void setInReplyToScreenName(const std::optional<QString>& value) { setOptionalText(Prop::inReplyToScreenName, value); }
+    void setInReplyToScreenName(const std::optional<QString>& value) {
+        setOptionalText(Prop::inReplyToScreenName, value);
+    }
     void setSource(const QString& value) { ModelObject::setText(Prop::source, value); }
     void setDisplaySource(const QString& value) { ModelObject::setText(Prop::displaySource, value); }
     void setRetweetedStatus(const Status& value) { object_.setLink(Prop::retweetedStatus, value.object()); }
     void setQuotedStatus(const Status& value) { object_.setLink(Prop::quotedStatus, value.object()); }
     void setQuotedStatusId(const std::optional<QString>& value) { setOptionalText(Prop::quotedStatusId, value); }
-    void setQuotedStatusDisplayLink(const std::optional<QString>& value) { setOptionalText(Prop::quotedStatusDisplayLink, value); }
+    void setQuotedStatusDisplayLink(const std::optional<QString>& value) {
+        setOptionalText(Prop::quotedStatusDisplayLink, value);
+    }
     void setQuotedStatusLink(const std::optional<QString>& value) { setOptionalText(Prop::quotedStatusLink, value); }
 
     // Appends a media item for each link to a video page of the outside video service or to a post
@@ -119,4 +149,4 @@ protected:
     using ModelObject::text;
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -13,12 +13,9 @@ StatusEntity::StatusEntity(const UserMentionEntity& entity) : object_(entity.obj
 
 int StatusEntity::displayIndex() const {
     switch (kind_) {
-    case Kind::url:
-        return UrlEntity::Prop::isDisplayEntity;
-    case Kind::hashtag:
-        return HashtagEntity::Prop::isDisplayEntity;
-    case Kind::mention:
-        return UserMentionEntity::Prop::isDisplayEntity;
+    case Kind::url: return UrlEntity::Prop::isDisplayEntity;
+    case Kind::hashtag: return HashtagEntity::Prop::isDisplayEntity;
+    case Kind::mention: return UserMentionEntity::Prop::isDisplayEntity;
     }
     return UrlEntity::Prop::isDisplayEntity;
 }
@@ -47,4 +44,4 @@ void StatusEntity::setIsDisplayEntity(bool value) {
     object_.setValue(displayIndex(), value);
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -31,7 +31,9 @@ public:
 
     UrlEntity asUrl() const { return kind_ == Kind::url ? UrlEntity(object_) : UrlEntity(); }
     HashtagEntity asHashtag() const { return kind_ == Kind::hashtag ? HashtagEntity(object_) : HashtagEntity(); }
-    UserMentionEntity asMention() const { return kind_ == Kind::mention ? UserMentionEntity(object_) : UserMentionEntity(); }
+    UserMentionEntity asMention() const {
+        return kind_ == Kind::mention ? UserMentionEntity(object_) : UserMentionEntity();
+    }
 
 private:
     int displayIndex() const;
@@ -40,4 +42,4 @@ private:
     Kind kind_ = Kind::url;
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

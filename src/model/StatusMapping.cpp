@@ -132,7 +132,7 @@ std::optional<Status> nested(const api::JSON& json, const QString& accountId, co
     return status;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Status> Status::fromJson(const api::JSON& json, const QString& accountId, QString* rejection) {
     auto reject = [rejection](const char* reason) {
@@ -250,8 +250,7 @@ std::optional<Status> Status::fromJson(const api::JSON& json, const QString& acc
         placeStatusEntities(displayText, placed, mediaUrls);
     status.setDisplayText(displayText);
 
-    textEntities.takePlacement(placed,
-                               [&](const PlacedEntity& p) { return keepsSensibleIndices(p, textLength, *id); });
+    textEntities.takePlacement(placed, [&](const PlacedEntity& p) { return keepsSensibleIndices(p, textLength, *id); });
     textEntities.appendTo(status.urlEntities(), status.hashtagEntities(), status.userMentionEntities());
     ModelList<MediaEntity> mediaList = status.mediaEntities();
     for (const MediaEntity& e : media)
@@ -282,4 +281,4 @@ std::vector<Status> Status::fromJsonArray(const api::JSON& array, const QString&
     return statuses;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -17,8 +17,8 @@ store::ClassRef DraftAttachment::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("DraftAttachment"),
                             {Property::text(QStringLiteral("url")), Property::optionalText(QStringLiteral("assetId")),
-                             Property::optionalText(QStringLiteral("videoUrl")), Property::boolean(QStringLiteral("isGif")),
-                             Property::boolean(QStringLiteral("isVideo"))}),
+                             Property::optionalText(QStringLiteral("videoUrl")),
+                             Property::boolean(QStringLiteral("isGif")), Property::boolean(QStringLiteral("isVideo"))}),
         {"url", "assetId", "videoUrl", "isGif", "isVideo"});
     return ref;
 }
@@ -113,4 +113,4 @@ void StatusUpdateDraft::deleteAttachmentFiles(const QStringList& paths) {
     }
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

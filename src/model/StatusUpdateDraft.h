@@ -85,4 +85,4 @@ protected:
     using ModelObject::text;
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

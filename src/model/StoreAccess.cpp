@@ -23,4 +23,4 @@ bool writeOrLog(store::Realm& realm, const char* what, const std::function<void(
     return true;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -14,4 +14,4 @@ store::RealmRef openStore(store::StoreError* error = nullptr);
 // `what`, and leaves the store as it was. Returns whether the write was committed.
 bool writeOrLog(store::Realm& realm, const char* what, const std::function<void()>& block);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

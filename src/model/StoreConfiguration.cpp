@@ -26,7 +26,8 @@ store::Configuration StoreConfiguration::make(const QString& path, const QList<s
     return configuration;
 }
 
-store::MaybeError StoreConfiguration::configureDefaultStore(const QString& path, const QList<store::ClassRef>& classes) {
+store::MaybeError StoreConfiguration::configureDefaultStore(const QString& path,
+                                                            const QList<store::ClassRef>& classes) {
     store::Realm::setDefaultConfiguration(make(path, classes));
     store::StoreError error;
     const store::RealmRef realm = openStore(&error);
@@ -36,4 +37,4 @@ store::MaybeError StoreConfiguration::configureDefaultStore(const QString& path,
     return std::nullopt;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

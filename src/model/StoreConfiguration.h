@@ -32,4 +32,4 @@ public:
 //   v <= 15: Column.showRetweets = true
 void migrateStore(store::Migration& migration, quint64 oldSchemaVersion);
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

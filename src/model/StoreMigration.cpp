@@ -14,7 +14,7 @@ void clearLastSyncedAt(store::Migration& migration) {
     });
 }
 
-}  // namespace
+} // namespace
 
 void migrateStore(store::Migration& migration, quint64 oldSchemaVersion) {
     const quint64 v = oldSchemaVersion;
@@ -51,4 +51,4 @@ void migrateStore(store::Migration& migration, quint64 oldSchemaVersion) {
     }
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -31,10 +31,8 @@ bool isOneScalarPerCharacter(QStringView text) {
         case GraphemeBreak::Other:
         case GraphemeBreak::ExtendedPictographic:
         case GraphemeBreak::Control:
-        case GraphemeBreak::LF:
-            break;
-        default:
-            return false;
+        case GraphemeBreak::LF: break;
+        default: return false;
         }
     }
     return true;
@@ -84,4 +82,4 @@ qsizetype offsetAfterScalars(QStringView text, qsizetype n) {
     return i;
 }
 
-}  // namespace nuvra::model::text
+} // namespace nuvra::model::text

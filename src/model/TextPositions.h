@@ -27,4 +27,4 @@ qsizetype scalarCount(QStringView text);
 qsizetype offsetAfterCharacters(const QString& text, qsizetype n);
 qsizetype offsetAfterScalars(QStringView text, qsizetype n);
 
-}  // namespace nuvra::model::text
+} // namespace nuvra::model::text

@@ -60,4 +60,4 @@ TwitterListTimeline TwitterListTimeline::find(store::Realm& realm, const QString
                                    .first());
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -16,7 +16,9 @@ class Timeline : public ModelObject {
 public:
     Timeline() = default;
     Timeline(store::Object object, int statusesProperty, int lastUpdateProperty)
-        : ModelObject(std::move(object)), statusesProperty_(statusesProperty), lastUpdateProperty_(lastUpdateProperty) {}
+        : ModelObject(std::move(object)),
+          statusesProperty_(statusesProperty),
+          lastUpdateProperty_(lastUpdateProperty) {}
 
     ModelList<Status> statuses() const { return ModelList<Status>(object_.list(statusesProperty_)); }
     std::optional<QDateTime> lastUpdate() const { return optionalDate(lastUpdateProperty_); }
@@ -79,4 +81,4 @@ public:
     QString listId() const { return text(Prop::listId); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

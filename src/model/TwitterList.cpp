@@ -90,7 +90,8 @@ store::ClassRef TwitterSavedSearch::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
         store::ObjectSchema(QStringLiteral("TwitterSavedSearch"),
                             {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
-                             Property::text(QStringLiteral("query")), Property::optionalDate(QStringLiteral("createdAt"))}),
+                             Property::text(QStringLiteral("query")),
+                             Property::optionalDate(QStringLiteral("createdAt"))}),
         {"id", "name", "query", "createdAt"});
     return ref;
 }
@@ -116,4 +117,4 @@ std::optional<TwitterSavedSearch> TwitterSavedSearch::fromJson(const api::JSON& 
     return search;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -75,4 +75,4 @@ public:
     void setCreatedAt(const std::optional<QDateTime>& value) { setOptionalDate(Prop::createdAt, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -46,4 +46,4 @@ std::optional<UrlEntity> UrlEntity::fromJson(const api::JSON& json) {
     return entity;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -35,4 +35,4 @@ public:
     void setIsDisplayEntity(bool value) { setFlag(Prop::isDisplayEntity, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -15,21 +15,47 @@ store::ClassRef User::classRef() {
     static const store::ClassRef ref = declareCheckedClass(
         store::ObjectSchema(
             QStringLiteral("User"),
-            {Property::text(QStringLiteral("id")), Property::text(QStringLiteral("name")),
-             Property::text(QStringLiteral("screenName")), Property::optionalText(QStringLiteral("desc")),
+            {Property::text(QStringLiteral("id")),
+             Property::text(QStringLiteral("name")),
+             Property::text(QStringLiteral("screenName")),
+             Property::optionalText(QStringLiteral("desc")),
              Property::list(QStringLiteral("urlEntities"), QStringLiteral("UrlEntity"), Ownership::Owned),
              Property::list(QStringLiteral("hashtagEntities"), QStringLiteral("HashtagEntity"), Ownership::Owned),
-             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"), Ownership::Owned),
-             Property::optionalText(QStringLiteral("location")), Property::optionalText(QStringLiteral("url")),
-             Property::optionalText(QStringLiteral("displayUrl")), Property::int64(QStringLiteral("followersCount")),
-             Property::int64(QStringLiteral("followingCount")), Property::int64(QStringLiteral("statusesCount")),
-             Property::int64(QStringLiteral("favoritesCount")), Property::boolean(QStringLiteral("verified")),
-             Property::boolean(QStringLiteral("protected")), Property::text(QStringLiteral("profileImageUrl")),
+             Property::list(QStringLiteral("userMentionEntities"), QStringLiteral("UserMentionEntity"),
+                            Ownership::Owned),
+             Property::optionalText(QStringLiteral("location")),
+             Property::optionalText(QStringLiteral("url")),
+             Property::optionalText(QStringLiteral("displayUrl")),
+             Property::int64(QStringLiteral("followersCount")),
+             Property::int64(QStringLiteral("followingCount")),
+             Property::int64(QStringLiteral("statusesCount")),
+             Property::int64(QStringLiteral("favoritesCount")),
+             Property::boolean(QStringLiteral("verified")),
+             Property::boolean(QStringLiteral("protected")),
+             Property::text(QStringLiteral("profileImageUrl")),
              Property::optionalText(QStringLiteral("profileBackgroundImageUrl")),
-             Property::optionalText(QStringLiteral("profileColor")), Property::optionalDate(QStringLiteral("createdAt"))}),
-        {"id", "name", "screenName", "desc", "urlEntities", "hashtagEntities", "userMentionEntities", "location", "url",
-         "displayUrl", "followersCount", "followingCount", "statusesCount", "favoritesCount", "verified", "protected",
-         "profileImageUrl", "profileBackgroundImageUrl", "profileColor", "createdAt"});
+             Property::optionalText(QStringLiteral("profileColor")),
+             Property::optionalDate(QStringLiteral("createdAt"))}),
+        {"id",
+         "name",
+         "screenName",
+         "desc",
+         "urlEntities",
+         "hashtagEntities",
+         "userMentionEntities",
+         "location",
+         "url",
+         "displayUrl",
+         "followersCount",
+         "followingCount",
+         "statusesCount",
+         "favoritesCount",
+         "verified",
+         "protected",
+         "profileImageUrl",
+         "profileBackgroundImageUrl",
+         "profileColor",
+         "createdAt"});
     return ref;
 }
 
@@ -96,7 +122,7 @@ void mapDescription(User& user, QString description, const api::JSON& descriptio
     user.setDesc(description);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<User> User::fromJson(const api::JSON& json) {
     if (json.kind() != api::JSON::Kind::Object)
@@ -139,4 +165,4 @@ std::optional<User> User::fromJson(const api::JSON& json) {
     return user;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

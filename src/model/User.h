@@ -17,9 +17,26 @@ class User : public ModelObject {
 public:
     struct Prop {
         enum : int {
-            id, name, screenName, desc, urlEntities, hashtagEntities, userMentionEntities, location, url,
-            displayUrl, followersCount, followingCount, statusesCount, favoritesCount, verified, isProtected,
-            profileImageUrl, profileBackgroundImageUrl, profileColor, createdAt
+            id,
+            name,
+            screenName,
+            desc,
+            urlEntities,
+            hashtagEntities,
+            userMentionEntities,
+            location,
+            url,
+            displayUrl,
+            followersCount,
+            followingCount,
+            statusesCount,
+            favoritesCount,
+            verified,
+            isProtected,
+            profileImageUrl,
+            profileBackgroundImageUrl,
+            profileColor,
+            createdAt
         };
     };
     static store::ClassRef classRef();
@@ -37,7 +54,9 @@ public:
     // The description with its shortened links replaced by their display forms.
     std::optional<QString> desc() const { return optionalText(Prop::desc); }
     ModelList<UrlEntity> urlEntities() const { return ModelList<UrlEntity>(object_.list(Prop::urlEntities)); }
-    ModelList<HashtagEntity> hashtagEntities() const { return ModelList<HashtagEntity>(object_.list(Prop::hashtagEntities)); }
+    ModelList<HashtagEntity> hashtagEntities() const {
+        return ModelList<HashtagEntity>(object_.list(Prop::hashtagEntities));
+    }
     ModelList<UserMentionEntity> userMentionEntities() const {
         return ModelList<UserMentionEntity>(object_.list(Prop::userMentionEntities));
     }
@@ -73,9 +92,11 @@ public:
     void setVerified(bool value) { setFlag(Prop::verified, value); }
     void setProtected(bool value) { setFlag(Prop::isProtected, value); }
     void setProfileImageUrl(const QString& value) { setText(Prop::profileImageUrl, value); }
-    void setProfileBackgroundImageUrl(const std::optional<QString>& value) { setOptionalText(Prop::profileBackgroundImageUrl, value); }
+    void setProfileBackgroundImageUrl(const std::optional<QString>& value) {
+        setOptionalText(Prop::profileBackgroundImageUrl, value);
+    }
     void setProfileColor(const std::optional<QString>& value) { setOptionalText(Prop::profileColor, value); }
     void setCreatedAt(const std::optional<QDateTime>& value) { setOptionalDate(Prop::createdAt, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

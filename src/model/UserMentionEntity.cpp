@@ -46,4 +46,4 @@ std::optional<UserMentionEntity> UserMentionEntity::fromJson(const api::JSON& js
     return entity;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -7,11 +7,12 @@ namespace nuvra::model {
 using store::Property;
 
 store::ClassRef VideoEntityVariant::classRef() {
-    static const store::ClassRef ref = declareCheckedClass(
-        store::ObjectSchema(QStringLiteral("VideoEntityVariant"),
-                            {Property::int64(QStringLiteral("bitrate")), Property::optionalText(QStringLiteral("contentType")),
-                             Property::optionalText(QStringLiteral("url"))}),
-        {"bitrate", "contentType", "url"});
+    static const store::ClassRef ref =
+        declareCheckedClass(store::ObjectSchema(QStringLiteral("VideoEntityVariant"),
+                                                {Property::int64(QStringLiteral("bitrate")),
+                                                 Property::optionalText(QStringLiteral("contentType")),
+                                                 Property::optionalText(QStringLiteral("url"))}),
+                            {"bitrate", "contentType", "url"});
     return ref;
 }
 
@@ -32,4 +33,4 @@ VideoEntityVariant VideoEntityVariant::fromJson(const api::JSON& json) {
     return variant;
 }
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

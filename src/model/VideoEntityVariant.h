@@ -29,4 +29,4 @@ public:
     void setUrl(const std::optional<QString>& value) { setOptionalText(Prop::url, value); }
 };
 
-}  // namespace nuvra::model
+} // namespace nuvra::model

@@ -143,7 +143,7 @@ void CloudKeyValueStore::announce(const QStringList& changedKeys) {
         if (!self)
             return;
         self->center_->post(didChangeExternallyNotification, self.data(),
-                             {{changedKeysKey, changedKeys}, {changeReasonKey, serverChangeReason}});
+                            {{changedKeysKey, changedKeys}, {changeReasonKey, serverChangeReason}});
     });
 }
 

@@ -29,7 +29,8 @@ public:
     static inline const QString changeReasonKey = QStringLiteral("NSUbiquitousKeyValueStoreChangeReasonKey");
     static constexpr int serverChangeReason = 0;
 
-    explicit CloudKeyValueStore(const QString& filePath, NotificationCenter* center = nullptr, QObject* parent = nullptr);
+    explicit CloudKeyValueStore(const QString& filePath, NotificationCenter* center = nullptr,
+                                QObject* parent = nullptr);
     ~CloudKeyValueStore() override;
 
     // The store of the application, in the XDG data folder; created on first use (main thread).

@@ -142,19 +142,28 @@ DispatchQueue DispatchQueue::serial(const QString& label, QualityOfService qos) 
     return DispatchQueue(std::make_shared<SerialQueue>(label, qos));
 }
 
-void DispatchQueue::async(std::function<void()> work) const { impl_->submit(std::move(work)); }
+void DispatchQueue::async(std::function<void()> work) const {
+    impl_->submit(std::move(work));
+}
 
 void DispatchQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) const {
     if (impl_->isMain()) {
         Scheduler::shared().runAfter(delay, std::move(work));
         return;
     }
-    Scheduler::shared().runAfter(delay, [impl = impl_, work = std::move(work)]() mutable { impl->submit(std::move(work)); });
+    Scheduler::shared().runAfter(delay,
+                                 [impl = impl_, work = std::move(work)]() mutable { impl->submit(std::move(work)); });
 }
 
-QString DispatchQueue::label() const { return impl_->label; }
-bool DispatchQueue::isMain() const { return impl_->isMain(); }
-bool DispatchQueue::isSerial() const { return impl_->isSerial(); }
+QString DispatchQueue::label() const {
+    return impl_->label;
+}
+bool DispatchQueue::isMain() const {
+    return impl_->isMain();
+}
+bool DispatchQueue::isSerial() const {
+    return impl_->isSerial();
+}
 
 QString DispatchQueue::currentLabel() {
     if (runningLabel)

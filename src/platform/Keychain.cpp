@@ -14,7 +14,7 @@ Keychain::Keychain(std::shared_ptr<KeychainBackend> backend) : backend_(std::mov
 
 Keychain::BackendKind Keychain::configuredBackendKind() {
     return qEnvironmentVariable("NUVRA_KEYCHAIN_BACKEND") == QLatin1String("memory") ? BackendKind::Memory
-                                                                                    : BackendKind::SecretService;
+                                                                                     : BackendKind::SecretService;
 }
 
 std::shared_ptr<KeychainBackend> Keychain::makeBackend(BackendKind kind) {
@@ -62,7 +62,8 @@ void Keychain::prepare(const DispatchQueue& queue, Done done) const {
     backend()->prepare(deliverOn(queue, std::move(done)));
 }
 
-KeychainResult Keychain::waitFor(const KeychainBackend& backend, const std::function<void(KeychainBackend::Done)>& start,
+KeychainResult Keychain::waitFor(const KeychainBackend& backend,
+                                 const std::function<void(KeychainBackend::Done)>& start,
                                  std::chrono::milliseconds limit) {
     // How often an open prompt is looked at while waiting.
     constexpr std::chrono::milliseconds promptPoll{50};
@@ -102,17 +103,21 @@ KeychainResult Keychain::waitFor(const KeychainBackend& backend, const std::func
 
 KeychainResult Keychain::readNow(const KeychainKey& key, std::chrono::milliseconds limit) const {
     auto b = backend();
-    return waitFor(*b, [&](KeychainBackend::Done done) { b->read(key, std::move(done)); }, limit);
+    return waitFor(
+        *b, [&](KeychainBackend::Done done) { b->read(key, std::move(done)); }, limit);
 }
 
-KeychainResult Keychain::writeNow(const KeychainKey& key, const QByteArray& secret, std::chrono::milliseconds limit) const {
+KeychainResult Keychain::writeNow(const KeychainKey& key, const QByteArray& secret,
+                                  std::chrono::milliseconds limit) const {
     auto b = backend();
-    return waitFor(*b, [&](KeychainBackend::Done done) { b->write(key, secret, std::move(done)); }, limit);
+    return waitFor(
+        *b, [&](KeychainBackend::Done done) { b->write(key, secret, std::move(done)); }, limit);
 }
 
 KeychainResult Keychain::removeNow(const KeychainKey& key, std::chrono::milliseconds limit) const {
     auto b = backend();
-    return waitFor(*b, [&](KeychainBackend::Done done) { b->remove(key, std::move(done)); }, limit);
+    return waitFor(
+        *b, [&](KeychainBackend::Done done) { b->remove(key, std::move(done)); }, limit);
 }
 
 } // namespace nuvra::platform

@@ -48,7 +48,8 @@ public:
 
 private:
     std::shared_ptr<KeychainBackend> backend() const;
-    static KeychainResult waitFor(const KeychainBackend& backend, const std::function<void(KeychainBackend::Done)>& start,
+    static KeychainResult waitFor(const KeychainBackend& backend,
+                                  const std::function<void(KeychainBackend::Done)>& start,
                                   std::chrono::milliseconds limit);
 
     mutable std::mutex mutex_;

@@ -16,8 +16,8 @@ struct KeychainKey {
 struct KeychainResult {
     enum class Status { Ok, NotFound, Unavailable, Failed };
     Status status = Status::Failed;
-    QByteArray secret;   // the secret read (reads only)
-    QString errorText;   // for logs; never holds a secret
+    QByteArray secret; // the secret read (reads only)
+    QString errorText; // for logs; never holds a secret
 
     bool ok() const { return status == Status::Ok; }
 };

@@ -17,14 +17,18 @@ const QString kPromptInterface = QStringLiteral("org.freedesktop.Secret.Prompt")
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kNoObject = QStringLiteral("/");
 
-KeychainResult ok() { return KeychainResult{KeychainResult::Status::Ok, {}, {}}; }
+KeychainResult ok() {
+    return KeychainResult{KeychainResult::Status::Ok, {}, {}};
+}
 
 QDBusObjectPath pathArgument(const QDBusMessage& reply, int index) {
     const QVariantList arguments = reply.arguments();
     return index < arguments.size() ? arguments.at(index).value<QDBusObjectPath>() : QDBusObjectPath();
 }
 
-bool isObject(const QDBusObjectPath& path) { return !path.path().isEmpty() && path.path() != kNoObject; }
+bool isObject(const QDBusObjectPath& path) {
+    return !path.path().isEmpty() && path.path() != kNoObject;
+}
 } // namespace
 
 KeyringPreparation::KeyringPreparation(QDBusConnection bus, QString service, QObject* parent)
@@ -34,13 +38,15 @@ KeyringPreparation::KeyringPreparation(QDBusConnection bus, QString service, QOb
         // The service went away with its prompt: nobody will answer any more.
         if (!promptPath_.isEmpty()) {
             endPrompt();
-            finish(KeychainResult{KeychainResult::Status::Unavailable, {},
-                                  QStringLiteral("the keyring service quit while asking")});
+            finish(KeychainResult{
+                KeychainResult::Status::Unavailable, {}, QStringLiteral("the keyring service quit while asking")});
         }
     });
 }
 
-KeyringPreparation::~KeyringPreparation() { promptOpen_->store(false); }
+KeyringPreparation::~KeyringPreparation() {
+    promptOpen_->store(false);
+}
 
 void KeyringPreparation::run(Done done) {
     waiting_.push_back(std::move(done));
@@ -91,10 +97,11 @@ void KeyringPreparation::createDefaultCollection() {
 }
 
 void KeyringPreparation::unlockIfLocked(const QDBusObjectPath& collection) {
-    call(collection.path(), kPropertiesInterface, QStringLiteral("Get"), {kCollectionInterface, QStringLiteral("Locked")},
-         [this, collection](const QDBusMessage& reply) {
+    call(collection.path(), kPropertiesInterface, QStringLiteral("Get"),
+         {kCollectionInterface, QStringLiteral("Locked")}, [this, collection](const QDBusMessage& reply) {
              const QVariantList arguments = reply.arguments();
-             const bool locked = !arguments.isEmpty() && qvariant_cast<QDBusVariant>(arguments.first()).variant().toBool();
+             const bool locked =
+                 !arguments.isEmpty() && qvariant_cast<QDBusVariant>(arguments.first()).variant().toBool();
              if (!locked) {
                  finish(ok());
                  return;
@@ -126,7 +133,8 @@ void KeyringPreparation::followPrompt(const QDBusObjectPath& prompt) {
 void KeyringPreparation::promptCompleted(bool dismissed, const QDBusVariant&) {
     endPrompt();
     if (dismissed)
-        finish(KeychainResult{KeychainResult::Status::Unavailable, {}, QStringLiteral("the keyring prompt was dismissed")});
+        finish(KeychainResult{
+            KeychainResult::Status::Unavailable, {}, QStringLiteral("the keyring prompt was dismissed")});
     else
         finish(ok());
 }

@@ -15,7 +15,6 @@
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
-
 namespace nuvra::platform {
 
 // Gets the Secret Service's default collection ready before a secret is stored or read: creates

@@ -37,7 +37,9 @@ QString LogSink::format(QtMsgType type, const QMessageLogContext& context, const
              QLatin1String(context.category ? context.category : "default"), message);
 }
 
-void LogSink::install() { qInstallMessageHandler(writeLine); }
+void LogSink::install() {
+    qInstallMessageHandler(writeLine);
+}
 
 LogCapture::LogCapture() {
     std::lock_guard lock(captureMutex);
@@ -58,7 +60,8 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const
         std::lock_guard lock(captureMutex);
         for (LogCapture* capture = innermost; capture; capture = capture->outer_) {
             std::lock_guard recordLock(capture->mutex_);
-            capture->records_.append({type, QString::fromLatin1(context.category ? context.category : "default"), message});
+            capture->records_.append(
+                {type, QString::fromLatin1(context.category ? context.category : "default"), message});
             forward = capture->previous_;
         }
     }

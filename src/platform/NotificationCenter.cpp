@@ -58,7 +58,9 @@ NotificationToken& NotificationToken::operator=(NotificationToken&& other) noexc
     return *this;
 }
 
-NotificationToken::~NotificationToken() { reset(); }
+NotificationToken::~NotificationToken() {
+    reset();
+}
 
 void NotificationToken::reset() {
     if (observer_) {
@@ -86,8 +88,8 @@ NotificationToken NotificationCenter::addObserver(const QString& name, const QOb
     return add(name, object, std::nullopt, std::move(handler));
 }
 
-NotificationToken NotificationCenter::addObserver(const QString& name, const QObject* object, const DispatchQueue& queue,
-                                                  Handler handler) {
+NotificationToken NotificationCenter::addObserver(const QString& name, const QObject* object,
+                                                  const DispatchQueue& queue, Handler handler) {
     return add(name, object, queue, std::move(handler));
 }
 

@@ -71,12 +71,13 @@ private:
 
 } // namespace
 
-QDateTime QtScheduler::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime QtScheduler::now() const {
+    return QDateTime::currentDateTimeUtc();
+}
 
 void QtScheduler::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
-    runOnMainNowOrLater([delay, fn = std::move(fn)] {
-        QTimer::singleShot(delay, Qt::PreciseTimer, QCoreApplication::instance(), fn);
-    });
+    runOnMainNowOrLater(
+        [delay, fn = std::move(fn)] { QTimer::singleShot(delay, Qt::PreciseTimer, QCoreApplication::instance(), fn); });
 }
 
 Timer QtScheduler::start(std::chrono::milliseconds interval, bool repeats, std::function<void()> tick) {

@@ -14,7 +14,9 @@ Timer& Timer::operator=(Timer&& other) noexcept {
     return *this;
 }
 
-Timer::~Timer() { stop(); }
+Timer::~Timer() {
+    stop();
+}
 
 void Timer::stop() {
     if (control_) {
@@ -23,7 +25,9 @@ void Timer::stop() {
     }
 }
 
-bool Timer::isActive() const { return control_ && control_->isActive(); }
+bool Timer::isActive() const {
+    return control_ && control_->isActive();
+}
 
 namespace {
 std::atomic<Scheduler*> installed{nullptr};
@@ -42,12 +46,16 @@ Scheduler& Scheduler::shared() {
     return qtScheduler();
 }
 
-void Scheduler::setShared(Scheduler* scheduler) { installed.store(scheduler); }
+void Scheduler::setShared(Scheduler* scheduler) {
+    installed.store(scheduler);
+}
 
 ScopedScheduler::ScopedScheduler(Scheduler& scheduler) : previous_(installed.load()) {
     Scheduler::setShared(&scheduler);
 }
 
-ScopedScheduler::~ScopedScheduler() { Scheduler::setShared(previous_); }
+ScopedScheduler::~ScopedScheduler() {
+    Scheduler::setShared(previous_);
+}
 
 } // namespace nuvra::platform

@@ -47,7 +47,8 @@ class KeychainWorker {
 public:
     KeychainWorker() : context_(new QObject) {
         thread_.setObjectName(QStringLiteral("keychain"));
-        preparation_ = new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::defaultService, context_);
+        preparation_ =
+            new KeyringPreparation(QDBusConnection::sessionBus(), KeyringPreparation::defaultService, context_);
         promptOpen_ = preparation_->promptFlag();
         context_->moveToThread(&thread_);
         QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
@@ -70,7 +71,7 @@ public:
 
 private:
     QThread thread_;
-    QObject* context_; // lives on m_thread; deleted when it finishes
+    QObject* context_;                // lives on m_thread; deleted when it finishes
     KeyringPreparation* preparation_; // a child of m_context
     std::shared_ptr<const std::atomic<bool>> promptOpen_;
 };
@@ -82,7 +83,9 @@ KeychainWorker& worker() {
 
 } // namespace
 
-SecretServiceKeychainBackend::SecretServiceKeychainBackend() { worker(); }
+SecretServiceKeychainBackend::SecretServiceKeychainBackend() {
+    worker();
+}
 
 SecretServiceKeychainBackend::~SecretServiceKeychainBackend() = default;
 
@@ -115,8 +118,12 @@ void SecretServiceKeychainBackend::remove(const KeychainKey& key, Done done) {
     });
 }
 
-void SecretServiceKeychainBackend::prepare(Done done) { worker().prepareThen(std::move(done)); }
+void SecretServiceKeychainBackend::prepare(Done done) {
+    worker().prepareThen(std::move(done));
+}
 
-bool SecretServiceKeychainBackend::promptOpen() const { return worker().promptOpen(); }
+bool SecretServiceKeychainBackend::promptOpen() const {
+    return worker().promptOpen();
+}
 
 } // namespace nuvra::platform

@@ -72,8 +72,12 @@ SerialExecutor::SerialExecutor(const QString& label, QualityOfService qos)
 
 SerialExecutor::~SerialExecutor() = default;
 
-void SerialExecutor::submit(Job job) { state_->submit(std::move(job)); }
+void SerialExecutor::submit(Job job) {
+    state_->submit(std::move(job));
+}
 
-QString SerialExecutor::label() const { return state_->label; }
+QString SerialExecutor::label() const {
+    return state_->label;
+}
 
 } // namespace nuvra::platform

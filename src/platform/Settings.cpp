@@ -7,9 +7,13 @@ namespace nuvra::platform::settings {
 
 namespace {
 
-QString key(QLatin1StringView name) { return QString(name); }
+QString key(QLatin1StringView name) {
+    return QString(name);
+}
 
-int clampedInt(qlonglong value) { return int(std::clamp<qlonglong>(value, INT_MIN, INT_MAX)); }
+int clampedInt(qlonglong value) {
+    return int(std::clamp<qlonglong>(value, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -57,7 +61,9 @@ int textSize(const UserDefaults& defaults) {
     return clampedInt(defaults.integerValue(key(SettingsKeys::textSize)).value_or(0));
 }
 
-void setTextSize(int size, UserDefaults& defaults) { defaults.setValue(key(SettingsKeys::textSize), qlonglong(size)); }
+void setTextSize(int size, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::textSize), qlonglong(size));
+}
 
 std::optional<QString> currentAccount(const UserDefaults& defaults) {
     return defaults.stringValue(key(SettingsKeys::currentAccount));

@@ -14,18 +14,18 @@
 // Any thread.
 namespace nuvra::platform::settings {
 
-bool roundAvatar(const UserDefaults& defaults = UserDefaults::standard());          // true
-QString dateFormat(const UserDefaults& defaults = UserDefaults::standard());        // "relative"
-bool syncReadingPosition(const UserDefaults& defaults = UserDefaults::standard());  // true
-bool fullsizeMedia(const UserDefaults& defaults = UserDefaults::standard());        // true
+bool roundAvatar(const UserDefaults& defaults = UserDefaults::standard());         // true
+QString dateFormat(const UserDefaults& defaults = UserDefaults::standard());       // "relative"
+bool syncReadingPosition(const UserDefaults& defaults = UserDefaults::standard()); // true
+bool fullsizeMedia(const UserDefaults& defaults = UserDefaults::standard());       // true
 
-int selectedThemeStyle(const UserDefaults& defaults = UserDefaults::standard());    // 0; 1 = dark
+int selectedThemeStyle(const UserDefaults& defaults = UserDefaults::standard()); // 0; 1 = dark
 void setSelectedThemeStyle(int style, UserDefaults& defaults = UserDefaults::standard());
-bool useSystemTintMode(const UserDefaults& defaults = UserDefaults::standard());    // false
+bool useSystemTintMode(const UserDefaults& defaults = UserDefaults::standard()); // false
 void setUseSystemTintMode(bool useSystem, UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> tintColorText(const UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> mutedTintColorText(const UserDefaults& defaults = UserDefaults::standard());
-int textSize(const UserDefaults& defaults = UserDefaults::standard());              // 0
+int textSize(const UserDefaults& defaults = UserDefaults::standard()); // 0
 void setTextSize(int size, UserDefaults& defaults = UserDefaults::standard());
 
 std::optional<QString> currentAccount(const UserDefaults& defaults = UserDefaults::standard());

@@ -21,7 +21,7 @@ struct Pool {
 };
 
 constexpr QualityOfService everyPool[] = {QualityOfService::UserInitiated, QualityOfService::Default,
-                                         QualityOfService::Utility, QualityOfService::Background};
+                                          QualityOfService::Utility, QualityOfService::Background};
 
 } // namespace
 
@@ -52,14 +52,10 @@ QThreadPool& threadPool(QualityOfService qos) {
     static Pool background(2, QThread::LowestPriority);
     switch (qos) {
     case QualityOfService::UserInteractive:
-    case QualityOfService::UserInitiated:
-        return userInitiated.pool;
-    case QualityOfService::Default:
-        return normal.pool;
-    case QualityOfService::Utility:
-        return utility.pool;
-    case QualityOfService::Background:
-        return background.pool;
+    case QualityOfService::UserInitiated: return userInitiated.pool;
+    case QualityOfService::Default: return normal.pool;
+    case QualityOfService::Utility: return utility.pool;
+    case QualityOfService::Background: return background.pool;
     }
     return normal.pool;
 }

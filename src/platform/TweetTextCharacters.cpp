@@ -7,15 +7,18 @@ namespace nuvra::platform::tweettext {
 char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units) {
     const char16_t c = text.at(i).unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-        if (units) *units = 2;
+        if (units)
+            *units = 2;
         return QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
     }
-    if (units) *units = 1;
+    if (units)
+        *units = 1;
     return c;
 }
 
 char32_t codePointBefore(QStringView text, qsizetype i) {
-    if (i <= 0) return 0;
+    if (i <= 0)
+        return 0;
     const char16_t c = text.at(i - 1).unicode();
     if (QChar::isLowSurrogate(c) && i >= 2 && text.at(i - 2).isHighSurrogate())
         return QChar::surrogateToUcs4(text.at(i - 2).unicode(), c);
@@ -27,13 +30,16 @@ bool isAsciiPunctuation(char32_t c) {
 }
 
 bool isWhitespace(char32_t c) {
-    if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     return (c >= 0x2000 && c <= 0x200A) || isOneOf(c, U"\u0085\u00A0\u1680\u180E\u2028\u2029\u202F\u205F\u3000");
 }
 
 bool isLatinAccent(char32_t c) {
-    if (c < 0xC0) return false;
-    if (c <= 0xFF) return c != 0xD7 && c != 0xF7;
+    if (c < 0xC0)
+        return false;
+    if (c <= 0xFF)
+        return c != 0xD7 && c != 0xF7;
     return (c >= 0x100 && c <= 0x24F) || c == 0x253 || c == 0x254 || c == 0x256 || c == 0x257 || c == 0x259 ||
            c == 0x25B || c == 0x263 || c == 0x268 || c == 0x26F || c == 0x272 || c == 0x289 || c == 0x28B ||
            c == 0x2BB || (c >= 0x300 && c <= 0x36F) || (c >= 0x1E00 && c <= 0x1EFF);
@@ -44,14 +50,16 @@ bool isDirectionalMark(char32_t c) {
 }
 
 bool isHashtagAlpha(char32_t c) {
-    if (c < 0x80) return isAsciiLetter(c);
+    if (c < 0x80)
+        return isAsciiLetter(c);
     const QChar::Category category = QChar::category(c);
     return (category >= QChar::Mark_NonSpacing && category <= QChar::Mark_Enclosing) ||
            (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other);
 }
 
 bool isHashtagAlphanumeric(char32_t c) {
-    if (c < 0x80) return isAsciiAlnum(c) || c == '_';
+    if (c < 0x80)
+        return isAsciiAlnum(c) || c == '_';
     // Joiners and script punctuation that occur inside words.
     constexpr std::u32string_view kInsideWords =
         U"\u00B7\u05BE\u05F3\u05F4\u0F0B\u0F0C\u200C\u200D\u3003\u301C\u309B\u309C\u30A0\u30FB\uA67E\uFF5E";
@@ -75,8 +83,10 @@ bool isTag(char32_t c) {
 // Pictographs that can be shown as emoji. Those of the supplementary planes always are; those of
 // the basic plane only when a variation selector, skin tone or joiner makes them one.
 bool isPictographic(char32_t c) {
-    if (c >= 0x1F000 && c <= 0x1FAFF) return true;
-    if (c >= 0x2600 && c <= 0x27BF) return true;
+    if (c >= 0x1F000 && c <= 0x1FAFF)
+        return true;
+    if (c >= 0x2600 && c <= 0x27BF)
+        return true;
     constexpr std::u32string_view kSingles =
         U"\u00A9\u00AE\u203C\u2049\u2122\u2139\u2328\u2388\u23CF\u24C2\u25B6\u25C0\u2934\u2935\u2B50\u2B55"
         U"\u3030\u303D\u3297\u3299";
@@ -98,17 +108,20 @@ qsizetype consumeEmojiModifiers(QStringView text, qsizetype j, char32_t base, bo
     if (j < n && isSkinToneModifier(codePointAt(text, j, &units))) {
         j += units;
         *qualified = true;
-        if (j < n && text.at(j).unicode() == 0xFE0F) ++j;
+        if (j < n && text.at(j).unicode() == 0xFE0F)
+            ++j;
     }
     if (base == 0x1F3F4 && j < n && isTag(codePointAt(text, j, &units))) {
         qsizetype k = j;
-        while (k < n && isTag(codePointAt(text, k, &units))) k += units;
-        if (k < n && codePointAt(text, k, &units) == 0xE007F) j = k + units;
+        while (k < n && isTag(codePointAt(text, k, &units)))
+            k += units;
+        if (k < n && codePointAt(text, k, &units) == 0xE007F)
+            j = k + units;
     }
     return j;
 }
 
-}  // namespace
+} // namespace
 
 qsizetype emojiSequenceLength(QStringView text, qsizetype i) {
     const qsizetype n = text.size();
@@ -116,16 +129,20 @@ qsizetype emojiSequenceLength(QStringView text, qsizetype i) {
     const char32_t c = codePointAt(text, i, &units);
     if (c == '#' || c == '*' || isAsciiDigit(c)) {
         qsizetype j = i + 1;
-        if (j < n && text.at(j).unicode() == 0xFE0F) ++j;
+        if (j < n && text.at(j).unicode() == 0xFE0F)
+            ++j;
         return (j < n && text.at(j).unicode() == 0x20E3) ? j + 1 - i : 0;
     }
     if (isRegionalIndicator(c)) {
         qsizetype next = 0;
-        if (i + units < n && isRegionalIndicator(codePointAt(text, i + units, &next))) return units + next;
+        if (i + units < n && isRegionalIndicator(codePointAt(text, i + units, &next)))
+            return units + next;
         return units;
     }
-    if (!isPictographic(c)) return 0;
-    if (i + units < n && text.at(i + units).unicode() == 0xFE0E) return 0;  // text presentation
+    if (!isPictographic(c))
+        return 0;
+    if (i + units < n && text.at(i + units).unicode() == 0xFE0E)
+        return 0; // text presentation
     bool qualified = c > 0xFFFF;
     qsizetype j = consumeEmojiModifiers(text, i + units, c, &qualified);
     // The longest emoji sequences join four pictographs (families, couples); a longer chain is
@@ -134,7 +151,8 @@ qsizetype emojiSequenceLength(QStringView text, qsizetype i) {
     while (parts < kMaxJoinedParts && j + 1 < n && text.at(j).unicode() == 0x200D) {
         qsizetype partUnits = 0;
         const char32_t part = codePointAt(text, j + 1, &partUnits);
-        if (!isPictographic(part)) break;
+        if (!isPictographic(part))
+            break;
         qualified = true;
         ++parts;
         j = consumeEmojiModifiers(text, j + 1 + partUnits, part, &qualified);
@@ -142,4 +160,4 @@ qsizetype emojiSequenceLength(QStringView text, qsizetype i) {
     return qualified ? j - i : 0;
 }
 
-}  // namespace nuvra::platform::tweettext
+} // namespace nuvra::platform::tweettext

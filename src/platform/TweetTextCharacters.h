@@ -46,4 +46,4 @@ bool isHashtagAlphanumeric(char32_t c);
 // keycap, tags, flag pair or zero-width-joined parts) starting at i, or 0 when none starts there.
 qsizetype emojiSequenceLength(QStringView text, qsizetype i);
 
-}  // namespace nuvra::platform::tweettext
+} // namespace nuvra::platform::tweettext

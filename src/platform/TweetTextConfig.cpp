@@ -24,17 +24,20 @@ constexpr char kVersion2Json[] = R"({
 
 std::optional<int> positiveInt(const QJsonObject& object, const char* key, bool allowZero = false) {
     const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isDouble()) return std::nullopt;
+    if (!value.isDouble())
+        return std::nullopt;
     const double number = value.toDouble();
-    if (number != double(int(number)) || number < (allowZero ? 0 : 1)) return std::nullopt;
+    if (number != double(int(number)) || number < (allowZero ? 0 : 1))
+        return std::nullopt;
     return int(number);
 }
 
-}  // namespace
+} // namespace
 
 int TweetTextConfig::weightOf(char32_t codePoint) const {
     for (const WeightRange& range : ranges) {
-        if (codePoint >= range.start && codePoint <= range.end) return range.weight;
+        if (codePoint >= range.start && codePoint <= range.end)
+            return range.weight;
     }
     return defaultWeight;
 }
@@ -50,14 +53,16 @@ const TweetTextConfig& TweetTextConfig::version2() {
 
 std::optional<TweetTextConfig> TweetTextConfig::fromJson(const QByteArray& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) return std::nullopt;
+    if (!document.isObject())
+        return std::nullopt;
     const QJsonObject object = document.object();
     const auto version = positiveInt(object, "version");
     const auto maxLength = positiveInt(object, "maxWeightedTweetLength");
     const auto scale = positiveInt(object, "scale");
     const auto defaultWeight = positiveInt(object, "defaultWeight", true);
     const auto urlLength = positiveInt(object, "transformedURLLength", true);
-    if (!version || !maxLength || !scale || !defaultWeight || !urlLength) return std::nullopt;
+    if (!version || !maxLength || !scale || !defaultWeight || !urlLength)
+        return std::nullopt;
     TweetTextConfig config;
     config.version = *version;
     config.maxWeightedTweetLength = *maxLength;
@@ -70,16 +75,18 @@ std::optional<TweetTextConfig> TweetTextConfig::fromJson(const QByteArray& json)
     else if (!emoji.isUndefined())
         return std::nullopt;
     const QJsonValue ranges = object.value(QLatin1String("ranges"));
-    if (!ranges.isUndefined() && !ranges.isArray()) return std::nullopt;
+    if (!ranges.isUndefined() && !ranges.isArray())
+        return std::nullopt;
     for (const QJsonValue& item : ranges.toArray()) {
         const QJsonObject range = item.toObject();
         const auto start = positiveInt(range, "start", true);
         const auto end = positiveInt(range, "end", true);
         const auto weight = positiveInt(range, "weight", true);
-        if (!start || !end || !weight || *end < *start) return std::nullopt;
+        if (!start || !end || !weight || *end < *start)
+            return std::nullopt;
         config.ranges.append({char32_t(*start), char32_t(*end), *weight});
     }
     return config;
 }
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

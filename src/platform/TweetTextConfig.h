@@ -11,7 +11,7 @@ namespace nuvra::platform {
 struct TweetTextConfig {
     struct WeightRange {
         char32_t start = 0;
-        char32_t end = 0;  // inclusive
+        char32_t end = 0; // inclusive
         int weight = 0;
         bool operator==(const WeightRange&) const = default;
     };
@@ -40,4 +40,4 @@ struct TweetTextConfig {
     bool operator==(const TweetTextConfig&) const = default;
 };
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

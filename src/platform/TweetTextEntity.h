@@ -25,4 +25,4 @@ struct TweetTextEntity {
 
 using TweetTextEntities = QList<TweetTextEntity>;
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

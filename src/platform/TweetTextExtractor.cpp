@@ -28,9 +28,12 @@ bool isScreenNameChar(char16_t c) {
 
 bool followsRetweetMark(QStringView text, qsizetype at) {
     qsizetype rt = at - 2;
-    if (rt >= 0 && text.at(at - 1) == u':') --rt;
-    if (rt < 0 || text.mid(rt, 2).compare(u"rt", Qt::CaseInsensitive) != 0) return false;
-    if (rt == 0) return true;
+    if (rt >= 0 && text.at(at - 1) == u':')
+        --rt;
+    if (rt < 0 || text.mid(rt, 2).compare(u"rt", Qt::CaseInsensitive) != 0)
+        return false;
+    if (rt == 0)
+        return true;
     const char16_t before = text.at(rt - 1).unicode();
     return !(isScreenNameChar(before) || before == '+' || before == '~' || before == '.' || before == '-');
 }
@@ -44,26 +47,30 @@ bool mentionMayStartAt(QStringView text, qsizetype at) {
 
 // A mention must not run on into an e-mail address, accented letters or a link.
 bool mentionMayEndAt(QStringView text, qsizetype end) {
-    if (end >= text.size()) return true;
+    if (end >= text.size())
+        return true;
     const char32_t after = codePointAt(text, end);
     return !isAtSign(after) && !isLatinAccent(after) && !text.mid(end).startsWith(u"://");
 }
 
 qsizetype screenNameEnd(QStringView text, qsizetype nameStart) {
     qsizetype j = nameStart;
-    while (j < text.size() && j - nameStart < kMaxScreenNameLength && isScreenNameChar(text.at(j).unicode())) ++j;
+    while (j < text.size() && j - nameStart < kMaxScreenNameLength && isScreenNameChar(text.at(j).unicode()))
+        ++j;
     return j;
 }
 
 bool cashtagMayEndAt(QStringView text, qsizetype end) {
-    if (end >= text.size()) return true;
+    if (end >= text.size())
+        return true;
     const char32_t after = codePointAt(text, end);
     return isWhitespace(after) || isAsciiPunctuation(after);
 }
 
 qsizetype asciiLetterRun(QStringView text, qsizetype from) {
     qsizetype j = from;
-    while (j < text.size() && text.at(j).unicode() < 0x80 && isAsciiLetter(text.at(j).unicode())) ++j;
+    while (j < text.size() && text.at(j).unicode() < 0x80 && isAsciiLetter(text.at(j).unicode()))
+        ++j;
     return j - from;
 }
 
@@ -72,7 +79,8 @@ TweetTextEntities withoutOverlaps(const TweetTextEntities& sorted) {
     TweetTextEntities kept;
     kept.reserve(sorted.size());
     for (const TweetTextEntity& entity : sorted) {
-        if (!kept.isEmpty() && entity.start < kept.last().end) continue;
+        if (!kept.isEmpty() && entity.start < kept.last().end)
+            continue;
         kept.append(entity);
     }
     return kept;
@@ -81,7 +89,8 @@ TweetTextEntities withoutOverlaps(const TweetTextEntities& sorted) {
 QStringList valuesOf(const TweetTextEntities& entities) {
     QStringList values;
     values.reserve(entities.size());
-    for (const TweetTextEntity& entity : entities) values.append(entity.value);
+    for (const TweetTextEntity& entity : entities)
+        values.append(entity.value);
     return values;
 }
 
@@ -89,22 +98,25 @@ TweetTextEntities scanHashtags(QStringView text) {
     TweetTextEntities tags;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (!isHashSign(text.at(i).unicode())) continue;
+        if (!isHashSign(text.at(i).unicode()))
+            continue;
         const char32_t before = codePointBefore(text, i);
         if (before != 0 && before != 0xFE0E && before != 0xFE0F && (isHashtagAlphanumeric(before) || before == '&'))
             continue;
         if (i + 1 < n && (text.at(i + 1).unicode() == 0xFE0F || text.at(i + 1).unicode() == 0x20E3))
-            continue;  // a keycap emoji
+            continue; // a keycap emoji
         qsizetype j = i + 1;
         bool hasAlpha = false;
         while (j < n) {
             qsizetype units = 1;
             const char32_t c = codePointAt(text, j, &units);
-            if (!isHashtagAlphanumeric(c)) break;
+            if (!isHashtagAlphanumeric(c))
+                break;
             hasAlpha = hasAlpha || isHashtagAlpha(c);
             j += units;
         }
-        if (!hasAlpha) continue;
+        if (!hasAlpha)
+            continue;
         if (j < n && (isHashSign(text.at(j).unicode()) || text.mid(j).startsWith(u"://"))) {
             i = j - 1;
             continue;
@@ -115,7 +127,7 @@ TweetTextEntities scanHashtags(QStringView text) {
     return tags;
 }
 
-}  // namespace
+} // namespace
 
 TweetTextEntities TweetTextExtractor::extractUrlsWithIndices(QStringView text) const {
     return scanUrls(text, extractUrlsWithoutProtocol);
@@ -127,14 +139,18 @@ QStringList TweetTextExtractor::extractUrls(QStringView text) const {
 
 TweetTextEntities TweetTextExtractor::extractHashtagsWithIndices(QStringView text) const {
     TweetTextEntities tags = scanHashtags(text);
-    if (tags.isEmpty()) return tags;
+    if (tags.isEmpty())
+        return tags;
     const TweetTextEntities urls = extractUrlsWithIndices(text);
-    if (urls.isEmpty()) return tags;
+    if (urls.isEmpty())
+        return tags;
     TweetTextEntities kept;
     qsizetype u = 0;
     for (const TweetTextEntity& tag : tags) {
-        while (u < urls.size() && urls[u].end <= tag.start) ++u;
-        if (u < urls.size() && urls[u].start < tag.end) continue;
+        while (u < urls.size() && urls[u].end <= tag.start)
+            ++u;
+        if (u < urls.size() && urls[u].start < tag.end)
+            continue;
         kept.append(tag);
     }
     return kept;
@@ -148,17 +164,21 @@ TweetTextEntities TweetTextExtractor::extractCashtagsWithIndices(QStringView tex
     TweetTextEntities tags;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (text.at(i) != u'$') continue;
-        if (i > 0 && !isWhitespace(codePointBefore(text, i))) continue;
+        if (text.at(i) != u'$')
+            continue;
+        if (i > 0 && !isWhitespace(codePointBefore(text, i)))
+            continue;
         const qsizetype letters = asciiLetterRun(text, i + 1);
-        if (letters == 0 || letters > kMaxCashtagLength) continue;
+        if (letters == 0 || letters > kMaxCashtagLength)
+            continue;
         qsizetype end = i + 1 + letters;
         if (end < n && (text.at(end) == u'.' || text.at(end) == u'_')) {
             const qsizetype suffix = asciiLetterRun(text, end + 1);
             if (suffix > 0 && suffix <= kMaxCashtagSuffixLength && cashtagMayEndAt(text, end + 1 + suffix))
                 end += 1 + suffix;
         }
-        if (!cashtagMayEndAt(text, end)) continue;
+        if (!cashtagMayEndAt(text, end))
+            continue;
         tags.append({TweetTextEntity::Type::Cashtag, i, end, text.mid(i + 1, end - i - 1).toString(), {}});
         i = end - 1;
     }
@@ -173,9 +193,11 @@ TweetTextEntities TweetTextExtractor::extractMentionsOrListsWithIndices(QStringV
     TweetTextEntities mentions;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (!isAtSign(text.at(i).unicode()) || !mentionMayStartAt(text, i)) continue;
+        if (!isAtSign(text.at(i).unicode()) || !mentionMayStartAt(text, i))
+            continue;
         const qsizetype nameEnd = screenNameEnd(text, i + 1);
-        if (nameEnd == i + 1) continue;
+        if (nameEnd == i + 1)
+            continue;
         qsizetype end = nameEnd;
         if (nameEnd + 1 < n && text.at(nameEnd) == u'/' && isAsciiLetter(text.at(nameEnd + 1).unicode())) {
             end = nameEnd + 2;
@@ -206,10 +228,13 @@ QStringList TweetTextExtractor::extractMentionedScreenNames(QStringView text) co
 
 QString TweetTextExtractor::extractReplyScreenName(QStringView text) const {
     qsizetype i = 0;
-    while (i < text.size() && isWhitespace(text.at(i).unicode())) ++i;
-    if (i >= text.size() || !isAtSign(text.at(i).unicode())) return {};
+    while (i < text.size() && isWhitespace(text.at(i).unicode()))
+        ++i;
+    if (i >= text.size() || !isAtSign(text.at(i).unicode()))
+        return {};
     const qsizetype nameEnd = screenNameEnd(text, i + 1);
-    if (nameEnd == i + 1 || !mentionMayEndAt(text, nameEnd)) return {};
+    if (nameEnd == i + 1 || !mentionMayEndAt(text, nameEnd))
+        return {};
     return text.mid(i + 1, nameEnd - i - 1).toString();
 }
 
@@ -223,4 +248,4 @@ TweetTextEntities TweetTextExtractor::extractEntitiesWithIndices(QStringView tex
     return withoutOverlaps(all);
 }
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

@@ -39,4 +39,4 @@ public:
     QString extractReplyScreenName(QStringView text) const;
 };
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

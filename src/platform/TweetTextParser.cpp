@@ -40,7 +40,8 @@ public:
             return;
         }
         text_ = original.normalized(QString::NormalizationForm_C);
-        if (text_ != original) buildEndMap(original);
+        if (text_ != original)
+            buildEndMap(original);
     }
 
     const QString& text() const { return text_; }
@@ -48,7 +49,8 @@ public:
     // The original offset that an exclusive end offset of the normalised text corresponds to.
     qsizetype originalEnd(qsizetype end) const {
         if (endMap_.isEmpty()) {
-            if (end >= text_.size()) return originalLength_;
+            if (end >= text_.size())
+                return originalLength_;
             return std::clamp(end, qsizetype(0), originalLength_);
         }
         return endMap_.at(std::clamp(end, qsizetype(0), text_.size()));
@@ -56,7 +58,8 @@ public:
 
 private:
     static bool startsSegment(char32_t c) {
-        if (QChar::combiningClass(c) != 0) return false;
+        if (QChar::combiningClass(c) != 0)
+            return false;
         // Hangul vowels and final consonants compose with the syllable before them.
         return !((c >= 0x1161 && c <= 0x1175) || (c >= 0x11A8 && c <= 0x11C2));
     }
@@ -87,15 +90,16 @@ private:
             }
             segmentStart = i = next;
         }
-        if (rebuilt == text_) endMap_ = std::move(endMap);
+        if (rebuilt == text_)
+            endMap_ = std::move(endMap);
     }
 
     QString text_;
     qsizetype originalLength_ = 0;
-    QList<qsizetype> endMap_;  // empty: offsets differ by the change in length only
+    QList<qsizetype> endMap_; // empty: offsets differ by the change in length only
 };
 
-}  // namespace
+} // namespace
 
 TweetTextParser::TweetTextParser(TweetTextConfig config) : config_(std::move(config)) {}
 
@@ -125,7 +129,8 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString& text) const {
     qsizetype nextUrl = 0;
     qsizetype i = 0;
     while (i < norm.size()) {
-        while (nextUrl < urls.size() && urls[nextUrl].start < i) ++nextUrl;
+        while (nextUrl < urls.size() && urls[nextUrl].start < i)
+            ++nextUrl;
         qsizetype next = i + 1;
         if (nextUrl < urls.size() && urls[nextUrl].start == i) {
             weight += qint64(config_.transformedURLLength) * scale;
@@ -141,17 +146,17 @@ TweetTextParseResult TweetTextParser::parseTweet(const QString& text) const {
             next = i + units;
         }
         // The valid part ends at the limit or at the first character a post may not contain.
-        if (!hasInvalidCharacter && weight <= maxScaled) validEnd = next;
+        if (!hasInvalidCharacter && weight <= maxScaled)
+            validEnd = next;
         i = next;
     }
     TweetTextParseResult result;
     result.weightedLength = int(weight / scale);
     result.permillage = int(qint64(result.weightedLength) * 1000 / std::max(1, config_.maxWeightedTweetLength));
-    result.isValid =
-        !norm.isEmpty() && !hasInvalidCharacter && result.weightedLength <= config_.maxWeightedTweetLength;
+    result.isValid = !norm.isEmpty() && !hasInvalidCharacter && result.weightedLength <= config_.maxWeightedTweetLength;
     result.displayRange = {0, text.size()};
     result.validRange = {0, normalized.originalEnd(validEnd)};
     return result;
 }
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

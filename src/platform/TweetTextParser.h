@@ -49,4 +49,4 @@ private:
     TweetTextConfig config_;
 };
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

@@ -13,7 +13,7 @@ namespace tweettext {
 // The top-level domains, separated by spaces: generated at configure time from the public suffix
 // list (its one-label rules), so the list follows the maintained source.
 extern const char16_t kTopLevelDomains[];
-}  // namespace tweettext
+} // namespace tweettext
 
 namespace {
 
@@ -27,7 +27,8 @@ struct TldTable {
         qsizetype start = 0;
         while (start < qsizetype(all.size())) {
             qsizetype space = qsizetype(all.find(u' ', start));
-            if (space < 0) space = qsizetype(all.size());
+            if (space < 0)
+                space = qsizetype(all.size());
             if (space > start && space - start <= kMaxNameLength) {
                 names.insert(all.substr(start, space - start));
                 longest = std::max(longest, space - start);
@@ -46,11 +47,12 @@ const TldTable& table() {
     return tlds;
 }
 
-}  // namespace
+} // namespace
 
 bool TweetTextTlds::contains(QStringView name) {
     const TldTable& t = table();
-    if (name.isEmpty() || name.size() > t.longest) return false;
+    if (name.isEmpty() || name.size() > t.longest)
+        return false;
     char16_t lower[kMaxNameLength];
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
@@ -63,4 +65,4 @@ qsizetype TweetTextTlds::longestLength() {
     return table().longest;
 }
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

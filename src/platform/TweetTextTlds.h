@@ -13,4 +13,4 @@ public:
     static qsizetype longestLength();
 };
 
-}  // namespace nuvra::platform
+} // namespace nuvra::platform

@@ -13,7 +13,7 @@ namespace nuvra::platform::tweettext {
 
 namespace {
 
-constexpr qsizetype kMaxLabelLength = 63;  // in the host's ASCII (punycode) form
+constexpr qsizetype kMaxLabelLength = 63; // in the host's ASCII (punycode) form
 constexpr qsizetype kMaxShortLinkSlug = 40;
 
 // A link never starts right after a letter or digit, or after a sign that makes it part of a
@@ -30,7 +30,8 @@ bool blocksBareLink(char32_t before) {
 // Host characters after a protocol: anything but ASCII punctuation, whitespace, controls,
 // directional marks and characters a post may not contain.
 bool isHostChar(char32_t c) {
-    if (c < 0x80) return isAsciiAlnum(c);
+    if (c < 0x80)
+        return isAsciiAlnum(c);
     return !isWhitespace(c) && !isDirectionalMark(c) && !isInvalidCharacter(c) &&
            QChar::category(c) != QChar::Other_Control;
 }
@@ -41,12 +42,14 @@ bool isBareHostChar(char32_t c) {
 }
 
 bool isPathChar(char32_t c) {
-    if (c < 0x80) return isAsciiAlnum(c) || isOneOf(c, U"!*';:=+,.$/%#[]-_~&|@");
+    if (c < 0x80)
+        return isAsciiAlnum(c) || isOneOf(c, U"!*';:=+,.$/%#[]-_~&|@");
     return (c >= 0x400 && c <= 0x4FF) || c == 0x2013 || isLatinAccent(c);
 }
 
 bool isPathEndChar(char32_t c) {
-    if (c < 0x80) return isAsciiAlnum(c) || isOneOf(c, U"+-=_#/");
+    if (c < 0x80)
+        return isAsciiAlnum(c) || isOneOf(c, U"+-=_#/");
     return (c >= 0x400 && c <= 0x4FF) || isLatinAccent(c);
 }
 
@@ -64,8 +67,10 @@ bool startsWithIgnoringCase(QStringView text, qsizetype at, QStringView prefix) 
 
 // Length of the "http://" or "https://" at i, or 0.
 qsizetype protocolLength(QStringView text, qsizetype i) {
-    if (startsWithIgnoringCase(text, i, u"http://")) return 7;
-    if (startsWithIgnoringCase(text, i, u"https://")) return 8;
+    if (startsWithIgnoringCase(text, i, u"http://"))
+        return 7;
+    if (startsWithIgnoringCase(text, i, u"https://"))
+        return 8;
     return 0;
 }
 
@@ -76,18 +81,23 @@ qsizetype protocolLength(QStringView text, qsizetype i) {
 qsizetype topLevelDomainLength(QStringView text, qsizetype p) {
     const qsizetype n = text.size();
     auto endsDomain = [&](qsizetype at) {
-        if (at >= n) return true;
+        if (at >= n)
+            return true;
         const char16_t c = text.at(at).unicode();
         return !(c < 0x80 && (isAsciiAlnum(c) || c == '@' || c == '+' || c == '-'));
     };
-    if (p >= n) return 0;
+    if (p >= n)
+        return 0;
     const char16_t first = text.at(p).unicode();
-    if (first < 0x80 && !isAsciiLetter(first)) return 0;
+    if (first < 0x80 && !isAsciiLetter(first))
+        return 0;
     if (startsWithIgnoringCase(text, p, u"xn--")) {
         qsizetype q = p + 4;
         const qsizetype codeStart = q;
-        while (q < n && text.at(q).unicode() < 0x80 && isAsciiAlnum(text.at(q).unicode())) ++q;
-        if (q > codeStart && endsDomain(q)) return q - p;
+        while (q < n && text.at(q).unicode() < 0x80 && isAsciiAlnum(text.at(q).unicode()))
+            ++q;
+        if (q > codeStart && endsDomain(q))
+            return q - p;
     }
     // The run of characters a top-level domain can hold: ASCII letters and digits and anything
     // beyond ASCII but whitespace; the longest known name at its start wins.
@@ -95,18 +105,20 @@ qsizetype topLevelDomainLength(QStringView text, qsizetype p) {
     const qsizetype limit = std::min(TweetTextTlds::longestLength(), n - p);
     while (longest < limit) {
         const char16_t c = text.at(p + longest).unicode();
-        if (c < 0x80 ? !isAsciiAlnum(c) : isWhitespace(c)) break;
+        if (c < 0x80 ? !isAsciiAlnum(c) : isWhitespace(c))
+            break;
         ++longest;
     }
     for (qsizetype len = longest; len > 0; --len) {
-        if (endsDomain(p + len) && TweetTextTlds::contains(text.mid(p, len))) return len;
+        if (endsDomain(p + len) && TweetTextTlds::contains(text.mid(p, len)))
+            return len;
     }
     return 0;
 }
 
 struct Label {
     qsizetype start = 0;
-    qsizetype end = 0;  // the '.' after it, when there is one
+    qsizetype end = 0; // the '.' after it, when there is one
     bool validAsName = false;
     bool validAsSubdomain = false;
 };
@@ -122,9 +134,12 @@ Label readLabel(QStringView text, qsizetype start, bool bare) {
         qsizetype units = 1;
         const char32_t c = codePointAt(text, j, &units);
         const bool hostChar = bare ? isBareHostChar(c) : isHostChar(c);
-        if (!hostChar && c != '-' && (bare || c != '_')) break;
-        if (c == '_') hasUnderscore = true;
-        if (j == start) first = c;
+        if (!hostChar && c != '-' && (bare || c != '_'))
+            break;
+        if (c == '_')
+            hasUnderscore = true;
+        if (j == start)
+            first = c;
         last = c;
         j += units;
     }
@@ -144,17 +159,20 @@ bool hostLengthsValid(QStringView host) {
         if (i == 0 || host.at(i - 1) == u'.')
             labelIsPunycode = host.mid(i, 4).compare(u"xn--", Qt::CaseInsensitive) == 0;
         if (host.at(i).unicode() >= 0x80) {
-            if (labelIsPunycode) return false;
+            if (labelIsPunycode)
+                return false;
             ascii = false;
         }
     }
     const QString ace = ascii ? QString() : QString::fromLatin1(QUrl::toAce(host.toString()));
-    if (!ascii && ace.isEmpty()) return false;
+    if (!ascii && ace.isEmpty())
+        return false;
     const QStringView form = ascii ? host : QStringView(ace);
     qsizetype labelStart = 0;
     for (qsizetype i = 0; i <= form.size(); ++i) {
         if (i == form.size() || form.at(i) == u'.') {
-            if (i - labelStart > kMaxLabelLength) return false;
+            if (i - labelStart > kMaxLabelLength)
+                return false;
             labelStart = i + 1;
         }
     }
@@ -168,23 +186,28 @@ qsizetype matchHost(QStringView text, qsizetype start, bool bare, qsizetype* sca
     qsizetype j = start;
     while (true) {
         Label label = readLabel(text, j, bare);
-        if (label.end == label.start) break;
+        if (label.end == label.start)
+            break;
         j = label.end;
-        if (j >= n || text.at(j) != u'.') break;
+        if (j >= n || text.at(j) != u'.')
+            break;
         labels.append(label);
         ++j;
     }
-    if (scannedEnd) *scannedEnd = j;
+    if (scannedEnd)
+        *scannedEnd = j;
     // Prefix validity of the subdomains, so each candidate top-level domain is checked in O(1).
     QVarLengthArray<bool, 8> subdomainsValid(labels.size() + 1);
     subdomainsValid[0] = true;
     for (qsizetype k = 0; k < labels.size(); ++k)
         subdomainsValid[k + 1] = subdomainsValid[k] && labels[k].validAsSubdomain;
     for (qsizetype k = labels.size() - 1; k >= 0; --k) {
-        if (!labels[k].validAsName || !subdomainsValid[k]) continue;
+        if (!labels[k].validAsName || !subdomainsValid[k])
+            continue;
         const qsizetype tldStart = labels[k].end + 1;
         const qsizetype tldLength = topLevelDomainLength(text, tldStart);
-        if (tldLength == 0) continue;
+        if (tldLength == 0)
+            continue;
         const qsizetype end = tldStart + tldLength;
         return hostLengthsValid(text.mid(start, end - start)) ? end : -1;
     }
@@ -196,14 +219,16 @@ qsizetype matchBalancedParens(QStringView text, qsizetype open) {
     const qsizetype n = text.size();
     auto pathRun = [&](qsizetype j) {
         qsizetype units = 1;
-        while (j < n && isPathChar(codePointAt(text, j, &units))) j += units;
+        while (j < n && isPathChar(codePointAt(text, j, &units)))
+            j += units;
         return j;
     };
     qsizetype j = pathRun(open + 1);
     if (j < n && text.at(j) == u'(') {
         const qsizetype innerStart = j + 1;
         j = pathRun(innerStart);
-        if (j == innerStart || j >= n || text.at(j) != u')') return -1;
+        if (j == innerStart || j >= n || text.at(j) != u')')
+            return -1;
         j = pathRun(j + 1);
     } else if (j == open + 1) {
         return -1;
@@ -219,15 +244,18 @@ qsizetype matchPath(QStringView text, qsizetype slash) {
     while (j < n) {
         if (text.at(j) == u'(') {
             const qsizetype close = matchBalancedParens(text, j);
-            if (close < 0) break;
+            if (close < 0)
+                break;
             j = lastEnd = close;
             continue;
         }
         qsizetype units = 1;
         const char32_t c = codePointAt(text, j, &units);
-        if (!isPathChar(c)) break;
+        if (!isPathChar(c))
+            break;
         j += units;
-        if (isPathEndChar(c)) lastEnd = j;
+        if (isPathEndChar(c))
+            lastEnd = j;
     }
     return lastEnd;
 }
@@ -236,7 +264,8 @@ qsizetype matchPath(QStringView text, qsizetype slash) {
 qsizetype matchQuery(QStringView text, qsizetype mark) {
     qsizetype lastEnd = mark;
     for (qsizetype j = mark + 1; j < text.size() && isQueryChar(text.at(j).unicode()); ++j) {
-        if (isQueryEndChar(text.at(j).unicode())) lastEnd = j + 1;
+        if (isQueryEndChar(text.at(j).unicode()))
+            lastEnd = j + 1;
     }
     return lastEnd;
 }
@@ -247,10 +276,13 @@ qsizetype matchAfterHost(QStringView text, qsizetype hostEnd) {
     qsizetype end = hostEnd;
     if (end + 1 < n && text.at(end) == u':' && isAsciiDigit(text.at(end + 1).unicode())) {
         ++end;
-        while (end < n && isAsciiDigit(text.at(end).unicode())) ++end;
+        while (end < n && isAsciiDigit(text.at(end).unicode()))
+            ++end;
     }
-    if (end < n && text.at(end) == u'/') end = matchPath(text, end);
-    if (end < n && text.at(end) == u'?') end = matchQuery(text, end);
+    if (end < n && text.at(end) == u'/')
+        end = matchPath(text, end);
+    if (end < n && text.at(end) == u'?')
+        end = matchQuery(text, end);
     return end;
 }
 
@@ -259,13 +291,16 @@ qsizetype matchAfterHost(QStringView text, qsizetype hostEnd) {
 qsizetype matchShortLinkTail(QStringView text, qsizetype slash) {
     const qsizetype n = text.size();
     qsizetype j = slash + 1;
-    while (j < n && text.at(j).unicode() < 0x80 && isAsciiAlnum(text.at(j).unicode())) ++j;
-    if (j - slash - 1 > kMaxShortLinkSlug) return -1;
+    while (j < n && text.at(j).unicode() < 0x80 && isAsciiAlnum(text.at(j).unicode()))
+        ++j;
+    if (j - slash - 1 > kMaxShortLinkSlug)
+        return -1;
     if (j < n && text.at(j) == u'?') {
         ++j;
         while (j < n) {
             const char16_t c = text.at(j).unicode();
-            if (!(c < 0x80 && (isAsciiAlnum(c) || c == '&' || c == '=' || c == '#'))) break;
+            if (!(c < 0x80 && (isAsciiAlnum(c) || c == '&' || c == '=' || c == '#')))
+                break;
             ++j;
         }
     }
@@ -275,14 +310,15 @@ qsizetype matchShortLinkTail(QStringView text, qsizetype slash) {
 qsizetype matchProtocolUrl(QStringView text, qsizetype start, qsizetype protocol) {
     const qsizetype hostStart = start + protocol;
     const qsizetype hostEnd = matchHost(text, hostStart, false, nullptr);
-    if (hostEnd < 0) return -1;
+    if (hostEnd < 0)
+        return -1;
     const QStringView host = text.mid(hostStart, hostEnd - hostStart);
     if (host.compare(u"t.co", Qt::CaseInsensitive) == 0 && hostEnd < text.size() && text.at(hostEnd) == u'/')
         return matchShortLinkTail(text, hostEnd);
     return matchAfterHost(text, hostEnd);
 }
 
-}  // namespace
+} // namespace
 
 TweetTextEntities scanUrls(QStringView text, bool withoutProtocol) {
     TweetTextEntities urls;
@@ -321,4 +357,4 @@ TweetTextEntities scanUrls(QStringView text, bool withoutProtocol) {
     return urls;
 }
 
-}  // namespace nuvra::platform::tweettext
+} // namespace nuvra::platform::tweettext

@@ -8,4 +8,4 @@ namespace nuvra::platform::tweettext {
 // "https://" links, and (when withoutProtocol) bare domains that end in a known top-level domain.
 TweetTextEntities scanUrls(QStringView text, bool withoutProtocol);
 
-}  // namespace nuvra::platform::tweettext
+} // namespace nuvra::platform::tweettext

@@ -63,8 +63,7 @@ std::optional<QVariant> normalize(const QVariant& value) {
     case QMetaType::LongLong:
     case QMetaType::Double:
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return value;
+    case QMetaType::QByteArray: return value;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -72,8 +71,7 @@ std::optional<QVariant> normalize(const QVariant& value) {
     case QMetaType::Long:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return QVariant(value.toLongLong());
+    case QMetaType::UChar: return QVariant(value.toLongLong());
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong v = value.toULongLong();
@@ -81,8 +79,7 @@ std::optional<QVariant> normalize(const QVariant& value) {
             return std::nullopt;
         return QVariant(static_cast<qlonglong>(v));
     }
-    case QMetaType::Float:
-        return QVariant(value.toDouble());
+    case QMetaType::Float: return QVariant(value.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
@@ -116,8 +113,7 @@ std::optional<QVariant> normalize(const QVariant& value) {
         }
         return QVariant(map);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -129,9 +125,7 @@ QJsonValue encode(const QVariant& value) {
     case QMetaType::Double: tagged.insert(kDouble, encodeDouble(value.toDouble())); break;
     case QMetaType::QString: tagged.insert(kString, value.toString()); break;
     case QMetaType::QByteArray: tagged.insert(kData, QString::fromLatin1(value.toByteArray().toBase64())); break;
-    case QMetaType::QDateTime:
-        tagged.insert(kDate, value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-        break;
+    case QMetaType::QDateTime: tagged.insert(kDate, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)); break;
     case QMetaType::QVariantList: {
         QJsonArray array;
         for (const QVariant& element : value.toList())
@@ -147,8 +141,7 @@ QJsonValue encode(const QVariant& value) {
         tagged.insert(kDictionary, object);
         break;
     }
-    default:
-        return QJsonValue::Null;
+    default: return QJsonValue::Null;
     }
     return tagged;
 }
@@ -173,7 +166,8 @@ std::optional<QVariant> decode(const QJsonValue& json) {
     if (tag == kString && body.isString())
         return QVariant(body.toString());
     if (tag == kData && body.isString()) {
-        auto result = QByteArray::fromBase64Encoding(body.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto result =
+            QByteArray::fromBase64Encoding(body.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         return result ? std::optional<QVariant>(QVariant(*result)) : std::nullopt;
     }
     if (tag == kDate && body.isString()) {

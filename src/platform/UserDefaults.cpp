@@ -15,8 +15,12 @@ namespace {
 
 using typedvalue::Kind;
 
-bool isKind(const QVariant& value, Kind kind) { return typedvalue::kindOf(value) == kind; }
-bool isNumber(const QVariant& value) { return isKind(value, Kind::Integer) || isKind(value, Kind::Double); }
+bool isKind(const QVariant& value, Kind kind) {
+    return typedvalue::kindOf(value) == kind;
+}
+bool isNumber(const QVariant& value) {
+    return isKind(value, Kind::Integer) || isKind(value, Kind::Double);
+}
 
 QString configFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

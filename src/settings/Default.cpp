@@ -10,12 +10,16 @@ namespace nuvra::settings {
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
 
 } // namespace
 
-const Default::PaletteSetting Default::selectedLightTheme{platform::SettingsKeys::selectedLightTheme, &app::Theme::defaultLight};
-const Default::PaletteSetting Default::selectedDarkTheme{platform::SettingsKeys::selectedDarkTheme, &app::Theme::defaultDark};
+const Default::PaletteSetting Default::selectedLightTheme{platform::SettingsKeys::selectedLightTheme,
+                                                          &app::Theme::defaultLight};
+const Default::PaletteSetting Default::selectedDarkTheme{platform::SettingsKeys::selectedDarkTheme,
+                                                         &app::Theme::defaultDark};
 const Default::TrendsLocationSetting Default::trendsLocation{};
 const Default::StatusCellLayoutSetting Default::statusCellLayout{};
 const Default::MutedTintColorSetting Default::mutedTintColor{};
@@ -39,7 +43,9 @@ QVariantMap Default::registeredValues() {
     };
 }
 
-void Default::registerDefaults() { defaults().registerDefaults(registeredValues()); }
+void Default::registerDefaults() {
+    defaults().registerDefaults(registeredValues());
+}
 
 app::ThemePtr Default::PaletteSetting::get() const {
     const auto data = defaults().dataValue(key);
@@ -50,7 +56,9 @@ app::ThemePtr Default::PaletteSetting::get() const {
     return builtIn();
 }
 
-void Default::PaletteSetting::set(const app::Theme& theme) const { defaults().setValue(key, theme.encode()); }
+void Default::PaletteSetting::set(const app::Theme& theme) const {
+    defaults().setValue(key, theme.encode());
+}
 
 std::optional<Location> Default::TrendsLocationSetting::get() const {
     const auto data = defaults().dataValue(platform::SettingsKeys::trendsLocation);
@@ -74,7 +82,9 @@ void Default::MutedTintColorSetting::set(const std::optional<QColor>& color) con
         defaults().remove(platform::SettingsKeys::mutedTintColor);
 }
 
-double Default::LastDataTrimSetting::get() const { return platform::settings::lastDataTrim(); }
+double Default::LastDataTrimSetting::get() const {
+    return platform::settings::lastDataTrim();
+}
 
 void Default::LastDataTrimSetting::set(const std::optional<QDateTime>& time) const {
     platform::settings::setLastDataTrim(time ? std::optional<double>(double(time->toMSecsSinceEpoch()) / 1000.0)

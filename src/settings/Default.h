@@ -27,7 +27,7 @@ public:
     struct PaletteSetting {
         QLatin1StringView key;
         app::ThemePtr (*builtIn)();
-        app::ThemePtr get() const;           // the stored palette, or the built-in one
+        app::ThemePtr get() const;               // the stored palette, or the built-in one
         void set(const app::Theme& theme) const; // posts nothing: the caller applies the theme
     };
     static const PaletteSetting selectedLightTheme; // built-in: "defaultLightTheme"
@@ -51,7 +51,7 @@ public:
     static const MutedTintColorSetting mutedTintColor;
 
     struct LastDataTrimSetting {
-        double get() const; // seconds since 1970; 0 when never written
+        double get() const;                                   // seconds since 1970; 0 when never written
         void set(const std::optional<QDateTime>& time) const; // none removes the key
     };
     static const LastDataTrimSetting lastDataTrim;

@@ -73,7 +73,8 @@ QStringList valuesOf(const std::vector<Filter>& filters, Value value) {
 template <class Filter>
 std::vector<Filter> storedFilters(const nuvra::store::Realm& realm, const QString& accountId) {
     std::vector<Filter> filters;
-    const auto results = realm.objects(Filter::classRef()->name()).filter(QStringLiteral("accountId = %@"), {accountId});
+    const auto results =
+        realm.objects(Filter::classRef()->name()).filter(QStringLiteral("accountId = %@"), {accountId});
     for (const auto& object : results)
         filters.emplace_back(object);
     return filters;
@@ -107,7 +108,8 @@ void FilterMatcher::compileKeywords() {
         return;
     QRegularExpression expression = CompiledPatterns::get(keywordPattern(keywords_));
     if (!expression.isValid()) {
-        patternError_ = QStringLiteral("%1 at offset %2").arg(expression.errorString()).arg(expression.patternErrorOffset());
+        patternError_ =
+            QStringLiteral("%1 at offset %2").arg(expression.errorString()).arg(expression.patternErrorOffset());
         qCWarning(lcSettings) << "muted keywords could not be combined into one expression; matching them one by one:"
                               << patternError_;
         return;
@@ -170,7 +172,8 @@ bool FilterMatcher::matchesClient(const Status& status) const {
     if (clients_.isEmpty() || !status)
         return false;
     const Status retweeted = status.retweetedStatus();
-    return sourceIn(status, clients_) || sourceIn(retweeted, clients_) || sourceIn(quoteOf(status, retweeted), clients_);
+    return sourceIn(status, clients_) || sourceIn(retweeted, clients_) ||
+           sourceIn(quoteOf(status, retweeted), clients_);
 }
 
 } // namespace nuvra::settings

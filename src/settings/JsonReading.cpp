@@ -26,8 +26,8 @@ std::optional<qint64> integer(const QJsonValue& value) {
     return qint64(number);
 }
 
-}
+} // namespace JsonReading
 
 } // namespace nuvra::settings
 
- // namespace JsonReading
+// namespace JsonReading

@@ -12,8 +12,8 @@ namespace JsonReading {
 std::optional<QJsonObject> object(const QByteArray& data);
 // An integral JSON number that fits in 53 bits.
 std::optional<qint64> integer(const QJsonValue& value);
-}
+} // namespace JsonReading
 
 } // namespace nuvra::settings
 
- // namespace JsonReading
+// namespace JsonReading

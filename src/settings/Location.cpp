@@ -8,9 +8,8 @@
 namespace nuvra::settings {
 
 QByteArray Location::encode() const {
-    const QJsonObject object{{QStringLiteral("name"), name},
-                             {QStringLiteral("woeId"), woeId},
-                             {QStringLiteral("parentId"), parentId}};
+    const QJsonObject object{
+        {QStringLiteral("name"), name}, {QStringLiteral("woeId"), woeId}, {QStringLiteral("parentId"), parentId}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

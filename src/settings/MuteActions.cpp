@@ -169,28 +169,26 @@ void muteUser(const QString& accountId, const QString& userId, const QString& sc
               const std::function<void()>& sendServiceMute) {
     if (sendServiceMute)
         sendServiceMute();
-    runInBackground(
-        "muting a user", [=] { return storeUserMute(accountId, userId, screenName); },
-        {{QStringLiteral("user"), screenName}});
+    runInBackground("muting a user", [=] { return storeUserMute(accountId, userId, screenName); },
+                    {{QStringLiteral("user"), screenName}});
 }
 
 void muteHashtag(const QString& accountId, const QString& hashtag) {
-    runInBackground(
-        "muting a hashtag", [=] { return storeKeywordMute(accountId, QLatin1Char('#') + hashtag); },
-        {{QStringLiteral("hashtag"), hashtag}});
+    runInBackground("muting a hashtag", [=] { return storeKeywordMute(accountId, QLatin1Char('#') + hashtag); },
+                    {{QStringLiteral("hashtag"), hashtag}});
 }
 
 void muteKeyword(const QString& accountId, const QString& keyword) {
-    runInBackground(
-        "muting a keyword", [=] { return storeKeywordMute(accountId, keyword); }, {{QStringLiteral("keyword"), keyword}});
+    runInBackground("muting a keyword", [=] { return storeKeywordMute(accountId, keyword); },
+                    {{QStringLiteral("keyword"), keyword}});
 }
 
 void muteClient(const QString& accountId, const QString& client) {
     runInBackground("muting a client", [=] { return storeClientMute(accountId, client); }, {});
 }
 
-}
+} // namespace MuteActions
 
 } // namespace nuvra::settings
 
- // namespace MuteActions
+// namespace MuteActions

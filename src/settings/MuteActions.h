@@ -35,8 +35,8 @@ nuvra::store::MaybeError storeUserMute(const QString& accountId, const QString& 
 nuvra::store::MaybeError storeKeywordMute(const QString& accountId, const QString& keyword);
 nuvra::store::MaybeError storeClientMute(const QString& accountId, const QString& client);
 
-}
+} // namespace MuteActions
 
 } // namespace nuvra::settings
 
- // namespace MuteActions
+// namespace MuteActions

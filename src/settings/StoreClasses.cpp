@@ -5,6 +5,8 @@
 
 namespace nuvra::settings {
 
-QList<nuvra::store::ClassRef> applicationStoreClasses() { return nuvra::model::modelClasses() + filterClasses(); }
+QList<nuvra::store::ClassRef> applicationStoreClasses() {
+    return nuvra::model::modelClasses() + filterClasses();
+}
 
 } // namespace nuvra::settings

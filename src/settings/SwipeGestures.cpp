@@ -10,8 +10,8 @@ namespace nuvra::settings {
 
 namespace {
 
-const char* const kActionNames[] = {"reply", "quote", "like", "retweet", "bookmark", "viewOnTwitter", "showThread",
-                                    "share"};
+const char* const kActionNames[] = {"reply",    "quote",         "like",       "retweet",
+                                    "bookmark", "viewOnTwitter", "showThread", "share"};
 
 QJsonArray encodeActions(const QList<StatusAction>& actions) {
     QJsonArray array;
@@ -35,7 +35,9 @@ std::optional<QList<StatusAction>> decodeActions(const QJsonValue& value) {
 
 } // namespace
 
-QString statusActionName(StatusAction action) { return QString::fromLatin1(kActionNames[int(action)]); }
+QString statusActionName(StatusAction action) {
+    return QString::fromLatin1(kActionNames[int(action)]);
+}
 
 std::optional<StatusAction> statusActionFromName(const QString& name) {
     for (int i = 0; i < int(std::size(kActionNames)); ++i)

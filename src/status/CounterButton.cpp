@@ -28,7 +28,8 @@ void CounterLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QFont shown = font();
     // Shrink the font until the title fits the width.
-    for (int pixels = shown.pixelSize(); pixels > 6 && QFontMetrics(shown).horizontalAdvance(text()) > width(); --pixels)
+    for (int pixels = shown.pixelSize(); pixels > 6 && QFontMetrics(shown).horizontalAdvance(text()) > width();
+         --pixels)
         shown.setPixelSize(pixels - 1);
     painter.setFont(shown);
     painter.setPen(isDown() && highlighted_.isValid() ? highlighted_ : normal_);
@@ -36,7 +37,10 @@ void CounterLabel::paintEvent(QPaintEvent*) {
 }
 
 CounterButton::CounterButton(const QString& image, const QString& selectedImage, qint64 count, QWidget* parent)
-    : QWidget(parent), button_(new ToggleIconButton(this)), label_(new CounterLabel(this)), image_(image),
+    : QWidget(parent),
+      button_(new ToggleIconButton(this)),
+      label_(new CounterLabel(this)),
+      image_(image),
       selectedImage_(selectedImage.isEmpty() ? image : selectedImage) {
     button_->setIconName(image_);
     // A symbol at its text size in the middle of the 48-point button, not stretched over it.
@@ -67,7 +71,8 @@ void CounterButton::setCount(qint64 count) {
 
 QSize CounterButton::sizeHint() const {
     const int labelHeight = label_->isHidden() ? 0 : label_->sizeHint().height();
-    return QSize(std::max(buttonHeight, label_->isHidden() ? 0 : label_->sizeHint().width()), buttonHeight + labelHeight);
+    return QSize(std::max(buttonHeight, label_->isHidden() ? 0 : label_->sizeHint().width()),
+                 buttonHeight + labelHeight);
 }
 
 void CounterButton::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {

@@ -38,8 +38,8 @@ const Formatters& formattersFor(const QLocale& locale) {
     if (U_FAILURE(status))
         formatters->measure.reset();
     status = U_ZERO_ERROR;
-    formatters->relative = std::make_unique<icu::RelativeDateTimeFormatter>(
-        where, nullptr, UDAT_STYLE_NARROW, UDISPCTX_CAPITALIZATION_NONE, status);
+    formatters->relative = std::make_unique<icu::RelativeDateTimeFormatter>(where, nullptr, UDAT_STYLE_NARROW,
+                                                                            UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         formatters->relative.reset();
     cache.insert(key, formatters);

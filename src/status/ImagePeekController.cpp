@@ -12,7 +12,10 @@ const QString kPhotoServiceLoader = QStringLiteral("instagram");
 }
 
 ImagePeekController::ImagePeekController(int index, QList<model::MediaEntity> entities, QWidget* parent)
-    : QWidget(parent), index_(index), entities_(std::move(entities)), videoOverlay_(new StatusMediaView::VideoOverlay(this)),
+    : QWidget(parent),
+      index_(index),
+      entities_(std::move(entities)),
+      videoOverlay_(new StatusMediaView::VideoOverlay(this)),
       imageView_(new platform::ui::ImageView(this)) {
     imageView_->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
     imageView_->lower();

@@ -91,7 +91,8 @@ std::optional<InReplyToLabel::Line> InReplyToLabel::lineFor(const model::Status&
     return line;
 }
 
-platform::ui::AttributedText InReplyToLabel::withHighlight(const platform::ui::AttributedText& text, const QColor& color) const {
+platform::ui::AttributedText InReplyToLabel::withHighlight(const platform::ui::AttributedText& text,
+                                                           const QColor& color) const {
     platform::ui::AttributedText result = text;
     if (highlightRange_)
         result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, color);

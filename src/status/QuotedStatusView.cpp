@@ -20,7 +20,8 @@ class QuotedHeader : public QWidget {
 public:
     QuotedHeader(QWidget* parent, AvatarView* avatar, ElidedLabel* name, ElidedLabel* screenName)
         : QWidget(parent), avatar_(avatar), name_(name), screenName_(screenName) {
-        for (QWidget* child : {static_cast<QWidget*>(avatar), static_cast<QWidget*>(name), static_cast<QWidget*>(screenName)})
+        for (QWidget* child :
+             {static_cast<QWidget*>(avatar), static_cast<QWidget*>(name), static_cast<QWidget*>(screenName)})
             child->setParent(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -63,8 +64,13 @@ private:
 } // namespace
 
 QuotedStatusView::QuotedStatusView(QWidget* parent)
-    : QWidget(parent), avatar(new AvatarView(this)), name(new ElidedLabel(this)), screenName(new ElidedLabel(this)),
-      text(new platform::ui::RichTextView(this)), inReplyTo(new InReplyToView(this)), iv(new StatusMediaView(this)) {
+    : QWidget(parent),
+      avatar(new AvatarView(this)),
+      name(new ElidedLabel(this)),
+      screenName(new ElidedLabel(this)),
+      text(new platform::ui::RichTextView(this)),
+      inReplyTo(new InReplyToView(this)),
+      iv(new StatusMediaView(this)) {
     textAttributes_.foreground = Qt::red;
     textAttributes_.lineSpacing = 1.5;
     compact_ = currentStatusCellLayout() == StatusCellLayout::compact;

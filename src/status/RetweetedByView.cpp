@@ -13,7 +13,9 @@ constexpr int kLabelX = kIndicatorSide + kGap + kAvatarSide + kGap;
 } // namespace
 
 RetweetedByView::RetweetedByView(QWidget* parent)
-    : QWidget(parent), indicator_(new platform::ui::ImageView(this)), avatar_(new AvatarView(this)),
+    : QWidget(parent),
+      indicator_(new platform::ui::ImageView(this)),
+      avatar_(new AvatarView(this)),
       label_(new platform::ui::RichTextView(this)) {
     titleAttrs_.font = systemFont(16, QFont::Light);
     indicator_->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
@@ -57,8 +59,8 @@ void RetweetedByView::setHighlighted(bool highlighted) {
 }
 
 void RetweetedByView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    indicator_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide),
-                                                  tint, devicePixelRatioF()));
+    indicator_->setPixmap(platform::ui::Icons::pixmap(
+        QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide), tint, devicePixelRatioF()));
     titleAttrs_.foreground = theme.secondaryTextColor();
     highlightColor_ = tint;
     selectedHighlightColor_ = mutedTint;

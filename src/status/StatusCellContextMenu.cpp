@@ -10,11 +10,10 @@ std::optional<ContextMenuItem> itemForLink(const StatusLink& link, QWidget* sour
         return std::nullopt;
     switch (link.kind) {
     case StatusLink::Kind::user:
-        return ContextMenuItem{ContextMenuItem::User{source, location, ContextMenuScreenName{link.screenName, link.userId}}};
-    case StatusLink::Kind::hashtag:
-        return ContextMenuItem{ContextMenuItem::Hashtag{source, location, link.tag}};
-    case StatusLink::Kind::web:
-        return ContextMenuItem{ContextMenuItem::Url{source, location, link.url}};
+        return ContextMenuItem{
+            ContextMenuItem::User{source, location, ContextMenuScreenName{link.screenName, link.userId}}};
+    case StatusLink::Kind::hashtag: return ContextMenuItem{ContextMenuItem::Hashtag{source, location, link.tag}};
+    case StatusLink::Kind::web: return ContextMenuItem{ContextMenuItem::Url{source, location, link.url}};
     }
     return std::nullopt;
 }
@@ -70,7 +69,7 @@ std::optional<StatusLink> StatusCellContextMenuSource::linkAt(const QPoint& poin
 }
 
 std::optional<ContextMenuItem> StatusCellContextMenuSource::contextMenuItem(const model::Status& status,
-                                                                           const QPoint& point) const {
+                                                                            const QPoint& point) const {
     const model::Status retweeted = status.retweetedStatus();
     const model::Status& shown = retweeted.isNull() ? status : retweeted;
 

@@ -139,8 +139,7 @@ StatusCellFrames layoutStatusCell(const StatusCellLayoutInput& in, int width) {
                               {&f.actionBar, true, actionBarHeight}},
                              bodyX, bodyTop, bodyWidth, bodySpacing);
     } else {
-        const int textWidth =
-            in.showMedia ? std::max(0, bodyWidth - compactMediaSide - compactRowSpacing) : bodyWidth;
+        const int textWidth = in.showMedia ? std::max(0, bodyWidth - compactMediaSide - compactRowSpacing) : bodyWidth;
         const int textBottom = layoutStack({{&f.inReplyTo, in.showInReplyTo, in.inReplyToHeight},
                                             {&f.text, true, in.textHeight},
                                             {&f.quoted, in.showQuoted, in.quotedHeight},

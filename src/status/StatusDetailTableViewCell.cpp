@@ -23,18 +23,25 @@ struct StatusDetailTableViewCell::Frames {
 };
 
 StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
-      avatar_(new AvatarView(contentView_)), verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
-      name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
-      timestamp_(new ElidedLabel(contentView_)), text_(new platform::ui::RichTextView(contentView_)),
-      retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
+    : platform::ui::TableViewCell(reuseIdentifier, parent),
+      contentView_(new CellContentView(this)),
+      avatar_(new AvatarView(contentView_)),
+      verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
+      name_(new ElidedLabel(contentView_)),
+      screenName_(new ElidedLabel(contentView_)),
+      timestamp_(new ElidedLabel(contentView_)),
+      text_(new platform::ui::RichTextView(contentView_)),
+      retweetedBy_(new RetweetedByView(contentView_)),
+      quoted_(new QuotedStatusView(contentView_)),
       inReplyToIndicator_(new ColorFillView(contentView_)),
       replyButton_(new CounterButton(QStringLiteral("arrowshape.turn.up.left"), QString(), 0, contentView_)),
       quoteButton_(new CounterButton(QStringLiteral("quote.bubble"), QString(), 0, contentView_)),
-      retweetButton_(new CounterButton(QStringLiteral("arrow.2.squarepath"), QStringLiteral("arrow.2.squarepath"), 0, contentView_)),
+      retweetButton_(new CounterButton(QStringLiteral("arrow.2.squarepath"), QStringLiteral("arrow.2.squarepath"), 0,
+                                       contentView_)),
       likeButton_(new CounterButton(QStringLiteral("heart"), QStringLiteral("heart.fill"), 0, contentView_)),
       moreButton_(new CounterButton(QStringLiteral("ellipsis"), QString(), 0, contentView_)),
-      sourceView_(new ElidedLabel(contentView_)), mediaView_(new StatusMediaView(contentView_)) {
+      sourceView_(new ElidedLabel(contentView_)),
+      mediaView_(new StatusMediaView(contentView_)) {
     textAttributes_.font = systemFont(18);
     textAttributes_.lineSpacing = 2;
     retweetedBy_->hide();
@@ -184,15 +191,17 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
     f.header = layoutStatusRowHeader(in, width);
     // The one-line date sits in the middle of the header's height.
     const QRect& slot = f.header.timestampSlot;
-    f.timestamp = QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
+    f.timestamp =
+        QRect(slot.x(), slot.y() + (slot.height() - in.timestampHeight) / 2, slot.width(), in.timestampHeight);
 
     // The body spans the full width under the avatar.
     const int contentWidth = std::max(0, width - 2 * margin);
     StatusRowStack stack(margin, f.header.avatar.bottom() + 1 + spacing, contentWidth);
     f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
     f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
-    f.media = stack.place(!mediaView_->isHidden(),
-                          [this](int w) { return std::min(maximumMediaHeight, int(std::lround(w * singleImageHeight_))); });
+    f.media = stack.place(!mediaView_->isHidden(), [this](int w) {
+        return std::min(maximumMediaHeight, int(std::lround(w * singleImageHeight_)));
+    });
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
     int rowHeight = CounterButton::buttonHeight;
     for (CounterButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_})
@@ -202,8 +211,8 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
     const int buttonWidth = std::max(0, (contentWidth - 4 * spacing) / 5);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};
     for (int i = 0; i < 5; ++i)
-        f.buttons[size_t(i)] = QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth,
-                                     buttons[i]->sizeHint().height());
+        f.buttons[size_t(i)] =
+            QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth, buttons[i]->sizeHint().height());
     f.height = stack.rowHeight(f.header.avatar);
     return f;
 }

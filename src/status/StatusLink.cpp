@@ -37,12 +37,9 @@ std::optional<StatusLink> StatusLink::fromValue(const QString& value) {
 
 bool StatusLink::isComplete() const {
     switch (kind) {
-    case Kind::hashtag:
-        return !tag.isEmpty();
-    case Kind::user:
-        return !userId.isEmpty() && !screenName.isEmpty();
-    case Kind::web:
-        return true;
+    case Kind::hashtag: return !tag.isEmpty();
+    case Kind::user: return !userId.isEmpty() && !screenName.isEmpty();
+    case Kind::web: return true;
     }
     return false;
 }

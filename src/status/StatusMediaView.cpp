@@ -41,7 +41,8 @@ void EntityImageView::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- badge -------------------------------------------------------------------------------------
 
-StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent) : QWidget(parent), image(new platform::ui::ImageView(this)) {
+StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent)
+    : QWidget(parent), image(new platform::ui::ImageView(this)) {
     image->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
     // Taps pass through the badge to the tile below.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -54,8 +55,8 @@ QSize StatusMediaView::VideoOverlay::sizeHint() const {
 }
 
 void StatusMediaView::VideoOverlay::onThemeChange(const app::Theme&, const QColor& tint, const QColor&) {
-    image->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Video Overlay"), QSize(kBadgeImageSide, kBadgeImageSide),
-                                             tint, devicePixelRatioF()));
+    image->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Video Overlay"),
+                                                 QSize(kBadgeImageSide, kBadgeImageSide), tint, devicePixelRatioF()));
 }
 
 void StatusMediaView::VideoOverlay::resizeEvent(QResizeEvent* event) {
@@ -184,7 +185,9 @@ void StatusMediaView::showTiles(int count, bool singleIsVideo, double singleAspe
 QRectF StatusMediaView::tileFrame(int index) const {
     const double W = width();
     const double H = height();
-    auto frame = [](double x, double y, double w, double h) { return QRectF(x, y, std::max(0.0, w), std::max(0.0, h)); };
+    auto frame = [](double x, double y, double w, double h) {
+        return QRectF(x, y, std::max(0.0, w), std::max(0.0, h));
+    };
     if (index < 0 || index >= placed_)
         return {};
     switch (placed_) {
@@ -208,7 +211,8 @@ QRectF StatusMediaView::tileFrame(int index) const {
     }
     case 4: {
         const QRectF frames[] = {frame(0, 0, W / 2 - 1, H / 2 - 1), frame(W / 2 + 1, 0, W / 2 - 1, H / 2 - 1),
-                                 frame(0, H / 2 + 1, W / 2 - 1, H / 2 - 1), frame(W / 2 + 1, H / 2 + 1, W / 2 - 1, H / 2 - 1)};
+                                 frame(0, H / 2 + 1, W / 2 - 1, H / 2 - 1),
+                                 frame(W / 2 + 1, H / 2 + 1, W / 2 - 1, H / 2 - 1)};
         return frames[index];
     }
     default: return {};

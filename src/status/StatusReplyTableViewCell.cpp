@@ -22,12 +22,18 @@ struct StatusReplyTableViewCell::Frames {
 };
 
 StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
-      avatar_(new AvatarView(contentView_)), verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
-      name_(new ElidedLabel(contentView_)), screenName_(new ElidedLabel(contentView_)),
-      timestamp_(new TimestampLabel(contentView_)), text_(new platform::ui::RichTextView(contentView_)),
-      retweetedBy_(new RetweetedByView(contentView_)), quoted_(new QuotedStatusView(contentView_)),
-      inReplyToIndicator_(new ColorFillView(contentView_)), replyIndicator_(new ColorFillView(contentView_)),
+    : platform::ui::TableViewCell(reuseIdentifier, parent),
+      contentView_(new CellContentView(this)),
+      avatar_(new AvatarView(contentView_)),
+      verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
+      name_(new ElidedLabel(contentView_)),
+      screenName_(new ElidedLabel(contentView_)),
+      timestamp_(new TimestampLabel(contentView_)),
+      text_(new platform::ui::RichTextView(contentView_)),
+      retweetedBy_(new RetweetedByView(contentView_)),
+      quoted_(new QuotedStatusView(contentView_)),
+      inReplyToIndicator_(new ColorFillView(contentView_)),
+      replyIndicator_(new ColorFillView(contentView_)),
       mediaView_(new StatusMediaView(contentView_)) {
     textAttributes_.font = systemFont(15);
     textAttributes_.lineSpacing = 1.5;
@@ -130,8 +136,8 @@ StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) 
     f.text = stack.place(true, [this](int w) { return text_->heightForWidth(w); });
     f.quoted = stack.place(!quoted_->isHidden(), [this](int w) { return quotedStatusHeight(quoted_, w); });
     f.retweetedBy = stack.place(!retweetedBy_->isHidden(), [this](int w) { return retweetedBy_->heightForWidth(w); });
-    f.media = stack.place(!mediaView_->isHidden(),
-                          [](int w) { return int(std::lround(w * defaultMediaHeightPerWidth)); });
+    f.media =
+        stack.place(!mediaView_->isHidden(), [](int w) { return int(std::lround(w * defaultMediaHeightPerWidth)); });
     f.height = stack.rowHeight(avatarFrame);
     f.replyIndicatorTop = QPoint(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2);
     return f;

@@ -31,7 +31,8 @@ model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retw
 platform::ui::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {
     auto* badge = new platform::ui::ImageView(parent);
     badge->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
-    badge->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
+    badge->setPixmap(
+        platform::ui::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     return badge;
 }
@@ -46,13 +47,15 @@ void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const app::
     name->setTextColor(theme.primaryTextColor());
 }
 
-void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
+void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context,
+                          std::function<void(const StatusLink&)> tapped,
                           std::function<void(const StatusLink&, const QPoint&)> longPressed) {
     text->setMaximumLineCount(0);
-    QObject::connect(text, &platform::ui::RichTextView::linkTapped, context, [tapped = std::move(tapped)](const QString& value) {
-        if (const auto link = StatusLink::fromValue(value))
-            tapped(*link);
-    });
+    QObject::connect(text, &platform::ui::RichTextView::linkTapped, context,
+                     [tapped = std::move(tapped)](const QString& value) {
+                         if (const auto link = StatusLink::fromValue(value))
+                             tapped(*link);
+                     });
     QObject::connect(text, &platform::ui::RichTextView::linkLongPressed, context,
                      [longPressed = std::move(longPressed)](const QString& value, const QPoint& point) {
                          if (const auto link = StatusLink::fromValue(value))
@@ -60,9 +63,10 @@ void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context, st
                      });
 }
 
-void showStatusText(platform::ui::RichTextView* text, const model::Status& status, const platform::ui::TextAttributes& attributes) {
-    text->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(), status.userMentionEntities(),
-                                                 status.urlEntities(), attributes));
+void showStatusText(platform::ui::RichTextView* text, const model::Status& status,
+                    const platform::ui::TextAttributes& attributes) {
+    text->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                 status.userMentionEntities(), status.urlEntities(), attributes));
 }
 
 void restyleStatusText(platform::ui::RichTextView* text, const platform::ui::TextAttributes& attributes) {
@@ -71,8 +75,8 @@ void restyleStatusText(platform::ui::RichTextView* text, const platform::ui::Tex
     text->setAttributedText(std::move(restyled));
 }
 
-void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes, const app::Theme& theme,
-                          const QColor& tint, const QColor& mutedTint) {
+void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes,
+                          const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     text->setLinkColor(tint);
     text->setActiveLinkColor(mutedTint);
     text->setOpaqueBackground(theme.mainBackground());

@@ -14,7 +14,9 @@
 
 class QObject;
 class QWidget;
-namespace nuvra::app { class Theme; }
+namespace nuvra::app {
+class Theme;
+}
 
 namespace nuvra::status {
 
@@ -43,19 +45,21 @@ void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const app::
 // Lets the text grow to any number of lines and hands its links, already parsed, to the row: a
 // tap to `tapped`, a held press to `longPressed` with the point inside the text view. Values
 // that are not links of ours are dropped.
-void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
+void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context,
+                          std::function<void(const StatusLink&)> tapped,
                           std::function<void(const StatusLink&, const QPoint&)> longPressed);
 
 // The status's text with its hashtags, mentions and links marked, in the given attributes.
-void showStatusText(platform::ui::RichTextView* text, const model::Status& status, const platform::ui::TextAttributes& attributes);
+void showStatusText(platform::ui::RichTextView* text, const model::Status& status,
+                    const platform::ui::TextAttributes& attributes);
 
 // Applies changed attributes (font, colour) to the text already shown.
 void restyleStatusText(platform::ui::RichTextView* text, const platform::ui::TextAttributes& attributes);
 
 // Link colours from the tint and the theme's text colour into `attributes`, then restyles the text.
 // The text lies straight on the cell's content background, so its picture is made opaque on it.
-void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes, const app::Theme& theme,
-                          const QColor& tint, const QColor& mutedTint);
+void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes,
+                          const app::Theme& theme, const QColor& tint, const QColor& mutedTint);
 
 // Name, "@" screen name and avatar of the author; a status without one shows blanks.
 void showStatusAuthor(const model::User& author, AvatarView* avatar, ElidedLabel* name, ElidedLabel* screenName);

@@ -10,7 +10,8 @@ namespace nuvra::status {
 
 using namespace StatusRowMetrics;
 
-StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge, const ElidedLabel* screenName) {
+StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge,
+                                          const ElidedLabel* screenName) {
     StatusRowHeaderInput in;
     in.nameLineHeight = name->lineHeight();
     in.nameNaturalWidth = name->naturalWidth();
@@ -26,7 +27,8 @@ StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int 
     const int headerWidth = std::max(0, width - margin - textX);
     const int headerHeight = std::max({in.nameLineHeight, in.timestampHeight, in.verified ? badge : 0});
     const int badgeRoom = in.verified ? badge + 4 : 0;
-    const int nameWidth = std::clamp(in.nameNaturalWidth, 0, std::max(0, headerWidth - badgeRoom - 4 - in.timestampWidth));
+    const int nameWidth =
+        std::clamp(in.nameNaturalWidth, 0, std::max(0, headerWidth - badgeRoom - 4 - in.timestampWidth));
     f.name = QRect(textX, margin + (headerHeight - in.nameLineHeight) / 2, nameWidth, in.nameLineHeight);
     int x = textX + nameWidth + 4;
     if (in.verified) {

@@ -39,7 +39,8 @@ struct StatusRowHeaderFrames {
 };
 
 // What the name, badge and screen name need; the caller adds the timestamp's size.
-StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge, const ElidedLabel* screenName);
+StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge,
+                                          const ElidedLabel* screenName);
 
 // The name gives way first, then the badge follows it and the timestamp takes the rest.
 StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width);

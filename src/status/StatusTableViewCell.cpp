@@ -34,14 +34,21 @@ platform::ui::ImageView* makeMark(QWidget* parent) {
 } // namespace
 
 StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : SwipableTableViewCell(reuseIdentifier, parent), avatar_(new AvatarView(contentView())),
-      name_(new ElidedLabel(contentView())), screenName_(new ElidedLabel(contentView())),
-      timestamp_(new TimestampLabel(contentView())), text_(new platform::ui::RichTextView(contentView())),
-      inReplyTo_(new InReplyToView(contentView())), retweetedBy_(new RetweetedByView(contentView())),
+    : SwipableTableViewCell(reuseIdentifier, parent),
+      avatar_(new AvatarView(contentView())),
+      name_(new ElidedLabel(contentView())),
+      screenName_(new ElidedLabel(contentView())),
+      timestamp_(new TimestampLabel(contentView())),
+      text_(new platform::ui::RichTextView(contentView())),
+      inReplyTo_(new InReplyToView(contentView())),
+      retweetedBy_(new RetweetedByView(contentView())),
       verifiedBadge_(makeVerifiedBadge(contentView(), verifiedSide, devicePixelRatioF())),
-      retweetedByMe_(makeMark(contentView())), likedByMe_(makeMark(contentView())),
-      quoted_(new QuotedStatusView(contentView())), mediaView_(new StatusMediaView(contentView())),
-      actionBar_(new QWidget(contentView())), replyButton_(new ToggleButton(QStringLiteral("arrowshape.turn.up.left"))),
+      retweetedByMe_(makeMark(contentView())),
+      likedByMe_(makeMark(contentView())),
+      quoted_(new QuotedStatusView(contentView())),
+      mediaView_(new StatusMediaView(contentView())),
+      actionBar_(new QWidget(contentView())),
+      replyButton_(new ToggleButton(QStringLiteral("arrowshape.turn.up.left"))),
       quoteButton_(new ToggleButton(QStringLiteral("quote.bubble"))),
       retweetButton_(new ToggleButton(QStringLiteral("arrow.2.squarepath"))),
       likeButton_(new ToggleButton(QStringLiteral("heart"), QStringLiteral("heart.fill"))) {
@@ -72,7 +79,8 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     avatar_->setCursor(Qt::PointingHandCursor);
     new TapRecognizer(avatar_, [this] { didTapUserAvatar(); });
     routeStatusMediaTaps(this, mediaView_, quoted_);
-    new TapRecognizer(inReplyTo_->label(), [this] { didTapInReplyTo(); }, false);
+    new TapRecognizer(
+        inReplyTo_->label(), [this] { didTapInReplyTo(); }, false);
     new TapRecognizer(retweetedBy_, [this] { didTapRetweetedBy(); });
     new TapRecognizer(quoted_, [this] { didTapQuotedTweet(); });
 
@@ -85,7 +93,8 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     new LongPressRecognizer(
         SwipableTableViewCell::contentView(),
         [this](const QPoint& point) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, point, SwipableTableViewCell::contentView()->mapToGlobal(point));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                                    SwipableTableViewCell::contentView()->mapToGlobal(point));
             QCoreApplication::sendEvent(SwipableTableViewCell::contentView(), &event);
         },
         false);
@@ -258,9 +267,10 @@ void StatusTableViewCell::prepareForReuse() {
 
 void StatusTableViewCell::markIcons(const QColor& tint) {
     const qreal ratio = devicePixelRatioF();
-    retweetedByMe_->setPixmap(
-        platform::ui::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(retweetedSide, retweetedSide), tint, ratio));
-    likedByMe_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
+    retweetedByMe_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("arrow.2.squarepath"),
+                                                          QSize(retweetedSide, retweetedSide), tint, ratio));
+    likedByMe_->setPixmap(
+        platform::ui::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
 }
 
 void StatusTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {

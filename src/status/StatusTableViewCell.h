@@ -23,7 +23,6 @@
 
 namespace nuvra::status {
 
-
 // The row of one status in every status list: avatar, name, badge, "@" screen name, the liked and
 // retweeted marks, the timestamp, the in-reply-to line, the text with its links, the quoted
 // status, the media strip, the retweeted-by line and an action bar of reply, quote, retweet and

@@ -27,10 +27,11 @@ void addLinks(platform::ui::AttributedText& result, const model::ModelList<Entit
 
 } // namespace
 
-platform::ui::AttributedText attributedStatusText(const QString& text, const model::ModelList<model::HashtagEntity>& hashtags,
-                                              const model::ModelList<model::UserMentionEntity>& mentions,
-                                              const model::ModelList<model::UrlEntity>& urls,
-                                              const platform::ui::TextAttributes& attributes) {
+platform::ui::AttributedText attributedStatusText(const QString& text,
+                                                  const model::ModelList<model::HashtagEntity>& hashtags,
+                                                  const model::ModelList<model::UserMentionEntity>& mentions,
+                                                  const model::ModelList<model::UrlEntity>& urls,
+                                                  const platform::ui::TextAttributes& attributes) {
     platform::ui::AttributedText result(text, attributes);
     addLinks(result, hashtags, [](const model::HashtagEntity& entity) { return hashtagLink(entity.text()); });
     addLinks(result, mentions,

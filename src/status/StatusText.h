@@ -13,10 +13,11 @@ namespace nuvra::status {
 // their expanded address. Entity ranges are UTF-16 offsets into `text` (end exclusive). The passes
 // run hashtags, mentions, URLs, so a later pass wins where ranges overlap; entities that are not
 // for display, or whose range does not lie inside the text, get no link. A pure function.
-platform::ui::AttributedText attributedStatusText(const QString& text, const model::ModelList<model::HashtagEntity>& hashtags,
-                                              const model::ModelList<model::UserMentionEntity>& mentions,
-                                              const model::ModelList<model::UrlEntity>& urls,
-                                              const platform::ui::TextAttributes& attributes);
+platform::ui::AttributedText attributedStatusText(const QString& text,
+                                                  const model::ModelList<model::HashtagEntity>& hashtags,
+                                                  const model::ModelList<model::UserMentionEntity>& mentions,
+                                                  const model::ModelList<model::UrlEntity>& urls,
+                                                  const platform::ui::TextAttributes& attributes);
 
 // The link values of the entity kinds.
 QString hashtagLink(const QString& tag);

@@ -56,9 +56,13 @@ void ColorFillView::paintEvent(QPaintEvent* event) {
 // ---- the cell ----------------------------------------------------------------------------------
 
 SwipableTableViewCell::SwipableTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent), contentView_(new CellContentView(this)),
-      panRecognizer_(nullptr), swipeBackground_(new ColorFillView(this)), leftSwipeArea_(new ColorFillView(this)),
-      leftActionIcon_(new SwipeActionIconView(leftSwipeArea_)), rightSwipeArea_(new ColorFillView(this)),
+    : platform::ui::TableViewCell(reuseIdentifier, parent),
+      contentView_(new CellContentView(this)),
+      panRecognizer_(nullptr),
+      swipeBackground_(new ColorFillView(this)),
+      leftSwipeArea_(new ColorFillView(this)),
+      leftActionIcon_(new SwipeActionIconView(leftSwipeArea_)),
+      rightSwipeArea_(new ColorFillView(this)),
       rightActionIcon_(new SwipeActionIconView(rightSwipeArea_)) {
     // From back to front: background, right area, left area, content.
     rightSwipeArea_->lower();

@@ -25,7 +25,8 @@ thread_local Sighting lastSighting;
 bool alreadySeen(QObject* watched, const QEvent* event) {
     const quint64 timestamp = event->isPointerEvent() ? static_cast<const QPointerEvent*>(event)->timestamp() : 0;
     const bool repeat = lastSighting.event == event && lastSighting.timestamp == timestamp && lastSighting.where &&
-                        lastSighting.where != watched && watched->isWidgetType() && lastSighting.where->isWidgetType() &&
+                        lastSighting.where != watched && watched->isWidgetType() &&
+                        lastSighting.where->isWidgetType() &&
                         static_cast<QWidget*>(watched)->isAncestorOf(static_cast<QWidget*>(lastSighting.where.data()));
     lastSighting = Sighting{event, timestamp, watched};
     return repeat;
@@ -74,21 +75,17 @@ bool SwipableTableViewCellRecognizer::eventFilter(QObject* watched, QEvent* even
         if (watched != qApp)
             watch(static_cast<QChildEvent*>(event)->child());
         return false;
-    case QEvent::MouseButtonPress:
-        return handlePress(watched, event);
+    case QEvent::MouseButtonPress: return handlePress(watched, event);
     case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        return tracking_ && !alreadySeen(watched, event) ? handleTracking(event) : false;
+    case QEvent::MouseButtonRelease: return tracking_ && !alreadySeen(watched, event) ? handleTracking(event) : false;
     case QEvent::KeyPress:
         if (isActive() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             finish(State::Cancelled);
             return true;
         }
         return false;
-    case QEvent::Wheel:
-        return handleWheel(watched, event);
-    default:
-        return false;
+    case QEvent::Wheel: return handleWheel(watched, event);
+    default: return false;
     }
 }
 
@@ -155,7 +152,8 @@ bool SwipableTableViewCellRecognizer::handleWheel(QObject* watched, QEvent* even
     const bool horizontal = std::abs(delta.x()) > std::abs(delta.y());
 
     if (!wheelTracking_) {
-        const bool begins = phase == Qt::ScrollBegin || ((phase == Qt::NoScrollPhase || phase == Qt::ScrollUpdate) && horizontal);
+        const bool begins =
+            phase == Qt::ScrollBegin || ((phase == Qt::NoScrollPhase || phase == Qt::ScrollUpdate) && horizontal);
         if (!begins || (isEnabled && !isEnabled()))
             return false;
         wheelTracking_ = true;
@@ -175,18 +173,15 @@ bool SwipableTableViewCellRecognizer::handleWheel(QObject* watched, QEvent* even
         return wasActive;
     }
     switch (advance(translation_ + delta, {})) {
-    case Step::belowSlop:
-        return horizontal; // a sideways scroll below the slop is still ours, not the list's
-    case Step::refused:
-        return false;
-    case Step::running:
-        return true;
+    case Step::belowSlop: return horizontal; // a sideways scroll below the slop is still ours, not the list's
+    case Step::refused: return false;
+    case Step::running: return true;
     }
     return false;
 }
 
-SwipableTableViewCellRecognizer::Step SwipableTableViewCellRecognizer::advance(const QPointF& translation,
-                                                                               const std::function<void()>& beforeBegin) {
+SwipableTableViewCellRecognizer::Step
+SwipableTableViewCellRecognizer::advance(const QPointF& translation, const std::function<void()>& beforeBegin) {
     if (state_ == State::Failed)
         return Step::refused;
     if (state_ != State::Possible) {

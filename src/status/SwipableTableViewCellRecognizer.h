@@ -69,7 +69,7 @@ private:
 
     QPointer<QWidget> view_;
     State state_ = State::Possible;
-    bool tracking_ = false;     // a left-button drag is being followed
+    bool tracking_ = false;      // a left-button drag is being followed
     bool wheelTracking_ = false; // a two-finger scroll is being followed
     bool appFilterInstalled_ = false;
     bool sendingRelease_ = false;

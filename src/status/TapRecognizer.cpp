@@ -94,11 +94,8 @@ bool LongPressRecognizer::eventFilter(QObject* watched, QEvent* event) {
             onBegan_(static_cast<QContextMenuEvent*>(event)->pos());
         return true;
     }
-    case QEvent::Hide:
-        timer_.stop();
-        return false;
-    default:
-        return false;
+    case QEvent::Hide: timer_.stop(); return false;
+    default: return false;
     }
 }
 

@@ -4,7 +4,6 @@
 #include "settings/SettingsKeys.h"
 #include "status/DateTexts.h"
 
-
 namespace nuvra::status {
 
 TimestampLabel::TimestampLabel(QWidget* parent) : QLabel(parent) {
@@ -28,8 +27,9 @@ void TimestampLabel::updateText() {
         setText(QStringLiteral("..."));
         return;
     }
-    const QString format =
-        platform::UserDefaults::standard().stringValue(platform::SettingsKeys::dateFormat).value_or(QStringLiteral("relative"));
+    const QString format = platform::UserDefaults::standard()
+                               .stringValue(platform::SettingsKeys::dateFormat)
+                               .value_or(QStringLiteral("relative"));
     if (format == QLatin1String("relative"))
         setText(relativeText(date_->secsTo(clock_()), locale()));
     else

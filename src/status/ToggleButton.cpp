@@ -54,13 +54,18 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
         painter.scale(scale, scale);
         painter.translate(-QRectF(rect()).center());
     }
-    const QRectF target(QPointF(area.x() + (area.width() - side) / 2.0, area.y() + (area.height() - side) / 2.0), QSizeF(side, side));
+    const QRectF target(QPointF(area.x() + (area.width() - side) / 2.0, area.y() + (area.height() - side) / 2.0),
+                        QSizeF(side, side));
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
 }
 
 ToggleButton::ToggleButton(const QString& image, const QString& activeImage, QWidget* parent)
-    : QWidget(parent), inactiveTintColor_(QPalette().color(QPalette::PlaceholderText)), activeTintColor_(Qt::red),
-      highlightColor_(QColor(120, 120, 128, 40)), image_(image), activeImage_(activeImage.isEmpty() ? image : activeImage),
+    : QWidget(parent),
+      inactiveTintColor_(QPalette().color(QPalette::PlaceholderText)),
+      activeTintColor_(Qt::red),
+      highlightColor_(QColor(120, 120, 128, 40)),
+      image_(image),
+      activeImage_(activeImage.isEmpty() ? image : activeImage),
       button_(new ToggleIconButton(this)) {
     setAttribute(Qt::WA_Hover);
     registerForThemeChanges();
@@ -92,11 +97,8 @@ bool ToggleButton::event(QEvent* event) {
         if (!background_.isValid())
             hovering(true);
         break;
-    case QEvent::HoverLeave:
-        hovering(false);
-        break;
-    default:
-        break;
+    case QEvent::HoverLeave: hovering(false); break;
+    default: break;
     }
     return QWidget::event(event);
 }

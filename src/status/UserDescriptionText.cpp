@@ -5,7 +5,7 @@
 namespace nuvra::status {
 
 std::optional<platform::ui::AttributedText> attributedDescription(const model::User& user,
-                                                              const platform::ui::TextAttributes& attributes) {
+                                                                  const platform::ui::TextAttributes& attributes) {
     if (user.isNull())
         return std::nullopt;
     const std::optional<QString> desc = user.desc();

@@ -13,6 +13,6 @@ namespace nuvra::status {
 // stored positions are not used; a later link wins where ranges overlap). None when the user has
 // no description.
 std::optional<platform::ui::AttributedText> attributedDescription(const model::User& user,
-                                                              const platform::ui::TextAttributes& attributes);
+                                                                  const platform::ui::TextAttributes& attributes);
 
 } // namespace nuvra::status

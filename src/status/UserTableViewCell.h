@@ -28,7 +28,8 @@ class UserTableViewCell : public platform::ui::TableViewCell, public app::UIResp
 public:
     static constexpr QLatin1StringView reuseIdentifierName{"UserTableViewCell"};
 
-    explicit UserTableViewCell(const QString& reuseIdentifier = QString(reuseIdentifierName), QWidget* parent = nullptr);
+    explicit UserTableViewCell(const QString& reuseIdentifier = QString(reuseIdentifierName),
+                               QWidget* parent = nullptr);
 
     // Held weakly: a delegate that is a QObject reads as none once it is gone.
     void setDelegate(UserTableViewCellDelegate* delegate) { delegate_.set(delegate); }

@@ -13,7 +13,10 @@
 namespace nuvra::status {
 
 VideoPeekController::VideoPeekController(const model::MediaEntity& entity, QWidget* parent)
-    : QWidget(parent), entity_(entity), player_(new QMediaPlayer(this)), audio_(new QAudioOutput(this)),
+    : QWidget(parent),
+      entity_(entity),
+      player_(new QMediaPlayer(this)),
+      audio_(new QAudioOutput(this)),
       sink_(new QVideoSink(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     player_->setVideoSink(sink_);

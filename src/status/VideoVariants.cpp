@@ -7,9 +7,9 @@ bool isMP4Variant(const model::VideoEntityVariant& variant) {
     return type && *type == QLatin1String("video/mp4");
 }
 
-std::optional<model::VideoEntityVariant> highestBitrateVariant(
-    const model::ModelList<model::VideoEntityVariant>& variants,
-    const std::function<bool(const model::VideoEntityVariant&)>& matching) {
+std::optional<model::VideoEntityVariant>
+highestBitrateVariant(const model::ModelList<model::VideoEntityVariant>& variants,
+                      const std::function<bool(const model::VideoEntityVariant&)>& matching) {
     std::optional<model::VideoEntityVariant> best;
     for (qsizetype i = 0; i < variants.count(); ++i) {
         const model::VideoEntityVariant variant = variants.at(i);

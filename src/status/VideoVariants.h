@@ -13,8 +13,8 @@ bool isMP4Variant(const model::VideoEntityVariant& variant);
 
 // Among the variants that match, the one of the highest bitrate; of equal highest bitrates the
 // first in list order. None when no variant matches.
-std::optional<model::VideoEntityVariant> highestBitrateVariant(
-    const model::ModelList<model::VideoEntityVariant>& variants,
-    const std::function<bool(const model::VideoEntityVariant&)>& matching = isMP4Variant);
+std::optional<model::VideoEntityVariant>
+highestBitrateVariant(const model::ModelList<model::VideoEntityVariant>& variants,
+                      const std::function<bool(const model::VideoEntityVariant&)>& matching = isMP4Variant);
 
 } // namespace nuvra::status

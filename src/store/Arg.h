@@ -31,7 +31,8 @@ public:
     Arg(const QVariantList& values) : kind_(Kind::Value), value_(values) {}
     Arg(std::nullptr_t) : kind_(Kind::Value) {}
     Arg(const Object& object) : kind_(Kind::Object), object_(object) {}
-    Arg(const std::vector<Object>& objects) : kind_(Kind::Objects), objects_(std::make_shared<std::vector<Object>>(objects)) {}
+    Arg(const std::vector<Object>& objects)
+        : kind_(Kind::Objects), objects_(std::make_shared<std::vector<Object>>(objects)) {}
     Arg(const Results& results);
 
     Kind kind() const { return kind_; }

@@ -42,8 +42,8 @@ qint64 compactionStep(Core& core, Connection* c, QString* error) {
 void checkpoint(Connection* c) {
     sqlite3* db = c->db();
     int logFrames = 0, copied = 0;
-    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK
-        || copied < logFrames)
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied) != SQLITE_OK ||
+        copied < logFrames)
         return;
     sqlite3_busy_timeout(db, 0);
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -55,7 +55,8 @@ void checkpoint(Connection* c) {
 MaybeError compactStore(Realm& realm, const std::function<void(int step)>& afterStep) {
     RealmPrivate* d = realm.d_();
     if (!d->onThread())
-        return StoreError::make(StoreError::Kind::Thread, QStringLiteral("a compaction on another thread than its handle's"));
+        return StoreError::make(StoreError::Kind::Thread,
+                                QStringLiteral("a compaction on another thread than its handle's"));
     if (d->inWrite)
         return StoreError::make(StoreError::Kind::Transaction, QStringLiteral("a compaction inside a write"));
     // This handle's snapshot must not hold the pages about to move.

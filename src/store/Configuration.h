@@ -21,11 +21,11 @@ struct StoreIndex {
 // Where a store lives and what it holds. The default configuration is set once at launch, before
 // any other store access; every Realm::openDefault() then opens it.
 struct Configuration {
-    QString path;                 // the store file; Configuration::defaultPath() by default
+    QString path; // the store file; Configuration::defaultPath() by default
     quint64 schemaVersion = 0;
-    QList<ClassRef> classes;      // the store's schema: every class it holds (none: it does not open)
-    MigrationBlock migration;     // runs once, when the file's version is older
-    QList<StoreIndex> indexes;    // created when missing as the store opens
+    QList<ClassRef> classes;   // the store's schema: every class it holds (none: it does not open)
+    MigrationBlock migration;  // runs once, when the file's version is older
+    QList<StoreIndex> indexes; // created when missing as the store opens
 
     // "$XDG_DATA_HOME/Nuvra" (QStandardPaths::GenericDataLocation + "/Nuvra"): one fixed folder,
     // whatever the organisation and application names of the process are.

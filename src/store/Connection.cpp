@@ -44,15 +44,9 @@ void Connection::Statement::bind(int index, const QVariant& value) {
         break;
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(s_, index, value.toDouble());
-        break;
-    case QMetaType::Bool:
-        sqlite3_bind_int64(s_, index, value.toBool() ? 1 : 0);
-        break;
-    case QMetaType::QDateTime:
-        sqlite3_bind_int64(s_, index, value.toDateTime().toMSecsSinceEpoch());
-        break;
+    case QMetaType::Float: sqlite3_bind_double(s_, index, value.toDouble()); break;
+    case QMetaType::Bool: sqlite3_bind_int64(s_, index, value.toBool() ? 1 : 0); break;
+    case QMetaType::QDateTime: sqlite3_bind_int64(s_, index, value.toDateTime().toMSecsSinceEpoch()); break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -60,12 +54,8 @@ void Connection::Statement::bind(int index, const QVariant& value) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(s_, index, value.toLongLong());
-        break;
-    default:
-        bindText(index, value.toString());
-        break;
+    case QMetaType::UShort: sqlite3_bind_int64(s_, index, value.toLongLong()); break;
+    default: bindText(index, value.toString()); break;
     }
 }
 
@@ -78,18 +68,14 @@ QString Connection::Statement::columnText(int column) const {
 
 QVariant Connection::Statement::columnValue(int column) const {
     switch (sqlite3_column_type(s_, column)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(s_, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(s_, column);
-    case SQLITE_TEXT:
-        return columnText(column);
+    case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(s_, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(s_, column);
+    case SQLITE_TEXT: return columnText(column);
     case SQLITE_BLOB: {
         const void* blob = sqlite3_column_blob(s_, column);
         return QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(s_, column));
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -116,9 +102,9 @@ Connection* Connection::open(const QString& path, QString* error) {
     sqlite3_busy_timeout(c->db_, busyTimeoutMs);
     // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
     // and a power loss.
-    if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error)
-        || !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error)
-        || !c->exec("PRAGMA mmap_size=268435456", error)
+    if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error) ||
+        !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error) ||
+        !c->exec("PRAGMA mmap_size=268435456", error)
         // A log that grew (a compaction moves many pages through it) shrinks back once emptied.
         || !c->exec("PRAGMA journal_size_limit=8388608", error)) {
         delete c;
@@ -146,7 +132,8 @@ Connection::Statement Connection::prepare(const QByteArray& sql, QString* error)
         return Statement(stmt, nullptr, true);
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
         if (error)
             *error = lastError();
         return Statement();
@@ -167,6 +154,8 @@ bool Connection::exec(const char* sql, QString* error) {
     return true;
 }
 
-QString Connection::lastError() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+QString Connection::lastError() const {
+    return QString::fromUtf8(sqlite3_errmsg(db_));
+}
 
 } // namespace nuvra::store

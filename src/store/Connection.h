@@ -17,7 +17,10 @@ public:
     public:
         Statement() = default;
         Statement(sqlite3_stmt* stmt, bool* busy, bool owned) : s_(stmt), busy_(busy), owned_(owned) {}
-        Statement(Statement&& o) noexcept : s_(o.s_), busy_(o.busy_), owned_(o.owned_) { o.s_ = nullptr; o.busy_ = nullptr; }
+        Statement(Statement&& o) noexcept : s_(o.s_), busy_(o.busy_), owned_(o.owned_) {
+            o.s_ = nullptr;
+            o.busy_ = nullptr;
+        }
         Statement& operator=(Statement&&) = delete;
         ~Statement();
 

@@ -124,7 +124,8 @@ bool migrate(Connection* c, const QList<ClassRef>& oldClasses, const SchemaInfo&
         for (const QByteArray& t : tables) {
             QStringList indexes;
             {
-                auto st = c->prepare("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", error);
+                auto st = c->prepare(
+                    "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", error);
                 if (!st.isValid())
                     return false;
                 st.bindText(1, QString::fromUtf8(t.mid(1, t.size() - 2)));
@@ -154,7 +155,8 @@ bool migrate(Connection* c, const QList<ClassRef>& oldClasses, const SchemaInfo&
             const Property& p = ci.schema->property(i);
             const int oi = oldSchema.indexOf(p.name);
             const Property* op = oi >= 0 ? &oldSchema.property(oi) : nullptr;
-            const bool sameKind = op && op->type == p.type && op->targetClass == p.targetClass && op->elementType == p.elementType;
+            const bool sameKind =
+                op && op->type == p.type && op->targetClass == p.targetClass && op->elementType == p.elementType;
             if (p.isStoredColumn()) {
                 columns += ", " + ci.props[i].column;
                 bool ok = false;
@@ -174,7 +176,8 @@ bool migrate(Connection* c, const QList<ClassRef>& oldClasses, const SchemaInfo&
                     return false;
             }
         }
-        auto st = c->prepare("INSERT INTO " + ci.table + "(" + columns + ") SELECT " + selects + " FROM " + oldName(ci.table), error);
+        auto st = c->prepare(
+            "INSERT INTO " + ci.table + "(" + columns + ") SELECT " + selects + " FROM " + oldName(ci.table), error);
         if (!st.isValid())
             return false;
         for (int i = 0; i < defaults.size(); ++i)
@@ -225,7 +228,8 @@ bool createIndexes(Connection* c, const SchemaInfo& info, const Configuration& c
         for (const QString& property : index.properties) {
             const int prop = ci.schema->indexOf(property);
             if (prop < 0 || !ci.schema->property(prop).isStoredColumn()) {
-                *error = QStringLiteral("an index names %1.%2, which is no stored property").arg(index.className, property);
+                *error =
+                    QStringLiteral("an index names %1.%2, which is no stored property").arg(index.className, property);
                 return false;
             }
             columns += (columns.isEmpty() ? "" : ", ") + ci.props[size_t(prop)].column;
@@ -307,9 +311,11 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
     } else {
         const quint64 oldVersion = storedVersion.toULongLong();
         if (oldVersion > config.schemaVersion)
-            return rollback(StoreError::Kind::Schema,
-                            QStringLiteral("the store was written by a newer version (schema %1, this program knows %2)")
-                                .arg(oldVersion).arg(config.schemaVersion));
+            return rollback(
+                StoreError::Kind::Schema,
+                QStringLiteral("the store was written by a newer version (schema %1, this program knows %2)")
+                    .arg(oldVersion)
+                    .arg(config.schemaVersion));
         const QByteArray oldJson = storedSchema.toByteArray();
         if (oldVersion == config.schemaVersion && sameSchemaJson(oldJson, newSchemaJson)) {
             if (!createIndexes(c, info, config, &message))
@@ -322,8 +328,8 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
         if (!migrate(c, oldClasses, info, config, oldVersion, &message))
             return rollback(StoreError::Kind::Migration, message);
     }
-    if (!writeMeta(c, "schemaVersion", qulonglong(config.schemaVersion), &message)
-        || !writeMeta(c, "schema", newSchemaJson, &message))
+    if (!writeMeta(c, "schemaVersion", qulonglong(config.schemaVersion), &message) ||
+        !writeMeta(c, "schema", newSchemaJson, &message))
         return rollback(StoreError::Kind::Open, message);
     if (!createIndexes(c, info, config, &message))
         return rollback(StoreError::Kind::Schema, message);
@@ -339,12 +345,13 @@ std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* 
     QMutexLocker lock(&registryMutex());
     const QList<ClassRef>& wanted = configuration.classes;
     if (wanted.isEmpty()) {
-        *error = StoreError::make(StoreError::Kind::Schema, QStringLiteral("the store's configuration lists no classes"));
+        *error =
+            StoreError::make(StoreError::Kind::Schema, QStringLiteral("the store's configuration lists no classes"));
         return nullptr;
     }
     if (std::shared_ptr<Core> existing = registry().value(path)) {
-        if (existing->schemaVersion == configuration.schemaVersion && sameClasses(existing->config.classes, wanted)
-            && existing->config.indexes == configuration.indexes) {
+        if (existing->schemaVersion == configuration.schemaVersion && sameClasses(existing->config.classes, wanted) &&
+            existing->config.indexes == configuration.indexes) {
             return existing;
         }
         if (existing.use_count() > 2) { // the registry's and ours: nobody else holds it
@@ -441,7 +448,8 @@ bool Core::cachedIds(const QByteArray& key, quint64 generation, std::vector<qint
 SharedKeys Core::reusableKeys(const QByteArray& key, quint64 generation) {
     QMutexLocker lock(&mutex_);
     auto it = idCache_.constFind(key);
-    if (it == idCache_.constEnd() || !it->keys || generation < it->to || !untouched(it->query, it->compiled, it->to, generation, true))
+    if (it == idCache_.constEnd() || !it->keys || generation < it->to ||
+        !untouched(it->query, it->compiled, it->to, generation, true))
         return nullptr;
     return it->keys;
 }

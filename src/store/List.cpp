@@ -39,7 +39,9 @@ List List::ofValues(PropertyType elementType) {
     return List(d);
 }
 
-bool List::isManaged() const { return d_ && d_->owner && d_->owner->managed(); }
+bool List::isManaged() const {
+    return d_ && d_->owner && d_->owner->managed();
+}
 
 bool List::holdsObjects() const {
     if (!d_)
@@ -59,7 +61,8 @@ qsizetype List::count() const {
         return qsizetype(b.r->listRows(b.owner->cls, b.prop, b.owner->row).first.size());
     }
     if (b.owner)
-        return b.property->type == PropertyType::List ? qsizetype(b.owner->lists[b.prop].size()) : b.owner->valueLists[b.prop].size();
+        return b.property->type == PropertyType::List ? qsizetype(b.owner->lists[b.prop].size())
+                                                      : b.owner->valueLists[b.prop].size();
     return d_->objects ? qsizetype(d_->objs.size()) : d_->vals.size();
 }
 
@@ -121,10 +124,18 @@ QVariantList List::values() const {
     return out;
 }
 
-bool List::append(const Object& object) { return insert(kListEnd, std::vector<Object>{object}); }
-bool List::append(const std::vector<Object>& objects) { return insert(kListEnd, objects); }
-bool List::append(const QVariant& value) { return insert(kListEnd, value); }
-bool List::insert(qsizetype index, const Object& object) { return insert(index, std::vector<Object>{object}); }
+bool List::append(const Object& object) {
+    return insert(kListEnd, std::vector<Object>{object});
+}
+bool List::append(const std::vector<Object>& objects) {
+    return insert(kListEnd, objects);
+}
+bool List::append(const QVariant& value) {
+    return insert(kListEnd, value);
+}
+bool List::insert(qsizetype index, const Object& object) {
+    return insert(index, std::vector<Object>{object});
+}
 
 bool List::insert(qsizetype index, const std::vector<Object>& objects) {
     if (!d_ || !holdsObjects())
@@ -235,7 +246,9 @@ NotificationToken List::observe(std::function<void(const CollectionChange&)> cal
     return asResults().observe(std::move(callback));
 }
 
-Results List::filter(const QString& predicate, const QList<Arg>& args) const { return asResults().filter(predicate, args); }
+Results List::filter(const QString& predicate, const QList<Arg>& args) const {
+    return asResults().filter(predicate, args);
+}
 
 List List::detached() const {
     if (!d_)

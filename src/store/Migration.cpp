@@ -5,7 +5,8 @@ namespace nuvra::store {
 
 namespace {
 
-const Property* findProperty(MigrationState* state, bool old, const QString& className, const QString& name, QByteArray* table) {
+const Property* findProperty(MigrationState* state, bool old, const QString& className, const QString& name,
+                             QByteArray* table) {
     if (old) {
         const ClassRef cls = state->oldClasses.value(className);
         if (!cls)
@@ -91,8 +92,12 @@ bool MigrationObject::setValue(const QString& name, const QVariant& value) {
     return true;
 }
 
-quint64 Migration::oldSchemaVersion() const { return state_->oldVersion; }
-quint64 Migration::newSchemaVersion() const { return state_->newVersion; }
+quint64 Migration::oldSchemaVersion() const {
+    return state_->oldVersion;
+}
+quint64 Migration::newSchemaVersion() const {
+    return state_->newVersion;
+}
 
 void Migration::enumerateObjects(const QString& className,
                                  const std::function<void(const MigrationObject&, MigrationObject&)>& block) {

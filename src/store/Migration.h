@@ -43,8 +43,9 @@ public:
     quint64 newSchemaVersion() const;
     // Calls `block` for every object the class had under the old schema, with the object as it
     // was and as it will be (null when the class no longer exists).
-    void enumerateObjects(const QString& className,
-                          const std::function<void(const MigrationObject& oldObject, MigrationObject& newObject)>& block);
+    void
+    enumerateObjects(const QString& className,
+                     const std::function<void(const MigrationObject& oldObject, MigrationObject& newObject)>& block);
 
 private:
     MigrationState* state_;

@@ -20,7 +20,9 @@ NotificationToken& NotificationToken::operator=(NotificationToken&& other) noexc
     return *this;
 }
 
-NotificationToken::~NotificationToken() { invalidate(); }
+NotificationToken::~NotificationToken() {
+    invalidate();
+}
 
 void NotificationToken::invalidate() {
     if (observer_)
@@ -28,8 +30,12 @@ void NotificationToken::invalidate() {
     observer_.reset();
 }
 
-bool NotificationToken::isValid() const { return observer_ && observer_->active; }
-quint64 NotificationToken::id() const { return observer_ ? observer_->id : 0; }
+bool NotificationToken::isValid() const {
+    return observer_ && observer_->active;
+}
+quint64 NotificationToken::id() const {
+    return observer_ ? observer_->id : 0;
+}
 
 namespace {
 
@@ -78,12 +84,15 @@ Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
             };
             for (const auto& [holderCls, prop] : target.inboundLinks) {
                 const PropInfo& pi = r->cls(holderCls).props[prop];
-                reach(holderCls, prop, "SELECT _id FROM " + r->cls(holderCls).table + " WHERE " + pi.column
-                                           + " IN (SELECT value FROM json_each(?))");
+                reach(holderCls, prop,
+                      "SELECT _id FROM " + r->cls(holderCls).table + " WHERE " + pi.column +
+                          " IN (SELECT value FROM json_each(?))");
             }
             for (const auto& [holderCls, prop] : target.inboundLists) {
                 const PropInfo& pi = r->cls(holderCls).props[prop];
-                reach(holderCls, prop, "SELECT DISTINCT owner FROM " + pi.listTable + " WHERE target IN (SELECT value FROM json_each(?))");
+                reach(holderCls, prop,
+                      "SELECT DISTINCT owner FROM " + pi.listTable +
+                          " WHERE target IN (SELECT value FROM json_each(?))");
             }
         }
         frontier = std::move(next);
@@ -126,7 +135,8 @@ std::vector<bool> longestIncreasing(const std::vector<int>& seq) {
     return keep;
 }
 
-CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint64>& after, const QHash<qint64, quint64>* affected) {
+CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint64>& after,
+                      const QHash<qint64, quint64>* affected) {
     CollectionChange change;
     change.kind = CollectionChange::Kind::Update;
     if (before == after) {
@@ -186,7 +196,8 @@ CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint6
 } // namespace
 
 bool logTouches(const Query& q, const CompiledQuery& compiled, const ChangeLog& log, bool ignoreSourceList) {
-    if (!ignoreSourceList && q.source == Query::Source::List && log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
+    if (!ignoreSourceList && q.source == Query::Source::List &&
+        log.lists.contains(qMakePair(listKey(q.ownerCls, q.ownerProp), q.ownerRow)))
         return true;
     for (int c : compiled.classes) {
         auto it = log.classes.constFind(c);
@@ -218,10 +229,13 @@ void RealmPrivate::addObserver(const std::shared_ptr<Observer>& observer) {
         return;
     deliveryScheduled = true;
     std::weak_ptr<Realm> weak = q->weak_from_this();
-    QMetaObject::invokeMethod(notifier.get(), [weak] {
-        if (RealmRef realm = weak.lock())
-            realm->d_()->deliver();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        notifier.get(),
+        [weak] {
+            if (RealmRef realm = weak.lock())
+                realm->d_()->deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 void RealmPrivate::enqueue(const std::shared_ptr<const CommitRecord>& record) {
@@ -238,10 +252,13 @@ void RealmPrivate::schedule() {
         return;
     deliveryScheduled = true;
     std::weak_ptr<Realm> weak = q->weak_from_this();
-    QMetaObject::invokeMethod(notifier.get(), [weak] {
-        if (RealmRef realm = weak.lock())
-            realm->d_()->deliver();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        notifier.get(),
+        [weak] {
+            if (RealmRef realm = weak.lock())
+                realm->d_()->deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 void RealmPrivate::deliver() {
@@ -313,7 +330,8 @@ void RealmPrivate::deliver() {
             return it->second;
         std::optional<std::pair<ChangeLog, Affected>>& entry = sinceGeneration[from];
         ChangeLog log;
-        if (from && snapshotGeneration && from <= snapshotGeneration && core->changesBetween(from, snapshotGeneration, &log)) {
+        if (from && snapshotGeneration && from <= snapshotGeneration &&
+            core->changesBetween(from, snapshotGeneration, &log)) {
             Affected reached = computeAffected(this, log);
             entry.emplace(std::move(log), std::move(reached));
         }

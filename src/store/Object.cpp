@@ -43,7 +43,9 @@ Object::Object(const QString& className) {
         qCCritical(lcObjectStore).noquote() << className << "is not a declared class";
 }
 
-bool Object::isManaged() const { return d_ && d_->managed(); }
+bool Object::isManaged() const {
+    return d_ && d_->managed();
+}
 
 bool Object::isValid() const {
     if (!d_)
@@ -54,11 +56,21 @@ bool Object::isValid() const {
     return r->onThread() && r->row(d_->cls, d_->row) != nullptr;
 }
 
-std::shared_ptr<Realm> Object::realm() const { return d_ ? d_->realm : nullptr; }
-QString Object::className() const { return d_ ? d_->schema->name() : QString(); }
-const ObjectSchema& Object::schema() const { return d_ ? *d_->schema : emptySchema(); }
-int Object::propertyIndex(QStringView name) const { return d_ ? d_->schema->indexOf(name) : -1; }
-qint64 Object::rowId() const { return d_ && d_->managed() ? d_->row : -1; }
+std::shared_ptr<Realm> Object::realm() const {
+    return d_ ? d_->realm : nullptr;
+}
+QString Object::className() const {
+    return d_ ? d_->schema->name() : QString();
+}
+const ObjectSchema& Object::schema() const {
+    return d_ ? *d_->schema : emptySchema();
+}
+int Object::propertyIndex(QStringView name) const {
+    return d_ ? d_->schema->indexOf(name) : -1;
+}
+qint64 Object::rowId() const {
+    return d_ && d_->managed() ? d_->row : -1;
+}
 
 QVariant Object::value(int property) const {
     if (!validProp(d_, property))
@@ -120,20 +132,26 @@ List Object::list(int property) const {
     return List(l);
 }
 
-List Object::list(QStringView name) const { return list(propertyIndex(name)); }
+List Object::list(QStringView name) const {
+    return list(propertyIndex(name));
+}
 
-Results Object::linkingObjects(QStringView name) const { return linkingObjects(propertyIndex(name)); }
+Results Object::linkingObjects(QStringView name) const {
+    return linkingObjects(propertyIndex(name));
+}
 
 Results Object::linkingObjects(int property) const {
-    if (!validProp(d_, property) || !d_->managed() || d_->schema->property(property).type != PropertyType::LinkingObjects)
+    if (!validProp(d_, property) || !d_->managed() ||
+        d_->schema->property(property).type != PropertyType::LinkingObjects)
         return Results();
     RealmPrivate* r = d_->realm->d_();
     const PropInfo& pi = r->cls(d_->cls).props[property];
     auto state = std::make_shared<ResultsState>();
     state->realm = d_->realm;
     state->query.cls = pi.target;
-    state->query.source = r->cls(pi.target).props[pi.originProp].type == PropertyType::Link ? Query::Source::LinkingLink
-                                                                                             : Query::Source::LinkingList;
+    state->query.source = r->cls(pi.target).props[pi.originProp].type == PropertyType::Link
+                              ? Query::Source::LinkingLink
+                              : Query::Source::LinkingList;
     state->query.ownerCls = d_->cls;
     state->query.ownerProp = pi.originProp;
     state->query.ownerRow = d_->row;
@@ -206,7 +224,8 @@ bool Object::operator==(const Object& other) const {
     if (!d_ || !other.d_)
         return false;
     if (d_->managed() && other.d_->managed())
-        return d_->realm->d_()->core == other.d_->realm->d_()->core && d_->cls == other.d_->cls && d_->row == other.d_->row;
+        return d_->realm->d_()->core == other.d_->realm->d_()->core && d_->cls == other.d_->cls &&
+               d_->row == other.d_->row;
     return false;
 }
 
@@ -218,8 +237,7 @@ Object Object::detached() const {
     for (int i = 0; i < s.propertyCount(); ++i) {
         const Property& p = s.property(i);
         switch (p.type) {
-        case PropertyType::LinkingObjects:
-            break;
+        case PropertyType::LinkingObjects: break;
         case PropertyType::Link: {
             const Object target = link(i);
             if (!target.isNull())

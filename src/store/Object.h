@@ -28,8 +28,8 @@ struct ObjectChange;
 class Object {
 public:
     Object() = default;
-    explicit Object(const ClassRef& schema);     // a new unmanaged object with every default
-    explicit Object(const QString& className);   // the same, for a declared class
+    explicit Object(const ClassRef& schema);   // a new unmanaged object with every default
+    explicit Object(const QString& className); // the same, for a declared class
 
     bool isNull() const { return !d_; }
     explicit operator bool() const { return bool(d_); }

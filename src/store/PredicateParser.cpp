@@ -30,7 +30,10 @@ public:
             return nullptr;
         }
         if (argIndex_ != args_.size()) {
-            *error = QStringLiteral("predicate \"%1\" has %2 placeholders for %3 arguments").arg(text_).arg(argIndex_).arg(args_.size());
+            *error = QStringLiteral("predicate \"%1\" has %2 placeholders for %3 arguments")
+                         .arg(text_)
+                         .arg(argIndex_)
+                         .arg(args_.size());
             return nullptr;
         }
         return node;
@@ -47,12 +50,27 @@ private:
                 continue;
             }
             Token t;
-            if (c == QLatin1Char('(')) { t.type = Token::Type::LParen; t.text = c; ++i; }
-            else if (c == QLatin1Char(')')) { t.type = Token::Type::RParen; t.text = c; ++i; }
-            else if (c == QLatin1Char('{')) { t.type = Token::Type::LBrace; t.text = c; ++i; }
-            else if (c == QLatin1Char('}')) { t.type = Token::Type::RBrace; t.text = c; ++i; }
-            else if (c == QLatin1Char(',')) { t.type = Token::Type::Comma; t.text = c; ++i; }
-            else if (c == QLatin1Char('%')) {
+            if (c == QLatin1Char('(')) {
+                t.type = Token::Type::LParen;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char(')')) {
+                t.type = Token::Type::RParen;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char('{')) {
+                t.type = Token::Type::LBrace;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char('}')) {
+                t.type = Token::Type::RBrace;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char(',')) {
+                t.type = Token::Type::Comma;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char('%')) {
                 if (i + 1 < n && text_[i + 1] == QLatin1Char('@')) {
                     t.type = Token::Type::Arg;
                     t.text = QStringLiteral("%@");
@@ -86,22 +104,23 @@ private:
                 t.text = s;
             } else if (c.isDigit() || (c == QLatin1Char('-') && i + 1 < n && text_[i + 1].isDigit())) {
                 int j = i + 1;
-                while (j < n && (text_[j].isDigit() || text_[j] == QLatin1Char('.') || text_[j] == QLatin1Char('e')
-                                 || text_[j] == QLatin1Char('E')))
+                while (j < n && (text_[j].isDigit() || text_[j] == QLatin1Char('.') || text_[j] == QLatin1Char('e') ||
+                                 text_[j] == QLatin1Char('E')))
                     ++j;
                 t.type = Token::Type::Number;
                 t.text = text_.mid(i, j - i);
                 i = j;
             } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@')) {
                 int j = i + 1;
-                while (j < n && (text_[j].isLetterOrNumber() || text_[j] == QLatin1Char('_') || text_[j] == QLatin1Char('.')
-                                 || text_[j] == QLatin1Char('@')))
+                while (j < n && (text_[j].isLetterOrNumber() || text_[j] == QLatin1Char('_') ||
+                                 text_[j] == QLatin1Char('.') || text_[j] == QLatin1Char('@')))
                     ++j;
                 t.type = Token::Type::Ident;
                 t.text = text_.mid(i, j - i);
                 i = j;
             } else {
-                static const char* const ops[] = {"==", "!=", "<>", "<=", ">=", "=<", "=>", "&&", "||", "=", "<", ">", "!"};
+                static const char* const ops[] = {"==", "!=", "<>", "<=", ">=", "=<", "=>",
+                                                  "&&", "||", "=",  "<",  ">",  "!"};
                 bool matched = false;
                 for (const char* op : ops) {
                     const QLatin1String o(op);
@@ -163,7 +182,8 @@ private:
 
     std::shared_ptr<const PredicateNode> parseOr() {
         auto left = parseAnd();
-        while (left && (isWord(peek(), "OR") || (peek().type == Token::Type::Op && peek().text == QLatin1String("||")))) {
+        while (left &&
+               (isWord(peek(), "OR") || (peek().type == Token::Type::Op && peek().text == QLatin1String("||")))) {
             next();
             auto right = parseAnd();
             if (!right)
@@ -175,7 +195,8 @@ private:
 
     std::shared_ptr<const PredicateNode> parseAnd() {
         auto left = parseNot();
-        while (left && (isWord(peek(), "AND") || (peek().type == Token::Type::Op && peek().text == QLatin1String("&&")))) {
+        while (left &&
+               (isWord(peek(), "AND") || (peek().type == Token::Type::Op && peek().text == QLatin1String("&&")))) {
             next();
             auto right = parseNot();
             if (!right)
@@ -227,13 +248,12 @@ private:
                 return std::nullopt;
             }
             const Arg& a = args_[argIndex_++];
-            if (a.kind() == Arg::Kind::Value && (!a.value().isValid() || a.value().isNull())
-                && a.value().typeId() != QMetaType::QString)
+            if (a.kind() == Arg::Kind::Value && (!a.value().isValid() || a.value().isNull()) &&
+                a.value().typeId() != QMetaType::QString)
                 *nil = true;
             return a;
         }
-        case Token::Type::String:
-            return Arg(t.text);
+        case Token::Type::String: return Arg(t.text);
         case Token::Type::Number: {
             bool ok = false;
             const qlonglong i = t.text.toLongLong(&ok);
@@ -274,9 +294,7 @@ private:
             next();
             return Arg(values);
         }
-        default:
-            fail(QStringLiteral("expected a value, found \"%1\"").arg(t.text));
-            return std::nullopt;
+        default: fail(QStringLiteral("expected a value, found \"%1\"").arg(t.text)); return std::nullopt;
         }
     }
 
@@ -296,21 +314,32 @@ private:
         using Op = PredicateNode::Op;
         if (op.type == Token::Type::Op) {
             const QString& o = op.text;
-            if (o == QLatin1String("==") || o == QLatin1String("=")) n->op = Op::Equal;
-            else if (o == QLatin1String("!=") || o == QLatin1String("<>")) n->op = Op::NotEqual;
-            else if (o == QLatin1String("<")) n->op = Op::Less;
-            else if (o == QLatin1String("<=") || o == QLatin1String("=<")) n->op = Op::LessEqual;
-            else if (o == QLatin1String(">")) n->op = Op::Greater;
-            else if (o == QLatin1String(">=") || o == QLatin1String("=>")) n->op = Op::GreaterEqual;
+            if (o == QLatin1String("==") || o == QLatin1String("="))
+                n->op = Op::Equal;
+            else if (o == QLatin1String("!=") || o == QLatin1String("<>"))
+                n->op = Op::NotEqual;
+            else if (o == QLatin1String("<"))
+                n->op = Op::Less;
+            else if (o == QLatin1String("<=") || o == QLatin1String("=<"))
+                n->op = Op::LessEqual;
+            else if (o == QLatin1String(">"))
+                n->op = Op::Greater;
+            else if (o == QLatin1String(">=") || o == QLatin1String("=>"))
+                n->op = Op::GreaterEqual;
             else {
                 fail(QStringLiteral("unexpected operator %1").arg(o));
                 return nullptr;
             }
-        } else if (isWord(op, "IN")) n->op = Op::In;
-        else if (isWord(op, "BEGINSWITH")) n->op = Op::BeginsWith;
-        else if (isWord(op, "ENDSWITH")) n->op = Op::EndsWith;
-        else if (isWord(op, "CONTAINS")) n->op = Op::Contains;
-        else if (isWord(op, "LIKE")) n->op = Op::Like;
+        } else if (isWord(op, "IN"))
+            n->op = Op::In;
+        else if (isWord(op, "BEGINSWITH"))
+            n->op = Op::BeginsWith;
+        else if (isWord(op, "ENDSWITH"))
+            n->op = Op::EndsWith;
+        else if (isWord(op, "CONTAINS"))
+            n->op = Op::Contains;
+        else if (isWord(op, "LIKE"))
+            n->op = Op::Like;
         else {
             fail(QStringLiteral("expected an operator after %1, found \"%2\"").arg(path.text, op.text));
             return nullptr;

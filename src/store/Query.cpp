@@ -91,7 +91,9 @@ QByteArray cacheKeyOf(const CompiledQuery& compiled) {
     return key;
 }
 
-size_t keyHash(const std::string& bytes) { return std::hash<std::string_view>()(std::string_view(bytes)); }
+size_t keyHash(const std::string& bytes) {
+    return std::hash<std::string_view>()(std::string_view(bytes));
+}
 
 // Remembers the keys seen so far; views point into one growing buffer.
 class DistinctFilter {
@@ -140,7 +142,8 @@ public:
             return it.value();
         const PropInfo& pi = r_->cls(cls).props[prop];
         const QByteArray a = newAlias('j');
-        scope.joins += " LEFT JOIN " + r_->cls(pi.target).table + ' ' + a + " ON " + a + "._id=" + alias + '.' + pi.column;
+        scope.joins +=
+            " LEFT JOIN " + r_->cls(pi.target).table + ' ' + a + " ON " + a + "._id=" + alias + '.' + pi.column;
         scope.joinAliases.insert(key, a);
         out_.columns.insert(qMakePair(cls, prop));
         return a;
@@ -226,14 +229,16 @@ public:
                 if (last) {
                     // The elements themselves: "ANY list IN %@", "list == %@".
                     QByteArray cond = objectCompare(n, l + ".target", pi.target);
-                    return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " WHERE " + l + ".owner=" + alias + "._id AND " + cond + ")";
+                    return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " WHERE " + l + ".owner=" + alias +
+                           "._id AND " + cond + ")";
                 }
                 Scope inner;
                 inner.alias = newAlias('t');
                 inner.cls = pi.target;
                 const QByteArray cond = compare(n, i + 1, inner.alias, inner.cls, inner);
-                return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " JOIN " + r_->cls(pi.target).table + ' ' + inner.alias + " ON "
-                    + inner.alias + "._id=" + l + ".target" + inner.joins + " WHERE " + l + ".owner=" + alias + "._id AND " + cond + ")";
+                return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " JOIN " + r_->cls(pi.target).table + ' ' +
+                       inner.alias + " ON " + inner.alias + "._id=" + l + ".target" + inner.joins + " WHERE " + l +
+                       ".owner=" + alias + "._id AND " + cond + ")";
             }
             case PropertyType::ValueList: {
                 if (!last) {
@@ -242,8 +247,10 @@ public:
                 }
                 out_.listProps.insert(listKey(cls, prop));
                 const QByteArray l = newAlias('l');
-                const QByteArray cond = valueCompare(n, l + ".value", r_->cls(cls).schema->property(prop).elementType, true);
-                return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " WHERE " + l + ".owner=" + alias + "._id AND " + cond + ")";
+                const QByteArray cond =
+                    valueCompare(n, l + ".value", r_->cls(cls).schema->property(prop).elementType, true);
+                return "EXISTS(SELECT 1 FROM " + pi.listTable + ' ' + l + " WHERE " + l + ".owner=" + alias +
+                       "._id AND " + cond + ")";
             }
             case PropertyType::LinkingObjects: {
                 const int origin = pi.target;
@@ -256,13 +263,14 @@ public:
                 out_.classes.insert(origin);
                 if (op.type == PropertyType::Link) {
                     out_.columns.insert(qMakePair(origin, pi.originProp));
-                    return "EXISTS(SELECT 1 FROM " + r_->cls(origin).table + ' ' + inner.alias + inner.joins + " WHERE " + inner.alias + '.'
-                        + op.column + "=" + alias + "._id AND " + cond + ")";
+                    return "EXISTS(SELECT 1 FROM " + r_->cls(origin).table + ' ' + inner.alias + inner.joins +
+                           " WHERE " + inner.alias + '.' + op.column + "=" + alias + "._id AND " + cond + ")";
                 }
                 out_.listProps.insert(listKey(origin, pi.originProp));
                 const QByteArray l = newAlias('l');
-                return "EXISTS(SELECT 1 FROM " + op.listTable + ' ' + l + " JOIN " + r_->cls(origin).table + ' ' + inner.alias + " ON "
-                    + inner.alias + "._id=" + l + ".owner" + inner.joins + " WHERE " + l + ".target=" + alias + "._id AND " + cond + ")";
+                return "EXISTS(SELECT 1 FROM " + op.listTable + ' ' + l + " JOIN " + r_->cls(origin).table + ' ' +
+                       inner.alias + " ON " + inner.alias + "._id=" + l + ".owner" + inner.joins + " WHERE " + l +
+                       ".target=" + alias + "._id AND " + cond + ")";
             }
             default:
                 if (!last) {
@@ -351,8 +359,8 @@ public:
             return "0";
         }
         const bool text = type == PropertyType::Text;
-        if (text && (n.flags || (n.op != Op::Equal && n.op != Op::NotEqual && n.op != Op::Less && n.op != Op::LessEqual
-                                 && n.op != Op::Greater && n.op != Op::GreaterEqual))) {
+        if (text && (n.flags || (n.op != Op::Equal && n.op != Op::NotEqual && n.op != Op::Less &&
+                                 n.op != Op::LessEqual && n.op != Op::Greater && n.op != Op::GreaterEqual))) {
             StringOp sop = StringOp::Equal;
             switch (n.op) {
             case Op::Equal: sop = StringOp::Equal; break;
@@ -361,9 +369,7 @@ public:
             case Op::EndsWith: sop = StringOp::EndsWith; break;
             case Op::Contains: sop = StringOp::Contains; break;
             case Op::Like: sop = StringOp::Like; break;
-            default:
-                error(QStringLiteral("[c] and [d] apply to equality and text operators only"));
-                return "0";
+            default: error(QStringLiteral("[c] and [d] apply to equality and text operators only")); return "0";
             }
             out_.binds.append(stored);
             return "nv_str(" + expr + ", ?, " + QByteArray::number(int(sop)) + ", " + QByteArray::number(n.flags) + ")";
@@ -472,12 +478,15 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
     }
     out.rowSource = " FROM " + ci.table + " t" + scope.joins;
     out.joins = scope.joins;
-    out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order;
-    if (query.source == Query::Source::List && query.predicates.empty() && query.sort.isEmpty() && !query.distinct.isEmpty()) {
+    out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) +
+              " ORDER BY " + order;
+    if (query.source == Query::Source::List && query.predicates.empty() && query.sort.isEmpty() &&
+        !query.distinct.isEmpty()) {
         const PropInfo& pi = cls(query.ownerCls).props[query.ownerProp];
         out.listDistinct = true;
         out.listSql = "SELECT target FROM " + pi.listTable + " WHERE owner=? ORDER BY pos";
-        out.keySql = "SELECT " + select + " FROM " + ci.table + " t" + scope.joins + " WHERE t._id IN (SELECT value FROM json_each(?))";
+        out.keySql = "SELECT " + select + " FROM " + ci.table + " t" + scope.joins +
+                     " WHERE t._id IN (SELECT value FROM json_each(?))";
     }
     return out;
 }
@@ -629,7 +638,8 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
     }
 }
 
-SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& known) {
+SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled,
+                                                   const SharedKeys& known) {
     std::vector<qint64> targets;
     {
         auto st = conn->prepare(compiled.listSql);

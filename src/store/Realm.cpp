@@ -28,7 +28,9 @@ QString Configuration::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/Nuvra");
 }
 
-QString Configuration::defaultPath() { return defaultDirectory() + QLatin1String("/default.realm"); }
+QString Configuration::defaultPath() {
+    return defaultDirectory() + QLatin1String("/default.realm");
+}
 
 void Realm::setDefaultConfiguration(const Configuration& configuration) {
     if (configuration.classes.isEmpty()) {
@@ -48,7 +50,9 @@ Configuration Realm::defaultConfiguration() {
     return c;
 }
 
-RealmRef Realm::openDefault(StoreError* error) { return open(defaultConfiguration(), error); }
+RealmRef Realm::openDefault(StoreError* error) {
+    return open(defaultConfiguration(), error);
+}
 
 RealmRef Realm::open(const Configuration& configuration, StoreError* error) {
     StoreError localError;
@@ -95,8 +99,12 @@ Realm::~Realm() {
     d->core->returnConnection(d->conn);
 }
 
-const Configuration& Realm::configuration() const { return d->core->config; }
-quint64 Realm::schemaVersion() const { return d->core->schemaVersion; }
+const Configuration& Realm::configuration() const {
+    return d->core->config;
+}
+quint64 Realm::schemaVersion() const {
+    return d->core->schemaVersion;
+}
 
 ClassRef Realm::schemaFor(const QString& className) const {
     const int i = d->schema().indexOf(className);
@@ -174,10 +182,12 @@ void Realm::refresh() {
 
 MaybeError Realm::beginWrite() {
     if (!d->onThread())
-        return StoreError::make(StoreError::Kind::Thread, QStringLiteral("a write begun on another thread than its handle's"));
+        return StoreError::make(StoreError::Kind::Thread,
+                                QStringLiteral("a write begun on another thread than its handle's"));
     if (d->inWrite) {
         qCCritical(lcObjectStore) << "a write transaction was begun inside another one";
-        return StoreError::make(StoreError::Kind::Transaction, QStringLiteral("a write transaction is already running"));
+        return StoreError::make(StoreError::Kind::Transaction,
+                                QStringLiteral("a write transaction is already running"));
     }
     // This thread's observers hear of the commits handed over so far before the write moves the
     // handle to the newest state (not from inside a delivery, and before taking the writer lock,
@@ -209,7 +219,8 @@ MaybeError Realm::beginWrite() {
 
 MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
     if (!d->onThread())
-        return StoreError::make(StoreError::Kind::Thread, QStringLiteral("a commit on another thread than its handle's"));
+        return StoreError::make(StoreError::Kind::Thread,
+                                QStringLiteral("a commit on another thread than its handle's"));
     if (!d->inWrite)
         return StoreError::make(StoreError::Kind::Transaction, QStringLiteral("no write transaction to commit"));
     MaybeError result;
@@ -268,7 +279,9 @@ void Realm::cancelWrite() {
         d->schedule();
 }
 
-bool Realm::isInWriteTransaction() const { return d->inWrite; }
+bool Realm::isInWriteTransaction() const {
+    return d->inWrite;
+}
 
 MaybeError Realm::finishWrite(const TokenList& withoutNotifying, MaybeError blockError) {
     if (blockError) {

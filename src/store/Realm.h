@@ -82,7 +82,9 @@ public:
     // The block returns void, or MaybeError to report its own failure (the write is then cancelled
     // and the block's error returned). Any failure of the writes or of the commit is returned.
     template <class Block>
-    MaybeError safeWrite(Block&& block) { return safeWrite(TokenList{}, std::forward<Block>(block)); }
+    MaybeError safeWrite(Block&& block) {
+        return safeWrite(TokenList{}, std::forward<Block>(block));
+    }
     template <class Block>
     MaybeError safeWrite(const TokenList& withoutNotifying, Block&& block);
 

@@ -29,12 +29,12 @@ struct PredicateNode;
 struct PropInfo {
     PropertyType type = PropertyType::Text;
     bool optional = false;
-    QByteArray column;      // quoted column name
-    int rowColumn = -1;     // position in a cached row (stored columns)
-    int target = -1;        // class index of a Link or List target; origin class of LinkingObjects
-    int originProp = -1;    // LinkingObjects: the origin's property index
-    QByteArray listTable;   // quoted list table (List, ValueList)
-    QByteArray updateSql;   // UPDATE table SET column=? WHERE _id=?
+    QByteArray column;    // quoted column name
+    int rowColumn = -1;   // position in a cached row (stored columns)
+    int target = -1;      // class index of a Link or List target; origin class of LinkingObjects
+    int originProp = -1;  // LinkingObjects: the origin's property index
+    QByteArray listTable; // quoted list table (List, ValueList)
+    QByteArray updateSql; // UPDATE table SET column=? WHERE _id=?
     // Links: rows that point at a target, and their nulling. Lists: element statements.
     QByteArray selectHoldersSql;
     QByteArray nullHoldersSql;
@@ -51,9 +51,9 @@ struct ClassInfo {
     int index = -1;
     ClassRef schema;
     QString name;
-    QByteArray table;                 // quoted table name
-    std::vector<PropInfo> props;      // by property index
-    std::vector<int> columnProps;     // property index of each cached row column
+    QByteArray table;             // quoted table name
+    std::vector<PropInfo> props;  // by property index
+    std::vector<int> columnProps; // property index of each cached row column
     QByteArray selectRowSql;
     QByteArray insertSql;
     QByteArray deleteSql;
@@ -77,7 +77,9 @@ struct ClassChanges {
     quint64 propMask = 0;
 };
 
-inline quint64 propBit(int prop) { return prop >= 63 ? (quint64(1) << 63) : (quint64(1) << prop); }
+inline quint64 propBit(int prop) {
+    return prop >= 63 ? (quint64(1) << 63) : (quint64(1) << prop);
+}
 
 // The element changes of one object list, in the order they were made: entries inserted or deleted
 // by (position, target). `reset` when the list was rewritten whole (cleared, renumbered, its owner
@@ -97,11 +99,15 @@ constexpr qsizetype kListEnd = std::numeric_limits<qsizetype>::max();
 
 struct ChangeLog {
     QHash<int, ClassChanges> classes;
-    QSet<QPair<qint64, qint64>> lists; // ((class << 16) | property, owner row)
+    QSet<QPair<qint64, qint64>> lists;             // ((class << 16) | property, owner row)
     QHash<QPair<qint64, qint64>, ListOps> listOps; // the same keys: what changed in each list
 
     bool isEmpty() const { return classes.isEmpty() && lists.isEmpty(); }
-    void clear() { classes.clear(); lists.clear(); listOps.clear(); }
+    void clear() {
+        classes.clear();
+        lists.clear();
+        listOps.clear();
+    }
     void inserted(int cls, qint64 row) { classes[cls].inserted.insert(row); }
     void modified(int cls, qint64 row, int prop);
     void deleted(int cls, qint64 row);
@@ -114,7 +120,9 @@ struct ChangeLog {
     void normalise();
 };
 
-inline qint64 listKey(int cls, int prop) { return (qint64(cls) << 16) | prop; }
+inline qint64 listKey(int cls, int prop) {
+    return (qint64(cls) << 16) | prop;
+}
 
 struct CommitRecord {
     ChangeLog log;
@@ -155,8 +163,8 @@ struct Query {
     enum class Source { Table, List, LinkingLink, LinkingList };
     int cls = -1;
     Source source = Source::Table;
-    int ownerCls = -1;   // List: the owner's class; Linking*: the target's class
-    int ownerProp = -1;  // List: the list property; Linking*: the origin property
+    int ownerCls = -1;  // List: the owner's class; Linking*: the target's class
+    int ownerProp = -1; // List: the list property; Linking*: the origin property
     qint64 ownerRow = -1;
     std::vector<std::shared_ptr<const PredicateNode>> predicates;
     QList<SortDescriptor> sort;
@@ -167,14 +175,14 @@ struct CompiledQuery {
     QByteArray sql;
     QVariantList binds;
     int distinctColumns = 0;
-    QSet<int> classes;                 // inserts or deletes here may change the result
-    QSet<QPair<int, int>> columns;     // (class, property) the predicates, sorts and keys read
-    QSet<qint64> listProps;            // listKey of lists the predicates look into
+    QSet<int> classes;             // inserts or deletes here may change the result
+    QSet<QPair<int, int>> columns; // (class, property) the predicates, sorts and keys read
+    QSet<qint64> listProps;        // listKey of lists the predicates look into
     QString error;
     // A plain list made distinct: its keys can be read for chosen rows alone.
     bool listDistinct = false;
-    QByteArray keySql;                 // SELECT t._id, keys... WHERE t._id IN (json array)
-    QByteArray listSql;                // SELECT target ... ORDER BY pos
+    QByteArray keySql;  // SELECT t._id, keys... WHERE t._id IN (json array)
+    QByteArray listSql; // SELECT target ... ORDER BY pos
     // The parts a result tracker reads rows with: the class's table with its joins ("FROM ... t
     // LEFT JOIN ..."), the predicates as one expression and their arguments, the sort and the
     // distinct key expressions.
@@ -197,7 +205,7 @@ struct ResultsState {
     RealmRef realm;
     Query query;
     std::vector<qint64> ids;
-    quint64 version = 0; // handle version the ids belong to; 0 = never evaluated
+    quint64 version = 0;  // handle version the ids belong to; 0 = never evaluated
     bool complete = true; // false: `ids` are the result's first rows only
     QString error;
 };
@@ -360,7 +368,12 @@ struct RealmPrivate {
     struct AddContext {
         UpdatePolicy policy = UpdatePolicy::Error;
         QHash<ObjectData*, qint64> added;
-        struct Fixup { int cls; qint64 row; int prop; std::shared_ptr<ObjectData> target; };
+        struct Fixup {
+            int cls;
+            qint64 row;
+            int prop;
+            std::shared_ptr<ObjectData> target;
+        };
         std::vector<Fixup> fixups;
     };
     qint64 addObject(const std::shared_ptr<ObjectData>& data, AddContext& ctx);

@@ -6,8 +6,8 @@ void RealmPrivate::reconcileCaches(quint64 generation) {
     if (cacheGeneration == generation)
         return;
     ChangeLog log;
-    if (!cacheGeneration || !generation || generation < cacheGeneration
-        || !core->changesBetween(cacheGeneration, generation, &log)) {
+    if (!cacheGeneration || !generation || generation < cacheGeneration ||
+        !core->changesBetween(cacheGeneration, generation, &log)) {
         clearCaches();
         cacheGeneration = generation;
         return;
@@ -62,8 +62,8 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     const PropInfo& pi = this->cls(cls).props[prop];
     std::pair<std::vector<qint64>, QVariantList> entry;
     const bool objects = pi.type == PropertyType::List;
-    auto st = conn->prepare("SELECT pos, " + QByteArray(objects ? "target" : "value") + " FROM " + pi.listTable
-                            + " WHERE owner=? ORDER BY pos");
+    auto st = conn->prepare("SELECT pos, " + QByteArray(objects ? "target" : "value") + " FROM " + pi.listTable +
+                            " WHERE owner=? ORDER BY pos");
     if (st.isValid()) {
         st.bindInt(1, owner);
         while (st.step() == SQLITE_ROW) {

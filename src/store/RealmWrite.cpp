@@ -47,7 +47,8 @@ bool RealmPrivate::writeStored(int cls, qint64 rowId, int prop, const QVariant& 
 bool RealmPrivate::writeValue(int cls, qint64 rowId, int prop, const QVariant& value) {
     const PropInfo& pi = this->cls(cls).props[prop];
     if (pi.rowColumn < 0 || !this->cls(cls).schema->property(prop).isScalar()) {
-        fail(StoreError::Kind::Schema, QStringLiteral("%1 is not a plain property").arg(this->cls(cls).schema->property(prop).name));
+        fail(StoreError::Kind::Schema,
+             QStringLiteral("%1 is not a plain property").arg(this->cls(cls).schema->property(prop).name));
         return false;
     }
     bool ok = false;
@@ -105,8 +106,7 @@ bool RealmPrivate::updateExisting(int cls, qint64 rowId, const std::shared_ptr<O
         if (i == ci.schema->primaryKeyIndex())
             continue;
         switch (pi.type) {
-        case PropertyType::LinkingObjects:
-            break;
+        case PropertyType::LinkingObjects: break;
         case PropertyType::Link: {
             const qint64 t = targetRowFor(data->links[i], pi.target, ctx);
             writeStored(cls, rowId, i, t < 0 ? QVariant() : QVariant(qlonglong(t)), onlyChanged);
@@ -136,7 +136,8 @@ bool RealmPrivate::updateExisting(int cls, qint64 rowId, const std::shared_ptr<O
             bool ok = false;
             const QVariant stored = toStorage(pi.type, data->values[i], pi.optional, &ok);
             if (!ok) {
-                fail(StoreError::Kind::Write, QStringLiteral("a value of the wrong kind for %1.%2").arg(ci.name, ci.schema->property(i).name));
+                fail(StoreError::Kind::Write,
+                     QStringLiteral("a value of the wrong kind for %1.%2").arg(ci.name, ci.schema->property(i).name));
                 return false;
             }
             writeStored(cls, rowId, i, stored, onlyChanged);
@@ -159,7 +160,8 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
         return seen.value();
     const int cls = classFor(*data->schema);
     if (cls < 0) {
-        fail(StoreError::Kind::Schema, QStringLiteral("%1 is not a class of the store, or is declared differently").arg(data->schema->name()));
+        fail(StoreError::Kind::Schema,
+             QStringLiteral("%1 is not a class of the store, or is declared differently").arg(data->schema->name()));
         return -1;
     }
     const ClassInfo& ci = this->cls(cls);
@@ -168,7 +170,8 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
         const qint64 existing = lookupPrimaryKey(cls, data->values[pk]);
         if (existing >= 0) {
             if (ctx.policy == UpdatePolicy::Error) {
-                fail(StoreError::Kind::Write, QStringLiteral("a %1 object with this primary key exists already").arg(ci.name));
+                fail(StoreError::Kind::Write,
+                     QStringLiteral("a %1 object with this primary key exists already").arg(ci.name));
                 return -1;
             }
             ctx.added.insert(data.get(), existing);
@@ -199,7 +202,9 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
             bool ok = false;
             bound.append(toStorage(pi.type, data->values[prop], pi.optional, &ok));
             if (!ok) {
-                fail(StoreError::Kind::Write, QStringLiteral("a value of the wrong kind for %1.%2").arg(ci.name, ci.schema->property(prop).name));
+                fail(
+                    StoreError::Kind::Write,
+                    QStringLiteral("a value of the wrong kind for %1.%2").arg(ci.name, ci.schema->property(prop).name));
                 return -1;
             }
         }
@@ -273,7 +278,8 @@ qint64 RealmPrivate::addObject(const std::shared_ptr<ObjectData>& data, AddConte
 bool RealmPrivate::writeLink(int cls, qint64 rowId, int prop, const Object& target) {
     const PropInfo& pi = this->cls(cls).props[prop];
     if (pi.type != PropertyType::Link) {
-        fail(StoreError::Kind::Schema, QStringLiteral("%1 is not a link").arg(this->cls(cls).schema->property(prop).name));
+        fail(StoreError::Kind::Schema,
+             QStringLiteral("%1 is not a link").arg(this->cls(cls).schema->property(prop).name));
         return false;
     }
     qint64 t = -1;
@@ -301,7 +307,8 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
     const bool objects = pi.type == PropertyType::List;
     const auto key = qMakePair(listKey(cls, prop), owner);
     const qsizetype k = qsizetype(elements.size());
-    auto writeEntries = [&](const std::vector<qint64>& positions, const QVariantList& values, qsizetype from, qsizetype to) {
+    auto writeEntries = [&](const std::vector<qint64>& positions, const QVariantList& values, qsizetype from,
+                            qsizetype to) {
         auto st = conn->prepare(pi.listInsertSql);
         if (!st.isValid()) {
             fail(StoreError::Kind::Write, conn->lastError());
@@ -562,7 +569,8 @@ Object Realm::create(const QString& className, const QVariantMap& values, Update
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 const int prop = ci.schema->indexOf(it.key());
                 if (prop < 0 || !ci.schema->property(prop).isScalar()) {
-                    d->fail(StoreError::Kind::Schema, QStringLiteral("%1 has no plain property %2").arg(className, it.key()));
+                    d->fail(StoreError::Kind::Schema,
+                            QStringLiteral("%1 has no plain property %2").arg(className, it.key()));
                     continue;
                 }
                 bool ok = false;
@@ -576,7 +584,8 @@ Object Realm::create(const QString& className, const QVariantMap& values, Update
     Object object(ci.schema);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!object.setValue(it.key(), it.value()))
-            d->fail(StoreError::Kind::Schema, QStringLiteral("%1 has no plain property %2 of that kind").arg(className, it.key()));
+            d->fail(StoreError::Kind::Schema,
+                    QStringLiteral("%1 has no plain property %2 of that kind").arg(className, it.key()));
     }
     return add(object, policy);
 }

@@ -107,8 +107,8 @@ bool ResultTracker::prepare(RealmPrivate* r, const Query& query) {
     ascending_.clear();
     for (const SortDescriptor& s : query.sort)
         ascending_.push_back(s.ascending);
-    candidatesSql_ = "SELECT t._id, " + selectList(compiled_) + compiled_.rowSource
-        + " WHERE t._id IN (SELECT value FROM json_each(?))";
+    candidatesSql_ = "SELECT t._id, " + selectList(compiled_) + compiled_.rowSource +
+                     " WHERE t._id IN (SELECT value FROM json_each(?))";
     return true;
 }
 
@@ -124,7 +124,8 @@ ResultTracker::RowInfo ResultTracker::readInfo(sqlite3_stmt* s, int first) const
     return info;
 }
 
-bool ResultTracker::readInfos(RealmPrivate* r, const std::vector<qint64>& rows, std::unordered_map<qint64, RowInfo>* out) const {
+bool ResultTracker::readInfos(RealmPrivate* r, const std::vector<qint64>& rows,
+                              std::unordered_map<qint64, RowInfo>* out) const {
     if (rows.empty())
         return true;
     QJsonArray json;
@@ -152,8 +153,8 @@ std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query
     QByteArray sql;
     if (t->list_) {
         const PropInfo& pi = r->cls(query.ownerCls).props[query.ownerProp];
-        sql = "SELECT l.pos, t._id, " + selectList(c) + " FROM " + pi.listTable + " l JOIN " + r->cls(query.cls).table
-            + " t ON t._id=l.target" + c.joins + " WHERE l.owner=? ORDER BY l.pos";
+        sql = "SELECT l.pos, t._id, " + selectList(c) + " FROM " + pi.listTable + " l JOIN " + r->cls(query.cls).table +
+              " t ON t._id=l.target" + c.joins + " WHERE l.owner=? ORDER BY l.pos";
     } else {
         sql = "SELECT t._id, t._id, " + selectList(c) + c.rowSource + " ORDER BY t._id";
     }
@@ -379,7 +380,8 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             if (g == groups_.end())
                 return false;
             auto& v = g->second;
-            v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& x) { return x.natural == e.natural; }), v.end());
+            v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& x) { return x.natural == e.natural; }),
+                    v.end());
             if (v.empty())
                 groups_.erase(g);
         }
@@ -426,14 +428,15 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     if (distinct_) {
         for (const Entry& e : in) {
             auto& v = groups_[rows_.at(e.row).key];
-            v.insert(std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }), e);
+            v.insert(
+                std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }), e);
         }
         for (auto& [key, g] : touchedGroups) {
             std::optional<Entry> winner;
             if (auto it = groups_.find(key); it != groups_.end() && !it->second.empty())
                 winner = it->second.front();
-            const bool same = g.oldWinner && winner && g.oldWinner->natural == winner->natural
-                && !outPositions.count(winner->natural);
+            const bool same = g.oldWinner && winner && g.oldWinner->natural == winner->natural &&
+                              !outPositions.count(winner->natural);
             if (g.oldWinner && !same) {
                 if (g.oldIndex < 0)
                     return false;

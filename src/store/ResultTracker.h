@@ -69,7 +69,7 @@ private:
     QByteArray candidatesSql_;
     // List sources hold every member row; table sources only the rows that pass.
     std::unordered_map<qint64, RowInfo> rows_;
-    std::unordered_map<qint64, std::vector<qint64>> positions_; // list sources: row -> its positions
+    std::unordered_map<qint64, std::vector<qint64>> positions_;  // list sources: row -> its positions
     std::unordered_map<std::string, std::vector<Entry>> groups_; // distinct: passing entries per key, in order
     std::vector<Entry> result_;
     std::vector<qint64> ids_;

@@ -10,7 +10,9 @@ const std::vector<qint64>& emptyIds() {
     return e;
 }
 
-RealmPrivate* handleOf(const std::shared_ptr<ResultsState>& s) { return s && s->realm ? s->realm->d_() : nullptr; }
+RealmPrivate* handleOf(const std::shared_ptr<ResultsState>& s) {
+    return s && s->realm ? s->realm->d_() : nullptr;
+}
 
 std::shared_ptr<ResultsState> derive(const std::shared_ptr<ResultsState>& s) {
     auto copy = std::make_shared<ResultsState>();
@@ -30,7 +32,9 @@ const std::vector<qint64>& Results::rowIds() const {
     return s_->ids;
 }
 
-qsizetype Results::count() const { return qsizetype(rowIds().size()); }
+qsizetype Results::count() const {
+    return qsizetype(rowIds().size());
+}
 
 Object Results::at(qsizetype index) const {
     RealmPrivate* r = handleOf(s_);
@@ -44,8 +48,12 @@ Object Results::at(qsizetype index) const {
     return Object(ObjectData::managed(s_->realm, cls, ids[index], r->cls(cls).schema));
 }
 
-Object Results::first() const { return at(0); }
-Object Results::last() const { return at(count() - 1); }
+Object Results::first() const {
+    return at(0);
+}
+Object Results::last() const {
+    return at(count() - 1);
+}
 
 qsizetype Results::indexOf(const Object& object) const {
     if (object.isNull() || !object.data_()->managed() || object.data_()->cls != (s_ ? s_->query.cls : -1))
@@ -87,7 +95,9 @@ Results Results::filter(const QString& predicate, const QList<Arg>& args) const 
     return Results(copy);
 }
 
-Results Results::sorted(const QString& keyPath, bool ascending) const { return sorted(QList<SortDescriptor>{{keyPath, ascending}}); }
+Results Results::sorted(const QString& keyPath, bool ascending) const {
+    return sorted(QList<SortDescriptor>{{keyPath, ascending}});
+}
 
 Results Results::sorted(const QList<SortDescriptor>& descriptors) const {
     if (!s_)
@@ -135,7 +145,9 @@ bool Results::setValue(const QString& property, const QVariant& value) const {
     return ok;
 }
 
-std::shared_ptr<Realm> Results::realm() const { return s_ ? s_->realm : nullptr; }
+std::shared_ptr<Realm> Results::realm() const {
+    return s_ ? s_->realm : nullptr;
+}
 
 QString Results::className() const {
     RealmPrivate* r = handleOf(s_);

@@ -13,7 +13,7 @@ namespace nuvra::store {
 struct ResultsState;
 
 struct SortDescriptor {
-    QString keyPath;   // may go through to-one links: "user.screenName"
+    QString keyPath; // may go through to-one links: "user.screenName"
     bool ascending = true;
 };
 
@@ -38,7 +38,7 @@ public:
     bool isEmpty() const { return count() == 0; }
     Object at(qsizetype index) const;
     Object operator[](qsizetype index) const { return at(index); }
-    Object first() const;  // null when empty
+    Object first() const; // null when empty
     Object last() const;
     qsizetype indexOf(const Object& object) const;
     std::vector<Object> objects() const;
@@ -69,8 +69,12 @@ public:
     public:
         const_iterator(const Results* r, qsizetype i) : r_(r), i_(i) {}
         Object operator*() const { return r_->at(i_); }
-        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
         bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
     private:
         const Results* r_;
         qsizetype i_;

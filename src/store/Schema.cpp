@@ -25,19 +25,39 @@ Property make(const QString& name, PropertyType type, bool optional, QVariant de
 Property Property::text(const QString& name, const QString& defaultValue) {
     return make(name, PropertyType::Text, false, defaultValue.isNull() ? QString(QLatin1String("")) : defaultValue);
 }
-Property Property::optionalText(const QString& name) { return make(name, PropertyType::Text, true, {}); }
-Property Property::int64(const QString& name, qint64 defaultValue) { return make(name, PropertyType::Int, false, qlonglong(defaultValue)); }
-Property Property::optionalInt64(const QString& name) { return make(name, PropertyType::Int, true, {}); }
-Property Property::real(const QString& name, double defaultValue) { return make(name, PropertyType::Double, false, defaultValue); }
-Property Property::optionalReal(const QString& name) { return make(name, PropertyType::Double, true, {}); }
-Property Property::boolean(const QString& name, bool defaultValue) { return make(name, PropertyType::Bool, false, defaultValue); }
-Property Property::optionalBool(const QString& name) { return make(name, PropertyType::Bool, true, {}); }
+Property Property::optionalText(const QString& name) {
+    return make(name, PropertyType::Text, true, {});
+}
+Property Property::int64(const QString& name, qint64 defaultValue) {
+    return make(name, PropertyType::Int, false, qlonglong(defaultValue));
+}
+Property Property::optionalInt64(const QString& name) {
+    return make(name, PropertyType::Int, true, {});
+}
+Property Property::real(const QString& name, double defaultValue) {
+    return make(name, PropertyType::Double, false, defaultValue);
+}
+Property Property::optionalReal(const QString& name) {
+    return make(name, PropertyType::Double, true, {});
+}
+Property Property::boolean(const QString& name, bool defaultValue) {
+    return make(name, PropertyType::Bool, false, defaultValue);
+}
+Property Property::optionalBool(const QString& name) {
+    return make(name, PropertyType::Bool, true, {});
+}
 Property Property::date(const QString& name) {
     return make(name, PropertyType::Date, false, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
 }
-Property Property::optionalDate(const QString& name) { return make(name, PropertyType::Date, true, {}); }
-Property Property::data(const QString& name) { return make(name, PropertyType::Data, false, QByteArray("")); }
-Property Property::optionalData(const QString& name) { return make(name, PropertyType::Data, true, {}); }
+Property Property::optionalDate(const QString& name) {
+    return make(name, PropertyType::Date, true, {});
+}
+Property Property::data(const QString& name) {
+    return make(name, PropertyType::Data, false, QByteArray(""));
+}
+Property Property::optionalData(const QString& name) {
+    return make(name, PropertyType::Data, true, {});
+}
 
 Property Property::link(const QString& name, const QString& targetClass, Ownership ownership) {
     Property p = make(name, PropertyType::Link, true, {});
@@ -84,8 +104,8 @@ bool ObjectSchema::sameLayout(const ObjectSchema& other) const {
     for (int i = 0; i < properties_.size(); ++i) {
         const Property& a = properties_[i];
         const Property& b = other.properties_[i];
-        if (a.name != b.name || a.type != b.type || a.optional != b.optional || a.targetClass != b.targetClass
-            || a.elementType != b.elementType || a.originProperty != b.originProperty)
+        if (a.name != b.name || a.type != b.type || a.optional != b.optional || a.targetClass != b.targetClass ||
+            a.elementType != b.elementType || a.originProperty != b.originProperty)
             return false;
     }
     return true;
@@ -118,8 +138,9 @@ ClassRef declareClass(ObjectSchema schema) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     if (r.configured && !r.configured->contains(ref->name())) {
-        const QByteArray message = "the class " + ref->name().toUtf8()
-                                   + " is declared after the store was configured; list it in the Configuration's classes";
+        const QByteArray message =
+            "the class " + ref->name().toUtf8() +
+            " is declared after the store was configured; list it in the Configuration's classes";
         lock.unlock();
         qCCritical(lcObjectStore).noquote() << message;
         Q_ASSERT_X(false, "declareClass", message.constData());
@@ -151,10 +172,13 @@ QList<ClassRef> declaredClasses() {
 }
 
 namespace {
-const char* const kTypeNames[] = {"text", "int", "double", "bool", "date", "data", "link", "list", "valueList", "linkingObjects"};
+const char* const kTypeNames[] = {"text", "int",  "double", "bool",      "date",
+                                  "data", "link", "list",   "valueList", "linkingObjects"};
 }
 
-QString propertyTypeName(PropertyType type) { return QString::fromLatin1(kTypeNames[int(type)]); }
+QString propertyTypeName(PropertyType type) {
+    return QString::fromLatin1(kTypeNames[int(type)]);
+}
 
 bool propertyTypeFromName(const QString& name, PropertyType* type) {
     for (int i = 0; i < int(std::size(kTypeNames)); ++i) {

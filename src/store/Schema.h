@@ -11,14 +11,14 @@ namespace nuvra::store {
 
 enum class PropertyType {
     Text,
-    Int,     // signed 64-bit integer
+    Int, // signed 64-bit integer
     Double,
     Bool,
-    Date,    // QDateTime, stored as milliseconds since the epoch (UTC)
-    Data,    // QByteArray
-    Link,    // to-one link to an object of `targetClass`; always optional
-    List,    // ordered list of objects of `targetClass`
-    ValueList, // ordered list of plain values of `elementType`
+    Date,           // QDateTime, stored as milliseconds since the epoch (UTC)
+    Data,           // QByteArray
+    Link,           // to-one link to an object of `targetClass`; always optional
+    List,           // ordered list of objects of `targetClass`
+    ValueList,      // ordered list of plain values of `elementType`
     LinkingObjects, // inverse of `originClass`.`originProperty` (a link or a list); not stored
 };
 
@@ -31,10 +31,10 @@ struct Property {
     PropertyType type = PropertyType::Text;
     bool optional = false;
     bool indexed = false;
-    QVariant defaultValue;        // scalars; a null variant for an absent optional
-    QString targetClass;          // Link, List; the origin class for LinkingObjects
+    QVariant defaultValue;                         // scalars; a null variant for an absent optional
+    QString targetClass;                           // Link, List; the origin class for LinkingObjects
     PropertyType elementType = PropertyType::Text; // ValueList
-    QString originProperty;       // LinkingObjects
+    QString originProperty;                        // LinkingObjects
     Ownership ownership = Ownership::Shared;
 
     static Property text(const QString& name, const QString& defaultValue = QString());
@@ -55,9 +55,15 @@ struct Property {
     static Property linkingObjects(const QString& name, const QString& originClass, const QString& originProperty);
 
     // Adds an index on the property (queries by it get faster, writes a little slower).
-    Property indexedCopy() const { Property p = *this; p.indexed = true; return p; }
+    Property indexedCopy() const {
+        Property p = *this;
+        p.indexed = true;
+        return p;
+    }
 
-    bool isStoredColumn() const { return type != PropertyType::List && type != PropertyType::ValueList && type != PropertyType::LinkingObjects; }
+    bool isStoredColumn() const {
+        return type != PropertyType::List && type != PropertyType::ValueList && type != PropertyType::LinkingObjects;
+    }
     bool isScalar() const { return isStoredColumn() && type != PropertyType::Link; }
 };
 

@@ -10,7 +10,9 @@ QByteArray quoted(const QString& identifier) {
     return '"' + out + '"';
 }
 
-QByteArray classTable(const QString& className) { return quoted(QLatin1String("c_") + className); }
+QByteArray classTable(const QString& className) {
+    return quoted(QLatin1String("c_") + className);
+}
 
 QByteArray listTable(const QString& className, const QString& property) {
     return quoted(QLatin1String("l_") + className + QLatin1Char('_') + property);
@@ -51,7 +53,8 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             pi.type = p.type;
             pi.optional = p.optional;
             pi.column = quoted(p.name);
-            if (p.type == PropertyType::Link || p.type == PropertyType::List || p.type == PropertyType::LinkingObjects) {
+            if (p.type == PropertyType::Link || p.type == PropertyType::List ||
+                p.type == PropertyType::LinkingObjects) {
                 pi.target = info->indexOf(p.targetClass);
                 if (pi.target < 0) {
                     *error = QStringLiteral("%1.%2 names the unknown class %3").arg(ci.name, p.name, p.targetClass);
@@ -60,10 +63,12 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             }
             if (p.type == PropertyType::LinkingObjects) {
                 pi.originProp = info->classes[pi.target].schema->indexOf(p.originProperty);
-                const PropertyType originType = pi.originProp < 0 ? PropertyType::Text
-                    : info->classes[pi.target].schema->property(pi.originProp).type;
+                const PropertyType originType = pi.originProp < 0
+                                                    ? PropertyType::Text
+                                                    : info->classes[pi.target].schema->property(pi.originProp).type;
                 if (pi.originProp < 0 || (originType != PropertyType::Link && originType != PropertyType::List)) {
-                    *error = QStringLiteral("%1.%2 names no link %3.%4").arg(ci.name, p.name, p.targetClass, p.originProperty);
+                    *error = QStringLiteral("%1.%2 names no link %3.%4")
+                                 .arg(ci.name, p.name, p.targetClass, p.originProperty);
                     return false;
                 }
             }
@@ -100,7 +105,8 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             if (p.type == PropertyType::List)
                 info->classes[pi.target].inboundLists.emplace_back(ci.index, i);
         }
-        ci.selectRowSql = "SELECT " + (columns.isEmpty() ? QByteArray("_id") : columns) + " FROM " + ci.table + " WHERE _id=?";
+        ci.selectRowSql =
+            "SELECT " + (columns.isEmpty() ? QByteArray("_id") : columns) + " FROM " + ci.table + " WHERE _id=?";
         ci.insertSql = columns.isEmpty() ? "INSERT INTO " + ci.table + " DEFAULT VALUES"
                                          : "INSERT INTO " + ci.table + "(" + columns + ") VALUES(" + placeholders + ")";
         ci.deleteSql = "DELETE FROM " + ci.table + " WHERE _id=?";
@@ -129,12 +135,14 @@ QList<QByteArray> createStatements(const ClassInfo& ci) {
         else if (p.type == PropertyType::Link || (p.indexed && p.isStoredColumn()))
             out << "CREATE INDEX " + indexName + " ON " + ci.table + "(" + ci.props[i].column + ")";
         if (p.type == PropertyType::List) {
-            out << "CREATE TABLE " + ci.props[i].listTable
-                    + "(owner INTEGER NOT NULL, pos INTEGER NOT NULL, target INTEGER NOT NULL, PRIMARY KEY(owner, pos)) WITHOUT ROWID";
-            out << "CREATE INDEX " + quoted(QStringLiteral("lx_%1_%2").arg(ci.name, p.name)) + " ON " + ci.props[i].listTable + "(target)";
+            out << "CREATE TABLE " + ci.props[i].listTable +
+                       "(owner INTEGER NOT NULL, pos INTEGER NOT NULL, target INTEGER NOT NULL, PRIMARY KEY(owner, "
+                       "pos)) WITHOUT ROWID";
+            out << "CREATE INDEX " + quoted(QStringLiteral("lx_%1_%2").arg(ci.name, p.name)) + " ON " +
+                       ci.props[i].listTable + "(target)";
         } else if (p.type == PropertyType::ValueList) {
-            out << "CREATE TABLE " + ci.props[i].listTable
-                    + "(owner INTEGER NOT NULL, pos INTEGER NOT NULL, value, PRIMARY KEY(owner, pos)) WITHOUT ROWID";
+            out << "CREATE TABLE " + ci.props[i].listTable +
+                       "(owner INTEGER NOT NULL, pos INTEGER NOT NULL, value, PRIMARY KEY(owner, pos)) WITHOUT ROWID";
         }
     }
     return out;
@@ -184,7 +192,7 @@ QList<ClassRef> schemaFromJson(const QJsonArray& json) {
             props.append(p);
         }
         out.append(std::make_shared<const ObjectSchema>(c.value(QStringLiteral("name")).toString(), props,
-                                                       c.value(QStringLiteral("primaryKey")).toString()));
+                                                        c.value(QStringLiteral("primaryKey")).toString()));
     }
     return out;
 }

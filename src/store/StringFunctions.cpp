@@ -41,7 +41,9 @@ QRegularExpression likePattern(const QString& pattern, int flags) {
     return QRegularExpression(rx, options);
 }
 
-void deleteRegex(void* p) { delete static_cast<QRegularExpression*>(p); }
+void deleteRegex(void* p) {
+    delete static_cast<QRegularExpression*>(p);
+}
 
 void nvStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto op = StringOp(sqlite3_value_int(argv[2]));
@@ -83,7 +85,8 @@ void nvStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
 } // namespace
 
 void registerStringFunctions(sqlite3* db) {
-    sqlite3_create_function_v2(db, "nv_str", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvStr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "nv_str", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nvStr, nullptr, nullptr,
+                               nullptr);
 }
 
 } // namespace nuvra::store

@@ -65,8 +65,7 @@ QVariant toStorage(PropertyType type, const QVariant& value, bool optional, bool
         }
         return qlonglong(dt.toMSecsSinceEpoch());
     }
-    default:
-        break;
+    default: break;
     }
     *ok = false;
     return QVariant();

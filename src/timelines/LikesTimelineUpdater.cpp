@@ -108,8 +108,9 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
     });
 }
 
-void LikesTimelineUpdater::fetchOlder(api::TwitterClient& client, const QString& accountId, const api::TwitterPage& page,
-                                      const platform::DispatchQueue& workQueue, std::function<void(int)> complete) {
+void LikesTimelineUpdater::fetchOlder(api::TwitterClient& client, const QString& accountId,
+                                      const api::TwitterPage& page, const platform::DispatchQueue& workQueue,
+                                      std::function<void(int)> complete) {
     client.fetchFavorites(
         {.page = page}, workQueue,
         [accountId, complete](const api::JSON& reply, const api::HTTPResponse&) {

@@ -29,8 +29,8 @@ public:
 
 private:
     explicit LikesTimelineUpdater(const TimelineAccount& account);
-    static void fetchNewest(api::TwitterClient& client, const QString& accountId, const platform::DispatchQueue& workQueue,
-                            std::function<void()> completion);
+    static void fetchNewest(api::TwitterClient& client, const QString& accountId,
+                            const platform::DispatchQueue& workQueue, std::function<void()> completion);
     static void fetchOlder(api::TwitterClient& client, const QString& accountId, const api::TwitterPage& page,
                            const platform::DispatchQueue& workQueue, std::function<void(int)> complete);
 

@@ -15,9 +15,8 @@ Marker Marker::make(const QString& id, const QDateTime& time, const QString& sou
 }
 
 QByteArray Marker::encoded() const {
-    const QJsonObject object{{QStringLiteral("id"), id},
-                             {QStringLiteral("timestamp"), timestamp},
-                             {QStringLiteral("source"), source}};
+    const QJsonObject object{
+        {QStringLiteral("id"), id}, {QStringLiteral("timestamp"), timestamp}, {QStringLiteral("source"), source}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -22,7 +22,9 @@ std::map<QString, std::shared_ptr<MessagesUpdater>>& registry() {
     return table;
 }
 
-QString eventClassName() { return model::DirectMessageEvent::classRef()->name(); }
+QString eventClassName() {
+    return model::DirectMessageEvent::classRef()->name();
+}
 
 // Whether the account is still stored (inside a write: the answer holds until it commits).
 bool accountStored(store::Realm& realm, const QString& accountId) {

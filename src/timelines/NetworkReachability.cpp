@@ -16,7 +16,7 @@ NetworkConnection connectionOf(QNetworkInformation::Reachability reachability,
     if (reachability == QNetworkInformation::Reachability::Disconnected)
         return NetworkConnection::unavailable;
     return medium == QNetworkInformation::TransportMedium::Cellular ? NetworkConnection::cellular
-                                                                     : NetworkConnection::wifi;
+                                                                    : NetworkConnection::wifi;
 }
 
 // Follows QNetworkInformation on the main thread and keeps the latest answer for every thread.
@@ -37,7 +37,9 @@ public:
     NetworkConnection currentConnection() const override { return connection_.load(); }
 
 private:
-    void update(QNetworkInformation* info) { connection_.store(connectionOf(info->reachability(), info->transportMedium())); }
+    void update(QNetworkInformation* info) {
+        connection_.store(connectionOf(info->reachability(), info->transportMedium()));
+    }
 
     QObject context_;
     std::atomic<NetworkConnection> connection_{NetworkConnection::wifi};

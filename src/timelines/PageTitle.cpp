@@ -43,7 +43,8 @@ const GumboNode* firstTitle(const GumboNode* root) {
 } // namespace
 
 std::optional<QString> pageTitle(const QByteArray& utf8Html) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8Html.constData(), size_t(utf8Html.size()));
+    GumboOutput* output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, utf8Html.constData(), size_t(utf8Html.size()));
     if (!output)
         return std::nullopt;
     std::optional<QString> title;

@@ -55,11 +55,17 @@ std::shared_ptr<PersistedTimelineController> PersistedTimelineController::create
         account, std::move(timeline), std::move(updater), view, title, canToggleRetweets, std::move(tweetMarkerId)));
 }
 
-PersistedTimelineController::~PersistedTimelineController() { stopObserving(); }
+PersistedTimelineController::~PersistedTimelineController() {
+    stopObserving();
+}
 
-int PersistedTimelineController::count() const { return statuses_.isNull() ? 0 : int(statuses_.count()); }
+int PersistedTimelineController::count() const {
+    return statuses_.isNull() ? 0 : int(statuses_.count());
+}
 
-model::Status PersistedTimelineController::statusAt(int index) const { return model::Status(statuses_.at(index)); }
+model::Status PersistedTimelineController::statusAt(int index) const {
+    return model::Status(statuses_.at(index));
+}
 
 QString PersistedTimelineController::rowIdentifier(int index) const {
     const std::vector<qint64>& ids = statuses_.rowIds();
@@ -67,9 +73,9 @@ QString PersistedTimelineController::rowIdentifier(int index) const {
 }
 
 std::pair<QString, QList<store::Arg>> PersistedTimelineController::rowPredicate(bool showRetweets,
-                                                                              const std::optional<QString>& query) {
-    static const QString matching = QStringLiteral(
-        "displayText CONTAINS[c] %@ || user.name CONTAINS[c] %@ || user.screenName CONTAINS[c] %@");
+                                                                                const std::optional<QString>& query) {
+    static const QString matching =
+        QStringLiteral("displayText CONTAINS[c] %@ || user.name CONTAINS[c] %@ || user.screenName CONTAINS[c] %@");
     if (showRetweets) {
         if (query)
             return {matching, {*query, *query, *query}};
@@ -156,7 +162,9 @@ void PersistedTimelineController::refreshDidFinish() {
         marker->sync();
 }
 
-void PersistedTimelineController::refresh() { updater_->update(false, refreshCompletion()); }
+void PersistedTimelineController::refresh() {
+    updater_->update(false, refreshCompletion());
+}
 
 void PersistedTimelineController::loadMore(std::function<void()> completion) {
     if (!hasMore_ || searchQuery_) {
@@ -235,23 +243,20 @@ void PersistedTimelineController::forEachStatus(const std::function<void(const m
 
 std::shared_ptr<PersistedTimelineController> HomeTimelineController::create(const model::Account& account,
                                                                             TimelineListView* view) {
-    return PersistedTimelineController::create(TimelineAccount::of(account),
-                                               accountTimeline<model::HomeTimeline>(account.id()),
-                                               HomeTimelineUpdater::updater(account), view, QStringLiteral("Timeline"),
-                                               true, QStringLiteral("timeline"));
+    return PersistedTimelineController::create(
+        TimelineAccount::of(account), accountTimeline<model::HomeTimeline>(account.id()),
+        HomeTimelineUpdater::updater(account), view, QStringLiteral("Timeline"), true, QStringLiteral("timeline"));
 }
 
 std::shared_ptr<PersistedTimelineController> MentionController::create(const model::Account& account,
                                                                        TimelineListView* view) {
-    return PersistedTimelineController::create(TimelineAccount::of(account),
-                                               accountTimeline<model::MentionTimeline>(account.id()),
-                                               MentionsUpdater::updater(account), view, QStringLiteral("Mentions"),
-                                               false, QStringLiteral("mentions"));
+    return PersistedTimelineController::create(
+        TimelineAccount::of(account), accountTimeline<model::MentionTimeline>(account.id()),
+        MentionsUpdater::updater(account), view, QStringLiteral("Mentions"), false, QStringLiteral("mentions"));
 }
 
-std::shared_ptr<PersistedTimelineController> TwitterListController::create(const model::Account& account,
-                                                                           const model::TwitterList& list,
-                                                                           TimelineListView* view) {
+std::shared_ptr<PersistedTimelineController>
+TwitterListController::create(const model::Account& account, const model::TwitterList& list, TimelineListView* view) {
     model::Timeline timeline;
     if (const store::RealmRef realm = store::Realm::openDefault()) {
         model::TwitterListTimeline found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
@@ -271,10 +276,9 @@ std::shared_ptr<PersistedTimelineController> TwitterListController::create(const
 
 std::shared_ptr<PersistedTimelineController> LikesController::create(const model::Account& account,
                                                                      TimelineListView* view) {
-    return PersistedTimelineController::create(TimelineAccount::of(account),
-                                               accountTimeline<model::LikesTimeline>(account.id()),
-                                               LikesTimelineUpdater::make(TimelineAccount::of(account)), view,
-                                               QStringLiteral("Likes"), false, std::nullopt);
+    return PersistedTimelineController::create(
+        TimelineAccount::of(account), accountTimeline<model::LikesTimeline>(account.id()),
+        LikesTimelineUpdater::make(TimelineAccount::of(account)), view, QStringLiteral("Likes"), false, std::nullopt);
 }
 
 } // namespace nuvra::timelines

@@ -27,11 +27,9 @@ class PersistedTimelineController : public TimelineController,
                                     public std::enable_shared_from_this<PersistedTimelineController> {
 public:
     // timeline: a stored timeline on the main thread's handle.
-    static std::shared_ptr<PersistedTimelineController> create(const TimelineAccount& account, model::Timeline timeline,
-                                                               std::shared_ptr<PersistedTimelineUpdater> updater,
-                                                               TimelineListView* view, const QString& title,
-                                                               bool canToggleRetweets,
-                                                               std::optional<QString> tweetMarkerId);
+    static std::shared_ptr<PersistedTimelineController>
+    create(const TimelineAccount& account, model::Timeline timeline, std::shared_ptr<PersistedTimelineUpdater> updater,
+           TimelineListView* view, const QString& title, bool canToggleRetweets, std::optional<QString> tweetMarkerId);
     ~PersistedTimelineController() override;
 
     QString title() const override { return title_; }

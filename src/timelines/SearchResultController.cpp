@@ -11,8 +11,7 @@ namespace nuvra::timelines {
 
 SearchResultController::SearchResultController(const TimelineAccount& account, const QString& query,
                                                api::TwitterClient::SearchResultType type, TimelineListView* view)
-    : title_(query), account_(account), view_(view),
-      query_(query), type_(type) {}
+    : title_(query), account_(account), view_(view), query_(query), type_(type) {}
 
 std::shared_ptr<SearchResultController> SearchResultController::create(const model::Account& account,
                                                                        const QString& query,

@@ -27,9 +27,11 @@ public:
     static constexpr int minimumIntervalSeconds = 60;
 
     static std::shared_ptr<SearchResultController> create(const model::Account& account, const QString& query,
-                                                          api::TwitterClient::SearchResultType type, TimelineListView* view);
+                                                          api::TwitterClient::SearchResultType type,
+                                                          TimelineListView* view);
     static std::shared_ptr<SearchResultController> create(const TimelineAccount& account, const QString& query,
-                                                          api::TwitterClient::SearchResultType type, TimelineListView* view);
+                                                          api::TwitterClient::SearchResultType type,
+                                                          TimelineListView* view);
 
     QString title() const override { return title_; }
     int count() const override { return int(statuses_.size()); }
@@ -43,8 +45,8 @@ public:
     bool isUpdating() const { return isUpdating_; }
 
 private:
-    SearchResultController(const TimelineAccount& account, const QString& query, api::TwitterClient::SearchResultType type,
-                           TimelineListView* view);
+    SearchResultController(const TimelineAccount& account, const QString& query,
+                           api::TwitterClient::SearchResultType type, TimelineListView* view);
     // Maps a page and drops retweets (counting the non-retweets into `nonRetweets` when given) and
     // muted statuses.
     std::vector<model::Status> pageStatuses(const api::JSON& statuses, int* nonRetweets = nullptr) const;

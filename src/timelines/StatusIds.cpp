@@ -32,7 +32,9 @@ std::optional<QString> maxIdBelow(const std::optional<QString>& id) {
     return QString::number(value - 1);
 }
 
-std::optional<qint64> signedStatusId(const QString& id) { return model::parseDecimalInt64(id); }
+std::optional<qint64> signedStatusId(const QString& id) {
+    return model::parseDecimalInt64(id);
+}
 
 namespace {
 

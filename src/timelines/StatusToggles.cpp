@@ -41,7 +41,8 @@ void toggleLike(model::Status status, const TimelineAccount& account, ToggleComp
     const auto client = account.clientOrUnavailable();
     const bool target = !status.likedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target](const api::JSON& json, const api::HTTPResponse&) {
+    auto success = [account, completion = std::move(completion), target](const api::JSON& json,
+                                                                         const api::HTTPResponse&) {
         const std::optional<model::Status> reply = parseReply(json, account.id);
         if (reply) {
             model::Status::updateStoredCopies(*reply, account.id);
@@ -67,7 +68,8 @@ void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleC
     const auto client = account.clientOrUnavailable();
     const bool target = !status.retweetedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target](const api::JSON& json, const api::HTTPResponse&) {
+    auto success = [account, completion = std::move(completion), target](const api::JSON& json,
+                                                                         const api::HTTPResponse&) {
         const std::optional<model::Status> reply = parseReply(json, account.id);
         if (reply && !target) {
             model::Status::updateStoredCopies(*reply, account.id);

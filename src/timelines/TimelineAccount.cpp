@@ -24,7 +24,8 @@ TimelineAccount TimelineAccount::of(const model::Account& account) {
     return stored(account.id(), account.screenName());
 }
 
-TimelineAccount TimelineAccount::withCredentials(const QString& screenName, const api::AccountCredentials& credentials) {
+TimelineAccount TimelineAccount::withCredentials(const QString& screenName,
+                                                 const api::AccountCredentials& credentials) {
     return TimelineAccount{credentials.accountId, screenName,
                            [credentials] { return api::TwitterClient::client(credentials); }};
 }

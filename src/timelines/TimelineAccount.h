@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
-namespace nuvra::api { class TwitterClient; }
+namespace nuvra::api {
+class TwitterClient;
+}
 
 namespace nuvra::model {
 class Account;

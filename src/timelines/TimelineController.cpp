@@ -7,7 +7,9 @@
 
 namespace nuvra::timelines {
 
-void notImplemented() { qFatal("Not implemented"); }
+void notImplemented() {
+    qFatal("Not implemented");
+}
 
 void TimelineController::forEachStatus(const std::function<void(const model::Status&)>&) const {
     qFatal("compactMap is not offered by this timeline");
@@ -35,6 +37,8 @@ void TimelineController::markPosition(const QString& statusId) {
         marker->mark(statusId);
 }
 
-QString TimelineController::rowIdentifier(int index) const { return statusAt(index).id(); }
+QString TimelineController::rowIdentifier(int index) const {
+    return statusAt(index).id();
+}
 
 } // namespace nuvra::timelines

@@ -118,8 +118,7 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::fu
     // leave a hole below them that no later refresh fetches. The attempt is still stamped, so the
     // whole gap is asked for again by the first refresh after the minimum interval, not by each one.
     if (collected.failed && hadSinceId && collected.pagesFetched > 0) {
-        qCDebug(lcTimelines) << name_ << "gap paging failed after" << collected.pagesFetched
-                             << "pages; nothing stored";
+        qCDebug(lcTimelines) << name_ << "gap paging failed after" << collected.pagesFetched << "pages; nothing stored";
         collected.statuses.clear();
     }
     const TimelineWriteResult result = writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses),
@@ -130,8 +129,9 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::fu
 
 void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done) {
     const auto finishWith = [completion, done](int added) {
-        finishRun(completion ? std::function<void()>([completion, added] { completion(added); }) : std::function<void()>(),
-               done);
+        finishRun(completion ? std::function<void()>([completion, added] { completion(added); })
+                             : std::function<void()>(),
+                  done);
     };
     store::StoreError openError;
     const store::RealmRef realm = store::Realm::openDefault(&openError);
@@ -142,7 +142,8 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
     }
     realm->refresh();
     const model::Timeline stored = timeline(*realm);
-    const model::ModelList<model::Status> statuses = stored.isNull() ? model::ModelList<model::Status>() : stored.statuses();
+    const model::ModelList<model::Status> statuses =
+        stored.isNull() ? model::ModelList<model::Status>() : stored.statuses();
     if (statuses.isEmpty()) {
         finishWith(0);
         return;
@@ -156,9 +157,9 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
     }
     auto self = shared_from_this();
     loadStatuses(std::move(client), std::nullopt, oldestId, {}, [self, finishWith](Collected collected) {
-        const TimelineWriteResult result = writeFetchedStatuses(self->account_.id, self->locator(),
-                                                                std::move(collected.statuses), Placement::bottom,
-                                                                platform::Scheduler::shared().now());
+        const TimelineWriteResult result =
+            writeFetchedStatuses(self->account_.id, self->locator(), std::move(collected.statuses), Placement::bottom,
+                                 platform::Scheduler::shared().now());
         finishWith(result.written ? result.kept : 0);
     });
 }

@@ -57,7 +57,8 @@ void HomeTimelineUpdater::fetch(api::TwitterClient& client, const api::TwitterPa
 // --- mentions
 
 std::shared_ptr<MentionsUpdater> MentionsUpdater::make(const TimelineAccount& account, int intervalMinutes) {
-    std::shared_ptr<MentionsUpdater> updater(new MentionsUpdater(QStringLiteral("MentionsUpdater"), account, intervalMinutes));
+    std::shared_ptr<MentionsUpdater> updater(
+        new MentionsUpdater(QStringLiteral("MentionsUpdater"), account, intervalMinutes));
     updater->startTimer();
     return updater;
 }

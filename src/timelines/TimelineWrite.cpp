@@ -27,8 +27,8 @@ std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses) 
 }
 
 TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
-                                         std::vector<model::Status> statuses, Placement placement,
-                                         const QDateTime& now, bool filter) {
+                                         std::vector<model::Status> statuses, Placement placement, const QDateTime& now,
+                                         bool filter) {
     TimelineWriteResult result;
     if (filter)
         statuses = withoutMuted(accountId, std::move(statuses));

@@ -32,7 +32,7 @@ std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses);
 // are applied first when `filter` holds. Nothing is written when the store cannot be opened or
 // the timeline does not exist.
 TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
-                                         std::vector<model::Status> statuses, Placement placement,
-                                         const QDateTime& now, bool filter = true);
+                                         std::vector<model::Status> statuses, Placement placement, const QDateTime& now,
+                                         bool filter = true);
 
 } // namespace nuvra::timelines

@@ -22,12 +22,14 @@ TweetMarkerUpdater::TweetMarkerUpdater(const QString& collectionId, const QStrin
         stores_.center = &platform::NotificationCenter::defaultCenter();
     if (stores_.deviceName.isEmpty())
         stores_.deviceName = QSysInfo::machineHostName();
-    observation_ = stores_.center->addObserver(platform::CloudKeyValueStore::didChangeExternallyNotification,
-                                               stores_.cloud,
-                                               [this](const platform::Notification& n) { storeDidChange(n); });
+    observation_ =
+        stores_.center->addObserver(platform::CloudKeyValueStore::didChangeExternallyNotification, stores_.cloud,
+                                    [this](const platform::Notification& n) { storeDidChange(n); });
 }
 
-TweetMarkerUpdater::~TweetMarkerUpdater() { observation_.reset(); }
+TweetMarkerUpdater::~TweetMarkerUpdater() {
+    observation_.reset();
+}
 
 bool TweetMarkerUpdater::enabled() const {
     return platform::settings::syncReadingPosition(*stores_.settings);

@@ -12,7 +12,7 @@
 namespace nuvra::platform {
 class CloudKeyValueStore;
 class UserDefaults;
-}
+} // namespace nuvra::platform
 
 namespace nuvra::timelines {
 

@@ -20,14 +20,15 @@ TwitterSavedSearchController::TwitterSavedSearchController(const TimelineAccount
       query_(query),
       updateQueue_(platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)) {}
 
-std::shared_ptr<TwitterSavedSearchController> TwitterSavedSearchController::create(
-    const model::Account& account, const model::TwitterSavedSearch& search, TimelineListView* view) {
+std::shared_ptr<TwitterSavedSearchController>
+TwitterSavedSearchController::create(const model::Account& account, const model::TwitterSavedSearch& search,
+                                     TimelineListView* view) {
     return create(TimelineAccount::of(account), search.id(), search.name(), search.query(), view);
 }
 
-std::shared_ptr<TwitterSavedSearchController> TwitterSavedSearchController::create(
-    const TimelineAccount& account, const QString& searchId, const QString& name, const QString& query,
-    TimelineListView* view) {
+std::shared_ptr<TwitterSavedSearchController>
+TwitterSavedSearchController::create(const TimelineAccount& account, const QString& searchId, const QString& name,
+                                     const QString& query, TimelineListView* view) {
     return std::shared_ptr<TwitterSavedSearchController>(
         new TwitterSavedSearchController(account, searchId, name, query, view));
 }
@@ -36,7 +37,8 @@ bool TwitterSavedSearchController::matchesQuery(const model::Status& status, con
     if (containsIgnoringCaseAndDiacritics(status.displayText(), query))
         return true;
     const model::User author = status.user();
-    return !author.isNull() && (containsIgnoringCase(author.name(), query) || containsIgnoringCase(author.screenName(), query));
+    return !author.isNull() &&
+           (containsIgnoringCase(author.name(), query) || containsIgnoringCase(author.screenName(), query));
 }
 
 void TwitterSavedSearchController::applyFilter() {

@@ -31,9 +31,8 @@ public:
     static constexpr int refreshLimit = 299; // another page is asked for while at most this many came
     static constexpr int minimumIntervalSeconds = 60;
 
-    static std::shared_ptr<TwitterSavedSearchController> create(const model::Account& account,
-                                                                const model::TwitterSavedSearch& search,
-                                                                TimelineListView* view);
+    static std::shared_ptr<TwitterSavedSearchController>
+    create(const model::Account& account, const model::TwitterSavedSearch& search, TimelineListView* view);
     static std::shared_ptr<TwitterSavedSearchController> create(const TimelineAccount& account, const QString& searchId,
                                                                 const QString& name, const QString& query,
                                                                 TimelineListView* view);

@@ -48,6 +48,7 @@ struct ScrollRestore {
     // there is nothing to scroll to) or attached; none leaves the badge's look as it is.
     std::optional<bool> detachedBadge;
 };
-ScrollRestore planScrollRestore(const TimelineController& controller, const std::optional<UITableViewScrollState>& state);
+ScrollRestore planScrollRestore(const TimelineController& controller,
+                                const std::optional<UITableViewScrollState>& state);
 
 } // namespace nuvra::timelines

@@ -7,12 +7,14 @@ namespace nuvra::timelines {
 UserSearchController::UserSearchController(const TimelineAccount& account, const QString& query, UserListView* view)
     : account_(account), query_(query), view_(view) {}
 
-std::shared_ptr<UserSearchController> UserSearchController::create(const TimelineAccount& account,
-                                                                   const QString& query, UserListView* view) {
+std::shared_ptr<UserSearchController> UserSearchController::create(const TimelineAccount& account, const QString& query,
+                                                                   UserListView* view) {
     return std::shared_ptr<UserSearchController>(new UserSearchController(account, query, view));
 }
 
-void UserSearchController::load() { request(); }
+void UserSearchController::load() {
+    request();
+}
 
 void UserSearchController::loadMore() {
     ++currentPage_;

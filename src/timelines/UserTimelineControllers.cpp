@@ -14,7 +14,9 @@ std::optional<QString> olderPageBound(const std::vector<model::Status>& statuses
     return maxIdBelow(statuses.back().id());
 }
 
-void onMain(std::function<void()> work) { platform::DispatchQueue::main().async(std::move(work)); }
+void onMain(std::function<void()> work) {
+    platform::DispatchQueue::main().async(std::move(work));
+}
 
 } // namespace
 
@@ -24,13 +26,14 @@ UserHomeTimelineController::UserHomeTimelineController(const TimelineAccount& ac
                                                        TimelineListView* view)
     : account_(account), userId_(user.id()), view_(view) {}
 
-std::shared_ptr<UserHomeTimelineController> UserHomeTimelineController::create(const TimelineAccount& account,
-                                                                               const model::User& user,
-                                                                               TimelineListView* view) {
+std::shared_ptr<UserHomeTimelineController>
+UserHomeTimelineController::create(const TimelineAccount& account, const model::User& user, TimelineListView* view) {
     return std::shared_ptr<UserHomeTimelineController>(new UserHomeTimelineController(account, user, view));
 }
 
-void UserHomeTimelineController::load() { fetch(std::nullopt, {}); }
+void UserHomeTimelineController::load() {
+    fetch(std::nullopt, {});
+}
 
 void UserHomeTimelineController::loadMore(std::function<void()> completion) {
     if (!hasMore_) {
@@ -107,12 +110,13 @@ void UserMentionsTimelineController::load() {
 
 UserLikesTimelineController::UserLikesTimelineController(const TimelineAccount& account, const model::User& user,
                                                          TimelineListView* view)
-    : account_(account), userId_(user.id()), view_(view),
+    : account_(account),
+      userId_(user.id()),
+      view_(view),
       updateQueue_(platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)) {}
 
-std::shared_ptr<UserLikesTimelineController> UserLikesTimelineController::create(const TimelineAccount& account,
-                                                                                 const model::User& user,
-                                                                                 TimelineListView* view) {
+std::shared_ptr<UserLikesTimelineController>
+UserLikesTimelineController::create(const TimelineAccount& account, const model::User& user, TimelineListView* view) {
     return std::shared_ptr<UserLikesTimelineController>(new UserLikesTimelineController(account, user, view));
 }
 

@@ -20,7 +20,9 @@
 
 #include <functional>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace accountstest {
 
@@ -44,7 +46,8 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        const store::MaybeError error = StoreConfiguration::configureDefaultStore(storePath(), nuvra::settings::applicationStoreClasses());
+        const store::MaybeError error =
+            StoreConfiguration::configureDefaultStore(storePath(), nuvra::settings::applicationStoreClasses());
         ASSERT_FALSE(error) << error->message.toStdString();
         realm = store::Realm::openDefault();
         ASSERT_TRUE(realm);
@@ -60,7 +63,8 @@ protected:
         const store::MaybeError error = realm->safeWrite([&] { block(); });
         ASSERT_FALSE(error) << error->message.toStdString();
     }
-    qsizetype count(const QString& className, const QString& predicate = QString(), const QList<store::Arg>& args = {}) {
+    qsizetype count(const QString& className, const QString& predicate = QString(),
+                    const QList<store::Arg>& args = {}) {
         realm->refresh();
         store::Results results = realm->objects(className);
         if (!predicate.isEmpty())

@@ -16,7 +16,9 @@ using namespace accountstest;
 
 namespace {
 
-JSON jsonOf(const char* text) { return JSON::fromData(QByteArray(text)); }
+JSON jsonOf(const char* text) {
+    return JSON::fromData(QByteArray(text));
+}
 
 } // namespace
 
@@ -54,7 +56,8 @@ TEST(AccountMapping, MapsTheServicesUserObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Account> account = Account::fromJson(jsonOf(c.json), QStringLiteral("t"), QStringLiteral("s"));
+        const std::optional<Account> account =
+            Account::fromJson(jsonOf(c.json), QStringLiteral("t"), QStringLiteral("s"));
         ASSERT_EQ(account.has_value(), c.maps);
         if (!account)
             continue;
@@ -95,7 +98,8 @@ TEST_F(AccountStoreTest, CopyProfileTakesTheProfileOnly) {
 TEST_F(AccountStoreTest, StoredAccountsKeepTheirTokensInTheKeychainOnly) {
     const bool secretService = !qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE");
     if (secretService)
-        nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::SecretServiceKeychainBackend>());
+        nuvra::platform::Keychain::shared().setBackend(
+            std::make_shared<nuvra::platform::SecretServiceKeychainBackend>());
     const QString token = QStringLiteral("77-KeychainOnlyToken-%1").arg(QCoreApplication::applicationPid());
     const QString secret = QStringLiteral("KeychainOnlySecret-%1").arg(QCoreApplication::applicationPid());
     QString error;
@@ -133,11 +137,15 @@ TEST_F(AccountStoreTest, StoredAccountsKeepTheirTokensInTheKeychainOnly) {
 TEST_F(AccountStoreTest, AnAccountIsNotStoredWhenItsKeychainItemCannotBeWritten) {
     class RefusingBackend final : public nuvra::platform::KeychainBackend {
     public:
-        void read(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Unavailable}); }
+        void read(const nuvra::platform::KeychainKey&, Done done) override {
+            done({nuvra::platform::KeychainResult::Status::Unavailable});
+        }
         void write(const nuvra::platform::KeychainKey&, const QByteArray&, Done done) override {
             done({nuvra::platform::KeychainResult::Status::Unavailable});
         }
-        void remove(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Unavailable}); }
+        void remove(const nuvra::platform::KeychainKey&, Done done) override {
+            done({nuvra::platform::KeychainResult::Status::Unavailable});
+        }
     };
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<RefusingBackend>());
     QString error;
@@ -179,7 +187,8 @@ TEST_F(AccountStoreTest, PurgeDeletesTheAccountsStatusesByOrQuotingTheUser) {
     ASSERT_TRUE(waitFor([&] { return done.load(); }));
     // The retweet by another user stays without its nested status; the other account's is kept.
     QStringList left;
-    for (const store::Object& object : realm->objects(QStringLiteral("Status")).sorted(QStringLiteral("idValue")).objects())
+    for (const store::Object& object :
+         realm->objects(QStringLiteral("Status")).sorted(QStringLiteral("idValue")).objects())
         left << Status(object).id();
     EXPECT_EQ(left, (QStringList{"4", "6"}));
     EXPECT_EQ(count(QStringLiteral("User")), 2);

@@ -59,7 +59,8 @@ TEST_F(ExportTest, WritesAccountsListsAndTintWithoutCredentials) {
     // The queued exports, as the launch starts them.
     AppGroupExport::exportAccountsToAppGroup();
     AppGroupExport::exportListsToAppGroup();
-    ASSERT_TRUE(waitFor([&] { return suite().contains(QStringLiteral("accounts")) && suite().contains(QStringLiteral("lists")); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return suite().contains(QStringLiteral("accounts")) && suite().contains(QStringLiteral("lists")); }));
 
     const QVariantList accounts = *suite().arrayValue(QStringLiteral("accounts"));
     ASSERT_EQ(accounts.size(), 2);

@@ -35,9 +35,7 @@ QList<store::ClassRef> versionOneClasses() {
 
 class MigrationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     // Each case writes a file of its own: the store keeps a file open once it was opened.
     QString path() const { return dir_.filePath(QStringLiteral("default-%1.realm").arg(file_)); }
     void useNewFile() { ++file_; }
@@ -80,13 +78,17 @@ const QDateTime kSynced = QDateTime(QDate(2025, 5, 1), QTime(10, 0), Qt::UTC);
 TEST_F(MigrationTest, VersionOneStoreGainsAccountIdsNumericIdsClearedSyncTimesAndRetweetSwitches) {
     writeStore(1, versionOneClasses(), [](store::Realm& realm) {
         store::Object account = create(realm, "Account",
-                                       {{"id", "42"}, {"name", "Ada"}, {"screenName", "ada"},
-                                        {"accessToken", "42-old-token"}, {"accessTokenSecret", "old-secret"},
+                                       {{"id", "42"},
+                                        {"name", "Ada"},
+                                        {"screenName", "ada"},
+                                        {"accessToken", "42-old-token"},
+                                        {"accessTokenSecret", "old-secret"},
                                         {"lastSyncedAt", kSynced}});
         store::List columns = account.list(QStringLiteral("columns"));
         columns.append(create(realm, "Column", {{"typeId", 0}, {"showRetweets", false}}));
         columns.append(create(realm, "Column", {{"typeId", 5}, {"showRetweets", false}}));
-        create(realm, "Status", {{"id", "1730000000000000001"}, {"text", "linked"}}).setLink(QStringLiteral("account"), account);
+        create(realm, "Status", {{"id", "1730000000000000001"}, {"text", "linked"}})
+            .setLink(QStringLiteral("account"), account);
         create(realm, "Status", {{"id", "not a number"}, {"text", "unlinked"}});
     });
 
@@ -102,7 +104,8 @@ TEST_F(MigrationTest, VersionOneStoreGainsAccountIdsNumericIdsClearedSyncTimesAn
     const Status linked(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("text == 'linked'")).first());
     EXPECT_EQ(linked.accountId(), QStringLiteral("42"));
     EXPECT_EQ(linked.idValue(), 1730000000000000001LL);
-    const Status unlinked(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("text == 'unlinked'")).first());
+    const Status unlinked(
+        realm->objects(QStringLiteral("Status")).filter(QStringLiteral("text == 'unlinked'")).first());
     EXPECT_EQ(unlinked.accountId(), QString());
     EXPECT_EQ(unlinked.idValue(), -1); // the default: the id does not read as a number
 
@@ -121,12 +124,8 @@ TEST_F(MigrationTest, EachVersionRunsOnlyTheStepsAfterIt) {
         bool retweetsOn;
     };
     const Case cases[] = {
-        {2, true, true, true},
-        {5, true, false, true},
-        {7, true, false, true},
-        {10, false, false, true},
-        {15, false, false, true},
-        {16, false, false, false},
+        {2, true, true, true},    {5, true, false, true},   {7, true, false, true},
+        {10, false, false, true}, {15, false, false, true}, {16, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

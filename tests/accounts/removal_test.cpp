@@ -22,8 +22,8 @@ protected:
     // Everything an account can have stored, for one account.
     void fillAccount(const QString& id) {
         QString error;
-        Account stored = Account::addToStore(*realm, makeAccount(id, QStringLiteral("token-") + id,
-                                                                 QStringLiteral("secret-") + id), &error);
+        Account stored = Account::addToStore(
+            *realm, makeAccount(id, QStringLiteral("token-") + id, QStringLiteral("secret-") + id), &error);
         ASSERT_FALSE(stored.isNull()) << error.toStdString();
         const QString filePath = attachmentsFolder() + QStringLiteral("/draft-") + id + QStringLiteral(".jpg");
         QDir().mkpath(attachmentsFolder());
@@ -50,8 +50,9 @@ protected:
             AccountFollowing::getOrCreate(*realm, id).following().append(makeUser(QStringLiteral("700")));
 
             qint64 statusId = 1;
-            for (const Timeline& timeline : {Timeline(HomeTimeline::find(*realm, id)), Timeline(MentionTimeline::find(*realm, id)),
-                                             Timeline(LikesTimeline::find(*realm, id))}) {
+            for (const Timeline& timeline :
+                 {Timeline(HomeTimeline::find(*realm, id)), Timeline(MentionTimeline::find(*realm, id)),
+                  Timeline(LikesTimeline::find(*realm, id))}) {
                 Status status = makeStatus(id, statusId++);
                 status.setQuotedStatus(makeStatus(id, 900));
                 timeline.statuses().append(status);

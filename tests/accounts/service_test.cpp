@@ -33,9 +33,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kExtraFollowed = 230; // with the sample's 5: two pages of 200
-constexpr int kExtraBlocked = 45;   // with the sample's 1: three pages of 20
-constexpr int kExtraMuted = 25;     // with the sample's 1: two pages of 20
+constexpr int kExtraFollowed = 230;                                 // with the sample's 5: two pages of 200
+constexpr int kExtraBlocked = 45;                                   // with the sample's 1: three pages of 20
+constexpr int kExtraMuted = 25;                                     // with the sample's 1: two pages of 20
 const QString kMathematics = QStringLiteral("1600000000000000004"); // owned by ada, followed by the demo account
 
 // The sample data with many more users that the demo account follows, blocks and mutes.
@@ -51,11 +51,14 @@ QString writeDataFile(const QString& folder) {
     QJsonArray muted = demo.value(QLatin1String("muted")).toArray();
     for (int i = 0; i < kExtraFollowed + kExtraBlocked + kExtraMuted; ++i) {
         const QString id = QString::number(2000000000LL + i);
-        users.append(QJsonObject{{"id_str", id}, {"name", QStringLiteral("Extra %1").arg(i)},
+        users.append(QJsonObject{{"id_str", id},
+                                 {"name", QStringLiteral("Extra %1").arg(i)},
                                  {"screen_name", QStringLiteral("extra_%1").arg(i)},
                                  {"created_at", "Mon Nov 20 02:40:00 +0000 2023"},
                                  {"profile_image_url_https", "{{base}}/media/avatar-extra_normal.png"},
-                                 {"description", "extra"}, {"protected", false}, {"verified", false}});
+                                 {"description", "extra"},
+                                 {"protected", false},
+                                 {"verified", false}});
         if (i < kExtraFollowed)
             following.append(id);
         else if (i < kExtraFollowed + kExtraBlocked)
@@ -92,7 +95,8 @@ protected:
         ASSERT_TRUE(service->readyForTest());
         // The real Secret Service where one runs (scripts/test starts one).
         if (!qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE"))
-            nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::SecretServiceKeychainBackend>());
+            nuvra::platform::Keychain::shared().setBackend(
+                std::make_shared<nuvra::platform::SecretServiceKeychainBackend>());
         StoreTest::SetUp();
         manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         // Stands in for the desktop's browser: opens the authorize page and hands its redirect back.
@@ -152,8 +156,8 @@ protected:
     int requestsTo(const QString& path, const QString& withParameter = QString()) {
         int n = 0;
         for (const QJsonValue& entry : service->requests())
-            if (entry[QLatin1String("path")].toString() == path
-                && (withParameter.isEmpty() || entry[QLatin1String("params")].toObject().contains(withParameter)))
+            if (entry[QLatin1String("path")].toString() == path &&
+                (withParameter.isEmpty() || entry[QLatin1String("params")].toObject().contains(withParameter)))
                 ++n;
         return n;
     }
@@ -176,10 +180,10 @@ protected:
         realm->refresh();
         const store::Object followingRow = realm->object(QStringLiteral("AccountFollowing"), accountId);
         const store::Object listsRow = realm->object(QStringLiteral("AccountLists"), accountId);
-        return !followingRow.isNull() && followingRow.list(QStringLiteral("following")).count() == following
-               && count(QStringLiteral("BlockedUser"), QStringLiteral("accountId == %@"), {accountId}) == blocked
-               && count(QStringLiteral("UserFilter"), QStringLiteral("accountId == %@"), {accountId}) == muted
-               && !listsRow.isNull() && listsRow.list(QStringLiteral("lists")).count() == lists;
+        return !followingRow.isNull() && followingRow.list(QStringLiteral("following")).count() == following &&
+               count(QStringLiteral("BlockedUser"), QStringLiteral("accountId == %@"), {accountId}) == blocked &&
+               count(QStringLiteral("UserFilter"), QStringLiteral("accountId == %@"), {accountId}) == muted &&
+               !listsRow.isNull() && listsRow.list(QStringLiteral("lists")).count() == lists;
     }
 
     static QTemporaryDir* dataDir;
@@ -221,7 +225,9 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/friends/list.json"), QStringLiteral("cursor")), 1);
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/list.json")), 3);
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/mutes/users/list.json")), 2);
-    EXPECT_EQ(count(QStringLiteral("UserFilter"), QStringLiteral("accountId == %@ AND userScreenName == 'reader_four'"), {demo}), 1);
+    EXPECT_EQ(count(QStringLiteral("UserFilter"), QStringLiteral("accountId == %@ AND userScreenName == 'reader_four'"),
+                    {demo}),
+              1);
 
     // The list's own fields reach every copy; "following" is the demo account's and stays with it.
     EXPECT_EQ(columnList(demo).name(), QStringLiteral("Mathematics"));
@@ -271,9 +277,10 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     for (const QString& accountId : {demo, ada}) {
         std::optional<JSON> page;
         TwitterClient::client(Account::find(*realm, accountId).credentials().value())
-            ->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 200}, .includeEntities = true}, std::nullopt,
-                                [&](const JSON& json, const HTTPResponse&) { page = json; },
-                                [&](const RequestError&) { page = JSON(); });
+            ->fetchHomeTimeline(
+                {.page = TwitterPage{std::nullopt, std::nullopt, 200}, .includeEntities = true}, std::nullopt,
+                [&](const JSON& json, const HTTPResponse&) { page = json; },
+                [&](const RequestError&) { page = JSON(); });
         ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
         const std::vector<Status> statuses = Status::fromJsonArray(*page, accountId);
         ASSERT_FALSE(statuses.empty());
@@ -292,9 +299,11 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
     const qsizetype usersBefore = count(QStringLiteral("User"));
 
     QStringList banners;
-    const nuvra::platform::NotificationToken successes = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        EventObserver::successNotification,
-        [&banners](const nuvra::platform::Notification& n) { banners << n.userInfo.value(EventObserver::messageKey).toString(); });
+    const nuvra::platform::NotificationToken successes =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            EventObserver::successNotification, [&banners](const nuvra::platform::Notification& n) {
+                banners << n.userInfo.value(EventObserver::messageKey).toString();
+            });
     bool completed = false;
     Blocking::block(adaId, QStringLiteral("ada_lovelace"), Account::find(*realm, demo), [&] { completed = true; });
     ASSERT_TRUE(waitFor([&] { return completed; }));
@@ -311,9 +320,11 @@ TEST_F(ServiceTest, BlockingPurgesTheUsersStatusesOfThatAccountAndShowsTheBanner
 
     // A refused block changes nothing and shows the red banner.
     QStringList errors;
-    const nuvra::platform::NotificationToken failures = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        EventObserver::errorNotification,
-        [&errors](const nuvra::platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(EventObserver::messageKey).toString();
+            });
     ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/blocks/create.json"), 500));
     completed = false;
     Blocking::block(QStringLiteral("1000000003"), QStringLiteral("grace_hopper"), Account::find(*realm, demo),
@@ -383,20 +394,26 @@ TEST_F(ServiceTest, NoTokenOrSecretReachesTheStoreTheSettingsOrTheLog) {
 TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     class BrokenKeychain final : public nuvra::platform::KeychainBackend {
     public:
-        void read(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Failed}); }
+        void read(const nuvra::platform::KeychainKey&, Done done) override {
+            done({nuvra::platform::KeychainResult::Status::Failed});
+        }
         void write(const nuvra::platform::KeychainKey&, const QByteArray&, Done done) override {
             done({nuvra::platform::KeychainResult::Status::Failed});
         }
-        void remove(const nuvra::platform::KeychainKey&, Done done) override { done({nuvra::platform::KeychainResult::Status::Failed}); }
+        void remove(const nuvra::platform::KeychainKey&, Done done) override {
+            done({nuvra::platform::KeychainResult::Status::Failed});
+        }
     };
     const QString demo = signIn(0);
     const auto demoCredentials = ServiceProcess::account(0);
     const std::shared_ptr<TwitterClient> before =
         TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret});
     QStringList errors;
-    const nuvra::platform::NotificationToken failures = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        EventObserver::errorNotification,
-        [&errors](const nuvra::platform::Notification& n) { errors << n.userInfo.value(EventObserver::messageKey).toString(); });
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(EventObserver::messageKey).toString();
+            });
 
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
     User grace = User::make();
@@ -407,7 +424,8 @@ TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
 
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("Cannot block @grace_hopper"), QStringLiteral("Cannot unblock @grace_hopper")}));
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("Cannot block @grace_hopper"),
+                                   QStringLiteral("Cannot unblock @grace_hopper")}));
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/create.json")), 0);
     EXPECT_EQ(requestsTo(QStringLiteral("/1.1/blocks/destroy.json")), 0);
     EXPECT_EQ(TwitterClient::client({demo, demoCredentials.token, demoCredentials.tokenSecret}), before);

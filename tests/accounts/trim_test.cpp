@@ -51,11 +51,17 @@ protected:
     }
 
     HomeTimeline home() {
-        write([&] { realm->create(QStringLiteral("HomeTimeline"), {{QStringLiteral("accountId"), kAccount}}, store::UpdatePolicy::Modified); });
+        write([&] {
+            realm->create(QStringLiteral("HomeTimeline"), {{QStringLiteral("accountId"), kAccount}},
+                          store::UpdatePolicy::Modified);
+        });
         return HomeTimeline::find(*realm, kAccount);
     }
     MentionTimeline mentions() {
-        write([&] { realm->create(QStringLiteral("MentionTimeline"), {{QStringLiteral("accountId"), kAccount}}, store::UpdatePolicy::Modified); });
+        write([&] {
+            realm->create(QStringLiteral("MentionTimeline"), {{QStringLiteral("accountId"), kAccount}},
+                          store::UpdatePolicy::Modified);
+        });
         return MentionTimeline::find(*realm, kAccount);
     }
 
@@ -142,10 +148,10 @@ TEST_F(TrimTest, TrimsAHomeTimelineWithWhatItsStatusesOwnAndShrinksTheFile) {
                                                Status(timeline.statuses().list().at(2970)), Status(), {}, std::nullopt)
                            .object());
         });
-        columnRow = addColumn(ColumnType::plain(ColumnType::Kind::hometimeline), QStringLiteral("2700"),
-                              QStringLiteral("12"))
-                        .object()
-                        .rowId();
+        columnRow =
+            addColumn(ColumnType::plain(ColumnType::Kind::hometimeline), QStringLiteral("2700"), QStringLiteral("12"))
+                .object()
+                .rowId();
         ASSERT_EQ(count(QStringLiteral("Status")), 3000 + 2 + 2);
     }
 
@@ -225,14 +231,16 @@ TEST_F(TrimTest, ListTimelinesUseTheFirstColumnOfTheirListAndTheLikesAreLeftAlon
         realm->add(LikesTimeline::make(kAccount).object());
     });
     listTimeline = TwitterListTimeline::find(*realm, kAccount, QStringLiteral("77"));
-    const TwitterListTimeline othersTimeline = TwitterListTimeline::find(*realm, QStringLiteral("other"), QStringLiteral("77"));
+    const TwitterListTimeline othersTimeline =
+        TwitterListTimeline::find(*realm, QStringLiteral("other"), QStringLiteral("77"));
     const LikesTimeline likes = LikesTimeline::find(*realm, kAccount);
     fill(listTimeline, 1000);
     fill(othersTimeline, 300, 5000);
     fill(likes, 300, 9000);
     // A media column of the list comes first and does not count; of two list columns the first
     // gives the position (400 newer), not the second (10 newer).
-    addColumn(ColumnType::ofMediaTimeline(MediaTimeline::ofList(listWithId(QStringLiteral("77")))), QStringLiteral("995"));
+    addColumn(ColumnType::ofMediaTimeline(MediaTimeline::ofList(listWithId(QStringLiteral("77")))),
+              QStringLiteral("995"));
     addColumn(ColumnType::ofList(listWithId(QStringLiteral("77"))), QStringLiteral("600"));
     addColumn(ColumnType::ofList(listWithId(QStringLiteral("77"))), QStringLiteral("990"));
     trim();
@@ -252,12 +260,9 @@ TEST_F(TrimTest, RunsAtMostOnceAnHourInEitherDirectionAndAlwaysEndsItsTask) {
         bool trims;
     };
     const Case cases[] = {
-        {"never trimmed", std::nullopt, true},
-        {"stored zero", 0.0, true},
-        {"30 minutes ago", start - 1800, false},
-        {"two hours ago", start - 7200, true},
-        {"two hours in the future", start + 7200, true},
-        {"30 minutes in the future", start + 1800, false},
+        {"never trimmed", std::nullopt, true},           {"stored zero", 0.0, true},
+        {"30 minutes ago", start - 1800, false},         {"two hours ago", start - 7200, true},
+        {"two hours in the future", start + 7200, true}, {"30 minutes in the future", start + 1800, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +300,8 @@ TEST_F(TrimTest, DeletingOneStatusTakesItsNestedStatusesAlong) {
         realm->add(Bookmark::ofStatus(kAccount, status).object());
     });
     ASSERT_EQ(count(QStringLiteral("Status")), 3);
-    write([&] { DataTrim::deleteStatus(Bookmark(realm->objects(QStringLiteral("Bookmark")).first()).status(), *realm); });
+    write(
+        [&] { DataTrim::deleteStatus(Bookmark(realm->objects(QStringLiteral("Bookmark")).first()).status(), *realm); });
     write([&] { DataTrim::deleteStatus(Status(), *realm); });
     for (const char* cls : {"Status", "User", "UrlEntity", "HashtagEntity", "MediaEntity", "VideoEntityVariant"})
         EXPECT_EQ(count(QString::fromLatin1(cls)), 0) << cls;

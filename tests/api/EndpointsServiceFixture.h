@@ -20,7 +20,9 @@
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace endpoints {
 
@@ -35,13 +37,13 @@ inline bool waitFor(const std::function<bool()>& done) {
 // What one operation handed to its closures. Written by whichever thread runs the closure, read
 // after done.
 struct Delivery {
-    std::optional<nuvra::api::JSON> json;  // plain replies
+    std::optional<nuvra::api::JSON> json; // plain replies
     int status = 0;
-    bool paged = false;  // cursor pages
+    bool paged = false; // cursor pages
     nuvra::api::JSON items;
     std::optional<QString> previousCursor;
     std::optional<QString> nextCursor;
-    bool searched = false;  // search results
+    bool searched = false; // search results
     nuvra::api::JSON statuses;
     nuvra::api::JSON searchMetadata;
     std::optional<nuvra::api::RequestError> error;
@@ -56,7 +58,8 @@ struct Delivery {
         };
     }
     nuvra::api::TwitterClient::CursorPageSuccess page() {
-        return [this](const nuvra::api::JSON& pageItems, const std::optional<QString>& previous, const std::optional<QString>& next) {
+        return [this](const nuvra::api::JSON& pageItems, const std::optional<QString>& previous,
+                      const std::optional<QString>& next) {
             paged = true;
             items = pageItems;
             previousCursor = previous;
@@ -78,7 +81,9 @@ struct Delivery {
             finish();
         };
     }
-    bool wait() { return waitFor([this] { return calls.load() > 0; }); }
+    bool wait() {
+        return waitFor([this] { return calls.load() > 0; });
+    }
     bool succeeded() const { return !error && calls.load() == 1; }
     QString errorText() const { return error ? error->description() : QString(); }
 
@@ -121,11 +126,11 @@ inline const QString kAda = QStringLiteral("1000000002");
 inline const QString kGrace = QStringLiteral("1000000003");
 inline const QString kZoe = QStringLiteral("1000000004");
 inline const QString kReaderOne = QStringLiteral("1000000007");
-inline const QString kReaderThree = QStringLiteral("1000000009");  // blocked by the demo account
-inline const QString kReaderFour = QStringLiteral("1000000010");   // muted by the demo account
+inline const QString kReaderThree = QStringLiteral("1000000009"); // blocked by the demo account
+inline const QString kReaderFour = QStringLiteral("1000000010");  // muted by the demo account
 inline const QString kQtFolksList = QStringLiteral("1600000000000000001");
 inline const QString kPrivateList = QStringLiteral("1600000000000000002");
 inline const QString kEveryoneList = QStringLiteral("1600000000000000003");
-inline const QString kMathematicsList = QStringLiteral("1600000000000000004");  // ada's; the demo account follows it
+inline const QString kMathematicsList = QStringLiteral("1600000000000000004"); // ada's; the demo account follows it
 
 } // namespace endpoints

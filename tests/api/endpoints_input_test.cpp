@@ -29,10 +29,14 @@ TEST_F(EndpointInput, AwkwardTextsArriveIntactAndSigned) {
          [&](TwitterClient& c, Delivery& d) {
              c.searchStatuses(text, TwitterClient::SearchResultType::mixed, none, none, {}, d.search(), d.failure());
          },
-         "search/tweets.json", [](const QJsonObject& r) { return r[QLatin1String("query")][QLatin1String("q")].toString(); }},
+         "search/tweets.json",
+         [](const QJsonObject& r) { return r[QLatin1String("query")][QLatin1String("q")].toString(); }},
         {"people search (query string)",
-         [&](TwitterClient& c, Delivery& d) { c.searchPeople(text, {.count = 20, .includeEntities = true}, d.success(), d.failure()); },
-         "users/search.json", [](const QJsonObject& r) { return r[QLatin1String("query")][QLatin1String("q")].toString(); }},
+         [&](TwitterClient& c, Delivery& d) {
+             c.searchPeople(text, {.count = 20, .includeEntities = true}, d.success(), d.failure());
+         },
+         "users/search.json",
+         [](const QJsonObject& r) { return r[QLatin1String("query")][QLatin1String("q")].toString(); }},
         {"list description (form body)",
          [&](TwitterClient& c, Delivery& d) {
              c.updateList(kQtFolksList, QStringLiteral("Qt folks"), true, text, d.success(), d.failure());
@@ -78,23 +82,27 @@ TEST_F(EndpointInput, UnknownIdsFailWithTheServiceError) {
         {"fetchUsers", [&](TwitterClient& c, Delivery& d) { c.fetchUsers({unknown}, none, d.success(), d.failure()); },
          17, "No user matches for specified terms."},
         {"fetchFollowers",
-         [&](TwitterClient& c, Delivery& d) { c.fetchFollowers(unknown, {.count = 200, .skipStatus = true, .includeUserEntities = true}, d.page(),
-                            d.failure()); },
+         [&](TwitterClient& c, Delivery& d) {
+             c.fetchFollowers(unknown, {.count = 200, .skipStatus = true, .includeUserEntities = true}, d.page(),
+                              d.failure());
+         },
          50, "User not found."},
         {"blockUser", [&](TwitterClient& c, Delivery& d) { c.blockUser(unknown, d.success(), d.failure()); }, 50,
          "User not found."},
-        {"followUser", [&](TwitterClient& c, Delivery& d) { c.followUser(unknown, none, d.success(), d.failure()); }, 50,
-         "User not found."},
+        {"followUser", [&](TwitterClient& c, Delivery& d) { c.followUser(unknown, none, d.success(), d.failure()); },
+         50, "User not found."},
         {"fetchListMembers",
-         [&](TwitterClient& c, Delivery& d) { c.fetchListMembers(unknown, true, 200, {}, d.page(), d.failure()); },
-         34, "Sorry, that page does not exist."},
+         [&](TwitterClient& c, Delivery& d) { c.fetchListMembers(unknown, true, 200, {}, d.page(), d.failure()); }, 34,
+         "Sorry, that page does not exist."},
         {"addListMember",
          [&](TwitterClient& c, Delivery& d) { c.addListMember(kQtFolksList, unknown, d.success(), d.failure()); }, 50,
          "User not found."},
         {"fetchTrends", [&](TwitterClient& c, Delivery& d) { c.fetchTrends(unknown, false, d.success(), d.failure()); },
          34, "Sorry, that page does not exist."},
         {"sendDirectMessage",
-         [&](TwitterClient& c, Delivery& d) { c.sendDirectMessage(unknown, QStringLiteral("hi"), none, d.success(), d.failure()); },
+         [&](TwitterClient& c, Delivery& d) {
+             c.sendDirectMessage(unknown, QStringLiteral("hi"), none, d.success(), d.failure());
+         },
          108, "Cannot find specified user."},
         {"reportSpam", [&](TwitterClient& c, Delivery& d) { c.reportSpam(unknown, d.success(), d.failure()); }, 50,
          "User not found."},

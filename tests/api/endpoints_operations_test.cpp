@@ -22,8 +22,8 @@ struct Operation {
     std::function<void(TwitterClient&, Delivery&)> call;
     const char* method;
     const char* path;
-    const char* bodyKind;  // "none" (GET), "form" or "json"
-    QJsonObject params;    // the operation's own; the core adds "tweet_mode"
+    const char* bodyKind; // "none" (GET), "form" or "json"
+    QJsonObject params;   // the operation's own; the core adds "tweet_mode"
     std::function<void(const Delivery&)> checkResult;
     int status = 200; // the service's reply
 };
@@ -33,7 +33,9 @@ using TC = TwitterClient;
 const auto none = std::nullopt;
 
 // A queue off the main thread, for the operations that take one.
-TwitterClient::Queue workQueue() { return nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::Default); }
+TwitterClient::Queue workQueue() {
+    return nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::Default);
+}
 
 void isUser(const D& d, const QString& screenName) {
     ASSERT_TRUE(d.json);
@@ -55,9 +57,15 @@ std::vector<Operation> userOperations() {
          [](TC& c, D& d) { c.fetchUserByScreenName(QStringLiteral("grace_hopper"), true, d.success(), d.failure()); },
          "GET", "users/show.json", "none", jsonObject({{"screen_name", "grace_hopper"}, {"include_entities", "true"}}),
          [](const D& d) { EXPECT_EQ((*d.json)["id_str"].asString(), kGrace); }},
-        {"fetchUsers", [](TC& c, D& d) { c.fetchUsers({kAda, kZoe}, false, d.success(), d.failure()); }, "GET",
-         "users/lookup.json", "none", jsonObject({{"user_id", kAda + "," + kZoe}, {"include_entities", "false"}}),
-         [](const D& d) { EXPECT_EQ(stringsAt(*d.json, "id_str"), (QStringList{kAda, kZoe})); }},
+        {"fetchUsers",
+         [](TC& c, D& d) {
+             c.fetchUsers({kAda, kZoe}, false, d.success(), d.failure());
+         },
+         "GET", "users/lookup.json", "none",
+         jsonObject({{"user_id", kAda + "," + kZoe}, {"include_entities", "false"}}),
+         [](const D& d) {
+             EXPECT_EQ(stringsAt(*d.json, "id_str"), (QStringList{kAda, kZoe}));
+         }},
         {"fetchBlockedUsers", [](TC& c, D& d) { c.fetchBlockedUsers(none, d.page(), d.failure()); }, "GET",
          "blocks/list.json", "none", jsonObject({{"include_entities", "false"}, {"skip_status", "true"}}),
          [](const D& d) { isPage(d, {QStringLiteral("reader_three")}, QStringLiteral("0")); }},
@@ -72,9 +80,8 @@ std::vector<Operation> userOperations() {
          "mutes/users/list.json", "none",
          jsonObject({{"include_entities", "false"}, {"skip_status", "true"}, {"cursor", "-1"}}),
          [](const D& d) { isPage(d, {QStringLiteral("reader_four")}, QStringLiteral("0")); }},
-        {"muteUser", [](TC& c, D& d) { c.muteUser(kZoe, d.success(), d.failure()); }, "POST",
-         "mutes/users/create.json", "form",
-         jsonObject({{"user_id", kZoe}, {"include_entities", "false"}, {"skip_status", "true"}}),
+        {"muteUser", [](TC& c, D& d) { c.muteUser(kZoe, d.success(), d.failure()); }, "POST", "mutes/users/create.json",
+         "form", jsonObject({{"user_id", kZoe}, {"include_entities", "false"}, {"skip_status", "true"}}),
          [](const D& d) { isUser(d, QStringLiteral("zoe_writes")); }},
         {"unmuteUser", [](TC& c, D& d) { c.unmuteUser(kReaderFour, d.success(), d.failure()); }, "POST",
          "mutes/users/destroy.json", "form",
@@ -85,39 +92,44 @@ std::vector<Operation> userOperations() {
 
 std::vector<Operation> friendshipOperations() {
     return {
-        {"fetchFollowers with only a user id",
-         [](TC& c, D& d) { c.fetchFollowers(kGrace, {}, d.page(), d.failure()); }, "GET",
-         "followers/list.json", "none", jsonObject({{"user_id", kGrace}}),
+        {"fetchFollowers with only a user id", [](TC& c, D& d) { c.fetchFollowers(kGrace, {}, d.page(), d.failure()); },
+         "GET", "followers/list.json", "none", jsonObject({{"user_id", kGrace}}),
          [](const D& d) {
              isPage(d, {QStringLiteral("nuvra_demo"), QStringLiteral("ada_lovelace")}, QStringLiteral("0"));
              EXPECT_TRUE(d.onMainThread);
          }},
         {"fetchFollowers with every argument",
          [](TC& c, D& d) {
-             c.fetchFollowers(kDemo,
-                              {.cursor = QStringLiteral("2"), .count = 3, .skipStatus = true, .includeUserEntities = false},
-                              d.page(), d.failure());
+             c.fetchFollowers(
+                 kDemo, {.cursor = QStringLiteral("2"), .count = 3, .skipStatus = true, .includeUserEntities = false},
+                 d.page(), d.failure());
          },
          "GET", "followers/list.json", "none",
-         jsonObject({{"user_id", kDemo}, {"cursor", "2"}, {"count", "3"}, {"skip_status", "true"},
+         jsonObject({{"user_id", kDemo},
+                     {"cursor", "2"},
+                     {"count", "3"},
+                     {"skip_status", "true"},
                      {"include_user_entities", "false"}}),
          [](const D& d) {
              ASSERT_TRUE(d.paged);
              EXPECT_EQ(d.items.asArray()->size(), 3);
              EXPECT_EQ(d.nextCursor, QStringLiteral("5"));
-             EXPECT_FALSE(d.items[0]["status"].asObject());  // skip_status was honoured
+             EXPECT_FALSE(d.items[0]["status"].asObject()); // skip_status was honoured
          }},
         {"fetchFollowing on a queue",
-         [](TC& c, D& d) { c.fetchFollowing(kAda, {.count = 200, .skipStatus = true, .includeUserEntities = true}, workQueue(), d.page(),
-                              d.failure()); }, "GET",
-         "friends/list.json", "none",
+         [](TC& c, D& d) {
+             c.fetchFollowing(kAda, {.count = 200, .skipStatus = true, .includeUserEntities = true}, workQueue(),
+                              d.page(), d.failure());
+         },
+         "GET", "friends/list.json", "none",
          jsonObject({{"user_id", kAda}, {"count", "200"}, {"skip_status", "true"}, {"include_user_entities", "true"}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt(d.items, "id_str"), (QStringList{kDemo, kGrace, kZoe}));
              EXPECT_FALSE(d.onMainThread);
          }},
-        {"fetchFriendshipConnections", [](TC& c, D& d) { c.fetchFriendshipConnections(kAda, d.success(), d.failure()); },
-         "GET", "friendships/lookup.json", "none", jsonObject({{"user_id", kAda}}),
+        {"fetchFriendshipConnections",
+         [](TC& c, D& d) { c.fetchFriendshipConnections(kAda, d.success(), d.failure()); }, "GET",
+         "friendships/lookup.json", "none", jsonObject({{"user_id", kAda}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt(*d.json, "id_str"), QStringList{kAda});
              EXPECT_EQ((*d.json)[0]["connections"][0].asString(), QStringLiteral("following"));
@@ -131,8 +143,9 @@ std::vector<Operation> friendshipOperations() {
         {"setWantsRetweets", [](TC& c, D& d) { c.setWantsRetweets(kAda, false, d.success(), d.failure()); }, "POST",
          "friendships/update.json", "form", jsonObject({{"user_id", kAda}, {"retweets", "false"}}),
          [](const D& d) { EXPECT_EQ((*d.json)["relationship"]["source"]["want_retweets"].asBool(), false); }},
-        {"followUser with the flag absent", [](TC& c, D& d) { c.followUser(kReaderOne, none, d.success(), d.failure()); },
-         "POST", "friendships/create.json", "form", jsonObject({{"user_id", kReaderOne}}),
+        {"followUser with the flag absent",
+         [](TC& c, D& d) { c.followUser(kReaderOne, none, d.success(), d.failure()); }, "POST",
+         "friendships/create.json", "form", jsonObject({{"user_id", kReaderOne}}),
          [](const D& d) { EXPECT_EQ((*d.json)["following"].asBool(), true); }},
         {"followUser with the flag false",
          [](TC& c, D& d) { c.followUser(kReaderOne, false, d.success(), d.failure()); }, "POST",
@@ -151,16 +164,16 @@ std::vector<Operation> listOperations() {
     };
     return {
         {"fetchListMemberships",
-         [](TC& c, D& d) { c.fetchListMemberships(kAda, 1000, {.filterToOwnedLists = true}, d.page(), d.failure()); }, "GET",
-         "lists/memberships.json", "none",
+         [](TC& c, D& d) { c.fetchListMemberships(kAda, 1000, {.filterToOwnedLists = true}, d.page(), d.failure()); },
+         "GET", "lists/memberships.json", "none",
          jsonObject({{"user_id", kAda}, {"count", "1000"}, {"filter_to_owned_lists", "true"}}),
          [](const D& d) {
              ASSERT_TRUE(d.paged);
              EXPECT_EQ(stringsAt(d.items, "id_str"), (QStringList{kQtFolksList, kEveryoneList}));
              EXPECT_EQ(d.nextCursor, QStringLiteral("0"));
          }},
-        {"fetchLists", [](TC& c, D& d) { c.fetchLists(false, none, d.success(), d.failure()); }, "GET", "lists/list.json",
-         "none", jsonObject({{"reverse", "false"}}),
+        {"fetchLists", [](TC& c, D& d) { c.fetchLists(false, none, d.success(), d.failure()); }, "GET",
+         "lists/list.json", "none", jsonObject({{"reverse", "false"}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt(*d.json, "id_str"),
                        (QStringList{kQtFolksList, kPrivateList, kEveryoneList, kMathematicsList}));
@@ -182,27 +195,32 @@ std::vector<Operation> listOperations() {
          [](const D& d) { EXPECT_EQ((*d.json)["member_count"].asInteger(), 2); }},
         {"subscribeList", listAction(&TC::subscribeList, kQtFolksList), "POST", "lists/subscribers/create.json", "form",
          jsonObject({{"list_id", kQtFolksList}}), [](const D& d) { EXPECT_EQ((*d.json)["following"].asBool(), true); }},
-        {"unsubscribeList", listAction(&TC::unsubscribeList, kMathematicsList), "POST", "lists/subscribers/destroy.json",
-         "form", jsonObject({{"list_id", kMathematicsList}}),
+        {"unsubscribeList", listAction(&TC::unsubscribeList, kMathematicsList), "POST",
+         "lists/subscribers/destroy.json", "form", jsonObject({{"list_id", kMathematicsList}}),
          [](const D& d) { EXPECT_EQ((*d.json)["following"].asBool(), false); }},
         {"fetchListMembers without a cursor",
          [](TC& c, D& d) { c.fetchListMembers(kQtFolksList, true, 200, {}, d.page(), d.failure()); }, "GET",
-         "lists/members.json", "none", jsonObject({{"list_id", kQtFolksList}, {"count", "200"}, {"skip_status", "true"}}),
+         "lists/members.json", "none",
+         jsonObject({{"list_id", kQtFolksList}, {"count", "200"}, {"skip_status", "true"}}),
          [](const D& d) {
              isPage(d, {QStringLiteral("ada_lovelace"), QStringLiteral("grace_hopper"), QStringLiteral("kenji_dev")},
                     QStringLiteral("0"));
          }},
         {"fetchListMembers with a cursor",
          [](TC& c, D& d) {
-             c.fetchListMembers(kEveryoneList, false, 5, {.cursor = QStringLiteral("5"), .includeEntities = false}, d.page(),
-                               d.failure());
+             c.fetchListMembers(kEveryoneList, false, 5, {.cursor = QStringLiteral("5"), .includeEntities = false},
+                                d.page(), d.failure());
          },
          "GET", "lists/members.json", "none",
-         jsonObject({{"list_id", kEveryoneList}, {"cursor", "5"}, {"count", "5"}, {"include_entities", "false"},
+         jsonObject({{"list_id", kEveryoneList},
+                     {"cursor", "5"},
+                     {"count", "5"},
+                     {"include_entities", "false"},
                      {"skip_status", "false"}}),
          [](const D& d) {
-             isPage(d, {QStringLiteral("reader_one"), QStringLiteral("reader_two"), QStringLiteral("reader_three"),
-                        QStringLiteral("reader_four")},
+             isPage(d,
+                    {QStringLiteral("reader_one"), QStringLiteral("reader_two"), QStringLiteral("reader_three"),
+                     QStringLiteral("reader_four")},
                     QStringLiteral("0"));
              EXPECT_EQ(d.previousCursor, QStringLiteral("-1"));
          }},
@@ -229,7 +247,8 @@ std::vector<Operation> listOperations() {
         {"fetchSavedSearches", [](TC& c, D& d) { c.fetchSavedSearches(workQueue(), d.success(), d.failure()); }, "GET",
          "saved_searches/list.json", "none", QJsonObject(),
          [](const D& d) {
-             EXPECT_EQ(stringsAt(*d.json, "query"), (QStringList{QStringLiteral("#nuvra"), QStringLiteral("from:ada_lovelace")}));
+             EXPECT_EQ(stringsAt(*d.json, "query"),
+                       (QStringList{QStringLiteral("#nuvra"), QStringLiteral("from:ada_lovelace")}));
              EXPECT_FALSE(d.onMainThread);
          }},
     };
@@ -238,15 +257,21 @@ std::vector<Operation> listOperations() {
 std::vector<Operation> searchOperations() {
     return {
         {"searchPeople with the query alone",
-         [](TC& c, D& d) { EXPECT_TRUE(c.searchPeople(QStringLiteral("lovelace"), {}, d.success(), d.failure()).isValid()); },
+         [](TC& c, D& d) {
+             EXPECT_TRUE(c.searchPeople(QStringLiteral("lovelace"), {}, d.success(), d.failure()).isValid());
+         },
          "GET", "users/search.json", "none", jsonObject({{"q", "lovelace"}}),
          [](const D& d) { EXPECT_TRUE(stringsAt(*d.json, "screen_name").contains(QStringLiteral("ada_lovelace"))); }},
         {"searchPeople with a page",
-         [](TC& c, D& d) { c.searchPeople(QStringLiteral("reader"), {.page = 2, .count = 2, .includeEntities = true}, d.success(),
-                           d.failure()); }, "GET",
-         "users/search.json", "none", jsonObject({{"q", "reader"}, {"page", "2"}, {"count", "2"}, {"include_entities", "true"}}),
+         [](TC& c, D& d) {
+             c.searchPeople(QStringLiteral("reader"), {.page = 2, .count = 2, .includeEntities = true}, d.success(),
+                            d.failure());
+         },
+         "GET", "users/search.json", "none",
+         jsonObject({{"q", "reader"}, {"page", "2"}, {"count", "2"}, {"include_entities", "true"}}),
          [](const D& d) {
-             EXPECT_EQ(stringsAt(*d.json, "screen_name"), (QStringList{QStringLiteral("reader_three"), QStringLiteral("reader_four")}));
+             EXPECT_EQ(stringsAt(*d.json, "screen_name"),
+                       (QStringList{QStringLiteral("reader_three"), QStringLiteral("reader_four")}));
          }},
         {"searchStatuses popular without a page",
          [](TC& c, D& d) {
@@ -263,16 +288,27 @@ std::vector<Operation> searchOperations() {
         {"searchStatuses with a page, a queue and every refinement",
          [](TC& c, D& d) {
              const TwitterPage page{QStringLiteral("1"), QStringLiteral("9223372036854775807"), 5};
-             const TC::SearchRefinements refinements{QStringLiteral("51.5,-0.1,10km"), QStringLiteral("en"),
-                                                     QStringLiteral("ja"), QStringLiteral("2030-01-01"), true,
+             const TC::SearchRefinements refinements{QStringLiteral("51.5,-0.1,10km"),
+                                                     QStringLiteral("en"),
+                                                     QStringLiteral("ja"),
+                                                     QStringLiteral("2030-01-01"),
+                                                     true,
                                                      QStringLiteral("cb")};
              c.searchStatuses(QStringLiteral("the"), TC::SearchResultType::recent, page, workQueue(), refinements,
                               d.search(), d.failure());
          },
          "GET", "search/tweets.json", "none",
-         jsonObject({{"q", "the"}, {"count", "5"}, {"since_id", "1"}, {"max_id", "9223372036854775807"},
-                     {"geocode", "51.5,-0.1,10km"}, {"lang", "en"}, {"locale", "ja"}, {"result_type", "recent"},
-                     {"until", "2030-01-01"}, {"include_entities", "true"}, {"callback", "cb"}}),
+         jsonObject({{"q", "the"},
+                     {"count", "5"},
+                     {"since_id", "1"},
+                     {"max_id", "9223372036854775807"},
+                     {"geocode", "51.5,-0.1,10km"},
+                     {"lang", "en"},
+                     {"locale", "ja"},
+                     {"result_type", "recent"},
+                     {"until", "2030-01-01"},
+                     {"include_entities", "true"},
+                     {"callback", "cb"}}),
          [](const D& d) {
              EXPECT_EQ(d.statuses.asArray()->size(), 5);
              EXPECT_TRUE(d.searchMetadata["next_results"].asString());
@@ -281,8 +317,9 @@ std::vector<Operation> searchOperations() {
         {"fetchTrendLocations", [](TC& c, D& d) { c.fetchTrendLocations(d.success(), d.failure()); }, "GET",
          "trends/available.json", "none", QJsonObject(),
          [](const D& d) { EXPECT_EQ(stringsAt(*d.json, "name").value(0), QStringLiteral("Worldwide")); }},
-        {"fetchTrends with hashtags", [](TC& c, D& d) { c.fetchTrends(QStringLiteral("1"), false, d.success(), d.failure()); },
-         "GET", "trends/place.json", "none", jsonObject({{"id", "1"}}),
+        {"fetchTrends with hashtags",
+         [](TC& c, D& d) { c.fetchTrends(QStringLiteral("1"), false, d.success(), d.failure()); }, "GET",
+         "trends/place.json", "none", jsonObject({{"id", "1"}}),
          [](const D& d) {
              EXPECT_EQ(stringsAt((*d.json)[0]["trends"], "name"),
                        (QStringList{QStringLiteral("#nuvra"), QStringLiteral("#qt6"), QStringLiteral("Café"),
@@ -319,7 +356,8 @@ std::vector<Operation> messageOperations() {
          [](TC& c, D& d) { c.sendDirectMessage(kAda, QStringLiteral("Tea at 4?"), none, d.success(), d.failure()); },
          "POST", "direct_messages/events/new.json", "json", QJsonObject(),
          [](const D& d) {
-             EXPECT_EQ((*d.json)["event"]["message_create"]["message_data"]["text"].asString(), QStringLiteral("Tea at 4?"));
+             EXPECT_EQ((*d.json)["event"]["message_create"]["message_data"]["text"].asString(),
+                       QStringLiteral("Tea at 4?"));
              EXPECT_EQ((*d.json)["event"]["message_create"]["target"]["recipient_id"].asString(), kAda);
          }},
         {"reportSpam", [](TC& c, D& d) { c.reportSpam(kZoe, d.success(), d.failure()); }, "POST",
@@ -330,7 +368,8 @@ std::vector<Operation> messageOperations() {
 
 // A 1 by 1 PNG, the picture the profile uploads send.
 QByteArray tinyPng() {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
 }
 
 // Status, timeline and profile operations with their options; `first` and `second` are ids of
@@ -344,15 +383,15 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
                            d.success(), d.failure());
          },
          "GET", "statuses/show.json", "none",
-         jsonObject({{"id", first}, {"trim_user", "true"}, {"include_my_retweet", "true"}, {"include_entities", "false"}}),
+         jsonObject(
+             {{"id", first}, {"trim_user", "true"}, {"include_my_retweet", "true"}, {"include_entities", "false"}}),
          [first](const D& d) {
              EXPECT_EQ((*d.json)["id_str"].asString(), first);
              EXPECT_FALSE(d.onMainThread);
          }},
         {"fetchStatus without options",
          [first](TC& c, D& d) { c.fetchStatus(first, {}, none, d.success(), d.failure()); }, "GET",
-         "statuses/show.json", "none", jsonObject({{"id", first}}),
-         [](const D& d) { EXPECT_TRUE(d.onMainThread); }},
+         "statuses/show.json", "none", jsonObject({{"id", first}}), [](const D& d) { EXPECT_TRUE(d.onMainThread); }},
         {"fetchStatuses",
          [first, second](TC& c, D& d) {
              c.fetchStatuses({first, second}, {.includeEntities = true, .map = false}, d.success(), d.failure());
@@ -365,18 +404,20 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
          }},
         {"fetchUserTimeline with a page and options",
          [](TC& c, D& d) {
-             c.fetchUserTimeline(kDemo,
-                                 {.page = TwitterPage{std::nullopt, std::nullopt, 5}, .trimUser = true, .includeRetweets = false},
-                                 none, d.success(), d.failure());
+             c.fetchUserTimeline(
+                 kDemo,
+                 {.page = TwitterPage{std::nullopt, std::nullopt, 5}, .trimUser = true, .includeRetweets = false}, none,
+                 d.success(), d.failure());
          },
          "GET", "statuses/user_timeline.json", "none",
          jsonObject({{"user_id", kDemo}, {"count", "5"}, {"trim_user", "true"}, {"include_rts", "false"}}),
          [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
         {"fetchListStatuses",
          [](TC& c, D& d) {
-             c.fetchListStatuses(kQtFolksList,
-                                 {.page = TwitterPage{std::nullopt, std::nullopt, 3}, .includeEntities = true, .includeRetweets = true},
-                                 workQueue(), d.success(), d.failure());
+             c.fetchListStatuses(
+                 kQtFolksList,
+                 {.page = TwitterPage{std::nullopt, std::nullopt, 3}, .includeEntities = true, .includeRetweets = true},
+                 workQueue(), d.success(), d.failure());
          },
          "GET", "lists/statuses.json", "none",
          jsonObject({{"list_id", kQtFolksList}, {"count", "3"}, {"include_entities", "true"}, {"include_rts", "true"}}),
@@ -388,11 +429,12 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
          },
          "GET", "favorites/list.json", "none", jsonObject({{"user_id", kAda}, {"count", "2"}}),
          [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
-        {"fetchFavorites of the account",
-         [](TC& c, D& d) { c.fetchFavorites({}, none, d.success(), d.failure()); }, "GET", "favorites/list.json",
-         "none", QJsonObject(), [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
+        {"fetchFavorites of the account", [](TC& c, D& d) { c.fetchFavorites({}, none, d.success(), d.failure()); },
+         "GET", "favorites/list.json", "none", QJsonObject(), [](const D& d) { EXPECT_TRUE(d.json->asArray()); }},
         {"fetchVerifiedAccount",
-         [](TC& c, D& d) { c.fetchVerifiedAccount({.includeEntities = false, .skipStatus = true}, d.success(), d.failure()); },
+         [](TC& c, D& d) {
+             c.fetchVerifiedAccount({.includeEntities = false, .skipStatus = true}, d.success(), d.failure());
+         },
          "GET", "account/verify_credentials.json", "none",
          jsonObject({{"include_entities", "false"}, {"skip_status", "true"}}),
          [](const D& d) { isUser(d, QStringLiteral("nuvra_demo")); }},
@@ -402,7 +444,8 @@ std::vector<Operation> statusAndProfileOperations(const QString& first, const QS
                            d.failure());
          },
          "POST", "account/update_profile.json", "form",
-         jsonObject({{"name", "Nuvra Demo"}, {"location", "Lisbon"}, {"include_entities", "false"}, {"skip_status", "true"}}),
+         jsonObject(
+             {{"name", "Nuvra Demo"}, {"location", "Lisbon"}, {"include_entities", "false"}, {"skip_status", "true"}}),
          [](const D& d) { EXPECT_EQ((*d.json)["location"].asString(), QStringLiteral("Lisbon")); }},
         {"uploadProfileImage",
          [](TC& c, D& d) { c.uploadProfileImage(tinyPng(), {.skipStatus = true}, d.success(), d.failure()); }, "POST",
@@ -460,11 +503,21 @@ protected:
 
 } // namespace
 
-TEST_F(EndpointOperations, Users) { runAll(userOperations()); }
-TEST_F(EndpointOperations, Friendships) { runAll(friendshipOperations()); }
-TEST_F(EndpointOperations, Lists) { runAll(listOperations()); }
-TEST_F(EndpointOperations, SearchAndTrends) { runAll(searchOperations()); }
-TEST_F(EndpointOperations, MessagesAndSpamReports) { runAll(messageOperations()); }
+TEST_F(EndpointOperations, Users) {
+    runAll(userOperations());
+}
+TEST_F(EndpointOperations, Friendships) {
+    runAll(friendshipOperations());
+}
+TEST_F(EndpointOperations, Lists) {
+    runAll(listOperations());
+}
+TEST_F(EndpointOperations, SearchAndTrends) {
+    runAll(searchOperations());
+}
+TEST_F(EndpointOperations, MessagesAndSpamReports) {
+    runAll(messageOperations());
+}
 
 TEST_F(EndpointOperations, StatusesTimelinesAndProfile) {
     Delivery home;
@@ -492,13 +545,14 @@ TEST_F(EndpointOperations, DirectMessageBodies) {
     auto client = accountClient();
 
     Delivery upload;
-    client->uploadMedia(QByteArray(2048, 'x'), QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg"),
-                        TwitterClient::MediaCategory::messageImage, nuvra::platform::DispatchQueue::main(),
-                        [&upload](const JSON& json) {
-                            upload.json = json;
-                            ++upload.calls;
-                        },
-                        upload.failure());
+    client->uploadMedia(
+        QByteArray(2048, 'x'), QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg"),
+        TwitterClient::MediaCategory::messageImage, nuvra::platform::DispatchQueue::main(),
+        [&upload](const JSON& json) {
+            upload.json = json;
+            ++upload.calls;
+        },
+        upload.failure());
     ASSERT_TRUE(upload.wait());
     ASSERT_TRUE(upload.succeeded()) << upload.errorText().toStdString();
     const QString mediaId = (*upload.json)["media_id_string"].asString().value_or(QString());
@@ -557,12 +611,14 @@ TEST_F(EndpointOperations, StateFollowsTheOperations) {
     auto members = run([&](D& d) { client->fetchListMembers(kQtFolksList, true, 200, {}, d.page(), d.failure()); });
     EXPECT_TRUE(stringsAt(members->items, "id_str").contains(kReaderOne));
 
-    auto sent = run([&](D& d) { client->sendDirectMessage(kAda, QStringLiteral("Hello 👋"), none, d.success(), d.failure()); });
+    auto sent =
+        run([&](D& d) { client->sendDirectMessage(kAda, QStringLiteral("Hello 👋"), none, d.success(), d.failure()); });
     const auto sentId = (*sent->json)["event"]["id"].asString();
     ASSERT_TRUE(sentId);
     auto events = run([&](D& d) { client->fetchDirectMessageEvents(50, none, none, d.success(), d.failure()); });
     EXPECT_EQ((*events->json)["events"][0]["id"].asString(), sentId);
-    EXPECT_EQ((*events->json)["events"][0]["message_create"]["message_data"]["text"].asString(), QStringLiteral("Hello 👋"));
+    EXPECT_EQ((*events->json)["events"][0]["message_create"]["message_data"]["text"].asString(),
+              QStringLiteral("Hello 👋"));
 
     // Nothing to be called: the request is still sent.
     client->muteUser(kGrace, nullptr, nullptr);
@@ -577,9 +633,8 @@ TEST_F(EndpointOperations, APeopleSearchCanBeCancelledInFlight) {
                                               {QStringLiteral("delayMs"), 30000}}));
     auto client = accountClient();
     Delivery replaced;
-    const RequestTask task =
-        client->searchPeople(QStringLiteral("ada"), {.count = 20, .includeEntities = true}, replaced.success(),
-                             replaced.failure());
+    const RequestTask task = client->searchPeople(QStringLiteral("ada"), {.count = 20, .includeEntities = true},
+                                                  replaced.success(), replaced.failure());
     ASSERT_TRUE(waitFor([] { return !requestsTo(QStringLiteral("users/search.json")).isEmpty(); }));
     task.cancel();
     ASSERT_TRUE(replaced.wait());

@@ -13,14 +13,9 @@ namespace {
 class EndpointPaging : public ServiceFixture {};
 
 // The ids of the demo account's eight followers, in the service's order.
-const QStringList kDemoFollowers{kAda,
-                                 kGrace,
-                                 kZoe,
-                                 QStringLiteral("1000000005"),
-                                 kReaderOne,
-                                 QStringLiteral("1000000008"),
-                                 kReaderThree,
-                                 kReaderFour};
+const QStringList kDemoFollowers{
+    kAda,         kGrace,     kZoe, QStringLiteral("1000000005"), kReaderOne, QStringLiteral("1000000008"),
+    kReaderThree, kReaderFour};
 
 } // namespace
 
@@ -51,7 +46,8 @@ TEST_F(EndpointPaging, FollowersOverThreeCursorPages) {
     // The first request carries no cursor; each later one the cursor the page before handed over.
     QStringList sentCursors;
     for (const QJsonObject& request : requestsTo(QStringLiteral("followers/list.json")))
-        sentCursors.append(request[QLatin1String("params")][QLatin1String("cursor")].toString(QStringLiteral("<absent>")));
+        sentCursors.append(
+            request[QLatin1String("params")][QLatin1String("cursor")].toString(QStringLiteral("<absent>")));
     EXPECT_EQ(sentCursors, (QStringList{QStringLiteral("<absent>"), QStringLiteral("3"), QStringLiteral("6")}));
 }
 

@@ -61,9 +61,25 @@ private:
         out += "]";
     }
     void string(QByteArray& out) {
-        static const char* pieces[] = {"a", "plain text ", "\\\"", "\\\\", "\\/", "\\n", "\\r\\n", "\\t", "\\b\\f",
-                                       "\\u0041", "\\u00e9", "\\ud83d\\ude00", "\xf0\x9f\x98\x80", "\xc3\xa9",
-                                       "\xe6\x9d\xb1\xe4\xba\xac", "&amp;", "\\u0000", "\\u2028", "   "};
+        static const char* pieces[] = {"a",
+                                       "plain text ",
+                                       "\\\"",
+                                       "\\\\",
+                                       "\\/",
+                                       "\\n",
+                                       "\\r\\n",
+                                       "\\t",
+                                       "\\b\\f",
+                                       "\\u0041",
+                                       "\\u00e9",
+                                       "\\ud83d\\ude00",
+                                       "\xf0\x9f\x98\x80",
+                                       "\xc3\xa9",
+                                       "\xe6\x9d\xb1\xe4\xba\xac",
+                                       "&amp;",
+                                       "\\u0000",
+                                       "\\u2028",
+                                       "   "};
         out += '"';
         const int count = random_.bounded(12);
         for (int i = 0; i < count; ++i)
@@ -71,9 +87,23 @@ private:
         out += '"';
     }
     void number(QByteArray& out) {
-        static const char* numbers[] = {"0", "-0", "1", "-1", "42", "3.25", "-0.5", "1e3", "1E-3", "2.5e+10",
-                                        "9007199254740993", "-9223372036854775808", "123456789012345678",
-                                        "0.1", "1.7976931348623157e308", "5e-324", "18446744073709551615"};
+        static const char* numbers[] = {"0",
+                                        "-0",
+                                        "1",
+                                        "-1",
+                                        "42",
+                                        "3.25",
+                                        "-0.5",
+                                        "1e3",
+                                        "1E-3",
+                                        "2.5e+10",
+                                        "9007199254740993",
+                                        "-9223372036854775808",
+                                        "123456789012345678",
+                                        "0.1",
+                                        "1.7976931348623157e308",
+                                        "5e-324",
+                                        "18446744073709551615"};
         out += numbers[random_.bounded(int(std::size(numbers)))];
     }
 
@@ -83,18 +113,10 @@ private:
 void expectSame(const JSON& ours, const QJsonValue& qt, const QString& path) {
     SCOPED_TRACE(path.toStdString());
     switch (qt.type()) {
-    case QJsonValue::Null:
-        EXPECT_EQ(ours.kind(), JSON::Kind::Null);
-        break;
-    case QJsonValue::Bool:
-        EXPECT_EQ(ours.asBool(), qt.toBool());
-        break;
-    case QJsonValue::Double:
-        EXPECT_EQ(ours.asDouble(), qt.toDouble());
-        break;
-    case QJsonValue::String:
-        EXPECT_EQ(ours.asString(), qt.toString());
-        break;
+    case QJsonValue::Null: EXPECT_EQ(ours.kind(), JSON::Kind::Null); break;
+    case QJsonValue::Bool: EXPECT_EQ(ours.asBool(), qt.toBool()); break;
+    case QJsonValue::Double: EXPECT_EQ(ours.asDouble(), qt.toDouble()); break;
+    case QJsonValue::String: EXPECT_EQ(ours.asString(), qt.toString()); break;
     case QJsonValue::Array: {
         const QJsonArray array = qt.toArray();
         const auto elements = ours.asArray();
@@ -118,8 +140,7 @@ void expectSame(const JSON& ours, const QJsonValue& qt, const QString& path) {
         }
         break;
     }
-    default:
-        ADD_FAILURE() << "unexpected Qt value";
+    default: ADD_FAILURE() << "unexpected Qt value";
     }
 }
 
@@ -131,7 +152,8 @@ TEST(JSONDifferential, AgreesWithQtsReaderOnRandomDocuments) {
         ASSERT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
         const JSON ours = JSON::fromData(text);
         ASSERT_NE(ours.kind(), JSON::Kind::Invalid) << text.toStdString();
-        expectSame(ours, qt.isArray() ? QJsonValue(qt.array()) : QJsonValue(qt.object()), QStringLiteral("seed %1").arg(seed));
+        expectSame(ours, qt.isArray() ? QJsonValue(qt.array()) : QJsonValue(qt.object()),
+                   QStringLiteral("seed %1").arg(seed));
         EXPECT_EQ(ours, JSON::fromData(text)) << "equal to a second parse of the same text";
     }
 }

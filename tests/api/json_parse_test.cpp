@@ -98,8 +98,7 @@ TEST(JSONParse, BadInputIsAParseErrorNeverACrash) {
         {"overlong UTF-8", QByteArray("[\"\xc0\xaf\"]")},
         {"UTF-16 text", QByteArray("[\0\"\0a\0\"\0]\0", 10)},
         {"deeply nested arrays", QByteArray(10000, '[') + QByteArray(10000, ']')},
-        {"deeply nested objects", QByteArray("{\"a\":").repeated(10000) + "1"
-                                      + QByteArray(10000, '}')},
+        {"deeply nested objects", QByteArray("{\"a\":").repeated(10000) + "1" + QByteArray(10000, '}')},
         {"unclosed deep nesting", QByteArray(10000, '[')},
         {"NaN", "[NaN]"},
         {"control character in string", QByteArray("[\"a\x01\"]")},

@@ -16,7 +16,9 @@ using namespace nuvra::api;
 
 namespace {
 
-JSON parsed(const char* text) { return JSON::fromData(QByteArray(text)); }
+JSON parsed(const char* text) {
+    return JSON::fromData(QByteArray(text));
+}
 
 TEST(JSON, ReadersGiveAbsentForEveryOtherCase) {
     const JSON values[] = {JSON("3"), JSON(3), JSON::array({}), JSON::object({}), JSON(true), JSON(nullptr), JSON()};

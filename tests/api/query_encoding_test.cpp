@@ -56,8 +56,10 @@ TEST(QueryEncoding, BracketsAreEncodedInEveryKeyAndValue) {
 
 TEST(QueryEncoding, OAuthParametersAreFilteredByTheirExactPrefix) {
     const Parameters parameters{
-        {QStringLiteral("oauth_token"), QStringLiteral("t")}, {QStringLiteral("oauth_callback"), QStringLiteral("c")},
-        {QStringLiteral("OAUTH_X"), 1},                       {QStringLiteral("x_oauth_y"), 2},
+        {QStringLiteral("oauth_token"), QStringLiteral("t")},
+        {QStringLiteral("oauth_callback"), QStringLiteral("c")},
+        {QStringLiteral("OAUTH_X"), 1},
+        {QStringLiteral("x_oauth_y"), 2},
     };
     EXPECT_EQ(Query::withoutOAuthParameters(parameters),
               (Parameters{{QStringLiteral("OAUTH_X"), 1}, {QStringLiteral("x_oauth_y"), 2}}));
@@ -78,7 +80,8 @@ TEST(QueryEncoding, AppendingAQuery) {
         const char* expected;
     };
     const Case cases[] = {
-        {"https://api.example.com/1.1/x.json", QStringLiteral("a=1&b=%5B2%5D"), "https://api.example.com/1.1/x.json?a=1&b=%5B2%5D"},
+        {"https://api.example.com/1.1/x.json", QStringLiteral("a=1&b=%5B2%5D"),
+         "https://api.example.com/1.1/x.json?a=1&b=%5B2%5D"},
         {"https://api.example.com/x?c=3", QStringLiteral("a=1"), "https://api.example.com/x?c=3&a=1"},
         {"https://api.example.com/x?", QStringLiteral("a=1"), "https://api.example.com/x?a=1"},
         {"https://api.example.com/x?", QString(), "https://api.example.com/x?"},

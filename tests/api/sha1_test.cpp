@@ -24,7 +24,8 @@ TEST(Sha1, MatchesThePublishedExampleDigests) {
         {"two blocks (56 bytes)", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {"112 bytes",
-         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
+         "stu",
          "a49b2446a02c645bf419f995b67091253a04a259"},
         {"one million a", QByteArray(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
@@ -76,8 +77,7 @@ TEST(HmacSha1, KeyLengthsAroundTheBlockSizeAgreeWithAnIndependentMac) {
     for (int length : {0, 1, 63, 64, 65, 200}) {
         const QByteArray key(length, 'k');
         const QByteArray message("base string&with=signs");
-        EXPECT_EQ(HMAC::sha1(key, message),
-                  QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha1))
+        EXPECT_EQ(HMAC::sha1(key, message), QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha1))
             << "key length " << length;
     }
     EXPECT_EQ(HMAC::sha1(QByteArray(), "x"), HMAC::sha1(QByteArray(64, '\0'), "x"));

@@ -67,10 +67,10 @@ TEST(HtmlEntitiesDecoded, TheNamedTableIsHtml401PlusApos) {
         char32_t codePoint;
     };
     const Entry entries[] = {
-        {"&nbsp;", 0xA0}, {"&yuml;", 0xFF},    {"&fnof;", 0x192}, {"&Omega;", 0x3A9}, {"&thetasym;", 0x3D1},
-        {"&hellip;", 0x2026}, {"&alefsym;", 0x2135}, {"&hArr;", 0x21D4}, {"&lceil;", 0x2308}, {"&loz;", 0x25CA},
-        {"&diams;", 0x2666}, {"&quot;", 0x22},   {"&OElig;", 0x152}, {"&zwj;", 0x200D},  {"&rsaquo;", 0x203A},
-        {"&apos;", 0x27},
+        {"&nbsp;", 0xA0},      {"&yuml;", 0xFF},     {"&fnof;", 0x192},     {"&Omega;", 0x3A9},
+        {"&thetasym;", 0x3D1}, {"&hellip;", 0x2026}, {"&alefsym;", 0x2135}, {"&hArr;", 0x21D4},
+        {"&lceil;", 0x2308},   {"&loz;", 0x25CA},    {"&diams;", 0x2666},   {"&quot;", 0x22},
+        {"&OElig;", 0x152},    {"&zwj;", 0x200D},    {"&rsaquo;", 0x203A},  {"&apos;", 0x27},
     };
     for (const Entry& entry : entries)
         EXPECT_EQ(table.value(QString::fromLatin1(entry.name)), entry.codePoint) << entry.name;
@@ -81,7 +81,8 @@ TEST(HtmlEntitiesDecoded, TheNamedTableIsHtml401PlusApos) {
 TEST(HtmlEntitiesDecoded, TheTableIsBuiltOnceWhenFirstUsedFromManyThreads) {
     std::vector<std::future<QString>> results;
     for (int i = 0; i < 8; ++i)
-        results.push_back(std::async(std::launch::async, [] { return htmlEntitiesDecoded(QStringLiteral("&hearts;")).text; }));
+        results.push_back(
+            std::async(std::launch::async, [] { return htmlEntitiesDecoded(QStringLiteral("&hearts;")).text; }));
     for (auto& result : results)
         EXPECT_EQ(result.get(), QStringLiteral("♥"));
 }
@@ -120,7 +121,8 @@ TEST(Matches, FindsAMatchAnywhereCaseSensitively) {
     };
     const Case cases[] = {
         {QStringLiteral("see https://example.com/u/status/123 now"), QStringLiteral("status/\\d+"), true},
-        {QStringLiteral("see https://example.com/u/status/123 now"), QStringLiteral("^https://[^/]+/\\w+/status/\\d+$"), false},
+        {QStringLiteral("see https://example.com/u/status/123 now"), QStringLiteral("^https://[^/]+/\\w+/status/\\d+$"),
+         false},
         {QStringLiteral("https://example.com/u/status/123"), QStringLiteral("^https://[^/]+/\\w+/status/\\d+$"), true},
         {QStringLiteral("Status"), QStringLiteral("status"), false},
         {QStringLiteral("a\nb"), QStringLiteral("a.b"), false},
@@ -133,7 +135,8 @@ TEST(Matches, FindsAMatchAnywhereCaseSensitively) {
 }
 
 TEST(Substring, CountsUserPerceivedCharacters) {
-    const QString text = QStringLiteral("e\u0301a😀b👍🏽c");  // é (two code points), a, 😀, b, 👍🏽 (emoji + modifier), c
+    const QString text =
+        QStringLiteral("e\u0301a😀b👍🏽c"); // é (two code points), a, 😀, b, 👍🏽 (emoji + modifier), c
     struct Case {
         qsizetype lower;
         qsizetype upper;

@@ -13,23 +13,28 @@
 
 using namespace nuvra::api;
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
 const QUrl kUrl(QStringLiteral("https://api.example.com/1.1/x.json"));
 
-QString contentType(const HTTPRequest::URLRequest& r) { return QString::fromLatin1(r.request.rawHeader("Content-Type")); }
+QString contentType(const HTTPRequest::URLRequest& r) {
+    return QString::fromLatin1(r.request.rawHeader("Content-Type"));
+}
 
 } // namespace
 
 TEST(HTTPRequestBuilding, ParametersTravelByMethod) {
-    const Parameters parameters{{QStringLiteral("count"), 200}, {QStringLiteral("oauth_callback"), QStringLiteral("cb")}};
+    const Parameters parameters{{QStringLiteral("count"), 200},
+                                {QStringLiteral("oauth_callback"), QStringLiteral("cb")}};
     struct Case {
         HTTPMethodType method;
         bool inQuery;
-    } cases[] = {{HTTPMethodType::GET, true},  {HTTPMethodType::HEAD, true},    {HTTPMethodType::DELETE, true},
-                 {HTTPMethodType::POST, false}, {HTTPMethodType::PUT, false},    {HTTPMethodType::OPTIONS, false},
+    } cases[] = {{HTTPMethodType::GET, true},    {HTTPMethodType::HEAD, true},    {HTTPMethodType::DELETE, true},
+                 {HTTPMethodType::POST, false},  {HTTPMethodType::PUT, false},    {HTTPMethodType::OPTIONS, false},
                  {HTTPMethodType::TRACE, false}, {HTTPMethodType::CONNECT, false}};
     for (const Case& c : cases) {
         HTTPRequest request(kUrl, c.method, parameters);
@@ -94,15 +99,19 @@ TEST(HTTPRequestBuilding, MultipartBody) {
     EXPECT_EQ(first.body, expected);
     EXPECT_EQ(first.request.rawHeader("Content-Length"), QByteArray::number(expected.size()));
 
-    const QByteArray noName = HTTPRequest::multipartFilePart(QStringLiteral("--B"), {"d", QStringLiteral("media"), std::nullopt, std::nullopt});
+    const QByteArray noName = HTTPRequest::multipartFilePart(
+        QStringLiteral("--B"), {"d", QStringLiteral("media"), std::nullopt, std::nullopt});
     EXPECT_TRUE(noName.startsWith("----B\r\nContent-Disposition: form-data; name=\"media\"; \r\n"));
 }
 
 TEST(HTTPRequestBuilding, StatusDescriptions) {
-    EXPECT_EQ(HTTPRequest::statusDescription(404, QStringLiteral("abc")), QStringLiteral("HTTP Status 404: Not Found, Response: abc"));
+    EXPECT_EQ(HTTPRequest::statusDescription(404, QStringLiteral("abc")),
+              QStringLiteral("HTTP Status 404: Not Found, Response: abc"));
     EXPECT_EQ(HTTPRequest::statusDescription(418, QStringLiteral("abc")), QStringLiteral("HTTP Status 418"));
-    EXPECT_EQ(HTTPRequest::statusDescription(420, QString()), QStringLiteral("HTTP Status 420: Enhance Your Calm, Response: "));
-    EXPECT_EQ(HTTPRequest::statusDescription(509, QString()), QStringLiteral("HTTP Status 509: Unassigned, Response: "));
+    EXPECT_EQ(HTTPRequest::statusDescription(420, QString()),
+              QStringLiteral("HTTP Status 420: Enhance Your Calm, Response: "));
+    EXPECT_EQ(HTTPRequest::statusDescription(509, QString()),
+              QStringLiteral("HTTP Status 509: Unassigned, Response: "));
     EXPECT_EQ(HTTPRequest::statusDescription(200, QStringLiteral("x")), QStringLiteral("HTTP Status 200"));
 }
 
@@ -112,7 +121,8 @@ TEST(HTTPRequestBuilding, ServiceErrorBodies) {
         std::optional<qint64> code;
         std::optional<QString> message;
     } cases[] = {
-        {R"({"errors":[{"code":187,"message":"Status is a duplicate."},{"code":1}]})", 187, QStringLiteral("Status is a duplicate.")},
+        {R"({"errors":[{"code":187,"message":"Status is a duplicate."},{"code":1}]})", 187,
+         QStringLiteral("Status is a duplicate.")},
         {R"({"errors":[{"code":34.0}]})", 34, std::nullopt},
         {R"({"errors":[{"message":"x"}]})", std::nullopt, std::nullopt},
         {R"({"errors":[]})", std::nullopt, std::nullopt},
@@ -141,7 +151,8 @@ TEST(Endpoints, PathIdentifiersMustBeDecimal) {
 }
 
 TEST(Endpoints, ParametersAndPages) {
-    Parameters existing{{QStringLiteral("since_id"), QStringLiteral("1")}, {QStringLiteral("max_id"), QStringLiteral("2")}};
+    Parameters existing{{QStringLiteral("since_id"), QStringLiteral("1")},
+                        {QStringLiteral("max_id"), QStringLiteral("2")}};
     TwitterPage::addParameters(TwitterPage{std::nullopt, std::nullopt, 50}, existing);
     EXPECT_EQ(existing, (Parameters{{QStringLiteral("count"), 50}}));
     TwitterPage::addParameters(std::nullopt, existing);
@@ -171,28 +182,34 @@ TEST(Endpoints, CursorPagesAndSearchResults) {
     };
     for (const Case& c : cases) {
         bool called = false;
-        TwitterClient::deliverCursorPage(c.reply, "users", [&](const JSON& items, const auto& previous, const auto& next) {
-            called = true;
-            EXPECT_EQ(items.kind() != JSON::Kind::Invalid, c.itemsValid);
-            EXPECT_EQ(previous, c.previous);
-            EXPECT_EQ(next, c.next);
-        });
+        TwitterClient::deliverCursorPage(c.reply, "users",
+                                         [&](const JSON& items, const auto& previous, const auto& next) {
+                                             called = true;
+                                             EXPECT_EQ(items.kind() != JSON::Kind::Invalid, c.itemsValid);
+                                             EXPECT_EQ(previous, c.previous);
+                                             EXPECT_EQ(next, c.next);
+                                         });
         EXPECT_TRUE(called);
     }
-    TwitterClient::deliverSearchResults(JSON::object({{"statuses", JSON::array({})}}), [](const JSON& s, const JSON& m) {
-        EXPECT_EQ(s.kind(), JSON::Kind::Array);
-        EXPECT_EQ(m.kind(), JSON::Kind::Invalid);
-    });
+    TwitterClient::deliverSearchResults(JSON::object({{"statuses", JSON::array({})}}),
+                                        [](const JSON& s, const JSON& m) {
+                                            EXPECT_EQ(s.kind(), JSON::Kind::Array);
+                                            EXPECT_EQ(m.kind(), JSON::Kind::Invalid);
+                                        });
 }
 
 TEST(Transport, SpeaksHttpsOrLoopbackOnly) {
     struct Case {
         const char* url;
         bool allowed;
-    } cases[] = {{"https://api.example.com/1.1/", true}, {"http://127.0.0.1:8080/1.1/", true},
-                 {"http://localhost/", true},           {"http://[::1]:9/", true},
-                 {"http://api.example.com/1.1/", false}, {"http://10.0.0.1/", false},
-                 {"ftp://127.0.0.1/", false},           {"http://127.0.0.1.example.com/", false}};
+    } cases[] = {{"https://api.example.com/1.1/", true},
+                 {"http://127.0.0.1:8080/1.1/", true},
+                 {"http://localhost/", true},
+                 {"http://[::1]:9/", true},
+                 {"http://api.example.com/1.1/", false},
+                 {"http://10.0.0.1/", false},
+                 {"ftp://127.0.0.1/", false},
+                 {"http://127.0.0.1.example.com/", false}};
     for (const Case& c : cases)
         EXPECT_EQ(OAuthClient::isAllowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 
@@ -201,8 +218,7 @@ TEST(Transport, SpeaksHttpsOrLoopbackOnly) {
     ApiSettings::setCurrent(ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://api.example.com/"))));
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
     std::optional<RequestError> failure;
-    client->fetchHomeTimeline({}, std::nullopt, nullptr,
-                              [&](const RequestError& error) { failure = error; });
+    client->fetchHomeTimeline({}, std::nullopt, nullptr, [&](const RequestError& error) { failure = error; });
     QDeadlineTimer deadline(30000);
     while (!failure && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -230,10 +246,10 @@ TEST(Clients, ConsumerCredentialsAreSettings) {
     const ApiSettings defaults = ApiSettings::defaults();
     EXPECT_EQ(defaults.consumerKey.size(), 25);
     EXPECT_EQ(defaults.consumerSecret.size(), 50);
-    const ApiSettings changed = ApiSettings::fromValues(
-        {{QLatin1String(ApiSettings::kConsumerKeyKey), QStringLiteral("k")},
-         {QLatin1String(ApiSettings::kServiceRootKey), QStringLiteral("http://127.0.0.1:9")},
-         {QLatin1String(ApiSettings::kConsumerSecretKey), 5}});
+    const ApiSettings changed =
+        ApiSettings::fromValues({{QLatin1String(ApiSettings::kConsumerKeyKey), QStringLiteral("k")},
+                                 {QLatin1String(ApiSettings::kServiceRootKey), QStringLiteral("http://127.0.0.1:9")},
+                                 {QLatin1String(ApiSettings::kConsumerSecretKey), 5}});
     EXPECT_EQ(changed.consumerKey, QStringLiteral("k"));
     EXPECT_EQ(changed.consumerSecret, defaults.consumerSecret);
     EXPECT_EQ(changed.apiBase, QUrl(QStringLiteral("http://127.0.0.1:9/1.1/")));

@@ -49,7 +49,9 @@ struct Outcome {
             done = true;
         };
     }
-    bool wait() { return waitFor([this] { return done.load(); }); }
+    bool wait() {
+        return waitFor([this] { return done.load(); });
+    }
 };
 
 QStringList idsOf(const JSON& array) {
@@ -246,8 +248,8 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     // Newer than the sixth: the five above it. On a pool queue the closure runs off the main thread.
     Outcome newer;
     client->fetchHomeTimeline({.page = TwitterPage{ids[5], std::nullopt, 10}},
-                              nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::Default), newer.success(),
-                              newer.failure());
+                              nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::Default),
+                              newer.success(), newer.failure());
     ASSERT_TRUE(newer.wait());
     ASSERT_TRUE(newer.json);
     EXPECT_FALSE(newer.onMainThread);
@@ -261,8 +263,9 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     ASSERT_TRUE(older.json);
     EXPECT_EQ(idsOf(*older.json), ids.mid(5, 3));
 
-    const QJsonObject query = loggedRequests(*service, QStringLiteral("/1.1/statuses/home_timeline.json")).last()
-                                  [QLatin1String("params")].toObject();
+    const QJsonObject query = loggedRequests(*service, QStringLiteral("/1.1/statuses/home_timeline.json"))
+                                  .last()[QLatin1String("params")]
+                                  .toObject();
     EXPECT_EQ(query[QLatin1String("tweet_mode")].toString(), QStringLiteral("extended"));
 }
 
@@ -272,8 +275,7 @@ TEST_F(ServiceTest, SignsAwkwardParameterTexts) {
     const QString text = QStringLiteral("[list] a b & c = d + e, 100% 😀 ünïcödé ~!*'();:@$/?#");
     auto client = accountClient();
     Outcome get;
-    client->fetchTimeline(QStringLiteral("statuses/home_timeline.json"),
-                          Parameters{{QStringLiteral("x[]"), text}},
+    client->fetchTimeline(QStringLiteral("statuses/home_timeline.json"), Parameters{{QStringLiteral("x[]"), text}},
                           {.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt, get.success(),
                           get.failure());
     ASSERT_TRUE(get.wait());
@@ -304,7 +306,7 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
     struct Case {
         const char* name;
         QJsonObject fault;
-        std::optional<T> kind;  // absent: a success
+        std::optional<T> kind; // absent: a success
         int status = 0;
         qint64 errorCode = 0;
     } cases[] = {
@@ -343,7 +345,8 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
     }
 
     // A truncated body and a cancelled request end in a failure, nothing else.
-    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/mentions_timeline.json"}, {"body", "truncated"}, {"count", 1}}));
+    ASSERT_TRUE(service->setFault(
+        QJsonObject{{"route", "/1.1/statuses/mentions_timeline.json"}, {"body", "truncated"}, {"count", 1}}));
     Outcome truncated;
     client->fetchMentionsTimeline({}, std::nullopt, truncated.success(), truncated.failure());
     ASSERT_TRUE(truncated.wait());
@@ -351,9 +354,10 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
 
     ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"delayMs", 5000}, {"count", 1}}));
     Outcome cancelled;
-    RequestTask task = client->sendJSONRequest(QStringLiteral("statuses/show.json"), TwitterURL::api,
-                                               HTTPMethodType::GET, Parameters{{QStringLiteral("id"), QStringLiteral("1")}},
-                                               std::nullopt, cancelled.success(), cancelled.failure());
+    RequestTask task =
+        client->sendJSONRequest(QStringLiteral("statuses/show.json"), TwitterURL::api, HTTPMethodType::GET,
+                                Parameters{{QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt,
+                                cancelled.success(), cancelled.failure());
     task.cancel();
     ASSERT_TRUE(cancelled.wait());
     ASSERT_TRUE(cancelled.error);
@@ -438,8 +442,9 @@ TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
         attached.append(media["id_str"].asString().value_or(QString()));
     EXPECT_EQ(attached, mediaIds);
 
-    const QJsonObject form = loggedRequests(*service, QStringLiteral("/1.1/statuses/update.json")).last()
-                                 [QLatin1String("params")].toObject();
+    const QJsonObject form = loggedRequests(*service, QStringLiteral("/1.1/statuses/update.json"))
+                                 .last()[QLatin1String("params")]
+                                 .toObject();
     EXPECT_EQ(form[QLatin1String("media_ids")].toString(), mediaIds.join(QLatin1Char(',')));
     EXPECT_EQ(form[QLatin1String("auto_populate_reply_metadata")].toString(), QStringLiteral("false"));
 }
@@ -478,7 +483,8 @@ TEST_F(ServiceTest, VideoUploadPollsStatusUntilProcessed) {
             EXPECT_GE(statusPolls, 3);
         } else {
             ASSERT_TRUE(upload.error && upload.error->twitterError());
-            EXPECT_EQ(upload.error->twitterError()->description(), QStringLiteral("[mediaUploadFailed] - Cannot upload media"));
+            EXPECT_EQ(upload.error->twitterError()->description(),
+                      QStringLiteral("[mediaUploadFailed] - Cannot upload media"));
             EXPECT_LE(statusPolls, 8);
         }
     }
@@ -488,10 +494,11 @@ TEST_F(ServiceTest, UnreadableFileFailsAtOnce) {
     auto client = accountClient();
     std::optional<RequestError> error;
     const QUrl missing = QUrl::fromLocalFile(QStringLiteral("/nonexistent/file.jpg"));
-    client->uploadMediaFile(missing, QStringLiteral("image/*"), std::nullopt, nuvra::platform::DispatchQueue::main(), nullptr,
-                            [&](const RequestError& e) { error = e; });
+    client->uploadMediaFile(missing, QStringLiteral("image/*"), std::nullopt, nuvra::platform::DispatchQueue::main(),
+                            nullptr, [&](const RequestError& e) { error = e; });
     ASSERT_TRUE(error && error->twitterError());
-    EXPECT_EQ(error->twitterError()->message, QStringLiteral("Cannot read content of file file:///nonexistent/file.jpg"));
+    EXPECT_EQ(error->twitterError()->message,
+              QStringLiteral("Cannot read content of file file:///nonexistent/file.jpg"));
 }
 
 TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
@@ -501,7 +508,8 @@ TEST_F(ServiceTest, UploadOfAnEmptyFileAndAFailingInit) {
     const auto queue = nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::UserInitiated);
 
     Outcome upload;
-    client->uploadMediaFile(empty, QStringLiteral("image/*"), std::nullopt, queue, upload.jsonSuccess(), upload.failure());
+    client->uploadMediaFile(empty, QStringLiteral("image/*"), std::nullopt, queue, upload.jsonSuccess(),
+                            upload.failure());
     ASSERT_TRUE(upload.wait());
     ASSERT_TRUE(upload.json) << upload.error->description().toStdString();
     QStringList commands;

@@ -9,7 +9,9 @@
 
 using namespace nuvra::api;
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -35,7 +37,10 @@ const OAuthStamp kStamp{1318622958, QStringLiteral("kYjzVBB8Y0ZFabxSWbWovY3uYSQ2
 const QString kConsumerKey = QStringLiteral("xvz1evFS4wEEPTGEFPHBog");
 const QString kConsumerSecret = QStringLiteral("kAcSOqF21Fu85e7zjz7ZN2U4ZRhfV3WpwPAoE3Z7kBw");
 const OAuthAccessToken kToken{QStringLiteral("370773112-GmHxMAgYyLbNEtIKZeRNFsMKPR9EyMZeS9weJAEb"),
-                              QStringLiteral("LswwdoUaIvS8ltyTt5jkRh4J50vUPVVHtR2YPi5kE"), {}, {}, {}};
+                              QStringLiteral("LswwdoUaIvS8ltyTt5jkRh4J50vUPVVHtR2YPi5kE"),
+                              {},
+                              {},
+                              {}};
 
 } // namespace
 
@@ -48,7 +53,8 @@ TEST(OAuthSigning, ReproducesTheServicePublishedExample) {
     const QString header = OAuthSigner::buildAuthorizationHeader(
         HTTPMethodType::POST, QUrl(QStringLiteral("https://api.twitter.com/1.1/statuses/update.json")), parameters,
         false, kConsumerKey, kConsumerSecret, kToken, kStamp);
-    EXPECT_EQ(fieldValue(header, QStringLiteral("oauth_signature")), QStringLiteral("\"hCtSmYh%2BiHYCEqBWrE7C7hYmtUk%3D\""));
+    EXPECT_EQ(fieldValue(header, QStringLiteral("oauth_signature")),
+              QStringLiteral("\"hCtSmYh%2BiHYCEqBWrE7C7hYmtUk%3D\""));
     Parameters all = parameters;
     all.insert(QStringLiteral("oauth_consumer_key"), kConsumerKey);
     all.insert(QStringLiteral("oauth_nonce"), kStamp.nonce);
@@ -56,13 +62,14 @@ TEST(OAuthSigning, ReproducesTheServicePublishedExample) {
     all.insert(QStringLiteral("oauth_timestamp"), QStringLiteral("1318622958"));
     all.insert(QStringLiteral("oauth_token"), kToken.key);
     all.insert(QStringLiteral("oauth_version"), QStringLiteral("1.0"));
-    EXPECT_EQ(OAuthSigner::signatureBaseString(
-                  HTTPMethodType::POST, QUrl(QStringLiteral("https://api.twitter.com/1.1/statuses/update.json")), all),
-              QStringLiteral("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&include_entities%3Dtrue%26"
-                             "oauth_consumer_key%3Dxvz1evFS4wEEPTGEFPHBog%26oauth_nonce%3DkYjzVBB8Y0ZFabxSWbWovY3uYSQ2pTgm"
-                             "ZeNu2VS4cg%26oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D1318622958%26oauth_token"
-                             "%3D370773112-GmHxMAgYyLbNEtIKZeRNFsMKPR9EyMZeS9weJAEb%26oauth_version%3D1.0%26status%3DHello"
-                             "%2520Ladies%2520%252B%2520Gentlemen%252C%2520a%2520signed%2520OAuth%2520request%2521"));
+    EXPECT_EQ(
+        OAuthSigner::signatureBaseString(HTTPMethodType::POST,
+                                         QUrl(QStringLiteral("https://api.twitter.com/1.1/statuses/update.json")), all),
+        QStringLiteral("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&include_entities%3Dtrue%26"
+                       "oauth_consumer_key%3Dxvz1evFS4wEEPTGEFPHBog%26oauth_nonce%3DkYjzVBB8Y0ZFabxSWbWovY3uYSQ2pTgm"
+                       "ZeNu2VS4cg%26oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D1318622958%26oauth_token"
+                       "%3D370773112-GmHxMAgYyLbNEtIKZeRNFsMKPR9EyMZeS9weJAEb%26oauth_version%3D1.0%26status%3DHello"
+                       "%2520Ladies%2520%252B%2520Gentlemen%252C%2520a%2520signed%2520OAuth%2520request%2521"));
 
     QStringList names;
     for (const auto& [name, value] : headerFields(header))
@@ -103,7 +110,8 @@ TEST(OAuthSigning, EncodesSecretsIntoTheSigningKey) {
         QByteArray expectedKey;
     } cases[] = {
         {QStringLiteral("a&b=c+d"), std::nullopt, "a%26b%3Dc%2Bd&"},
-        {QStringLiteral("s"), OAuthAccessToken{QStringLiteral("t"), QStringLiteral("p&q=r+"), {}, {}, {}}, "s&p%26q%3Dr%2B"},
+        {QStringLiteral("s"), OAuthAccessToken{QStringLiteral("t"), QStringLiteral("p&q=r+"), {}, {}, {}},
+         "s&p%26q%3Dr%2B"},
     };
     for (const Case& c : cases) {
         const QByteArray expected =
@@ -121,8 +129,8 @@ TEST(OAuthSigning, HeaderTakesOAuthParametersOfTheRequest) {
 
     // No credential: no oauth_token; a callback is listed and signed.
     const Parameters callback{{QStringLiteral("oauth_callback"), QStringLiteral("nuvra-auth://")}};
-    const QString fresh = OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, callback, false,
-                                                                QStringLiteral("ck"), QStringLiteral("cs"), std::nullopt, stamp);
+    const QString fresh = OAuthSigner::buildAuthorizationHeader(
+        HTTPMethodType::POST, url, callback, false, QStringLiteral("ck"), QStringLiteral("cs"), std::nullopt, stamp);
     EXPECT_EQ(fieldValue(fresh, QStringLiteral("oauth_token")), QString());
     EXPECT_EQ(fieldValue(fresh, QStringLiteral("oauth_callback")), QStringLiteral("\"nuvra-auth%3A%2F%2F\""));
     EXPECT_EQ(headerFields(fresh).first().first, QStringLiteral("oauth_callback"));
@@ -140,8 +148,8 @@ TEST(OAuthSigning, HeaderTakesOAuthParametersOfTheRequest) {
     // A caller's oauth_token replaces the credential's key in the header; the verifier sorts before the version.
     const Parameters exchange{{QStringLiteral("oauth_token"), QStringLiteral("request")},
                               {QStringLiteral("oauth_verifier"), QStringLiteral("v")}};
-    const QString header = OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, exchange, false,
-                                                                 QStringLiteral("ck"), QStringLiteral("cs"), userToken, stamp);
+    const QString header = OAuthSigner::buildAuthorizationHeader(
+        HTTPMethodType::POST, url, exchange, false, QStringLiteral("ck"), QStringLiteral("cs"), userToken, stamp);
     EXPECT_EQ(fieldValue(header, QStringLiteral("oauth_token")), QStringLiteral("\"request\""));
     const auto fields = headerFields(header);
     EXPECT_EQ(fields[fields.size() - 2].first, QStringLiteral("oauth_verifier"));
@@ -154,8 +162,9 @@ TEST(OAuthSigning, UploadSignsOnlyTheOAuthParameters) {
     const OAuthStamp stamp{7, QStringLiteral("n")};
     const Parameters withCommand{{QStringLiteral("command"), QStringLiteral("APPEND")}};
     auto signature = [&](const Parameters& p, bool upload) {
-        return fieldValue(OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, p, upload, QStringLiteral("k"),
-                                                                QStringLiteral("s"), kToken, stamp),
+        return fieldValue(OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, p, upload,
+                                                                QStringLiteral("k"), QStringLiteral("s"), kToken,
+                                                                stamp),
                           QStringLiteral("oauth_signature"));
     };
     EXPECT_EQ(signature(withCommand, true), signature({}, true));

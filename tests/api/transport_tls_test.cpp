@@ -23,9 +23,10 @@ TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath,
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath,
+                   QStringLiteral("-out"), certPath, QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
     ASSERT_TRUE(openssl.waitForFinished(60000));
     ASSERT_EQ(openssl.exitCode(), 0);
 
@@ -51,9 +52,9 @@ TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
     std::optional<RequestError> failure;
     bool succeeded = false;
-    client->fetchHomeTimeline({}, std::nullopt,
-                              [&](const JSON&, const HTTPResponse&) { succeeded = true; },
-                              [&](const RequestError& error) { failure = error; });
+    client->fetchHomeTimeline(
+        {}, std::nullopt, [&](const JSON&, const HTTPResponse&) { succeeded = true; },
+        [&](const RequestError& error) { failure = error; });
     QDeadlineTimer deadline(30000);
     while (!failure && !succeeded && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -26,15 +26,17 @@ TEST(TwitterError, KindDescriptions) {
          QStringLiteral("urlResponseError(status: 404, headers: [:], errorCode: 0, errorMessage: )")},
         {ErrorKind::urlResponseError(401, {{"Content-Type", "application/json"}, {"x-rate-limit-remaining", "0"}}, 89,
                                      QStringLiteral("Invalid or expired token. %1")),
-         QStringLiteral("urlResponseError(status: 401, headers: [\"Content-Type\": \"application/json\", "
-                        "\"x-rate-limit-remaining\": \"0\"], errorCode: 89, errorMessage: Invalid or expired token. %1)")},
+         QStringLiteral(
+             "urlResponseError(status: 401, headers: [\"Content-Type\": \"application/json\", "
+             "\"x-rate-limit-remaining\": \"0\"], errorCode: 89, errorMessage: Invalid or expired token. %1)")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.kind.description(), c.description);
 }
 
 TEST(TwitterError, TextFormPutsTheKindBeforeTheMessage) {
-    const TwitterError error(QStringLiteral("Cannot retrieve media id after INIT command"), ErrorKind::mediaUploadFailed());
+    const TwitterError error(QStringLiteral("Cannot retrieve media id after INIT command"),
+                             ErrorKind::mediaUploadFailed());
     EXPECT_EQ(error.description(), QStringLiteral("[mediaUploadFailed] - Cannot retrieve media id after INIT command"));
 }
 

@@ -22,22 +22,18 @@ TEST_P(ColorFromHex, ReadsChannels) {
     EXPECT_EQ(color.alpha(), c.alpha) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ColorFromHex,
-    testing::Values(
-        HexCase{"fff", 255, 255, 255, 255},
-        HexCase{"#FFFFFF", 255, 255, 255, 255},
-        HexCase{"FFFFFFFF", 255, 255, 255, 255},
-        HexCase{"  #6484CE ", 0x64, 0x84, 0xCE, 255},
-        HexCase{"0xFFFFFF", 255, 255, 255, 0},      // eight characters: AARRGGBB with alpha 0
-        HexCase{"12345G", 1, 35, 69, 255},          // reading stops at G: 0x12345
-        HexCase{"ABCD", 0, 0, 0, 255},              // unexpected length: opaque black
-        HexCase{"", 0, 0, 0, 255},
-        HexCase{"#", 0, 0, 0, 255},
-        HexCase{"zzzzzz", 0, 0, 0, 255},            // nothing readable is 0
-        HexCase{"80FF0000", 255, 0, 0, 128},        // alpha comes first
-        HexCase{"1a2", 0x11, 0xaa, 0x22, 255},
-        HexCase{"#00000000", 0, 0, 0, 0},
-        HexCase{"FFFFFFFFF", 0, 0, 0, 255}));       // nine characters
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ColorFromHex,
+    testing::Values(HexCase{"fff", 255, 255, 255, 255}, HexCase{"#FFFFFF", 255, 255, 255, 255},
+                    HexCase{"FFFFFFFF", 255, 255, 255, 255}, HexCase{"  #6484CE ", 0x64, 0x84, 0xCE, 255},
+                    HexCase{"0xFFFFFF", 255, 255, 255, 0}, // eight characters: AARRGGBB with alpha 0
+                    HexCase{"12345G", 1, 35, 69, 255},     // reading stops at G: 0x12345
+                    HexCase{"ABCD", 0, 0, 0, 255},         // unexpected length: opaque black
+                    HexCase{"", 0, 0, 0, 255}, HexCase{"#", 0, 0, 0, 255},
+                    HexCase{"zzzzzz", 0, 0, 0, 255},     // nothing readable is 0
+                    HexCase{"80FF0000", 255, 0, 0, 128}, // alpha comes first
+                    HexCase{"1a2", 0x11, 0xaa, 0x22, 255}, HexCase{"#00000000", 0, 0, 0, 0},
+                    HexCase{"FFFFFFFFF", 0, 0, 0, 255})); // nine characters
 
 struct PrintCase {
     QColor color;
@@ -58,7 +54,9 @@ TEST(HexString, PrintsAlphaRedGreenBlueInUppercase) {
         EXPECT_EQ(hexString(c.color), QString::fromLatin1(c.text));
 }
 
-TEST(HexString, InvalidColourHasNoText) { EXPECT_FALSE(hexString(QColor()).has_value()); }
+TEST(HexString, InvalidColourHasNoText) {
+    EXPECT_FALSE(hexString(QColor()).has_value());
+}
 
 TEST(HexString, RoundTripsThroughText) {
     for (const char* text : {"FFFF0000", "00000000", "7F123456", "FFFFFFFF"})

@@ -62,8 +62,8 @@ TEST(LayoutHelpers, PulseRunsThereAndBackAndLeavesScaleAlone) {
     const double peak = *std::max_element(seen.begin(), seen.end());
     EXPECT_GT(peak, 1.0);
     EXPECT_LE(peak, 1.3 + 1e-9);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.findChildren<QObject*>(QStringLiteral("layerAnimation")).isEmpty(); },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return widget.findChildren<QObject*>(QStringLiteral("layerAnimation")).isEmpty(); }, 5000));
 }
 
 } // namespace

@@ -20,10 +20,10 @@ TEST(SystemAppearanceRule, PortalDecidesElseThePalette) {
         InterfaceStyle style;
     };
     const Row rows[] = {
-        {1u, false, InterfaceStyle::Dark},  {1u, true, InterfaceStyle::Dark},
-        {2u, true, InterfaceStyle::Light},  {2u, false, InterfaceStyle::Light},
-        {0u, true, InterfaceStyle::Dark},   {0u, false, InterfaceStyle::Light},
-        {7u, true, InterfaceStyle::Dark},   {std::nullopt, false, InterfaceStyle::Light},
+        {1u, false, InterfaceStyle::Dark},          {1u, true, InterfaceStyle::Dark},
+        {2u, true, InterfaceStyle::Light},          {2u, false, InterfaceStyle::Light},
+        {0u, true, InterfaceStyle::Dark},           {0u, false, InterfaceStyle::Light},
+        {7u, true, InterfaceStyle::Dark},           {std::nullopt, false, InterfaceStyle::Light},
         {std::nullopt, true, InterfaceStyle::Dark},
     };
     for (const Row& row : rows)
@@ -75,7 +75,8 @@ protected:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus_.start(daemon,
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!bus_.waitForStarted(5000) || !bus_.waitForReadyRead(5000))
             GTEST_SKIP() << "no private bus could be started";
         address_ = QString::fromUtf8(bus_.readLine()).trimmed();

@@ -15,8 +15,12 @@ using namespace nuvra::app;
 
 namespace {
 
-nuvra::platform::UserDefaults& defaults() { return nuvra::platform::UserDefaults::standard(); }
-nuvra::platform::NotificationCenter& center() { return nuvra::platform::NotificationCenter::defaultCenter(); }
+nuvra::platform::UserDefaults& defaults() {
+    return nuvra::platform::UserDefaults::standard();
+}
+nuvra::platform::NotificationCenter& center() {
+    return nuvra::platform::NotificationCenter::defaultCenter();
+}
 
 struct Delivery {
     QString paletteName;
@@ -64,7 +68,8 @@ protected:
     // Records every post of a name.
     struct Recorder {
         explicit Recorder(const QString& name)
-            : token(center().addObserver(name, [this](const nuvra::platform::Notification& n) { posts.push_back(n); })) {}
+            : token(
+                  center().addObserver(name, [this](const nuvra::platform::Notification& n) { posts.push_back(n); })) {}
         std::vector<nuvra::platform::Notification> posts;
         nuvra::platform::NotificationToken token;
     };

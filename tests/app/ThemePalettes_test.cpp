@@ -10,7 +10,9 @@ using namespace nuvra::app;
 
 namespace {
 
-QString hex(const QColor& color) { return hexString(color).value_or(QStringLiteral("none")); }
+QString hex(const QColor& color) {
+    return hexString(color).value_or(QStringLiteral("none"));
+}
 
 struct PaletteRow {
     ThemePtr (*palette)();
@@ -23,22 +25,40 @@ struct PaletteRow {
 };
 
 const PaletteRow kPalettes[] = {
-    {&Theme::defaultLight, "defaultLightTheme", "Default", ThemeStyle::Light,
+    {&Theme::defaultLight,
+     "defaultLightTheme",
+     "Default",
+     ThemeStyle::Light,
      {"FFFFFFFF", "FFEFEFF4", "FFF9F9F9", "FF000000", "FF999999", "FF6484CE", "FF3A3A3A", "FF666666", "FFF8F8F8",
       "FFD8D8D8", "FF999999", "FFCCCCCC", "FFDDDDDD", "FFFFFFFF"}},
-    {&Theme::alternateLight, "alternateLightTheme", "Light", ThemeStyle::Light,
+    {&Theme::alternateLight,
+     "alternateLightTheme",
+     "Light",
+     ThemeStyle::Light,
      {"FFECEFF4", "FFD8DEE9", "FFE5E9F0", "FF2E3440", "FF999999", "FF5D80AE", "FF2E3440", "FF3B4253", "FFE5E9F0",
       "FFD8D8D8", "FF999999", "FFB9BEC8", "FFE5E9F0", "FFECEFF4"}},
-    {&Theme::sepia, "sepia", "Sepia", ThemeStyle::Light,
+    {&Theme::sepia,
+     "sepia",
+     "Sepia",
+     ThemeStyle::Light,
      {"FFFDF6E3", "FFDED8C5", "FFEEE8D5", "FF657B83", "FF999999", "FFCB4B16", "FF586E75", "FF657B83", "FFEEE8D5",
       "FFE4DBBE", "FF93A1A1", "FFB9BEC8", "FFEEE8D5", "FFFDF6E3"}},
-    {&Theme::defaultDark, "defaultDarkTheme", "Darker", ThemeStyle::Dark,
+    {&Theme::defaultDark,
+     "defaultDarkTheme",
+     "Darker",
+     ThemeStyle::Dark,
      {"FF292929", "FF111111", "FF222222", "FFEEEEEE", "FF1A1A1A", "FF88A4E7", "FFEEEEEE", "FFC5C5C5", "FF363636",
       "FF555555", "FF666666", "FF444444", "FF393939", "FF292929"}},
-    {&Theme::alternativeDark, "alternativeDarkTheme", "Dark", ThemeStyle::Dark,
+    {&Theme::alternativeDark,
+     "alternativeDarkTheme",
+     "Dark",
+     ThemeStyle::Dark,
      {"FF3B4253", "FF2E3440", "FF434C5F", "FFEEEEEE", "FF282D37", "FF86C0D1", "FFEEEEEE", "FFC5C5C5", "FF434C5F",
       "FF4C566B", "FFACB1B9", "FF2E3440", "FF434C5F", "FF3B4253"}},
-    {&Theme::black, "blackTheme", "Black", ThemeStyle::Dark,
+    {&Theme::black,
+     "blackTheme",
+     "Black",
+     ThemeStyle::Dark,
      {"FF000000", "FF0A0A0A", "FF111111", "FFEEEEEE", "FF1A1A1A", "FF98B4D0", "FFEEEEEE", "FFC5C5C5", "FF151515",
       "FF222222", "FF666666", "FF333333", "FF222222", "FF333333"}},
 };
@@ -50,13 +70,12 @@ TEST(BuiltInPalettes, HaveTheirNamesLabelsStylesAndColours) {
         EXPECT_EQ(theme->name(), QLatin1String(row.name));
         EXPECT_EQ(theme->label(), QLatin1String(row.label));
         EXPECT_EQ(theme->style(), row.style);
-        const QColor actual[14] = {theme->mainBackground(),    theme->secondaryBackground(),
-                                   theme->toolbarBackground(), theme->toolbarForeground(),
-                                   theme->toolbarSeparator(),  theme->tint(),
-                                   theme->primaryTextColor(),  theme->secondaryTextColor(),
-                                   theme->mediaPreviewBackground(), theme->quotedBorder(),
-                                   theme->inactiveTabTintColor(), theme->floatingOverlay(),
-                                   theme->tableCellSelection(), theme->alertBackground()};
+        const QColor actual[14] = {
+            theme->mainBackground(),     theme->secondaryBackground(),  theme->toolbarBackground(),
+            theme->toolbarForeground(),  theme->toolbarSeparator(),     theme->tint(),
+            theme->primaryTextColor(),   theme->secondaryTextColor(),   theme->mediaPreviewBackground(),
+            theme->quotedBorder(),       theme->inactiveTabTintColor(), theme->floatingOverlay(),
+            theme->tableCellSelection(), theme->alertBackground()};
         for (int i = 0; i < 14; ++i)
             EXPECT_EQ(hex(actual[i]), QLatin1String(row.colors[i])) << "colour " << i;
         EXPECT_EQ(hex(theme->mutedTint()), QStringLiteral("B3") + hex(theme->tint()).mid(2));
@@ -106,10 +125,24 @@ TEST(PaletteFromColours, DerivesMutedTintAndAlertBackground) {
 // The stored form keeps the field order of the palette.
 TEST(PaletteCoding, WritesKeysInFieldOrderAsHexText) {
     const QByteArray json = Theme::black()->encode();
-    const char* keys[] = {"name", "label", "style", "mainBackground", "secondaryBackground", "toolbarBackground",
-                          "toolbarForeground", "toolbarSeparator", "tint", "mutedTint", "primaryTextColor",
-                          "secondaryTextColor", "mediaPreviewBackground", "quotedBorder", "inactiveTabTintColor",
-                          "floatingOverlay", "tableCellSelection", "alertBackground"};
+    const char* keys[] = {"name",
+                          "label",
+                          "style",
+                          "mainBackground",
+                          "secondaryBackground",
+                          "toolbarBackground",
+                          "toolbarForeground",
+                          "toolbarSeparator",
+                          "tint",
+                          "mutedTint",
+                          "primaryTextColor",
+                          "secondaryTextColor",
+                          "mediaPreviewBackground",
+                          "quotedBorder",
+                          "inactiveTabTintColor",
+                          "floatingOverlay",
+                          "tableCellSelection",
+                          "alertBackground"};
     qsizetype last = -1;
     for (const char* key : keys) {
         const qsizetype at = json.indexOf(QByteArray("\"") + key + "\":");
@@ -144,8 +177,8 @@ TEST(PaletteCoding, KeepsStoredMutedTintAndAlertBackground) {
     const ThemePtr again = Theme::decode(decoded->encode());
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, *decoded);
-    for (const ThemePtr& builtIn : {Theme::defaultLight(), Theme::sepia(), Theme::black(), Theme::macLight(),
-                                    Theme::macDark()}) {
+    for (const ThemePtr& builtIn :
+         {Theme::defaultLight(), Theme::sepia(), Theme::black(), Theme::macLight(), Theme::macDark()}) {
         const ThemePtr roundTrip = Theme::decode(builtIn->encode());
         ASSERT_TRUE(roundTrip);
         EXPECT_EQ(*roundTrip, *builtIn) << builtIn->name().toStdString();

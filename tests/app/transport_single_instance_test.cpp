@@ -94,6 +94,7 @@ TEST(SingleInstance, ShortcutItemsComeFromTheArgumentsAndReachTheRunningInstance
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(name, SingleInstance::urlsFromArguments(arguments), types));
     ASSERT_TRUE(waitFor([&] { return shortcuts.count() == 1; }));
     ASSERT_EQ(urls.count(), 1);
-    EXPECT_EQ(urls.first().first().value<QList<QUrl>>(), QList<QUrl>{QUrl(QStringLiteral("nuvra://switch-account/12"))});
+    EXPECT_EQ(urls.first().first().value<QList<QUrl>>(),
+              QList<QUrl>{QUrl(QStringLiteral("nuvra://switch-account/12"))});
     EXPECT_EQ(shortcuts.first().first().toStringList(), types);
 }

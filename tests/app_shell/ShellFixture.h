@@ -37,5 +37,4 @@ inline QString pluginPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../plugins/libDuskport.so"));
 }
 
-
-}  // namespace shelltest
+} // namespace shelltest

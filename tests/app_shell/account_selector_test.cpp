@@ -47,7 +47,8 @@ protected:
                                                  .arg(900 + i)
                                                  .arg(kScreenNames[i])
                                                  .toUtf8());
-            accounts << model::Account::addToStore(*realm, *model::Account::fromJson(user, QStringLiteral("t"), QStringLiteral("s")));
+            accounts << model::Account::addToStore(
+                *realm, *model::Account::fromJson(user, QStringLiteral("t"), QStringLiteral("s")));
         }
     }
     static void TearDownTestSuite() {
@@ -70,12 +71,21 @@ protected:
     // Clicks the sidebar's account header and returns the selector it opened.
     AccountSelectorViewController* openFromSidebar() {
         layout::ExtendedSidebarViewController* sidebar = nullptr;
-        if (!waitFor([&] { return (sidebar = scene->window()->findChild<layout::ExtendedSidebarViewController*>()) &&
-                                  sidebar->accountView()->isVisible(); }, 10000))
+        if (!waitFor(
+                [&] {
+                    return (sidebar = scene->window()->findChild<layout::ExtendedSidebarViewController*>()) &&
+                           sidebar->accountView()->isVisible();
+                },
+                10000))
             return nullptr;
         QTest::mouseClick(sidebar->accountView(), Qt::LeftButton);
         nuvra::platform::ui::Popover* popover = nullptr;
-        if (!waitFor([&] { return (popover = scene->window()->findChild<nuvra::platform::ui::Popover*>()) && popover->isVisible(); }, 5000))
+        if (!waitFor(
+                [&] {
+                    return (popover = scene->window()->findChild<nuvra::platform::ui::Popover*>()) &&
+                           popover->isVisible();
+                },
+                5000))
             return nullptr;
         return qobject_cast<AccountSelectorViewController*>(popover->content());
     }
@@ -157,4 +167,4 @@ TEST_F(AccountSelectorTest, ActionsRunOnlyOnceThePanelHasClosed) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -45,13 +45,21 @@ TEST(EventBannerTexts, EachAnnouncementShowsItsTextOrNothing) {
         {"posted status", "statusPosted", {{"status", "Hello world "}}, EventAnnouncement{"Hello world ", true}},
         {"posted status of blanks", "statusPosted", {{"status", "  \n "}}, EventAnnouncement{"Tweet posted", true}},
         {"update error without info", "statusUpdateError", {}, EventAnnouncement{"Cannot post tweet", false}},
-        {"duplicate", "statusUpdateError", {{"error", EventObserver::errorValue(serviceError(187))}},
+        {"duplicate",
+         "statusUpdateError",
+         {{"error", EventObserver::errorValue(serviceError(187))}},
          EventAnnouncement{"Duplicate tweet", false}},
-        {"other service code", "statusUpdateError", {{"error", EventObserver::errorValue(serviceError(186))}},
+        {"other service code",
+         "statusUpdateError",
+         {{"error", EventObserver::errorValue(serviceError(186))}},
          EventAnnouncement{"Cannot post tweet", false}},
-        {"message text", "ConversationViewController_messageError", {{"text", "You cannot message @ada"}},
+        {"message text",
+         "ConversationViewController_messageError",
+         {{"text", "You cannot message @ada"}},
          EventAnnouncement{"You cannot message @ada", false}},
-        {"message error value", "ConversationViewController_messageError", {{"error", QStringLiteral("timeout")}},
+        {"message error value",
+         "ConversationViewController_messageError",
+         {{"error", QStringLiteral("timeout")}},
          EventAnnouncement{"Cannot send message", false}},
         {"message error without anything", "ConversationViewController_messageError", {}, std::nullopt},
         {"muted user", "MuteFilterCreated", {{"user", "ada"}}, EventAnnouncement{"@ada muted", true}},
@@ -101,7 +109,7 @@ TEST_F(EventBannerTest, ANewerAnnouncementGetsItsFullTime) {
     nuvra::model::EventObserver::postSuccess(QStringLiteral("second"));
     QCoreApplication::processEvents();
     EXPECT_EQ(banner.text(), QStringLiteral("second"));
-    clock.advance(std::chrono::milliseconds(1600));  // 2.6 s after the first
+    clock.advance(std::chrono::milliseconds(1600)); // 2.6 s after the first
     EXPECT_EQ(host.calls.count(QStringLiteral("hide")), 0) << "the second banner may not vanish early";
     clock.advance(std::chrono::milliseconds(900));
     EXPECT_EQ(host.calls.count(QStringLiteral("hide")), 1);
@@ -142,4 +150,4 @@ TEST_F(EventBannerTest, EveryBannerShowsTheSameAnnouncement) {
     EXPECT_EQ(hostB.calls, QStringList{QStringLiteral("show")});
 }
 
-}  // namespace
+} // namespace

@@ -61,7 +61,7 @@ TEST_F(BridgeTest, RemovingTheDelegateLetsTheWindowCloseFreely) {
     CloseGuard guard;
     CloseGuard stranger;
     DesktopBridge::setWindowDelegate(&window, &guard);
-    DesktopBridge::removeWindowDelegate(&stranger);  // never registered: nothing changes
+    DesktopBridge::removeWindowDelegate(&stranger); // never registered: nothing changes
     EXPECT_FALSE(userCloses(&window));
     DesktopBridge::removeWindowDelegate(&guard);
     EXPECT_TRUE(userCloses(&window));
@@ -90,7 +90,7 @@ TEST_F(BridgeTest, BackgroundViewsStackBehindTheContentAndFollowTheAppearance) {
     QList<QWidget*> effects = effectViews();
     ASSERT_EQ(effects.size(), 2);
     QWidget* newer = effects.first() == older ? effects.last() : effects.first();
-    const QObjectList children = window.children();  // bottom of the stack first
+    const QObjectList children = window.children(); // bottom of the stack first
     EXPECT_LT(children.indexOf(newer), children.indexOf(older)) << "the newer one lies behind";
     EXPECT_LT(children.indexOf(older), children.indexOf(content));
     effects = {older, newer};
@@ -139,10 +139,10 @@ TEST_F(BridgeTest, AWindowNotYetShownHasNoDesktopWindow) {
     ASSERT_TRUE(DesktopBridge::load(shelltest::pluginPath()));
     QMainWindow hidden;
     EXPECT_EQ(DesktopBridge::nsWindow(&hidden), nullptr);
-    DesktopBridge::close(&hidden);  // does nothing
+    DesktopBridge::close(&hidden); // does nothing
     EXPECT_NE(DesktopBridge::nsWindow(&window), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 #include "bridge_test.moc"

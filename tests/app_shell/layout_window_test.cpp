@@ -145,8 +145,10 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layoutName);
         const QPointer<layout::MacWindowLayout> before = root->currentViewController();
-        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), c.compact);
-        nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout),
+                                                           c.compact);
+        nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification),
+                                                                  nullptr);
         ASSERT_TRUE(waitFor([&] {
             layout::MacWindowLayout* current = root->currentViewController();
             return current && current != before && !before &&
@@ -156,8 +158,8 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
         settle(50);
         ASSERT_EQ(current->size(), root->size());
 
-        nuvra::platform::NotificationCenter::defaultCenter().post(
-            QStringLiteral("EventObserver_error"), nullptr, {{QStringLiteral("message"), c.message}});
+        nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_error"), nullptr,
+                                                                  {{QStringLiteral("message"), c.message}});
         EventAlertView* banner = current->eventAlertView();
         ASSERT_TRUE(waitFor([&] { return banner->isVisible() && banner->text() == c.message; }, 5000));
 
@@ -211,7 +213,8 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
             if (!column->window())
                 continue;
             auto* container = column->window()->findChild<layout::MacColumnNavigationController*>();
-            if (container && container->columnType() && container->columnType()->kind() == model::ColumnType::Kind::list)
+            if (container && container->columnType() &&
+                container->columnType()->kind() == model::ColumnType::Kind::list)
                 ids << container->columnType()->list().id();
         }
         return ids;
@@ -259,9 +262,10 @@ TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     settle(50);
     delete shell;
     shell = nullptr;
-    const QVariantList onlyGone{QVariantMap{
-        {QStringLiteral("type"), ActivityTypes::column},
-        {QStringLiteral("userInfo"), QVariantMap{{ActivityKeys::accountId, kDemoId}, {ActivityKeys::listId, QStringLiteral("404")}}}}};
+    const QVariantList onlyGone{
+        QVariantMap{{QStringLiteral("type"), ActivityTypes::column},
+                    {QStringLiteral("userInfo"),
+                     QVariantMap{{ActivityKeys::accountId, kDemoId}, {ActivityKeys::listId, QStringLiteral("404")}}}}};
     nuvra::platform::UserDefaults::standard().setValue(QString(SceneSessions::settingsKey), onlyGone);
     launch();
     ASSERT_TRUE(launched);
@@ -271,4 +275,4 @@ TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     EXPECT_TRUE(mainScene()->window()->isVisible());
 }
 
-}  // namespace
+} // namespace

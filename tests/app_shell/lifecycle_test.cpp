@@ -79,7 +79,8 @@ protected:
     QList<SceneDelegate*> scenesOfType(const QString& activityType) const {
         QList<SceneDelegate*> found;
         for (SceneDelegate* candidate : shell->sessions().scenes())
-            if (const auto activity = candidate->stateRestorationActivity(); activity && activity->activityType == activityType)
+            if (const auto activity = candidate->stateRestorationActivity();
+                activity && activity->activityType == activityType)
                 found << candidate;
         return found;
     }
@@ -99,7 +100,8 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
         int expectedApplies;
     };
     for (const Case& c : {Case{"following the system", true, 1}, Case{"a chosen style", false, 0}}) {
-        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), c.followSystem);
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode),
+                                                           c.followSystem);
         setApplicationState(Qt::ApplicationInactive);
         std::vector<std::optional<int>> applied;
         auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
@@ -118,15 +120,15 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
 
 TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {
     setApplicationState(Qt::ApplicationActive);
-    settle(1500);  // a trim scheduled by an earlier test has run
+    settle(1500); // a trim scheduled by an earlier test has run
     nuvra::platform::UserDefaults::standard().remove(model::DataTrim::lastDataTrimKey);
     setApplicationState(Qt::ApplicationActive);
     settle(1500);
     EXPECT_FALSE(nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey))
         << "staying in the foreground trims nothing";
     setApplicationState(Qt::ApplicationInactive);
-    EXPECT_TRUE(waitFor([] { return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey); },
-                        10000));
+    EXPECT_TRUE(waitFor(
+        [] { return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey); }, 10000));
     setApplicationState(Qt::ApplicationActive);
 }
 
@@ -160,19 +162,28 @@ TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn)
     const QString server = shell->instanceServerName();
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("TweetAction")}));
     ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::compose).size() == 1; }, 5000));
-    EXPECT_EQ(scenesOfType(ActivityTypes::compose).first()->stateRestorationActivity()->userInfo.value(ActivityKeys::accountId).toString(),
+    EXPECT_EQ(scenesOfType(ActivityTypes::compose)
+                  .first()
+                  ->stateRestorationActivity()
+                  ->userInfo.value(ActivityKeys::accountId)
+                  .toString(),
               account.id());
 
     activate(scene->window());
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("SearchAction")}));
     ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::column).size() == 1; }, 5000));
-    EXPECT_EQ(scenesOfType(ActivityTypes::column).first()->stateRestorationActivity()->userInfo.value(ActivityKeys::columnType).toLongLong(),
+    EXPECT_EQ(scenesOfType(ActivityTypes::column)
+                  .first()
+                  ->stateRestorationActivity()
+                  ->userInfo.value(ActivityKeys::columnType)
+                  .toLongLong(),
               3);
 
     // Types the launch does not register, and anything that is not a plain name, do nothing.
     activate(scene->window());
     const int before = int(shell->sessions().scenes().size());
-    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
+                                                         {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
     settle(300);
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 }
@@ -181,8 +192,8 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
     QWidget elsewhere;
     activate(&elsewhere);
     ASSERT_FALSE(scene->window()->isActiveWindow());
-    scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(1));  // TweetAction
-    scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(0));  // SearchAction
+    scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(1)); // TweetAction
+    scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(0)); // SearchAction
     settle(100);
     EXPECT_EQ(shell->sessions().scenes().size(), 1) << "nothing happens before the window is active";
     activate(scene->window());
@@ -216,4 +227,4 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 
-}  // namespace
+} // namespace

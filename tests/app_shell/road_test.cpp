@@ -99,18 +99,19 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     for (qsizetype i = 0; i < account.columns().count(); ++i)
         columnTypes << account.columns().at(i).typeId();
     EXPECT_EQ(columnTypes, (QList<qint64>{0, 1, 2, 4}));
-    for (const char* timeline : {model::HomeTimeline::className, model::MentionTimeline::className,
-                                 model::LikesTimeline::className})
+    for (const char* timeline :
+         {model::HomeTimeline::className, model::MentionTimeline::className, model::LikesTimeline::className})
         EXPECT_FALSE(realm()->object(QString::fromLatin1(timeline), kDemoId).isNull()) << timeline;
     EXPECT_EQ(model::Account::readCredentials(kDemoId)->accessToken, ServiceProcess::account(0).token);
 
     // The newest status of the service's home timeline is the top row, painted in the window.
     QString newestId;
-    serviceAccountClient(0)->fetchHomeTimeline({.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt,
-                                               [&](const JSON& json, const HTTPResponse&) {
-                                                   newestId = json[0][QStringLiteral("id_str")].asString().value_or(QString());
-                                               },
-                                               [](const RequestError&) {});
+    serviceAccountClient(0)->fetchHomeTimeline(
+        {.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt,
+        [&](const JSON& json, const HTTPResponse&) {
+            newestId = json[0][QStringLiteral("id_str")].asString().value_or(QString());
+        },
+        [](const RequestError&) {});
     ASSERT_TRUE(waitFor([&] { return !newestId.isEmpty(); }));
     auto* home = scene->window()->findChild<HomeTimelineView*>();
     ASSERT_NE(home, nullptr);
@@ -132,9 +133,10 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     }
     ASSERT_EQ(scene->accountId(), kDemoId);
 
-    const QJsonObject revoked =
-        service->control("POST", QStringLiteral("/__control/revoke"), {{QStringLiteral("screen_name"), QStringLiteral("nuvra_demo")}})
-            .toObject();
+    const QJsonObject revoked = service
+                                    ->control("POST", QStringLiteral("/__control/revoke"),
+                                              {{QStringLiteral("screen_name"), QStringLiteral("nuvra_demo")}})
+                                    .toObject();
     const QString newToken = revoked.value(QStringLiteral("token")).toString();
     ASSERT_FALSE(newToken.isEmpty());
 
@@ -144,15 +146,17 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     const std::optional<AccountCredentials> oldCredentials = before.credentials();
     ASSERT_TRUE(oldCredentials);
     TwitterClient::client(*oldCredentials)
-        ->fetchVerifiedAccount({.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { oldTokenWorks = true; },
-                               [&](const RequestError&) { oldTokenWorks = false; });
+        ->fetchVerifiedAccount(
+            {.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { oldTokenWorks = true; },
+            [&](const RequestError&) { oldTokenWorks = false; });
     ASSERT_TRUE(waitFor([&] { return oldTokenWorks.has_value(); }));
     EXPECT_FALSE(*oldTokenWorks);
 
     scene->addAccount();
     ASSERT_TRUE(waitFor([&] {
         const auto stored = model::Account::readCredentials(kDemoId);
-        return stored && stored->accessToken == newToken && scene->twitterLogin() && !scene->twitterLogin()->isRunning();
+        return stored && stored->accessToken == newToken && scene->twitterLogin() &&
+               !scene->twitterLogin()->isRunning();
     }));
     EXPECT_EQ(scene->accountId(), kDemoId);
     EXPECT_EQ(realm()->objects(QString::fromLatin1(model::Account::className)).count(), 1);
@@ -160,9 +164,9 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
     std::optional<bool> repairedWorks;
     const std::optional<AccountCredentials> repaired = model::Account::find(*realm(), kDemoId).credentials();
     ASSERT_TRUE(repaired);
-    TwitterClient::client(*repaired)
-        ->fetchVerifiedAccount({.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { repairedWorks = true; },
-                               [&](const RequestError&) { repairedWorks = false; });
+    TwitterClient::client(*repaired)->fetchVerifiedAccount(
+        {.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { repairedWorks = true; },
+        [&](const RequestError&) { repairedWorks = false; });
     ASSERT_TRUE(waitFor([&] { return repairedWorks.has_value(); }));
     EXPECT_TRUE(*repairedWorks);
 }
@@ -208,4 +212,4 @@ TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
     ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kAdaId).isNull(); }, 10000));
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,9 @@ QTemporaryDir* home() {
     return folder;
 }
 
-QString storePath() { return QDir(home()->path()).filePath(QStringLiteral("data/default.realm")); }
+QString storePath() {
+    return QDir(home()->path()).filePath(QStringLiteral("data/default.realm"));
+}
 
 class ScenesTest : public ::testing::Test {
 protected:
@@ -58,9 +60,8 @@ protected:
     }
 
     static model::Account storeAccount(const QString& id, const QString& screenName) {
-        JSON user = JSON::fromData(QStringLiteral(R"({"id_str": "%1", "name": "%2", "screen_name": "%2"})")
-                                       .arg(id, screenName)
-                                       .toUtf8());
+        JSON user = JSON::fromData(
+            QStringLiteral(R"({"id_str": "%1", "name": "%2", "screen_name": "%2"})").arg(id, screenName).toUtf8());
         const auto account = model::Account::fromJson(user, QStringLiteral("token"), QStringLiteral("secret"));
         return model::Account::addToStore(*model::openStore(), *account);
     }
@@ -107,9 +108,8 @@ TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(QFile(damaged).size(), 4096) << "quitting leaves the file as it was";
 
-    EXPECT_TRUE(configureStoreWithRecovery(damaged, [](const QString&, const store::StoreError&) {
-        return StoreRecoveryChoice::startFresh;
-    }));
+    EXPECT_TRUE(configureStoreWithRecovery(
+        damaged, [](const QString&, const store::StoreError&) { return StoreRecoveryChoice::startFresh; }));
     const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("damaged.realm.unopened-*")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(QFile(QDir(folder.path()).filePath(aside.first())).size(), 4096) << "the old file is kept";
@@ -150,7 +150,8 @@ TEST(SceneConfigurationTest, TheActivityTypePicksTheWindowKind) {
     for (const auto& [type, expected] : cases) {
         const std::optional<UserActivity> activity =
             type ? std::optional<UserActivity>(UserActivity{*type, {}}) : std::nullopt;
-        EXPECT_EQ(configurationForConnecting(activity), expected) << type.value_or(QStringLiteral("none")).toStdString();
+        EXPECT_EQ(configurationForConnecting(activity), expected)
+            << type.value_or(QStringLiteral("none")).toStdString();
     }
 }
 
@@ -260,4 +261,4 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     EXPECT_EQ(placeholders()[1]->kind(), SceneKind::settings);
 }
 
-}  // namespace
+} // namespace

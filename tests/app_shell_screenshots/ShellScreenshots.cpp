@@ -69,8 +69,8 @@ model::Account storeSignedInAccount(const ServiceProcess::Credentials& credentia
     account.setAccessTokenSecret(credentials.tokenSecret);
     model::Account stored = model::Account::addToStore(*realm, account);
     model::writeOrLog(*realm, "screenshot fixture", [&] {
-        for (const model::ColumnType::Kind kind : {model::ColumnType::Kind::hometimeline, model::ColumnType::Kind::mentions,
-                                                   model::ColumnType::Kind::likes})
+        for (const model::ColumnType::Kind kind :
+             {model::ColumnType::Kind::hometimeline, model::ColumnType::Kind::mentions, model::ColumnType::Kind::likes})
             stored.columns().append(model::Column::make(model::ColumnType::plain(kind)));
     });
     // A second account, so the selector lists more than one.
@@ -84,7 +84,7 @@ model::Account storeSignedInAccount(const ServiceProcess::Credentials& credentia
     return stored;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
             auto* main = qobject_cast<MainSceneDelegate*>(sessions.activate(std::nullopt));
             MacWindow* window = main->window();
             window->resize(1500, 900);
-            settle(4000);  // the first refresh of every column, and the sidebar's first appearance
+            settle(4000); // the first refresh of every column, and the sidebar's first appearance
             written += save(window->grab(), folder, QStringLiteral("main-%1.png").arg(suffix));
 
             if (auto* sidebar = window->findChild<layout::ExtendedSidebarViewController*>()) {

@@ -115,11 +115,14 @@ class Rows : public nuvra::platform::ui::TableViewDataSource {
 public:
     explicit Rows(std::vector<Status> statuses) : statuses_(std::move(statuses)) {}
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses_.size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return statuses_[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
-        auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
+        auto* cell =
+            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->configure(statuses_[size_t(path.row)]);
         return cell;
     }
@@ -168,7 +171,8 @@ int main(int argc, char** argv) {
     int written = 0;
     for (int layout = 0; layout < 3; ++layout) {
         for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
-            nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout), qlonglong(layout));
+            nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout),
+                                                               qlonglong(layout));
             Theme::setStyle(false, style);
             Rows rows(statuses);
             nuvra::platform::ui::TableView table;
@@ -182,9 +186,9 @@ int main(int argc, char** argv) {
             settle(600); // images decode off the main thread and land
             table.reloadData();
             settle(100);
-            const QString name = QStringLiteral("%1-%2.png").arg(QLatin1String(layouts[layout]),
-                                                                  style == ThemeStyle::Dark ? QStringLiteral("dark")
-                                                                                            : QStringLiteral("light"));
+            const QString name = QStringLiteral("%1-%2.png")
+                                     .arg(QLatin1String(layouts[layout]),
+                                          style == ThemeStyle::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
             const QString path = QDir(folder).filePath(name);
             if (table.grab().save(path)) {
                 std::printf("%s\n", qPrintable(path));

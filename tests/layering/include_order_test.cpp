@@ -16,9 +16,9 @@
 namespace {
 
 struct LayerRules {
-    QStringList order;    // libraries, earliest first
-    QStringList screens;  // peers: only "…Delegate.h" of one another
-    QStringList engine;   // no Qt Gui or Widgets
+    QStringList order;   // libraries, earliest first
+    QStringList screens; // peers: only "…Delegate.h" of one another
+    QStringList engine;  // no Qt Gui or Widgets
     QStringList forbiddenQtHeaderFolders;
 };
 
@@ -71,30 +71,35 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
             const QString line = QString::fromUtf8(file.readLine());
             ++lineNumber;
             if (const auto match = systemInclude.match(line); match.hasMatch()) {
-                if (rules.engine.contains(from) && isQtGuiOrWidgetsHeader(match.captured(1), rules.forbiddenQtHeaderFolders))
-                    violations.push_back({relative, lineNumber, match.captured(1), QStringLiteral("engine library includes Qt Gui or Widgets")});
+                if (rules.engine.contains(from) &&
+                    isQtGuiOrWidgetsHeader(match.captured(1), rules.forbiddenQtHeaderFolders))
+                    violations.push_back({relative, lineNumber, match.captured(1),
+                                          QStringLiteral("engine library includes Qt Gui or Widgets")});
                 continue;
             }
             const auto match = projectInclude.match(line);
             if (!match.hasMatch() || !match.captured(1).contains(QLatin1Char('/')))
-                continue;  // a header of the same folder
+                continue; // a header of the same folder
             const QString included = match.captured(1);
             const QString to = libraryOf(included, rules.order);
             if (to.isEmpty())
-                continue;  // not one of ours (e.g. a generated or third-party path)
+                continue; // not one of ours (e.g. a generated or third-party path)
             if (from == QLatin1String("bridge")) {
-                violations.push_back({relative, lineNumber, included, QStringLiteral("the bridge plug-in links Qt only")});
+                violations.push_back(
+                    {relative, lineNumber, included, QStringLiteral("the bridge plug-in links Qt only")});
                 continue;
             }
             if (from.isEmpty() || to == from)
-                continue;  // the application entry point may include anything
+                continue; // the application entry point may include anything
             if (rules.screens.contains(from) && rules.screens.contains(to)) {
                 if (!included.endsWith(QLatin1String("Delegate.h")))
-                    violations.push_back({relative, lineNumber, included, QStringLiteral("a screen includes another screen's view")});
+                    violations.push_back(
+                        {relative, lineNumber, included, QStringLiteral("a screen includes another screen's view")});
                 continue;
             }
             if (rules.order.indexOf(to) > fromIndex)
-                violations.push_back({relative, lineNumber, included, QStringLiteral("%1 comes after %2").arg(to, from)});
+                violations.push_back(
+                    {relative, lineNumber, included, QStringLiteral("%1 comes after %2").arg(to, from)});
         }
     }
     return violations;
@@ -221,8 +226,12 @@ std::vector<Violation> checkNamespaces(const QString& srcRoot) {
 }
 
 LayerRules projectRules() {
-    const auto split = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts); };
-    return {split(NUVRA_LIBRARY_ORDER), split(NUVRA_SCREEN_LIBRARIES), split(NUVRA_ENGINE_LIBRARIES),
+    const auto split = [](const char* text) {
+        return QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    };
+    return {split(NUVRA_LIBRARY_ORDER),
+            split(NUVRA_SCREEN_LIBRARIES),
+            split(NUVRA_ENGINE_LIBRARIES),
             {QString::fromUtf8(NUVRA_QT_WIDGETS_HEADERS), QString::fromUtf8(NUVRA_QT_GUI_HEADERS)}};
 }
 
@@ -257,8 +266,10 @@ TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {
         {"api/Task.h", "class Task {};\n", false},
         {"platform/ui/Popover.h", "namespace nuvra::platform {\nclass Popover {};\n}\n", false},
         {"platform/ui/Popover.h", "namespace nuvra::platform::ui {\nclass Popover {};\n}\n", true},
-        {"layout/Strip.h", "namespace nuvra::model {\nclass Account;\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", true},
-        {"layout/Strip.h", "namespace nuvra::model {\nclass Account {};\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", false},
+        {"layout/Strip.h",
+         "namespace nuvra::model {\nclass Account;\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", true},
+        {"layout/Strip.h",
+         "namespace nuvra::model {\nclass Account {};\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", false},
         {"app/shell/Scene.cpp", "namespace nuvra::app::shell::detail {\nint x;\n}\n", true},
         {"api/Task.cpp", "namespace nuvra::api {\nnamespace detail {\nint x;\n}\n}\n", true},
         {"api/Log.cpp", "#include <QLoggingCategory>\nQ_LOGGING_CATEGORY(lcApi, \"nuvra.api\")\n", true},
@@ -321,4 +332,4 @@ TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,8 @@ protected:
         account_.setScreenName(credentials.screenName);
         account_.setAccessToken(credentials.token);
         account_.setAccessTokenSecret(credentials.tokenSecret);
-        nuvra::app::setSceneActivationHandler([this](const nuvra::app::UserActivity& activity) { activities_.append(activity); });
+        nuvra::app::setSceneActivationHandler(
+            [this](const nuvra::app::UserActivity& activity) { activities_.append(activity); });
         setLinkLauncher({[this](const QUrl& url) {
                              desktopOpened_.append(url);
                              return true;

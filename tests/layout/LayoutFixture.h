@@ -26,14 +26,15 @@
 
 #include <functional>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace layouttest {
 
 using namespace nuvra;
 using model::ColumnType;
 using Kind = model::ColumnType::Kind;
-
 
 class LayoutTest : public ServiceSuite {
 protected:
@@ -50,8 +51,10 @@ protected:
         realm_ = model::openStore();
         ASSERT_TRUE(realm_);
         auto& defaults = nuvra::platform::UserDefaults::standard();
-        for (const QLatin1StringView key : {nuvra::platform::SettingsKeys::useCompactLayout, nuvra::platform::SettingsKeys::sidebarSize,
-                                            nuvra::platform::SettingsKeys::columnSize, nuvra::platform::SettingsKeys::betaCheck, nuvra::platform::SettingsKeys::currentAccount})
+        for (const QLatin1StringView key :
+             {nuvra::platform::SettingsKeys::useCompactLayout, nuvra::platform::SettingsKeys::sidebarSize,
+              nuvra::platform::SettingsKeys::columnSize, nuvra::platform::SettingsKeys::betaCheck,
+              nuvra::platform::SettingsKeys::currentAccount})
             defaults.remove(QString(key));
 
         const ServiceProcess::Credentials credentials = ServiceProcess::account(0);
@@ -76,9 +79,7 @@ protected:
         realm_.reset();
     }
 
-    void write(const std::function<void()>& block) {
-        ASSERT_TRUE(model::writeOrLog(*realm_, "test", block));
-    }
+    void write(const std::function<void()>& block) { ASSERT_TRUE(model::writeOrLog(*realm_, "test", block)); }
 
     // The demo account's lists and saved searches, as the account sync stores them.
     void syncLists() {
@@ -119,9 +120,10 @@ inline void click(QWidget* widget) {
 
 // The pointer entering a widget.
 inline void hover(QWidget* widget) {
-    QEnterEvent enter(QPointF(widget->rect().center()), QPointF(widget->mapTo(widget->window(), widget->rect().center())),
+    QEnterEvent enter(QPointF(widget->rect().center()),
+                      QPointF(widget->mapTo(widget->window(), widget->rect().center())),
                       QPointF(widget->mapToGlobal(widget->rect().center())));
     QApplication::sendEvent(widget, &enter);
 }
 
-}  // namespace layouttest
+} // namespace layouttest

@@ -21,9 +21,14 @@ TEST(BetaCheckRule, DueAfterFortyEightHoursInEitherDirection) {
         std::optional<double> last;
         bool due;
     } cases[] = {
-        {std::nullopt, true}, {0, true}, {-5, true},
-        {now - 172800, false}, {now - 172801, true}, {now - 10, false},
-        {now + 172800, false}, {now + 172801, true},  // a clock set back
+        {std::nullopt, true},
+        {0, true},
+        {-5, true},
+        {now - 172800, false},
+        {now - 172801, true},
+        {now - 10, false},
+        {now + 172800, false},
+        {now + 172801, true}, // a clock set back
     };
     for (const Case& c : cases)
         EXPECT_EQ(BetaVersion::isCheckDue(c.last, now), c.due) << (c.last ? *c.last - now : -1);
@@ -34,8 +39,16 @@ TEST(BetaCheckRule, VersionFileIsOneBareInteger) {
         QByteArray text;
         std::optional<int> version;
     } cases[] = {
-        {"3", 3}, {"4", 4}, {"12", 12}, {"4\n", std::nullopt}, {" 4", std::nullopt}, {"", std::nullopt},
-        {"4.0", std::nullopt}, {"four", std::nullopt}, {"\xff\xfe", std::nullopt}, {"99999999999999", std::nullopt},
+        {"3", 3},
+        {"4", 4},
+        {"12", 12},
+        {"4\n", std::nullopt},
+        {" 4", std::nullopt},
+        {"", std::nullopt},
+        {"4.0", std::nullopt},
+        {"four", std::nullopt},
+        {"\xff\xfe", std::nullopt},
+        {"99999999999999", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BetaVersion::parseVersion(c.text), c.version) << c.text.toStdString();
@@ -79,7 +92,7 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         defaults.remove(QString(nuvra::platform::SettingsKeys::betaCheck));
         MainViewController main(account_);
         main.resize(1200, 800);
-        main.show();  // the first appearance checks at once
+        main.show(); // the first appearance checks at once
         ASSERT_TRUE(waitFor([&] { return server.requests == 1; })) << c.body.toStdString();
         EXPECT_TRUE(defaults.contains(QString(nuvra::platform::SettingsKeys::betaCheck)));
         settle(300);
@@ -97,4 +110,4 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
     nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));
 }
 
-}  // namespace
+} // namespace

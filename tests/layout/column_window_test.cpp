@@ -28,18 +28,28 @@ TEST_F(ColumnWindowTest, ActivityNamesTheKindByNumberListOrSavedSearch) {
         {"search", {{"account_id", account}, {"column_type", 3}}, Kind::search, QStringLiteral("Search")},
         {"home", {{"account_id", account}, {"column_type", 0}}, Kind::hometimeline, QStringLiteral("Timeline")},
         {"bookmarks", {{"account_id", account}, {"column_type", 9}}, Kind::bookmarks, QStringLiteral("Bookmarks")},
-        {"number wins over list", {{"account_id", account}, {"column_type", 1}, {"list_id", listId}}, Kind::mentions,
+        {"number wins over list",
+         {{"account_id", account}, {"column_type", 1}, {"list_id", listId}},
+         Kind::mentions,
          QStringLiteral("Mentions")},
-        {"5 is no plain kind", {{"account_id", account}, {"column_type", 5}, {"list_id", listId}}, Kind::list,
+        {"5 is no plain kind",
+         {{"account_id", account}, {"column_type", 5}, {"list_id", listId}},
+         Kind::list,
          lists().at(1).name()},
-        {"saved search", {{"account_id", account}, {"search_id", searchId}}, Kind::savedSearch,
+        {"saved search",
+         {{"account_id", account}, {"search_id", searchId}},
+         Kind::savedSearch,
          savedSearches().at(0).name()},
-        {"list gone, search next", {{"account_id", account}, {"list_id", "404"}, {"search_id", searchId}},
-         Kind::savedSearch, savedSearches().at(0).name()},
+        {"list gone, search next",
+         {{"account_id", account}, {"list_id", "404"}, {"search_id", searchId}},
+         Kind::savedSearch,
+         savedSearches().at(0).name()},
         {"unknown number", {{"account_id", account}, {"column_type", 12}}, std::nullopt, {}},
         {"list gone", {{"account_id", account}, {"list_id", "404"}}, std::nullopt, {}},
         {"no kind", {{"account_id", account}}, std::nullopt, {}},
-        {"account gone: the current one", {{"account_id", "999"}, {"column_type", 2}}, Kind::messages,
+        {"account gone: the current one",
+         {{"account_id", "999"}, {"column_type", 2}},
+         Kind::messages,
          QStringLiteral("Messages")},
         {"no account id", {{"column_type", 4}}, Kind::likes, QStringLiteral("Likes")},
     };
@@ -60,7 +70,8 @@ TEST_F(ColumnWindowTest, ActivityNamesTheKindByNumberListOrSavedSearch) {
 
 TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
     syncLists();
-    const UserActivity activity{ActivityTypes::column, {{"account_id", account_.id()}, {"list_id", lists().at(0).id()}}};
+    const UserActivity activity{ActivityTypes::column,
+                                {{"account_id", account_.id()}, {"list_id", lists().at(0).id()}}};
     std::unique_ptr<QWidget> content(makeColumnWindowContent(activity));
     ASSERT_TRUE(content);
     EXPECT_EQ(content->windowTitle(), lists().at(0).name());
@@ -80,7 +91,8 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle(20);
     }
-    const UserActivity search{ActivityTypes::column, {{"account_id", account_.id()}, {"search_id", savedSearches().at(1).id()}}};
+    const UserActivity search{ActivityTypes::column,
+                              {{"account_id", account_.id()}, {"search_id", savedSearches().at(1).id()}}};
     std::unique_ptr<QWidget> searchWindow(makeColumnWindowContent(search));
     ASSERT_TRUE(searchWindow);
     EXPECT_EQ(searchWindow->windowTitle(), savedSearches().at(1).name());
@@ -89,4 +101,4 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
     EXPECT_EQ(makeColumnWindowContent(nothing), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -77,8 +77,8 @@ TEST_F(ColumnsEditorTest, NewAccountIsOfferedEveryKindThenSavedSearchesThenLists
     syncLists();
     write([&] { store::List(account_.columns().list()).removeAll(); });
     showEditor();
-    std::vector<QString> expected = {"Timeline", "Media Timeline", "Mentions", "Messages", "Likes",
-                                     "Search",   "Profile",        "Bookmarks"};
+    std::vector<QString> expected = {"Timeline", "Media Timeline", "Mentions", "Messages",
+                                     "Likes",    "Search",         "Profile",  "Bookmarks"};
     for (const model::TwitterSavedSearch& search : savedSearches())
         expected.push_back(search.name());
     for (const model::TwitterList& list : lists())
@@ -161,7 +161,7 @@ TEST_F(ColumnsEditorTest, MediaTimelineAsksForItsSourceAndStaysOffered) {
     MediaTimelinePickerViewController* picker = editor_->picker();
     ASSERT_EQ(picker->choices().size(), 1 + lists().count() + savedSearches().count());
     EXPECT_EQ(picker->choices()[0]->text(), QStringLiteral("Home Timeline"));
-    click(picker->choices()[1]);  // the first list
+    click(picker->choices()[1]); // the first list
     ASSERT_TRUE(waitFor([&] { return !editor_->picker(); }));
     EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{0, 1, 2, 4, 11}));
     realm_->refresh();
@@ -190,7 +190,8 @@ TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
     showEditor();
     click(row(Section::moreSection, QStringLiteral("Bookmarks"))->editControl());
     click(row(Section::currentSection, QStringLiteral("Mentions"))->editControl());
-    drag(row(Section::currentSection, QStringLiteral("Bookmarks")), row(Section::currentSection, QStringLiteral("Timeline")));
+    drag(row(Section::currentSection, QStringLiteral("Bookmarks")),
+         row(Section::currentSection, QStringLiteral("Timeline")));
     ASSERT_TRUE(waitFor([&] { return strip.columnTypes().size() == 4; }));
     settle();
     std::vector<Kind> kinds;
@@ -207,8 +208,10 @@ TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
     showEditor();
     EXPECT_FALSE(editor_->labelSwitch()->isChecked());
     click(editor_->labelSwitch());
-    EXPECT_EQ(nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)), true);
+    EXPECT_EQ(
+        nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)),
+        true);
     EXPECT_EQ(changes, 1);
 }
 
-}  // namespace
+} // namespace

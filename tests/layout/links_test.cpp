@@ -29,8 +29,8 @@ TEST(LinkRules, StatusLinksOfTheServiceSiteAndWhatGoesToABrowser) {
         {"https://twitter.com/anna/status/123?s=20&t=x", LinkRoute::statusScreen, "123"},
         {"https://twitter.com/anna/status/123/photo/1", LinkRoute::statusScreen, "123"},
         {"https://TWITTER.com/anna/status/123#reply", LinkRoute::statusScreen, "123"},
-        {"http://twitter.com/anna/status/123", LinkRoute::browser, nullptr},        // not https
-        {"https://twitterXcom/anna/status/123", LinkRoute::browser, nullptr},       // the dots are dots
+        {"http://twitter.com/anna/status/123", LinkRoute::browser, nullptr},  // not https
+        {"https://twitterXcom/anna/status/123", LinkRoute::browser, nullptr}, // the dots are dots
         {"https://twitter.com.example.org/anna/status/1", LinkRoute::browser, nullptr},
         {"https://evil.example/twitter.com/anna/status/1", LinkRoute::browser, nullptr},
         {"https://twitter.com/anna/status/12a", LinkRoute::browser, nullptr},
@@ -68,7 +68,8 @@ TEST(LinkRules, OutsideBrowserSchemesCarryTheAddressAsAnEncodedQueryValue) {
     const Case cases[] = {
         {"firefox", "firefox://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
         {"brave", "brave://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
-        {"firefox-focus", "firefox-focus://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
+        {"firefox-focus",
+         "firefox-focus://open-url?url=https%3A%2F%2Fexample.com%2Fa%2520b%3Fx%3D1%26y%3D2%2B3%23frag"},
         {"googlechrome", "googlechrome://example.com/a%20b?x=1&y=2+3#frag"},
         {"safari", ""},
         {"nuvra", ""},
@@ -94,7 +95,8 @@ TEST(LinkRules, TranslationKeepsTheWholeTextAndAsksForTheLanguageNotTheRegion) {
         const char* locale;
         const char* language;
     };
-    const Case cases[] = {{"de_DE", "de"}, {"de_AT", "de"}, {"it", "it"}, {"en_GB", "en"}, {"pt_BR", "pt"}, {"C", "en"}};
+    const Case cases[] = {{"de_DE", "de"}, {"de_AT", "de"}, {"it", "it"},
+                          {"en_GB", "en"}, {"pt_BR", "pt"}, {"C", "en"}};
     for (const Case& c : cases) {
         const std::optional<QUrl> page = translationLink(text, QLocale(QString::fromLatin1(c.locale)));
         ASSERT_TRUE(page) << c.locale;
@@ -164,8 +166,9 @@ TEST_F(HostTest, LinksOpenByTheBrowserSettingOnlyWithInstalledBrowsers) {
 
     // A browser that registers its own scheme is handed the scheme form.
     launched_.clear();
-    installDesktopEntry(QStringLiteral("firefox.desktop"),
-                        QStringLiteral("[Desktop Entry]\nExec=firefox %u\nMimeType=text/html;x-scheme-handler/firefox;\n"));
+    installDesktopEntry(
+        QStringLiteral("firefox.desktop"),
+        QStringLiteral("[Desktop Entry]\nExec=firefox %u\nMimeType=text/html;x-scheme-handler/firefox;\n"));
     host_->open(web);
     ASSERT_EQ(desktopOpened_.size(), 1);
     EXPECT_EQ(desktopOpened_[0], *browserSchemeLink(QStringLiteral("firefox"), web));
@@ -212,10 +215,11 @@ QStringList titles(QMenu* menu) {
 
 TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     QStringList successes;
-    const nuvra::platform::NotificationToken observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::successNotification, [&](const nuvra::platform::Notification& n) {
-            successes.append(n.userInfo.value(model::EventObserver::messageKey).toString());
-        });
+    const nuvra::platform::NotificationToken observation =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::successNotification, [&](const nuvra::platform::Notification& n) {
+                successes.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
     struct Case {
         const char* link;
         QStringList titles; // the sheet's title, then its actions; empty: no sheet
@@ -249,7 +253,8 @@ TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
         menu->close();
     }
     EXPECT_EQ(successes, (QStringList{QStringLiteral("Bookmarked"), QStringLiteral("Bookmarked")}));
-    const store::Results links = realm().objects(QStringLiteral("Bookmark")).filter(QStringLiteral("accountId == %@"), {kDemo});
+    const store::Results links =
+        realm().objects(QStringLiteral("Bookmark")).filter(QStringLiteral("accountId == %@"), {kDemo});
     EXPECT_EQ(links.count(), 1);
 
     model::Status status = model::Status::make();
@@ -258,7 +263,8 @@ TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     status.setDisplayText(QStringLiteral("keep me"));
     host_->perform(status::StatusAction::bookmark, status, host_);
     host_->perform(status::StatusAction::bookmark, status, host_);
-    EXPECT_EQ(realm().objects(QStringLiteral("Bookmark"))
+    EXPECT_EQ(realm()
+                  .objects(QStringLiteral("Bookmark"))
                   .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {kDemo, QStringLiteral("900")})
                   .count(),
               1);

@@ -122,8 +122,8 @@ TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTh
     ASSERT_TRUE(waitFor([&] { return sidebar->cell(listName) && sidebar->cell(searchName); }));
 
     // Kinds already shown offer no add button; Filters and the Lists header never do.
-    for (const QString& label : {QStringLiteral("Timeline"), QStringLiteral("Mentions"), QStringLiteral("Filters"),
-                                 QStringLiteral("Lists")})
+    for (const QString& label :
+         {QStringLiteral("Timeline"), QStringLiteral("Mentions"), QStringLiteral("Filters"), QStringLiteral("Lists")})
         EXPECT_FALSE(sidebar->cell(label)->addButton()->isEnabled()) << label.toStdString();
 
     clickAdd(sidebar, listName);
@@ -179,8 +179,10 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
     };
     ASSERT_TRUE(table(after[4]) && table(after[5]));
     EXPECT_NE(table(after[4]), table(after[5]));
-    ASSERT_TRUE(waitFor([&] { return table(after[4])->verticalScrollBar()->maximum() > 0 &&
-                                     table(after[5])->verticalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(waitFor([&] {
+        return table(after[4])->verticalScrollBar()->maximum() > 0 &&
+               table(after[5])->verticalScrollBar()->maximum() > 0;
+    }));
     table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
     settle();
     EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
@@ -210,8 +212,8 @@ TEST_F(MainWindowTest, UnresolvableStoredColumnIsSkippedAndIndicesFollowTheBuilt
         account_.columns().append(model::Column::make(ColumnType::plain(Kind::bookmarks)));
     });
     showMain({900, 700});
-    EXPECT_EQ(shownKinds(), (std::vector<Kind>{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes,
-                                               Kind::bookmarks}));
+    EXPECT_EQ(shownKinds(),
+              (std::vector<Kind>{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes, Kind::bookmarks}));
     const std::vector<QWidget*> built = columns()->columns();
     const int gap = columns()->separatorWidth();
     for (size_t i = 0; i < built.size(); ++i)
@@ -248,7 +250,8 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
     showMain();
     SidebarResizer* resizer = strip()->sidebarResizer();
     SidebarViewController* sidebar = strip()->sidebarViewController();
-    const DragCase cases[] = {{250, 250, false}, {400, 300, false}, {169, 90, true}, {200, 200, false}, {170, 170, false}};
+    const DragCase cases[] = {
+        {250, 250, false}, {400, 300, false}, {169, 90, true}, {200, 200, false}, {170, 170, false}};
     for (const DragCase& drag : cases) {
         // A drag from the handle's middle to x = drag.to in the window. The handle follows the
         // pointer, so each step is placed in window coordinates.
@@ -262,7 +265,9 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
         settle();
         EXPECT_EQ(strip()->sidebarWidth(), drag.width) << drag.to;
         EXPECT_EQ(sidebar->width(), drag.width) << drag.to;
-        EXPECT_EQ(nuvra::platform::UserDefaults::standard().doubleValue(QString(nuvra::platform::SettingsKeys::sidebarSize)), double(drag.width));
+        EXPECT_EQ(
+            nuvra::platform::UserDefaults::standard().doubleValue(QString(nuvra::platform::SettingsKeys::sidebarSize)),
+            double(drag.width));
         EXPECT_EQ(sidebar->isCompact(), drag.compact) << drag.to;
         EXPECT_EQ(qobject_cast<CompactSidebarViewController*>(sidebar->currentSidebar()) != nullptr, drag.compact);
         EXPECT_EQ(resizer->geometry().center().x() + 1, drag.width);
@@ -305,7 +310,8 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     ASSERT_TRUE(icons);
     EXPECT_EQ(compact->contentViewController()->geometry().x(), 90);
     const auto& items = icons->items();
-    const auto likes = std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::likes; });
+    const auto likes =
+        std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::likes; });
     ASSERT_NE(likes, items.end());
     click(icons->cells()[size_t(likes - items.begin())]);
     EXPECT_EQ(compact->contentColumnType()->kind(), Kind::likes);
@@ -326,8 +332,9 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     auto* icons = qobject_cast<CompactSidebarViewController*>(compact->sidebarViewController()->currentSidebar());
     ASSERT_TRUE(icons);
     const auto& items = icons->items();
-    const size_t listsIndex = size_t(
-        std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::list; }) - items.begin());
+    const size_t listsIndex =
+        size_t(std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::list; }) -
+               items.begin());
     ASSERT_LT(listsIndex, items.size());
 
     // No lists yet: a menu with its title only.
@@ -365,7 +372,7 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     }();
     auto announce = [](const QString& message) {
         nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_success"), nullptr,
-                                                           {{QStringLiteral("message"), message}});
+                                                                  {{QStringLiteral("message"), message}});
     };
     auto atRest = [&] { return banner->isVisible() && std::abs(banner->geometry().center().y() - restY) <= 1; };
 
@@ -398,4 +405,4 @@ TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {
     EXPECT_FALSE(main_->betaAlert());
 }
 
-}  // namespace
+} // namespace

@@ -79,7 +79,7 @@ bool save(QWidget& widget, const QString& folder, const QString& name) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
             layout::MainViewController main(account);
             main.resize(1700, 900);
             main.show();
-            settle(1100);  // the sidebar's first-appearance fade
+            settle(1100); // the sidebar's first-appearance fade
             announce(QStringLiteral("EventObserver_success"), QStringLiteral("Added to bookmarks"));
-            settle(500);  // the banner's slide
+            settle(500); // the banner's slide
             written += save(main, folder, QStringLiteral("main-strip-%1.png").arg(suffix));
         }
         defaults.setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);

@@ -51,11 +51,19 @@ QString entitySummary(const Owner& owner, bool markShown = true) {
     const auto mark = [markShown](bool isDisplay) { return markShown && isDisplay ? QStringLiteral("*") : QString(); };
     QStringList parts;
     for (const auto& e : owner.urlEntities())
-        parts << QStringLiteral("%1 %2-%3%4").arg(e.displayUrl()).arg(e.start()).arg(e.end()).arg(mark(e.isDisplayEntity()));
+        parts << QStringLiteral("%1 %2-%3%4")
+                     .arg(e.displayUrl())
+                     .arg(e.start())
+                     .arg(e.end())
+                     .arg(mark(e.isDisplayEntity()));
     for (const auto& e : owner.hashtagEntities())
         parts << QStringLiteral("#%1 %2-%3%4").arg(e.text()).arg(e.start()).arg(e.end()).arg(mark(e.isDisplayEntity()));
     for (const auto& e : owner.userMentionEntities())
-        parts << QStringLiteral("@%1 %2-%3%4").arg(e.screenName()).arg(e.start()).arg(e.end()).arg(mark(e.isDisplayEntity()));
+        parts << QStringLiteral("@%1 %2-%3%4")
+                     .arg(e.screenName())
+                     .arg(e.start())
+                     .arg(e.end())
+                     .arg(mark(e.isDisplayEntity()));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -107,8 +115,7 @@ inline bool deepEqual(const store::Object& a, const store::Object& b, QString* w
         const store::Property& property = schema.property(i);
         const QString here = path + QLatin1Char('.') + property.name;
         switch (property.type) {
-        case store::PropertyType::LinkingObjects:
-            break;
+        case store::PropertyType::LinkingObjects: break;
         case store::PropertyType::Link:
             if (!deepEqual(a.link(i), b.link(i), where, here))
                 return false;
@@ -135,12 +142,13 @@ inline bool deepEqual(const store::Object& a, const store::Object& b, QString* w
         default: {
             const QVariant left = a.value(i);
             const QVariant right = b.value(i);
-            const bool same = left.isNull() || right.isNull()
-                                  ? left.isNull() == right.isNull()
-                                  : (property.type == store::PropertyType::Date ? left.toDateTime() == right.toDateTime()
-                                                                                : left == right);
+            const bool same = left.isNull() || right.isNull() ? left.isNull() == right.isNull()
+                                                              : (property.type == store::PropertyType::Date
+                                                                     ? left.toDateTime() == right.toDateTime()
+                                                                     : left == right);
             if (!same) {
-                *where = here + QLatin1String(": ") + describeValue(left) + QLatin1String(" against ") + describeValue(right);
+                *where = here + QLatin1String(": ") + describeValue(left) + QLatin1String(" against ") +
+                         describeValue(right);
                 return false;
             }
         }
@@ -149,4 +157,4 @@ inline bool deepEqual(const store::Object& a, const store::Object& b, QString* w
     return true;
 }
 
-}  // namespace nuvra::model::testing
+} // namespace nuvra::model::testing

@@ -37,7 +37,9 @@ protected:
 
     qsizetype rowsOf(const char* className, const QString& accountId) {
         realm->refresh();
-        return realm->objects(QString::fromLatin1(className)).filter(QStringLiteral("accountId == %@"), {accountId}).count();
+        return realm->objects(QString::fromLatin1(className))
+            .filter(QStringLiteral("accountId == %@"), {accountId})
+            .count();
     }
 
     store::RealmRef realm;
@@ -58,14 +60,19 @@ TEST_F(AccountSyncReplyTest, RepliesForARemovedAccountWriteNothing) {
     };
     const Case cases[] = {
         {"lists", AccountLists::className,
-         [](const QString& id) -> std::optional<bool> { AccountSync::storeLists(jsonOf("[]"), id); return std::nullopt; }},
+         [](const QString& id) -> std::optional<bool> {
+             AccountSync::storeLists(jsonOf("[]"), id);
+             return std::nullopt;
+         }},
         {"saved searches", AccountSavedSearches::className,
          [](const QString& id) -> std::optional<bool> {
              AccountSync::storeSavedSearches(jsonOf("[]"), id);
              return std::nullopt;
          }},
         {"following page", AccountFollowing::className,
-         [](const QString& id) -> std::optional<bool> { return AccountSync::storeFollowingPage(jsonOf("[]"), id, std::nullopt); }},
+         [](const QString& id) -> std::optional<bool> {
+             return AccountSync::storeFollowingPage(jsonOf("[]"), id, std::nullopt);
+         }},
         {"blocked page", BlockedUser::className,
          [](const QString& id) -> std::optional<bool> {
              return AccountSync::storeBlockedPage(jsonOf(R"([{"id_str":"9"}])"), id, std::nullopt);
@@ -84,5 +91,5 @@ TEST_F(AccountSyncReplyTest, RepliesForARemovedAccountWriteNothing) {
     EXPECT_TRUE(Account::find(*realm, kRemoved).isNull());
 }
 
-}  // namespace
-}  // namespace nuvra::model::testing
+} // namespace
+} // namespace nuvra::model::testing

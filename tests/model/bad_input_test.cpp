@@ -24,29 +24,30 @@ void captureMessage(QtMsgType, const QMessageLogContext& context, const QString&
 // One page in which every kind of damage the service (or a proxy) could do appears once, between
 // good tweets: the bad ones are left out with a reason in the log, the rest maps in order.
 const char* page = "["
-    R"({"id_str": "1", "full_text": "first", )" USER ", " DATE "},"
-    R"({"full_text": "no id", )" USER ", " DATE "},"
-    R"({"id_str": "3", "full_text": "no author", )" DATE "},"
-    R"({"id_str": "4", "full_text": "no date", )" USER "},"
-    R"({"id_str": "5", "full_text": 5, )" USER ", " DATE "},"
-    R"({"id_str": 6, "full_text": "numeric id", )" USER ", " DATE "},"
-    R"("a string", null, [1, 2], {},)"
-    R"({"id_str": "7", "full_text": "odd fields #ok", "user": "bob", )" DATE R"(, "retweet_count": "5",
+                   R"({"id_str": "1", "full_text": "first", )" USER ", " DATE "},"
+                   R"({"full_text": "no id", )" USER ", " DATE "},"
+                   R"({"id_str": "3", "full_text": "no author", )" DATE "},"
+                   R"({"id_str": "4", "full_text": "no date", )" USER "},"
+                   R"({"id_str": "5", "full_text": 5, )" USER ", " DATE "},"
+                   R"({"id_str": 6, "full_text": "numeric id", )" USER ", " DATE "},"
+                   R"("a string", null, [1, 2], {},)"
+                   R"({"id_str": "7", "full_text": "odd fields #ok", "user": "bob", )" DATE R"(, "retweet_count": "5",
         "favorited": "yes", "display_text_range": "all", "source": 12, "retweeted_status": 5,
         "quoted_status_id_str": "70", "quoted_status": {"weird": true}, "extended_entities": {"media": {}},
         "entities": {"hashtags": [{"text": "ok", "indices": [11, 14]}, {"text": "gone", "indices": [40, 45]},
                                   {"text": "neg", "indices": [-3, 2]}, {"text": "x", "indices": "0,1"}],
                      "urls": "none", "user_mentions": [null, 5]}},)"
-    R"({"id_str": "8", "full_text": "photo https://t.co/p", )" USER ", " DATE R"(,
+                   R"({"id_str": "8", "full_text": "photo https://t.co/p", )" USER ", " DATE R"(,
         "extended_entities": {"media": [{"id_str": "80", "url": "https://t.co/p", "display_url": "pic", "expanded_url": "e",
             "media_url_https": "https://m/80.jpg", "type": "photo", "indices": [6, 999]}]}},)"
-    R"({"id_str": "9", "full_text": "last", )" USER ", " DATE "}"
-    "]";
+                   R"({"id_str": "9", "full_text": "last", )" USER ", " DATE "}"
+                   "]";
 
 TEST(BadInput, BrokenTweetsAreLeftOutWithAReasonAndTheRestOfThePageMaps) {
     capturedLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    const std::vector<Status> statuses = Status::fromJsonArray(JSON::fromData(QByteArray(page)), QStringLiteral("1001"));
+    const std::vector<Status> statuses =
+        Status::fromJsonArray(JSON::fromData(QByteArray(page)), QStringLiteral("1001"));
     qInstallMessageHandler(previous);
 
     QStringList ids;
@@ -55,8 +56,9 @@ TEST(BadInput, BrokenTweetsAreLeftOutWithAReasonAndTheRestOfThePageMaps) {
     EXPECT_EQ(ids, (QStringList{"1", "7", "8", "9"}));
 
     const QString log = capturedLog.join(QLatin1Char('\n'));
-    for (const char* reason : {"\"id_str\" is missing or no text", "\"user\" is missing", "\"created_at\" is missing or no text",
-                               "\"full_text\" is missing or no text", "not an object"}) {
+    for (const char* reason :
+         {"\"id_str\" is missing or no text", "\"user\" is missing", "\"created_at\" is missing or no text",
+          "\"full_text\" is missing or no text", "not an object"}) {
         EXPECT_TRUE(log.contains(QLatin1String(reason))) << reason << "\n" << log.toStdString();
     }
 
@@ -97,8 +99,8 @@ TEST(BadInput, PagesThatAreNoArrayAndOddValuesMapToNothingWithoutCrashing) {
     // A chain of retweets far deeper than the service nests is cut, not followed to the end.
     QByteArray nested = "{\"id_str\": \"0\", \"full_text\": \"t\", " USER ", " DATE "}";
     for (int level = 1; level <= 50; ++level)
-        nested = "{\"id_str\": \"" + QByteArray::number(level) + "\", \"full_text\": \"t\", " USER ", " DATE
-                 ", \"retweeted_status\": " + nested + "}";
+        nested = "{\"id_str\": \"" + QByteArray::number(level) +
+                 "\", \"full_text\": \"t\", " USER ", " DATE ", \"retweeted_status\": " + nested + "}";
     std::optional<Status> top = Status::fromJson(JSON::fromData(nested), QStringLiteral("1"));
     ASSERT_TRUE(top.has_value());
     int depth = 0;
@@ -107,4 +109,4 @@ TEST(BadInput, PagesThatAreNoArrayAndOddValuesMapToNothingWithoutCrashing) {
     EXPECT_EQ(depth, 16);
 }
 
-}  // namespace
+} // namespace

@@ -30,20 +30,27 @@ TEST(Columns, StoredColumnReadsBackAsItsKind) {
     ASSERT_TRUE(realm);
     const TwitterList qt = list("7", "Qt");
     const std::vector<ColumnType> kinds = {
-        ColumnType::plain(ColumnType::Kind::hometimeline), ColumnType::plain(ColumnType::Kind::mentions),
-        ColumnType::plain(ColumnType::Kind::messages),      ColumnType::plain(ColumnType::Kind::search),
-        ColumnType::plain(ColumnType::Kind::likes),         ColumnType::ofList(qt),
-        ColumnType::ofSavedSearch(search("3", "#qt")),      ColumnType::plain(ColumnType::Kind::profile),
-        ColumnType::plain(ColumnType::Kind::filters),       ColumnType::plain(ColumnType::Kind::bookmarks),
+        ColumnType::plain(ColumnType::Kind::hometimeline),
+        ColumnType::plain(ColumnType::Kind::mentions),
+        ColumnType::plain(ColumnType::Kind::messages),
+        ColumnType::plain(ColumnType::Kind::search),
+        ColumnType::plain(ColumnType::Kind::likes),
+        ColumnType::ofList(qt),
+        ColumnType::ofSavedSearch(search("3", "#qt")),
+        ColumnType::plain(ColumnType::Kind::profile),
+        ColumnType::plain(ColumnType::Kind::filters),
+        ColumnType::plain(ColumnType::Kind::bookmarks),
         ColumnType::ofMediaTimeline(MediaTimeline::homeTimeline()),
         ColumnType::ofMediaTimeline(MediaTimeline::ofList(list("8", "Other"))),
         ColumnType::ofMediaTimeline(MediaTimeline::ofSavedSearch(search("4", "cats"))),
     };
     std::vector<Column> stored;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        for (const ColumnType& kind : kinds)
-            stored.emplace_back(realm->add(Column::make(kind).object()));
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         for (const ColumnType& kind : kinds)
+                             stored.emplace_back(realm->add(Column::make(kind).object()));
+                     })
+                     .has_value());
     for (size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(stored[i].typeId(), qint64(i));
@@ -68,7 +75,9 @@ TEST(Columns, AColumnOfAStoredListHoldsItsOwnCopy) {
     TwitterList stored;
     ASSERT_FALSE(realm->safeWrite([&] { stored = TwitterList(realm->add(list("7", "Qt").object())); }).has_value());
     Column column;
-    ASSERT_FALSE(realm->safeWrite([&] { column = Column(realm->add(Column::make(ColumnType::ofList(stored)).object())); }).has_value());
+    ASSERT_FALSE(
+        realm->safeWrite([&] { column = Column(realm->add(Column::make(ColumnType::ofList(stored)).object())); })
+            .has_value());
     EXPECT_EQ(realm->objects(QStringLiteral("TwitterList")).count(), 2);
     EXPECT_EQ(column.columnType(), ColumnType::ofList(stored));
     // Deleting the column with what it owns leaves the account's list.
@@ -104,7 +113,8 @@ TEST(Columns, Equality) {
         {ColumnType::ofSavedSearch(search("", "q")), ColumnType::ofSavedSearch(search("", "r")), false},
         {ColumnType::ofList(list("7", "A")), ColumnType::ofList(list("7", "B")), true},
         {ColumnType::ofList(list("7", "A")), ColumnType::ofMediaTimeline(MediaTimeline::ofList(list("7", "A"))), false},
-        {ColumnType::ofMediaTimeline(MediaTimeline::homeTimeline()), ColumnType::plain(ColumnType::Kind::hometimeline), false},
+        {ColumnType::ofMediaTimeline(MediaTimeline::homeTimeline()), ColumnType::plain(ColumnType::Kind::hometimeline),
+         false},
         {ColumnType::plain(ColumnType::Kind::likes), ColumnType::plain(ColumnType::Kind::likes), true},
     };
     for (const Row& row : rows) {
@@ -124,4 +134,4 @@ TEST(Columns, ListTitleFollowsTheListsCurrentName) {
     EXPECT_FALSE(type.icon().systemSymbol);
 }
 
-}  // namespace
+} // namespace

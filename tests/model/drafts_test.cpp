@@ -31,10 +31,14 @@ QUrl fileUrl(const QString& path) {
 // A draft of account 1001 with these attachments, stored in its own write.
 StatusUpdateDraft storeDraft(store::Realm& realm, const QList<DraftAttachment>& attachments) {
     StatusUpdateDraft draft;
-    EXPECT_FALSE(realm.safeWrite([&] {
-        draft = StatusUpdateDraft(realm.add(
-            StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(), Status(), attachments, std::nullopt).object()));
-    }).has_value());
+    EXPECT_FALSE(realm
+                     .safeWrite([&] {
+                         draft = StatusUpdateDraft(
+                             realm.add(StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("t"), Status(),
+                                                               Status(), attachments, std::nullopt)
+                                           .object()));
+                     })
+                     .has_value());
     return draft;
 }
 
@@ -44,16 +48,17 @@ TEST(Drafts, BuildFromTheComposersState) {
         bool isGif;
         bool isVideo;
         bool hasVideoFile;
-    } rows[] = {{AttachmentType::image, false, false, false}, {AttachmentType::gif, true, false, false},
+    } rows[] = {{AttachmentType::image, false, false, false},
+                {AttachmentType::gif, true, false, false},
                 {AttachmentType::video, false, true, true}};
     QList<DraftAttachment> attachments;
     for (const Row& row : rows) {
-        attachments << DraftAttachment::make(fileUrl(QStringLiteral("/tmp/a b.jpg")), QStringLiteral("asset"), row.type,
-                                             row.hasVideoFile ? std::optional<QUrl>(fileUrl(QStringLiteral("/tmp/v.mp4")))
-                                                              : std::nullopt);
+        attachments << DraftAttachment::make(
+            fileUrl(QStringLiteral("/tmp/a b.jpg")), QStringLiteral("asset"), row.type,
+            row.hasVideoFile ? std::optional<QUrl>(fileUrl(QStringLiteral("/tmp/v.mp4"))) : std::nullopt);
     }
-    const StatusUpdateDraft draft =
-        StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("hello"), Status(), Status(), attachments, std::nullopt);
+    const StatusUpdateDraft draft = StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("hello"), Status(),
+                                                            Status(), attachments, std::nullopt);
     EXPECT_EQ(draft.accountId(), QStringLiteral("1001"));
     EXPECT_EQ(draft.text(), QStringLiteral("hello"));
     EXPECT_TRUE(draft.createdAt().has_value());
@@ -86,34 +91,44 @@ TEST(Drafts, HoldTheirOwnCopiesOfTheReplyAndTheQuote) {
     const JSON replyJson = fixture(QStringLiteral("retweet_of_quote"));
     const JSON quoteJson = fixture(QStringLiteral("photos"));
     Status reply, quote;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        reply = Status(realm->add(Status::fromJson(replyJson, QStringLiteral("1001"))->object()));
-        quote = Status(realm->add(Status::fromJson(quoteJson, QStringLiteral("1001"))->object()));
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         reply = Status(realm->add(Status::fromJson(replyJson, QStringLiteral("1001"))->object()));
+                         quote = Status(realm->add(Status::fromJson(quoteJson, QStringLiteral("1001"))->object()));
+                     })
+                     .has_value());
 
     StatusUpdateDraft draft;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        draft = StatusUpdateDraft(realm->add(
-            StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("@ann yes"), reply, quote, {}, std::nullopt).object()));
-    }).has_value());
-    ASSERT_FALSE(realm->safeWrite([&] {
-        realm->removeCascading(reply.object());
-        realm->removeCascading(quote.object());
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         draft = StatusUpdateDraft(
+                             realm->add(StatusUpdateDraft::make(QStringLiteral("1001"), QStringLiteral("@ann yes"),
+                                                                reply, quote, {}, std::nullopt)
+                                            .object()));
+                     })
+                     .has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         realm->removeCascading(reply.object());
+                         realm->removeCascading(quote.object());
+                     })
+                     .has_value());
 
     QString difference;
     ASSERT_FALSE(draft.inReplyTo().isNull());
-    EXPECT_TRUE(deepEqual(draft.inReplyTo().object(), Status::fromJson(replyJson, QStringLiteral("1001"))->object(), &difference))
+    EXPECT_TRUE(deepEqual(draft.inReplyTo().object(), Status::fromJson(replyJson, QStringLiteral("1001"))->object(),
+                          &difference))
         << difference.toStdString();
-    EXPECT_TRUE(deepEqual(draft.quoting().object(), Status::fromJson(quoteJson, QStringLiteral("1001"))->object(), &difference))
+    EXPECT_TRUE(
+        deepEqual(draft.quoting().object(), Status::fromJson(quoteJson, QStringLiteral("1001"))->object(), &difference))
         << difference.toStdString();
 
     // Store the originals again and delete the draft: only the draft's copies go.
-    ASSERT_FALSE(realm->safeWrite([&] {
-        realm->add(Status::fromJson(replyJson, QStringLiteral("1001"))->object());
-    }).has_value());
+    ASSERT_FALSE(realm->safeWrite([&] { realm->add(Status::fromJson(replyJson, QStringLiteral("1001"))->object()); })
+                     .has_value());
     const qsizetype users = realm->objects(QStringLiteral("User")).count();
-    ASSERT_FALSE(realm->safeWrite([&] { EXPECT_TRUE(StatusUpdateDraft::remove(draft, *realm).isEmpty()); }).has_value());
+    ASSERT_FALSE(
+        realm->safeWrite([&] { EXPECT_TRUE(StatusUpdateDraft::remove(draft, *realm).isEmpty()); }).has_value());
     EXPECT_EQ(realm->objects(QStringLiteral("StatusUpdateDraft")).count(), 0);
     // The stored tweet with its quote and their nested statuses stay; the copies are gone.
     EXPECT_EQ(realm->objects(QStringLiteral("Status")).count(), 3);
@@ -138,7 +153,8 @@ TEST_F(DraftFiles, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder)
     const QString thumbnail = touch(inside + QLatin1String("/thumb.jpg"));
     const QString video = touch(inside + QLatin1String("/clip.mp4"));
     const QString outside = touch(folder.path() + QLatin1String("/mine.jpg"));
-    const QString sneaky = inside + QLatin1String("/../") + QFileInfo(inside).dir().dirName() + QLatin1String("/../../escape.jpg");
+    const QString sneaky =
+        inside + QLatin1String("/../") + QFileInfo(inside).dir().dirName() + QLatin1String("/../../escape.jpg");
     touch(QFileInfo(inside + QLatin1String("/../../escape.jpg")).absoluteFilePath());
     const QString link = inside + QLatin1String("/link.jpg");
     ASSERT_TRUE(QFile::link(outside, link));
@@ -149,8 +165,10 @@ TEST_F(DraftFiles, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder)
         DraftAttachment::make(fileUrl(outside), std::nullopt, AttachmentType::image, std::nullopt),
         DraftAttachment::make(fileUrl(sneaky), std::nullopt, AttachmentType::image, std::nullopt),
         DraftAttachment::make(fileUrl(link), std::nullopt, AttachmentType::gif, std::nullopt),
-        DraftAttachment::make(fileUrl(inside + QLatin1String("/gone.jpg")), std::nullopt, AttachmentType::image, std::nullopt),
-        DraftAttachment::make(QUrl(QStringLiteral("https://example.com/remote.jpg")), std::nullopt, AttachmentType::image, std::nullopt),
+        DraftAttachment::make(fileUrl(inside + QLatin1String("/gone.jpg")), std::nullopt, AttachmentType::image,
+                              std::nullopt),
+        DraftAttachment::make(QUrl(QStringLiteral("https://example.com/remote.jpg")), std::nullopt,
+                              AttachmentType::image, std::nullopt),
     };
     const StatusUpdateDraft draft = storeDraft(*realm, attachments);
     QStringList files;
@@ -162,10 +180,10 @@ TEST_F(DraftFiles, DeletingRemovesAttachmentFilesOnlyInsideTheAttachmentsFolder)
 
     EXPECT_FALSE(QFile::exists(picture));
     EXPECT_FALSE(QFile::exists(thumbnail));
-    EXPECT_TRUE(QFile::exists(video));  // a video's own file is not the draft's to delete
+    EXPECT_TRUE(QFile::exists(video)); // a video's own file is not the draft's to delete
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFileInfo::exists(inside + QLatin1String("/../../escape.jpg")));
-    EXPECT_TRUE(QFile::exists(outside));  // the link's target
+    EXPECT_TRUE(QFile::exists(outside)); // the link's target
     EXPECT_EQ(realm->objects(QStringLiteral("StatusUpdateDraft")).count(), 0);
     EXPECT_EQ(realm->objects(QStringLiteral("DraftAttachment")).count(), 0);
 }
@@ -181,10 +199,12 @@ TEST_F(DraftFiles, AWriteThatDoesNotCommitKeepsTheDraftsAndTheirFiles) {
     const struct {
         const char* name;
         std::function<store::MaybeError(store::Realm&)> end;
-        bool reportsFailure;  // a block that cancels its own write gets no error back
+        bool reportsFailure; // a block that cancels its own write gets no error back
     } endings[] = {
         {"the block reports a failure",
-         [](store::Realm&) -> store::MaybeError { return store::StoreError::make(store::StoreError::Kind::Block, QStringLiteral("no")); },
+         [](store::Realm&) -> store::MaybeError {
+             return store::StoreError::make(store::StoreError::Kind::Block, QStringLiteral("no"));
+         },
          true},
         {"a statement fails",
          [](store::Realm& r) -> store::MaybeError {
@@ -216,4 +236,4 @@ TEST_F(DraftFiles, AWriteThatDoesNotCommitKeepsTheDraftsAndTheirFiles) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -17,9 +17,14 @@ TEST(EntityMapping, IndicesMustBeTwoNumbers) {
         qint64 start;
         qint64 end;
     } rows[] = {
-        {"[10, 33]", true, 10, 33}, {"[10.9, 33.2]", true, 10, 33}, {"[10, 33, 40]", true, 10, 33},
-        {"[10]", false, 0, 0},      {"[]", false, 0, 0},            {"[\"10\", 33]", false, 0, 0},
-        {"[1e300, 2]", false, 0, 0}, {"null", false, 0, 0},
+        {"[10, 33]", true, 10, 33},
+        {"[10.9, 33.2]", true, 10, 33},
+        {"[10, 33, 40]", true, 10, 33},
+        {"[10]", false, 0, 0},
+        {"[]", false, 0, 0},
+        {"[\"10\", 33]", false, 0, 0},
+        {"[1e300, 2]", false, 0, 0},
+        {"null", false, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.indices);
@@ -33,7 +38,9 @@ TEST(EntityMapping, IndicesMustBeTwoNumbers) {
         }
     }
     EXPECT_FALSE(UrlEntity::fromJson(jsonOf(R"({"url": "u", "expanded_url": "e", "indices": [0, 1]})")).has_value());
-    EXPECT_FALSE(UserMentionEntity::fromJson(jsonOf(R"({"id_str": 5, "name": "n", "screen_name": "s", "indices": [0, 1]})")).has_value());
+    EXPECT_FALSE(
+        UserMentionEntity::fromJson(jsonOf(R"({"id_str": 5, "name": "n", "screen_name": "s", "indices": [0, 1]})"))
+            .has_value());
 }
 
 #define MEDIA_HEAD R"("id_str": "5", "url": "u", "display_url": "d", "expanded_url": "e", "indices": [1, 2], )"
@@ -46,7 +53,8 @@ TEST(EntityMapping, MediaKindsSizesAndRequiredFields) {
         bool isVideo;
         double aspectRatio;
     } rows[] = {
-        {"{" MEDIA_HEAD R"("media_url_https": "m", "type": "animated_gif"})", true, MediaEntity::Type::animatedGif, true, 0.0},
+        {"{" MEDIA_HEAD R"("media_url_https": "m", "type": "animated_gif"})", true, MediaEntity::Type::animatedGif,
+         true, 0.0},
         {"{" MEDIA_HEAD R"("media_url_https": "m", "type": "photo", "sizes": {"small": {"w": 680, "h": 383}}})", true,
          MediaEntity::Type::photo, false, 680.0 / 383.0},
         {"{" MEDIA_HEAD R"("media_url_https": "m", "type": "GIF", "sizes": {"large": {"w": 680, "h": 383}}})", true,
@@ -95,4 +103,4 @@ TEST(EntityMapping, StatusEntityReachesTheSharedFieldsOfEachKind) {
     EXPECT_EQ(mention.start(), 3);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ TEST(MessageMapping, EventWithMediaDropsTheMediaLinkAndTakesDirectionFromTheAcco
     EXPECT_NE(sent->accountEventKey(), received->accountEventKey());
 }
 
-#define EVENT_HEAD R"("id": "5", "created_timestamp": "999", "message_create": {"sender_id": "2", "target": {"recipient_id": "1"}, )"
+#define EVENT_HEAD                                                                                                     \
+    R"("id": "5", "created_timestamp": "999", "message_create": {"sender_id": "2", "target": {"recipient_id": "1"}, )"
 
 TEST(MessageMapping, TextRules) {
     struct Row {
@@ -49,14 +50,17 @@ TEST(MessageMapping, TextRules) {
         {"hashtag in capitals", "{" EVENT_HEAD R"("message_data": {"text": "go #QT", "entities": {"hashtags": [
             {"text": "qt", "indices": [3, 6]}]}}}})",
          "go #QT", "#qt 3-6*"},
-        {"emoji before mention moves it by two", "{" EVENT_HEAD R"("message_data": {"text": "😀 @bob", "entities": {"user_mentions": [
+        {"emoji before mention moves it by two",
+         "{" EVENT_HEAD R"("message_data": {"text": "😀 @bob", "entities": {"user_mentions": [
             {"id_str": "9", "name": "B", "screen_name": "bob", "indices": [2, 6]}]}}}})",
          "😀 @bob", "@bob 3-7*"},
-        {"two mentions take successive occurrences", "{" EVENT_HEAD R"("message_data": {"text": "@bob @bob", "entities": {"user_mentions": [
+        {"two mentions take successive occurrences",
+         "{" EVENT_HEAD R"("message_data": {"text": "@bob @bob", "entities": {"user_mentions": [
             {"id_str": "9", "name": "B", "screen_name": "bob", "indices": [0, 4]},
             {"id_str": "9", "name": "B", "screen_name": "bob", "indices": [5, 9]}]}}}})",
          "@bob @bob", "@bob 0-4*; @bob 5-9*"},
-        {"missing needle keeps its range, later ones still found", "{" EVENT_HEAD R"("message_data": {"text": "x #b", "entities": {"hashtags": [
+        {"missing needle keeps its range, later ones still found",
+         "{" EVENT_HEAD R"("message_data": {"text": "x #b", "entities": {"hashtags": [
             {"text": "zz", "indices": [0, 1]}, {"text": "b", "indices": [2, 4]}]}}}})",
          "x #b", "#zz 0-1; #b 2-4*"},
         {"no message data", "{" EVENT_HEAD R"("x": 1}})", "", ""},
@@ -85,4 +89,4 @@ TEST(MessageMapping, RequiredFields) {
         EXPECT_FALSE(DirectMessageEvent::fromJson(jsonOf(json), QStringLiteral("1")).has_value()) << json;
 }
 
-}  // namespace
+} // namespace

@@ -49,7 +49,8 @@ const FixtureCase fixtureCases[] = {
      "twitter.com/ann/status/14… 24-50*; @bob 3-7*", ""},
     // Flags and other two-scalar characters make the service's range end beyond the characters:
     // the whole text is shown, and ranges count UTF-16 units (an emoji or a flag is 2 or 4).
-    {"emoji_entities", "😀 𝐁old 🇩🇪 #tag @bob example.com/e", 0, 36, "example.com/e 24-37*; #tag 14-18*; @bob 19-23*", ""},
+    {"emoji_entities", "😀 𝐁old 🇩🇪 #tag @bob example.com/e", 0, 36, "example.com/e 24-37*; #tag 14-18*; @bob 19-23*",
+     ""},
 };
 
 class StatusFixtureMapping : public ::testing::TestWithParam<FixtureCase> {};
@@ -72,7 +73,8 @@ TEST_P(StatusFixtureMapping, MapsTextRangesEntitiesAndMedia) {
     }
     for (const UserMentionEntity& e : status.userMentionEntities()) {
         if (e.isDisplayEntity()) {
-            EXPECT_EQ(display.mid(e.start(), e.end() - e.start()).toLower(), QLatin1Char('@') + e.screenName().toLower());
+            EXPECT_EQ(display.mid(e.start(), e.end() - e.start()).toLower(),
+                      QLatin1Char('@') + e.screenName().toLower());
         }
     }
 }
@@ -139,7 +141,8 @@ TEST(StatusMapping, VideoAndGifKeepVariantsInOrderWithDuration) {
     }
     EXPECT_EQ(bitrates, (QList<qint64>{2176000, 0, 832000, 256000}));
     EXPECT_EQ(types, (QStringList{"video/mp4", "application/x-mpegURL", "video/mp4", "video/mp4"}));
-    EXPECT_EQ(clip.variants().at(3).url(), QStringLiteral("https://video.twimg.com/ext_tw_video/1/pu/vid/480x270/a.mp4"));
+    EXPECT_EQ(clip.variants().at(3).url(),
+              QStringLiteral("https://video.twimg.com/ext_tw_video/1/pu/vid/480x270/a.mp4"));
 
     const MediaEntity gif = mapped(fixture(QStringLiteral("animated_gif"))).mediaEntities().at(0);
     EXPECT_EQ(gif.type(), MediaEntity::Type::animatedGif);
@@ -198,14 +201,17 @@ struct EdgeCase {
     const char* entities;
 };
 
-#define TWEET_HEAD R"("id_str": "1234", "created_at": "Thu Dec 17 10:20:30 +0000 2026", "user": {"id_str": "1", "name": "A", "screen_name": "a"}, )"
+#define TWEET_HEAD                                                                                                     \
+    R"("id_str": "1234", "created_at": "Thu Dec 17 10:20:30 +0000 2026", "user": {"id_str": "1", "name": "A", "screen_name": "a"}, )"
 
 const EdgeCase edgeCases[] = {
-    {"AmpersandMovesRange", "{" TWEET_HEAD R"("full_text": "@bob Tom &amp; Jerry LINK", "display_text_range": [5, 20]})",
+    {"AmpersandMovesRange",
+     "{" TWEET_HEAD R"("full_text": "@bob Tom &amp; Jerry LINK", "display_text_range": [5, 20]})",
      "@bob Tom & Jerry LINK", "Tom & Jerry", 5, 16, ""},
     {"CombiningMarkShortensEnd", "{" TWEET_HEAD "\"full_text\": \"Cafe\\u0301 LINK\", \"display_text_range\": [0, 5]}",
      "Cafe\xCC\x81 LINK", "Cafe\xCC\x81", 0, 4, ""},
-    {"HalfwidthVoicedMarkShortensEnd", "{" TWEET_HEAD "\"full_text\": \"\\uFF76\\uFF9E LINK\", \"display_text_range\": [0, 2]}",
+    {"HalfwidthVoicedMarkShortensEnd",
+     "{" TWEET_HEAD "\"full_text\": \"\\uFF76\\uFF9E LINK\", \"display_text_range\": [0, 2]}",
      "\xEF\xBD\xB6\xEF\xBE\x9E LINK", "\xEF\xBD\xB6\xEF\xBE\x9E", 0, 1, ""},
     {"NoRangeShowsWholeText", "{" TWEET_HEAD "\"full_text\": \"Cafe\\u0301 LINK\"}", "Cafe\xCC\x81 LINK",
      "Cafe\xCC\x81 LINK", -1, -1, ""},
@@ -217,13 +223,15 @@ const EdgeCase edgeCases[] = {
     {"SameHashtagTwice", "{" TWEET_HEAD R"("full_text": "#a and #A", "entities": {"hashtags": [
         {"text": "a", "indices": [0, 2]}, {"text": "a", "indices": [7, 9]}]}})",
      "#a and #A", "#a and #A", -1, -1, "#a 0-2*; #a 7-9*"},
-    {"EmojiBeforeHashtag", "{" TWEET_HEAD R"("full_text": "😀 #tag", "entities": {"hashtags": [{"text": "tag", "indices": [2, 6]}]}})",
+    {"EmojiBeforeHashtag",
+     "{" TWEET_HEAD R"("full_text": "😀 #tag", "entities": {"hashtags": [{"text": "tag", "indices": [2, 6]}]}})",
      "😀 #tag", "😀 #tag", -1, -1, "#tag 3-7*"},
     {"UrlEntityWithoutDisplayUrlDropped", "{" TWEET_HEAD R"("full_text": "a L1 L2", "entities": {"urls": [
         {"url": "L1", "expanded_url": "https://x", "indices": [2, 4]},
         {"url": "L2", "display_url": "two", "expanded_url": "https://two", "indices": [5, 7]}]}})",
      "a L1 L2", "a L1 two", -1, -1, "two 5-8*"},
-    {"FractionalIndicesTruncate", "{" TWEET_HEAD R"("full_text": "x #tag", "entities": {"hashtags": [{"text": "nomatch", "indices": [2.9, 6.2]}]}})",
+    {"FractionalIndicesTruncate",
+     "{" TWEET_HEAD R"("full_text": "x #tag", "entities": {"hashtags": [{"text": "nomatch", "indices": [2.9, 6.2]}]}})",
      "x #tag", "x #tag", -1, -1, "#nomatch 2-6"},
 };
 
@@ -252,8 +260,11 @@ TEST(StatusMapping, FieldsFallBackAsDocumented) {
         const char* displaySource;
     } rows[] = {
         {"{" TWEET_HEAD R"("full_text": "x"})", 1234, 0, false, ""},
-        {R"({"id_str": "12a", "created_at": "c", "user": null, "full_text": "x", "retweeted": 1, "retweet_count": 1e300})", -1, 0, false, ""},
-        {"{" TWEET_HEAD R"("full_text": "x", "retweet_count": 3.9, "retweeted": true, "source": "<A HREF=\"u\" rel=\"n\">Clïent 😀</a>"})", 1234, 3, true, "Clïent 😀"},
+        {R"({"id_str": "12a", "created_at": "c", "user": null, "full_text": "x", "retweeted": 1, "retweet_count": 1e300})",
+         -1, 0, false, ""},
+        {"{" TWEET_HEAD
+         R"("full_text": "x", "retweet_count": 3.9, "retweeted": true, "source": "<A HREF=\"u\" rel=\"n\">Clïent 😀</a>"})",
+         1234, 3, true, "Clïent 😀"},
         {"{" TWEET_HEAD R"("full_text": "x", "source": "web"})", 1234, 0, false, ""},
     };
     for (const Row& row : rows) {
@@ -272,7 +283,7 @@ TEST(StatusMapping, FieldsFallBackAsDocumented) {
 TEST(StatusMapping, LinksToVideoAndPhotoPagesBecomeMediaAfterTheAttachedOnes) {
     struct Row {
         const char* expanded;
-        const char* media;  // empty: none
+        const char* media; // empty: none
     } rows[] = {
         {"https://www.youtube.com/watch?v=abc&t=10", "youtube abc http://img.youtube.com/vi/abc/hqdefault.jpg"},
         {"https://youtu.be/abc", "youtube abc http://img.youtube.com/vi/abc/hqdefault.jpg"},
@@ -286,13 +297,15 @@ TEST(StatusMapping, LinksToVideoAndPhotoPagesBecomeMediaAfterTheAttachedOnes) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.expanded);
         const QByteArray json = QByteArray("{" TWEET_HEAD R"("full_text": "see L1", "entities": {"urls": [
-            {"url": "L1", "display_url": "d", "expanded_url": ")") + row.expanded + R"(", "indices": [4, 6]}]}})";
+            {"url": "L1", "display_url": "d", "expanded_url": ")") +
+                                row.expanded + R"(", "indices": [4, 6]}]}})";
         const Status status = mapped(JSON::fromData(json));
         QString media;
         if (status.mediaEntities().count() == 1) {
             const MediaEntity m = status.mediaEntities().at(0);
             media = QStringLiteral("%1 %2 %3")
-                        .arg(m.type() == MediaEntity::Type::youtube ? QStringLiteral("youtube") : QStringLiteral("instagram"),
+                        .arg(m.type() == MediaEntity::Type::youtube ? QStringLiteral("youtube")
+                                                                    : QStringLiteral("instagram"),
                              m.id(), m.mediaUrl());
             EXPECT_EQ(m.aspectRatio(), m.type() == MediaEntity::Type::instagram ? 1.0 : 0.0);
         }
@@ -302,7 +315,8 @@ TEST(StatusMapping, LinksToVideoAndPhotoPagesBecomeMediaAfterTheAttachedOnes) {
 }
 
 TEST(StatusMapping, QuotedStatusWithoutItsIdIsNotRead) {
-    const Status status = mapped(jsonOf("{" TWEET_HEAD R"("full_text": "x", "quoted_status": {"id_str": "8", "full_text": "q",
+    const Status status =
+        mapped(jsonOf("{" TWEET_HEAD R"("full_text": "x", "quoted_status": {"id_str": "8", "full_text": "q",
         "created_at": "c", "user": null}, "quoted_status_permalink": {"url": "u", "display": "d"}})"));
     EXPECT_TRUE(status.quotedStatus().isNull());
     EXPECT_FALSE(status.quotedStatusId().has_value());
@@ -324,4 +338,4 @@ TEST(StatusMapping, AttachedPhotoComesBeforeTheMediaOfVideoLinks) {
     EXPECT_EQ(status.displayText(), QStringLiteral("a b "));
 }
 
-}  // namespace
+} // namespace

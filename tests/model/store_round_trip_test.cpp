@@ -15,8 +15,9 @@ using namespace nuvra::model::testing;
 
 namespace {
 
-const char* statusFixtures[] = {"full_text_range", "amp_escaped", "reply_leading_mentions", "quote_trailing_link",
-                                "photos", "video", "animated_gif", "retweet_of_quote", "emoji_entities"};
+const char* statusFixtures[] = {"full_text_range",     "amp_escaped",      "reply_leading_mentions",
+                                "quote_trailing_link", "photos",           "video",
+                                "animated_gif",        "retweet_of_quote", "emoji_entities"};
 
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
@@ -31,8 +32,9 @@ TEST_P(RoundTrip, StatusComesBackEqual) {
     const Status expected = *Status::fromJson(json, QStringLiteral("1001"));
     ASSERT_FALSE(realm->safeWrite([&] { realm->add(added.object()); }).has_value());
 
-    const store::Results found = realm->objects(QStringLiteral("Status"))
-                                     .filter(QStringLiteral("id == %@ AND accountId == %@"), {expected.id(), QStringLiteral("1001")});
+    const store::Results found =
+        realm->objects(QStringLiteral("Status"))
+            .filter(QStringLiteral("id == %@ AND accountId == %@"), {expected.id(), QStringLiteral("1001")});
     ASSERT_EQ(found.count(), 1);
     const store::Object copy = found.first().detached();
     EXPECT_FALSE(copy.isManaged());
@@ -50,20 +52,24 @@ TEST(RoundTripOthers, UserListAndMessageComeBackEqual) {
     ASSERT_TRUE(realm);
     const JSON userJson = fixture(QStringLiteral("user_description"));
     const JSON eventJson = fixture(QStringLiteral("dm_event_media"));
-    const QByteArray listText = R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+    const QByteArray listText =
+        R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
         "mode": "public", "description": "all things Qt", "following": true, "user": {"id_str": "1", "name": "A", "screen_name": "a"}})";
 
     const std::vector<std::pair<store::Object, store::Object>> pairs = {
         {User::fromJson(userJson)->object(), User::fromJson(userJson)->object()},
-        {TwitterList::fromJson(JSON::fromData(listText))->object(), TwitterList::fromJson(JSON::fromData(listText))->object()},
+        {TwitterList::fromJson(JSON::fromData(listText))->object(),
+         TwitterList::fromJson(JSON::fromData(listText))->object()},
         {DirectMessageEvent::fromJson(eventJson, QStringLiteral("1001"))->object(),
          DirectMessageEvent::fromJson(eventJson, QStringLiteral("1001"))->object()},
     };
     std::vector<store::Object> stored;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        for (const auto& pair : pairs)
-            stored.push_back(realm->add(pair.first));
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         for (const auto& pair : pairs)
+                             stored.push_back(realm->add(pair.first));
+                     })
+                     .has_value());
     for (size_t i = 0; i < pairs.size(); ++i) {
         QString difference;
         EXPECT_TRUE(deepEqual(stored[i].detached(), pairs[i].second, &difference)) << difference.toStdString();
@@ -86,13 +92,17 @@ TEST(RoundTripOthers, PageMappedOnAnotherThreadIsAddedInOneWrite) {
     std::vector<store::Object> objects;
     for (const Status& status : statuses)
         objects.push_back(status.object());
-    ASSERT_FALSE(realm->safeWrite([&] {
-        for (const store::Object& object : objects)
-            realm->add(object);
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         for (const store::Object& object : objects)
+                             realm->add(object);
+                     })
+                     .has_value());
     EXPECT_TRUE(statuses.front().isManaged());
-    EXPECT_EQ(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == %@"), {QStringLiteral("1001")}).count(),
-              qsizetype(std::size(statusFixtures)) + 3);  // and the nested retweeted and quoted statuses
+    EXPECT_EQ(realm->objects(QStringLiteral("Status"))
+                  .filter(QStringLiteral("accountId == %@"), {QStringLiteral("1001")})
+                  .count(),
+              qsizetype(std::size(statusFixtures)) + 3); // and the nested retweeted and quoted statuses
 }
 
 // A status owns its author, entities, media (with their variants) and nested statuses: deleting
@@ -102,15 +112,24 @@ TEST(RoundTripOthers, DeletingAStatusTakesEverythingItOwns) {
     store::RealmRef realm = folder.open();
     ASSERT_TRUE(realm);
     Status stored;
-    ASSERT_FALSE(realm->safeWrite([&] {
-        stored = Status(realm->add(Status::fromJson(fixture(QStringLiteral("retweet_of_quote")), QStringLiteral("1"))->object()));
-        realm->add(Status::fromJson(fixture(QStringLiteral("video")), QStringLiteral("1"))->object());
-    }).has_value());
-    ASSERT_FALSE(realm->safeWrite([&] {
-        realm->removeCascading(stored.object());
-        realm->removeCascading(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {QStringLiteral("1500000000000000006")}));
-    }).has_value());
-    for (const char* name : {"Status", "User", "UrlEntity", "HashtagEntity", "UserMentionEntity", "MediaEntity", "VideoEntityVariant"})
+    ASSERT_FALSE(
+        realm
+            ->safeWrite([&] {
+                stored = Status(realm->add(
+                    Status::fromJson(fixture(QStringLiteral("retweet_of_quote")), QStringLiteral("1"))->object()));
+                realm->add(Status::fromJson(fixture(QStringLiteral("video")), QStringLiteral("1"))->object());
+            })
+            .has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         realm->removeCascading(stored.object());
+                         realm->removeCascading(
+                             realm->objects(QStringLiteral("Status"))
+                                 .filter(QStringLiteral("id == %@"), {QStringLiteral("1500000000000000006")}));
+                     })
+                     .has_value());
+    for (const char* name :
+         {"Status", "User", "UrlEntity", "HashtagEntity", "UserMentionEntity", "MediaEntity", "VideoEntityVariant"})
         EXPECT_EQ(realm->objects(QString::fromLatin1(name)).count(), 0) << name;
 }
 
@@ -121,12 +140,14 @@ TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
     // Account A holds the quoted tweet on its own, inside a quote, and once more; B holds it once.
     const JSON quoted = fixture(QStringLiteral("quote_trailing_link"))["quoted_status"];
     const JSON quote = fixture(QStringLiteral("quote_trailing_link"));
-    ASSERT_FALSE(realm->safeWrite([&] {
-        realm->add(Status::fromJson(quoted, QStringLiteral("A"))->object());
-        realm->add(Status::fromJson(quote, QStringLiteral("A"))->object());
-        realm->add(Status::fromJson(quoted, QStringLiteral("A"))->object());
-        realm->add(Status::fromJson(quoted, QStringLiteral("B"))->object());
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         realm->add(Status::fromJson(quoted, QStringLiteral("A"))->object());
+                         realm->add(Status::fromJson(quote, QStringLiteral("A"))->object());
+                         realm->add(Status::fromJson(quoted, QStringLiteral("A"))->object());
+                         realm->add(Status::fromJson(quoted, QStringLiteral("B"))->object());
+                     })
+                     .has_value());
 
     Status reply = *Status::fromJson(quoted, QStringLiteral("A"));
     reply.setLikedByMe(true);
@@ -136,8 +157,8 @@ TEST(StoredCopies, LikeAndRetweetStateReachEveryCopyOfTheAccountOnly) {
     ASSERT_FALSE(Status::updateStoredCopies(reply, QStringLiteral("A")).has_value());
 
     realm->refresh();
-    const store::Results copies =
-        realm->objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {QStringLiteral("1400000000000000004")});
+    const store::Results copies = realm->objects(QStringLiteral("Status"))
+                                      .filter(QStringLiteral("id == %@"), {QStringLiteral("1400000000000000004")});
     ASSERT_EQ(copies.count(), 4);
     int changed = 0;
     for (const store::Object& object : copies) {
@@ -159,26 +180,29 @@ TEST(StoredCopies, ListChangesReachEveryCopyAndFollowingOnlyTheActingAccounts) {
     StoreFolder folder;
     store::RealmRef realm = folder.open();
     ASSERT_TRUE(realm);
-    const QByteArray listText = R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+    const QByteArray listText =
+        R"({"id_str": "7", "name": "Qt", "slug": "qt", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
         "description": "old", "user": {"id_str": "1", "name": "A", "screen_name": "a"}})";
     const auto listCopy = [&] { return *TwitterList::fromJson(JSON::fromData(listText)); };
     const AccountLists listsOfA = AccountLists::getOrCreate(*realm, QStringLiteral("A"));
     const AccountLists listsOfB = AccountLists::getOrCreate(*realm, QStringLiteral("B"));
-    ASSERT_FALSE(realm->safeWrite([&] {
-        for (const char* accountId : {"A", "B"}) {
-            AccountLists lists = QLatin1String(accountId) == QLatin1String("A") ? listsOfA : listsOfB;
-            lists.lists().append(listCopy());
-            Account account = Account::make();
-            account.setId(QString::fromLatin1(accountId));
-            Column column = Column::make();
-            column.setTwitterList(listCopy());
-            account.columns().append(column);
-            realm->add(account.object());
-        }
-        TwitterList other = listCopy();
-        other.setId(QStringLiteral("8"));
-        AccountLists(listsOfA).lists().append(other);
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         for (const char* accountId : {"A", "B"}) {
+                             AccountLists lists = QLatin1String(accountId) == QLatin1String("A") ? listsOfA : listsOfB;
+                             lists.lists().append(listCopy());
+                             Account account = Account::make();
+                             account.setId(QString::fromLatin1(accountId));
+                             Column column = Column::make();
+                             column.setTwitterList(listCopy());
+                             account.columns().append(column);
+                             realm->add(account.object());
+                         }
+                         TwitterList other = listCopy();
+                         other.setId(QStringLiteral("8"));
+                         AccountLists(listsOfA).lists().append(other);
+                     })
+                     .has_value());
 
     TwitterList changed = *TwitterList::fromJson(JSON::fromData(
         R"({"id_str": "7", "name": "Qt 6", "slug": "qt-6", "created_at": "x", "mode": "public", "following": true, "user": null})"));
@@ -191,7 +215,7 @@ TEST(StoredCopies, ListChangesReachEveryCopyAndFollowingOnlyTheActingAccounts) {
         EXPECT_EQ(list.desc(), same ? QStringLiteral("") : QStringLiteral("old"));
         EXPECT_EQ(list.isPrivate(), !same);
         EXPECT_EQ(list.following(), same && ofA);
-        EXPECT_FALSE(list.user().isNull());  // left as it was
+        EXPECT_FALSE(list.user().isNull()); // left as it was
         EXPECT_TRUE(list.createdAt().has_value());
     };
     int copies = 0;
@@ -214,21 +238,25 @@ TEST(DirectMessages, EachSignedInAccountKeepsItsOwnCopyOfAnEvent) {
     store::RealmRef realm = folder.open();
     ASSERT_TRUE(realm);
     const JSON event = fixture(QStringLiteral("dm_event_media"));
-    ASSERT_FALSE(realm->safeWrite([&] {
-        realm->add(DirectMessageEvent::fromJson(event, QStringLiteral("1001"))->object());
-        realm->add(DirectMessageEvent::fromJson(event, QStringLiteral("1002"))->object());
-        // The next refresh of the first account meets the same event again.
-        DirectMessageEvent again = *DirectMessageEvent::fromJson(event, QStringLiteral("1001"));
-        again.setRead(true);
-        realm->add(again.object(), store::UpdatePolicy::Modified);
-    }).has_value());
+    ASSERT_FALSE(realm
+                     ->safeWrite([&] {
+                         realm->add(DirectMessageEvent::fromJson(event, QStringLiteral("1001"))->object());
+                         realm->add(DirectMessageEvent::fromJson(event, QStringLiteral("1002"))->object());
+                         // The next refresh of the first account meets the same event again.
+                         DirectMessageEvent again = *DirectMessageEvent::fromJson(event, QStringLiteral("1001"));
+                         again.setRead(true);
+                         realm->add(again.object(), store::UpdatePolicy::Modified);
+                     })
+                     .has_value());
 
     const store::Results messages = realm->objects(QStringLiteral("DirectMessageEvent"));
     ASSERT_EQ(messages.count(), 2);
-    const DirectMessageEvent ofFirst(realm->object(QStringLiteral("DirectMessageEvent"),
-                                                   DirectMessageEvent::primaryKeyFor(QStringLiteral("1001"), QStringLiteral("1700000000000000001"))));
-    const DirectMessageEvent ofSecond(realm->object(QStringLiteral("DirectMessageEvent"),
-                                                    DirectMessageEvent::primaryKeyFor(QStringLiteral("1002"), QStringLiteral("1700000000000000001"))));
+    const DirectMessageEvent ofFirst(realm->object(
+        QStringLiteral("DirectMessageEvent"),
+        DirectMessageEvent::primaryKeyFor(QStringLiteral("1001"), QStringLiteral("1700000000000000001"))));
+    const DirectMessageEvent ofSecond(realm->object(
+        QStringLiteral("DirectMessageEvent"),
+        DirectMessageEvent::primaryKeyFor(QStringLiteral("1002"), QStringLiteral("1700000000000000001"))));
     ASSERT_FALSE(ofFirst.isNull());
     ASSERT_FALSE(ofSecond.isNull());
     EXPECT_TRUE(ofFirst.incoming());
@@ -241,8 +269,9 @@ TEST(DirectMessages, EachSignedInAccountKeepsItsOwnCopyOfAnEvent) {
     update.setAccountId(QStringLiteral("1001"));
     update.setLastUpdate(QDateTime::fromMSecsSinceEpoch(5000, Qt::UTC));
     ASSERT_FALSE(realm->safeWrite([&] { realm->add(update.object(), store::UpdatePolicy::Modified); }).has_value());
-    EXPECT_EQ(DirectMessageUpdate(realm->object(QStringLiteral("DirectMessageUpdate"), QStringLiteral("1001"))).lastUpdate(),
-              QDateTime::fromMSecsSinceEpoch(5000, Qt::UTC));
+    EXPECT_EQ(
+        DirectMessageUpdate(realm->object(QStringLiteral("DirectMessageUpdate"), QStringLiteral("1001"))).lastUpdate(),
+        QDateTime::fromMSecsSinceEpoch(5000, Qt::UTC));
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 struct BreakCase {
     QString line;
     QString text;
-    QList<qsizetype> boundaries;  // UTF-16 offsets after each character
+    QList<qsizetype> boundaries; // UTF-16 offsets after each character
 };
 
 // The cases of the Unicode grapheme break test file: code points with "÷" (break) or "×" (no
@@ -55,10 +55,11 @@ TEST(TextPositions, CharactersAreExtendedGraphemeClusters) {
 }
 
 TEST(TextPositions, ScalarsCountSurrogatePairsOnce) {
-    const QString text = QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
+    const QString text = QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                           "b");
     EXPECT_EQ(text::scalarCount(text), 3);
     EXPECT_EQ(text::offsetAfterScalars(text, 2), 3);
     EXPECT_EQ(text::offsetAfterScalars(text, 9), 4);
 }
 
-}  // namespace
+} // namespace

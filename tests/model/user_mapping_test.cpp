@@ -18,7 +18,8 @@ TEST(UserMapping, DescriptionLinkIsRewrittenAndEntitiesCountUtf16Units) {
     EXPECT_EQ(user->id(), QStringLiteral("1004"));
     EXPECT_EQ(user->screenName(), QStringLiteral("dana"));
     // The tool emoji takes two UTF-16 units, so everything after it moves by two.
-    EXPECT_EQ(user->desc(), QStringLiteral("Maker of things 🛠 at work.example.com/dana — ping @bob, #cplusplus fan"));
+    EXPECT_EQ(user->desc(),
+              QStringLiteral("Maker of things 🛠 at work.example.com/dana — ping @bob, #cplusplus fan"));
     EXPECT_EQ(descriptionEntities(*user), QStringLiteral("work.example.com/dana 22-43; #cplusplus 57-67; @bob 51-55"));
     EXPECT_EQ(user->url(), QStringLiteral("https://dana.example.org"));
     EXPECT_EQ(user->displayUrl(), QStringLiteral("dana.example.org"));
@@ -30,7 +31,8 @@ TEST(UserMapping, DescriptionLinkIsRewrittenAndEntitiesCountUtf16Units) {
     EXPECT_EQ(user->favoritesCount(), 501);
     EXPECT_EQ(user->location(), QStringLiteral("Berlin"));
     EXPECT_EQ(user->profileImageUrl(), QStringLiteral("https://pbs.twimg.com/profile_images/1/dana.jpg"));
-    EXPECT_EQ(user->profileBackgroundImageUrl(), QStringLiteral("https://pbs.twimg.com/profile_banners/1004/1500000000/ipad_retina"));
+    EXPECT_EQ(user->profileBackgroundImageUrl(),
+              QStringLiteral("https://pbs.twimg.com/profile_banners/1004/1500000000/ipad_retina"));
     EXPECT_EQ(user->profileColor(), QStringLiteral("1DA1F2"));
     EXPECT_EQ(user->createdAt(), QDateTime(QDate(2012, 3, 14), QTime(9, 12), Qt::UTC));
     EXPECT_TRUE(user->webLink().endsWith(QStringLiteral("/dana")));
@@ -92,9 +94,12 @@ TEST(ListMapping, ModeUserAndDateRules) {
         bool hasUser;
         bool hasDate;
     } rows[] = {
-        {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "Wed Mar 14 09:12:00 +0000 2012", "mode": "public", "user": {"id_str": "1", "name": "A", "screen_name": "a"}})", true, false, true, true},
-        {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "Wed Mar 14 09:12:00 +0000 2012", "mode": "private", "user": null})", true, true, false, true},
-        {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "2012-03-14", "user": null})", true, true, false, false},
+        {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "Wed Mar 14 09:12:00 +0000 2012", "mode": "public", "user": {"id_str": "1", "name": "A", "screen_name": "a"}})",
+         true, false, true, true},
+        {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "Wed Mar 14 09:12:00 +0000 2012", "mode": "private", "user": null})",
+         true, true, false, true},
+        {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "2012-03-14", "user": null})", true, true, false,
+         false},
         {R"({"id_str": "7", "name": "N", "slug": "n", "created_at": "2012-03-14"})", false, false, false, false},
         {R"({"id_str": "7", "name": "N", "slug": "n", "user": null})", false, false, false, false},
     };
@@ -113,12 +118,13 @@ TEST(ListMapping, ModeUserAndDateRules) {
 }
 
 TEST(SavedSearchMapping, RequiresTextFields) {
-    const auto search = TwitterSavedSearch::fromJson(
-        jsonOf(R"({"id_str": "3", "name": "qt", "query": "#qt lang:en", "created_at": "Wed Mar 14 09:12:00 +0000 2012"})"));
+    const auto search = TwitterSavedSearch::fromJson(jsonOf(
+        R"({"id_str": "3", "name": "qt", "query": "#qt lang:en", "created_at": "Wed Mar 14 09:12:00 +0000 2012"})"));
     ASSERT_TRUE(search.has_value());
     EXPECT_EQ(search->query(), QStringLiteral("#qt lang:en"));
     EXPECT_TRUE(search->createdAt().has_value());
-    EXPECT_FALSE(TwitterSavedSearch::fromJson(jsonOf(R"({"id_str": "3", "name": "qt", "query": 5, "created_at": "x"})")).has_value());
+    EXPECT_FALSE(TwitterSavedSearch::fromJson(jsonOf(R"({"id_str": "3", "name": "qt", "query": 5, "created_at": "x"})"))
+                     .has_value());
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ public:
 };
 
 // A table source of fixed-height rows in sections, with optional section bands and moves.
-class SectionRowsSource : public nuvra::platform::ui::TableViewDataSource, public nuvra::platform::ui::TableViewDelegate {
+class SectionRowsSource : public nuvra::platform::ui::TableViewDataSource,
+                          public nuvra::platform::ui::TableViewDelegate {
 public:
     struct Row {
         QString id;
@@ -49,24 +50,31 @@ public:
                 sections.back().push_back({QStringLiteral("s%1r%2").arg(s).arg(r), 30 + (r % 3) * 10});
         }
     }
-    const Row& at(nuvra::platform::ui::IndexPath path) const { return sections[size_t(path.section)][size_t(path.row)]; }
+    const Row& at(nuvra::platform::ui::IndexPath path) const {
+        return sections[size_t(path.section)][size_t(path.row)];
+    }
 
     int numberOfSections(const nuvra::platform::ui::TableView&) const override { return int(sections.size()); }
     int numberOfRows(const nuvra::platform::ui::TableView&, int section) const override {
         return int(sections[size_t(section)].size());
     }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return at(path).id;
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<FixedHeightCell*>(table.dequeueReusableCell(QStringLiteral("row")));
         cell->height = at(path).height;
         cell->setObjectName(at(path).id);
         cell->setAccessibleName(at(path).id);
         return cell;
     }
-    bool canMoveRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath) const override { return rowsMovable; }
-    void moveRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath from, nuvra::platform::ui::IndexPath to) override {
+    bool canMoveRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath) const override {
+        return rowsMovable;
+    }
+    void moveRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath from,
+                 nuvra::platform::ui::IndexPath to) override {
         moves.append({from, to});
         auto& rows = sections[size_t(from.section)];
         const Row row = rows[size_t(from.row)];
@@ -74,11 +82,15 @@ public:
         sections[size_t(to.section)].insert(sections[size_t(to.section)].begin() + to.row, row);
     }
 
-    int heightForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override { return at(path).height; }
+    int heightForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+        return at(path).height;
+    }
     bool shouldSelectRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
         return !unselectable.contains(at(path).id);
     }
-    void didSelectRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) override { opened.append(path); }
+    void didSelectRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) override {
+        opened.append(path);
+    }
     int heightForHeaderInSection(const nuvra::platform::ui::TableView&, int) const override { return headerHeight; }
     int heightForFooterInSection(const nuvra::platform::ui::TableView&, int) const override { return footerHeight; }
     QWidget* viewForHeaderInSection(nuvra::platform::ui::TableView& table, int section) override {
@@ -91,7 +103,8 @@ public:
         ++bandViewsMade;
         if (!reusableBands)
             return new QLabel(text);
-        nuvra::platform::ui::TableViewHeaderFooterView* view = table.dequeueReusableHeaderFooterView(QStringLiteral("band"));
+        nuvra::platform::ui::TableViewHeaderFooterView* view =
+            table.dequeueReusableHeaderFooterView(QStringLiteral("band"));
         view->setObjectName(text);
         return view;
     }

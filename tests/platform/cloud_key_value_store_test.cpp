@@ -18,11 +18,11 @@ namespace {
 class Announcements {
 public:
     Announcements(NotificationCenter& center, const CloudKeyValueStore& store)
-        : token_(center.addObserver(CloudKeyValueStore::didChangeExternallyNotification, &store,
-                                     [this](const Notification& n) {
-                                         onMain_ = onMain_ && isMainThread();
-                                         changes_.append(n.userInfo.value(CloudKeyValueStore::changedKeysKey).toStringList());
-                                     })) {}
+        : token_(center.addObserver(
+              CloudKeyValueStore::didChangeExternallyNotification, &store, [this](const Notification& n) {
+                  onMain_ = onMain_ && isMainThread();
+                  changes_.append(n.userInfo.value(CloudKeyValueStore::changedKeysKey).toStringList());
+              })) {}
     QList<QStringList> changes() const { return changes_; }
     bool allOnMain() const { return onMain_; }
 
@@ -67,7 +67,8 @@ TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
     store.setValue(QStringLiteral("7-list-9"), QByteArray("to be removed"));
     Announcements announced(center_, store);
 
-    writeFromElsewhere({{"42-timeline", QByteArray("new")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
+    writeFromElsewhere(
+        {{"42-timeline", QByteArray("new")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
     ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
     EXPECT_EQ(announced.changes().first(), (QStringList{"42-timeline", "7-list-9", "8-timeline"}));
     EXPECT_TRUE(announced.allOnMain());
@@ -75,7 +76,9 @@ TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
     EXPECT_FALSE(store.dataValue(QStringLiteral("7-list-9")).has_value());
 
     // The watch survives the file being replaced: a second outside write is seen too.
-    writeFromElsewhere({{"42-timeline", QByteArray("newer")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
+    writeFromElsewhere({{"42-timeline", QByteArray("newer")},
+                        {"42-mentions", QByteArray("same")},
+                        {"8-timeline", QByteArray("added")}});
     ASSERT_TRUE(spinUntil([&] { return announced.changes().size() == 2; }));
     EXPECT_EQ(announced.changes().last(), QStringList{"42-timeline"});
 }

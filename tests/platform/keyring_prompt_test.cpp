@@ -46,7 +46,8 @@ public:
                         .value(QStringLiteral("org.freedesktop.Secret.Collection.Label"))
                         .toString();
             alias = message.arguments().value(1).toString();
-            reply << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/"))) << QVariant::fromValue(QDBusObjectPath(kPromptPath));
+            reply << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))
+                  << QVariant::fromValue(QDBusObjectPath(kPromptPath));
         } else if (message.member() == QLatin1String("Get")) {
             reply << QVariant::fromValue(QDBusVariant(locked));
         } else if (message.member() == QLatin1String("Unlock")) {
@@ -118,7 +119,7 @@ TEST_F(KeyringPromptTest, AFreshDesktopIsAskedForANewKeyringAndTheWaitLastsUntil
         KeyringPreparation preparation(*client_);
         std::vector<KeychainResult> results;
         preparation.run([&](KeychainResult result) { results.push_back(std::move(result)); });
-        preparation.run([&](KeychainResult result) { results.push_back(std::move(result)); });  // joins
+        preparation.run([&](KeychainResult result) { results.push_back(std::move(result)); }); // joins
         ASSERT_TRUE(spinUntil([&] { return fake_.prompted; })) << c.name;
         EXPECT_TRUE(preparation.promptOpen()) << c.name;
         EXPECT_EQ(fake_.alias, QStringLiteral("default")) << c.name;
@@ -173,4 +174,4 @@ TEST_F(KeyringPromptTest, NoServiceLeavesTheDecisionToTheOperation) {
     EXPECT_FALSE(preparation.promptOpen());
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,8 @@ TEST(NotificationCenter, DeliversSynchronouslyOnThePostingThreadWithItsPayload) 
     bool handledBeforeReturn = false;
     std::thread poster([&] {
         postedOn = std::this_thread::get_id();
-        center.post(QStringLiteral("EventObserver_success"), nullptr, {{QStringLiteral("message"), QStringLiteral("Saved")}});
+        center.post(QStringLiteral("EventObserver_success"), nullptr,
+                    {{QStringLiteral("message"), QStringLiteral("Saved")}});
         handledBeforeReturn = !received.isEmpty();
     });
     poster.join();
@@ -37,9 +38,11 @@ TEST(NotificationCenter, MatchesByNameAndSenderInRegistrationOrder) {
     QStringList seen;
     std::vector<NotificationToken> tokens;
     tokens.push_back(center.addObserver(QStringLiteral("theme_changed"), [&](const Notification&) { seen << "name"; }));
-    tokens.push_back(center.addObserver(QStringLiteral("theme_changed"), &sender, [&](const Notification&) { seen << "name+sender"; }));
+    tokens.push_back(center.addObserver(QStringLiteral("theme_changed"), &sender,
+                                        [&](const Notification&) { seen << "name+sender"; }));
     tokens.push_back(center.addObserver(QString(), [&](const Notification& n) { seen << "any:" + n.name; }));
-    tokens.push_back(center.addObserver(QStringLiteral("TestSizeChange"), [&](const Notification&) { seen << "other"; }));
+    tokens.push_back(
+        center.addObserver(QStringLiteral("TestSizeChange"), [&](const Notification&) { seen << "other"; }));
 
     center.post(QStringLiteral("theme_changed"), &sender);
     EXPECT_EQ(seen, (QStringList{"name", "name+sender", "any:theme_changed"}));
@@ -128,7 +131,9 @@ TEST(NotificationCenter, QueuedObserversGetTheirCallsOnTheirQueueUnlessRemovedFi
                                         onMain = onMain && isMainThread();
                                         seen << n.userInfo.value(QStringLiteral("url")).toString();
                                     });
-    std::thread([&] { center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://one"}}); }).join();
+    std::thread([&] {
+        center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://one"}});
+    }).join();
     EXPECT_TRUE(seen.isEmpty()); // not synchronous
     ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});

@@ -26,12 +26,16 @@ TEST(SettingsAccessors, ReadTheStoredKeysAndFallBack) {
     EXPECT_EQ(settings::lastDataTrim(defaults), 0.0);
 
     const QVariantMap stored{
-        {QStringLiteral("roundAvatar"), false},          {QStringLiteral("dateFormat"), QStringLiteral("absolute")},
-        {QStringLiteral("syncReadingPosition"), false},  {QStringLiteral("fullsizeMedia"), false},
-        {QStringLiteral("selectedThemeStyle"), 1},       {QStringLiteral("useSystemTintMode"), true},
+        {QStringLiteral("roundAvatar"), false},
+        {QStringLiteral("dateFormat"), QStringLiteral("absolute")},
+        {QStringLiteral("syncReadingPosition"), false},
+        {QStringLiteral("fullsizeMedia"), false},
+        {QStringLiteral("selectedThemeStyle"), 1},
+        {QStringLiteral("useSystemTintMode"), true},
         {QStringLiteral("tintColor"), QStringLiteral("FF336699")},
         {QStringLiteral("mutedTintColor"), QStringLiteral("FF999999")},
-        {QStringLiteral("textSize"), 3},                 {QStringLiteral("currentAccount"), QStringLiteral("42")},
+        {QStringLiteral("textSize"), 3},
+        {QStringLiteral("currentAccount"), QStringLiteral("42")},
         {QStringLiteral("lastDataTrim"), 1700000000.5},
     };
     for (auto it = stored.begin(); it != stored.end(); ++it)

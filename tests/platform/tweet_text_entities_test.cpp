@@ -31,7 +31,7 @@ void expectEntities(const TweetTextEntities& found, std::initializer_list<Expect
     }
 }
 
-}  // namespace
+} // namespace
 
 // All kinds together, sorted by position, in UTF-16 offsets; entities inside a link are dropped.
 TEST(TweetTextEntities, AllKindsInTextOrderWithUtf16Ranges) {

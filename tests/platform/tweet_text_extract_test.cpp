@@ -17,7 +17,8 @@ namespace {
 
 QJsonObject loadFixture(const char* name) {
     QFile file(qEnvironmentVariable("NUVRA_SOURCE_DIR") + "/tests/platform/fixtures/tweet_text/" + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
@@ -28,7 +29,8 @@ QJsonArray fixtureCases(const char* group) {
 
 QStringList strings(const QJsonArray& array) {
     QStringList list;
-    for (const QJsonValue& value : array) list.append(value.toString());
+    for (const QJsonValue& value : array)
+        list.append(value.toString());
     return list;
 }
 
@@ -76,7 +78,7 @@ void expectIndices(const char* group, const IndicesExtraction& extract) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(TweetTextExtract, Mentions) {
     expectValues("mentions",

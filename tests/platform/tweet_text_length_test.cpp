@@ -15,7 +15,8 @@ namespace {
 
 QJsonObject loadFixture(const char* name) {
     QFile file(qEnvironmentVariable("NUVRA_SOURCE_DIR") + "/tests/platform/fixtures/tweet_text/" + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
@@ -25,7 +26,7 @@ TweetTextConfig configWithEmojiParsing(bool enabled) {
     return config;
 }
 
-}  // namespace
+} // namespace
 
 // The published weighted-length cases: length, permillage, validity and both ranges (the
 // published ranges have inclusive ends).
@@ -107,8 +108,8 @@ TEST(TweetTextLength, Version2WeighsEveryCodePointAndScript) {
         QString text;
         int weightedLength;
     } cases[] = {
-        {"family of four joined by three joiners", QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"),
-         11},
+        {"family of four joined by three joiners",
+         QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), 11},
         {"flag of two regional indicators", QString::fromUtf8("\U0001F1EF\U0001F1F5"), 4},
         {"keycap with variation selector", QString::fromUtf8("1\uFE0F\u20E3"), 5},
         {"heart with emoji presentation", QString::fromUtf8("\u2764\uFE0F"), 4},
@@ -134,9 +135,10 @@ TEST(TweetTextLength, Version2WeighsEveryCodePointAndScript) {
     }
     // 140 pictographs fit; the same count of joined families does not.
     EXPECT_TRUE(TweetTextParser().parseTweet(QString::fromUtf8("\U0001F600").repeated(140)).isValid);
-    EXPECT_FALSE(TweetTextParser()
-                     .parseTweet(QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(26))
-                     .isValid);
+    EXPECT_FALSE(
+        TweetTextParser()
+            .parseTweet(QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(26))
+            .isValid);
 }
 
 // The composer's counter: 280 left for an empty text, -1 for 281 characters, -20 for 300.

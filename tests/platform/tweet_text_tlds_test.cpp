@@ -35,7 +35,7 @@ QStringList publicSuffixTopLevelDomains() {
     return names;
 }
 
-}  // namespace
+} // namespace
 
 // Every top-level domain of the maintained list is known, and a link to a host under it is found
 // with and without a protocol and weighs what a link weighs.

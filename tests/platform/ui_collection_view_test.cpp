@@ -22,7 +22,9 @@ public:
 };
 
 // Items of given proportions in sections; answers the waterfall's questions, some per section.
-class Items : public CollectionViewDataSource, public CollectionViewDelegate, public CHTCollectionViewDelegateWaterfallLayout {
+class Items : public CollectionViewDataSource,
+              public CollectionViewDelegate,
+              public CHTCollectionViewDelegateWaterfallLayout {
 public:
     std::vector<std::vector<QSizeF>> sections;
     std::optional<int> columnsOfSection1;
@@ -31,7 +33,9 @@ public:
     QList<IndexPath> selected;
 
     int numberOfSections(const CollectionView&) const override { return int(sections.size()); }
-    int numberOfItems(const CollectionView&, int section) const override { return int(sections[size_t(section)].size()); }
+    int numberOfItems(const CollectionView&, int section) const override {
+        return int(sections[size_t(section)].size());
+    }
     CollectionViewCell* cellForItem(CollectionView& view, IndexPath path) override {
         auto* tile = static_cast<Tile*>(view.dequeueReusableCell(QStringLiteral("tile")));
         tile->shown = path;
@@ -48,10 +52,12 @@ public:
     std::optional<int> columnCountForSection(CollectionView&, CHTCollectionViewWaterfallLayout&, int section) override {
         return section == 1 ? columnsOfSection1 : std::nullopt;
     }
-    std::optional<QMarginsF> insetForSectionAtIndex(CollectionView&, CHTCollectionViewWaterfallLayout&, int section) override {
+    std::optional<QMarginsF> insetForSectionAtIndex(CollectionView&, CHTCollectionViewWaterfallLayout&,
+                                                    int section) override {
         return section == 1 ? insetOfSection1 : std::nullopt;
     }
-    std::optional<qreal> heightForHeaderInSection(CollectionView&, CHTCollectionViewWaterfallLayout&, int section) override {
+    std::optional<qreal> heightForHeaderInSection(CollectionView&, CHTCollectionViewWaterfallLayout&,
+                                                  int section) override {
         return section == 1 ? headerOfSection1 : std::nullopt;
     }
 };
@@ -88,20 +94,23 @@ TEST_F(WaterfallFixture, ItemsGoToTheShortestColumnScaledToTheColumnWidth) {
         QRectF frame;
     };
     const Expected expected[] = {
-        {0, {0, 0, 100, 100}},    // equal heights: the left column
-        {1, {110, 0, 100, 50}},   // 200 x 100 scaled to the width of 100
-        {2, {110, 60, 100, 30}},  // column 1 (60) is shorter than column 0 (110)
-        {3, {110, 100, 100, 0}},  // no width: no height, but the spacing below it
-        {4, {0, 110, 100, 0}},    // both columns at 110: the left one
+        {0, {0, 0, 100, 100}},   // equal heights: the left column
+        {1, {110, 0, 100, 50}},  // 200 x 100 scaled to the width of 100
+        {2, {110, 60, 100, 30}}, // column 1 (60) is shorter than column 0 (110)
+        {3, {110, 100, 100, 0}}, // no width: no height, but the spacing below it
+        {4, {0, 110, 100, 0}},   // both columns at 110: the left one
         {5, {110, 110, 100, 100}},
     };
     for (const Expected& row : expected)
         EXPECT_EQ(frame(0, row.item), row.frame) << "item " << row.item;
-    EXPECT_EQ(layout->collectionViewContentSize(), QSizeF(210, 210)) << "the longest column without its trailing spacing";
+    EXPECT_EQ(layout->collectionViewContentSize(), QSizeF(210, 210))
+        << "the longest column without its trailing spacing";
     EXPECT_EQ(layout->longestColumnIndexInSection(0), 0) << "after a section every column holds its bottom";
 
-    for (const auto& [direction, columns] : {std::pair{Direction::chtCollectionViewWaterfallLayoutItemRenderDirectionLeftToRight, std::vector{0, 1, 0, 1}},
-                                             std::pair{Direction::chtCollectionViewWaterfallLayoutItemRenderDirectionRightToLeft, std::vector{1, 0, 1, 0}}}) {
+    for (const auto& [direction, columns] :
+         {std::pair{Direction::chtCollectionViewWaterfallLayoutItemRenderDirectionLeftToRight, std::vector{0, 1, 0, 1}},
+          std::pair{Direction::chtCollectionViewWaterfallLayoutItemRenderDirectionRightToLeft,
+                    std::vector{1, 0, 1, 0}}}) {
         layout->setItemRenderDirection(direction);
         view->reloadData();
         for (int item = 0; item < 4; ++item)
@@ -135,7 +144,8 @@ TEST_F(WaterfallFixture, SectionsStackWithInsetsHeadersAndTheDelegatesAnswers) {
     EXPECT_FALSE(layout->layoutAttributesForItemAtIndexPath({2, 0}));
     // The footer of section 0 has its view while in sight.
     ASSERT_NE(view->supplementaryView(CHTCollectionElementKindSectionFooter, {0, 0}), nullptr);
-    EXPECT_EQ(view->supplementaryView(CHTCollectionElementKindSectionFooter, {0, 0})->geometry().top(), int(section0Bottom));
+    EXPECT_EQ(view->supplementaryView(CHTCollectionElementKindSectionFooter, {0, 0})->geometry().top(),
+              int(section0Bottom));
 }
 
 TEST_F(WaterfallFixture, RectangleQueriesFindEveryElementTheyMeet) {
@@ -158,7 +168,8 @@ TEST_F(WaterfallFixture, RectangleQueriesFindEveryElementTheyMeet) {
             found.append(element.indexPath);
         return found;
     };
-    const QRectF rects[] = {{110, 600, 100, 50}, {0, 600, 210, 50}, {0, 1300, 100, 100}, {0, 0, 210, 30}, {0, 5000, 210, 10}};
+    const QRectF rects[] = {
+        {110, 600, 100, 50}, {0, 600, 210, 50}, {0, 1300, 100, 100}, {0, 0, 210, 30}, {0, 5000, 210, 10}};
     for (const QRectF& rect : rects)
         EXPECT_EQ(queried(rect), bruteForce(rect)) << rect.y();
     EXPECT_TRUE(queried({110, 600, 100, 50}).contains(IndexPath{0, 1}));

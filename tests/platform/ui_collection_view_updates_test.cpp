@@ -20,7 +20,9 @@ public:
 };
 
 // Items named by id, in sections; some can be refused selection; answers the waterfall's sizes.
-class NamedItems : public CollectionViewDataSource, public CollectionViewDelegate, public CHTCollectionViewDelegateWaterfallLayout {
+class NamedItems : public CollectionViewDataSource,
+                   public CollectionViewDelegate,
+                   public CHTCollectionViewDelegateWaterfallLayout {
 public:
     std::vector<QStringList> sections;
     std::vector<qreal> heights; // waterfall item heights of section 0
@@ -36,14 +38,18 @@ public:
     const QString& at(IndexPath path) const { return sections[size_t(path.section)][path.row]; }
 
     int numberOfSections(const CollectionView&) const override { return int(sections.size()); }
-    int numberOfItems(const CollectionView&, int section) const override { return int(sections[size_t(section)].size()); }
+    int numberOfItems(const CollectionView&, int section) const override {
+        return int(sections[size_t(section)].size());
+    }
     CollectionViewCell* cellForItem(CollectionView& view, IndexPath path) override {
         auto* tile = static_cast<NamedTile*>(view.dequeueReusableCell(QStringLiteral("tile")));
         tile->shown = at(path);
         ++tile->configured;
         return tile;
     }
-    bool shouldSelectItem(const CollectionView&, IndexPath path) const override { return !unselectable.contains(at(path)); }
+    bool shouldSelectItem(const CollectionView&, IndexPath path) const override {
+        return !unselectable.contains(at(path));
+    }
     void didSelectItem(CollectionView&, IndexPath path) override { opened.append(path); }
     QSizeF sizeForItemAtIndexPath(CollectionView&, CHTCollectionViewWaterfallLayout&, IndexPath path) override {
         return QSizeF(100, heights.empty() ? 100 : heights[size_t(path.row)]);

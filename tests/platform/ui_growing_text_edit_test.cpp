@@ -68,7 +68,8 @@ TEST_F(EditorFixture, GrowsLineByLineUpToItsLimitThenScrolls) {
         EXPECT_EQ(editor->isScrolling(), step.scrolling) << step.lines << " lines";
     }
     EXPECT_EQ(heights.count(), 3) << "two lines, three, four; then no more growth";
-    EXPECT_TRUE(editor->viewport()->rect().contains(editor->caretRectangle().translated(-editor->viewport()->pos()).center()))
+    EXPECT_TRUE(
+        editor->viewport()->rect().contains(editor->caretRectangle().translated(-editor->viewport()->pos()).center()))
         << "the caret's line stays in sight while it scrolls";
 
     // A height limit below the line limit wins.

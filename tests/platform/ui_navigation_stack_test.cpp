@@ -105,7 +105,7 @@ TEST_F(Stack, TheBackSwipePopsPastAThirdOfTheWidthAndPutsTheScreenBackOtherwise)
     struct Case {
         const char* name;
         bool touch;
-        int fromX;       // touch: where the finger lands
+        int fromX;           // touch: where the finger lands
         QList<QPoint> moves; // touch: finger positions relative to the start; touchpad: deltas
         bool pops;
     };

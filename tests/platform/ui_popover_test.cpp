@@ -140,7 +140,8 @@ TEST(Motion, AnimationsAreCappedAndSkippedUnderReducedMotion) {
     animation->setEndValue(10);
     animation->setDuration(200);
     int last = -1;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, [&last](const QVariant& value) { last = value.toInt(); });
+    QObject::connect(animation, &QVariantAnimation::valueChanged,
+                     [&last](const QVariant& value) { last = value.toInt(); });
     bool finished = false;
     QObject::connect(animation, &QVariantAnimation::finished, [&finished] { finished = true; });
     startAnimation(animation);
@@ -161,9 +162,11 @@ struct AlertFixture : ::testing::Test {
         window.show();
     }
     QList<AlertAction> draftActions() {
-        return {{QStringLiteral("Discard"), AlertActionStyle::Destructive, [this] { ran.append(QStringLiteral("discard")); }},
-                {QStringLiteral("Cancel"), AlertActionStyle::Cancel, [this] { ran.append(QStringLiteral("cancel")); }},
-                {QStringLiteral("Save draft"), AlertActionStyle::Default, [this] { ran.append(QStringLiteral("save")); }}};
+        return {
+            {QStringLiteral("Discard"), AlertActionStyle::Destructive,
+             [this] { ran.append(QStringLiteral("discard")); }},
+            {QStringLiteral("Cancel"), AlertActionStyle::Cancel, [this] { ran.append(QStringLiteral("cancel")); }},
+            {QStringLiteral("Save draft"), AlertActionStyle::Default, [this] { ran.append(QStringLiteral("save")); }}};
     }
     QWidget window;
     QStringList ran;
@@ -187,7 +190,9 @@ TEST_F(AlertFixture, AlertButtonsTakeTheirRolesAndRunTheirHandlerOnce) {
     const struct {
         const char* title;
         QMessageBox::ButtonRole role;
-    } roles[] = {{"Discard", QMessageBox::DestructiveRole}, {"Cancel", QMessageBox::RejectRole}, {"Save draft", QMessageBox::AcceptRole}};
+    } roles[] = {{"Discard", QMessageBox::DestructiveRole},
+                 {"Cancel", QMessageBox::RejectRole},
+                 {"Save draft", QMessageBox::AcceptRole}};
     for (const auto& row : roles) {
         QPushButton* button = buttonNamed(box, QString::fromLatin1(row.title));
         ASSERT_NE(button, nullptr) << row.title;

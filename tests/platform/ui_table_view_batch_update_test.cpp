@@ -75,14 +75,28 @@ TEST_F(BatchFixture, AChangeSetReadsOnlyTheInsertedRowsAndKeepsTheReadersRow) {
         std::function<void()> change;
     };
     const std::vector<Case> cases = {
-        {"a page on top", {}, {0, 1, 2}, {}, [&] { source.rows.insert(source.rows.begin(), {1, 2, 3}); }},
-        {"rows deleted above and below", {0, 10, 4000}, {}, {}, [&] {
+        {"a page on top",
+         {},
+         {0, 1, 2},
+         {},
+         [&] {
+             source.rows.insert(source.rows.begin(), {1, 2, 3});
+         }},
+        {"rows deleted above and below",
+         {0, 10, 4000},
+         {},
+         {},
+         [&] {
              source.rows.erase(source.rows.begin() + 4000);
              source.rows.erase(source.rows.begin() + 10);
              source.rows.erase(source.rows.begin());
          }},
         {"one row modified", {}, {}, {1999}, [] {}},
-        {"deleted and inserted together", {5, 6}, {0, 4990}, {7}, [&] {
+        {"deleted and inserted together",
+         {5, 6},
+         {0, 4990},
+         {7},
+         [&] {
              source.rows.erase(source.rows.begin() + 5, source.rows.begin() + 7);
              source.rows.insert(source.rows.begin(), 4);
              source.rows.insert(source.rows.begin() + 4990, 5);

@@ -24,9 +24,7 @@ struct InputFixture : ::testing::Test {
         const auto path = table.selectedRow();
         return path ? table.identifierForRow(*path) : QString();
     }
-    bool fullyVisible(IndexPath path) const {
-        return table.viewport()->rect().contains(table.rectForRow(path));
-    }
+    bool fullyVisible(IndexPath path) const { return table.viewport()->rect().contains(table.rectForRow(path)); }
     SectionRowsSource source;
     TableView table;
 };
@@ -40,13 +38,11 @@ TEST_F(InputFixture, KeysMoveTheSelectionAcrossSectionsAndReturnOpensIt) {
     };
     // Rows of a section: 30, 40, 50 repeating; a page is 400 pixels.
     const Step steps[] = {
-        {Qt::Key_Down, "s0r0"},     // no selection yet: the first row
-        {Qt::Key_Down, "s0r1"},
-        {Qt::Key_Up, "s0r0"},
-        {Qt::Key_Up, "s0r0"},       // stays at the top
-        {Qt::Key_End, "s1r19"},     // the last row, scrolled into view
-        {Qt::Key_Down, "s1r19"},
-        {Qt::Key_Home, "s0r0"},
+        {Qt::Key_Down, "s0r0"}, // no selection yet: the first row
+        {Qt::Key_Down, "s0r1"},      {Qt::Key_Up, "s0r0"},
+        {Qt::Key_Up, "s0r0"},   // stays at the top
+        {Qt::Key_End, "s1r19"}, // the last row, scrolled into view
+        {Qt::Key_Down, "s1r19"},     {Qt::Key_Home, "s0r0"},
         {Qt::Key_PageDown, "s0r10"}, // 400 pixels below row 0's top: rows 0..9 are 400 pixels
         {Qt::Key_PageDown, "s1r0"},  // and on into the next section
         {Qt::Key_PageUp, "s0r10"},

@@ -129,7 +129,8 @@ TEST_F(SectionsFixture, SectionBandsAreRecycledAsCellsAre) {
         QCoreApplication::processEvents();
         const QWidget* header = table.headerViewForSection(section);
         ASSERT_NE(header, nullptr);
-        EXPECT_EQ(header->objectName(), QStringLiteral("Section %1").arg(section)) << "a reused view shows its new band";
+        EXPECT_EQ(header->objectName(), QStringLiteral("Section %1").arg(section))
+            << "a reused view shows its new band";
         EXPECT_TRUE(header->isVisible());
         EXPECT_EQ(header->geometry(), table.rectForHeaderInSection(section));
     }

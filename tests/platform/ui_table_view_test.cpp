@@ -170,7 +170,8 @@ TEST_F(TableFixture, InsertingFiftyRowsAboveKeepsTheAnchorRowInPlace) {
     const QString anchorId = table.anchor().rowId;
     ASSERT_FALSE(anchorId.isEmpty());
     const int before = cellOf(anchorId)->geometry().top();
-    const int secondBefore = cellOf(source.rows[size_t(table.indexPathForIdentifier(anchorId)->row + 1)].first)->geometry().top();
+    const int secondBefore =
+        cellOf(source.rows[size_t(table.indexPathForIdentifier(anchorId)->row + 1)].first)->geometry().top();
 
     std::vector<std::pair<QString, int>> fresh;
     QList<IndexPath> inserted;
@@ -298,7 +299,8 @@ TEST_F(TableFixture, PrefetchDataSourceIsAskedOnceForRowsInsertedOrNearTheViewpo
     ASSERT_FALSE(recorder.asked.isEmpty());
     EXPECT_FALSE(recorder.asked.contains(QStringLiteral("r0"))) << "far rows are not asked for";
     for (const QString& id : {QStringLiteral("r101"), QStringLiteral("r110")})
-        EXPECT_TRUE(recorder.asked.contains(id) || table.cellForRow(*table.indexPathForIdentifier(id))) << id.toStdString();
+        EXPECT_TRUE(recorder.asked.contains(id) || table.cellForRow(*table.indexPathForIdentifier(id)))
+            << id.toStdString();
     const QStringList before = recorder.asked;
     EXPECT_EQ(QSet<QString>(before.begin(), before.end()).size(), before.size()) << "each row once";
 
@@ -346,8 +348,9 @@ TEST_F(TableFixture, ScrollBarThumbFollowsTheRowsAndDraggingOrPagingScrolls) {
     const QPoint grab = thumb().center();
     const int travel = bar->height() - thumb().height();
     QTest::mousePress(bar, Qt::LeftButton, {}, grab);
-    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, travel / 4)), bar->mapToGlobal(QPointF(grab + QPoint(0, travel / 4))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, travel / 4)),
+                     bar->mapToGlobal(QPointF(grab + QPoint(0, travel / 4))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &move);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(0, travel / 4));
     EXPECT_NEAR(bar->value(), bar->maximum() / 4, bar->maximum() / 50);

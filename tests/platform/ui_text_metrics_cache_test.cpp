@@ -51,7 +51,11 @@ TEST(TextMetricsCache, PreparedOnWorkersMatchesTheMainThreadLayout) {
             cache.prepare(texts, style, width, [&] { done = true; });
             ASSERT_TRUE(spinUntil(done));
             for (const AttributedText& text : texts) {
-                SCOPED_TRACE(QStringLiteral("%1 at %2, lines %3").arg(text.text()).arg(width).arg(style.maximumLineCount).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 at %2, lines %3")
+                                 .arg(text.text())
+                                 .arg(width)
+                                 .arg(style.maximumLineCount)
+                                 .toStdString());
                 const auto prepared = cache.find(*TextLayoutKey::of(text, style, width));
                 ASSERT_TRUE(prepared);
                 EXPECT_EQ(*prepared, TextMetricsCache::measure(layOutText(text, style, width)));

@@ -49,7 +49,16 @@ std::vector<KindCase> kindCases() {
         {"bool", QVariant(true), true, {}, {}, {}, {}, false, false, false},
         {"int", QVariant(360), {}, 360, 360.0, {}, {}, false, false, false},
         {"double", QVariant(2.75), {}, 2, 2.75, {}, {}, false, false, false},
-        {"string", QVariant(QStringLiteral("relative")), {}, {}, {}, QStringLiteral("relative"), {}, false, false, false},
+        {"string",
+         QVariant(QStringLiteral("relative")),
+         {},
+         {},
+         {},
+         QStringLiteral("relative"),
+         {},
+         false,
+         false,
+         false},
         {"numeric string", QVariant(QStringLiteral("1")), {}, {}, {}, QStringLiteral("1"), {}, false, false, false},
         {"data", QVariant(QByteArray("{\"a\":1}")), {}, {}, {}, {}, QByteArray("{\"a\":1}"), false, false, false},
         {"array", QVariant(QVariantList{1, "x"}), {}, {}, {}, {}, {}, true, false, false},
@@ -115,7 +124,8 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsFillInWithoutOverwriting) {
     UserDefaults defaults(path());
     defaults.setValue(QStringLiteral("roundAvatar"), false);
     defaults.setValue(QStringLiteral("dateFormat"), 5); // of another kind than registered
-    defaults.registerDefaults({{"roundAvatar", true}, {"dateFormat", "relative"}, {"columnSize", 360}, {"textSize", 0}});
+    defaults.registerDefaults(
+        {{"roundAvatar", true}, {"dateFormat", "relative"}, {"columnSize", 360}, {"textSize", 0}});
 
     EXPECT_EQ(defaults.boolValue(QStringLiteral("roundAvatar")), false);
     EXPECT_EQ(defaults.doubleValue(QStringLiteral("columnSize")), 360.0);
@@ -190,7 +200,8 @@ TEST(UserDefaultsSuites, SuitesAreSeparateFilesInTheConfigFolder) {
         EXPECT_FALSE(file.contains(QLatin1Char('/'))) << name;
         EXPECT_FALSE(file.startsWith(QLatin1Char('.'))) << name;
     }
-    EXPECT_NE(UserDefaults::fileNameForSuite(QStringLiteral("a/b")), UserDefaults::fileNameForSuite(QStringLiteral("a%2Fb")));
+    EXPECT_NE(UserDefaults::fileNameForSuite(QStringLiteral("a/b")),
+              UserDefaults::fileNameForSuite(QStringLiteral("a%2Fb")));
 }
 
 // --- Crash safety -------------------------------------------------------------------------
@@ -201,7 +212,9 @@ namespace {
 const char* const kWriterEnv = "NUVRA_TEST_CRASH_WRITER_FILE";
 constexpr int kPayloadSize = 3 * 1024 * 1024;
 
-char fillFor(qlonglong version) { return static_cast<char>('a' + version % 26); }
+char fillFor(qlonglong version) {
+    return static_cast<char>('a' + version % 26);
+}
 } // namespace
 
 TEST(UserDefaultsCrashWriter, WritesUntilKilled) {
@@ -259,8 +272,7 @@ std::pair<int, bool> runAndKill(const QString& file, bool midWrite) {
     bool caught = false;
     if (midWrite) {
         QDeadlineTimer bound(30000);
-        while (!(caught = writingInto(child.processId(), dir.absolutePath(), file)) && !bound.hasExpired()) {
-        }
+        while (!(caught = writingInto(child.processId(), dir.absolutePath(), file)) && !bound.hasExpired()) {}
     }
     child.kill(); // SIGKILL
     child.waitForFinished(30000);

@@ -31,10 +31,10 @@ using Params = QList<QPair<QString, QString>>;
 struct Signing {
     QString consumerKey;
     QString consumerSecret;
-    QString token;        // empty: no oauth_token
+    QString token; // empty: no oauth_token
     QString tokenSecret;
-    std::optional<qint64> timestamp;  // default: now
-    Params extraOAuth;    // e.g. oauth_callback, oauth_verifier
+    std::optional<qint64> timestamp; // default: now
+    Params extraOAuth;               // e.g. oauth_callback, oauth_verifier
 };
 
 struct Reply {
@@ -44,10 +44,8 @@ struct Reply {
     int networkError = 0;
     QJsonDocument json() const { return QJsonDocument::fromJson(body); }
     QByteArray header(const QByteArray& name) const;
-    int errorCode() const;  // code of the first entry of "errors", 0 when none
+    int errorCode() const; // code of the first entry of "errors", 0 when none
 };
-
-
 
 inline QByteArray Reply::header(const QByteArray& name) const {
     for (const auto& h : headers)
@@ -57,20 +55,28 @@ inline QByteArray Reply::header(const QByteArray& name) const {
 }
 
 inline int Reply::errorCode() const {
-    return json().object().value(QLatin1String("errors")).toArray().first().toObject().value(QLatin1String("code")).toInt();
+    return json()
+        .object()
+        .value(QLatin1String("errors"))
+        .toArray()
+        .first()
+        .toObject()
+        .value(QLatin1String("code"))
+        .toInt();
 }
 
 inline QByteArray encode(const QString& text) {
     return text.toUtf8().toPercentEncoding("-._~").replace("%7E", "~");
 }
 
-inline QString authorizationHeader(const QByteArray& method, const QUrl& url, const Params& signedParams, const Signing& s) {
-    Params oauth{{QStringLiteral("oauth_consumer_key"), s.consumerKey},
-                 {QStringLiteral("oauth_nonce"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                 {QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1")},
-                 {QStringLiteral("oauth_timestamp"),
-                  QString::number(s.timestamp.value_or(QDateTime::currentSecsSinceEpoch()))},
-                 {QStringLiteral("oauth_version"), QStringLiteral("1.0")}};
+inline QString authorizationHeader(const QByteArray& method, const QUrl& url, const Params& signedParams,
+                                   const Signing& s) {
+    Params oauth{
+        {QStringLiteral("oauth_consumer_key"), s.consumerKey},
+        {QStringLiteral("oauth_nonce"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1")},
+        {QStringLiteral("oauth_timestamp"), QString::number(s.timestamp.value_or(QDateTime::currentSecsSinceEpoch()))},
+        {QStringLiteral("oauth_version"), QStringLiteral("1.0")}};
     if (!s.token.isEmpty())
         oauth.append({QStringLiteral("oauth_token"), s.token});
     oauth += s.extraOAuth;
@@ -81,8 +87,8 @@ inline QString authorizationHeader(const QByteArray& method, const QUrl& url, co
     std::sort(pairs.begin(), pairs.end());
     QUrl baseUrl = url;
     baseUrl.setQuery(QString());
-    const QByteArray base = method + '&' + encode(baseUrl.toString(QUrl::RemoveQuery)) + '&' +
-                            encode(QString::fromLatin1(pairs.join('&')));
+    const QByteArray base =
+        method + '&' + encode(baseUrl.toString(QUrl::RemoveQuery)) + '&' + encode(QString::fromLatin1(pairs.join('&')));
     const QByteArray key = encode(s.consumerSecret) + '&' + encode(s.tokenSecret);
     const QByteArray signature = QMessageAuthenticationCode::hash(base, key, QCryptographicHash::Sha1).toBase64();
     oauth.append({QStringLiteral("oauth_signature"), QString::fromLatin1(signature)});
@@ -127,10 +133,10 @@ inline Reply wait(QNetworkReply* reply) {
     return out;
 }
 
-}  // namespace detail
+} // namespace detail
 
 inline Reply send(QNetworkAccessManager& manager, const QByteArray& method, const QUrl& url, const Params& params,
-           const Signing& signing) {
+                  const Signing& signing) {
     QNetworkRequest request;
     const QByteArray form = detail::formText(params);
     request.setRawHeader("Authorization", authorizationHeader(method, url, params, signing).toLatin1());
@@ -142,21 +148,24 @@ inline Reply send(QNetworkAccessManager& manager, const QByteArray& method, cons
         return detail::wait(manager.get(request));
     }
     request.setUrl(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
     return detail::wait(manager.sendCustomRequest(request, method, form));
 }
 
-inline Reply sendMultipart(QNetworkAccessManager& manager, const QUrl& url, const Params& fields, const QByteArray& file,
-                    const Signing& signing) {
+inline Reply sendMultipart(QNetworkAccessManager& manager, const QUrl& url, const Params& fields,
+                           const QByteArray& file, const Signing& signing) {
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto& f : fields) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(f.first));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(f.first));
         part.setBody(f.second.toUtf8());
         multipart->append(part);
     }
     QHttpPart media;
-    media.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"media\"; filename=\"media.jpg\""));
+    media.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    QStringLiteral("form-data; name=\"media\"; filename=\"media.jpg\""));
     media.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     media.setBody(file);
     multipart->append(media);
@@ -167,7 +176,8 @@ inline Reply sendMultipart(QNetworkAccessManager& manager, const QUrl& url, cons
     return detail::wait(reply);
 }
 
-inline Reply sendJson(QNetworkAccessManager& manager, const QUrl& url, const QJsonDocument& body, const Signing& signing) {
+inline Reply sendJson(QNetworkAccessManager& manager, const QUrl& url, const QJsonDocument& body,
+                      const Signing& signing) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Authorization", authorizationHeader("POST", url, {}, signing).toLatin1());
@@ -180,4 +190,4 @@ inline Reply fetch(QNetworkAccessManager& manager, const QUrl& url) {
     return detail::wait(manager.get(request));
 }
 
-}  // namespace servicetest
+} // namespace servicetest

@@ -13,7 +13,8 @@ namespace {
 class EndpointsTest : public ServiceSuite {
 protected:
     Reply call(const QByteArray& method, const QString& path, const Params& params) {
-        return send(manager, method, service->apiBaseUrl().resolved(QUrl(path)), params, signingFor(ServiceProcess::account()));
+        return send(manager, method, service->apiBaseUrl().resolved(QUrl(path)), params,
+                    signingFor(ServiceProcess::account()));
     }
     static QStringList field(const QJsonArray& items, const char* key) {
         QStringList out;
@@ -37,49 +38,159 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
         std::function<bool(const QJsonDocument&)> shape;
     };
     auto isArray = [](const QJsonDocument& d) { return d.isArray() && !d.array().isEmpty(); };
-    auto hasKey = [](const char* key) { return [key](const QJsonDocument& d) { return d.object().contains(QLatin1String(key)); }; };
+    auto hasKey = [](const char* key) {
+        return [key](const QJsonDocument& d) { return d.object().contains(QLatin1String(key)); };
+    };
     auto isUser = hasKey("screen_name");
     auto isList = hasKey("slug");
     const QString qtFolks = QStringLiteral("1600000000000000001");
     const Case cases[] = {
-        {"GET", QStringLiteral("users/show.json"), {{QStringLiteral("screen_name"), QStringLiteral("ADA_lovelace")}}, isUser},
-        {"GET", QStringLiteral("users/show.json"), {{QStringLiteral("user_id"), ada}, {QStringLiteral("include_entities"), QStringLiteral("true")}}, isUser},
-        {"GET", QStringLiteral("users/lookup.json"), {{QStringLiteral("user_id"), ada + QLatin1Char(',') + zoe}}, [](const QJsonDocument& d) { return d.array().size() == 2; }},
-        {"GET", QStringLiteral("blocks/list.json"), {{QStringLiteral("include_entities"), QStringLiteral("false")}, {QStringLiteral("skip_status"), QStringLiteral("true")}}, hasKey("next_cursor_str")},
-        {"GET", QStringLiteral("mutes/users/list.json"), {{QStringLiteral("include_entities"), QStringLiteral("false")}, {QStringLiteral("skip_status"), QStringLiteral("true")}}, hasKey("users")},
-        {"POST", QStringLiteral("mutes/users/create.json"), {{QStringLiteral("user_id"), zoe}, {QStringLiteral("include_entities"), QStringLiteral("false")}, {QStringLiteral("skip_status"), QStringLiteral("true")}}, isUser},
+        {"GET",
+         QStringLiteral("users/show.json"),
+         {{QStringLiteral("screen_name"), QStringLiteral("ADA_lovelace")}},
+         isUser},
+        {"GET",
+         QStringLiteral("users/show.json"),
+         {{QStringLiteral("user_id"), ada}, {QStringLiteral("include_entities"), QStringLiteral("true")}},
+         isUser},
+        {"GET",
+         QStringLiteral("users/lookup.json"),
+         {{QStringLiteral("user_id"), ada + QLatin1Char(',') + zoe}},
+         [](const QJsonDocument& d) { return d.array().size() == 2; }},
+        {"GET",
+         QStringLiteral("blocks/list.json"),
+         {{QStringLiteral("include_entities"), QStringLiteral("false")},
+          {QStringLiteral("skip_status"), QStringLiteral("true")}},
+         hasKey("next_cursor_str")},
+        {"GET",
+         QStringLiteral("mutes/users/list.json"),
+         {{QStringLiteral("include_entities"), QStringLiteral("false")},
+          {QStringLiteral("skip_status"), QStringLiteral("true")}},
+         hasKey("users")},
+        {"POST",
+         QStringLiteral("mutes/users/create.json"),
+         {{QStringLiteral("user_id"), zoe},
+          {QStringLiteral("include_entities"), QStringLiteral("false")},
+          {QStringLiteral("skip_status"), QStringLiteral("true")}},
+         isUser},
         {"POST", QStringLiteral("mutes/users/destroy.json"), {{QStringLiteral("user_id"), zoe}}, isUser},
-        {"GET", QStringLiteral("friends/list.json"), {{QStringLiteral("user_id"), ada}, {QStringLiteral("count"), QStringLiteral("200")}}, hasKey("users")},
-        {"GET", QStringLiteral("friendships/lookup.json"), {{QStringLiteral("user_id"), ada}}, [](const QJsonDocument& d) {
-             return d.array().first().toObject().value(QLatin1String("connections")).toArray().contains(QStringLiteral("followed_by")); }},
-        {"GET", QStringLiteral("friendships/show.json"), {{QStringLiteral("source_id"), QStringLiteral("1000000001")}, {QStringLiteral("target_id"), ada}}, [](const QJsonDocument& d) {
-             return d.object().value(QLatin1String("relationship")).toObject().value(QLatin1String("source")).toObject().value(QLatin1String("following")).toBool(); }},
-        {"POST", QStringLiteral("friendships/update.json"), {{QStringLiteral("user_id"), ada}, {QStringLiteral("retweets"), QStringLiteral("false")}}, [](const QJsonDocument& d) {
-             return !d.object().value(QLatin1String("relationship")).toObject().value(QLatin1String("source")).toObject().value(QLatin1String("want_retweets")).toBool(true); }},
-        {"POST", QStringLiteral("friendships/create.json"), {{QStringLiteral("user_id"), readerOne}, {QStringLiteral("follow"), QStringLiteral("false")}}, [](const QJsonDocument& d) {
-             return d.object().value(QLatin1String("following")).toBool(); }},
-        {"POST", QStringLiteral("friendships/destroy.json"), {{QStringLiteral("user_id"), readerOne}}, [](const QJsonDocument& d) {
-             return !d.object().value(QLatin1String("following")).toBool(true); }},
-        {"GET", QStringLiteral("lists/memberships.json"), {{QStringLiteral("user_id"), ada}, {QStringLiteral("count"), QStringLiteral("1000")}, {QStringLiteral("filter_to_owned_lists"), QStringLiteral("true")}}, [](const QJsonDocument& d) {
-             return d.object().value(QLatin1String("lists")).toArray().size() == 2; }},
-        {"GET", QStringLiteral("lists/list.json"), {{QStringLiteral("reverse"), QStringLiteral("false")}}, [](const QJsonDocument& d) { return d.array().size() == 4; }},
+        {"GET",
+         QStringLiteral("friends/list.json"),
+         {{QStringLiteral("user_id"), ada}, {QStringLiteral("count"), QStringLiteral("200")}},
+         hasKey("users")},
+        {"GET",
+         QStringLiteral("friendships/lookup.json"),
+         {{QStringLiteral("user_id"), ada}},
+         [](const QJsonDocument& d) {
+             return d.array()
+                 .first()
+                 .toObject()
+                 .value(QLatin1String("connections"))
+                 .toArray()
+                 .contains(QStringLiteral("followed_by"));
+         }},
+        {"GET",
+         QStringLiteral("friendships/show.json"),
+         {{QStringLiteral("source_id"), QStringLiteral("1000000001")}, {QStringLiteral("target_id"), ada}},
+         [](const QJsonDocument& d) {
+             return d.object()
+                 .value(QLatin1String("relationship"))
+                 .toObject()
+                 .value(QLatin1String("source"))
+                 .toObject()
+                 .value(QLatin1String("following"))
+                 .toBool();
+         }},
+        {"POST",
+         QStringLiteral("friendships/update.json"),
+         {{QStringLiteral("user_id"), ada}, {QStringLiteral("retweets"), QStringLiteral("false")}},
+         [](const QJsonDocument& d) {
+             return !d.object()
+                         .value(QLatin1String("relationship"))
+                         .toObject()
+                         .value(QLatin1String("source"))
+                         .toObject()
+                         .value(QLatin1String("want_retweets"))
+                         .toBool(true);
+         }},
+        {"POST",
+         QStringLiteral("friendships/create.json"),
+         {{QStringLiteral("user_id"), readerOne}, {QStringLiteral("follow"), QStringLiteral("false")}},
+         [](const QJsonDocument& d) { return d.object().value(QLatin1String("following")).toBool(); }},
+        {"POST",
+         QStringLiteral("friendships/destroy.json"),
+         {{QStringLiteral("user_id"), readerOne}},
+         [](const QJsonDocument& d) { return !d.object().value(QLatin1String("following")).toBool(true); }},
+        {"GET",
+         QStringLiteral("lists/memberships.json"),
+         {{QStringLiteral("user_id"), ada},
+          {QStringLiteral("count"), QStringLiteral("1000")},
+          {QStringLiteral("filter_to_owned_lists"), QStringLiteral("true")}},
+         [](const QJsonDocument& d) { return d.object().value(QLatin1String("lists")).toArray().size() == 2; }},
+        {"GET",
+         QStringLiteral("lists/list.json"),
+         {{QStringLiteral("reverse"), QStringLiteral("false")}},
+         [](const QJsonDocument& d) { return d.array().size() == 4; }},
         {"GET", QStringLiteral("lists/list.json"), {{QStringLiteral("user_id"), ada}}, isArray},
-        {"POST", QStringLiteral("lists/subscribers/create.json"), {{QStringLiteral("list_id"), qtFolks}}, [](const QJsonDocument& d) { return d.object().value(QLatin1String("following")).toBool(); }},
-        {"POST", QStringLiteral("lists/subscribers/destroy.json"), {{QStringLiteral("list_id"), qtFolks}}, [](const QJsonDocument& d) { return !d.object().value(QLatin1String("following")).toBool(true); }},
-        {"POST", QStringLiteral("lists/update.json"), {{QStringLiteral("list_id"), qtFolks}, {QStringLiteral("name"), QStringLiteral("Qt & friends")}, {QStringLiteral("mode"), QStringLiteral("private")}}, [](const QJsonDocument& d) {
-             return d.object().value(QLatin1String("mode")).toString() == QLatin1String("private") && d.object().value(QLatin1String("name")).toString() == QLatin1String("Qt & friends"); }},
-        {"GET", QStringLiteral("saved_searches/list.json"), {}, [](const QJsonDocument& d) { return d.array().size() == 2 && d.array()[0].toObject().contains(QLatin1String("query")); }},
-        {"GET", QStringLiteral("users/search.json"), {{QStringLiteral("q"), QStringLiteral("reader")}, {QStringLiteral("count"), QStringLiteral("20")}, {QStringLiteral("include_entities"), QStringLiteral("true")}}, [](const QJsonDocument& d) { return d.array().size() == 4; }},
-        {"GET", QStringLiteral("trends/available.json"), {}, [](const QJsonDocument& d) { return d.array().size() >= 3; }},
-        {"GET", QStringLiteral("trends/place.json"), {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("exclude"), QStringLiteral("hashtags")}}, [](const QJsonDocument& d) {
+        {"POST",
+         QStringLiteral("lists/subscribers/create.json"),
+         {{QStringLiteral("list_id"), qtFolks}},
+         [](const QJsonDocument& d) { return d.object().value(QLatin1String("following")).toBool(); }},
+        {"POST",
+         QStringLiteral("lists/subscribers/destroy.json"),
+         {{QStringLiteral("list_id"), qtFolks}},
+         [](const QJsonDocument& d) { return !d.object().value(QLatin1String("following")).toBool(true); }},
+        {"POST",
+         QStringLiteral("lists/update.json"),
+         {{QStringLiteral("list_id"), qtFolks},
+          {QStringLiteral("name"), QStringLiteral("Qt & friends")},
+          {QStringLiteral("mode"), QStringLiteral("private")}},
+         [](const QJsonDocument& d) {
+             return d.object().value(QLatin1String("mode")).toString() == QLatin1String("private") &&
+                    d.object().value(QLatin1String("name")).toString() == QLatin1String("Qt & friends");
+         }},
+        {"GET",
+         QStringLiteral("saved_searches/list.json"),
+         {},
+         [](const QJsonDocument& d) {
+             return d.array().size() == 2 && d.array()[0].toObject().contains(QLatin1String("query"));
+         }},
+        {"GET",
+         QStringLiteral("users/search.json"),
+         {{QStringLiteral("q"), QStringLiteral("reader")},
+          {QStringLiteral("count"), QStringLiteral("20")},
+          {QStringLiteral("include_entities"), QStringLiteral("true")}},
+         [](const QJsonDocument& d) { return d.array().size() == 4; }},
+        {"GET",
+         QStringLiteral("trends/available.json"),
+         {},
+         [](const QJsonDocument& d) { return d.array().size() >= 3; }},
+        {"GET",
+         QStringLiteral("trends/place.json"),
+         {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("exclude"), QStringLiteral("hashtags")}},
+         [](const QJsonDocument& d) {
              const QJsonArray trends = d.array().first().toObject().value(QLatin1String("trends")).toArray();
-             return !trends.isEmpty() && !trends.first().toObject().value(QLatin1String("name")).toString().startsWith(QLatin1Char('#')); }},
-        {"GET", QStringLiteral("trends/closest.json"), {{QStringLiteral("lat"), QStringLiteral("51.0")}, {QStringLiteral("long"), QStringLiteral("0.0")}}, [](const QJsonDocument& d) {
-             return d.array().first().toObject().value(QLatin1String("woeid")).toInt() == 44418; }},
-        {"GET", QStringLiteral("direct_messages/events/list.json"), {{QStringLiteral("count"), QStringLiteral("50")}}, [](const QJsonDocument& d) {
-             return d.object().value(QLatin1String("events")).toArray().size() == 12; }},
-        {"POST", QStringLiteral("users/report_spam.json"), {{QStringLiteral("user_id"), QStringLiteral("1000000006")}}, isUser},
-        {"GET", QStringLiteral("search/tweets.json"), {{QStringLiteral("q"), QStringLiteral("#nuvra")}, {QStringLiteral("result_type"), QStringLiteral("popular")}}, hasKey("search_metadata")},
+             return !trends.isEmpty() &&
+                    !trends.first().toObject().value(QLatin1String("name")).toString().startsWith(QLatin1Char('#'));
+         }},
+        {"GET",
+         QStringLiteral("trends/closest.json"),
+         {{QStringLiteral("lat"), QStringLiteral("51.0")}, {QStringLiteral("long"), QStringLiteral("0.0")}},
+         [](const QJsonDocument& d) {
+             return d.array().first().toObject().value(QLatin1String("woeid")).toInt() == 44418;
+         }},
+        {"GET",
+         QStringLiteral("direct_messages/events/list.json"),
+         {{QStringLiteral("count"), QStringLiteral("50")}},
+         [](const QJsonDocument& d) { return d.object().value(QLatin1String("events")).toArray().size() == 12; }},
+        {"POST",
+         QStringLiteral("users/report_spam.json"),
+         {{QStringLiteral("user_id"), QStringLiteral("1000000006")}},
+         isUser},
+        {"GET",
+         QStringLiteral("search/tweets.json"),
+         {{QStringLiteral("q"), QStringLiteral("#nuvra")}, {QStringLiteral("result_type"), QStringLiteral("popular")}},
+         hasKey("search_metadata")},
     };
     for (const Case& c : cases) {
         const Reply reply = call(c.method, c.path, c.params);
@@ -91,49 +202,123 @@ TEST_F(EndpointsTest, EveryRouteAnswersWithTheExpectedShape) {
 
 TEST_F(EndpointsTest, StateFollowsTheRequests) {
     // A block shows in blocks/list and removes the follow.
-    ASSERT_EQ(call("POST", QStringLiteral("blocks/create.json"), {{QStringLiteral("user_id"), zoe}, {QStringLiteral("skip_status"), QStringLiteral("true")}}).status, 200);
-    EXPECT_TRUE(field(call("GET", QStringLiteral("blocks/list.json"), {}).json().object().value(QLatin1String("users")).toArray(), "id_str").contains(zoe));
-    EXPECT_FALSE(field(call("GET", QStringLiteral("friends/list.json"), {{QStringLiteral("user_id"), QStringLiteral("1000000001")}}).json().object().value(QLatin1String("users")).toArray(), "id_str").contains(zoe));
+    ASSERT_EQ(call("POST", QStringLiteral("blocks/create.json"),
+                   {{QStringLiteral("user_id"), zoe}, {QStringLiteral("skip_status"), QStringLiteral("true")}})
+                  .status,
+              200);
+    EXPECT_TRUE(
+        field(
+            call("GET", QStringLiteral("blocks/list.json"), {}).json().object().value(QLatin1String("users")).toArray(),
+            "id_str")
+            .contains(zoe));
+    EXPECT_FALSE(field(call("GET", QStringLiteral("friends/list.json"),
+                            {{QStringLiteral("user_id"), QStringLiteral("1000000001")}})
+                           .json()
+                           .object()
+                           .value(QLatin1String("users"))
+                           .toArray(),
+                       "id_str")
+                     .contains(zoe));
     ASSERT_EQ(call("POST", QStringLiteral("blocks/destroy.json"), {{QStringLiteral("user_id"), zoe}}).status, 200);
-    EXPECT_FALSE(field(call("GET", QStringLiteral("blocks/list.json"), {}).json().object().value(QLatin1String("users")).toArray(), "id_str").contains(zoe));
+    EXPECT_FALSE(
+        field(
+            call("GET", QStringLiteral("blocks/list.json"), {}).json().object().value(QLatin1String("users")).toArray(),
+            "id_str")
+            .contains(zoe));
 
     // A new list member shows in lists/members; a removed one leaves it.
     const QString list = QStringLiteral("1600000000000000001");
-    ASSERT_EQ(call("POST", QStringLiteral("lists/members/create.json"), {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), readerOne}}).status, 200);
+    ASSERT_EQ(call("POST", QStringLiteral("lists/members/create.json"),
+                   {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), readerOne}})
+                  .status,
+              200);
     auto members = [&] {
-        return field(call("GET", QStringLiteral("lists/members.json"), {{QStringLiteral("list_id"), list}, {QStringLiteral("count"), QStringLiteral("200")},
-                                                                       {QStringLiteral("skip_status"), QStringLiteral("true")}})
-                         .json().object().value(QLatin1String("users")).toArray(), "id_str");
+        return field(call("GET", QStringLiteral("lists/members.json"),
+                          {{QStringLiteral("list_id"), list},
+                           {QStringLiteral("count"), QStringLiteral("200")},
+                           {QStringLiteral("skip_status"), QStringLiteral("true")}})
+                         .json()
+                         .object()
+                         .value(QLatin1String("users"))
+                         .toArray(),
+                     "id_str");
     };
     EXPECT_TRUE(members().contains(readerOne));
-    ASSERT_EQ(call("POST", QStringLiteral("lists/members/destroy.json"), {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), readerOne}}).status, 200);
+    ASSERT_EQ(call("POST", QStringLiteral("lists/members/destroy.json"),
+                   {{QStringLiteral("list_id"), list}, {QStringLiteral("user_id"), readerOne}})
+                  .status,
+              200);
     EXPECT_FALSE(members().contains(readerOne));
     // Only the owner changes a list.
-    EXPECT_EQ(call("POST", QStringLiteral("lists/members/create.json"), {{QStringLiteral("list_id"), QStringLiteral("1600000000000000004")}, {QStringLiteral("user_id"), readerOne}}).status, 403);
+    EXPECT_EQ(call("POST", QStringLiteral("lists/members/create.json"),
+                   {{QStringLiteral("list_id"), QStringLiteral("1600000000000000004")},
+                    {QStringLiteral("user_id"), readerOne}})
+                  .status,
+              403);
 
     // A sent message shows first in the event list, with its media.
-    const Reply init = call("POST", QStringLiteral("media/upload.json"), {{QStringLiteral("command"), QStringLiteral("INIT")}, {QStringLiteral("total_bytes"), QStringLiteral("4")}, {QStringLiteral("media_type"), QStringLiteral("image/jpeg")}});
+    const Reply init = call("POST", QStringLiteral("media/upload.json"),
+                            {{QStringLiteral("command"), QStringLiteral("INIT")},
+                             {QStringLiteral("total_bytes"), QStringLiteral("4")},
+                             {QStringLiteral("media_type"), QStringLiteral("image/jpeg")}});
     const QString mediaId = init.json().object().value(QLatin1String("media_id_string")).toString();
-    ASSERT_EQ(call("POST", QStringLiteral("media/upload.json"), {{QStringLiteral("command"), QStringLiteral("APPEND")}, {QStringLiteral("media_id"), mediaId}, {QStringLiteral("segment_index"), QStringLiteral("0")}, {QStringLiteral("media_data"), QStringLiteral("AAECAw==")}}).status, 204);
-    ASSERT_EQ(call("POST", QStringLiteral("media/upload.json"), {{QStringLiteral("command"), QStringLiteral("FINALIZE")}, {QStringLiteral("media_id"), mediaId}}).status, 201);
-    const QJsonObject body{{QStringLiteral("event"), QJsonObject{{QStringLiteral("type"), QStringLiteral("message_create")}, {QStringLiteral("message_create"), QJsonObject{
-        {QStringLiteral("target"), QJsonObject{{QStringLiteral("recipient_id"), ada}}},
-        {QStringLiteral("message_data"), QJsonObject{{QStringLiteral("text"), QStringLiteral("Ciao [Ada] & 😀")},
-                                                     {QStringLiteral("attachment"), QJsonObject{{QStringLiteral("type"), QStringLiteral("media")}, {QStringLiteral("media"), QJsonObject{{QStringLiteral("id"), mediaId}}}}}}}}}}}};
-    const Reply sent = sendJson(manager, service->apiBaseUrl().resolved(QUrl(QStringLiteral("direct_messages/events/new.json"))), QJsonDocument(body), signingFor(ServiceProcess::account()));
+    ASSERT_EQ(call("POST", QStringLiteral("media/upload.json"),
+                   {{QStringLiteral("command"), QStringLiteral("APPEND")},
+                    {QStringLiteral("media_id"), mediaId},
+                    {QStringLiteral("segment_index"), QStringLiteral("0")},
+                    {QStringLiteral("media_data"), QStringLiteral("AAECAw==")}})
+                  .status,
+              204);
+    ASSERT_EQ(call("POST", QStringLiteral("media/upload.json"),
+                   {{QStringLiteral("command"), QStringLiteral("FINALIZE")}, {QStringLiteral("media_id"), mediaId}})
+                  .status,
+              201);
+    const QJsonObject body{
+        {QStringLiteral("event"),
+         QJsonObject{{QStringLiteral("type"), QStringLiteral("message_create")},
+                     {QStringLiteral("message_create"),
+                      QJsonObject{{QStringLiteral("target"), QJsonObject{{QStringLiteral("recipient_id"), ada}}},
+                                  {QStringLiteral("message_data"),
+                                   QJsonObject{{QStringLiteral("text"), QStringLiteral("Ciao [Ada] & 😀")},
+                                               {QStringLiteral("attachment"),
+                                                QJsonObject{{QStringLiteral("type"), QStringLiteral("media")},
+                                                            {QStringLiteral("media"),
+                                                             QJsonObject{{QStringLiteral("id"), mediaId}}}}}}}}}}}};
+    const Reply sent =
+        sendJson(manager, service->apiBaseUrl().resolved(QUrl(QStringLiteral("direct_messages/events/new.json"))),
+                 QJsonDocument(body), signingFor(ServiceProcess::account()));
     ASSERT_EQ(sent.status, 200) << sent.body.toStdString();
-    const QJsonObject newest = call("GET", QStringLiteral("direct_messages/events/list.json"), {{QStringLiteral("count"), QStringLiteral("1")}})
-                                   .json().object().value(QLatin1String("events")).toArray().first().toObject();
-    const QJsonObject data = newest.value(QLatin1String("message_create")).toObject().value(QLatin1String("message_data")).toObject();
+    const QJsonObject newest = call("GET", QStringLiteral("direct_messages/events/list.json"),
+                                    {{QStringLiteral("count"), QStringLiteral("1")}})
+                                   .json()
+                                   .object()
+                                   .value(QLatin1String("events"))
+                                   .toArray()
+                                   .first()
+                                   .toObject();
+    const QJsonObject data =
+        newest.value(QLatin1String("message_create")).toObject().value(QLatin1String("message_data")).toObject();
     EXPECT_EQ(data.value(QLatin1String("text")).toString(), QStringLiteral("Ciao [Ada] & 😀"));
-    EXPECT_EQ(data.value(QLatin1String("attachment")).toObject().value(QLatin1String("media")).toObject().value(QLatin1String("id_str")).toString(), mediaId);
+    EXPECT_EQ(data.value(QLatin1String("attachment"))
+                  .toObject()
+                  .value(QLatin1String("media"))
+                  .toObject()
+                  .value(QLatin1String("id_str"))
+                  .toString(),
+              mediaId);
     // An unknown recipient is refused.
     QJsonObject wrong = body;
-    const Reply refused = sendJson(manager, service->apiBaseUrl().resolved(QUrl(QStringLiteral("direct_messages/events/new.json"))),
-                                   QJsonDocument(QJsonObject{{QStringLiteral("event"), QJsonObject{{QStringLiteral("type"), QStringLiteral("message_create")}, {QStringLiteral("message_create"), QJsonObject{
-                                       {QStringLiteral("target"), QJsonObject{{QStringLiteral("recipient_id"), QStringLiteral("42")}}},
-                                       {QStringLiteral("message_data"), QJsonObject{{QStringLiteral("text"), QStringLiteral("hi")}}}}}}}}),
-                                   signingFor(ServiceProcess::account()));
+    const Reply refused =
+        sendJson(manager, service->apiBaseUrl().resolved(QUrl(QStringLiteral("direct_messages/events/new.json"))),
+                 QJsonDocument(QJsonObject{
+                     {QStringLiteral("event"),
+                      QJsonObject{{QStringLiteral("type"), QStringLiteral("message_create")},
+                                  {QStringLiteral("message_create"),
+                                   QJsonObject{{QStringLiteral("target"),
+                                                QJsonObject{{QStringLiteral("recipient_id"), QStringLiteral("42")}}},
+                                               {QStringLiteral("message_data"),
+                                                QJsonObject{{QStringLiteral("text"), QStringLiteral("hi")}}}}}}}}),
+                 signingFor(ServiceProcess::account()));
     EXPECT_EQ(refused.status, 404);
     EXPECT_EQ(refused.errorCode(), 108);
 }
@@ -143,7 +328,8 @@ TEST_F(EndpointsTest, FollowersPageByCursorUntilZero) {
     QStringList seen;
     QStringList cursors;
     for (int page = 0; page < 5; ++page) {
-        Params params{{QStringLiteral("user_id"), QStringLiteral("1000000001")}, {QStringLiteral("count"), QStringLiteral("3")}};
+        Params params{{QStringLiteral("user_id"), QStringLiteral("1000000001")},
+                      {QStringLiteral("count"), QStringLiteral("3")}};
         if (!cursor.isEmpty())
             params.append({QStringLiteral("cursor"), cursor});
         const QJsonObject reply = call("GET", QStringLiteral("followers/list.json"), params).json().object();
@@ -160,11 +346,14 @@ TEST_F(EndpointsTest, FollowersPageByCursorUntilZero) {
 }
 
 TEST_F(EndpointsTest, SearchPagesByNextResults) {
-    Params params{{QStringLiteral("q"), QStringLiteral("#nuvra")}, {QStringLiteral("result_type"), QStringLiteral("recent")}, {QStringLiteral("count"), QStringLiteral("15")}};
+    Params params{{QStringLiteral("q"), QStringLiteral("#nuvra")},
+                  {QStringLiteral("result_type"), QStringLiteral("recent")},
+                  {QStringLiteral("count"), QStringLiteral("15")}};
     const QJsonObject first = call("GET", QStringLiteral("search/tweets.json"), params).json().object();
     const QJsonArray firstPage = first.value(QLatin1String("statuses")).toArray();
     ASSERT_EQ(firstPage.size(), 15);
-    const QString next = first.value(QLatin1String("search_metadata")).toObject().value(QLatin1String("next_results")).toString();
+    const QString next =
+        first.value(QLatin1String("search_metadata")).toObject().value(QLatin1String("next_results")).toString();
     ASSERT_TRUE(next.startsWith(QLatin1Char('?')));
     const QUrlQuery nextQuery(next.mid(1));
     EXPECT_EQ(nextQuery.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("#nuvra"));
@@ -177,13 +366,17 @@ TEST_F(EndpointsTest, SearchPagesByNextResults) {
     EXPECT_LT(secondPage.first().toObject().value(QLatin1String("id_str")).toString().toLongLong(),
               firstPage.last().toObject().value(QLatin1String("id_str")).toString().toLongLong());
     for (const QJsonValue& v : firstPage)
-        EXPECT_TRUE(v.toObject().value(QLatin1String("text")).toString().contains(QLatin1String("#nuvra"), Qt::CaseInsensitive));  // no tweet_mode: "text"
+        EXPECT_TRUE(v.toObject()
+                        .value(QLatin1String("text"))
+                        .toString()
+                        .contains(QLatin1String("#nuvra"), Qt::CaseInsensitive)); // no tweet_mode: "text"
 }
 
 TEST_F(EndpointsTest, OddSearchTextArrivesIntactAndUnknownIdsAnswerNotFound) {
     ASSERT_TRUE(service->clearRequests());
     const QString query = QStringLiteral("[qt] \"exact phrase\" a&b=c+d 😀 Grüße");
-    const Reply reply = call("GET", QStringLiteral("search/tweets.json"), {{QStringLiteral("q"), query}, {QStringLiteral("result_type"), QStringLiteral("mixed")}});
+    const Reply reply = call("GET", QStringLiteral("search/tweets.json"),
+                             {{QStringLiteral("q"), query}, {QStringLiteral("result_type"), QStringLiteral("mixed")}});
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_TRUE(reply.json().object().value(QLatin1String("statuses")).isArray());
     const QJsonArray log = service->requests();
@@ -211,4 +404,4 @@ TEST_F(EndpointsTest, OddSearchTextArrivesIntactAndUnknownIdsAnswerNotFound) {
     }
 }
 
-}  // namespace
+} // namespace

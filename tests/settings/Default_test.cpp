@@ -13,13 +13,16 @@ using namespace nuvra::settings;
 
 namespace {
 
-nuvra::platform::UserDefaults& defaults() { return nuvra::platform::UserDefaults::standard(); }
+nuvra::platform::UserDefaults& defaults() {
+    return nuvra::platform::UserDefaults::standard();
+}
 
-const char* const kAllKeys[] = {
-    "roundAvatar", "dateFormat", "webBrowser", "textSize", "showTabSuggestion", "syncReadingPosition",
-    "useSmallColumns", "showTabLabels", "useSystemTintMode", "fullsizeMedia", "columnSize", "useCompactLayout",
-    "selectedThemeStyle", "selectedLightTheme", "selectedDarkTheme", "tintColor", "mutedTintColor",
-    "statusCellLayout", "trendsLocation", "lastDataTrim", "swipeGestures"};
+const char* const kAllKeys[] = {"roundAvatar",        "dateFormat",          "webBrowser",        "textSize",
+                                "showTabSuggestion",  "syncReadingPosition", "useSmallColumns",   "showTabLabels",
+                                "useSystemTintMode",  "fullsizeMedia",       "columnSize",        "useCompactLayout",
+                                "selectedThemeStyle", "selectedLightTheme",  "selectedDarkTheme", "tintColor",
+                                "mutedTintColor",     "statusCellLayout",    "trendsLocation",    "lastDataTrim",
+                                "swipeGestures"};
 
 class DefaultTest : public testing::Test {
 protected:
@@ -106,7 +109,7 @@ TEST_F(DefaultTest, StatusCellLayoutIsRangeChecked) {
         QVariant stored;
         int read;
     };
-    const Row rows[] = {{qlonglong(0), 0},  {qlonglong(1), 1}, {qlonglong(2), 2},  {qlonglong(3), 0},
+    const Row rows[] = {{qlonglong(0), 0},  {qlonglong(1), 1}, {qlonglong(2), 2},       {qlonglong(3), 0},
                         {qlonglong(-1), 0}, {QVariant(), 0},   {QStringLiteral("2"), 0}};
     for (const Row& row : rows) {
         defaults().setValue(QStringLiteral("statusCellLayout"), row.stored);
@@ -120,8 +123,8 @@ TEST_F(DefaultTest, PalettesFallBackToTheBuiltInOnes) {
 
     QJsonObject withoutAlert = QJsonDocument::fromJson(Theme::black()->encode()).object();
     withoutAlert.remove(QStringLiteral("alertBackground"));
-    const QVariant unusable[] = {QStringLiteral("blackTheme"), QJsonDocument(withoutAlert).toJson(),
-                                 QByteArray("{}"), QByteArray("not json"), qlonglong(1)};
+    const QVariant unusable[] = {QStringLiteral("blackTheme"), QJsonDocument(withoutAlert).toJson(), QByteArray("{}"),
+                                 QByteArray("not json"), qlonglong(1)};
     for (const QVariant& stored : unusable) {
         defaults().setValue(QStringLiteral("selectedDarkTheme"), stored);
         EXPECT_EQ(Default::selectedDarkTheme.get(), Theme::defaultDark());
@@ -183,7 +186,8 @@ TEST_F(DefaultTest, TrendsLocationRoundTripsAndReadsNoneOtherwise) {
     const Location berlin{QStringLiteral("Berlin"), 638242, 23424829};
     Default::trendsLocation.set(berlin);
     EXPECT_EQ(Default::trendsLocation.get(), berlin);
-    const QJsonObject object = QJsonDocument::fromJson(*defaults().dataValue(QStringLiteral("trendsLocation"))).object();
+    const QJsonObject object =
+        QJsonDocument::fromJson(*defaults().dataValue(QStringLiteral("trendsLocation"))).object();
     EXPECT_EQ(object.value(QStringLiteral("woeId")).toInteger(), 638242);
 
     Default::trendsLocation.set(std::nullopt);

@@ -70,10 +70,12 @@ TEST(FilterMatcher, KeywordsAreSearchedInTextDisplayTextAndTheQuoteOnly) {
     const Status plain = makeStatus({.text = QStringLiteral("nothing")});
     const Status inText = makeStatus({.text = QStringLiteral("please mute"), .displayText = QStringLiteral("x")});
     const Status inDisplay = makeStatus({.text = QStringLiteral("x"), .displayText = QStringLiteral("mute me")});
-    const Status quoteText = withQuoted(makeStatus({.text = QStringLiteral("x")}),
-                                        makeStatus({.text = QStringLiteral("MUTE"), .displayText = QStringLiteral("y")}));
-    const Status quoteDisplay = withQuoted(makeStatus({.text = QStringLiteral("x")}),
-                                           makeStatus({.text = QStringLiteral("y"), .displayText = QStringLiteral("Mute")}));
+    const Status quoteText =
+        withQuoted(makeStatus({.text = QStringLiteral("x")}),
+                   makeStatus({.text = QStringLiteral("MUTE"), .displayText = QStringLiteral("y")}));
+    const Status quoteDisplay =
+        withQuoted(makeStatus({.text = QStringLiteral("x")}),
+                   makeStatus({.text = QStringLiteral("y"), .displayText = QStringLiteral("Mute")}));
     const Status onlyRetweeted =
         withRetweeted(makeStatus({.text = QStringLiteral("RT")}), makeStatus({.text = QStringLiteral("mute")}));
     const Status onlyRetweetedQuote = withRetweeted(
@@ -110,7 +112,8 @@ TEST(FilterMatcher, KeywordPatternEscapesEveryKeyword) {
 TEST(FilterMatcher, UsersInThePartsOrder) {
     const FilterMatcher matcher(QStringList{}, {QStringLiteral("9")}, {});
     const auto by = [](const char* author, QStringList mentions = {}) {
-        return makeStatus({.authorId = QString::fromLatin1(author), .text = QStringLiteral("t"), .mentionIds = mentions});
+        return makeStatus(
+            {.authorId = QString::fromLatin1(author), .text = QStringLiteral("t"), .mentionIds = mentions});
     };
     struct Case {
         const char* why;

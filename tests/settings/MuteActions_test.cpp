@@ -63,7 +63,8 @@ protected:
     QStringList statusIds(const QString& accountId) {
         realm_->refresh();
         QStringList ids;
-        for (const Object& object : realm_->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == %@"), {accountId}))
+        for (const Object& object :
+             realm_->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == %@"), {accountId}))
             ids.append(Status(object).id());
         ids.sort();
         return ids;
@@ -149,13 +150,17 @@ TEST_F(MuteActionsTest, RetweetOfAMatchGoesWithItsRetweetedStatus) {
         std::function<nuvra::store::MaybeError()> mute;
     };
     const Case cases[] = {
-        {"user", {.accountId = kA, .id = QStringLiteral("21"), .authorId = muted},
+        {"user",
+         {.accountId = kA, .id = QStringLiteral("21"), .authorId = muted},
          [&] { return MuteActions::storeUserMute(kA, muted, QStringLiteral("loud")); }},
-        {"mention", {.accountId = kA, .id = QStringLiteral("21"), .text = QStringLiteral("hey"), .mentionIds = {muted}},
+        {"mention",
+         {.accountId = kA, .id = QStringLiteral("21"), .text = QStringLiteral("hey"), .mentionIds = {muted}},
          [&] { return MuteActions::storeUserMute(kA, muted, QStringLiteral("loud")); }},
-        {"keyword", {.accountId = kA, .id = QStringLiteral("21"), .text = QStringLiteral("spoilers ahead")},
+        {"keyword",
+         {.accountId = kA, .id = QStringLiteral("21"), .text = QStringLiteral("spoilers ahead")},
          [&] { return MuteActions::storeKeywordMute(kA, QStringLiteral("spoilers")); }},
-        {"client", {.accountId = kA, .id = QStringLiteral("21"), .source = app},
+        {"client",
+         {.accountId = kA, .id = QStringLiteral("21"), .source = app},
          [&] { return MuteActions::storeClientMute(kA, app); }},
     };
     for (const Case& c : cases) {

@@ -77,7 +77,8 @@ TEST_F(MenuTest, AvatarQuotedBoxTextLinksThenTheStatusInThisOrder) {
     EXPECT_EQ(cell.contextMenuSourceView(inCell(cell.text(), *url)), cell.text());
 
     // Plain text and empty space: the status itself from the content view, and no source view.
-    for (const QPoint point : {inCell(cell.text(), *pointOffLinks(cell.text())), QPoint(cell.width() - 3, cell.height() - 3)}) {
+    for (const QPoint point :
+         {inCell(cell.text(), *pointOffLinks(cell.text())), QPoint(cell.width() - 3, cell.height() - 3)}) {
         item = cell.contextMenuItem(status, point);
         ASSERT_EQ(item->kind(), ContextMenuItem::Kind::status);
         EXPECT_EQ(item->as<ContextMenuItem::Status>()->status.id(), QStringLiteral("300"));
@@ -165,7 +166,8 @@ TEST(MenuLinks, MentionAndHashtagLinksNeedTheirParts) {
     };
     const Case cases[] = {
         {QStringLiteral("user://12/anna"), ContextMenuItem::Kind::user, QStringLiteral("anna/12")},
-        {QStringLiteral("user://4294967296123/Ben_X"), ContextMenuItem::Kind::user, QStringLiteral("Ben_X/4294967296123")},
+        {QStringLiteral("user://4294967296123/Ben_X"), ContextMenuItem::Kind::user,
+         QStringLiteral("Ben_X/4294967296123")},
         {QStringLiteral("user://12"), ContextMenuItem::Kind::status, QString()},
         {QStringLiteral("user:///anna"), ContextMenuItem::Kind::status, QString()},
         {QStringLiteral("hashtag://News"), ContextMenuItem::Kind::hashtag, QStringLiteral("News")},

@@ -44,10 +44,22 @@ struct DetailRecorder : LinkAndMediaRecorder<StatusDetailTableViewCellDelegate> 
     void didTapQuote() override { lines.append(QStringLiteral("quote")); }
     void didTapRetweet(StatusDetailTableViewCell*) override { lines.append(QStringLiteral("retweet")); }
     void didTapLike(StatusDetailTableViewCell*) override { lines.append(QStringLiteral("like")); }
-    void didLongPressLikeButton(CounterButton* b) override { lines.append(QStringLiteral("likeFrom")); anchor = b; }
-    void didLongPressRetweetButton(CounterButton* b) override { lines.append(QStringLiteral("retweetFrom")); anchor = b; }
-    void didTapMore(QWidget* b) override { lines.append(QStringLiteral("more")); anchor = b; }
-    void didTapSourceLabel(QWidget* l) override { lines.append(QStringLiteral("source")); anchor = l; }
+    void didLongPressLikeButton(CounterButton* b) override {
+        lines.append(QStringLiteral("likeFrom"));
+        anchor = b;
+    }
+    void didLongPressRetweetButton(CounterButton* b) override {
+        lines.append(QStringLiteral("retweetFrom"));
+        anchor = b;
+    }
+    void didTapMore(QWidget* b) override {
+        lines.append(QStringLiteral("more"));
+        anchor = b;
+    }
+    void didTapSourceLabel(QWidget* l) override {
+        lines.append(QStringLiteral("source"));
+        anchor = l;
+    }
     void didTapRetweeters() override { lines.append(QStringLiteral("retweeters")); }
     QStringList take() { return std::exchange(lines, {}); }
     QWidget* anchor = nullptr;
@@ -86,8 +98,8 @@ TEST(FocusedCell, ShowsTheStatusInFull) {
     EXPECT_EQ(cell.mediaView()->singleImageDisplayMode, StatusMediaView::DisplayMode::center);
     EXPECT_EQ(cell.mediaView()->height(), std::min(400, 420 - 24)) << "a square medium, capped at 400";
     EXPECT_EQ(cell.id(), QStringLiteral("800"));
-    EXPECT_EQ(cell.timestamp()->text(), TimestampLabel::absoluteText(*focused().timestamp(),
-                                                                     QLocale(QLocale::English, QLocale::UnitedStates)))
+    EXPECT_EQ(cell.timestamp()->text(),
+              TimestampLabel::absoluteText(*focused().timestamp(), QLocale(QLocale::English, QLocale::UnitedStates)))
         << "the same absolute form as the timeline's timestamp";
 
     // Another status resets everything.
@@ -131,7 +143,8 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
     QApplication::processEvents();
     click(&cell, cell.avatar()->geometry().center());
     click(&cell, cell.quoted()->geometry().topLeft() + QPoint(cell.quoted()->width() - 5, 5));
-    for (CounterButton* button : {cell.replyButton(), cell.quoteButton(), cell.retweetButton(), cell.likeButton(), cell.moreButton()})
+    for (CounterButton* button :
+         {cell.replyButton(), cell.quoteButton(), cell.retweetButton(), cell.likeButton(), cell.moreButton()})
         clickCentre(button->button());
     EXPECT_EQ(recorder.anchor, cell.moreButton()->button());
     clickCentre(cell.retweetButton()->label());
@@ -141,10 +154,11 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
     ASSERT_TRUE(point);
     click(cell.text(), *point);
     clickCentre(cell.mediaView()->views()[0]);
-    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("avatar"), QStringLiteral("quoted"), QStringLiteral("reply"),
-                                            QStringLiteral("quote"), QStringLiteral("retweet"), QStringLiteral("like"),
-                                            QStringLiteral("more"), QStringLiteral("retweeters"), QStringLiteral("source"),
-                                            QStringLiteral("link hashtag news"), QStringLiteral("media p1")}));
+    EXPECT_EQ(recorder.take(),
+              (QStringList{QStringLiteral("avatar"), QStringLiteral("quoted"), QStringLiteral("reply"),
+                           QStringLiteral("quote"), QStringLiteral("retweet"), QStringLiteral("like"),
+                           QStringLiteral("more"), QStringLiteral("retweeters"), QStringLiteral("source"),
+                           QStringLiteral("link hashtag news"), QStringLiteral("media p1")}));
 
     // A long press on like reports once, when it begins, and the release does not like.
     QTest::mousePress(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -163,8 +177,14 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
 namespace {
 
 struct ReplyRecorder : LinkAndMediaRecorder<StatusReplyTableViewCellDelegate> {
-    void didTapAvatar(StatusReplyTableViewCell* c) override { lines.append(QStringLiteral("avatar")); cell = c; }
-    void didTapQuotedStatus(StatusReplyTableViewCell* c) override { lines.append(QStringLiteral("quoted")); cell = c; }
+    void didTapAvatar(StatusReplyTableViewCell* c) override {
+        lines.append(QStringLiteral("avatar"));
+        cell = c;
+    }
+    void didTapQuotedStatus(StatusReplyTableViewCell* c) override {
+        lines.append(QStringLiteral("quoted"));
+        cell = c;
+    }
     StatusReplyTableViewCell* cell = nullptr;
 };
 
@@ -223,8 +243,9 @@ TEST(ReplyCell, MediaStays16By9AndTapsReachTheDelegate) {
     ASSERT_TRUE(point);
     click(cell.text(), *point);
     clickCentre(cell.mediaView()->views()[0]);
-    EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("avatar"), QStringLiteral("quoted"),
-                                           QStringLiteral("link web https://example.org/story"), QStringLiteral("media t1")}));
+    EXPECT_EQ(recorder.lines,
+              (QStringList{QStringLiteral("avatar"), QStringLiteral("quoted"),
+                           QStringLiteral("link web https://example.org/story"), QStringLiteral("media t1")}));
     EXPECT_EQ(recorder.cell, &cell);
 
     // The context-menu defaults serve the reply cell too.

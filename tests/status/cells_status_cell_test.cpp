@@ -65,7 +65,9 @@ struct Fixture {
     QString id;
 };
 
-Status onePhotoHalf() { return onePhoto(0.5); }
+Status onePhotoHalf() {
+    return onePhoto(0.5);
+}
 
 const Fixture kFixtures[] = {
     {"plain", plain, QStringLiteral("1")},
@@ -257,7 +259,8 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
         const QString offIcon = c.button->button()->iconName();
         QTest::mouseClick(c.button->button(), Qt::LeftButton);
         EXPECT_TRUE(c.button->isActive());
-        EXPECT_TRUE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation"))) << "turning on pulses";
+        EXPECT_TRUE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")))
+            << "turning on pulses";
         EXPECT_EQ(c.button->button()->tint(), c.button->activeTintColor());
         EXPECT_EQ(c.button->button()->iconName(), c.button->activeImage());
         ASSERT_EQ(recorder.actions, QList<StatusAction>{c.action});
@@ -270,10 +273,12 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
         (cell.*c.confirm)(true, true);
         EXPECT_EQ(FeedbackGenerator::playedTotal(), played + 1);
 
-        ASSERT_TRUE(waitUntil([&] { return !c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")); }));
         QTest::mouseClick(c.button->button(), Qt::LeftButton);
         EXPECT_FALSE(c.button->isActive());
-        EXPECT_FALSE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation"))) << "turning off does not pulse";
+        EXPECT_FALSE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")))
+            << "turning off does not pulse";
         EXPECT_EQ(c.button->button()->iconName(), offIcon);
         EXPECT_EQ(recorder.actions.size(), 2);
     }
@@ -341,7 +346,8 @@ TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
         EXPECT_GE(label->width(), label->sizeHint().width());
     }
 
-    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat, QStringLiteral("absolute"));
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat,
+                                                       QStringLiteral("absolute"));
     nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
     for (TimestampLabel* label : {timeline.timestamp(), reply.timestamp()}) {
         SCOPED_TRACE(label->parentWidget()->parentWidget()->metaObject()->className());

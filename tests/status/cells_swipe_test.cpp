@@ -95,10 +95,9 @@ TEST_F(SwipeTest, StepsArmByEachAreaWidthAndStopAtTheLastAction) {
         QColor icon;
     };
     const Case cases[] = {
-        {69, 0, 0.6, Qt::red},   // offered, not armed
-        {70, 1, 1.0, Qt::red},   // the first action armed
-        {139, 1, 1.0, Qt::red},
-        {140, 2, 1.0, Qt::green},
+        {69, 0, 0.6, Qt::red}, // offered, not armed
+        {70, 1, 1.0, Qt::red}, // the first action armed
+        {139, 1, 1.0, Qt::red},   {140, 2, 1.0, Qt::green},
         {300, 2, 1.0, Qt::green}, // past the last action the last stays armed
     };
     for (const Case& c : cases) {
@@ -123,7 +122,9 @@ TEST_F(SwipeTest, StepsArmByEachAreaWidthAndStopAtTheLastAction) {
         ASSERT_TRUE(waitUntil([&] { return !cell->isResetting(); }));
         EXPECT_EQ(cell->contentView()->x(), 0);
         EXPECT_EQ(cell->currentLeftAction(), -1);
-        const QString expected = c.step == 0 ? QString() : c.step == 1 ? QStringLiteral("left0") : QStringLiteral("left1");
+        const QString expected = c.step == 0   ? QString()
+                                 : c.step == 1 ? QStringLiteral("left0")
+                                               : QStringLiteral("left1");
         if (expected.isEmpty()) {
             EXPECT_TRUE(cell->ran.isEmpty()) << "a drag released below the first step runs nothing";
         } else {
@@ -256,8 +257,8 @@ TEST_F(SwipeTest, TwoFingerScrollsSwipeAndOtherCellsWaitForTheSwipingOne) {
         const QPoint inCell(150, kRowY);
         QWidget* receiver = target->childAt(inCell) ? target->childAt(inCell) : target;
         const QPointF pos = receiver->mapFrom(target, inCell);
-        QWheelEvent event(pos, receiver->mapToGlobal(pos), delta.toPoint(), QPoint(), Qt::NoButton, Qt::NoModifier, phase,
-                          false);
+        QWheelEvent event(pos, receiver->mapToGlobal(pos), delta.toPoint(), QPoint(), Qt::NoButton, Qt::NoModifier,
+                          phase, false);
         QApplication::sendEvent(receiver, &event);
     };
     wheel(cell.get(), {}, Qt::ScrollBegin);

@@ -29,7 +29,8 @@ struct Recorder : StatusTableViewCellDelegate {
         add(cell, QStringLiteral("link ") + describe(link));
         lastLink = link;
     }
-    void didLongPressLink(StatusTableViewCell* cell, const StatusLink& link, QWidget* source, const QPoint& point) override {
+    void didLongPressLink(StatusTableViewCell* cell, const StatusLink& link, QWidget* source,
+                          const QPoint& point) override {
         add(cell, QStringLiteral("longPress ") + describe(link));
         lastLink = link;
         lastSource = source;
@@ -103,11 +104,12 @@ TEST_F(TapTest, EveryTapReachesTheDelegateWithItsArgument) {
     click(cell->quoteButton()->button(), QPoint(15, 15));
     click(cell->retweetButton()->button(), QPoint(15, 15));
     click(cell->likeButton()->button(), QPoint(15, 15));
-    EXPECT_EQ(recorder.take(), (QStringList{QStringLiteral("avatar"), QStringLiteral("inReplyTo"), QStringLiteral("quoted"),
-                                            QStringLiteral("link hashtag news"), QStringLiteral("link user 12 anna"),
-                                            QStringLiteral("link web https://example.org/story"), QStringLiteral("action reply"),
-                                            QStringLiteral("action quote"), QStringLiteral("action retweet"),
-                                            QStringLiteral("action like")}));
+    EXPECT_EQ(
+        recorder.take(),
+        (QStringList{QStringLiteral("avatar"), QStringLiteral("inReplyTo"), QStringLiteral("quoted"),
+                     QStringLiteral("link hashtag news"), QStringLiteral("link user 12 anna"),
+                     QStringLiteral("link web https://example.org/story"), QStringLiteral("action reply"),
+                     QStringLiteral("action quote"), QStringLiteral("action retweet"), QStringLiteral("action like")}));
     EXPECT_EQ(recorder.lastCell, cell.get());
 
     // Text outside links, the name and the screen name report nothing: the row takes those clicks.
@@ -238,7 +240,7 @@ TEST_F(TapTest, LinkLongPressReportsTheLabelAndThePoint) {
     EXPECT_EQ(recorder.lastPoint, *point);
 
     // Deleted delegates get nothing.
-    struct ObjectRecorder : QObject, Recorder {} *objectRecorder = new ObjectRecorder;
+    struct ObjectRecorder : QObject, Recorder{}* objectRecorder = new ObjectRecorder;
     cell->setStatusDelegate(objectRecorder);
     delete objectRecorder;
     EXPECT_EQ(cell->statusDelegate(), nullptr);
@@ -257,19 +259,61 @@ TEST_F(TapTest, LinkValuesReachTheDelegateUnchanged) {
     };
     const QString web = QStringLiteral("https://example.org/a/b?q=caf%C3%A9&x=1#part-2");
     const Case cases[] = {
-        {"small user id", QStringLiteral("@Zo"), Case::mention, {}, QStringLiteral("7"), QStringLiteral("Zo"), {},
+        {"small user id",
+         QStringLiteral("@Zo"),
+         Case::mention,
+         {},
+         QStringLiteral("7"),
+         QStringLiteral("Zo"),
+         {},
          QStringLiteral("user 7 Zo")},
-        {"two-digit user id", QStringLiteral("@anna"), Case::mention, {}, QStringLiteral("12"), QStringLiteral("anna"), {},
+        {"two-digit user id",
+         QStringLiteral("@anna"),
+         Case::mention,
+         {},
+         QStringLiteral("12"),
+         QStringLiteral("anna"),
+         {},
          QStringLiteral("user 12 anna")},
-        {"long user id", QStringLiteral("@Ben_X"), Case::mention, {}, QStringLiteral("4294967296123"),
-         QStringLiteral("Ben_X"), {}, QStringLiteral("user 4294967296123 Ben_X")},
-        {"umlauts and accents", QString::fromUtf8("#ÜberCafé"), Case::hashtag, QString::fromUtf8("ÜberCafé"), {}, {}, {},
+        {"long user id",
+         QStringLiteral("@Ben_X"),
+         Case::mention,
+         {},
+         QStringLiteral("4294967296123"),
+         QStringLiteral("Ben_X"),
+         {},
+         QStringLiteral("user 4294967296123 Ben_X")},
+        {"umlauts and accents",
+         QString::fromUtf8("#ÜberCafé"),
+         Case::hashtag,
+         QString::fromUtf8("ÜberCafé"),
+         {},
+         {},
+         {},
          QString::fromUtf8("hashtag ÜberCafé")},
-        {"Japanese", QString::fromUtf8("#日本語"), Case::hashtag, QString::fromUtf8("日本語"), {}, {}, {},
+        {"Japanese",
+         QString::fromUtf8("#日本語"),
+         Case::hashtag,
+         QString::fromUtf8("日本語"),
+         {},
+         {},
+         {},
          QString::fromUtf8("hashtag 日本語")},
-        {"mixed case", QStringLiteral("#SwiftUI"), Case::hashtag, QStringLiteral("SwiftUI"), {}, {}, {},
+        {"mixed case",
+         QStringLiteral("#SwiftUI"),
+         Case::hashtag,
+         QStringLiteral("SwiftUI"),
+         {},
+         {},
+         {},
          QStringLiteral("hashtag SwiftUI")},
-        {"query and fragment", QStringLiteral("example.org/a"), Case::url, {}, {}, {}, web,
+        {"query and fragment",
+         QStringLiteral("example.org/a"),
+         Case::url,
+         {},
+         {},
+         {},
+         web,
          QStringLiteral("web ") + web},
     };
     for (const Case& c : cases) {
@@ -330,11 +374,14 @@ struct Rows : nuvra::platform::ui::TableViewDataSource, nuvra::platform::ui::Tab
     QList<std::optional<ContextMenuItem>> menus;
 
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses.size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return statuses[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
-        auto* cell = static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
+        auto* cell =
+            static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->setStatusDelegate(cellDelegate);
         cell->configure(statuses[size_t(path.row)]);
         return cell;
@@ -342,7 +389,8 @@ struct Rows : nuvra::platform::ui::TableViewDataSource, nuvra::platform::ui::Tab
     void didSelectRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) override {
         selected.append(statuses[size_t(path.row)].id());
     }
-    void contextMenuRequested(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path, const QPoint& global) override {
+    void contextMenuRequested(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path,
+                              const QPoint& global) override {
         auto* cell = static_cast<StatusTableViewCell*>(table.cellForRow(path));
         menus.append(cell->contextMenuItem(statuses[size_t(path.row)], cell->mapFromGlobal(global)));
     }

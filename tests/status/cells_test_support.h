@@ -19,7 +19,8 @@ namespace cellstest {
 using namespace statustest;
 
 inline void setLayout(int value) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout), qlonglong(value));
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::statusCellLayout),
+                                                       qlonglong(value));
 }
 
 inline void setFullsizeMedia(bool on) {
@@ -74,12 +75,9 @@ inline Status linkedStatus(const QString& id = QStringLiteral("100")) {
 inline QString describe(const nuvra::status::StatusLink& link) {
     using Kind = nuvra::status::StatusLink::Kind;
     switch (link.kind) {
-    case Kind::hashtag:
-        return QStringLiteral("hashtag ") + link.tag;
-    case Kind::user:
-        return QStringLiteral("user ") + link.userId + QLatin1Char(' ') + link.screenName;
-    case Kind::web:
-        return QStringLiteral("web ") + link.url.toString(QUrl::FullyEncoded);
+    case Kind::hashtag: return QStringLiteral("hashtag ") + link.tag;
+    case Kind::user: return QStringLiteral("user ") + link.userId + QLatin1Char(' ') + link.screenName;
+    case Kind::web: return QStringLiteral("web ") + link.url.toString(QUrl::FullyEncoded);
     }
     return QString();
 }

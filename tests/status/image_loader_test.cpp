@@ -52,11 +52,11 @@ struct LoaderFixture : ::testing::Test {
 
 // A two-frame animated GIF of one pixel.
 QByteArray twoFrameGif() {
-    const unsigned char header[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-                                    0x21, 0xff, 0x0b, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                                    3, 1, 0, 0, 0};
-    const unsigned char frame[] = {0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x2c, 0, 0, 0, 0,
-                                   1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00};
+    const unsigned char header[] = {'G', 'I', 'F', '8',  '9',  'a',  1,    0,    1,    0,   0x80, 0,   0,
+                                    0,   0,   0,   0xff, 0xff, 0xff, 0x21, 0xff, 0x0b, 'N', 'E',  'T', 'S',
+                                    'C', 'A', 'P', 'E',  '2',  '.',  '0',  3,    1,    0,   0,    0};
+    const unsigned char frame[] = {0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x2c, 0,    0,   0,
+                                   0,    1,    0,    1,    0,    0,    0x02, 0x02, 0x44, 0x01, 0x00};
     QByteArray gif(reinterpret_cast<const char*>(header), sizeof(header));
     gif.append(reinterpret_cast<const char*>(frame), sizeof(frame));
     gif.append(reinterpret_cast<const char*>(frame), sizeof(frame));
@@ -69,7 +69,8 @@ public:
     explicit FixedBytesLoader(QByteArray bytes) : bytes_(std::move(bytes)) {}
     std::function<void()> fetch(const QUrl& url, Done done) override {
         requested.append(url);
-        QMetaObject::invokeMethod(qApp, [bytes = bytes_, done] { done(bytes, QString()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [bytes = bytes_, done] { done(bytes, QString()); }, Qt::QueuedConnection);
         return [] {};
     }
     QList<QUrl> requested;
@@ -273,7 +274,8 @@ private:
 };
 
 QByteArray redirectTo(const QString& location) {
-    return "HTTP/1.1 302 Found\r\nLocation: " + location.toLatin1() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    return "HTTP/1.1 302 Found\r\nLocation: " + location.toLatin1() +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 QByteArray pngAnswer() {
@@ -327,7 +329,8 @@ TEST_F(LoaderFixture, RedirectsKeepHeadersOnTheirHostAndRefusePlainHttpElsewhere
     ASSERT_TRUE(origin.isListening());
 
     ImageRequest signedRequest{QUrl(QStringLiteral("http://127.0.0.1:%1/signed.png").arg(origin.port()))};
-    signedRequest.headers.append(std::pair<QByteArray, QByteArray>("Authorization", "OAuth oauth_signature=\"secret\""));
+    signedRequest.headers.append(
+        std::pair<QByteArray, QByteArray>("Authorization", "OAuth oauth_signature=\"secret\""));
     std::optional<ImageResult> result;
     ImageLoadToken token = loader.load(signedRequest, [&](const ImageResult& r) { result = r; });
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
@@ -342,7 +345,8 @@ TEST_F(LoaderFixture, RedirectsKeepHeadersOnTheirHostAndRefusePlainHttpElsewhere
         GTEST_SKIP() << "no address outside loopback to redirect to";
     TinyHttpServer elsewhere(QHostAddress::AnyIPv4, pngAnswer());
     ASSERT_TRUE(elsewhere.isListening());
-    origin.setAnswer(redirectTo(QStringLiteral("http://%1:%2/moved.png").arg(outside->toString()).arg(elsewhere.port())));
+    origin.setAnswer(
+        redirectTo(QStringLiteral("http://%1:%2/moved.png").arg(outside->toString()).arg(elsewhere.port())));
     const auto refused = loadAndWait(loader, QUrl(QStringLiteral("http://127.0.0.1:%1/away.png").arg(origin.port())));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->ok());

@@ -41,7 +41,8 @@ TEST(InReplyTo, LinesFromTheRepliedNameAndTheLeadingMentions) {
         {".@ben  hi", 7, "Replying to @anna and @ben"},
         {"@anna  @anna @ben hi", 18, "Replying to @anna and @ben"},
         {"@ben", 40, "Replying to @anna and @ben"}, // a start past the end takes the whole text
-        {"\U0001F600\U0001F600 @b hi", 5, "Replying to @anna, \U0001F600\U0001F600 and 1 others"}, // graphemes, not units
+        {"\U0001F600\U0001F600 @b hi", 5,
+         "Replying to @anna, \U0001F600\U0001F600 and 1 others"}, // graphemes, not units
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,16 +58,16 @@ TEST(InReplyTo, NoReplyLeavesTheLabelUnchanged) {
     InReplyToLabel label;
     ASSERT_TRUE(label.configure(reply(QStringLiteral("@anna @ben hi"), 11)));
     const QString shown = label.text();
-    for (const Status& notReply : {reply(QStringLiteral("x"), 0, QStringLiteral("anna"), std::nullopt),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("12ab")),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("-5")),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral(" 12")),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("12 ")),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("+12")),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QString()),
-                                   reply(QStringLiteral("x"), 0, QStringLiteral("anna"),
-                                         QStringLiteral("99999999999999999999")),
-                                   reply(QStringLiteral("x"), 0, std::nullopt, QStringLiteral("5"))}) {
+    for (const Status& notReply :
+         {reply(QStringLiteral("x"), 0, QStringLiteral("anna"), std::nullopt),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("12ab")),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("-5")),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral(" 12")),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("12 ")),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("+12")),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QString()),
+          reply(QStringLiteral("x"), 0, QStringLiteral("anna"), QStringLiteral("99999999999999999999")),
+          reply(QStringLiteral("x"), 0, std::nullopt, QStringLiteral("5"))}) {
         EXPECT_FALSE(label.configure(notReply));
         EXPECT_EQ(label.text(), shown);
     }

@@ -40,7 +40,8 @@ Status withMedia(const std::vector<std::pair<Type, double>>& media) {
     int n = 0;
     for (const auto& [type, ratio] : media) {
         ++n;
-        addMedia(status, type, QStringLiteral("m%1").arg(n), QStringLiteral("https://127.0.0.1:1/none-%1.jpg").arg(n), ratio);
+        addMedia(status, type, QStringLiteral("m%1").arg(n), QStringLiteral("https://127.0.0.1:1/none-%1.jpg").arg(n),
+                 ratio);
     }
     return status;
 }
@@ -76,7 +77,8 @@ TEST(MediaStrip, TileFramesForOneToFourPhotosWithATwoPointGap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        strip.configure(withMedia(std::vector<std::pair<Type, double>>(size_t(c.count), {Type::photo, 1.5})).mediaEntities());
+        strip.configure(
+            withMedia(std::vector<std::pair<Type, double>>(size_t(c.count), {Type::photo, 1.5})).mediaEntities());
         ASSERT_EQ(strip.placedTileCount(), int(c.frames.size()));
         for (size_t i = 0; i < c.frames.size(); ++i) {
             expectFrame(strip.tileFrame(int(i)), c.frames[i]);
@@ -168,7 +170,8 @@ TEST(MediaStrip, TapsReportOneMediumOrTheIndexInTheSetAndOnlyPlacedTilesCount) {
     EXPECT_EQ(delegate.imageTaps[0].index, 2);
     EXPECT_EQ(delegate.imageTaps[0].count, 3);
 
-    strip.configure(withMedia({{Type::video, 1.0}, {Type::photo, 1.0}, {Type::photo, 1.0}, {Type::photo, 1.0}}).mediaEntities());
+    strip.configure(
+        withMedia({{Type::video, 1.0}, {Type::photo, 1.0}, {Type::photo, 1.0}, {Type::photo, 1.0}}).mediaEntities());
     const QPoint whereTileOneWas = strip.tileFrame(1).center().toPoint();
     EXPECT_EQ(strip.tile(whereTileOneWas)->second, 1);
 

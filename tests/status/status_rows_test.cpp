@@ -58,14 +58,16 @@ TEST(RetweetedBy, NamesTheRetweeterWithTheNameInTheTint) {
     EXPECT_NE(colourAt(title, 6), row.highlightColor());
 
     row.configure(makeStatus(QStringLiteral("not a retweet")));
-    EXPECT_EQ(row.label()->attributedText().text(), QStringLiteral("@anna retweeted")) << "a non-retweet changes nothing";
+    EXPECT_EQ(row.label()->attributedText().text(), QStringLiteral("@anna retweeted"))
+        << "a non-retweet changes nothing";
 
     row.onThemeChange(*Theme::defaultDark(), QColor(9, 99, 199), QColor(1, 1, 1));
     EXPECT_EQ(colourAt(row.label()->attributedText(), 1), QColor(9, 99, 199)) << "the name takes the new tint at once";
     EXPECT_EQ(colourAt(row.label()->attributedText(), 7), Theme::defaultDark()->secondaryTextColor());
 
     row.onTextSizeChange(6);
-    EXPECT_EQ(row.label()->attributedText().attributes().font.pixelSize(), 22) << "the shown title takes the new size at once";
+    EXPECT_EQ(row.label()->attributedText().attributes().font.pixelSize(), 22)
+        << "the shown title takes the new size at once";
     EXPECT_EQ(colourAt(row.label()->attributedText(), 1), QColor(9, 99, 199)) << "and keeps its colours";
     EXPECT_EQ(row.label()->attributedText().text(), QStringLiteral("@anna retweeted"));
     row.configure(retweetBy(QStringLiteral("a_very_long_screen_name_that_cannot_fit_anywhere_at_all")));
@@ -264,7 +266,8 @@ TEST(UserRow, LongNamesAreElidedAndATextSizeChangeRestylesTheDescription) {
 
     const int before = row.preferredHeight(240);
     row.onTextSizeChange(6);
-    EXPECT_EQ(row.desc->attributedText().attributes().font.pixelSize(), 21) << "the shown description takes the new size";
+    EXPECT_EQ(row.desc->attributedText().attributes().font.pixelSize(), 21)
+        << "the shown description takes the new size";
     EXPECT_EQ(row.desc->attributedText().links().runs().size(), 1u) << "its links stay";
     EXPECT_GT(row.preferredHeight(240), before);
     const ThemePtr dark = Theme::defaultDark();

@@ -128,12 +128,21 @@ TEST(StatusLink, ReadsTheValuesTheTextBuildsAndRefusesOthers) {
         bool complete;
     };
     const Case cases[] = {
-        {nuvra::status::hashtagLink(QString::fromUtf8("ÜberCafé")), StatusLink::Kind::hashtag, QString::fromUtf8("ÜberCafé"), {}, true},
-        {nuvra::status::userLink(QStringLiteral("1"), QStringLiteral("Al")), StatusLink::Kind::user, QStringLiteral("1"), QStringLiteral("Al"), true},
+        {nuvra::status::hashtagLink(QString::fromUtf8("ÜberCafé")),
+         StatusLink::Kind::hashtag,
+         QString::fromUtf8("ÜberCafé"),
+         {},
+         true},
+        {nuvra::status::userLink(QStringLiteral("1"), QStringLiteral("Al")), StatusLink::Kind::user,
+         QStringLiteral("1"), QStringLiteral("Al"), true},
         {QStringLiteral("HASHTAG://News"), StatusLink::Kind::hashtag, QStringLiteral("News"), {}, true},
         {QStringLiteral("hashtag://"), StatusLink::Kind::hashtag, QString(), {}, false},
         {QStringLiteral("user://12/"), StatusLink::Kind::user, QStringLiteral("12"), QString(), false},
-        {QStringLiteral("mailto:a@example.org"), StatusLink::Kind::web, QStringLiteral("mailto:a@example.org"), {}, true},
+        {QStringLiteral("mailto:a@example.org"),
+         StatusLink::Kind::web,
+         QStringLiteral("mailto:a@example.org"),
+         {},
+         true},
         {QStringLiteral("example.org/relative"), std::nullopt, {}, {}, false},
         {QStringLiteral("https://example.org/a b"), std::nullopt, {}, {}, false},
         {QString(), std::nullopt, {}, {}, false},
@@ -148,16 +157,12 @@ TEST(StatusLink, ReadsTheValuesTheTextBuildsAndRefusesOthers) {
         EXPECT_EQ(link->value, c.value);
         EXPECT_EQ(link->isComplete(), c.complete);
         switch (link->kind) {
-        case StatusLink::Kind::hashtag:
-            EXPECT_EQ(link->tag, c.first);
-            break;
+        case StatusLink::Kind::hashtag: EXPECT_EQ(link->tag, c.first); break;
         case StatusLink::Kind::user:
             EXPECT_EQ(link->userId, c.first);
             EXPECT_EQ(link->screenName, c.second);
             break;
-        case StatusLink::Kind::web:
-            EXPECT_EQ(link->url.toString(), c.first);
-            break;
+        case StatusLink::Kind::web: EXPECT_EQ(link->url.toString(), c.first); break;
         }
     }
 }

@@ -17,7 +17,9 @@ struct TimestampFixture : ::testing::Test {
         label.setClock([] { return kNow; });
         label.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void TearDown() override { nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat); }
+    void TearDown() override {
+        nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
+    }
     TimestampLabel label;
 };
 
@@ -42,10 +44,10 @@ TEST_F(TimestampFixture, RelativeShowsTheLargestNonZeroUnitOnlyInTheLocalesOwnWo
         {42, "42s", "42 Sek.", "42 с"},
         {59 * 60 + 59, "59m", "59 Min.", "59 мин"},
         {5 * 3600 + 1, "5h", "5 Std.", "5 ч"},
-        {26 * 3600, "1d", "1 T", "1 д."},                 // one day, not a day and two hours
+        {26 * 3600, "1d", "1 T", "1 д."},                // one day, not a day and two hours
         {400 * 86400 + 7200, "400d", "400 T", "400 д."}, // days never become weeks or months
         {1234 * 86400, "1,234d", "1.234 T", "1\u00a0234 д."},
-        {-300, "in 5m", "in 5 m", "+5 мин"},              // a date in the future
+        {-300, "in 5m", "in 5 m", "+5 мин"}, // a date in the future
     };
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
@@ -71,7 +73,8 @@ TEST_F(TimestampFixture, AbsoluteIsTheLocalesShortDateAndTimeForAnyOtherSetting)
     EXPECT_EQ(label.text(), QStringLiteral("9m")) << "missing setting: relative";
 
     for (const char* value : {"absolute", "something-else"}) {
-        nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat, QString::fromLatin1(value));
+        nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat,
+                                                           QString::fromLatin1(value));
         label.setLocale(QLocale(QLocale::German, QLocale::Germany));
         label.updateText();
         EXPECT_EQ(label.text(), QStringLiteral("17.12.26, 01:05"));
@@ -92,7 +95,8 @@ TEST_F(TimestampFixture, FormatChangeNotificationReformatsEveryLiveLabel) {
     second.setDate(date);
     EXPECT_EQ(label.text(), QStringLiteral("3h"));
 
-    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat, QStringLiteral("absolute"));
+    nuvra::platform::UserDefaults::standard().setValue(nuvra::platform::SettingsKeys::dateFormat,
+                                                       QStringLiteral("absolute"));
     EXPECT_EQ(label.text(), QStringLiteral("3h")) << "no change without the notification";
     nuvra::platform::NotificationCenter::defaultCenter().post(QString(TimestampLabel::formatChangeNotification));
     EXPECT_NE(label.text(), QStringLiteral("3h"));

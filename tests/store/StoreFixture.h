@@ -22,56 +22,70 @@ using namespace nuvra::store;
 inline QList<ClassRef> testClasses() {
     static const QList<ClassRef> classes = [] {
         QList<ClassRef> c;
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("User"), QList<Property>{
-                 Property::text(QStringLiteral("id")),
-                 Property::text(QStringLiteral("name")),
-                 Property::text(QStringLiteral("screenName")),
-                 Property::list(QStringLiteral("entities"), QStringLiteral("Entity"), Ownership::Owned),
-             });
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Entity"), QList<Property>{
-                 Property::int64(QStringLiteral("start")),
-                 Property::int64(QStringLiteral("end")),
-                 Property::text(QStringLiteral("text")),
-             });
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Variant"), QList<Property>{
-                 Property::int64(QStringLiteral("bitrate")),
-                 Property::optionalText(QStringLiteral("url")),
-             });
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Media"), QList<Property>{
-                 Property::text(QStringLiteral("url")),
-                 Property::int64(QStringLiteral("type")),
-                 Property::real(QStringLiteral("aspectRatio")),
-                 Property::list(QStringLiteral("variants"), QStringLiteral("Variant"), Ownership::Owned),
-             });
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Status"), QList<Property>{
-                 Property::text(QStringLiteral("accountId")),
-                 Property::text(QStringLiteral("id")).indexedCopy(),
-                 Property::int64(QStringLiteral("idValue"), -1),
-                 Property::link(QStringLiteral("user"), QStringLiteral("User"), Ownership::Owned),
-                 Property::optionalDate(QStringLiteral("timestamp")),
-                 Property::text(QStringLiteral("text")),
-                 Property::int64(QStringLiteral("likeCount"), -1),
-                 Property::boolean(QStringLiteral("likedByMe")),
-                 Property::optionalText(QStringLiteral("inReplyToStatusId")),
-                 Property::list(QStringLiteral("entities"), QStringLiteral("Entity"), Ownership::Owned),
-                 Property::list(QStringLiteral("media"), QStringLiteral("Media"), Ownership::Owned),
-                 Property::link(QStringLiteral("retweetedStatus"), QStringLiteral("Status"), Ownership::Owned),
-                 Property::link(QStringLiteral("quotedStatus"), QStringLiteral("Status"), Ownership::Owned),
-                 Property::valueList(QStringLiteral("tags"), PropertyType::Text),
-                 Property::optionalReal(QStringLiteral("score")),
-                 Property::optionalData(QStringLiteral("blob")),
-                 Property::linkingObjects(QStringLiteral("timelines"), QStringLiteral("Timeline"), QStringLiteral("statuses")),
-             });
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Timeline"), QList<Property>{
-                 Property::text(QStringLiteral("accountId")),
-                 Property::list(QStringLiteral("statuses"), QStringLiteral("Status")),
-                 Property::optionalDate(QStringLiteral("lastUpdate")),
-             }, QStringLiteral("accountId"));
-        c << std::make_shared<const ObjectSchema>(QStringLiteral("Account"), QList<Property>{
-                 Property::text(QStringLiteral("id")),
-                 Property::text(QStringLiteral("screenName")),
-                 Property::optionalDate(QStringLiteral("lastSyncedAt")),
-             }, QStringLiteral("id"));
+        c << std::make_shared<const ObjectSchema>(
+            QStringLiteral("User"),
+            QList<Property>{
+                Property::text(QStringLiteral("id")),
+                Property::text(QStringLiteral("name")),
+                Property::text(QStringLiteral("screenName")),
+                Property::list(QStringLiteral("entities"), QStringLiteral("Entity"), Ownership::Owned),
+            });
+        c << std::make_shared<const ObjectSchema>(QStringLiteral("Entity"),
+                                                  QList<Property>{
+                                                      Property::int64(QStringLiteral("start")),
+                                                      Property::int64(QStringLiteral("end")),
+                                                      Property::text(QStringLiteral("text")),
+                                                  });
+        c << std::make_shared<const ObjectSchema>(QStringLiteral("Variant"),
+                                                  QList<Property>{
+                                                      Property::int64(QStringLiteral("bitrate")),
+                                                      Property::optionalText(QStringLiteral("url")),
+                                                  });
+        c << std::make_shared<const ObjectSchema>(
+            QStringLiteral("Media"),
+            QList<Property>{
+                Property::text(QStringLiteral("url")),
+                Property::int64(QStringLiteral("type")),
+                Property::real(QStringLiteral("aspectRatio")),
+                Property::list(QStringLiteral("variants"), QStringLiteral("Variant"), Ownership::Owned),
+            });
+        c << std::make_shared<const ObjectSchema>(
+            QStringLiteral("Status"),
+            QList<Property>{
+                Property::text(QStringLiteral("accountId")),
+                Property::text(QStringLiteral("id")).indexedCopy(),
+                Property::int64(QStringLiteral("idValue"), -1),
+                Property::link(QStringLiteral("user"), QStringLiteral("User"), Ownership::Owned),
+                Property::optionalDate(QStringLiteral("timestamp")),
+                Property::text(QStringLiteral("text")),
+                Property::int64(QStringLiteral("likeCount"), -1),
+                Property::boolean(QStringLiteral("likedByMe")),
+                Property::optionalText(QStringLiteral("inReplyToStatusId")),
+                Property::list(QStringLiteral("entities"), QStringLiteral("Entity"), Ownership::Owned),
+                Property::list(QStringLiteral("media"), QStringLiteral("Media"), Ownership::Owned),
+                Property::link(QStringLiteral("retweetedStatus"), QStringLiteral("Status"), Ownership::Owned),
+                Property::link(QStringLiteral("quotedStatus"), QStringLiteral("Status"), Ownership::Owned),
+                Property::valueList(QStringLiteral("tags"), PropertyType::Text),
+                Property::optionalReal(QStringLiteral("score")),
+                Property::optionalData(QStringLiteral("blob")),
+                Property::linkingObjects(QStringLiteral("timelines"), QStringLiteral("Timeline"),
+                                         QStringLiteral("statuses")),
+            });
+        c << std::make_shared<const ObjectSchema>(
+            QStringLiteral("Timeline"),
+            QList<Property>{
+                Property::text(QStringLiteral("accountId")),
+                Property::list(QStringLiteral("statuses"), QStringLiteral("Status")),
+                Property::optionalDate(QStringLiteral("lastUpdate")),
+            },
+            QStringLiteral("accountId"));
+        c << std::make_shared<const ObjectSchema>(QStringLiteral("Account"),
+                                                  QList<Property>{
+                                                      Property::text(QStringLiteral("id")),
+                                                      Property::text(QStringLiteral("screenName")),
+                                                      Property::optionalDate(QStringLiteral("lastSyncedAt")),
+                                                  },
+                                                  QStringLiteral("id"));
         return c;
     }();
     return classes;

@@ -105,9 +105,8 @@ TEST_F(CompactionTest, AMainThreadWriteCompletesWhileACompactionRuns) {
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return compactionHeld; }));
     }
     Object timeline = realm->object(QStringLiteral("Timeline"), QStringLiteral("a"));
-    const MaybeError written = realm->safeWrite([&] {
-        timeline.setValue(u"lastUpdate", QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
-    });
+    const MaybeError written = realm->safeWrite(
+        [&] { timeline.setValue(u"lastUpdate", QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC)); });
     {
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_FALSE(compactionDone); // the write did not wait for the compaction to end

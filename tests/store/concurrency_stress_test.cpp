@@ -20,7 +20,9 @@ constexpr int kDoomed = kCommits; // statuses made up front; each commit deletes
 const QString kWorker = QStringLiteral("w");
 const QString kDoomedAccount = QStringLiteral("doomed");
 
-QString accountKey(int i) { return QStringLiteral("w%1").arg(i); }
+QString accountKey(int i) {
+    return QStringLiteral("w%1").arg(i);
+}
 
 // The queries both threads run: the same text and arguments, so they share evaluated results.
 Results workerStatuses(const RealmRef& r) {
@@ -100,10 +102,13 @@ TEST_P(ConcurrencyStressTest, EveryCommitIsSeenByTheWriterAndThenByTheMainThread
             const qsizetype statuses = workerStatuses(r).count();
             const qsizetype accounts = workerAccounts(r).count();
             const qsizetype left = doomedStatuses(r).count();
-            if (statuses != i + 1 || accounts != i + 1 || left != kDoomed - i - 1
-                || r->object(QStringLiteral("Account"), accountKey(i)).isNull())
+            if (statuses != i + 1 || accounts != i + 1 || left != kDoomed - i - 1 ||
+                r->object(QStringLiteral("Account"), accountKey(i)).isNull())
                 faults.add(QStringLiteral("writer after commit %1: %2 statuses, %3 accounts, %4 doomed left")
-                               .arg(i).arg(statuses).arg(accounts).arg(left));
+                               .arg(i)
+                               .arg(statuses)
+                               .arg(accounts)
+                               .arg(left));
             committed.store(i + 1);
         }
         workerDone = true;
@@ -121,8 +126,15 @@ TEST_P(ConcurrencyStressTest, EveryCommitIsSeenByTheWriterAndThenByTheMainThread
         const qsizetype live = observed.count();
         // An observed result is read on the handle's snapshot like any other query.
         if (statuses < seen || accounts < seen || left > kDoomed - seen || !lastFound || live != statuses)
-            faults.add(QStringLiteral("main thread after %1 commits: %2 statuses, %3 accounts, %4 doomed left, last %5, observed %6")
-                           .arg(seen).arg(statuses).arg(accounts).arg(left).arg(QLatin1String(lastFound ? "found" : "missing")).arg(live));
+            faults.add(
+                QStringLiteral(
+                    "main thread after %1 commits: %2 statuses, %3 accounts, %4 doomed left, last %5, observed %6")
+                    .arg(seen)
+                    .arg(statuses)
+                    .arg(accounts)
+                    .arg(left)
+                    .arg(QLatin1String(lastFound ? "found" : "missing"))
+                    .arg(live));
         if (++rounds % 8 == 0)
             QCoreApplication::processEvents();
     }
@@ -178,7 +190,9 @@ TEST_F(HandleConsistencyTest, AnObservedResultAgreesWithFreshQueriesWhileACommit
         t->wait();
     };
     // A commit the observed result does not depend on is delivered...
-    commitOnAnotherThread([](const RealmRef& r) { r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")}}); });
+    commitOnAnotherThread([](const RealmRef& r) {
+        r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")}});
+    });
     realm->refresh();
     // ...then one it depends on is made, and not delivered yet.
     commitOnAnotherThread([](const RealmRef& r) { r->add(makeStatus(QStringLiteral("w"), 1, QString())); });
@@ -209,7 +223,9 @@ TEST_F(HandleConsistencyTest, AnObservationBegunOnAnOldSnapshotCatchesUpWithComm
     EXPECT_EQ(observed.count(), 0) << "evaluated on the snapshot the handle held";
 
     // A later commit the result does not depend on moves the handle past the earlier one.
-    commitOnAnotherThread([](const RealmRef& r) { r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")}}); });
+    commitOnAnotherThread([](const RealmRef& r) {
+        r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")}});
+    });
     realm->refresh();
     EXPECT_EQ(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == 'w'")).count(), 1);
     EXPECT_EQ(observed.count(), 1);

@@ -19,11 +19,19 @@ namespace {
 // with an author, entities, media and a quoted status) at the top of timeline "t", and an account
 // "tx-n" naming how many. Every fourth transaction (n % 4 == 3) also deletes transaction n - 3
 // whole, its statuses with everything they own and its account, so deletions are in the stream too.
-int statusCount(qint64 n) { return n % 6 == 5 ? 12 : 1 + int((n * 7) % 5); }
-bool deletesEarlier(qint64 n) { return n % 4 == 3; }
-QString manifestId(qint64 n) { return QStringLiteral("tx-%1").arg(n); }
+int statusCount(qint64 n) {
+    return n % 6 == 5 ? 12 : 1 + int((n * 7) % 5);
+}
+bool deletesEarlier(qint64 n) {
+    return n % 4 == 3;
+}
+QString manifestId(qint64 n) {
+    return QStringLiteral("tx-%1").arg(n);
+}
 
-Configuration crashConfig(const QString& path) { return Configuration{path, 1, testClasses(), {}, {}}; }
+Configuration crashConfig(const QString& path) {
+    return Configuration{path, 1, testClasses(), {}, {}};
+}
 
 // The transactions whose account is in the store, with the status count each names.
 QMap<qint64, int> storedManifests(Realm& realm) {
@@ -44,19 +52,22 @@ TEST(CrashChild, WriteUntilKilled) {
     const QMap<qint64, int> stored = storedManifests(*realm);
     for (qint64 n = stored.isEmpty() ? 0 : stored.lastKey() + 1;; ++n) {
         const MaybeError error = realm->safeWrite([&] {
-            Object timeline = realm->create(QStringLiteral("Timeline"), {{QStringLiteral("accountId"), QStringLiteral("t")}},
-                                            UpdatePolicy::Modified);
+            Object timeline =
+                realm->create(QStringLiteral("Timeline"), {{QStringLiteral("accountId"), QStringLiteral("t")}},
+                              UpdatePolicy::Modified);
             std::vector<Object> page;
             for (int j = 0; j < statusCount(n); ++j)
                 page.push_back(makeRichStatus(QStringLiteral("t"), n * 100 + j));
             timeline.list(u"statuses").insert(0, page);
-            realm->create(QStringLiteral("Account"),
-                          {{QStringLiteral("id"), manifestId(n)}, {QStringLiteral("screenName"), QString::number(statusCount(n))}});
+            realm->create(QStringLiteral("Account"), {{QStringLiteral("id"), manifestId(n)},
+                                                      {QStringLiteral("screenName"), QString::number(statusCount(n))}});
             if (deletesEarlier(n)) {
                 const qint64 gone = n - 3;
-                realm->removeCascading(realm->objects(QStringLiteral("Status"))
-                                           .filter(QStringLiteral("idValue >= %@ AND idValue < %@"), {gone * 100, gone * 100 + 100}));
-                realm->remove(realm->objects(QStringLiteral("Account")).filter(QStringLiteral("id == %@"), {manifestId(gone)}));
+                realm->removeCascading(
+                    realm->objects(QStringLiteral("Status"))
+                        .filter(QStringLiteral("idValue >= %@ AND idValue < %@"), {gone * 100, gone * 100 + 100}));
+                realm->remove(
+                    realm->objects(QStringLiteral("Account")).filter(QStringLiteral("id == %@"), {manifestId(gone)}));
             }
         });
         ASSERT_FALSE(error) << error->message.toStdString();
@@ -141,8 +152,9 @@ protected:
 TEST_F(CrashSafety, AWriterKilledAtRandomMomentsLeavesExactlyItsCommittedTransactions) {
     realm.reset(); // the children own the file
     const QString path = dir.filePath(QStringLiteral("crash.realm"));
-    const quint32 seed = qEnvironmentVariableIsSet("NUVRA_CRASH_SEED") ? quint32(qEnvironmentVariableIntValue("NUVRA_CRASH_SEED"))
-                                                                       : std::random_device{}();
+    const quint32 seed = qEnvironmentVariableIsSet("NUVRA_CRASH_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("NUVRA_CRASH_SEED"))
+                             : std::random_device{}();
     SCOPED_TRACE("NUVRA_CRASH_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     ReportReader reports;
@@ -156,7 +168,8 @@ TEST_F(CrashSafety, AWriterKilledAtRandomMomentsLeavesExactlyItsCommittedTransac
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NUVRA_STORE_CRASH_PATH"), path);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashChild.WriteUntilKilled")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CrashChild.WriteUntilKilled")});
         ASSERT_TRUE(child.waitForStarted());
 
         // A quarter of the kills come at any moment from the start (opening, recovering the file),

@@ -90,16 +90,16 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
         });
         observed.push_back(std::move(o));
     };
-    add(QStringLiteral("timeline, every row, distinct by id"), [&] {
-        return list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")});
-    });
+    add(QStringLiteral("timeline, every row, distinct by id"),
+        [&] { return list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")}); });
     add(QStringLiteral("timeline filtered through the author, distinct by id"), [&] {
         return list()
             .filter(QStringLiteral("retweetedStatus = nil && (text CONTAINS[c] %@ || user.screenName CONTAINS[c] %@)"),
                     {QStringLiteral("BETA"), QStringLiteral("user3")})
             .distinct({QStringLiteral("id")});
     });
-    add(QStringLiteral("timeline sorted by likes"), [&] { return list().asResults().sorted(QStringLiteral("likeCount"), false); });
+    add(QStringLiteral("timeline sorted by likes"),
+        [&] { return list().asResults().sorted(QStringLiteral("likeCount"), false); });
     add(QStringLiteral("timeline filtered, with its duplicates"),
         [&] { return list().filter(QStringLiteral("likeCount > 1")); });
     add(QStringLiteral("table filtered and sorted"), [&] {
@@ -128,44 +128,52 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
         std::function<void()> run;
     };
     const std::vector<Op> ops = {
-        {"insert at the top", true, [&] {
+        {"insert at the top", true,
+         [&] {
              std::vector<Object> page;
              for (int i = 0, n = 1 + pick(5); i < n; ++i)
                  page.push_back(newStatus());
              list().insert(0, page);
          }},
-        {"append at the bottom", true, [&] {
+        {"append at the bottom", true,
+         [&] {
              std::vector<Object> page;
              for (int i = 0, n = 1 + pick(5); i < n; ++i)
                  page.push_back(newStatus());
              list().append(page);
          }},
         {"insert in the middle", true, [&] { list().insert(pick(int(list().count())), newStatus()); }},
-        {"remove from the list", true, [&] {
+        {"remove from the list", true,
+         [&] {
              if (list().count())
                  list().remove(pick(int(list().count())));
          }},
-        {"delete a status", true, [&] {
+        {"delete a status", true,
+         [&] {
              auto all = allStatuses();
              if (!all.empty())
                  realm->remove(all[size_t(pick(int(all.size())))]);
          }},
-        {"change a text", false, [&] {
+        {"change a text", false,
+         [&] {
              auto all = allStatuses();
              if (!all.empty())
                  all[size_t(pick(int(all.size())))].setValue(u"text", QStringLiteral("text %1 beta").arg(pick(4)));
          }},
-        {"change likes", false, [&] {
+        {"change likes", false,
+         [&] {
              auto all = allStatuses();
              if (!all.empty())
                  all[size_t(pick(int(all.size())))].setValue(u"likeCount", pick(6));
          }},
-        {"rename an author", false, [&] {
+        {"rename an author", false,
+         [&] {
              Object u = users[size_t(pick(int(users.size())))];
              u.setValue(u"screenName", QStringLiteral("user%1").arg(pick(8)));
              u.setValue(u"name", QStringLiteral("User %1").arg(pick(20)));
          }},
-        {"move within the list", false, [&] {
+        {"move within the list", false,
+         [&] {
              if (list().count() < 2)
                  return;
              const int from = pick(int(list().count()));
@@ -173,11 +181,13 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
              list().remove(from);
              list().insert(pick(int(list().count()) + 1), o);
          }},
-        {"the same status again at the top", false, [&] {
+        {"the same status again at the top", false,
+         [&] {
              if (list().count())
                  list().insert(0, list().at(pick(int(list().count()))));
          }},
-        {"retweet or not", false, [&] {
+        {"retweet or not", false,
+         [&] {
              auto all = allStatuses();
              if (all.size() < 2)
                  return;
@@ -188,7 +198,8 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
                  s.setLink(u"retweetedStatus", all[size_t(pick(int(all.size())))]);
          }},
         {"a status outside the timeline", true, [&] { realm->add(newStatus()); }},
-        {"clear and fill the list again", false, [&] {
+        {"clear and fill the list again", false,
+         [&] {
              if (pick(8))
                  return;
              const auto kept = list().objects();
@@ -244,9 +255,12 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
             if (noMoves) {
                 // Only rows that came or went are reported, and each once.
                 const QSet<qint64> oldRows(before[i].begin(), before[i].end()), newRows(now.begin(), now.end());
-                if (qsizetype(oldRows.size()) == qsizetype(before[i].size()) && qsizetype(newRows.size()) == qsizetype(now.size())) {
-                    EXPECT_EQ(change.deletions.size(), (oldRows - newRows).size()) << o.name.toStdString() << ", " << what;
-                    EXPECT_EQ(change.insertions.size(), (newRows - oldRows).size()) << o.name.toStdString() << ", " << what;
+                if (qsizetype(oldRows.size()) == qsizetype(before[i].size()) &&
+                    qsizetype(newRows.size()) == qsizetype(now.size())) {
+                    EXPECT_EQ(change.deletions.size(), (oldRows - newRows).size())
+                        << o.name.toStdString() << ", " << what;
+                    EXPECT_EQ(change.insertions.size(), (newRows - oldRows).size())
+                        << o.name.toStdString() << ", " << what;
                 }
             }
         }
@@ -286,7 +300,9 @@ TEST_F(IncrementalChangesTest, TheFirstRowsReadAloneAreThoseOfTheWholeResult) {
         list().insert(0, page);
     }));
     const auto make = [&] {
-        return list().filter(QStringLiteral("text CONTAINS %@"), {QStringLiteral("alpha")}).distinct({QStringLiteral("id")});
+        return list()
+            .filter(QStringLiteral("text CONTAINS %@"), {QStringLiteral("alpha")})
+            .distinct({QStringLiteral("id")});
     };
     const std::vector<qint64> whole = make().rowIds();
     ASSERT_GT(whole.size(), 200u);

@@ -14,7 +14,8 @@ QStringList indexNames(const QString& path) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'qx_%'", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'qx_%'", -1, &st,
+                           nullptr);
         while (st && sqlite3_step(st) == SQLITE_ROW)
             names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
@@ -72,8 +73,10 @@ TEST_F(IndexesTest, AStoreWrittenWithoutThemGainsThemOnOpenWithEveryRow) {
     Object reopened = realm->object(QStringLiteral("Timeline"), QStringLiteral("acc"));
     EXPECT_EQ(ids(reopened.list(u"statuses").asResults()), before);
     EXPECT_EQ(realm->objects(QStringLiteral("User")).count(), users);
-    EXPECT_EQ(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@ AND accountId == %@"),
-                                                              {QStringLiteral("7"), QStringLiteral("acc")}).count(), 1);
+    EXPECT_EQ(realm->objects(QStringLiteral("Status"))
+                  .filter(QStringLiteral("id == %@ AND accountId == %@"), {QStringLiteral("7"), QStringLiteral("acc")})
+                  .count(),
+              1);
 
     // Opening again finds them there.
     reopened = Object();

@@ -8,38 +8,48 @@ namespace {
 // the status instead, adds an integer form of the id, and a column switch with a new default.
 QList<ClassRef> versionOne() {
     return {
-        std::make_shared<const ObjectSchema>(QStringLiteral("Account"), QList<Property>{
-            Property::text(QStringLiteral("id")),
-            Property::optionalDate(QStringLiteral("lastSyncedAt")),
-        }, QStringLiteral("id")),
-        std::make_shared<const ObjectSchema>(QStringLiteral("Status"), QList<Property>{
-            Property::link(QStringLiteral("account"), QStringLiteral("Account")),
-            Property::text(QStringLiteral("id")),
-            Property::text(QStringLiteral("text")),
-            Property::list(QStringLiteral("tags"), QStringLiteral("Tag")),
-        }),
-        std::make_shared<const ObjectSchema>(QStringLiteral("Tag"), QList<Property>{Property::text(QStringLiteral("name"))}),
-        std::make_shared<const ObjectSchema>(QStringLiteral("Gone"), QList<Property>{Property::text(QStringLiteral("x"))}),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Account"),
+                                             QList<Property>{
+                                                 Property::text(QStringLiteral("id")),
+                                                 Property::optionalDate(QStringLiteral("lastSyncedAt")),
+                                             },
+                                             QStringLiteral("id")),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Status"),
+                                             QList<Property>{
+                                                 Property::link(QStringLiteral("account"), QStringLiteral("Account")),
+                                                 Property::text(QStringLiteral("id")),
+                                                 Property::text(QStringLiteral("text")),
+                                                 Property::list(QStringLiteral("tags"), QStringLiteral("Tag")),
+                                             }),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Tag"),
+                                             QList<Property>{Property::text(QStringLiteral("name"))}),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Gone"),
+                                             QList<Property>{Property::text(QStringLiteral("x"))}),
     };
 }
 
 QList<ClassRef> versionTwo() {
     return {
-        std::make_shared<const ObjectSchema>(QStringLiteral("Account"), QList<Property>{
-            Property::text(QStringLiteral("id")),
-            Property::optionalDate(QStringLiteral("lastSyncedAt")),
-        }, QStringLiteral("id")),
-        std::make_shared<const ObjectSchema>(QStringLiteral("Status"), QList<Property>{
-            Property::text(QStringLiteral("accountId")),
-            Property::text(QStringLiteral("id")),
-            Property::int64(QStringLiteral("idValue"), -1),
-            Property::text(QStringLiteral("text")),
-            Property::list(QStringLiteral("tags"), QStringLiteral("Tag")),
-        }),
-        std::make_shared<const ObjectSchema>(QStringLiteral("Tag"), QList<Property>{Property::text(QStringLiteral("name"))}),
-        std::make_shared<const ObjectSchema>(QStringLiteral("Column"), QList<Property>{
-            Property::boolean(QStringLiteral("showRetweets"), true),
-        }),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Account"),
+                                             QList<Property>{
+                                                 Property::text(QStringLiteral("id")),
+                                                 Property::optionalDate(QStringLiteral("lastSyncedAt")),
+                                             },
+                                             QStringLiteral("id")),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Status"),
+                                             QList<Property>{
+                                                 Property::text(QStringLiteral("accountId")),
+                                                 Property::text(QStringLiteral("id")),
+                                                 Property::int64(QStringLiteral("idValue"), -1),
+                                                 Property::text(QStringLiteral("text")),
+                                                 Property::list(QStringLiteral("tags"), QStringLiteral("Tag")),
+                                             }),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Tag"),
+                                             QList<Property>{Property::text(QStringLiteral("name"))}),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Column"),
+                                             QList<Property>{
+                                                 Property::boolean(QStringLiteral("showRetweets"), true),
+                                             }),
     };
 }
 
@@ -52,8 +62,9 @@ protected:
         RealmRef r = Realm::open(c);
         ASSERT_TRUE(r);
         ASSERT_FALSE(r->safeWrite([&] {
-            Object acc = r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("A1")},
-                                                              {QStringLiteral("lastSyncedAt"), QDateTime::currentDateTimeUtc()}});
+            Object acc = r->create(QStringLiteral("Account"),
+                                   {{QStringLiteral("id"), QStringLiteral("A1")},
+                                    {QStringLiteral("lastSyncedAt"), QDateTime::currentDateTimeUtc()}});
             const char* const ids[] = {"123", "9223372036854775807", "99999999999999999999", "x1"};
             for (const char* id : ids) {
                 Object s(c.classes[1]);
@@ -110,8 +121,15 @@ TEST_F(MigrationTest, FromVersionNToNPlusOne) {
 
     Results statuses = r->objects(QStringLiteral("Status"));
     ASSERT_EQ(statuses.count(), 4);
-    const struct { const char* id; const char* account; qint64 idValue; } expected[] = {
-        {"123", "A1", 123}, {"9223372036854775807", "A1", 9223372036854775807LL}, {"99999999999999999999", "A1", -1}, {"x1", "", -1},
+    const struct {
+        const char* id;
+        const char* account;
+        qint64 idValue;
+    } expected[] = {
+        {"123", "A1", 123},
+        {"9223372036854775807", "A1", 9223372036854775807LL},
+        {"99999999999999999999", "A1", -1},
+        {"x1", "", -1},
     };
     for (const auto& e : expected) {
         Object s = statuses.filter(QStringLiteral("id == %@"), {QString::fromLatin1(e.id)}).first();

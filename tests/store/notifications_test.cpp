@@ -50,8 +50,9 @@ TEST_F(NotificationsTest, InitialThenInsertAtTopAppendDeleteAndModify) {
     // A refresh puts newer statuses at the top, on another thread.
     writeElsewhere([](Realm& r) {
         Object t = r.object(QStringLiteral("Timeline"), QStringLiteral("acc"));
-        t.list(u"statuses").insert(0, std::vector<Object>{makeStatus(QStringLiteral("acc"), 7, QString()),
-                                                          makeStatus(QStringLiteral("acc"), 6, QString())});
+        t.list(u"statuses")
+            .insert(0, std::vector<Object>{makeStatus(QStringLiteral("acc"), 7, QString()),
+                                           makeStatus(QStringLiteral("acc"), 6, QString())});
     });
     EXPECT_EQ(statuses.count(), 5); // the main thread's snapshot moves only with the notification
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
@@ -93,15 +94,17 @@ TEST_F(NotificationsTest, InitialThenInsertAtTopAppendDeleteAndModify) {
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 6; }));
     EXPECT_EQ(rec.changes[5].modifications, QList<int>{1});
     writeElsewhere([](Realm& r) {
-        r.objects(QStringLiteral("User")).filter(QStringLiteral("id == 'u60'")).first().setValue(u"name", QStringLiteral("Inner"));
+        r.objects(QStringLiteral("User"))
+            .filter(QStringLiteral("id == 'u60'"))
+            .first()
+            .setValue(u"name", QStringLiteral("Inner"));
     });
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 7; }));
     EXPECT_EQ(rec.changes[6].modifications, QList<int>{1});
 
     // An explicit refresh delivers at once.
-    writeElsewhere([](Realm& r) {
-        r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses").remove(0);
-    });
+    writeElsewhere(
+        [](Realm& r) { r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses").remove(0); });
     realm->refresh();
     ASSERT_EQ(rec.changes.size(), 8u);
     EXPECT_EQ(rec.changes[7].deletions, QList<int>{0});
@@ -113,13 +116,17 @@ TEST_F(NotificationsTest, InitialThenInsertAtTopAppendDeleteAndModify) {
 }
 
 TEST_F(NotificationsTest, FilteredResultsFollowTheirPredicate) {
-    Results liked = realm->objects(QStringLiteral("Status")).filter(QStringLiteral("likedByMe == YES")).sorted(QStringLiteral("idValue"));
+    Results liked = realm->objects(QStringLiteral("Status"))
+                        .filter(QStringLiteral("likedByMe == YES"))
+                        .sorted(QStringLiteral("idValue"));
     Recorder rec;
     NotificationToken token = liked.observe(rec.callback());
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
     EXPECT_EQ(liked.count(), 0);
     ASSERT_FALSE(realm->safeWrite([&] {
-        realm->objects(QStringLiteral("Status")).filter(QStringLiteral("idValue >= 4")).setValue(QStringLiteral("likedByMe"), true);
+        realm->objects(QStringLiteral("Status"))
+            .filter(QStringLiteral("idValue >= 4"))
+            .setValue(QStringLiteral("likedByMe"), true);
     }));
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
     EXPECT_EQ(rec.changes[1].insertions, (QList<int>{0, 1}));
@@ -136,7 +143,8 @@ TEST_F(NotificationsTest, TokensLeftOutOfACommit) {
     ASSERT_TRUE(spinUntil([&] { return mine.changes.size() == 1 && other.changes.size() == 1; }));
 
     // The screen's own write skips its own observer but not the other one.
-    ASSERT_FALSE(realm->safeWrite(TokenList{&myToken}, [&] { statuses.at(0).setValue(u"text", QStringLiteral("edited")); }));
+    ASSERT_FALSE(
+        realm->safeWrite(TokenList{&myToken}, [&] { statuses.at(0).setValue(u"text", QStringLiteral("edited")); }));
     ASSERT_TRUE(spinUntil([&] { return other.changes.size() == 2; }));
     spin();
     EXPECT_EQ(mine.changes.size(), 1u);
@@ -163,7 +171,11 @@ TEST_F(NotificationsTest, ObjectObservation) {
     EXPECT_EQ(changes[0].kind, ObjectChange::Kind::Change);
     EXPECT_EQ(changes[0].properties, QStringList{QStringLiteral("likeCount")});
     writeElsewhere([](Realm& r) {
-        r.objects(QStringLiteral("Status")).filter(QStringLiteral("id == '5'")).first().link(u"user").setValue(u"name", QStringLiteral("N"));
+        r.objects(QStringLiteral("Status"))
+            .filter(QStringLiteral("id == '5'"))
+            .first()
+            .link(u"user")
+            .setValue(u"name", QStringLiteral("N"));
     });
     ASSERT_TRUE(spinUntil([&] { return changes.size() == 2; }));
     EXPECT_EQ(changes[1].properties, QStringList{QStringLiteral("user")});
@@ -179,7 +191,8 @@ TEST_F(NotificationsTest, AnObserverMayWriteFromItsCallback) {
     token = statuses.observe([&](const CollectionChange& c) {
         rec.changes.push_back(c);
         if (c.kind == CollectionChange::Kind::Update && rec.changes.size() == 2)
-            innerError = realm->safeWrite(TokenList{&token}, [&] { timeline.setValue(u"lastUpdate", QDateTime::currentDateTimeUtc()); });
+            innerError = realm->safeWrite(TokenList{&token},
+                                          [&] { timeline.setValue(u"lastUpdate", QDateTime::currentDateTimeUtc()); });
     });
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
     writeElsewhere([](Realm& r) { r.objects(QStringLiteral("Status")).first().setValue(u"likeCount", 3); });
@@ -194,7 +207,9 @@ TEST_F(NotificationsTest, ManyCommitsBeforeTheEventLoopRunsArriveAsOneChange) {
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
     for (int i = 10; i < 13; ++i)
         writeElsewhere([i](Realm& r) {
-            r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses").insert(0, makeStatus(QStringLiteral("acc"), i, QString()));
+            r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+                .list(u"statuses")
+                .insert(0, makeStatus(QStringLiteral("acc"), i, QString()));
         });
     ASSERT_TRUE(spinUntil([&] { return rec.changes.size() >= 2; }));
     spin();

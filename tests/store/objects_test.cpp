@@ -90,8 +90,10 @@ TEST_F(ObjectsTest, PrimaryKeysAndUpdatePolicies) {
     EXPECT_EQ(realm->objects(QStringLiteral("Account")).count(), 1);
     EXPECT_TRUE(realm->object(QStringLiteral("Account"), QStringLiteral("2")).isNull());
     // With an update policy the existing row takes the values.
-    ASSERT_FALSE(realm->safeWrite([&] { realm->add(makeAccount(QStringLiteral("1"), QStringLiteral("uno")), UpdatePolicy::Modified); }));
-    EXPECT_EQ(realm->object(QStringLiteral("Account"), QStringLiteral("1")).string(u"screenName"), QStringLiteral("uno"));
+    ASSERT_FALSE(realm->safeWrite(
+        [&] { realm->add(makeAccount(QStringLiteral("1"), QStringLiteral("uno")), UpdatePolicy::Modified); }));
+    EXPECT_EQ(realm->object(QStringLiteral("Account"), QStringLiteral("1")).string(u"screenName"),
+              QStringLiteral("uno"));
     EXPECT_EQ(realm->objects(QStringLiteral("Account")).count(), 1);
 }
 
@@ -242,12 +244,17 @@ TEST_F(ObjectsTest, ListEditing) {
 
 TEST_F(ObjectsTest, SortAndDistinct) {
     ASSERT_FALSE(realm->safeWrite([&] {
-        const struct { qint64 id; const char* author; int likes; } rows[] = {
+        const struct {
+            qint64 id;
+            const char* author;
+            int likes;
+        } rows[] = {
             {5, "carol", 3}, {1, "alice", 7}, {3, "bob", 3}, {4, "alice", 1}, {2, "bob", 9},
         };
         for (const auto& r : rows) {
-            Object s = makeStatus(QStringLiteral("x"), r.id, QString(),
-                                  makeUser(QString::fromLatin1(r.author), QString::fromLatin1(r.author), QString::fromLatin1(r.author)));
+            Object s = makeStatus(
+                QStringLiteral("x"), r.id, QString(),
+                makeUser(QString::fromLatin1(r.author), QString::fromLatin1(r.author), QString::fromLatin1(r.author)));
             s.setValue(u"likeCount", r.likes);
             realm->add(s);
         }
@@ -259,13 +266,16 @@ TEST_F(ObjectsTest, SortAndDistinct) {
               (QStringList{"4", "5", "3", "1", "2"}));
     EXPECT_EQ(ids(all.sorted(QStringLiteral("user.name"))), (QStringList{"1", "4", "3", "2", "5"}));
     // Distinct keeps the first of each in result order.
-    EXPECT_EQ(ids(all.sorted(QStringLiteral("idValue")).distinct({QStringLiteral("user.name")})), (QStringList{"1", "2", "5"}));
+    EXPECT_EQ(ids(all.sorted(QStringLiteral("idValue")).distinct({QStringLiteral("user.name")})),
+              (QStringList{"1", "2", "5"}));
     EXPECT_EQ(ids(all.distinct({QStringLiteral("likeCount")})), (QStringList{"5", "1", "4", "2"}));
     EXPECT_EQ(all.sorted(QStringLiteral("idValue")).distinctValues(QStringLiteral("user.name")),
               (QVariantList{QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")}));
     // Bulk assignment over a result.
-    ASSERT_FALSE(realm->safeWrite([&] { all.filter(QStringLiteral("user.name == 'bob'")).setValue(QStringLiteral("likedByMe"), true); }));
-    EXPECT_EQ(ids(all.filter(QStringLiteral("likedByMe == YES")).sorted(QStringLiteral("idValue"))), (QStringList{"2", "3"}));
+    ASSERT_FALSE(realm->safeWrite(
+        [&] { all.filter(QStringLiteral("user.name == 'bob'")).setValue(QStringLiteral("likedByMe"), true); }));
+    EXPECT_EQ(ids(all.filter(QStringLiteral("likedByMe == YES")).sorted(QStringLiteral("idValue"))),
+              (QStringList{"2", "3"}));
 }
 
 TEST_F(ObjectsTest, DistinctListFollowsChangesMadeElsewhere) {
@@ -284,7 +294,8 @@ TEST_F(ObjectsTest, DistinctListFollowsChangesMadeElsewhere) {
     auto elsewhere = [&](const std::function<void(Realm&, List)>& work) {
         std::unique_ptr<QThread> t(QThread::create([&] {
             RealmRef r = Realm::open(config);
-            r->safeWrite([&] { work(*r, r->object(QStringLiteral("Timeline"), QStringLiteral("d")).list(u"statuses")); });
+            r->safeWrite(
+                [&] { work(*r, r->object(QStringLiteral("Timeline"), QStringLiteral("d")).list(u"statuses")); });
         }));
         t->start();
         t->wait();
@@ -292,16 +303,26 @@ TEST_F(ObjectsTest, DistinctListFollowsChangesMadeElsewhere) {
     };
     // New members at the top, one a second copy of a stored id.
     elsewhere([](Realm&, List l) {
-        l.insert(0, std::vector<Object>{makeStatus(QStringLiteral("d"), 4, QString()), makeStatus(QStringLiteral("d"), 3, QStringLiteral("copy"))});
+        l.insert(0, std::vector<Object>{makeStatus(QStringLiteral("d"), 4, QString()),
+                                        makeStatus(QStringLiteral("d"), 3, QStringLiteral("copy"))});
     });
     EXPECT_EQ(rows(), (QStringList{"4", "3", "1", "2"}));
     // A key that changed: the status that was "1" now has the id "4", a duplicate of the top row.
-    elsewhere([](Realm& r, List) { r.objects(QStringLiteral("Status")).filter(QStringLiteral("id == '1'")).first().setValue(u"id", QStringLiteral("4")); });
+    elsewhere([](Realm& r, List) {
+        r.objects(QStringLiteral("Status"))
+            .filter(QStringLiteral("id == '1'"))
+            .first()
+            .setValue(u"id", QStringLiteral("4"));
+    });
     EXPECT_EQ(rows(), (QStringList{"4", "3", "2"}));
     // Members leave.
-    elsewhere([](Realm&, List l) { l.remove(0); l.remove(0); });
+    elsewhere([](Realm&, List l) {
+        l.remove(0);
+        l.remove(0);
+    });
     EXPECT_EQ(rows(), (QStringList{"4", "2", "3"}));
-    elsewhere([](Realm& r, List) { r.remove(r.objects(QStringLiteral("Status")).filter(QStringLiteral("id == '2'"))); });
+    elsewhere(
+        [](Realm& r, List) { r.remove(r.objects(QStringLiteral("Status")).filter(QStringLiteral("id == '2'"))); });
     EXPECT_EQ(rows(), (QStringList{"4", "3"}));
 }
 

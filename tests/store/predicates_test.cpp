@@ -32,12 +32,14 @@ protected:
             Object quotedSource;
             for (const Row& r : rows) {
                 Object s = makeStatus(QString::fromUtf8(r.account), r.id, QString::fromUtf8(r.text),
-                                      makeUser(QString::number(100 + r.id), QString::fromUtf8(r.author), QString::fromUtf8(r.screenName)));
+                                      makeUser(QString::number(100 + r.id), QString::fromUtf8(r.author),
+                                               QString::fromUtf8(r.screenName)));
                 if (r.reply)
                     s.setValue(u"inReplyToStatusId", QString::fromUtf8(r.reply));
                 if (r.id == 2) // status 2 quotes a copy of status 3's author's tweet
                     s.setLink(u"quotedStatus", makeStatus(QStringLiteral("q"), 30, QStringLiteral("inner"),
-                                                          makeUser(QStringLiteral("103"), QStringLiteral("O'Brien"), QStringLiteral("obrien"))));
+                                                          makeUser(QStringLiteral("103"), QStringLiteral("O'Brien"),
+                                                                   QStringLiteral("obrien"))));
                 if (r.id == 6)
                     s.list(u"entities").append(makeEntity(0, 5, QStringLiteral("under")));
                 if (r.id == 7)
@@ -48,7 +50,9 @@ protected:
     }
 
     QStringList query(const QString& predicate, const QList<Arg>& args) {
-        Results r = realm->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId != 'q'")).filter(predicate, args)
+        Results r = realm->objects(QStringLiteral("Status"))
+                        .filter(QStringLiteral("accountId != 'q'"))
+                        .filter(predicate, args)
                         .sorted(QStringLiteral("idValue"));
         EXPECT_TRUE(r.error().isEmpty()) << predicate.toStdString() << ": " << r.error().toStdString();
         return ids(r);
@@ -96,7 +100,9 @@ TEST_F(PredicatesTest, MatchTheRightRows) {
         {"text CONTAINS[c] %@ || user.name CONTAINS[c] %@", {QStringLiteral("x"), QStringLiteral("x")}, {"7", "8"}},
         // Key paths through links, nil and flags.
         {"user.id == %@", {QStringLiteral("103")}, {"3"}},
-        {"accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)", {QStringLiteral("a"), QStringLiteral("103"), QStringLiteral("103")}, {"2", "3"}},
+        {"accountId == %@ AND (user.id == %@ OR quotedStatus.user.id == %@)",
+         {QStringLiteral("a"), QStringLiteral("103"), QStringLiteral("103")},
+         {"2", "3"}},
         {"quotedStatus != nil", {}, {"2"}},
         {"quotedStatus = nil && retweetedStatus == nil && idValue < 3", {}, {"1"}},
         {"inReplyToStatusId == nil AND accountId == 'a'", {}, {"1", "3", "8"}},
@@ -119,7 +125,8 @@ TEST_F(PredicatesTest, MatchTheRightRows) {
 }
 
 TEST_F(PredicatesTest, ObjectArguments) {
-    Results mentions = realm->objects(QStringLiteral("Entity")).filter(QStringLiteral("text == %@"), {QStringLiteral("under")});
+    Results mentions =
+        realm->objects(QStringLiteral("Entity")).filter(QStringLiteral("text == %@"), {QStringLiteral("under")});
     EXPECT_EQ(query(QStringLiteral("ANY entities IN %@"), {mentions}), QStringList{"6"});
     Object bob = realm->objects(QStringLiteral("User")).filter(QStringLiteral("screenName == 'bob_b'")).first();
     ASSERT_FALSE(bob.isNull());
@@ -127,7 +134,8 @@ TEST_F(PredicatesTest, ObjectArguments) {
     EXPECT_EQ(query(QStringLiteral("user IN %@"), {std::vector<Object>{bob}}), QStringList{"2"});
     Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("a"));
     ASSERT_FALSE(realm->safeWrite([&] {
-        timeline.list(u"statuses").append(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("idValue <= 2")).objects());
+        timeline.list(u"statuses")
+            .append(realm->objects(QStringLiteral("Status")).filter(QStringLiteral("idValue <= 2")).objects());
     }));
     EXPECT_EQ(query(QStringLiteral("ANY timelines.accountId == 'a'"), {}), (QStringList{"1", "2"}));
     // A filtered list keeps the list's order.
@@ -135,8 +143,8 @@ TEST_F(PredicatesTest, ObjectArguments) {
 }
 
 TEST_F(PredicatesTest, BadPredicatesGiveAnEmptyResultWithAnError) {
-    const char* const bad[] = {"nosuch == 1", "id ==", "id == %@ AND", "(id == '1'", "user.nosuch == 'x'", "text > %@ %@",
-                               "id ~= 'x'", "likeCount CONTAINS 'x'"};
+    const char* const bad[] = {"nosuch == 1",        "id ==",        "id == %@ AND", "(id == '1'",
+                               "user.nosuch == 'x'", "text > %@ %@", "id ~= 'x'",    "likeCount CONTAINS 'x'"};
     for (const char* p : bad) {
         Results r = realm->objects(QStringLiteral("Status")).filter(QString::fromUtf8(p), {QStringLiteral("x")});
         EXPECT_EQ(r.count(), 0) << p;

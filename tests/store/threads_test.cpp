@@ -51,7 +51,8 @@ TEST_F(ThreadsTest, AHandleOpenedInsideAWriteSeesItsChanges) {
 
 TEST_F(ThreadsTest, ObjectsStayOnTheirThreadAndAreReQueriedById) {
     Object status;
-    ASSERT_FALSE(realm->safeWrite([&] { status = realm->add(makeStatus(QStringLiteral("a"), 1, QStringLiteral("here"))); }));
+    ASSERT_FALSE(
+        realm->safeWrite([&] { status = realm->add(makeStatus(QStringLiteral("a"), 1, QStringLiteral("here"))); }));
     const qint64 row = status.rowId();
     QString seenDirectly = QStringLiteral("unset"), seenByRow;
     runThread([&] {
@@ -83,7 +84,8 @@ TEST_F(ThreadsTest, WritersTakeTurns) {
             for (int i = 0; i < kWrites; ++i) {
                 // Read-modify-write of one counter: lost updates would show as a smaller total.
                 if (r->safeWrite([&] {
-                        Object timeline = r->create(QStringLiteral("Timeline"), {{QStringLiteral("accountId"), QStringLiteral("counter")}},
+                        Object timeline = r->create(QStringLiteral("Timeline"),
+                                                    {{QStringLiteral("accountId"), QStringLiteral("counter")}},
                                                     UpdatePolicy::Modified);
                         timeline.list(u"statuses").append(makeStatus(QStringLiteral("a"), t * 1000 + i, QString()));
                     }))
@@ -96,7 +98,8 @@ TEST_F(ThreadsTest, WritersTakeTurns) {
         t->wait();
     EXPECT_EQ(failures.load(), 0);
     realm->refresh();
-    EXPECT_EQ(realm->object(QStringLiteral("Timeline"), QStringLiteral("counter")).list(u"statuses").count(), kThreads * kWrites);
+    EXPECT_EQ(realm->object(QStringLiteral("Timeline"), QStringLiteral("counter")).list(u"statuses").count(),
+              kThreads * kWrites);
 }
 
 TEST_F(ThreadsTest, ResultsSharedBetweenHandlesMatchEachSnapshot) {
@@ -109,7 +112,9 @@ TEST_F(ThreadsTest, ResultsSharedBetweenHandlesMatchEachSnapshot) {
         RealmRef r = Realm::open(config);
         for (int i = 0; i < 60; ++i)
             r->safeWrite([&] {
-                r->object(QStringLiteral("Timeline"), QStringLiteral("s")).list(u"statuses").insert(0, makeStatus(QStringLiteral("s"), i, QString()));
+                r->object(QStringLiteral("Timeline"), QStringLiteral("s"))
+                    .list(u"statuses")
+                    .insert(0, makeStatus(QStringLiteral("s"), i, QString()));
             });
         writing = false;
     }));
@@ -145,7 +150,9 @@ TEST_F(ThreadsTest, GetOrCreateKeepsTheObjectARacingThreadCreated) {
     std::unique_ptr<QThread> a(QThread::create([&] {
         RealmRef r = Realm::open(config);
         r->safeWrite([&] {
-            Object acc = r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")}, {QStringLiteral("screenName"), QStringLiteral("from A")}});
+            Object acc =
+                r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("k")},
+                                                      {QStringLiteral("screenName"), QStringLiteral("from A")}});
             rowA = acc.rowId();
             aInWrite.release();
             bLookedUp.tryAcquire(1, 200);

@@ -16,7 +16,7 @@
 namespace {
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kControlTimeoutMs = 15000;
-}  // namespace
+} // namespace
 
 ServiceProcess::ServiceProcess(const QString& dataFile) {
     const QString program = qEnvironmentVariable("NUVRA_SERVICE");
@@ -31,7 +31,7 @@ ServiceProcess::ServiceProcess(const QString& dataFile) {
     // A test that dies without running its destructors must not leave the service behind.
     process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                             dataFile.isEmpty() ? sampleDataPath() : dataFile});
+                            dataFile.isEmpty() ? sampleDataPath() : dataFile});
     process_->start();
     if (!process_->waitForStarted(kStartTimeoutMs)) {
         error_ = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + process_->errorString();
@@ -94,21 +94,31 @@ QString ServiceProcess::consumerSecret() {
 ServiceProcess::Credentials ServiceProcess::account(int index) {
     switch (index) {
     case 1:
-        return {consumerKey(), consumerSecret(), QStringLiteral("1000000002-AdaAccessToken00000000000000000000000000"),
-                QStringLiteral("AdaTokenSecret00000000000000000000000000000"), QStringLiteral("1000000002"),
+        return {consumerKey(),
+                consumerSecret(),
+                QStringLiteral("1000000002-AdaAccessToken00000000000000000000000000"),
+                QStringLiteral("AdaTokenSecret00000000000000000000000000000"),
+                QStringLiteral("1000000002"),
                 QStringLiteral("ada_lovelace")};
     case 2:
-        return {consumerKey(), consumerSecret(), QStringLiteral("1000000003-GraceAccessToken000000000000000000000000"),
-                QStringLiteral("GraceTokenSecret000000000000000000000000000"), QStringLiteral("1000000003"),
+        return {consumerKey(),
+                consumerSecret(),
+                QStringLiteral("1000000003-GraceAccessToken000000000000000000000000"),
+                QStringLiteral("GraceTokenSecret000000000000000000000000000"),
+                QStringLiteral("1000000003"),
                 QStringLiteral("grace_hopper")};
     default:
-        return {consumerKey(), consumerSecret(), QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"),
-                QStringLiteral("NuvraDemoTokenSecret000000000000000000000000"), QStringLiteral("1000000001"),
+        return {consumerKey(),
+                consumerSecret(),
+                QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"),
+                QStringLiteral("NuvraDemoTokenSecret000000000000000000000000"),
+                QStringLiteral("1000000001"),
                 QStringLiteral("nuvra_demo")};
     }
 }
 
-QJsonValue ServiceProcess::control(const QByteArray& method, const QString& path, const QJsonObject& body, int* status) {
+QJsonValue ServiceProcess::control(const QByteArray& method, const QString& path, const QJsonObject& body,
+                                   int* status) {
     if (status)
         *status = 0;
     if (!isRunning())
@@ -116,7 +126,8 @@ QJsonValue ServiceProcess::control(const QByteArray& method, const QString& path
     QNetworkAccessManager manager;
     QNetworkRequest request(baseUrl().resolved(QUrl(path.startsWith(QLatin1Char('/')) ? path.mid(1) : path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray payload = body.isEmpty() && method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray payload =
+        body.isEmpty() && method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

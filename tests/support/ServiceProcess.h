@@ -35,9 +35,9 @@ public:
     QString errorString() const { return error_; }
     quint16 port() const { return port_; }
 
-    QUrl baseUrl() const;        // http://127.0.0.1:PORT/  (sign-in paths "oauth/..." and media "media/...")
-    QUrl apiBaseUrl() const;     // http://127.0.0.1:PORT/1.1/
-    QUrl uploadBaseUrl() const;  // http://127.0.0.1:PORT/1.1/  (media/upload.json)
+    QUrl baseUrl() const;       // http://127.0.0.1:PORT/  (sign-in paths "oauth/..." and media "media/...")
+    QUrl apiBaseUrl() const;    // http://127.0.0.1:PORT/1.1/
+    QUrl uploadBaseUrl() const; // http://127.0.0.1:PORT/1.1/  (media/upload.json)
 
     static QString sampleDataPath();
     static QString consumerKey();

@@ -12,7 +12,9 @@ namespace timelinestest {
 // A view that writes down what its data source asked of it.
 class RecordingView final : public nuvra::timelines::TimelineListView, public nuvra::timelines::UserListView {
 public:
-    void reload(bool initial) override { calls.append(initial ? QStringLiteral("reload(initial)") : QStringLiteral("reload")); }
+    void reload(bool initial) override {
+        calls.append(initial ? QStringLiteral("reload(initial)") : QStringLiteral("reload"));
+    }
     void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) override {
         calls.append(QStringLiteral("update"));
         lastDeletions = deletions;

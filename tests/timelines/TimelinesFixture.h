@@ -35,13 +35,12 @@ inline const QString kDemo = QStringLiteral("1000000001");
 inline const QString kAda = QStringLiteral("1000000002");
 inline const QString kHomePath = QStringLiteral("/1.1/statuses/home_timeline.json");
 
-
 // A store file of its own, installed as the default store.
 class StoreFolder {
 public:
     StoreFolder() {
-        store::Realm::setDefaultConfiguration(
-            model::StoreConfiguration::make(dir_.filePath(QStringLiteral("default.realm")), nuvra::settings::applicationStoreClasses()));
+        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(
+            dir_.filePath(QStringLiteral("default.realm")), nuvra::settings::applicationStoreClasses()));
         realm_ = store::Realm::openDefault();
     }
     const store::RealmRef& realm() const { return realm_; }

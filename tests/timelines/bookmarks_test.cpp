@@ -36,7 +36,8 @@ public:
                     const QByteArray path = buffer->split(' ').value(1);
                     requests.append(QString::fromLatin1(path));
                     const Page page = pages.value(QString::fromLatin1(path), Page{404, "missing", {}});
-                    QByteArray head = "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Type: text/html; charset=utf-8\r\n";
+                    QByteArray head = "HTTP/1.1 " + QByteArray::number(page.status) +
+                                      " X\r\nContent-Type: text/html; charset=utf-8\r\n";
                     if (!page.location.isEmpty())
                         head += "Location: " + page.location + "\r\n";
                     head += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\nConnection: close\r\n\r\n";
@@ -74,7 +75,8 @@ protected:
     }
     // A timeline status of the demo account with its author and a hashtag.
     model::Status storedStatus() {
-        const JSON tweet = JSON::fromData(R"({"id_str": "500", "full_text": "#qt rocks", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+        const JSON tweet = JSON::fromData(
+            R"({"id_str": "500", "full_text": "#qt rocks", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
             "source": "web", "entities": {"hashtags": [{"text": "qt", "indices": [0, 3]}]},
             "user": {"id_str": "7", "name": "Ada", "screen_name": "ada"}})");
         model::HomeTimeline home = model::HomeTimeline::make(kDemo);
@@ -135,7 +137,8 @@ TEST_F(Bookmarks, EachBookmarkOwnsItsCopy) {
 // A status held only in memory (a search or user-timeline row) stays the row's own: the bookmark
 // stores a copy, and deleting the bookmark leaves the row as it was.
 TEST_F(Bookmarks, BookmarkOfAnInMemoryRowLeavesTheRowAlone) {
-    const JSON tweet = JSON::fromData(R"({"id_str": "600", "full_text": "#qt in memory", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+    const JSON tweet = JSON::fromData(
+        R"({"id_str": "600", "full_text": "#qt in memory", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
         "source": "web", "entities": {"hashtags": [{"text": "qt", "indices": [0, 3]}]},
         "user": {"id_str": "7", "name": "Ada", "screen_name": "ada"}})");
     const model::Status row = *model::Status::fromJson(tweet, kDemo);
@@ -175,7 +178,11 @@ TEST_F(Bookmarks, PageDetails) {
     PageServer server;
     QByteArray big = "<html><head><title>Big page</title></head><body>";
     big += QByteArray(3 * 1024 * 1024, 'x');
-    server.pages.insert(QStringLiteral("/ok"), {200, "<html><head><title>\n  Hello \xc3\xa9 world </title></head><body><img src=\"/image\"></body></html>", {}});
+    server.pages.insert(
+        QStringLiteral("/ok"),
+        {200,
+         "<html><head><title>\n  Hello \xc3\xa9 world </title></head><body><img src=\"/image\"></body></html>",
+         {}});
     server.pages.insert(QStringLiteral("/untitled"), {200, "<html><body>no title</body></html>", {}});
     server.pages.insert(QStringLiteral("/latin1"), {200, "<title>caf\xe9</title>", {}});
     server.pages.insert(QStringLiteral("/big"), {200, big, {}});
@@ -193,7 +200,7 @@ TEST_F(Bookmarks, PageDetails) {
         {server.url(QStringLiteral("/untitled")), false, std::nullopt, std::nullopt},
         {server.url(QStringLiteral("/latin1")), false, std::nullopt, std::nullopt},
         {server.url(QStringLiteral("/big")), true, QStringLiteral("Big page"), QStringLiteral("127.0.0.1")},
-        {server.url(QStringLiteral("/moved")), false, std::nullopt, std::nullopt},  // the target answers 404
+        {server.url(QStringLiteral("/moved")), false, std::nullopt, std::nullopt}, // the target answers 404
         {server.url(QStringLiteral("/elsewhere")), false, std::nullopt, std::nullopt},
         {QStringLiteral("ftp://127.0.0.1/file"), false, std::nullopt, std::nullopt},
         {QStringLiteral("not a link"), false, std::nullopt, std::nullopt},

@@ -90,7 +90,8 @@ TEST_F(Likes, RefreshReplacesStoredLikesAndCompletesAfterTheWrite) {
     EXPECT_EQ(lastUpdate(), clock_.now());
     const auto more = requestsTo(kLikesPath);
     ASSERT_EQ(more.size(), 1);
-    EXPECT_EQ(more[0].queryItemValue(QStringLiteral("max_id")), QString::number(seenInCompletion.last().toLongLong() - 1));
+    EXPECT_EQ(more[0].queryItemValue(QStringLiteral("max_id")),
+              QString::number(seenInCompletion.last().toLongLong() - 1));
     EXPECT_EQ(more[0].queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
 }
 
@@ -102,7 +103,7 @@ TEST_F(Likes, FailuresAndOddRepliesChangeNothingButStillComplete) {
     EXPECT_EQ(likedIds(), (QStringList{"11", "10"}));
     EXPECT_EQ(lastUpdate(), std::nullopt);
 
-    ASSERT_TRUE(service->setFault(kLikesPath, 200, QStringLiteral("empty"), 1, 0));  // not an array
+    ASSERT_TRUE(service->setFault(kLikesPath, 200, QStringLiteral("empty"), 1, 0)); // not an array
     EXPECT_EQ(loadMore(), 0);
     EXPECT_EQ(likedIds(), (QStringList{"11", "10"}));
     EXPECT_EQ(lastUpdate(), std::nullopt) << "a reply that is not an array stamps nothing";
@@ -130,7 +131,8 @@ protected:
     std::vector<model::DirectMessageEvent> stored() {
         realm().refresh();
         std::vector<model::DirectMessageEvent> out;
-        for (const store::Object& o : realm().objects(QStringLiteral("DirectMessageEvent")).filter(QStringLiteral("accountId == %@"), {kDemo}))
+        for (const store::Object& o :
+             realm().objects(QStringLiteral("DirectMessageEvent")).filter(QStringLiteral("accountId == %@"), {kDemo}))
             out.emplace_back(o);
         return out;
     }

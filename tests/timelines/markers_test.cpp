@@ -29,7 +29,9 @@ struct Machine {
           name(name) {
         settings.registerDefaults({{QString(nuvra::platform::SettingsKeys::syncReadingPosition), true}});
     }
-    MarkerStores stores(nuvra::platform::NotificationCenter& center) { return {&cloud, &local, &settings, &center, name}; }
+    MarkerStores stores(nuvra::platform::NotificationCenter& center) {
+        return {&cloud, &local, &settings, &center, name};
+    }
 
     nuvra::platform::CloudKeyValueStore cloud;
     nuvra::platform::UserDefaults local;
@@ -39,7 +41,8 @@ struct Machine {
 
 class Markers : public ::testing::Test {
 protected:
-    std::unique_ptr<TweetMarkerUpdater> updater(Machine& machine, const QString& collection = QStringLiteral("timeline"),
+    std::unique_ptr<TweetMarkerUpdater> updater(Machine& machine,
+                                                const QString& collection = QStringLiteral("timeline"),
                                                 const QString& account = QStringLiteral("42")) {
         auto made = std::make_unique<TweetMarkerUpdater>(collection, account, machine.stores(center_));
         made->onUpdatedMarker = [this](const QString& id) { adopted_.append(id); };
@@ -92,7 +95,7 @@ TEST_F(Markers, LaterRemoteMarkerIsAdoptedEarlierOrEqualIsNot) {
     const QString key = QStringLiteral("42-timeline");
 
     putRemote(here_, key, QStringLiteral("500"), 1000);
-    marker->sync();  // no local marker yet: any shared one is taken
+    marker->sync(); // no local marker yet: any shared one is taken
     EXPECT_EQ(adopted_, QStringList{QStringLiteral("500")});
     EXPECT_EQ(marker->localMarker()->id, QStringLiteral("500"));
 
@@ -104,7 +107,7 @@ TEST_F(Markers, LaterRemoteMarkerIsAdoptedEarlierOrEqualIsNot) {
     double local = 1000;
     for (const Case& c : cases) {
         adopted_.clear();
-        putRemote(here_, key, QStringLiteral("400"), c.timestamp);  // an older status, set later or not
+        putRemote(here_, key, QStringLiteral("400"), c.timestamp); // an older status, set later or not
         marker->sync();
         EXPECT_EQ(!adopted_.isEmpty(), c.adopted) << c.timestamp;
         if (c.adopted)

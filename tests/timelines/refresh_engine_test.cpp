@@ -79,7 +79,7 @@ TEST_F(RefreshEngine, NewTweetsGoOnTopInOneWriteAndOneInsertionChange) {
     QList<store::CollectionChange> changes;
     store::NotificationToken token = stored().statuses().list().asResults().observe(
         [&](const store::CollectionChange& change) { changes.append(change); });
-    ASSERT_TRUE(waitFor([&] { return !changes.isEmpty(); }));  // the initial delivery
+    ASSERT_TRUE(waitFor([&] { return !changes.isEmpty(); })); // the initial delivery
     service->clearRequests();
 
     addTweets(5);
@@ -115,7 +115,7 @@ TEST_F(RefreshEngine, GapOf450IsPagedIn200s) {
     refresh();
 
     const auto requests = requestsTo(kHomePath);
-    ASSERT_EQ(requests.size(), 4);  // 200, 200, 50, then an empty page
+    ASSERT_EQ(requests.size(), 4); // 200, 200, 50, then an empty page
     for (const QUrlQuery& query : requests) {
         EXPECT_EQ(query.queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
         EXPECT_EQ(query.queryItemValue(QStringLiteral("since_id")), previousNewest);
@@ -201,8 +201,8 @@ TEST_F(RefreshEngine, ConnectionRules) {
         bool expectRequest;
     };
     const Case cases[] = {
-        {NetworkConnection::wifi, true, true},         {NetworkConnection::cellular, true, false},
-        {NetworkConnection::cellular, false, true},    {NetworkConnection::unavailable, true, false},
+        {NetworkConnection::wifi, true, true},          {NetworkConnection::cellular, true, false},
+        {NetworkConnection::cellular, false, true},     {NetworkConnection::unavailable, true, false},
         {NetworkConnection::unavailable, false, false},
     };
     auto timed = HomeTimelineUpdater::make(demoAccount(), 3);
@@ -213,7 +213,7 @@ TEST_F(RefreshEngine, ConnectionRules) {
         service->clearRequests();
         reachability_->setConnection(c.connection);
         if (c.timer) {
-            clock_.advance(std::chrono::minutes(3));  // the timer's tick, past the 60-second gate
+            clock_.advance(std::chrono::minutes(3)); // the timer's tick, past the 60-second gate
             bool done = false;
             timed->afterQueuedWork([&] { done = true; });
             ASSERT_TRUE(waitFor([&] { return done; }));
@@ -230,7 +230,7 @@ TEST_F(RefreshEngine, ConnectionRules) {
 TEST_F(RefreshEngine, MutedUsersTweetsNeverReachTheStore) {
     ASSERT_FALSE(realm().safeWrite(
         [&] { realm().add(UserFilter::make(kDemo, kAda, QStringLiteral("ada_lovelace")).object()); }));
-    addTweets(10);  // ada's, on top of the first page
+    addTweets(10); // ada's, on top of the first page
     refresh();
     const FilterMatcher matcher = FilterMatcher::matcher(kDemo);
     int stored = 0;
@@ -345,7 +345,8 @@ TEST_F(RefreshEngine, RenewedTokensReachTheNextRun) {
 TEST_F(RefreshEngine, NoRequestWithoutReadableTokensOrForARemovedAccount) {
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<BrokenKeychain>());
     refresh();
-    nuvra::platform::Keychain::shared().setBackend(nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
+    nuvra::platform::Keychain::shared().setBackend(
+        nuvra::platform::Keychain::makeBackend(nuvra::platform::Keychain::BackendKind::Memory));
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
     EXPECT_FALSE(stored().lastUpdate().has_value());
 

@@ -50,11 +50,11 @@ TEST(ScrollState, StoredLastReadPositionNeverMovesBack) {
         {std::nullopt, older, older},
         {older, newer, newer},
         {newer, older, newer},
-        {QStringLiteral("99"), QStringLiteral("100"), QStringLiteral("100")},  // as numbers, not as texts
+        {QStringLiteral("99"), QStringLiteral("100"), QStringLiteral("100")}, // as numbers, not as texts
     };
     for (const Case& c : cases)
-        EXPECT_EQ(laterLastReadId(c.stored, c.incoming), c.kept) << c.stored.value_or("-").toStdString() << " "
-                                                                  << c.incoming.value_or("-").toStdString();
+        EXPECT_EQ(laterLastReadId(c.stored, c.incoming), c.kept)
+            << c.stored.value_or("-").toStdString() << " " << c.incoming.value_or("-").toStdString();
 
     model::Column column = model::Column::make();
     column.setLastReadId(newer);
@@ -67,7 +67,7 @@ TEST(ScrollState, StoredLastReadPositionNeverMovesBack) {
 }
 
 TEST(ScrollState, RestorePlans) {
-    const Rows rows(idsFrom(1000, 30));  // 1000, 990, ..., 710
+    const Rows rows(idsFrom(1000, 30)); // 1000, 990, ..., 710
     const Rows empty({});
     struct Case {
         const char* what;

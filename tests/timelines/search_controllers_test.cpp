@@ -44,7 +44,7 @@ TEST_F(SearchControllers, SavedSearchRefreshGateAndPagingBound) {
     auto column = TwitterSavedSearchController::create(demoAccount(), QStringLiteral("7"), QStringLiteral("Zebras"),
                                                        QStringLiteral("Zebra"), &view_);
     EXPECT_EQ(column->title(), QStringLiteral("Zebras"));
-    refreshAndWait(*column);  // the first load: one page, no since_id, no further pages
+    refreshAndWait(*column); // the first load: one page, no since_id, no further pages
     auto requests = requestsTo(kSearchPath);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_FALSE(requests[0].hasQueryItem(QStringLiteral("since_id")));
@@ -68,7 +68,8 @@ TEST_F(SearchControllers, SavedSearchRefreshGateAndPagingBound) {
     ASSERT_EQ(requests.size(), 3);
     for (const QUrlQuery& query : requests)
         EXPECT_EQ(query.queryItemValue(QStringLiteral("since_id")), newest);
-    EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("max_id")), QString::number(column->statusAt(99).idValue() - 1));
+    EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("max_id")),
+              QString::number(column->statusAt(99).idValue() - 1));
     EXPECT_EQ(column->count(), 305);
     EXPECT_EQ(column->statusAt(300).id(), newest);
     EXPECT_EQ(view_.calls.mid(view_.calls.size() - 2), (QStringList{"endRefreshing", "reload"}));
@@ -119,7 +120,7 @@ TEST_F(SearchControllers, SearchResultsGateInFlightAndPaging) {
                                                   TwitterClient::SearchResultType::recent, &view_);
     EXPECT_EQ(results->title(), QStringLiteral("Quokka"));
     results->load();
-    results->refresh();  // in flight: only ends the indicator
+    results->refresh(); // in flight: only ends the indicator
     ASSERT_TRUE(waitFor([&] { return !results->isUpdating(); }));
     EXPECT_EQ(requestsTo(kSearchPath).size(), 1);
     ASSERT_EQ(results->count(), 4);
@@ -185,7 +186,7 @@ TEST_F(SearchControllers, UserTimelines) {
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("user_id")), kAda);
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("count")), QStringLiteral("100"));
     while (tweets->hasMore())
-        loadMoreAndWait(*tweets);  // pages down to the end, then stops
+        loadMoreAndWait(*tweets); // pages down to the end, then stops
     const int all = tweets->count();
     loadMoreAndWait(*tweets);
     EXPECT_EQ(tweets->count(), all);
@@ -204,7 +205,7 @@ TEST_F(SearchControllers, UserTimelines) {
 
     auto likes = UserLikesTimelineController::create(demoAccount(), ada, &view_);
     likes->load();
-    likes->load();  // in flight: only ends the indicator
+    likes->load(); // in flight: only ends the indicator
     ASSERT_TRUE(waitFor([&] { return !likes->isUpdating(); }));
     settle();
     requests = requestsTo(QStringLiteral("/1.1/favorites/list.json"));

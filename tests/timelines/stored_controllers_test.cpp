@@ -29,7 +29,8 @@ public:
 };
 
 model::Status status(const QString& id, const QString& text = QStringLiteral("text"),
-                     const QString& author = QStringLiteral("Author"), const QString& screenName = QStringLiteral("author")) {
+                     const QString& author = QStringLiteral("Author"),
+                     const QString& screenName = QStringLiteral("author")) {
     model::Status made = model::Status::make();
     made.setAccountId(kDemo);
     made.setId(id);
@@ -80,8 +81,8 @@ protected:
     StoreFolder store_;
     nuvra::platform::ManualScheduler clock_;
     nuvra::platform::ScopedScheduler installed_{clock_};
-    TimelineAccount account_ =
-        TimelineAccount::withCredentials(QStringLiteral("nuvra_demo"), {kDemo, QStringLiteral("t"), QStringLiteral("s")});
+    TimelineAccount account_ = TimelineAccount::withCredentials(QStringLiteral("nuvra_demo"),
+                                                                {kDemo, QStringLiteral("t"), QStringLiteral("s")});
     std::shared_ptr<HeldUpdater> updater_ = std::make_shared<HeldUpdater>();
     RecordingView view_;
 };
@@ -93,12 +94,13 @@ TEST_F(StoredControllers, RowForStatusId) {
         const char* id;
         std::optional<int> row;
     };
-    const Case cases[] = {{"abc", std::nullopt}, {"", std::nullopt}, {"70", 3},  {"65", 4},
-                          {"200", 0},            {"50", std::nullopt}, {"100", 0}, {"-1", std::nullopt}};
+    const Case cases[] = {{"abc", std::nullopt}, {"", std::nullopt}, {"70", 3},           {"65", 4}, {"200", 0},
+                          {"50", std::nullopt},  {"100", 0},         {"-1", std::nullopt}};
     for (const Case& c : cases)
         EXPECT_EQ(rows->row(QString::fromLatin1(c.id)), c.row) << c.id;
 
-    auto empty = SearchResultController::create(account_, QStringLiteral("q"), TwitterClient::SearchResultType::recent, &view_);
+    auto empty =
+        SearchResultController::create(account_, QStringLiteral("q"), TwitterClient::SearchResultType::recent, &view_);
     EXPECT_EQ(empty->row(QStringLiteral("70")), std::nullopt);
 }
 
@@ -118,14 +120,15 @@ TEST_F(StoredControllers, AuthorCompactMapAndDefaults) {
     });
     EXPECT_EQ(items, (QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 
-    auto search = SearchResultController::create(account_, QStringLiteral("q"), TwitterClient::SearchResultType::recent, &view_);
+    auto search =
+        SearchResultController::create(account_, QStringLiteral("q"), TwitterClient::SearchResultType::recent, &view_);
     search->setShowRetweets(false);
     search->setSearchQuery(QStringLiteral("x"));
     EXPECT_TRUE(search->showRetweets());
     EXPECT_FALSE(search->searchQuery().has_value());
     EXPECT_FALSE(search->canToggleRetweets());
     EXPECT_EQ(search->tweetMarker(), nullptr);
-    search->markPosition(QStringLiteral("30"));  // no marker: nothing happens
+    search->markPosition(QStringLiteral("30")); // no marker: nothing happens
 }
 
 // The rows for the retweet switch and the search text: "%" and "_" are plain characters of the
@@ -133,7 +136,8 @@ TEST_F(StoredControllers, AuthorCompactMapAndDefaults) {
 TEST_F(StoredControllers, FilterPredicates) {
     const model::Status original = status("5", QStringLiteral("inner"), QStringLiteral("Inner"));
     storeTimeline({status("60", QStringLiteral("Sale: 50% OFF_now")), retweet("50", original),
-                   status("40", QStringLiteral("50 percent off now")), status("30", QStringLiteral("plain"), QStringLiteral("Zoë Writes"), QStringLiteral("zoe_writes")),
+                   status("40", QStringLiteral("50 percent off now")),
+                   status("30", QStringLiteral("plain"), QStringLiteral("Zoë Writes"), QStringLiteral("zoe_writes")),
                    status("20", QStringLiteral("a_b")), status("60", QStringLiteral("second copy"))});
     auto rows = controller();
     EXPECT_EQ(rowIds(*rows), (QStringList{"60", "50", "40", "30", "20"})) << "distinct by id, first copy kept";
@@ -144,16 +148,11 @@ TEST_F(StoredControllers, FilterPredicates) {
         QStringList ids;
     };
     const Case cases[] = {
-        {false, std::nullopt, {"60", "40", "30", "20"}},
-        {true, QStringLiteral("50%"), {"60"}},
-        {true, QStringLiteral("off_"), {"60"}},
-        {true, QStringLiteral("%"), {"60"}},
-        {true, QStringLiteral("_"), {"60", "30", "20"}},
-        {true, QStringLiteral("ZOE_"), {"30"}},
-        {true, QStringLiteral("RETWEETER"), {"50"}},
-        {false, QStringLiteral("RETWEETER"), {}},
-        {true, QStringLiteral("SALE"), {"60"}},
-        {true, std::nullopt, {"60", "50", "40", "30", "20"}},
+        {false, std::nullopt, {"60", "40", "30", "20"}}, {true, QStringLiteral("50%"), {"60"}},
+        {true, QStringLiteral("off_"), {"60"}},          {true, QStringLiteral("%"), {"60"}},
+        {true, QStringLiteral("_"), {"60", "30", "20"}}, {true, QStringLiteral("ZOE_"), {"30"}},
+        {true, QStringLiteral("RETWEETER"), {"50"}},     {false, QStringLiteral("RETWEETER"), {}},
+        {true, QStringLiteral("SALE"), {"60"}},          {true, std::nullopt, {"60", "50", "40", "30", "20"}},
     };
     for (const Case& c : cases) {
         rows->setShowRetweets(c.showRetweets);

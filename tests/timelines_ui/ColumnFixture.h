@@ -50,7 +50,8 @@ protected:
         account_ = model::Account::addToStore(realm(), made);
         ASSERT_FALSE(account_.isNull());
         ASSERT_FALSE(realm().safeWrite([&] {
-            account_.columns().append(model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
+            account_.columns().append(
+                model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
             model::HomeTimeline home = model::HomeTimeline::make(kDemo);
             realm().add(home.object(), store::UpdatePolicy::Modified);
         }));

@@ -100,11 +100,11 @@ TEST(ColumnPosition, TheStoredLastReadStatusNeverMovesBack) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, "1600000000000000000", "1600000000000000000"},        // none stored yet
-        {"999999999999999999", "1000000000000000000", "1000000000000000000"}, // 18 digits, then 19
+        {nullptr, "1600000000000000000", "1600000000000000000"},               // none stored yet
+        {"999999999999999999", "1000000000000000000", "1000000000000000000"},  // 18 digits, then 19
         {"1600000000000000000", "1599999999999999999", "1600000000000000000"}, // older: kept
         {"1600000000000000000", "not a number", "1600000000000000000"},
-        {"1600000000000000000", nullptr, "1600000000000000000"},        // no last-read in the state
+        {"1600000000000000000", nullptr, "1600000000000000000"}, // no last-read in the state
     };
     for (const Case& c : cases) {
         model::Column column = model::Column::make();
@@ -175,9 +175,8 @@ QStringList titles(QMenu* menu) {
 
 TEST_F(ColumnTest, HideRetweetsFiltersTheColumnAndShowRetweetsBringsThemBack) {
     const std::vector<model::Status> all = fixtureStatuses(200);
-    const auto retweets = std::count_if(all.begin(), all.end(), [](const model::Status& s) {
-        return !s.retweetedStatus().isNull();
-    });
+    const auto retweets =
+        std::count_if(all.begin(), all.end(), [](const model::Status& s) { return !s.retweetedStatus().isNull(); });
     ASSERT_GT(retweets, 0);
     storeOlder(all);
     TimelineView* view = showColumn();
@@ -238,9 +237,11 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
     TimelineView* view = showColumn();
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
     QStringList errors;
-    const nuvra::platform::NotificationToken observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        model::EventObserver::errorNotification,
-        [&](const nuvra::platform::Notification& n) { errors.append(n.userInfo.value(model::EventObserver::messageKey).toString()); });
+    const nuvra::platform::NotificationToken observation =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
 
     struct Case {
         status::StatusAction action;
@@ -304,7 +305,9 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
 namespace {
 
 struct MembersRecorder : timelines::ui::TwitterListViewDelegate {
-    void showMembers(timelines::ui::TwitterListView*, const model::TwitterList& list) override { asked.append(list.id()); }
+    void showMembers(timelines::ui::TwitterListView*, const model::TwitterList& list) override {
+        asked.append(list.id());
+    }
     QStringList asked;
 };
 
@@ -338,7 +341,8 @@ TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
         delete stack_;
         stack_ = new nuvra::platform::ui::NavigationStack;
         stack_->resize(420, 800);
-        auto* view = new timelines::ui::TwitterListView(account_, list, std::nullopt, true, QStringLiteral("No tweets"));
+        auto* view =
+            new timelines::ui::TwitterListView(account_, list, std::nullopt, true, QStringLiteral("No tweets"));
         view->setListDelegate(&members);
         stack_->push(view, false);
         stack_->show();
@@ -430,5 +434,3 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
     EXPECT_FALSE(control->isVisible());
 }
-
-

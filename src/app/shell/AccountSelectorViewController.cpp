@@ -23,7 +23,7 @@ namespace {
 constexpr int kAvatarSize = 36;
 constexpr int kRemoveSize = 30;
 constexpr int kInset = 12;
-}  // namespace
+} // namespace
 
 AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget* parent)
     : QWidget(parent), account_(account) {
@@ -172,7 +172,8 @@ QSize AccountSelectorViewController::sizeHint() const {
     return QSize(kWidth, height);
 }
 
-void AccountSelectorViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void AccountSelectorViewController::onThemeChange(const app::Theme& theme, const QColor& tint,
+                                                  const QColor& mutedTint) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.alertBackground());
     setPalette(palette);
@@ -240,24 +241,25 @@ void AccountSelectorViewController::dismiss(std::function<void()> then) {
 }
 
 void installAccountSelector() {
-    app::AccountSelectorPresentation::setPresenter([](QWidget* anchor, app::AccountSelectorPresentation::DelegateSource delegateOf) {
-        auto* selector = new AccountSelectorViewController();
-        selector->onAddAccount = [delegateOf] {
-            if (app::AccountDelegate* delegate = delegateOf())
-                delegate->addAccount();
-        };
-        selector->onSwitchAccount = [delegateOf](const model::Account& account) {
-            if (app::AccountDelegate* delegate = delegateOf())
-                delegate->switchAccount(account);
-        };
-        selector->onDeleteAccount = [delegateOf](const model::Account& account) {
-            if (app::AccountDelegate* delegate = delegateOf())
-                delegate->removeAccount(account);
-        };
-        QWidget* presentation = platform::ui::presentPopover(selector, anchor, anchor->rect());
-        selector->setPresentation(presentation);
-        return presentation;
-    });
+    app::AccountSelectorPresentation::setPresenter(
+        [](QWidget* anchor, app::AccountSelectorPresentation::DelegateSource delegateOf) {
+            auto* selector = new AccountSelectorViewController();
+            selector->onAddAccount = [delegateOf] {
+                if (app::AccountDelegate* delegate = delegateOf())
+                    delegate->addAccount();
+            };
+            selector->onSwitchAccount = [delegateOf](const model::Account& account) {
+                if (app::AccountDelegate* delegate = delegateOf())
+                    delegate->switchAccount(account);
+            };
+            selector->onDeleteAccount = [delegateOf](const model::Account& account) {
+                if (app::AccountDelegate* delegate = delegateOf())
+                    delegate->removeAccount(account);
+            };
+            QWidget* presentation = platform::ui::presentPopover(selector, anchor, anchor->rect());
+            selector->setPresentation(presentation);
+            return presentation;
+        });
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -76,7 +76,7 @@ public:
 
     std::function<void()> onAddAccount = [] {};
     std::function<void(const model::Account&)> onSwitchAccount = [](const model::Account&) {};
-    std::function<void(const model::Account&)> onDeleteAccount;  // none by default
+    std::function<void(const model::Account&)> onDeleteAccount; // none by default
 
     // The popover or bottom sheet that shows the selector; closing it is the dismissal that comes
     // before every action. Without one the actions run at once.
@@ -110,4 +110,4 @@ private:
 // window), with its actions wired to the window's account delegate.
 void installAccountSelector();
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -17,10 +17,11 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
 
     steps_ << QStringLiteral("bridge");
     bridgeLoaded_ = app::DesktopBridge::load(options.pluginPath.isEmpty() ? app::DesktopBridge::defaultPluginPath()
-                                                                     : options.pluginPath);
+                                                                          : options.pluginPath);
 
     steps_ << QStringLiteral("usage");
-    UsageReporting::start(UsageReporting::appSecret(), {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
+    UsageReporting::start(UsageReporting::appSecret(),
+                          {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
 
     steps_ << QStringLiteral("store");
     if (!configureStoreWithRecovery(options.storePath, options.storePrompt))
@@ -30,7 +31,8 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     settings::Default::registerDefaults();
 
     steps_ << QStringLiteral("export");
-    model::AppGroupExport::setTintColorSource([] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
+    model::AppGroupExport::setTintColorSource(
+        [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
     model::AppGroupExport::exportAccountsToAppGroup();
     model::AppGroupExport::exportListsToAppGroup();
 
@@ -40,4 +42,4 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     return true;
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -13,8 +13,8 @@ namespace nuvra::app::shell {
 // are the desktop entry's actions (data/nuvra.desktop), which start the program with
 // "--shortcut-item=TYPE"; the running instance hands the chosen item to its key main window.
 struct ShortcutItem {
-    QString type;   // "SearchAction", "TweetAction", "SwitchAccountAction"
-    QString title;  // "Search", "New Tweet"
+    QString type;  // "SearchAction", "TweetAction", "SwitchAccountAction"
+    QString title; // "Search", "New Tweet"
     QVariantMap userInfo;
     bool operator==(const ShortcutItem&) const = default;
 };
@@ -26,8 +26,8 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString storePath;   // the default store path when empty
-        QString pluginPath;  // the bridge plug-in; DesktopBridge::defaultPluginPath() when empty
+        QString storePath;  // the default store path when empty
+        QString pluginPath; // the bridge plug-in; DesktopBridge::defaultPluginPath() when empty
         StoreRecoveryPrompt storePrompt = askAboutUnopenableStore;
     };
 
@@ -47,4 +47,4 @@ private:
     QList<ShortcutItem> shortcutItems_;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

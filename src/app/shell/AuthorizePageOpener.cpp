@@ -38,7 +38,7 @@ void followLoopbackPage(const QString& serverName, const QUrl& page) {
     });
 }
 
-}  // namespace
+} // namespace
 
 bool isLoopbackUrl(const QUrl& url) {
     const QString host = url.host();
@@ -79,4 +79,4 @@ void installAuthorizePageOpener(const QString& singleInstanceServerName) {
     });
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

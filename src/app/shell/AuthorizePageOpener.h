@@ -19,4 +19,4 @@ bool isLoopbackUrl(const QUrl& url);
 // URL goes to the sign-in of this process directly.
 void deliverToInstance(const QString& serverName, const QUrl& url);
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

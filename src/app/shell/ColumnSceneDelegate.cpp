@@ -26,4 +26,4 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
     window->show();
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -19,4 +19,4 @@ private:
     std::optional<app::UserActivity> activity_;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -70,7 +70,9 @@ void HomeTimelineView::update(const QList<int>& deletions, const QList<int>& ins
     updateEmptyState();
 }
 
-void HomeTimelineView::reloadAnimated() { updateEmptyState(); }
+void HomeTimelineView::reloadAnimated() {
+    updateEmptyState();
+}
 
 void HomeTimelineView::scrollToRow(int row) {
     if (row >= 0 && row < numberOfRows(*table_, 0))
@@ -120,4 +122,4 @@ void HomeTimelineView::onThemeChange(const app::Theme& theme, const QColor&, con
     empty_->setPalette(secondary);
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -61,4 +61,4 @@ private:
     bool loaded_ = false;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -26,4 +26,4 @@ void installLayoutContent() {
     });
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -7,4 +7,4 @@ namespace nuvra::app::shell {
 // host, in place of the shell's own stand-ins.
 void installLayoutContent();
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

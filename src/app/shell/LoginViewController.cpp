@@ -24,7 +24,7 @@ namespace {
 constexpr int kLogoSize = 80;
 constexpr int kButtonHeight = 48;
 constexpr int kButtonMaxWidth = 200;
-}  // namespace
+} // namespace
 
 LoginViewController::LoginViewController(QWidget* parent)
     : QWidget(parent),
@@ -131,7 +131,8 @@ void LoginViewController::layoutContent() {
     const QSize spinner = loading_->sizeHint();
     loading_->setGeometry(QRect(button.center() - QPoint(spinner.width() / 2, spinner.height() / 2), spinner));
     const int cancelWidth = cancelButton_->sizeHint().width() + 16;
-    cancelButton_->setGeometry((w - cancelWidth) / 2, button.bottom() + 8, cancelWidth, cancelButton_->sizeHint().height());
+    cancelButton_->setGeometry((w - cancelWidth) / 2, button.bottom() + 8, cancelWidth,
+                               cancelButton_->sizeHint().height());
     const int errorWidth = std::min(w - 36, 420);
     error_->setGeometry((w - errorWidth) / 2, button.bottom() + 8, errorWidth,
                         error_->heightForWidth(errorWidth) > 0 ? error_->heightForWidth(errorWidth) : 40);
@@ -171,9 +172,13 @@ void LoginViewController::loginDidFail(const QString& reason) {
     layoutContent();
 }
 
-void LoginViewController::loginDidFindExistingAccount(const model::Account& account) { handToDelegate(account); }
+void LoginViewController::loginDidFindExistingAccount(const model::Account& account) {
+    handToDelegate(account);
+}
 
-void LoginViewController::loginDidAddAccount(const model::Account& account) { handToDelegate(account); }
+void LoginViewController::loginDidAddAccount(const model::Account& account) {
+    handToDelegate(account);
+}
 
 void LoginViewController::handToDelegate(const model::Account& account) {
     restoreButton();
@@ -200,8 +205,8 @@ void LoginViewController::onThemeChange(const app::Theme& theme, const QColor& t
     link.setColor(QPalette::ButtonText, tint);
     cancelButton_->setPalette(link);
     loading_->setColor(theme.style() == app::ThemeStyle::Light ? QColor(Qt::gray) : QColor(Qt::white));
-    logo_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Logo"), QSize(kLogoSize, kLogoSize), tint,
-                                             devicePixelRatioF()));
+    logo_->setPixmap(
+        platform::ui::Icons::pixmap(QStringLiteral("Logo"), QSize(kLogoSize, kLogoSize), tint, devicePixelRatioF()));
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -12,7 +12,9 @@ class QPushButton;
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
 
-namespace nuvra::platform::ui { class ActivityIndicator; }
+namespace nuvra::platform::ui {
+class ActivityIndicator;
+}
 
 namespace nuvra::app::shell {
 
@@ -70,8 +72,8 @@ private:
     platform::ui::ActivityIndicator* loading_;
     QList<QGraphicsOpacityEffect*> fading_;
     QVariantAnimation* intro_;
-    qreal progress_ = 0;  // 0: logo centred, texts hidden; 1: the final layout
+    qreal progress_ = 0; // 0: logo centred, texts hidden; 1: the final layout
     bool introPlayed_ = false;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -24,8 +24,9 @@ void MacWindow::setRootViewController(QWidget* root) {
 void MacWindow::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     const bool followSystem = app::ThemeSettings::useSystemTintMode();
     light_ = theme.style() == app::ThemeStyle::Light;
-    app::setInterfaceStyleOverride(this, followSystem ? app::InterfaceStyle::Unspecified
-                                                 : (light_ ? app::InterfaceStyle::Light : app::InterfaceStyle::Dark));
+    app::setInterfaceStyleOverride(this, followSystem
+                                             ? app::InterfaceStyle::Unspecified
+                                             : (light_ ? app::InterfaceStyle::Light : app::InterfaceStyle::Dark));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.mainBackground());
     palette.setColor(QPalette::Base, theme.mainBackground());
@@ -55,4 +56,4 @@ void MacWindow::showEvent(QShowEvent* event) {
     app::DesktopBridge::setWindowAppearance(this, light_);
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

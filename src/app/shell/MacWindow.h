@@ -33,4 +33,4 @@ private:
     bool light_ = true;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -18,9 +18,11 @@ ColumnWindowContentFactory& columnFactory() {
     return factory;
 }
 
-}  // namespace
+} // namespace
 
-void setMainContentFactory(MainContentFactory factory) { mainFactory() = std::move(factory); }
+void setMainContentFactory(MainContentFactory factory) {
+    mainFactory() = std::move(factory);
+}
 
 QWidget* makeMainContent(const model::Account& account, app::AccountDelegate* accountDelegate) {
     if (const MainContentFactory& factory = mainFactory())
@@ -28,7 +30,9 @@ QWidget* makeMainContent(const model::Account& account, app::AccountDelegate* ac
     return new app::EventBannerHost(new HomeTimelineView(account));
 }
 
-void setColumnWindowContentFactory(ColumnWindowContentFactory factory) { columnFactory() = std::move(factory); }
+void setColumnWindowContentFactory(ColumnWindowContentFactory factory) {
+    columnFactory() = std::move(factory);
+}
 
 QWidget* makeColumnWindowContent(const model::Account& account, const app::UserActivity& activity) {
     if (const ColumnWindowContentFactory& factory = columnFactory())
@@ -41,4 +45,4 @@ QWidget* makeColumnWindowContent(const model::Account& account, const app::UserA
     return new PlaceholderView(what, QStringLiteral("@") + account.screenName());
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -50,7 +50,7 @@ QString lastPathComponent(const QUrl& url) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-}  // namespace
+} // namespace
 
 MainSceneDelegate::MainSceneDelegate(QObject* parent)
     : SceneDelegate(parent), foreground_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
@@ -62,7 +62,8 @@ MainSceneDelegate::~MainSceneDelegate() = default;
 
 void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     MacWindow* window = makeWindow();
-    const bool compact = platform::UserDefaults::standard().boolValue(QStringLiteral("useCompactLayout")).value_or(false);
+    const bool compact =
+        platform::UserDefaults::standard().boolValue(QStringLiteral("useCompactLayout")).value_or(false);
     window->resize(compact ? 640 : 1300, 860);
     std::optional<QString> restoredId;
     if (activity) {
@@ -107,7 +108,9 @@ void MainSceneDelegate::sceneWillEnterForeground() {
         app::Theme::apply(style);
 }
 
-void MainSceneDelegate::sceneDidEnterBackground() { model::DataTrim::scheduleDataTrim(); }
+void MainSceneDelegate::sceneDidEnterBackground() {
+    model::DataTrim::scheduleDataTrim();
+}
 
 void MainSceneDelegate::performActionForShortcutItem(const ShortcutItem& item) {
     shortcutItemToProcess_ = item;
@@ -264,9 +267,13 @@ void MainSceneDelegate::loginDidFail(const QString& reason) {
         model::EventObserver::postError(reason);
 }
 
-void MainSceneDelegate::loginDidFindExistingAccount(const Account& account) { switchAccount(account); }
+void MainSceneDelegate::loginDidFindExistingAccount(const Account& account) {
+    switchAccount(account);
+}
 
-void MainSceneDelegate::loginDidAddAccount(const Account& account) { switchAccount(account); }
+void MainSceneDelegate::loginDidAddAccount(const Account& account) {
+    switchAccount(account);
+}
 
 void MainSceneDelegate::openURL(const QUrl& url) {
     if (url.scheme() == QLatin1String("nuvra-auth"))
@@ -291,7 +298,8 @@ void MainSceneDelegate::handle(const QUrl& url) {
             showTweet(5, url);
     } else if (host == QLatin1String("tweet")) {
         if (const auto id = queryValue(url, QStringLiteral("id")))
-            platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr, {{QStringLiteral("id"), *id}});
+            platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr,
+                                                               {{QStringLiteral("id"), *id}});
     } else if (host == QLatin1String("profile")) {
         if (const auto name = queryValue(url, QStringLiteral("screen_name")))
             platform::NotificationCenter::defaultCenter().post(showProfileNotification, nullptr,
@@ -316,4 +324,4 @@ void dropAccountUpdaters(const QString& accountId) {
     });
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -84,4 +84,4 @@ private:
 // Forgets the removed account's refresh engines and then deletes its stored data.
 void dropAccountUpdaters(const QString& accountId);
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -76,4 +76,4 @@ void openSettings() {
     app::SceneOpeners::openSettingsWindow(account);
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

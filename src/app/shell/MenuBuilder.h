@@ -16,4 +16,4 @@ void newTweet();
 void newWindow();
 void openSettings();
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -10,16 +10,11 @@ PlaceholderSceneDelegate::PlaceholderSceneDelegate(SceneKind kind, QObject* pare
 
 QString PlaceholderSceneDelegate::kindTitle(SceneKind kind) {
     switch (kind) {
-    case SceneKind::compose:
-        return QStringLiteral("New Tweet");
-    case SceneKind::settings:
-        return QStringLiteral("Settings");
-    case SceneKind::gallery:
-        return QStringLiteral("Media");
-    case SceneKind::column:
-        return QStringLiteral("Column");
-    case SceneKind::main:
-        break;
+    case SceneKind::compose: return QStringLiteral("New Tweet");
+    case SceneKind::settings: return QStringLiteral("Settings");
+    case SceneKind::gallery: return QStringLiteral("Media");
+    case SceneKind::column: return QStringLiteral("Column");
+    case SceneKind::main: break;
     }
     return QStringLiteral("Nuvra");
 }
@@ -39,4 +34,4 @@ void PlaceholderSceneDelegate::connect(const std::optional<app::UserActivity>& a
     window->show();
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -23,4 +23,4 @@ private:
     std::optional<app::UserActivity> activity_;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

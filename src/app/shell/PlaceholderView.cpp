@@ -23,7 +23,9 @@ PlaceholderView::PlaceholderView(const QString& title, const QString& detail, QW
     registerForThemeChanges();
 }
 
-QString PlaceholderView::title() const { return title_->text(); }
+QString PlaceholderView::title() const {
+    return title_->text();
+}
 
 void PlaceholderView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     QPalette palette = this->palette();
@@ -36,4 +38,4 @@ void PlaceholderView::onThemeChange(const app::Theme& theme, const QColor&, cons
     detail_->setPalette(secondary);
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -22,4 +22,4 @@ private:
     QLabel* detail_;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

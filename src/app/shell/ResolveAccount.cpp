@@ -31,4 +31,4 @@ model::Account resolveAccount(const std::optional<QString>& accountId) {
     return {};
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -15,4 +15,4 @@ model::Account resolveAccount(const std::optional<QString>& accountId);
 std::optional<QString> currentAccountId();
 void setCurrentAccountId(const QString& accountId);
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -17,4 +17,4 @@ SceneConfiguration configurationForConnecting(const std::optional<app::UserActiv
     return {QStringLiteral("Default Configuration"), SceneKind::main};
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

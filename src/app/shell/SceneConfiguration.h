@@ -11,7 +11,7 @@ namespace nuvra::app::shell {
 enum class SceneKind { main, gallery, compose, column, settings };
 
 struct SceneConfiguration {
-    QString name;  // "Default Configuration", "Compose Scene Configuration", ...
+    QString name; // "Default Configuration", "Compose Scene Configuration", ...
     SceneKind kind = SceneKind::main;
     bool operator==(const SceneConfiguration&) const = default;
 };
@@ -20,4 +20,4 @@ struct SceneConfiguration {
 // main window's own type included) or no activity is a main window.
 SceneConfiguration configurationForConnecting(const std::optional<app::UserActivity>& activity);
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

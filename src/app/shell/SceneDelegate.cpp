@@ -15,4 +15,4 @@ MacWindow* SceneDelegate::makeWindow() {
     return window_;
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -36,4 +36,4 @@ protected:
     QPointer<MacWindow> window_;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

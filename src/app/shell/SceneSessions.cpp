@@ -30,19 +30,16 @@ std::optional<app::UserActivity> decode(const QVariant& value) {
 
 SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     switch (kind) {
-    case SceneKind::main:
-        return new MainSceneDelegate(parent);
-    case SceneKind::column:
-        return new ColumnSceneDelegate(parent);
+    case SceneKind::main: return new MainSceneDelegate(parent);
+    case SceneKind::column: return new ColumnSceneDelegate(parent);
     case SceneKind::compose:
     case SceneKind::settings:
-    case SceneKind::gallery:
-        return new PlaceholderSceneDelegate(kind, parent);
+    case SceneKind::gallery: return new PlaceholderSceneDelegate(kind, parent);
     }
     return new MainSceneDelegate(parent);
 }
 
-}  // namespace
+} // namespace
 
 SceneSessions::SceneSessions(QObject* parent) : QObject(parent) {
     sharedSessions() = this;
@@ -59,7 +56,9 @@ SceneSessions::~SceneSessions() {
     qDeleteAll(scenes);
 }
 
-SceneSessions* SceneSessions::shared() { return sharedSessions(); }
+SceneSessions* SceneSessions::shared() {
+    return sharedSessions();
+}
 
 SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& activity) {
     platform::assertMainThread("SceneSessions::activate");
@@ -151,4 +150,4 @@ void SceneSessions::discard(SceneDelegate* scene) {
     emit sceneClosed();
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -55,4 +55,4 @@ private:
     bool quitting_ = false;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

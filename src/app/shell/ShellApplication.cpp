@@ -100,4 +100,4 @@ int runApplication(int argc, char** argv) {
     return result;
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

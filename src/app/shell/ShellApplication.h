@@ -7,7 +7,9 @@
 #include <QUrl>
 #include <memory>
 
-namespace nuvra::app { class SingleInstance; }
+namespace nuvra::app {
+class SingleInstance;
+}
 
 namespace nuvra::app::shell {
 
@@ -21,7 +23,7 @@ class ShellApplication : public QObject {
 public:
     struct Options {
         AppDelegate::Options launch;
-        QString instanceServerName;  // SingleInstance::defaultServerName() when empty
+        QString instanceServerName; // SingleInstance::defaultServerName() when empty
     };
 
     explicit ShellApplication(Options options, QObject* parent = nullptr);
@@ -53,4 +55,4 @@ private:
 // event loop. Returns the exit code.
 int runApplication(int argc, char** argv);
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -48,7 +48,7 @@ private:
     bool seen_ = false;
 };
 
-}  // namespace
+} // namespace
 
 void installStartupProbe() {
     if (qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT"))
@@ -56,4 +56,4 @@ void installStartupProbe() {
     qApp->installEventFilter(new FirstPaintProbe(qApp));
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

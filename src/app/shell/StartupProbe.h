@@ -7,4 +7,4 @@ namespace nuvra::app::shell {
 // to standard output and quits. Without the variable nothing is installed.
 void installStartupProbe();
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

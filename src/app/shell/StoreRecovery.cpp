@@ -13,8 +13,7 @@
 namespace nuvra::app::shell {
 
 StoreRecoveryChoice askAboutUnopenableStore(const QString& path, const store::StoreError& error) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Nuvra"),
-                    QStringLiteral("Nuvra cannot open its data store."),
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Nuvra"), QStringLiteral("Nuvra cannot open its data store."),
                     QMessageBox::NoButton);
     box.setInformativeText(
         QStringLiteral("%1\n\nYou can quit, or move the file aside and start with an empty store; you will have "
@@ -42,7 +41,8 @@ QString moveStoreAside(const QString& path) {
 
 bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& prompt) {
     const QString file = path.isEmpty() ? store::Configuration::defaultPath() : path;
-    const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(file, settings::applicationStoreClasses());
+    const store::MaybeError error =
+        model::StoreConfiguration::configureDefaultStore(file, settings::applicationStoreClasses());
     if (!error)
         return true;
     qCWarning(lcApp).noquote() << "the store did not open:" << error->message;
@@ -52,11 +52,12 @@ bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& 
         qCWarning(lcApp).noquote() << "the store file could not be moved aside:" << file;
         return false;
     }
-    if (const store::MaybeError again = model::StoreConfiguration::configureDefaultStore(file, settings::applicationStoreClasses())) {
+    if (const store::MaybeError again =
+            model::StoreConfiguration::configureDefaultStore(file, settings::applicationStoreClasses())) {
         qCWarning(lcApp).noquote() << "a fresh store did not open either:" << again->message;
         return false;
     }
     return true;
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -24,4 +24,4 @@ QString moveStoreAside(const QString& path);
 // prompt decides: quit (false), or move the file aside and open a fresh one (true when that opens).
 bool configureStoreWithRecovery(const QString& path, const StoreRecoveryPrompt& prompt);
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

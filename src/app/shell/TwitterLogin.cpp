@@ -28,7 +28,8 @@ void TwitterLogin::start() {
     callbackArrived_ = false;
     // Which leg failed is told by whether the callback had come.
     callbackObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
-        api::TwitterClient::kAuthCallbackNotification, [weak = QPointer<TwitterLogin>(this)](const platform::Notification&) {
+        api::TwitterClient::kAuthCallbackNotification,
+        [weak = QPointer<TwitterLogin>(this)](const platform::Notification&) {
             platform::runOnMainNowOrLater([weak] {
                 if (weak)
                     weak->callbackArrived_ = true;
@@ -69,7 +70,8 @@ void TwitterLogin::exchangeDidFail(const api::RequestError& error) {
     else if (!callbackArrived_)
         reason = QStringLiteral("Sign-in failed: the service did not start the sign-in (%1).").arg(error.description());
     else
-        reason = QStringLiteral("Sign-in failed: the service did not confirm the sign-in (%1).").arg(error.description());
+        reason =
+            QStringLiteral("Sign-in failed: the service did not confirm the sign-in (%1).").arg(error.description());
     fail(reason);
 }
 
@@ -135,7 +137,8 @@ void TwitterLogin::fail(const QString& reason) {
         delegate_->loginDidFail(reason);
 }
 
-Account TwitterLogin::storeAccount(const api::JSON& user, const api::OAuthAccessToken& token, bool* isNew, QString* reason) {
+Account TwitterLogin::storeAccount(const api::JSON& user, const api::OAuthAccessToken& token, bool* isNew,
+                                   QString* reason) {
     std::optional<Account> made = Account::fromJson(user, token.key, token.secret);
     if (!made) {
         *reason = QStringLiteral("Sign-in failed: the service's answer does not describe an account.");
@@ -179,4 +182,4 @@ Account TwitterLogin::storeAccount(const api::JSON& user, const api::OAuthAccess
     return added;
 }
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -35,7 +35,8 @@ public:
     static inline const QString callbackURL = QStringLiteral("nuvra-auth://");
 
     TwitterLogin(TwitterLoginDelegate* delegate, QObject* delegateObject,
-                 std::shared_ptr<api::TwitterClient> client = api::TwitterClient::sharedSignInClient(), QObject* parent = nullptr);
+                 std::shared_ptr<api::TwitterClient> client = api::TwitterClient::sharedSignInClient(),
+                 QObject* parent = nullptr);
     ~TwitterLogin() override;
 
     void start();
@@ -45,7 +46,8 @@ public:
 
     // The account from the verified user object and the access token, stored or updated. Returns
     // the stored account and whether it is new; a null account and the reason on failure.
-    static model::Account storeAccount(const api::JSON& user, const api::OAuthAccessToken& token, bool* isNew, QString* reason);
+    static model::Account storeAccount(const api::JSON& user, const api::OAuthAccessToken& token, bool* isNew,
+                                       QString* reason);
 
 private:
     void exchangeDidSucceed(const api::OAuthAccessToken& token);
@@ -62,4 +64,4 @@ private:
     bool waitingForKeychain_ = false;
 };
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

@@ -13,7 +13,7 @@ bool& running() {
     static bool value = false;
     return value;
 }
-}  // namespace
+} // namespace
 
 QString appSecret() {
     return platform::UserDefaults::standard()
@@ -28,7 +28,11 @@ void start(const QString&, const QList<Service>& services) {
     started() = services;
 }
 
-bool isStarted() { return running(); }
-QList<Service> startedServices() { return started(); }
+bool isStarted() {
+    return running();
+}
+QList<Service> startedServices() {
+    return started();
+}
 
-}  // namespace nuvra::app::shell::UsageReporting
+} // namespace nuvra::app::shell::UsageReporting

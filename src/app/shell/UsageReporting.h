@@ -17,6 +17,6 @@ void start(const QString& appSecret, const QList<Service>& services);
 bool isStarted();
 QList<Service> startedServices();
 
-}  // namespace UsageReporting
+} // namespace UsageReporting
 
-}  // namespace nuvra::app::shell
+} // namespace nuvra::app::shell

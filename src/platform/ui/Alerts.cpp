@@ -13,19 +13,17 @@ namespace {
 
 QMessageBox::ButtonRole roleFor(AlertActionStyle style) {
     switch (style) {
-    case AlertActionStyle::Cancel:
-        return QMessageBox::RejectRole;
-    case AlertActionStyle::Destructive:
-        return QMessageBox::DestructiveRole;
-    case AlertActionStyle::Default:
-        break;
+    case AlertActionStyle::Cancel: return QMessageBox::RejectRole;
+    case AlertActionStyle::Destructive: return QMessageBox::DestructiveRole;
+    case AlertActionStyle::Default: break;
     }
     return QMessageBox::AcceptRole;
 }
 
 } // namespace
 
-QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message, const QList<AlertAction>& actions) {
+QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message,
+                       const QList<AlertAction>& actions) {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);

@@ -24,7 +24,8 @@ struct AlertAction {
 // empty) and one button per action in its role (default: accept, cancel: reject, destructive:
 // destructive); the first default-style action is the default button, a cancel-style one answers
 // Escape. The pressed action's handler runs after the box closes. The box deletes itself.
-QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message, const QList<AlertAction>& actions);
+QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message,
+                       const QList<AlertAction>& actions);
 
 // Shows the actions as a menu at the anchor (anchorWidget's coordinates), under a title section
 // when given. Cancel-style actions are not items: dismissing the menu is the cancel, and runs

@@ -60,7 +60,7 @@ void BannerHost::showBanner() {
     banner_->show();
     banner_->raise();
     if (shown_) {
-        place();  // the text may have changed its size
+        place(); // the text may have changed its size
         return;
     }
     shown_ = true;
@@ -108,4 +108,4 @@ void BannerHost::place() {
     }
 }
 
-}  // namespace nuvra::platform::ui
+} // namespace nuvra::platform::ui

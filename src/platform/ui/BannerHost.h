@@ -41,8 +41,8 @@ private:
     QPointer<QWidget> content_;
     QPointer<QWidget> banner_;
     QVariantAnimation* slide_;
-    qreal visible_ = 0;  // 0: above the top edge, 1: in view
+    qreal visible_ = 0; // 0: above the top edge, 1: in view
     bool shown_ = false;
 };
 
-}  // namespace nuvra::platform::ui
+} // namespace nuvra::platform::ui

@@ -85,7 +85,8 @@ void BottomSheet::present() {
     slide->setEndValue(0);
     slide->setDuration(kSlideMs);
     slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { placePanel(value.toInt()); });
+    connect(slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { placePanel(value.toInt()); });
     startAnimation(slide);
 }
 
@@ -98,7 +99,8 @@ void BottomSheet::dismiss() {
     slide->setEndValue(panelHeight());
     slide->setDuration(kSlideMs);
     slide->setEasingCurve(QEasingCurve::InCubic);
-    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { placePanel(value.toInt()); });
+    connect(slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { placePanel(value.toInt()); });
     connect(slide, &QVariantAnimation::finished, this, &QWidget::close);
     startAnimation(slide);
 }

@@ -49,14 +49,16 @@ CHTCollectionViewDelegateWaterfallLayout* CHTCollectionViewWaterfallLayout::dele
 
 int CHTCollectionViewWaterfallLayout::columnCountForSection(int section) const {
     if (auto* answers = delegate())
-        if (const auto count = answers->columnCountForSection(*collectionView(), const_cast<CHTCollectionViewWaterfallLayout&>(*this), section))
+        if (const auto count = answers->columnCountForSection(
+                *collectionView(), const_cast<CHTCollectionViewWaterfallLayout&>(*this), section))
             return std::max(1, *count);
     return columnCount_;
 }
 
 QMarginsF CHTCollectionViewWaterfallLayout::insetForSection(int section) const {
     if (auto* answers = delegate())
-        if (const auto inset = answers->insetForSectionAtIndex(*collectionView(), const_cast<CHTCollectionViewWaterfallLayout&>(*this), section))
+        if (const auto inset = answers->insetForSectionAtIndex(
+                *collectionView(), const_cast<CHTCollectionViewWaterfallLayout&>(*this), section))
             return *inset;
     return sectionInset_;
 }
@@ -101,8 +103,7 @@ int CHTCollectionViewWaterfallLayout::nextColumnIndexForItem(int item, int secti
     switch (itemRenderDirection_) {
     case ItemRenderDirection::chtCollectionViewWaterfallLayoutItemRenderDirectionShortestFirst:
         return shortestColumnIndexInSection(section);
-    case ItemRenderDirection::chtCollectionViewWaterfallLayoutItemRenderDirectionLeftToRight:
-        return item % columns;
+    case ItemRenderDirection::chtCollectionViewWaterfallLayoutItemRenderDirectionLeftToRight: return item % columns;
     case ItemRenderDirection::chtCollectionViewWaterfallLayoutItemRenderDirectionRightToLeft:
         return columns - 1 - item % columns;
     }
@@ -205,7 +206,8 @@ QSizeF CHTCollectionViewWaterfallLayout::collectionViewContentSize() const {
     return QSizeF(collectionViewBounds().width(), columnHeights_.back().front());
 }
 
-std::optional<CollectionViewLayoutAttributes> CHTCollectionViewWaterfallLayout::layoutAttributesForItemAtIndexPath(IndexPath path) const {
+std::optional<CollectionViewLayoutAttributes>
+CHTCollectionViewWaterfallLayout::layoutAttributesForItemAtIndexPath(IndexPath path) const {
     if (path.section < 0 || path.section >= int(sectionItemAttributes_.size()))
         return std::nullopt;
     const auto& items = sectionItemAttributes_[size_t(path.section)];
@@ -214,8 +216,8 @@ std::optional<CollectionViewLayoutAttributes> CHTCollectionViewWaterfallLayout::
     return items[size_t(path.row)];
 }
 
-CollectionViewLayoutAttributes CHTCollectionViewWaterfallLayout::layoutAttributesForSupplementaryView(const QString& kind,
-                                                                                                     IndexPath path) const {
+CollectionViewLayoutAttributes
+CHTCollectionViewWaterfallLayout::layoutAttributesForSupplementaryView(const QString& kind, IndexPath path) const {
     if (kind == CHTCollectionElementKindSectionHeader)
         return headersAttributes_.value(path.section);
     if (kind == CHTCollectionElementKindSectionFooter)
@@ -223,7 +225,8 @@ CollectionViewLayoutAttributes CHTCollectionViewWaterfallLayout::layoutAttribute
     return {};
 }
 
-QList<CollectionViewLayoutAttributes> CHTCollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
+QList<CollectionViewLayoutAttributes>
+CHTCollectionViewWaterfallLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
     const int unions = int(unionRects_.size());
     int begin = 0;
     int end = unions;

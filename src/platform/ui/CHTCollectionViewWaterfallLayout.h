@@ -95,7 +95,8 @@ public:
     QSizeF collectionViewContentSize() const override;
     QList<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const QRectF& rect) const override;
     std::optional<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(IndexPath path) const override;
-    CollectionViewLayoutAttributes layoutAttributesForSupplementaryView(const QString& kind, IndexPath path) const override;
+    CollectionViewLayoutAttributes layoutAttributesForSupplementaryView(const QString& kind,
+                                                                        IndexPath path) const override;
 
 private:
     QMarginsF insetForSection(int section) const;
@@ -106,7 +107,8 @@ private:
     qreal headerHeight_ = 0;
     qreal footerHeight_ = 0;
     QMarginsF sectionInset_;
-    ItemRenderDirection itemRenderDirection_ = ItemRenderDirection::chtCollectionViewWaterfallLayoutItemRenderDirectionShortestFirst;
+    ItemRenderDirection itemRenderDirection_ =
+        ItemRenderDirection::chtCollectionViewWaterfallLayoutItemRenderDirectionShortestFirst;
 
     std::vector<std::vector<qreal>> columnHeights_;
     std::vector<std::vector<CollectionViewLayoutAttributes>> sectionItemAttributes_;

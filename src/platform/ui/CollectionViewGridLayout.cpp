@@ -49,7 +49,8 @@ QSizeF CollectionViewGridLayout::collectionViewContentSize() const {
     return sectionTops_.empty() ? QSizeF() : QSizeF(width_, height_);
 }
 
-std::optional<CollectionViewLayoutAttributes> CollectionViewGridLayout::layoutAttributesForItemAtIndexPath(IndexPath path) const {
+std::optional<CollectionViewLayoutAttributes>
+CollectionViewGridLayout::layoutAttributesForItemAtIndexPath(IndexPath path) const {
     if (path.section < 0 || path.section >= int(itemCounts_.size()) || path.row < 0 ||
         path.row >= itemCounts_[size_t(path.section)])
         return std::nullopt;
@@ -61,7 +62,8 @@ std::optional<CollectionViewLayoutAttributes> CollectionViewGridLayout::layoutAt
                                           QRectF(origin, itemSize_)};
 }
 
-QList<CollectionViewLayoutAttributes> CollectionViewGridLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
+QList<CollectionViewLayoutAttributes>
+CollectionViewGridLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
     QList<CollectionViewLayoutAttributes> found;
     const qreal rowPitch = itemSize_.height() + lineSpacing_;
     for (int section = 0; section < int(sectionTops_.size()); ++section) {
@@ -71,7 +73,8 @@ QList<CollectionViewLayoutAttributes> CollectionViewGridLayout::layoutAttributes
         const int rows = (items + columns_ - 1) / columns_;
         // Only the rows the rectangle reaches, found by arithmetic.
         const int firstRow = std::max(0, int(std::floor((rect.top() - sectionTops_[size_t(section)]) / rowPitch)));
-        const int lastRow = std::min(rows - 1, int(std::floor((rect.bottom() - sectionTops_[size_t(section)]) / rowPitch)));
+        const int lastRow =
+            std::min(rows - 1, int(std::floor((rect.bottom() - sectionTops_[size_t(section)]) / rowPitch)));
         for (int row = firstRow; row <= lastRow; ++row)
             for (int column = 0; column < columns_; ++column) {
                 const int item = row * columns_ + column;

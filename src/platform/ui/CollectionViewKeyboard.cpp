@@ -15,7 +15,8 @@ bool CollectionView::canSelect(IndexPath path) const {
 
 std::optional<IndexPath> CollectionView::nextSelectableItem(std::optional<IndexPath> from, int step) const {
     // From nothing: the first item going forward, the last going back.
-    IndexPath at = from.value_or(step > 0 ? IndexPath{0, -1} : IndexPath{numberOfSections() - 1, numberOfItems(numberOfSections() - 1)});
+    IndexPath at = from.value_or(step > 0 ? IndexPath{0, -1}
+                                          : IndexPath{numberOfSections() - 1, numberOfItems(numberOfSections() - 1)});
     while (at.section >= 0 && at.section < numberOfSections()) {
         at.row += step;
         if (at.row < 0 || at.row >= numberOfItems(at.section)) {
@@ -53,8 +54,8 @@ std::optional<IndexPath> CollectionView::itemBeside(IndexPath from, bool below) 
                 continue;
             const QRectF other = element.frame;
             const bool beyond = below ? other.top() >= frame.bottom() - 0.5 : other.bottom() <= frame.top() + 0.5;
-            if (!beyond || element.indexPath.row >= numberOfItems(element.indexPath.section)
-                || !canSelect(element.indexPath))
+            if (!beyond || element.indexPath.row >= numberOfItems(element.indexPath.section) ||
+                !canSelect(element.indexPath))
                 continue;
             const qreal distance = below ? other.top() - frame.bottom() : frame.top() - other.bottom();
             if (other.left() <= centerX && centerX < other.right()) {
@@ -85,20 +86,13 @@ std::optional<IndexPath> CollectionView::keyTarget(int key) {
         return nextSelectableItem(std::nullopt, 1);
     }
     switch (key) {
-    case Qt::Key_Left:
-        return nextSelectableItem(selected_, -1);
-    case Qt::Key_Right:
-        return nextSelectableItem(selected_, 1);
-    case Qt::Key_Up:
-        return itemBeside(*selected_, false);
-    case Qt::Key_Down:
-        return itemBeside(*selected_, true);
-    case Qt::Key_Home:
-        return nextSelectableItem(std::nullopt, 1);
-    case Qt::Key_End:
-        return nextSelectableItem(std::nullopt, -1);
-    default:
-        return std::nullopt;
+    case Qt::Key_Left: return nextSelectableItem(selected_, -1);
+    case Qt::Key_Right: return nextSelectableItem(selected_, 1);
+    case Qt::Key_Up: return itemBeside(*selected_, false);
+    case Qt::Key_Down: return itemBeside(*selected_, true);
+    case Qt::Key_Home: return nextSelectableItem(std::nullopt, 1);
+    case Qt::Key_End: return nextSelectableItem(std::nullopt, -1);
+    default: return std::nullopt;
     }
 }
 
@@ -126,8 +120,10 @@ void CollectionView::keyPressEvent(QKeyEvent* event) {
             delegate_->didSelectItem(*this, path);
         return;
     }
-    static constexpr int kMovingKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
-    const bool moving = std::find(std::begin(kMovingKeys), std::end(kMovingKeys), event->key()) != std::end(kMovingKeys);
+    static constexpr int kMovingKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                          Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
+    const bool moving =
+        std::find(std::begin(kMovingKeys), std::end(kMovingKeys), event->key()) != std::end(kMovingKeys);
     if (!moving || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         QAbstractScrollArea::keyPressEvent(event);
         return;

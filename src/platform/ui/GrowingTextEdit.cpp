@@ -120,7 +120,8 @@ void GrowingTextEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const TextAttributes& attributes = placeholder_.attributes();
     painter.setFont(attributes.font);
-    painter.setPen(attributes.foreground.isValid() ? attributes.foreground : palette().color(QPalette::PlaceholderText));
+    painter.setPen(attributes.foreground.isValid() ? attributes.foreground
+                                                   : palette().color(QPalette::PlaceholderText));
     const qreal margin = document()->documentMargin();
     const QRectF area = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder_.text());

@@ -147,7 +147,8 @@ ImageLoadToken ImageLoader::load(const ImageRequest& request, ImageCompletion co
     assertMainThread("ImageLoader::load");
     QElapsedTimer turn;
     turn.start();
-    const auto noteTurn = qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
+    const auto noteTurn =
+        qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
     if (auto cached = cachedResult(request)) {
         ++stats_.memoryHits;
         if (completion)
@@ -256,7 +257,9 @@ namespace {
 constexpr int kMaxRedirects = 5;
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
-    const auto defaultPort = [](const QUrl& url) { return url.scheme().toLower() == QLatin1String("https") ? 443 : 80; };
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+    };
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
@@ -325,9 +328,7 @@ void ImageLoader::fetched(const QString& key, const QByteArray& data, const QStr
     job->decoding = true;
     const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
     QPointer<ImageLoader> self(this);
-    decodePool().start([self, queue = ready_, key, data, cap] {
-        deliverDecoded(queue, self, key, decode(data, cap));
-    });
+    decodePool().start([self, queue = ready_, key, data, cap] { deliverDecoded(queue, self, key, decode(data, cap)); });
 }
 
 void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,

@@ -81,10 +81,10 @@ public:
     QString diskCacheFolder() const { return diskFolder_; }
 
     struct Stats {
-        int fetches = 0;        // loads that went past the memory cache
+        int fetches = 0; // loads that went past the memory cache
         int memoryHits = 0;
         int decoded = 0;
-        int droppedResults = 0; // completions not called because their caller had cancelled
+        int droppedResults = 0;   // completions not called because their caller had cancelled
         qint64 longestTurnNs = 0; // the longest the loader held the main thread at one time
     };
     const Stats& stats() const { return stats_; }

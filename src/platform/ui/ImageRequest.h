@@ -34,11 +34,11 @@ struct ImageRequest {
 };
 
 struct ImageResult {
-    QPixmap pixmap;              // the image, or the first frame of an animation
-    QByteArray animationData;    // the encoded bytes of an animated image (play them with QMovie)
+    QPixmap pixmap;           // the image, or the first frame of an animation
+    QByteArray animationData; // the encoded bytes of an animated image (play them with QMovie)
     bool fromMemoryCache = false;
     bool fromDiskCache = false;
-    QString error;               // empty on success
+    QString error; // empty on success
     bool ok() const { return error.isEmpty() && !pixmap.isNull(); }
     bool isAnimated() const { return !animationData.isEmpty(); }
 };

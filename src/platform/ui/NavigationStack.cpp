@@ -58,8 +58,8 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { pop(); });
-    auto* altLeft = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
+    auto* altLeft =
+        new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(altLeft, &QShortcut::activated, this, [this] { pop(); });
     updateBar();
 }
@@ -98,10 +98,16 @@ QList<QWidget*> NavigationStack::screens() const {
     return out;
 }
 
-QWidget* NavigationStack::topScreen() const { return screens_.isEmpty() ? nullptr : screens_.last().data(); }
-QWidget* NavigationStack::rootScreen() const { return screens_.isEmpty() ? nullptr : screens_.first().data(); }
+QWidget* NavigationStack::topScreen() const {
+    return screens_.isEmpty() ? nullptr : screens_.last().data();
+}
+QWidget* NavigationStack::rootScreen() const {
+    return screens_.isEmpty() ? nullptr : screens_.first().data();
+}
 
-bool NavigationStack::isTransitioning() const { return transition_ != nullptr; }
+bool NavigationStack::isTransitioning() const {
+    return transition_ != nullptr;
+}
 
 void NavigationStack::push(QWidget* screen, bool animated) {
     assertMainThread("NavigationStack::push");
@@ -212,9 +218,8 @@ void NavigationStack::slide(QWidget* incoming, QWidget* outgoing, bool forward, 
     transition_->setEndValue(1.0);
     QPointer<QWidget> in = incoming;
     QPointer<QWidget> out = outgoing;
-    connect(transition_, &QVariantAnimation::valueChanged, this, [this, in, out, forward](const QVariant& value) {
-        placeSliding(in, out, forward, value.toDouble());
-    });
+    connect(transition_, &QVariantAnimation::valueChanged, this,
+            [this, in, out, forward](const QVariant& value) { placeSliding(in, out, forward, value.toDouble()); });
     connect(transition_, &QVariantAnimation::finished, this, [this] { finishTransition(); });
     transition_->start();
 }

@@ -138,8 +138,7 @@ bool NavigationStack::event(QEvent* event) {
         event->accept();
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }

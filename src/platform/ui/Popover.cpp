@@ -48,8 +48,9 @@ void Popover::showAt(const QRect& anchorGlobal) {
     else
         layout->setContentsMargins(kContentMargin, kContentMargin, kContentMargin, kContentMargin + kArrowHeight);
 
-    const int x = std::clamp(anchorGlobal.center().x() - size.width() / 2, available.left() + kScreenMargin,
-                             std::max(available.left() + kScreenMargin, available.right() - kScreenMargin - size.width()));
+    const int x =
+        std::clamp(anchorGlobal.center().x() - size.width() / 2, available.left() + kScreenMargin,
+                   std::max(available.left() + kScreenMargin, available.right() - kScreenMargin - size.width()));
     const int y = direction_ == ArrowDirection::Up ? anchorGlobal.bottom() + 1 : anchorGlobal.top() - size.height();
     setGeometry(QRect(QPoint(x, y), size));
     // The tip points at the anchor's centre, kept clear of the rounded corners.

@@ -8,7 +8,8 @@
 
 namespace nuvra::platform::ui {
 
-PreviewMenu::PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent) : QObject(parent), menu_(menu), preview_(preview) {
+PreviewMenu::PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent)
+    : QObject(parent), menu_(menu), preview_(preview) {
     frame_ = new QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint);
     frame_->setObjectName(QStringLiteral("contextMenuPreview"));
     frame_->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -33,7 +33,9 @@ void RefreshControl::attach(TableView* table) {
     place();
 }
 
-void RefreshControl::setTintColor(const QColor& color) { indicator_->setColor(color); }
+void RefreshControl::setTintColor(const QColor& color) {
+    indicator_->setColor(color);
+}
 
 void RefreshControl::beginRefreshing() {
     if (refreshing_)

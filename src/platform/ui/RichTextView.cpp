@@ -138,11 +138,18 @@ const QPixmap* RichTextView::cachedPicture() {
     constexpr qint64 kMaxCachedPixels = 1024 * 1024;
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxCachedPixels)
         return nullptr;
-    const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
-                                                                : palette().color(QPalette::WindowText);
+    const QColor base =
+        text_.attributes().foreground.isValid() ? text_.attributes().foreground : palette().color(QPalette::WindowText);
     const QRgb fill = opaqueBackground_.isValid() ? opaqueBackground_.rgba() : 0;
-    const PaintKey key{laid.revision, laid.styleGeneration, laid.width, size(), ratio, base.rgba(), fill,
-                       hoveredLink_ ? hoveredLink_->start : -1, pressedLink_ ? pressedLink_->start : -1,
+    const PaintKey key{laid.revision,
+                       laid.styleGeneration,
+                       laid.width,
+                       size(),
+                       ratio,
+                       base.rgba(),
+                       fill,
+                       hoveredLink_ ? hoveredLink_->start : -1,
+                       pressedLink_ ? pressedLink_->start : -1,
                        activeLinkColor_.isValid() ? activeLinkColor_.rgba() : 0};
     if (painted_.isNull() || !(key == paintedKey_)) {
         painted_ = QPixmap(pixels);
@@ -174,8 +181,8 @@ void RichTextView::paintEvent(QPaintEvent*) {
     }
     if (opaqueBackground_.isValid())
         painter.fillRect(rect(), opaqueBackground_);
-    const QColor base = text_.attributes().foreground.isValid() ? text_.attributes().foreground
-                                                                : palette().color(QPalette::WindowText);
+    const QColor base =
+        text_.attributes().foreground.isValid() ? text_.attributes().foreground : palette().color(QPalette::WindowText);
     drawText(painter, layoutFor(width()), base);
 }
 

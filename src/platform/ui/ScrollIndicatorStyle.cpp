@@ -26,12 +26,9 @@ ScrollIndicatorStyle* ScrollIndicatorStyle::shared() {
 
 int ScrollIndicatorStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
-    case PM_ScrollBarExtent:
-        return kExtent;
-    case PM_ScrollBarSliderMin:
-        return kMinimumThumb;
-    default:
-        return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_ScrollBarExtent: return kExtent;
+    case PM_ScrollBarSliderMin: return kMinimumThumb;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 
@@ -48,21 +45,17 @@ QRect ScrollIndicatorStyle::subControlRect(ComplexControl control, const QStyleO
         range <= 0 ? length
                    : std::clamp(int(qint64(length) * bar->pageStep / std::max<qint64>(1, range + bar->pageStep)),
                                 std::min(kMinimumThumb, length), length);
-    const int thumbStart = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
-                                                   length - thumbLength, bar->upsideDown);
+    const int thumbStart =
+        sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - thumbLength, bar->upsideDown);
     auto along = [&](int start, int size) {
         return vertical ? QRect(track.left(), track.top() + start, track.width(), size)
                         : QRect(track.left() + start, track.top(), size, track.height());
     };
     switch (subControl) {
-    case SC_ScrollBarGroove:
-        return track;
-    case SC_ScrollBarSlider:
-        return along(thumbStart, thumbLength);
-    case SC_ScrollBarSubPage:
-        return along(0, thumbStart);
-    case SC_ScrollBarAddPage:
-        return along(thumbStart + thumbLength, length - thumbStart - thumbLength);
+    case SC_ScrollBarGroove: return track;
+    case SC_ScrollBarSlider: return along(thumbStart, thumbLength);
+    case SC_ScrollBarSubPage: return along(0, thumbStart);
+    case SC_ScrollBarAddPage: return along(thumbStart + thumbLength, length - thumbStart - thumbLength);
     default: // no arrow buttons, no first and last buttons
         return QRect();
     }
@@ -82,8 +75,8 @@ void ScrollIndicatorStyle::drawComplexControl(ComplexControl control, const QSty
                             .adjusted(kThumbInset, kThumbInset, -kThumbInset, -kThumbInset);
     if (thumb.isEmpty())
         return;
-    const bool active = (bar->activeSubControls & SC_ScrollBarSlider) &&
-                        (bar->state & (State_MouseOver | State_Sunken));
+    const bool active =
+        (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
     QColor color = bar->palette.color(QPalette::WindowText);
     color.setAlphaF(active ? 0.55f : 0.3f);
     const qreal radius = (bar->orientation == Qt::Vertical ? thumb.width() : thumb.height()) / 2.0;

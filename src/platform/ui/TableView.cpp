@@ -616,9 +616,8 @@ void TableView::performBatchUpdates(const TableViewUpdates& updates) {
     if (!applyRowChangesInPlace(updates))
         rebuildRows();
     if (qsizetype(rows_.size()) != expected) {
-        qCWarning(lcPlatform) << "TableView: batch update with" << updates.deletions.size()
-                              << "deletions and" << updates.insertions.size() << "insertions gives" << rows_.size()
-                              << "rows; reloading";
+        qCWarning(lcPlatform) << "TableView: batch update with" << updates.deletions.size() << "deletions and"
+                              << updates.insertions.size() << "insertions gives" << rows_.size() << "rows; reloading";
         recycleAll();
     } else {
         const QList<QString> shown = visible_.keys();

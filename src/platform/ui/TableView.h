@@ -267,7 +267,7 @@ private:
         int header = 0;
         int footer = 0;
     };
-    std::vector<SectionBand> sectionBands_; // empty when no section has a band
+    std::vector<SectionBand> sectionBands_;   // empty when no section has a band
     mutable std::vector<qint64> sectionTops_; // top of each section's header band, with tops_
     QHash<int, QPointer<QWidget>> sectionHeaderViews_;
     QHash<int, QPointer<QWidget>> sectionFooterViews_;
@@ -281,7 +281,7 @@ private:
         int cellTop = 0;    // where the lifted cell is drawn, in viewport coordinates
         QPointer<TableViewCell> cell;
         QPointer<QWidget> indicator;
-        QPoint position;    // the pointer's last place in the viewport
+        QPoint position;                   // the pointer's last place in the viewport
         bool cellFilledBackground = false; // the lifted cell's own setting, put back at the drop
     };
     QTimer autoScrollTimer_;

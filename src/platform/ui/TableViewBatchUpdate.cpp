@@ -9,8 +9,8 @@ namespace nuvra::platform::ui {
 // their identifiers and heights, and only the inserted rows are asked for theirs. A long table
 // fed by a store then costs per update what the update holds, plus moving its row entries.
 bool TableView::applyRowChangesInPlace(const TableViewUpdates& updates) {
-    if (!dataSource_ || !updates.moves.isEmpty() || sectionStarts_.size() != 1
-        || dataSource_->numberOfSections(*this) != 1)
+    if (!dataSource_ || !updates.moves.isEmpty() || sectionStarts_.size() != 1 ||
+        dataSource_->numberOfSections(*this) != 1)
         return false;
     auto inSection = [](const QList<IndexPath>& paths) {
         return std::all_of(paths.begin(), paths.end(), [](const IndexPath& p) { return p.section == 0; });
@@ -24,14 +24,14 @@ bool TableView::applyRowChangesInPlace(const TableViewUpdates& updates) {
         insertions.push_back(p.row);
     std::sort(deletions.begin(), deletions.end());
     std::sort(insertions.begin(), insertions.end());
-    if (std::adjacent_find(deletions.begin(), deletions.end()) != deletions.end()
-        || std::adjacent_find(insertions.begin(), insertions.end()) != insertions.end())
+    if (std::adjacent_find(deletions.begin(), deletions.end()) != deletions.end() ||
+        std::adjacent_find(insertions.begin(), insertions.end()) != insertions.end())
         return false;
     const int oldCount = int(rows_.size());
     const int newCount = oldCount - int(deletions.size()) + int(insertions.size());
-    if ((!deletions.empty() && (deletions.front() < 0 || deletions.back() >= oldCount))
-        || (!insertions.empty() && (insertions.front() < 0 || insertions.back() >= newCount))
-        || std::max(0, dataSource_->numberOfRows(*this, 0)) != newCount)
+    if ((!deletions.empty() && (deletions.front() < 0 || deletions.back() >= oldCount)) ||
+        (!insertions.empty() && (insertions.front() < 0 || insertions.back() >= newCount)) ||
+        std::max(0, dataSource_->numberOfRows(*this, 0)) != newCount)
         return false;
     if (deletions.empty() && insertions.empty())
         return true; // reloads only: the rows stay

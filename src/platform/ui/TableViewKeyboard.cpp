@@ -21,14 +21,10 @@ int TableView::keyTarget(int key) const {
     const int selected = selectedId_.isEmpty() ? -1 : indexOfId_.value(selectedId_, -1);
     const int page = std::max(1, viewport()->height());
     switch (key) {
-    case Qt::Key_Down:
-        return nextSelectableIndex(selected + 1, 1);
-    case Qt::Key_Up:
-        return selected < 0 ? nextSelectableIndex(0, 1) : nextSelectableIndex(selected - 1, -1);
-    case Qt::Key_Home:
-        return nextSelectableIndex(0, 1);
-    case Qt::Key_End:
-        return nextSelectableIndex(last, -1);
+    case Qt::Key_Down: return nextSelectableIndex(selected + 1, 1);
+    case Qt::Key_Up: return selected < 0 ? nextSelectableIndex(0, 1) : nextSelectableIndex(selected - 1, -1);
+    case Qt::Key_Home: return nextSelectableIndex(0, 1);
+    case Qt::Key_End: return nextSelectableIndex(last, -1);
     case Qt::Key_PageDown: {
         // A page below the selected row (or below the viewport's top without a selection).
         const qint64 from = selected >= 0 ? rowTop(selected) : qint64(scrollY_) - headerHeight();
@@ -44,8 +40,7 @@ int TableView::keyTarget(int key) const {
         const int found = index >= 0 ? nextSelectableIndex(index, -1) : -1;
         return found >= 0 ? found : nextSelectableIndex(0, 1);
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -76,8 +71,10 @@ void TableView::keyPressEvent(QKeyEvent* event) {
             delegate_->didSelectRow(*this, *selected);
         return;
     }
-    static constexpr int kMovingKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-    const bool moving = std::find(std::begin(kMovingKeys), std::end(kMovingKeys), event->key()) != std::end(kMovingKeys);
+    static constexpr int kMovingKeys[] = {Qt::Key_Up,       Qt::Key_Down, Qt::Key_PageUp,
+                                          Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    const bool moving =
+        std::find(std::begin(kMovingKeys), std::end(kMovingKeys), event->key()) != std::end(kMovingKeys);
     if (!moving || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         QAbstractScrollArea::keyPressEvent(event);
         return;

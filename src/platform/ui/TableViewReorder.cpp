@@ -56,9 +56,7 @@ int TableView::autoScrollSpeed(int y) const {
     if (zone <= 0)
         return 0;
     // Deeper into the zone (or beyond the edge) is faster.
-    const auto step = [zone](int depth) {
-        return std::max(1, kAutoScrollMaxStep * std::min(depth, zone) / zone);
-    };
+    const auto step = [zone](int depth) { return std::max(1, kAutoScrollMaxStep * std::min(depth, zone) / zone); };
     if (y < zone && scrollY_ > 0)
         return -step(zone - y);
     if (y >= height - zone && scrollY_ < contentHeight() - height)

@@ -35,8 +35,8 @@ struct TextOverlay {
 void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& base, const TextOverlay& overlay = {});
 
 struct TextLayoutStyle {
-    QColor linkColor;          // invalid: links keep the text's colours
-    int maximumLineCount = 0;  // 0: unlimited; 1: one line, elided at the tail
+    QColor linkColor;         // invalid: links keep the text's colours
+    int maximumLineCount = 0; // 0: unlimited; 1: one line, elided at the tail
 };
 
 // Lays the text out at the width. Newlines break lines; the layout keeps the text's UTF-16

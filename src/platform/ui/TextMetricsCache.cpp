@@ -100,7 +100,8 @@ void TextMetricsCache::prepare(const QList<AttributedText>& texts, const TextLay
                     font = QFont();
                     font.fromString(fontDescription);
                 }
-                results.append(measure(layOutText(AttributedText(text.text, {font, QColor(), text.lineSpacing}), style, width)));
+                results.append(
+                    measure(layOutText(AttributedText(text.text, {font, QColor(), text.lineSpacing}), style, width)));
             }
             QMetaObject::invokeMethod(
                 this, [this, keys, results, batch] { store(keys, results, batch); }, Qt::QueuedConnection);

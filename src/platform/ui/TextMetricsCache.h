@@ -62,7 +62,8 @@ private:
     TextMetricsCache();
     ~TextMetricsCache() override;
     struct Batch;
-    void store(const QList<TextLayoutKey>& keys, const QList<TextMetrics>& metrics, const std::shared_ptr<Batch>& batch);
+    void store(const QList<TextLayoutKey>& keys, const QList<TextMetrics>& metrics,
+               const std::shared_ptr<Batch>& batch);
 
     QCache<TextLayoutKey, TextMetrics> metrics_;
     QThreadPool pool_;

@@ -22,8 +22,8 @@ void TimelineLoadingView::onThemeChange(const app::Theme& theme, const QColor&, 
 void TimelineLoadingView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize size = indicator_->sizeHint();
-    indicator_->setGeometry(QRect(QPoint(0, 0), size).translated((width() - size.width()) / 2,
-                                                                  (height() - size.height()) / 2));
+    indicator_->setGeometry(
+        QRect(QPoint(0, 0), size).translated((width() - size.width()) / 2, (height() - size.height()) / 2));
 }
 
 void TimelineLoadingView::paintEvent(QPaintEvent*) {

@@ -110,11 +110,15 @@ TimelineView::~TimelineView() {
     tableView_ = nullptr;
 }
 
-TimelineViewDelegate* TimelineView::delegate() const { return delegate_->get(); }
-void TimelineView::setDelegate(TimelineViewDelegate* delegate) { delegate_->set(delegate); }
+TimelineViewDelegate* TimelineView::delegate() const {
+    return delegate_->get();
+}
+void TimelineView::setDelegate(TimelineViewDelegate* delegate) {
+    delegate_->set(delegate);
+}
 
-std::shared_ptr<TimelineController> TimelineView::makeController(const TimelineKind& kind, const model::Account& account,
-                                                                 TimelineListView* view) {
+std::shared_ptr<TimelineController>
+TimelineView::makeController(const TimelineKind& kind, const model::Account& account, TimelineListView* view) {
     if (const auto* search = std::get_if<TimelineKind::Search>(&kind.value))
         return SearchResultController::create(account, search->query, search->type, view);
     if (const auto* list = std::get_if<TimelineKind::List>(&kind.value))
@@ -213,7 +217,9 @@ void TimelineView::layoutOverlays() {
 
 // ---- table ----------------------------------------------------------------------------------------
 
-int TimelineView::numberOfRows(const platform::ui::TableView&, int) const { return controller_->count(); }
+int TimelineView::numberOfRows(const platform::ui::TableView&, int) const {
+    return controller_->count();
+}
 
 QString TimelineView::identifierForRow(const platform::ui::TableView&, platform::ui::IndexPath path) const {
     return controller_->statusAt(path.row).id();
@@ -370,7 +376,7 @@ void TimelineView::restorePosition(const std::optional<UITableViewScrollState>& 
     }
     updateUnreadCounter(*lastRead);
     unreadCounter_->setMaskShape(!scrollRow || *lastRead < *scrollRow ? app::UnreadBadge::MaskShape::Detached
-                                                                     : app::UnreadBadge::MaskShape::Attached);
+                                                                      : app::UnreadBadge::MaskShape::Attached);
 }
 
 void TimelineView::updateUnreadCounter(int row) {
@@ -426,8 +432,7 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
                 continue;
             const model::Status rowStatus = controller_->statusAt(row);
             // The marks shown are those of the status a retweet carries.
-            const model::Status status =
-                rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
+            const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
             cell->applyLikedState(status.likedByMe());
             cell->applyRetweetedState(status.retweetedByMe());
         }
@@ -440,7 +445,9 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
     crossDissolveEmptyState();
 }
 
-void TimelineView::reloadAnimated() { crossDissolveEmptyState(); }
+void TimelineView::reloadAnimated() {
+    crossDissolveEmptyState();
+}
 
 void TimelineView::crossDissolveEmptyState() {
     const bool loadingWasShown = loadingView_->isVisible();
@@ -506,8 +513,8 @@ void TimelineView::endRefreshing() {
 }
 
 void TimelineView::refresh() {
-    const bool dragged = tableView_->verticalScrollBar()->isSliderDown() ||
-                         (refreshControl_ && refreshControl_->isDragging());
+    const bool dragged =
+        tableView_->verticalScrollBar()->isSliderDown() || (refreshControl_ && refreshControl_->isDragging());
     if (!dragged)
         controller_->refresh();
 }

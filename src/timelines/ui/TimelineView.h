@@ -130,7 +130,8 @@ public:
     // TableViewDelegate
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
     void didScroll(platform::ui::TableView& table) override;
-    void contextMenuRequested(platform::ui::TableView& table, platform::ui::IndexPath path, const QPoint& globalPosition) override;
+    void contextMenuRequested(platform::ui::TableView& table, platform::ui::IndexPath path,
+                              const QPoint& globalPosition) override;
     // TableViewDataSourcePrefetching: texts of rows about to show are measured on worker threads.
     void prefetchRows(platform::ui::TableView& table, const QList<platform::ui::IndexPath>& paths) override;
 
@@ -143,7 +144,8 @@ public:
     void didLongPressLink(status::StatusTableViewCell* cell, const status::StatusLink& link, QWidget* sourceView,
                           const QPoint& point) override;
     void didSelectMedia(status::StatusTableViewCell* cell, const model::MediaEntity& entity) override;
-    void didSelectImage(status::StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) override;
+    void didSelectImage(status::StatusTableViewCell* cell, int index,
+                        const QList<model::MediaEntity>& entities) override;
     void didSelectAction(status::StatusTableViewCell* cell, status::StatusAction action) override;
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;

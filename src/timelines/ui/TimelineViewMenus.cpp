@@ -188,14 +188,16 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
     };
     auto failure = [cellShowing, setMark, was, like](const api::RequestError& error) {
         setMark(cellShowing(), was);
-        model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
-                                            .arg(error.description()));
+        model::EventObserver::postError(
+            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(error.description()));
     };
     const TimelineAccount account = TimelineAccount::of(account_);
     if (like)
-        toggleLike(status, account, [](bool, const std::optional<model::Status>&) {}, std::move(failure));
+        toggleLike(
+            status, account, [](bool, const std::optional<model::Status>&) {}, std::move(failure));
     else
-        toggleRetweet(status, account, [](bool, const std::optional<model::Status>&) {}, std::move(failure));
+        toggleRetweet(
+            status, account, [](bool, const std::optional<model::Status>&) {}, std::move(failure));
     QTimer::singleShot(0, this, [cellShowing, setMark, was] { setMark(cellShowing(), !was); });
 }
 
@@ -211,7 +213,8 @@ void TimelineView::applyMenuTheme(QMenu* menu) const {
 
 // ---- context menus -----------------------------------------------------------------------------------
 
-void TimelineView::contextMenuRequested(platform::ui::TableView& table, platform::ui::IndexPath, const QPoint& globalPosition) {
+void TimelineView::contextMenuRequested(platform::ui::TableView& table, platform::ui::IndexPath,
+                                        const QPoint& globalPosition) {
     showContextMenu(table.viewport()->mapFromGlobal(globalPosition), globalPosition);
 }
 

@@ -27,8 +27,12 @@ TwitterListView::TwitterListView(const model::Account& account, const model::Twi
 
 TwitterListView::~TwitterListView() = default;
 
-TwitterListViewDelegate* TwitterListView::listDelegate() const { return listDelegate_->get(); }
-void TwitterListView::setListDelegate(TwitterListViewDelegate* delegate) { listDelegate_->set(delegate); }
+TwitterListViewDelegate* TwitterListView::listDelegate() const {
+    return listDelegate_->get();
+}
+void TwitterListView::setListDelegate(TwitterListViewDelegate* delegate) {
+    listDelegate_->set(delegate);
+}
 
 QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
     QList<QAction*> actions = TimelineView::moreMenuActions(menu);
@@ -83,7 +87,8 @@ void TwitterListView::setFollowing(bool following) {
     auto failure = [listId](const api::RequestError& error) {
         qCInfo(lcTimelines) << "following the list" << listId << "did not change:" << error.description();
     };
-    const api::TwitterClient::ListAction action = following ? &api::TwitterClient::subscribeList : &api::TwitterClient::unsubscribeList;
+    const api::TwitterClient::ListAction action =
+        following ? &api::TwitterClient::subscribeList : &api::TwitterClient::unsubscribeList;
     ((*client).*action)(listId, std::move(success), std::move(failure));
 }
 

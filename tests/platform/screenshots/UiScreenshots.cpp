@@ -55,7 +55,8 @@ void save(QWidget& scene, const QString& name, bool dark, const QPixmap& overlay
         QPainter painter(&shot);
         painter.drawPixmap(overlayAt, overlay);
     }
-    const QString path = gOut + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    const QString path =
+        gOut + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     if (!shot.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     else
@@ -82,7 +83,9 @@ protected:
     }
 };
 
-class Pictures : public CollectionViewDataSource, public CollectionViewDelegate, public CHTCollectionViewDelegateWaterfallLayout {
+class Pictures : public CollectionViewDataSource,
+                 public CollectionViewDelegate,
+                 public CHTCollectionViewDelegateWaterfallLayout {
 public:
     int numberOfItems(const CollectionView&, int) const override { return 24; }
     CollectionViewCell* cellForItem(CollectionView& view, IndexPath path) override {

@@ -60,7 +60,8 @@ QString picture(const QString& name, QSize size, QColor from, QColor to) {
 
 void withAvatar(Status& status, const QString& id, const QString& screenName, const QString& name, QColor colour) {
     User user = makeUser(id, screenName, name);
-    user.setProfileImageUrl(picture(QStringLiteral("avatar-%1.png").arg(screenName), {96, 96}, colour, colour.darker(160)));
+    user.setProfileImageUrl(
+        picture(QStringLiteral("avatar-%1.png").arg(screenName), {96, 96}, colour, colour.darker(160)));
     status.setUser(user);
 }
 
@@ -150,10 +151,12 @@ std::vector<Status> fixtureStatuses() {
     const QDateTime now(QDate(2026, 12, 17), QTime(12, 0));
     std::vector<Status> list;
 
-    Status plain = makeStatus(QStringLiteral("Shipping the new timeline today \U0001F680 #release notes by @grace_hopper at "
-                                             "https://t.co/abc — thanks everyone who tested the builds this week!"),
-                              QStringLiteral("1"));
-    withAvatar(plain, QStringLiteral("2"), QStringLiteral("ada_lovelace"), QStringLiteral("Ada Lovelace"), QColor(80, 120, 200));
+    Status plain =
+        makeStatus(QStringLiteral("Shipping the new timeline today \U0001F680 #release notes by @grace_hopper at "
+                                  "https://t.co/abc — thanks everyone who tested the builds this week!"),
+                   QStringLiteral("1"));
+    withAvatar(plain, QStringLiteral("2"), QStringLiteral("ada_lovelace"), QStringLiteral("Ada Lovelace"),
+               QColor(80, 120, 200));
     const QString shown = plain.displayText();
     const qsizetype tag = shown.indexOf(QStringLiteral("#release"));
     const qsizetype mention = shown.indexOf(QStringLiteral("@grace_hopper"));
@@ -164,7 +167,8 @@ std::vector<Status> fixtureStatuses() {
     plain.setTimestamp(now.addSecs(-3 * 60));
     list.push_back(plain);
 
-    const QString replyText = QStringLiteral("@ada_lovelace @grace_hopper @linus Agreed, the anchored scrolling is the best part.");
+    const QString replyText =
+        QStringLiteral("@ada_lovelace @grace_hopper @linus Agreed, the anchored scrolling is the best part.");
     Status reply = makeStatus(replyText, QStringLiteral("2"));
     withAvatar(reply, QStringLiteral("4"), QStringLiteral("alan"), QStringLiteral("Alan Turing"), QColor(200, 120, 60));
     reply.setDisplayTextStart(35);
@@ -175,40 +179,54 @@ std::vector<Status> fixtureStatuses() {
     list.push_back(reply);
 
     Status original = makeStatus(QStringLiteral("Sunset over the harbour, no filter."), QStringLiteral("3"));
-    withAvatar(original, QStringLiteral("5"), QStringLiteral("grace_hopper"), QStringLiteral("Grace Hopper"), QColor(60, 160, 120));
-    addMedia(original, Type::photo, QStringLiteral("p1"), picture(QStringLiteral("sunset.jpg"), {1200, 800}, QColor(250, 140, 60), QColor(90, 40, 120)), 1.5);
+    withAvatar(original, QStringLiteral("5"), QStringLiteral("grace_hopper"), QStringLiteral("Grace Hopper"),
+               QColor(60, 160, 120));
+    addMedia(original, Type::photo, QStringLiteral("p1"),
+             picture(QStringLiteral("sunset.jpg"), {1200, 800}, QColor(250, 140, 60), QColor(90, 40, 120)), 1.5);
     original.setTimestamp(now.addSecs(-26 * 3600));
     Status retweet = makeStatus(QStringLiteral("RT"), QStringLiteral("4"));
-    withAvatar(retweet, QStringLiteral("4"), QStringLiteral("alan"), QStringLiteral("Alan Turing"), QColor(200, 120, 60));
+    withAvatar(retweet, QStringLiteral("4"), QStringLiteral("alan"), QStringLiteral("Alan Turing"),
+               QColor(200, 120, 60));
     retweet.setRetweetedStatus(original);
     list.push_back(retweet);
 
     for (int count = 2; count <= 4; ++count) {
-        Status gallery = makeStatus(QStringLiteral("%1 pictures from the trip #travel").arg(count), QStringLiteral("g%1").arg(count));
-        withAvatar(gallery, QStringLiteral("6"), QStringLiteral("linus"), QStringLiteral("Linus"), QColor(150, 80, 160));
-        addHashtag(gallery, gallery.displayText().indexOf(QLatin1Char('#')), gallery.displayText().size(), QStringLiteral("travel"));
+        Status gallery = makeStatus(QStringLiteral("%1 pictures from the trip #travel").arg(count),
+                                    QStringLiteral("g%1").arg(count));
+        withAvatar(gallery, QStringLiteral("6"), QStringLiteral("linus"), QStringLiteral("Linus"),
+                   QColor(150, 80, 160));
+        addHashtag(gallery, gallery.displayText().indexOf(QLatin1Char('#')), gallery.displayText().size(),
+                   QStringLiteral("travel"));
         const QColor colours[] = {QColor(40, 120, 200), QColor(220, 80, 80), QColor(60, 170, 90), QColor(230, 190, 50)};
         for (int i = 0; i < count; ++i)
             addMedia(gallery, Type::photo, QStringLiteral("g%1-%2").arg(count).arg(i),
-                     picture(QStringLiteral("trip-%1.jpg").arg(i), {800, 600}, colours[i], colours[i].darker(200)), 1.33);
+                     picture(QStringLiteral("trip-%1.jpg").arg(i), {800, 600}, colours[i], colours[i].darker(200)),
+                     1.33);
         gallery.setTimestamp(now.addSecs(-(count * 7 + 1) * 60));
         list.push_back(gallery);
     }
 
     Status video = makeStatus(QStringLiteral("A short clip of the demo"), QStringLiteral("v"));
-    withAvatar(video, QStringLiteral("2"), QStringLiteral("ada_lovelace"), QStringLiteral("Ada Lovelace"), QColor(80, 120, 200));
-    addMedia(video, Type::video, QStringLiteral("v1"), picture(QStringLiteral("clip.jpg"), {640, 360}, QColor(20, 30, 60), QColor(60, 90, 160)), 16.0 / 9.0);
+    withAvatar(video, QStringLiteral("2"), QStringLiteral("ada_lovelace"), QStringLiteral("Ada Lovelace"),
+               QColor(80, 120, 200));
+    addMedia(video, Type::video, QStringLiteral("v1"),
+             picture(QStringLiteral("clip.jpg"), {640, 360}, QColor(20, 30, 60), QColor(60, 90, 160)), 16.0 / 9.0);
     video.setTimestamp(now.addSecs(-40));
     list.push_back(video);
 
-    Status quoted = makeStatus(QStringLiteral("Replying to the question about caches: #layout is kept per width."), QStringLiteral("q1"));
-    withAvatar(quoted, QStringLiteral("5"), QStringLiteral("grace_hopper"), QStringLiteral("Grace Hopper"), QColor(60, 160, 120));
-    addHashtag(quoted, quoted.displayText().indexOf(QLatin1Char('#')), quoted.displayText().indexOf(QLatin1Char('#')) + 7, QStringLiteral("layout"));
+    Status quoted = makeStatus(QStringLiteral("Replying to the question about caches: #layout is kept per width."),
+                               QStringLiteral("q1"));
+    withAvatar(quoted, QStringLiteral("5"), QStringLiteral("grace_hopper"), QStringLiteral("Grace Hopper"),
+               QColor(60, 160, 120));
+    addHashtag(quoted, quoted.displayText().indexOf(QLatin1Char('#')),
+               quoted.displayText().indexOf(QLatin1Char('#')) + 7, QStringLiteral("layout"));
     quoted.setInReplyToStatusId(QStringLiteral("77"));
     quoted.setInReplyToScreenName(QStringLiteral("alan"));
-    addMedia(quoted, Type::animatedGif, QStringLiteral("q-gif"), picture(QStringLiteral("chart.png"), {600, 300}, QColor(240, 240, 250), QColor(120, 160, 220)), 2.0);
+    addMedia(quoted, Type::animatedGif, QStringLiteral("q-gif"),
+             picture(QStringLiteral("chart.png"), {600, 300}, QColor(240, 240, 250), QColor(120, 160, 220)), 2.0);
     Status quoting = makeStatus(QStringLiteral("This is the thread to read \U0001F447"), QStringLiteral("q2"));
-    withAvatar(quoting, QStringLiteral("4"), QStringLiteral("alan"), QStringLiteral("Alan Turing"), QColor(200, 120, 60));
+    withAvatar(quoting, QStringLiteral("4"), QStringLiteral("alan"), QStringLiteral("Alan Turing"),
+               QColor(200, 120, 60));
     quoting.setQuotedStatus(quoted);
     quoting.setTimestamp(now.addSecs(-5 * 86400));
     list.push_back(quoting);
@@ -219,10 +237,12 @@ class StatusList : public nuvra::platform::ui::TableViewDataSource {
 public:
     std::vector<Status> statuses = fixtureStatuses();
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses.size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) const override {
+    QString identifierForRow(const nuvra::platform::ui::TableView&,
+                             nuvra::platform::ui::IndexPath path) const override {
         return statuses[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<DemoStatusCell*>(table.dequeueReusableCell(QStringLiteral("status")));
         cell->configure(statuses[size_t(path.row)]);
         return cell;
@@ -242,14 +262,17 @@ public:
             QColor colour;
         };
         const Spec specs[] = {
-            {"2", "ada_lovelace", "Ada Lovelace", "Writes about engines and #math. Friends with @grace_hopper.", 12345, QColor(80, 120, 200)},
+            {"2", "ada_lovelace", "Ada Lovelace", "Writes about engines and #math. Friends with @grace_hopper.", 12345,
+             QColor(80, 120, 200)},
             {"5", "grace_hopper", "Grace Hopper", nullptr, 1, QColor(60, 160, 120)},
-            {"4", "alan", "Alan Turing", "Puzzles, running and machines that think. example.com", 0, QColor(200, 120, 60)},
+            {"4", "alan", "Alan Turing", "Puzzles, running and machines that think. example.com", 0,
+             QColor(200, 120, 60)},
         };
         for (const Spec& spec : specs) {
-            User user = makeUser(QString::fromLatin1(spec.id), QString::fromLatin1(spec.screenName), QString::fromLatin1(spec.name));
-            user.setProfileImageUrl(picture(QStringLiteral("avatar-%1.png").arg(QString::fromLatin1(spec.screenName)), {96, 96},
-                                            spec.colour, spec.colour.darker(160)));
+            User user = makeUser(QString::fromLatin1(spec.id), QString::fromLatin1(spec.screenName),
+                                 QString::fromLatin1(spec.name));
+            user.setProfileImageUrl(picture(QStringLiteral("avatar-%1.png").arg(QString::fromLatin1(spec.screenName)),
+                                            {96, 96}, spec.colour, spec.colour.darker(160)));
             user.setFollowersCount(spec.followers);
             if (spec.desc) {
                 user.setDesc(QString::fromUtf8(spec.desc));
@@ -272,7 +295,8 @@ public:
         }
     }
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(users.size()); }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
         auto* cell = static_cast<UserTableViewCell*>(table.dequeueReusableCell(QStringLiteral("UserTableViewCell")));
         cell->configure(users[size_t(path.row)]);
         return cell;
@@ -282,10 +306,13 @@ public:
 class SimpleRows : public nuvra::platform::ui::TableViewDataSource {
 public:
     int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return 4; }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path) override {
-        static const SimpleTableViewCell::Style styles[] = {SimpleTableViewCell::Style::defaultStyle, SimpleTableViewCell::Style::value1,
-                                                            SimpleTableViewCell::Style::value2, SimpleTableViewCell::Style::subtitle};
-        auto* cell = static_cast<SimpleTableViewCell*>(table.dequeueReusableCell(QStringLiteral("simple%1").arg(path.row)));
+    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
+                                                   nuvra::platform::ui::IndexPath path) override {
+        static const SimpleTableViewCell::Style styles[] = {
+            SimpleTableViewCell::Style::defaultStyle, SimpleTableViewCell::Style::value1,
+            SimpleTableViewCell::Style::value2, SimpleTableViewCell::Style::subtitle};
+        auto* cell =
+            static_cast<SimpleTableViewCell*>(table.dequeueReusableCell(QStringLiteral("simple%1").arg(path.row)));
         cell->textLabel()->setText(QStringLiteral("Title of row %1").arg(path.row + 1));
         if (cell->detailTextLabel())
             cell->detailTextLabel()->setText(QStringLiteral("Detail %1").arg(path.row + 1));
@@ -355,7 +382,6 @@ int main(int argc, char** argv) {
         table.show();
         save(table, QStringLiteral("statuses-%1.png").arg(suffix));
 
-
         UserList users;
         nuvra::platform::ui::TableView userTable;
         userTable.registerCell(QStringLiteral("UserTableViewCell"), [] { return new UserTableViewCell; });
@@ -385,16 +411,23 @@ int main(int argc, char** argv) {
     auto* grid = new QGridLayout(&strips);
     const auto all = fixtureStatuses();
     Status single = makeStatus(QStringLiteral("single"));
-    addMedia(single, Type::photo, QStringLiteral("s"), picture(QStringLiteral("portrait.jpg"), {400, 600}, QColor(90, 180, 200), QColor(20, 60, 90)), 0.0);
+    addMedia(single, Type::photo, QStringLiteral("s"),
+             picture(QStringLiteral("portrait.jpg"), {400, 600}, QColor(90, 180, 200), QColor(20, 60, 90)), 0.0);
     Status gif = makeStatus(QStringLiteral("gif"));
-    addMedia(gif, Type::animatedGif, QStringLiteral("gif"), picture(QStringLiteral("chart.png"), {600, 300}, QColor(240, 240, 250), QColor(120, 160, 220)), 2.0);
-    grid->addWidget(stripSample(QStringLiteral("one photo, fit"), all[2].retweetedStatus(), StatusMediaView::DisplayMode::fit), 0, 0);
-    grid->addWidget(stripSample(QStringLiteral("one photo without sizes, center (16:9)"), single, StatusMediaView::DisplayMode::center), 0, 1);
+    addMedia(gif, Type::animatedGif, QStringLiteral("gif"),
+             picture(QStringLiteral("chart.png"), {600, 300}, QColor(240, 240, 250), QColor(120, 160, 220)), 2.0);
+    grid->addWidget(
+        stripSample(QStringLiteral("one photo, fit"), all[2].retweetedStatus(), StatusMediaView::DisplayMode::fit), 0,
+        0);
+    grid->addWidget(stripSample(QStringLiteral("one photo without sizes, center (16:9)"), single,
+                                StatusMediaView::DisplayMode::center),
+                    0, 1);
     grid->addWidget(stripSample(QStringLiteral("two photos"), all[3], StatusMediaView::DisplayMode::fit), 1, 0);
     grid->addWidget(stripSample(QStringLiteral("three photos"), all[4], StatusMediaView::DisplayMode::fit), 1, 1);
     grid->addWidget(stripSample(QStringLiteral("four photos"), all[5], StatusMediaView::DisplayMode::fit), 2, 0);
     grid->addWidget(stripSample(QStringLiteral("video, fill"), all[6], StatusMediaView::DisplayMode::fill), 2, 1);
-    grid->addWidget(stripSample(QStringLiteral("animated GIF, center"), gif, StatusMediaView::DisplayMode::center), 3, 0);
+    grid->addWidget(stripSample(QStringLiteral("animated GIF, center"), gif, StatusMediaView::DisplayMode::center), 3,
+                    0);
     strips.setAutoFillBackground(true);
     strips.show();
     save(strips, QStringLiteral("media-strips.png"));
