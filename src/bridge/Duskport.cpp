@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 #include <QWindow>
 
 namespace nuvra::bridge {
@@ -60,17 +62,29 @@ void Duskport::close(QWindow* window) {
 void Duskport::setDelegate(QWindow* window, QObject* delegate) {
     if (!window)
         return;
+    windowDelegateProxies_.removeAll(nullptr);
     // The newest proxy answers: earlier ones of the window step aside.
-    for (WindowDelegateProxy* proxy : windowDelegateProxies_)
+    for (WindowDelegateProxy* proxy : std::as_const(windowDelegateProxies_))
         window->removeEventFilter(proxy);
-    windowDelegateProxies_.append(new WindowDelegateProxy(window, delegate));
+    auto* proxy = new WindowDelegateProxy(window, delegate);
+    proxy->setParent(this);
+    connect(window, &QObject::destroyed, proxy, [proxy] { delete proxy; });
+    windowDelegateProxies_.append(proxy);
 }
 
 void Duskport::removeDelegate(QObject* delegate) {
     for (qsizetype i = windowDelegateProxies_.size() - 1; i >= 0; --i) {
-        if (windowDelegateProxies_[i]->delegate() == delegate)
-            delete windowDelegateProxies_.takeAt(i);
+        WindowDelegateProxy* proxy = windowDelegateProxies_[i];
+        if (!proxy || proxy->delegate() == delegate) {
+            windowDelegateProxies_.removeAt(i);
+            delete proxy;
+        }
     }
+}
+
+int Duskport::proxyCount() const {
+    return int(std::count_if(windowDelegateProxies_.cbegin(), windowDelegateProxies_.cend(),
+                             [](const QPointer<WindowDelegateProxy>& proxy) { return !proxy.isNull(); }));
 }
 
 void Duskport::setWindowAppearance(QWindow* window, bool light) {

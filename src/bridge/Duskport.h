@@ -39,13 +39,14 @@ public:
     // Announcements the application relays to the bridge ("it.orbeck.ios.nuvra.theme_changed").
     Q_INVOKABLE void postNotification(const QString& name, const QVariantMap& userInfo);
 
-    int proxyCount() const { return int(windowDelegateProxies_.size()); }
+    int proxyCount() const;
 
 signals:
     void notificationPosted(const QString& name, const QVariantMap& userInfo);
 
 private:
-    QList<WindowDelegateProxy*> windowDelegateProxies_;
+    // The bridge's children; a proxy goes with its window.
+    QList<QPointer<WindowDelegateProxy>> windowDelegateProxies_;
 };
 
 } // namespace nuvra::bridge

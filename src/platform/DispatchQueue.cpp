@@ -87,9 +87,34 @@ public:
     bool isSerial() const override { return true; }
 
 private:
+    // A scheduled drain. The drain keeps the queue alive, so queued work runs even after every
+    // handle is gone. A drain that never runs (the pools finished as the program ends) drops the
+    // queue's jobs: they often hold the queue's owner, which holds the queue.
+    struct Drain {
+        std::shared_ptr<SerialQueue> queue;
+        bool ran = false;
+        ~Drain() {
+            if (!ran && queue)
+                queue->dropJobs();
+        }
+    };
+
     void scheduleDrain() {
-        // The drain keeps the queue alive, so queued work runs even after every handle is gone.
-        startPoolWork(qos, [self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drainOne(); });
+        auto drain = std::make_shared<Drain>();
+        drain->queue = std::static_pointer_cast<SerialQueue>(shared_from_this());
+        startPoolWork(qos, [drain] {
+            drain->ran = true;
+            drain->queue->drainOne();
+        });
+    }
+
+    void dropJobs() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            dropped.swap(jobs_);
+            draining_ = false;
+        }
     }
 
     // Runs one job, then hands the pool thread back and queues the next drain, so one busy
