@@ -1,7 +1,10 @@
 // The main window's memory: four columns of 1,000 stored statuses each, every column scrolled from
 // top to bottom once, then a simulated eight-hour run of 480 refresh rounds of 20 new statuses per
-// column (written the way a refresh writes them) with the hourly data trim. Reports the resident
-// memory after showing, the bytes per shown status and the growth after the first hour.
+// column (written the way a refresh writes them) with the hourly data trim. The likes column is the
+// exception: the trim never shortens the likes timeline, and its refresh runs every 900 s, so it
+// gets its 20 new statuses every 15th round, as its timer would bring them, not every minute.
+// Reports the resident memory after showing, the bytes per shown status and the growth after the
+// first hour.
 #include "api/ApiSettings.h"
 #include "layout/MacColumnLayoutViewController.h"
 #include "layout/MacViewController.h"
@@ -43,6 +46,7 @@ constexpr int kStoredPerColumn = 1000;
 constexpr int kRounds = 480; // one every minute for eight hours
 constexpr int kPerRound = 20;
 constexpr int kRoundsPerHour = 60;
+constexpr int kRoundsPerLikesRefresh = 15; // the likes timer's 900 s
 
 // A field of /proc/self/status in bytes ("VmRSS", "RssAnon", "RssFile").
 double statusBytes(const QByteArray& field) {
@@ -94,11 +98,16 @@ std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 fir
     return statuses;
 }
 
+struct RefreshedTimeline {
+    timelines::TimelineLocator locate;
+    int roundsPerRefresh = 1;
+};
+
 struct Fixture {
     QTemporaryDir dir;
     store::RealmRef realm;
     model::Account account;
-    std::vector<timelines::TimelineLocator> timelines;
+    std::vector<RefreshedTimeline> timelines;
     QJsonArray tweets;
 };
 
@@ -130,15 +139,15 @@ void build(Fixture& f) {
             f.account.columns().append(model::Column::make(type));
     });
     f.timelines = {
-        [id](store::Realm& r) { return model::Timeline(model::HomeTimeline::find(r, id)); },
-        [id](store::Realm& r) { return model::Timeline(model::MentionTimeline::find(r, id)); },
-        [id](store::Realm& r) { return model::Timeline(model::LikesTimeline::find(r, id)); },
-        [id, listId](store::Realm& r) { return model::Timeline(model::TwitterListTimeline::find(r, id, listId)); },
+        {[id](store::Realm& r) { return model::Timeline(model::HomeTimeline::find(r, id)); }},
+        {[id](store::Realm& r) { return model::Timeline(model::MentionTimeline::find(r, id)); }},
+        {[id](store::Realm& r) { return model::Timeline(model::LikesTimeline::find(r, id)); }, kRoundsPerLikesRefresh},
+        {[id, listId](store::Realm& r) { return model::Timeline(model::TwitterListTimeline::find(r, id, listId)); }},
     };
     f.tweets = QJsonDocument::fromJson(homeTimelineFixture(200)).array();
     qint64 next = 9'000'000'000'000'000'000LL;
-    for (const auto& locate : f.timelines) {
-        timelines::writeFetchedStatuses(id, locate, statusesWithIds(f.tweets, next, kStoredPerColumn, id),
+    for (const RefreshedTimeline& timeline : f.timelines) {
+        timelines::writeFetchedStatuses(id, timeline.locate, statusesWithIds(f.tweets, next, kStoredPerColumn, id),
                                         timelines::Placement::bottom, QDateTime::currentDateTimeUtc(), false);
     }
 }
@@ -179,11 +188,14 @@ void BM_MainWindowMemoryOverEightHours(benchmark::State& state) {
         double afterFirstHour = 0;
         qint64 next = 9'100'000'000'000'000'000LL;
         for (int round = 1; round <= kRounds; ++round) {
-            for (const auto& locate : f.timelines) {
-                timelines::writeFetchedStatuses(f.account.id(), locate,
+            for (const RefreshedTimeline& timeline : f.timelines) {
+                if (round % timeline.roundsPerRefresh != 0)
+                    continue;
+                timelines::writeFetchedStatuses(f.account.id(), timeline.locate,
                                                 statusesWithIds(f.tweets, next, kPerRound, f.account.id()),
                                                 timelines::Placement::top, QDateTime::currentDateTimeUtc(), false);
-                next -= 1000;
+                // Each refresh brings statuses newer than every one before, as the service numbers them.
+                next += 1000;
             }
             settle(2);
             if (round % kRoundsPerHour == 0) {

@@ -38,6 +38,49 @@ QLabel* sectionHeader(const QString& title, QWidget* parent) {
     return header;
 }
 
+// A settings row with an on/off switch at its trailing edge, drawn in the palette the editor takes
+// from the theme: the track in the tint when on, in the separator colour when off. The whole row
+// toggles it.
+class SwitchRow : public QCheckBox {
+public:
+    SwitchRow(const QString& title, QWidget* parent) : QCheckBox(title, parent) {
+        setFont(status::systemFont(15));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(44);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 2 * margin + 16 + trackWidth, 44};
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(rect().adjusted(margin, 0, -(2 * margin + trackWidth), 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
+        const QRectF track(width() - margin - trackWidth, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
+        painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(isChecked() ? QPalette::Highlight : QPalette::Mid));
+        painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
+        const qreal knob = trackHeight - 4;
+        const QRectF knobRect(isChecked() ? track.right() - 2 - knob : track.left() + 2, track.top() + 2, knob, knob);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(knobRect);
+    }
+
+private:
+    static constexpr int margin = 12;
+    static constexpr int trackWidth = 40;
+    static constexpr int trackHeight = 24;
+};
+
 } // namespace
 
 ColumnsEditorRow::ColumnsEditorRow(ColumnsEditorViewController* editor, ColumnsEditorViewController::Section section,
@@ -145,7 +188,7 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
       moreBox_(new QWidget(rowsView_)),
       currentLayout_(new QVBoxLayout(currentBox_)),
       moreLayout_(new QVBoxLayout(moreBox_)),
-      labelSwitch_(new QCheckBox(QStringLiteral("Show Columns Label"), rowsView_)),
+      labelSwitch_(new SwitchRow(QStringLiteral("Show Columns Label"), rowsView_)),
       doneButton_(new QPushButton(QStringLiteral("Done"), this)),
       dropIndicator_(new QWidget(rowsView_)) {
     if (const store::RealmRef realm = model::openStore()) {
@@ -167,11 +210,8 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     auto* rows = new QVBoxLayout(rowsView_);
     rows->setContentsMargins(16, 8, 16, 16);
     rows->setSpacing(0);
-    auto* switchRow = new QHBoxLayout;
-    switchRow->setContentsMargins(12, 8, 12, 8);
-    switchRow->addWidget(labelSwitch_);
-    switchRow->addStretch(1);
-    rows->addLayout(switchRow);
+    rows->addSpacing(16);
+    rows->addWidget(labelSwitch_);
     rows->addWidget(sectionHeader(QStringLiteral("Current Columns"), rowsView_));
     rows->addWidget(currentBox_);
     rows->addWidget(sectionHeader(QStringLiteral("More Columns"), rowsView_));
@@ -190,6 +230,10 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     bar->setContentsMargins(12, 8, 12, 0);
     bar->addWidget(doneButton_);
     bar->addStretch(1);
+    // A bar button in the done style: bold, in the tint, no frame.
+    doneButton_->setFlat(true);
+    doneButton_->setFont(status::systemFont(14, QFont::DemiBold));
+    doneButton_->setCursor(Qt::PointingHandCursor);
     doneButton_->setDefault(true);
     doneButton_->hide();
     connect(doneButton_, &QPushButton::clicked, this, [this] { window()->close(); });
@@ -396,8 +440,15 @@ void ColumnsEditorViewController::onThemeChange(const app::Theme& theme, const Q
     palette.setColor(QPalette::Base, theme.mainBackground());
     palette.setColor(QPalette::WindowText, theme.primaryTextColor());
     palette.setColor(QPalette::Text, theme.primaryTextColor());
+    palette.setColor(QPalette::ButtonText, theme.primaryTextColor());
+    palette.setColor(QPalette::Button, theme.secondaryBackground());
+    palette.setColor(QPalette::Highlight, tint);
+    palette.setColor(QPalette::Mid, theme.quotedBorder());
     setPalette(palette);
     setAutoFillBackground(true);
+    QPalette done = doneButton_->palette();
+    done.setColor(QPalette::ButtonText, tint);
+    doneButton_->setPalette(done);
     QPalette line = dropIndicator_->palette();
     line.setColor(QPalette::Window, tint);
     dropIndicator_->setPalette(line);

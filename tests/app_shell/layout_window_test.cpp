@@ -9,9 +9,11 @@
 #include "app/shell/ColumnSceneDelegate.h"
 #include "app/shell/LayoutContent.h"
 #include "app/shell/LoginViewController.h"
+#include "app/shell/StartupProbe.h"
 #include "app/SceneOpeners.h"
 #include "layout/CompactMacViewController.h"
 #include "layout/LayoutNotifications.h"
+#include "layout/MacColumnLayoutViewController.h"
 #include "layout/MacColumnNavigationController.h"
 #include "layout/MacViewController.h"
 #include "layout/MainViewController.h"
@@ -23,6 +25,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsKeys.h"
+#include "status/StatusTableViewCell.h"
 
 #include <QPushButton>
 
@@ -34,6 +37,7 @@ using namespace nuvra::app::shell;
 namespace {
 
 const QString kDemoId = QStringLiteral("1000000001");
+using Kind = model::ColumnType::Kind;
 
 class LayoutWindowTest : public ::testing::Test {
 protected:
@@ -186,6 +190,55 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
         ASSERT_TRUE(waitFor([&] { return banner->isHidden(); }, 5000));
         EXPECT_GE(banner->y(), current->height());
     }
+}
+
+TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
+    MainSceneDelegate* scene = signedInMainScene();
+    ASSERT_NE(scene, nullptr);
+    MacWindow* window = scene->window();
+    window->resize(1600, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    layout::MainViewController* root = mainView(scene);
+    ASSERT_NE(root, nullptr);
+    // The column strip, whichever layout an earlier test left.
+    const QPointer<layout::MacWindowLayout> before = root->currentViewController();
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        layout::MacWindowLayout* current = root->currentViewController();
+        return current && current != before && !before && qobject_cast<layout::MacViewController*>(current);
+    }));
+    auto* strip = qobject_cast<layout::MacViewController*>(root->currentViewController());
+    const std::vector<QWidget*> columns = strip->columnsViewController()->columns();
+    const std::vector<model::ColumnType>& kinds = strip->columnsViewController()->columnTypes();
+    ASSERT_EQ(columns.size(), kinds.size());
+
+    // The home and mentions columns of the demo account fill from the service.
+    const auto rowsOf = [](QWidget* column) { return column->findChildren<status::StatusTableViewCell*>(); };
+    for (const Kind kind : {Kind::hometimeline, Kind::mentions}) {
+        const auto at = std::find(kinds.begin(), kinds.end(), model::ColumnType::plain(kind));
+        ASSERT_NE(at, kinds.end());
+        QWidget* column = columns[size_t(at - kinds.begin())];
+        ASSERT_TRUE(waitFor([&] { return !rowsOf(column).isEmpty(); }, 10000)) << int(kind);
+        for (status::StatusTableViewCell* row : rowsOf(column)) {
+            EXPECT_EQ(isInHomeTimelineRow(row), kind == Kind::hometimeline) << int(kind);
+            // Qt paints a row's content, which covers the row, and not the row itself.
+            auto* content = row->findChild<QWidget*>();
+            ASSERT_NE(content, nullptr);
+            EXPECT_EQ(isInHomeTimelineRow(content), kind == Kind::hometimeline) << int(kind);
+        }
+        EXPECT_FALSE(isInHomeTimelineRow(column));
+    }
+
+    // Once the window paints again, the watcher reports the home column's first painted row, once.
+    int reports = 0;
+    QPointer<QObject> watcher = watchFirstHomeRowPaint([&] { ++reports; }, nullptr);
+    window->update();
+    EXPECT_TRUE(waitFor([&] { return reports > 0; }, 5000));
+    window->repaint();
+    settle(50);
+    EXPECT_EQ(reports, 1);
+    delete watcher.data();
 }
 
 TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesNot) {

@@ -2,6 +2,7 @@
 // and announces, and that the last column stays.
 #include "LayoutFixture.h"
 
+#include "app/Theme.h"
 #include "layout/ColumnsEditorViewController.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/MacColumnLayoutViewController.h"
@@ -212,6 +213,45 @@ TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
         nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)),
         true);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ColumnsEditorTest, DoneAndTheSwitchTakeTheDarkTheme) {
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTabLabels), false);
+    nuvra::app::Theme::setStyle(false, nuvra::app::ThemeStyle::Dark);
+    showEditor();
+    const auto lightness = [](const QColor& color) { return color.lightness(); };
+
+    // "Done", on the editor's own window: no light button face, its title in the tint.
+    QPushButton* done = editor_->doneButton();
+    ASSERT_TRUE(done->isVisible());
+    const QImage doneImage = done->grab().toImage();
+    EXPECT_LT(lightness(doneImage.pixelColor(2, 2)), 80) << "a light face in the dark theme";
+    QColor tint;
+    for (int y = 0; y < doneImage.height(); ++y)
+        for (int x = 0; x < doneImage.width(); ++x)
+            if (doneImage.pixelColor(x, y).hsvSaturation() > tint.hsvSaturation())
+                tint = doneImage.pixelColor(x, y);
+    ASSERT_GT(tint.hsvSaturation(), 100) << "the title is drawn in the tint";
+
+    // The switch: off, its track stands out from the dark row; on, the track takes the tint.
+    QCheckBox* toggle = editor_->labelSwitch();
+    const auto trackPixel = [&](bool leftPart) {
+        const QImage image = toggle->grab().toImage();
+        const int right = image.width() - 12;
+        return image.pixelColor(leftPart ? right - 36 : right - 4, image.height() / 2);
+    };
+    const QImage off = toggle->grab().toImage();
+    const QColor rowBackground = off.pixelColor(2, off.height() / 2);
+    EXPECT_LT(lightness(rowBackground), 60);
+    const QColor offTrack = trackPixel(false);
+    EXPECT_GT(std::abs(lightness(offTrack) - lightness(rowBackground)), 25) << "the track is lost in the row";
+    click(toggle);
+    ASSERT_TRUE(toggle->isChecked());
+    const QColor onTrack = trackPixel(true);
+    EXPECT_LT(std::abs(onTrack.hue() - tint.hue()), 10);
+    EXPECT_GT(onTrack.hsvSaturation(), 100);
+
+    nuvra::app::Theme::setStyle(false, nuvra::app::ThemeStyle::Light);
 }
 
 } // namespace

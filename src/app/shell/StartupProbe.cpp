@@ -1,59 +1,85 @@
 #include "app/shell/StartupProbe.h"
 
+#include "model/Timelines.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timelines/ui/TimelineView.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include <cstdio>
 
 namespace nuvra::app::shell {
 namespace {
 
-bool inHomeTimeline(QWidget* cell) {
-    for (QWidget* ancestor = cell->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* view = qobject_cast<timelines::ui::TimelineView*>(ancestor))
-            return dynamic_cast<timelines::HomeTimelineController*>(view->controller()) != nullptr;
-    return false;
-}
-
 class FirstPaintProbe : public QObject {
 public:
-    using QObject::QObject;
+    FirstPaintProbe(std::function<void()> onFirstPaint, QObject* parent)
+        : QObject(parent), onFirstPaint_(std::move(onFirstPaint)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint) {
-            auto* cell = qobject_cast<status::StatusTableViewCell*>(watched);
-            if (cell && inHomeTimeline(cell)) {
-                seen_ = true;
-                // The filter runs before the cell paints; the queued call runs once the whole
-                // frame it belongs to is done.
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [] {
-                        std::fputs("first-paint\n", stdout);
-                        std::fflush(stdout);
-                        QCoreApplication::exit(0);
-                    },
-                    Qt::QueuedConnection);
-            }
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            isInHomeTimelineRow(static_cast<QWidget*>(watched))) {
+            seen_ = true;
+            // The filter runs before the cell paints; the queued call runs once the whole frame it
+            // belongs to is done.
+            QPointer<FirstPaintProbe> weak(this);
+            QMetaObject::invokeMethod(
+                qApp,
+                [weak] {
+                    if (weak && weak->onFirstPaint_)
+                        weak->onFirstPaint_();
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::function<void()> onFirstPaint_;
     bool seen_ = false;
 };
 
 } // namespace
 
+bool isInHomeTimelineRow(const QWidget* widget) {
+    // A row's content covers the whole row, so Qt paints the content and never the row itself: the
+    // row is found among the painted widget's ancestors.
+    const QWidget* ancestor = widget;
+    while (ancestor && !qobject_cast<const status::StatusTableViewCell*>(ancestor))
+        ancestor = ancestor->parentWidget();
+    for (; ancestor; ancestor = ancestor->parentWidget()) {
+        const auto* view = qobject_cast<const timelines::ui::TimelineView*>(ancestor);
+        if (!view)
+            continue;
+        // Every stored timeline has the same controller class; what it shows is the stored
+        // timeline it reads.
+        const auto* stored = dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
+        return stored && !stored->timeline().isNull() &&
+               stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className);
+    }
+    return false;
+}
+
+QObject* watchFirstHomeRowPaint(std::function<void()> onFirstPaint, QObject* parent) {
+    auto* probe = new FirstPaintProbe(std::move(onFirstPaint), parent);
+    qApp->installEventFilter(probe);
+    return probe;
+}
+
 void installStartupProbe() {
     if (qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT"))
         return;
-    qApp->installEventFilter(new FirstPaintProbe(qApp));
+    watchFirstHomeRowPaint(
+        [] {
+            std::fputs("first-paint\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        },
+        qApp);
 }
 
 } // namespace nuvra::app::shell
