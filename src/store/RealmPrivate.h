@@ -39,6 +39,7 @@ struct PropInfo {
     QByteArray selectHoldersSql;
     QByteArray nullHoldersSql;
     QByteArray listInsertSql;
+    QByteArray listSelectSql; // (pos, element) of one owner, in order
     QByteArray listDeleteOwnerSql;
     QByteArray listDeleteAtSql;
     QByteArray listEntriesOfTargetSql; // (owner, pos) of every entry holding a target
@@ -361,6 +362,11 @@ struct RealmPrivate {
     const QVariantList* row(int cls, qint64 row);
     void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
     const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
+    // The cached entry itself, for a write that changes it in place (valid until the next read of
+    // another list).
+    std::pair<std::vector<qint64>, QVariantList>& listRowsForWrite(int cls, int prop, qint64 owner) {
+        return const_cast<std::pair<std::vector<qint64>, QVariantList>&>(listRows(cls, prop, owner));
+    }
     QVariant readValue(int cls, qint64 row, int prop);
     qint64 lookupPrimaryKey(int cls, const QVariant& key);
 

@@ -62,8 +62,7 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     const PropInfo& pi = this->cls(cls).props[prop];
     std::pair<std::vector<qint64>, QVariantList> entry;
     const bool objects = pi.type == PropertyType::List;
-    auto st = conn->prepare("SELECT pos, " + QByteArray(objects ? "target" : "value") + " FROM " + pi.listTable +
-                            " WHERE owner=? ORDER BY pos");
+    auto st = conn->prepare(pi.listSelectSql);
     if (st.isValid()) {
         st.bindInt(1, owner);
         while (st.step() == SQLITE_ROW) {

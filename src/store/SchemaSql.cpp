@@ -95,6 +95,7 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             if (p.type == PropertyType::List || p.type == PropertyType::ValueList) {
                 const QByteArray element = p.type == PropertyType::List ? "target" : "value";
                 pi.listInsertSql = "INSERT INTO " + pi.listTable + "(owner, pos, " + element + ") VALUES(?, ?, ?)";
+                pi.listSelectSql = "SELECT pos, " + element + " FROM " + pi.listTable + " WHERE owner=? ORDER BY pos";
                 pi.listDeleteOwnerSql = "DELETE FROM " + pi.listTable + " WHERE owner=?";
                 pi.listDeleteAtSql = "DELETE FROM " + pi.listTable + " WHERE owner=? AND pos=?";
                 pi.listEntriesOfTargetSql = "SELECT owner, pos FROM " + pi.listTable + " WHERE target=?";
