@@ -40,6 +40,9 @@ struct PropInfo {
     QByteArray nullHoldersSql;
     QByteArray listInsertSql;
     QByteArray listSelectSql; // (pos, element) of one owner, in order
+    // Owned lists of objects nothing links to (a status's entities): (pos, target, target row id,
+    // the target's columns), so reading the list also caches its rows.
+    QByteArray listSelectRowsSql;
     QByteArray listDeleteOwnerSql;
     QByteArray listDeleteAtSql;
     QByteArray listEntriesOfTargetSql; // (owner, pos) of every entry holding a target
@@ -56,6 +59,7 @@ struct ClassInfo {
     std::vector<PropInfo> props;  // by property index
     std::vector<int> columnProps; // property index of each cached row column
     QByteArray selectRowSql;
+    QByteArray prefixedColumns; // the cached row's columns as "t.column, ..."
     QByteArray insertSql;
     QByteArray deleteSql;
     QByteArray pkLookupSql;
