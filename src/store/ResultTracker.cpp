@@ -480,10 +480,12 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     //    changes rows in place (a like) leaves the result as it is; otherwise the buffers of the
     //    last commit are reused, so a long result costs copies and no allocations.
     const bool inPlace = leaveIndices.empty() && joining.empty();
-    std::vector<Entry>& kept = inPlace ? result_ : kept_;
+    // Nothing leaves (a page put on top): the result itself is what stays.
+    const bool allStay = leaveIndices.empty();
+    std::vector<Entry>& kept = allStay ? result_ : kept_;
     std::vector<Entry>& merged = inPlace ? result_ : merged_;
     QList<int> insertions;
-    if (!inPlace) {
+    if (!inPlace && !allStay) {
         kept_.clear();
         keptOld_.clear();
         kept_.reserve(result_.size());
@@ -497,21 +499,22 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             kept_.push_back(result_[size_t(i)]);
             keptOld_.push_back(i);
         }
+    }
+    if (!inPlace) {
         std::sort(joining.begin(), joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
         merged_.clear();
-        merged_.reserve(kept_.size() + joining.size());
-        auto from = kept_.begin();
+        merged_.reserve(kept.size() + joining.size());
+        auto from = kept.begin();
         for (const Entry& j : joining) {
-            auto at =
-                std::lower_bound(from, kept_.end(), j, [&](const Entry& a, const Entry& b) { return less(a, b); });
+            auto at = std::lower_bound(from, kept.end(), j, [&](const Entry& a, const Entry& b) { return less(a, b); });
             merged_.insert(merged_.end(), from, at);
             insertions.append(int(merged_.size()));
             merged_.push_back(j);
             from = at;
         }
-        merged_.insert(merged_.end(), from, kept_.end());
+        merged_.insert(merged_.end(), from, kept.end());
     }
-    auto oldIndexOfKept = [&](qsizetype k) { return inPlace ? k : keptOld_[size_t(k)]; };
+    auto oldIndexOfKept = [&](qsizetype k) { return allStay ? k : keptOld_[size_t(k)]; };
 
     change->kind = CollectionChange::Kind::Update;
     change->deletions.clear();
