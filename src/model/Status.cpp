@@ -127,10 +127,13 @@ store::MaybeError Status::updateStoredCopies(const Status& status, const QString
     const qlonglong retweets = status.retweetCount();
     const qlonglong likes = status.likeCount();
     return realm->safeWrite([&] {
-        copies.setValue(QStringLiteral("retweetedByMe"), retweeted);
-        copies.setValue(QStringLiteral("likedByMe"), liked);
-        copies.setValue(QStringLiteral("retweetCount"), retweets);
-        copies.setValue(QStringLiteral("likeCount"), likes);
+        // The copies are found once; each value written would otherwise look them up again.
+        for (store::Object copy : copies.objects()) {
+            copy.setValue(u"retweetedByMe", retweeted);
+            copy.setValue(u"likedByMe", liked);
+            copy.setValue(u"retweetCount", retweets);
+            copy.setValue(u"likeCount", likes);
+        }
     });
 }
 

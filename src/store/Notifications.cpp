@@ -48,6 +48,11 @@ QString idsJson(const QSet<qint64>& ids) {
 
 } // namespace
 
+namespace {
+// Up to this many rows of a class, the rows that link to them are looked up row by row.
+constexpr qsizetype kRowByRowLimit = 16;
+} // namespace
+
 Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
     Affected result;
     QHash<int, QSet<qint64>> frontier;
@@ -66,33 +71,48 @@ Affected computeAffected(RealmPrivate* r, const ChangeLog& log) {
             auto f = frontier.constFind(target.index);
             if (f == frontier.constEnd() || f->isEmpty())
                 continue;
-            const QString json = idsJson(*f);
-            auto reach = [&](int holderCls, int prop, const QByteArray& sql) {
-                auto st = r->conn->prepare(sql);
-                if (!st.isValid())
-                    return;
-                st.bindText(1, json);
+            // A few rows (a like, an edit) are looked up one by one through the index: a lookup
+            // costs a fraction of what materialising a JSON array as a table does.
+            const bool few = f->size() <= kRowByRowLimit;
+            const QString json = few ? QString() : idsJson(*f);
+            auto holders = [&](int holderCls, int prop, const QByteArray& sql) {
                 QHash<qint64, quint64>& rows = result[holderCls];
-                while (st.step() == SQLITE_ROW) {
-                    const qint64 row = st.columnInt(0);
+                auto found = [&](qint64 row) {
                     quint64& mask = rows[row];
                     if (!(mask & propBit(prop))) {
                         mask |= propBit(prop);
                         next[holderCls].insert(row);
                     }
+                };
+                auto st = r->conn->prepare(sql);
+                if (!st.isValid())
+                    return;
+                if (!few) {
+                    st.bindText(1, json);
+                    while (st.step() == SQLITE_ROW)
+                        found(st.columnInt(0));
+                    return;
+                }
+                for (qint64 target : *f) {
+                    sqlite3_reset(st.get());
+                    st.bindInt(1, target);
+                    while (st.step() == SQLITE_ROW)
+                        found(st.columnInt(0));
                 }
             };
             for (const auto& [holderCls, prop] : target.inboundLinks) {
                 const PropInfo& pi = r->cls(holderCls).props[prop];
-                reach(holderCls, prop,
-                      "SELECT _id FROM " + r->cls(holderCls).table + " WHERE " + pi.column +
-                          " IN (SELECT value FROM json_each(?))");
+                holders(holderCls, prop,
+                        few ? pi.selectHoldersSql
+                            : QByteArray("SELECT _id FROM " + r->cls(holderCls).table + " WHERE " + pi.column +
+                                         " IN (SELECT value FROM json_each(?))"));
             }
             for (const auto& [holderCls, prop] : target.inboundLists) {
                 const PropInfo& pi = r->cls(holderCls).props[prop];
-                reach(holderCls, prop,
-                      "SELECT DISTINCT owner FROM " + pi.listTable +
-                          " WHERE target IN (SELECT value FROM json_each(?))");
+                holders(holderCls, prop,
+                        few ? pi.listEntriesOfTargetSql
+                            : QByteArray("SELECT DISTINCT owner FROM " + pi.listTable +
+                                         " WHERE target IN (SELECT value FROM json_each(?))"));
             }
         }
         frontier = std::move(next);

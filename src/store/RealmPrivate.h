@@ -39,6 +39,10 @@ struct PropInfo {
     QByteArray selectHoldersSql;
     QByteArray nullHoldersSql;
     QByteArray listInsertSql;
+    QByteArray listSelectSql; // (pos, element) of one owner, in order
+    // Owned lists of objects nothing links to (a status's entities): (pos, target, target row id,
+    // the target's columns), so reading the list also caches its rows.
+    QByteArray listSelectRowsSql;
     QByteArray listDeleteOwnerSql;
     QByteArray listDeleteAtSql;
     QByteArray listEntriesOfTargetSql; // (owner, pos) of every entry holding a target
@@ -55,6 +59,7 @@ struct ClassInfo {
     std::vector<PropInfo> props;  // by property index
     std::vector<int> columnProps; // property index of each cached row column
     QByteArray selectRowSql;
+    QByteArray prefixedColumns; // the cached row's columns as "t.column, ..."
     QByteArray insertSql;
     QByteArray deleteSql;
     QByteArray pkLookupSql;
@@ -361,6 +366,11 @@ struct RealmPrivate {
     const QVariantList* row(int cls, qint64 row);
     void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
     const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
+    // The cached entry itself, for a write that changes it in place (valid until the next read of
+    // another list).
+    std::pair<std::vector<qint64>, QVariantList>& listRowsForWrite(int cls, int prop, qint64 owner) {
+        return const_cast<std::pair<std::vector<qint64>, QVariantList>&>(listRows(cls, prop, owner));
+    }
     QVariant readValue(int cls, qint64 row, int prop);
     qint64 lookupPrimaryKey(int cls, const QVariant& key);
 

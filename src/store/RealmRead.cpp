@@ -62,13 +62,29 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     const PropInfo& pi = this->cls(cls).props[prop];
     std::pair<std::vector<qint64>, QVariantList> entry;
     const bool objects = pi.type == PropertyType::List;
-    auto st = conn->prepare("SELECT pos, " + QByteArray(objects ? "target" : "value") + " FROM " + pi.listTable +
-                            " WHERE owner=? ORDER BY pos");
+    // An owned list's rows are read with it: whoever reads a status's entities reads them all.
+    const bool withRows = !pi.listSelectRowsSql.isEmpty();
+    auto st = conn->prepare(withRows ? pi.listSelectRowsSql : pi.listSelectSql);
     if (st.isValid()) {
         st.bindInt(1, owner);
+        const int targetCls = pi.target;
+        const int n = withRows ? int(this->cls(targetCls).columnProps.size()) : 0;
         while (st.step() == SQLITE_ROW) {
             entry.first.push_back(st.columnInt(0));
-            entry.second.append(objects ? QVariant(qlonglong(st.columnInt(1))) : st.columnValue(1));
+            if (!objects) {
+                entry.second.append(st.columnValue(1));
+                continue;
+            }
+            const qint64 target = st.columnInt(1);
+            entry.second.append(QVariant(qlonglong(target)));
+            const qint64 rowKey = (qint64(targetCls) << 48) | target;
+            if (withRows && !st.columnIsNull(2) && !rowCache.find(rowKey)) {
+                QVariantList values;
+                values.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    values.append(st.columnValue(3 + i));
+                rowCache.insert(rowKey, std::move(values));
+            }
         }
     }
     if (listCache.size() > 2000)

@@ -364,7 +364,8 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
         }
     }
 
-    std::pair<std::vector<qint64>, QVariantList> entry = listRows(cls, prop, owner);
+    // Changed in place: copying a long list for each insert would cost what the list costs.
+    std::pair<std::vector<qint64>, QVariantList>& entry = listRowsForWrite(cls, prop, owner);
     std::vector<qint64>& pos = entry.first;
     const qsizetype n = qsizetype(pos.size());
     index = qBound<qsizetype>(0, index, n);
@@ -399,6 +400,7 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
         del.bindInt(1, owner);
         if (del.step() != SQLITE_DONE) {
             fail(StoreError::Kind::Write, conn->lastError());
+            listCache.remove(key);
             return false;
         }
         for (qsizetype i = 0; i < qsizetype(entry.first.size()); ++i)
@@ -406,21 +408,22 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
     }
     const qsizetype from = renumber ? 0 : index;
     const qsizetype to = renumber ? qsizetype(entry.first.size()) : index + k;
-    if (!writeEntries(entry.first, entry.second, from, to))
+    if (!writeEntries(entry.first, entry.second, from, to)) {
+        listCache.remove(key);
         return false;
+    }
     if (renumber || !objects) {
         log.listReset(cls, prop, owner);
     } else {
         for (qsizetype i = from; i < to; ++i)
             log.listInserted(cls, prop, owner, entry.first[size_t(i)], entry.second[i].toLongLong());
     }
-    listCache.insert(key, std::move(entry));
     return done();
 }
 
 bool RealmPrivate::listRemove(int cls, int prop, qint64 owner, qsizetype index) {
     const PropInfo& pi = this->cls(cls).props[prop];
-    std::pair<std::vector<qint64>, QVariantList> entry = listRows(cls, prop, owner);
+    std::pair<std::vector<qint64>, QVariantList>& entry = listRowsForWrite(cls, prop, owner);
     if (index < 0 || index >= qsizetype(entry.first.size()))
         return false;
     auto st = conn->prepare(pi.listDeleteAtSql);
@@ -436,7 +439,6 @@ bool RealmPrivate::listRemove(int cls, int prop, qint64 owner, qsizetype index) 
         log.listReset(cls, prop, owner);
     entry.first.erase(entry.first.begin() + index);
     entry.second.removeAt(index);
-    listCache.insert(qMakePair(listKey(cls, prop), owner), std::move(entry));
     bumpVersion();
     return true;
 }

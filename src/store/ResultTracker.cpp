@@ -109,6 +109,7 @@ bool ResultTracker::prepare(RealmPrivate* r, const Query& query) {
         ascending_.push_back(s.ascending);
     candidatesSql_ = "SELECT t._id, " + selectList(compiled_) + compiled_.rowSource +
                      " WHERE t._id IN (SELECT value FROM json_each(?))";
+    candidateSql_ = "SELECT t._id, " + selectList(compiled_) + compiled_.rowSource + " WHERE t._id=?";
     return true;
 }
 
@@ -128,6 +129,25 @@ bool ResultTracker::readInfos(RealmPrivate* r, const std::vector<qint64>& rows,
                               std::unordered_map<qint64, RowInfo>* out) const {
     if (rows.empty())
         return true;
+    if (rows.size() <= 16) {
+        // A like or an edit: each row through its key, without a JSON array made into a table.
+        auto st = r->conn->prepare(candidateSql_);
+        if (!st.isValid())
+            return false;
+        for (qint64 row : rows) {
+            sqlite3_reset(st.get());
+            int bind = 1;
+            for (const QVariant& b : compiled_.conditionBinds)
+                st.bind(bind++, b);
+            st.bindInt(bind, row);
+            int rc;
+            while ((rc = st.step()) == SQLITE_ROW)
+                out->emplace(st.columnInt(0), readInfo(st.get(), 1));
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        return true;
+    }
     QJsonArray json;
     for (qint64 row : rows)
         json.append(qint64(row));
@@ -456,37 +476,45 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     std::sort(leaveIndices.begin(), leaveIndices.end());
     leaveIndices.erase(std::unique(leaveIndices.begin(), leaveIndices.end()), leaveIndices.end());
 
-    // 6. The new result: what stays, with the joining entries merged in.
-    std::vector<Entry> kept;
-    std::vector<qsizetype> keptOld;
-    kept.reserve(result_.size());
-    keptOld.reserve(result_.size());
-    {
+    // 6. The new result: what stays, with the joining entries merged in. A commit that only
+    //    changes rows in place (a like) leaves the result as it is; otherwise the buffers of the
+    //    last commit are reused, so a long result costs copies and no allocations.
+    const bool inPlace = leaveIndices.empty() && joining.empty();
+    // Nothing leaves (a page put on top): the result itself is what stays.
+    const bool allStay = leaveIndices.empty();
+    std::vector<Entry>& kept = allStay ? result_ : kept_;
+    std::vector<Entry>& merged = inPlace ? result_ : merged_;
+    QList<int> insertions;
+    if (!inPlace && !allStay) {
+        kept_.clear();
+        keptOld_.clear();
+        kept_.reserve(result_.size());
+        keptOld_.reserve(result_.size());
         size_t next = 0;
         for (qsizetype i = 0; i < qsizetype(result_.size()); ++i) {
             if (next < leaveIndices.size() && leaveIndices[next] == i) {
                 ++next;
                 continue;
             }
-            kept.push_back(result_[size_t(i)]);
-            keptOld.push_back(i);
+            kept_.push_back(result_[size_t(i)]);
+            keptOld_.push_back(i);
         }
     }
-    std::sort(joining.begin(), joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
-    std::vector<Entry> merged;
-    merged.reserve(kept.size() + joining.size());
-    QList<int> insertions;
-    {
+    if (!inPlace) {
+        std::sort(joining.begin(), joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
+        merged_.clear();
+        merged_.reserve(kept.size() + joining.size());
         auto from = kept.begin();
         for (const Entry& j : joining) {
             auto at = std::lower_bound(from, kept.end(), j, [&](const Entry& a, const Entry& b) { return less(a, b); });
-            merged.insert(merged.end(), from, at);
-            insertions.append(int(merged.size()));
-            merged.push_back(j);
+            merged_.insert(merged_.end(), from, at);
+            insertions.append(int(merged_.size()));
+            merged_.push_back(j);
             from = at;
         }
-        merged.insert(merged.end(), from, kept.end());
+        merged_.insert(merged_.end(), from, kept.end());
     }
+    auto oldIndexOfKept = [&](qsizetype k) { return allStay ? k : keptOld_[size_t(k)]; };
 
     change->kind = CollectionChange::Kind::Update;
     change->deletions.clear();
@@ -508,9 +536,9 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             const qsizetype k = find(kept, e);
             if (k < 0)
                 return;
-            const qsizetype n = find(merged, e);
+            const qsizetype n = inPlace ? k : find(merged, e);
             if (n >= 0)
-                pairs.emplace_back(int(keptOld[size_t(k)]), int(n));
+                pairs.emplace_back(int(oldIndexOfKept(k)), int(n));
         };
         for (auto it = a->cbegin(); it != a->cend(); ++it) {
             const qint64 row = it.key();
@@ -531,8 +559,10 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             change->modificationsNew.append(n);
         }
     }
-    result_ = std::move(merged);
-    rebuildIds();
+    if (!inPlace) {
+        result_.swap(merged_);
+        rebuildIds();
+    }
     return true;
 }
 

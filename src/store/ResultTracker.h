@@ -67,11 +67,14 @@ private:
     bool distinct_ = false;
     std::vector<bool> ascending_;
     QByteArray candidatesSql_;
+    QByteArray candidateSql_; // one row, for commits that touch a few
     // List sources hold every member row; table sources only the rows that pass.
     std::unordered_map<qint64, RowInfo> rows_;
     std::unordered_map<qint64, std::vector<qint64>> positions_;  // list sources: row -> its positions
     std::unordered_map<std::string, std::vector<Entry>> groups_; // distinct: passing entries per key, in order
     std::vector<Entry> result_;
+    std::vector<Entry> kept_, merged_; // scratch of apply(), kept for their capacity
+    std::vector<qsizetype> keptOld_;
     std::vector<qint64> ids_;
     size_t sourceSize_ = 0;
 };

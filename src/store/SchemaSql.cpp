@@ -85,6 +85,7 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
                 }
                 columns += pi.column;
                 placeholders += '?';
+                ci.prefixedColumns += (ci.prefixedColumns.isEmpty() ? "t." : ", t.") + pi.column;
                 pi.updateSql = "UPDATE " + ci.table + " SET " + pi.column + "=? WHERE _id=?";
             }
             if (p.type == PropertyType::Link) {
@@ -95,6 +96,7 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             if (p.type == PropertyType::List || p.type == PropertyType::ValueList) {
                 const QByteArray element = p.type == PropertyType::List ? "target" : "value";
                 pi.listInsertSql = "INSERT INTO " + pi.listTable + "(owner, pos, " + element + ") VALUES(?, ?, ?)";
+                pi.listSelectSql = "SELECT pos, " + element + " FROM " + pi.listTable + " WHERE owner=? ORDER BY pos";
                 pi.listDeleteOwnerSql = "DELETE FROM " + pi.listTable + " WHERE owner=?";
                 pi.listDeleteAtSql = "DELETE FROM " + pi.listTable + " WHERE owner=? AND pos=?";
                 pi.listEntriesOfTargetSql = "SELECT owner, pos FROM " + pi.listTable + " WHERE target=?";
@@ -112,6 +114,21 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
         ci.deleteSql = "DELETE FROM " + ci.table + " WHERE _id=?";
         if (s.primaryKeyIndex() >= 0)
             ci.pkLookupSql = "SELECT _id FROM " + ci.table + " WHERE " + ci.props[s.primaryKeyIndex()].column + "=?";
+    }
+    for (ClassInfo& ci : info->classes) {
+        for (int i = 0; i < ci.schema->propertyCount(); ++i) {
+            const Property& p = ci.schema->property(i);
+            PropInfo& pi = ci.props[size_t(i)];
+            const ClassInfo* target = pi.target >= 0 ? &info->classes[size_t(pi.target)] : nullptr;
+            // Parts of their owner (entities, video variants): owned through the list and never
+            // linked to, so the list is as short as the owner's parts are.
+            if (p.type != PropertyType::List || p.ownership != Ownership::Owned || !target ||
+                target->prefixedColumns.isEmpty() || !target->inboundLinks.empty())
+                continue;
+            pi.listSelectRowsSql = "SELECT l.pos, l.target, t._id, " + target->prefixedColumns + " FROM " +
+                                   pi.listTable + " l LEFT JOIN " + target->table +
+                                   " t ON t._id=l.target WHERE l.owner=? ORDER BY l.pos";
+        }
     }
     return true;
 }

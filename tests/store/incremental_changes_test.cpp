@@ -316,3 +316,40 @@ TEST_F(IncrementalChangesTest, TheFirstRowsReadAloneAreThoseOfTheWholeResult) {
 }
 
 } // namespace
+
+namespace {
+
+// A commit that changes more rows than are looked up one by one: the rows that hold them and their
+// new sort values are read in one query each.
+TEST_F(IncrementalChangesTest, ACommitThatChangesManyRowsGivesTheRowsOfAFullEvaluation) {
+    const auto make = [&] {
+        return list().filter(QStringLiteral("likeCount >= 1")).sorted(QStringLiteral("likeCount"), false);
+    };
+    Results rows = make();
+    std::vector<CollectionChange> changes;
+    std::vector<std::vector<qint64>> after;
+    NotificationToken token = rows.observe([&](const CollectionChange& c) {
+        changes.push_back(c);
+        after.push_back(rows.rowIds());
+    });
+    realm->refresh();
+    ASSERT_EQ(changes.size(), 1u);
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<qint64> before = rows.rowIds();
+        ASSERT_FALSE(realm->safeWrite([&] {
+            std::vector<Object> all = allStatuses();
+            for (size_t i = 0; i < all.size(); i += 2)
+                all[i].setValue(u"likeCount", qint64((i / 2 + round) % 6));
+            users[size_t(round)].setValue(u"name", QStringLiteral("Renamed %1").arg(round));
+        }));
+        realm->refresh();
+        ASSERT_EQ(changes.size(), size_t(round + 2));
+        const CollectionChange& change = changes.back();
+        EXPECT_EQ(rows.rowIds(), make().rowIds());
+        EXPECT_EQ(applied(before, change, after.back()), after.back());
+        for (qsizetype m = 0; m < change.modifications.size(); ++m)
+            EXPECT_EQ(before[size_t(change.modifications[m])], after.back()[size_t(change.modificationsNew[m])]);
+    }
+}
+
+} // namespace

@@ -97,3 +97,51 @@ TEST_F(RowCacheTest, MoreRowsThanTheCacheHoldsReadRightInAnyOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// A status's parts (entities, media and their variants) are read with their list; what the handle
+// keeps of them must follow changes made elsewhere and by its own writes.
+TEST_F(RowCacheTest, PartsReadWithTheirListFollowChanges) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    ASSERT_FALSE(
+        realm->safeWrite([&] { timeline.list(u"statuses").append(makeRichStatus(QStringLiteral("acc"), 1)); }));
+    Object status = timeline.list(u"statuses").at(0);
+    auto texts = [&] {
+        QStringList out;
+        const List entities = status.list(u"entities");
+        for (qsizetype i = 0; i < entities.count(); ++i)
+            out << entities.at(i).string(u"text");
+        return out;
+    };
+    auto variantUrls = [&] {
+        QStringList out;
+        const List variants = status.list(u"media").at(0).list(u"variants");
+        for (qsizetype i = 0; i < variants.count(); ++i)
+            out << variants.at(i).string(u"url");
+        return out;
+    };
+    ASSERT_EQ(texts(), (QStringList{QStringLiteral("tag"), QStringLiteral("someone")}));
+    ASSERT_EQ(variantUrls().size(), 2);
+
+    writeElsewhere([&](Realm& r) {
+        List entities =
+            r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses").at(0).list(u"entities");
+        entities.at(0).setValue(u"text", QStringLiteral("renamed"));
+        r.remove(entities.at(1));
+        entities.append(makeEntity(20, 24, QStringLiteral("added")));
+    });
+    Realm::open(config); // a handle without observers moves to the newest state when opened again
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("renamed"), QStringLiteral("added")}));
+
+    ASSERT_FALSE(realm->safeWrite([&] {
+        status.list(u"entities").at(1).setValue(u"text", QStringLiteral("own write"));
+        status.list(u"media").at(0).list(u"variants").at(1).setValue(u"url", QStringLiteral("https://v/changed"));
+        // Inside the write the handle reads what it wrote.
+        EXPECT_EQ(texts(), (QStringList{QStringLiteral("renamed"), QStringLiteral("own write")}));
+    }));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("renamed"), QStringLiteral("own write")}));
+    EXPECT_EQ(variantUrls().at(1), QStringLiteral("https://v/changed"));
+}
+
+} // namespace
