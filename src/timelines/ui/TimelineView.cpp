@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/NavigationStack.h"
+#include "platform/ui/TableViewChangeSet.h"
 #include "platform/ui/TextMetricsCache.h"
 #include "status/StatusTableViewCell.h"
 #include "status/StatusText.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace nuvra::timelines::ui {
 
@@ -222,7 +225,7 @@ int TimelineView::numberOfRows(const platform::ui::TableView&, int) const {
 }
 
 QString TimelineView::identifierForRow(const platform::ui::TableView&, platform::ui::IndexPath path) const {
-    return controller_->statusAt(path.row).id();
+    return controller_->rowIdentifier(path.row);
 }
 
 platform::ui::TableViewCell* TimelineView::cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) {
@@ -438,11 +441,48 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
         }
         return;
     }
-    const std::optional<UITableViewScrollState> state = scrollState();
-    tableView_->reloadData();
-    restorePosition(state);
+    // Only the rows named change: the table keeps every other row with its measured height, and
+    // the reader's row and the last-read row are followed through the change set without reading
+    // the rows between.
+    const int newCount = controller_->count();
+    const int oldCount = newCount - int(insertions.size()) + int(deletions.size());
+    const std::optional<int> lastRead = lastUnreadId_ && lastUnreadRow_ < oldCount
+                                            ? std::optional(rowAfterChanges(lastUnreadRow_, deletions, insertions))
+                                            : std::nullopt;
+    const QList<platform::ui::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    QString readerRowId;
+    int readerTop = 0;
+    if (!visible.isEmpty()) {
+        readerRowId = tableView_->identifierForRow(visible.first());
+        readerTop = tableView_->rectForRow(visible.first()).top();
+    }
+    tableView_->performBatchUpdates(platform::ui::tableUpdatesFromChangeSet(deletions, insertions, modifications));
+    // The status at the top stays where the reader saw it, rows inserted above it included; a saved
+    // row 0 is shown from its top. When it went away the table holds on to the next older row.
+    if (const std::optional<platform::ui::IndexPath> reader = tableView_->indexPathForIdentifier(readerRowId)) {
+        if (reader->row == 0)
+            tableView_->scrollToTop();
+        else
+            tableView_->scrollToRow(*reader, readerTop);
+    }
+    updateUnreadCounter(lastRead && *lastRead < newCount ? *lastRead : 0);
     positionUnreadCounter();
     crossDissolveEmptyState();
+}
+
+int TimelineView::rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions) {
+    // Deletions name old rows: a deleted row's place goes to the next row that stays.
+    int shifted = row;
+    for (const int deleted : deletions)
+        if (deleted < row)
+            --shifted;
+    // Insertions name new rows, in any order: each at or above the row pushes it down.
+    QList<int> sorted = insertions;
+    std::sort(sorted.begin(), sorted.end());
+    for (const int inserted : sorted)
+        if (inserted <= shifted)
+            ++shifted;
+    return shifted;
 }
 
 void TimelineView::reloadAnimated() {
