@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -257,17 +258,36 @@ platform::ui::TableViewCell* TimelineView::cellForRow(platform::ui::TableView& t
 }
 
 void TimelineView::prefetchRows(platform::ui::TableView& table, const QList<platform::ui::IndexPath>& paths) {
-    const int count = controller_->count();
-    const status::StatusCellFrames& frames = prototype_->framesForWidth(table.viewport()->width());
-    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
-    if (textWidth <= 0)
+    // Only the rows' ids are taken now: reading a row and building its text costs main-thread time,
+    // and a refresh names all its rows at once. The rows go to the workers a few at a time, over
+    // the following turns, the last named first (those near the viewport come after an insertion).
+    for (const platform::ui::IndexPath& path : paths)
+        prefetchQueue_.append(table.identifierForRow(path));
+    if (prefetchQueue_.isEmpty() || prefetchScheduled_)
         return;
+    prefetchScheduled_ = true;
+    QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
+}
+
+void TimelineView::prefetchQueuedRows() {
+    prefetchScheduled_ = false;
+    const status::StatusCellFrames& frames = prototype_->framesForWidth(tableView_->viewport()->width());
+    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    if (textWidth <= 0) {
+        prefetchQueue_.clear();
+        return;
+    }
+    constexpr qint64 budgetNs = 1'000'000;
+    QElapsedTimer budget;
+    budget.start();
+    const int count = controller_->count();
     QList<platform::ui::AttributedText> texts;
-    texts.reserve(paths.size());
-    for (const platform::ui::IndexPath& path : paths) {
-        if (path.row >= count)
+    while (!prefetchQueue_.isEmpty() && budget.nsecsElapsed() < budgetNs) {
+        const std::optional<platform::ui::IndexPath> path =
+            tableView_->indexPathForIdentifier(prefetchQueue_.takeLast());
+        if (!path || path->row >= count)
             continue;
-        model::Status status = controller_->statusAt(path.row);
+        model::Status status = controller_->statusAt(path->row);
         const model::Status retweeted = status.retweetedStatus();
         if (!retweeted.isNull())
             status = retweeted;
@@ -276,6 +296,10 @@ void TimelineView::prefetchRows(platform::ui::TableView& table, const QList<plat
                                                   prototype_->textAttributes()));
     }
     platform::ui::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
+    if (!prefetchQueue_.isEmpty()) {
+        prefetchScheduled_ = true;
+        QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
+    }
 }
 
 void TimelineView::didSelectRow(platform::ui::TableView&, platform::ui::IndexPath path) {

@@ -185,6 +185,7 @@ private:
     void dismissSearch();
     void toggle(status::StatusTableViewCell* cell, status::StatusAction action);
     void crossDissolveEmptyState();
+    void prefetchQueuedRows();
     void applicationStateChanged(Qt::ApplicationState state);
 
     struct WeakTimelineDelegate;
@@ -211,6 +212,9 @@ private:
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;
+    // Row ids the table asked to get ready, not yet handed to the text workers.
+    QStringList prefetchQueue_;
+    bool prefetchScheduled_ = false;
     QPalette menuPalette_;
     QPointer<platform::ui::RefreshControl> refreshControl_;
     QColor tint_;
