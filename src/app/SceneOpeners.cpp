@@ -17,9 +17,8 @@ UserActivity activityFor(const QString& type, const Account& account) {
 
 } // namespace
 
-void openComposeWindow(const Account& account, const std::optional<QString>& text,
-                       const std::optional<Status>& inReplyTo, const std::optional<Status>& quoting,
-                       const std::optional<QImage>& image) {
+void openComposeWindow(const Account& account, const ComposeContent& content) {
+    const auto& [text, inReplyTo, quoting, image] = content;
     UserActivity activity = activityFor(ActivityTypes::compose, account);
     if (text)
         activity.userInfo.insert(ActivityKeys::initialText, *text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ComposeContent.h"
 #include "model/Account.h"
 #include "model/ColumnType.h"
 #include "model/MediaEntity.h"
@@ -19,11 +20,7 @@ namespace nuvra::app {
 // not requested.
 namespace SceneOpeners {
 
-// text, the replied-to status, the quoted status and the image are each optional.
-void openComposeWindow(const nuvra::model::Account& account, const std::optional<QString>& text = std::nullopt,
-                       const std::optional<nuvra::model::Status>& inReplyTo = std::nullopt,
-                       const std::optional<nuvra::model::Status>& quoting = std::nullopt,
-                       const std::optional<QImage>& image = std::nullopt);
+void openComposeWindow(const nuvra::model::Account& account, const ComposeContent& content = {});
 void openSettingsWindow(const nuvra::model::Account& account);
 // A video or animated GIF opens its best MPEG-4 rendition; any other medium opens as a one-photo set.
 void openGalleryWindow(const nuvra::model::Account& account, const nuvra::model::MediaEntity& media);

@@ -15,15 +15,11 @@ void MacColumnNavigationController::onThemeChange(const app::Theme& theme, const
     setBarColors(theme.toolbarBackground(), theme.toolbarForeground(), theme.toolbarSeparator());
 }
 
-void MacColumnNavigationController::compose(const model::Account& account, const std::optional<QString>& initialText,
-                                            const std::optional<model::Status>& inReplyTo,
-                                            const std::optional<model::Status>& quoting,
-                                            const std::optional<QImage>& initialImage) {
-    app::SceneOpeners::openComposeWindow(account, initialText, inReplyTo, quoting, initialImage);
+void MacColumnNavigationController::compose(const model::Account& account, const app::ComposeContent& content) {
+    app::SceneOpeners::openComposeWindow(account, content);
 }
 
-void MacColumnNavigationController::showMedia(const model::MediaEntity& entity, const std::optional<model::Status>&,
-                                              std::optional<qint64>) {
+void MacColumnNavigationController::showMedia(const model::MediaEntity& entity, const MediaContext&) {
     app::SceneOpeners::openGalleryWindow(account_, entity);
 }
 

@@ -32,11 +32,8 @@ public:
     void showMenu() override {}
     // The bar takes the theme's toolbar colours.
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
-    void compose(const model::Account& account, const std::optional<QString>& initialText,
-                 const std::optional<model::Status>& inReplyTo, const std::optional<model::Status>& quoting,
-                 const std::optional<QImage>& initialImage) override;
-    void showMedia(const model::MediaEntity& entity, const std::optional<model::Status>& status,
-                   std::optional<qint64> startTime) override;
+    void compose(const model::Account& account, const app::ComposeContent& content) override;
+    void showMedia(const model::MediaEntity& entity, const MediaContext& context) override;
     void showImages(const QList<model::MediaEntity>& entities, int position) override;
 
 private:

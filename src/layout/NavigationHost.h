@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ComposeContent.h"
 #include "model/Account.h"
 #include "model/DirectMessageEvent.h"
 #include "model/MediaEntity.h"
@@ -25,6 +26,12 @@ class QMenu;
 class QWidget;
 
 namespace nuvra::layout {
+
+// Where a medium is shown from: its status, and for a video the milliseconds to start at.
+struct MediaContext {
+    std::optional<model::Status> status;
+    std::optional<qint64> startTimeMs;
+};
 
 // What a share menu offers: a text, an address or a picture.
 using ShareItem = std::variant<QString, QUrl, QPixmap>;
@@ -53,13 +60,8 @@ public:
     // Modal over the container (window-modal), then the completion. The container takes the screen.
     virtual void present(QWidget* screen, std::function<void()> completion = {});
     virtual void showMenu() = 0;
-    virtual void compose(const model::Account& account, const std::optional<QString>& initialText = std::nullopt,
-                         const std::optional<model::Status>& inReplyTo = std::nullopt,
-                         const std::optional<model::Status>& quoting = std::nullopt,
-                         const std::optional<QImage>& initialImage = std::nullopt);
-    // startTime: milliseconds into a video.
-    virtual void showMedia(const model::MediaEntity& entity, const std::optional<model::Status>& status,
-                           std::optional<qint64> startTime);
+    virtual void compose(const model::Account& account, const app::ComposeContent& content = {});
+    virtual void showMedia(const model::MediaEntity& entity, const MediaContext& context = {});
     virtual void showImages(const QList<model::MediaEntity>& entities, int position);
 
     // ---- routing: screens pushed onto the container's stack
@@ -125,7 +127,7 @@ public:
     }
     void didSelectMedia(timelines::ui::TimelineView*, const model::MediaEntity& entity,
                         const std::optional<model::Status>& status) override {
-        showMedia(entity, status, std::nullopt);
+        showMedia(entity, {.status = status});
     }
     void didSelectImage(timelines::ui::TimelineView*, int index, const QList<model::MediaEntity>& entities) override {
         showImages(entities, index);

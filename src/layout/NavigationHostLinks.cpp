@@ -105,7 +105,7 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         const QString tag = link.tag;
         menu = newMenu(hostWidget(), QLatin1Char('#') + tag);
         QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu,
-                         [this, who, tag] { compose(who, QLatin1Char('#') + tag + QLatin1Char(' ')); });
+                         [this, who, tag] { compose(who, {.text = QLatin1Char('#') + tag + QLatin1Char(' ')}); });
         QPointer<QWidget> source = sourceView;
         QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu,
                          [this, tag, source, point] { presentShareSheet(QLatin1Char('#') + tag, source, point); });
@@ -119,8 +119,9 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         const QString screenName = link.screenName;
         const QString userId = link.userId;
         menu = newMenu(hostWidget(), QLatin1Char('@') + screenName);
-        QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu,
-                         [this, who, screenName] { compose(who, QLatin1Char('@') + screenName + QLatin1Char(' ')); });
+        QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu, [this, who, screenName] {
+            compose(who, {.text = QLatin1Char('@') + screenName + QLatin1Char(' ')});
+        });
         QPointer<QWidget> source = sourceView;
         QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu,
                          [this, screenName, source, point] {
@@ -145,7 +146,7 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         const QUrl url = link.url;
         menu = newMenu(hostWidget(), url.toString());
         QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu,
-                         [this, who, url] { compose(who, url.toString()); });
+                         [this, who, url] { compose(who, {.text = url.toString()}); });
         QPointer<QWidget> source = sourceView;
         QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu,
                          [this, url, source, point] { presentShareSheet(url, source, point); });

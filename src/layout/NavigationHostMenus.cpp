@@ -71,8 +71,7 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
         const std::optional<QPixmap> picture = image->image;
         QPointer<QWidget> tile = image->tile;
         addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"), [this, who, picture] {
-            compose(who, std::nullopt, std::nullopt, std::nullopt,
-                    picture ? std::optional<QImage>(picture->toImage()) : std::nullopt);
+            compose(who, {.image = picture ? std::optional<QImage>(picture->toImage()) : std::nullopt});
         });
         addAction(menu, QObject::tr("Copy"), QStringLiteral("doc.on.doc"), [picture] {
             if (picture)
@@ -109,8 +108,9 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
         menu = newMenu(hostWidget(), QLatin1Char('@') + screenName);
         QPointer<QWidget> source = user->source;
         const QPoint at = user->locationInSource;
-        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
-                  [this, who, screenName] { compose(who, QLatin1Char('@') + screenName + QLatin1Char(' ')); });
+        addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"), [this, who, screenName] {
+            compose(who, {.text = QLatin1Char('@') + screenName + QLatin1Char(' ')});
+        });
         addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"), [this, screenName, source, at] {
             const QUrl page = webPage(screenName);
             if (page.isValid())
@@ -129,9 +129,9 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
         const model::Status status = pressed->status;
         QPointer<QWidget> source = pressed->source;
         addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
-                  [this, who, status] { compose(who, status.webLink()); });
+                  [this, who, status] { compose(who, {.text = status.webLink()}); });
         addAction(menu, QObject::tr("Reply"), QStringLiteral("arrowshape.turn.up.left"),
-                  [this, who, status] { compose(who, std::nullopt, status); });
+                  [this, who, status] { compose(who, {.inReplyTo = status}); });
         addAction(menu, QObject::tr("Show Thread"), QStringLiteral("list.bullet.indent"),
                   [this, status] { showThread(status); });
         addAction(menu, QObject::tr("Translate"), QStringLiteral("arrow.right.arrow.left"),
@@ -154,7 +154,7 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
         QPointer<QWidget> source = hashtag->source;
         const QPoint at = hashtag->locationInSource;
         addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
-                  [this, who, tag] { compose(who, QLatin1Char('#') + tag + QLatin1Char(' ')); });
+                  [this, who, tag] { compose(who, {.text = QLatin1Char('#') + tag + QLatin1Char(' ')}); });
         addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"),
                   [this, tag, source, at] { presentShareSheet(QLatin1Char('#') + tag, source, at); });
         addAction(
@@ -166,7 +166,7 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
         QPointer<QWidget> source = link->source;
         const QPoint at = link->locationInSource;
         addAction(menu, QObject::tr("Tweet"), QStringLiteral("square.and.pencil"),
-                  [this, who, url] { compose(who, url.toString()); });
+                  [this, who, url] { compose(who, {.text = url.toString()}); });
         addAction(menu, QObject::tr("Copy"), QStringLiteral("doc.on.doc"),
                   [url] { QApplication::clipboard()->setText(url.toString()); });
         addAction(menu, QObject::tr("Share"), QStringLiteral("square.and.arrow.up"),
@@ -219,7 +219,7 @@ void NavigationHost::commitPreview(QWidget* preview) {
         return;
     }
     if (auto* video = dynamic_cast<status::VideoPeekController*>(preview)) {
-        showMedia(video->entity(), std::nullopt, std::nullopt);
+        showMedia(video->entity());
         video->deleteLater();
         return;
     }
@@ -236,8 +236,8 @@ void NavigationHost::commitPreview(QWidget* preview) {
 
 void NavigationHost::perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) {
     switch (action) {
-    case status::StatusAction::reply: compose(account(), std::nullopt, status); return;
-    case status::StatusAction::quote: compose(account(), std::nullopt, std::nullopt, status); return;
+    case status::StatusAction::reply: compose(account(), {.inReplyTo = status}); return;
+    case status::StatusAction::quote: compose(account(), {.quoting = status}); return;
     case status::StatusAction::bookmark: addBookmark(status); return;
     case status::StatusAction::viewOnTwitter: {
         const QUrl link(status.webLink(), QUrl::StrictMode);

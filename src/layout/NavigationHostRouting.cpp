@@ -133,15 +133,15 @@ void NavigationHost::didSelectConversation(const model::DirectMessageEvent& mess
 }
 
 void NavigationHost::reply(const model::Status& status) {
-    compose(account(), std::nullopt, status);
+    compose(account(), {.inReplyTo = status});
 }
 
 void NavigationHost::quote(const model::Status& status) {
-    compose(account(), std::nullopt, std::nullopt, status);
+    compose(account(), {.quoting = status});
 }
 
 void NavigationHost::mention(const model::User& user) {
-    compose(account(), QLatin1Char('@') + user.screenName() + QLatin1Char(' '));
+    compose(account(), {.text = QLatin1Char('@') + user.screenName() + QLatin1Char(' ')});
 }
 
 void NavigationHost::openWebsite(const model::User& user) {
@@ -152,7 +152,7 @@ void NavigationHost::showAvatar(const model::User& user) {
     model::MediaEntity entity = model::MediaEntity::make();
     entity.setType(model::MediaEntity::Type::photo);
     entity.setMediaUrl(user.profileImageUrl());
-    showMedia(entity, std::nullopt, std::nullopt);
+    showMedia(entity);
 }
 
 void NavigationHost::showHeader(const model::User& user) {
@@ -162,7 +162,7 @@ void NavigationHost::showHeader(const model::User& user) {
     model::MediaEntity entity = model::MediaEntity::make();
     entity.setType(model::MediaEntity::Type::photo);
     entity.setMediaUrl(*header);
-    showMedia(entity, std::nullopt, std::nullopt);
+    showMedia(entity);
 }
 
 void NavigationHost::editProfile() {
@@ -172,9 +172,8 @@ void NavigationHost::editProfile() {
 
 // ---- presentation defaults
 
-void NavigationHost::compose(const model::Account& account, const std::optional<QString>& initialText,
-                             const std::optional<model::Status>& inReplyTo, const std::optional<model::Status>& quoting,
-                             const std::optional<QImage>& initialImage) {
+void NavigationHost::compose(const model::Account& account, const app::ComposeContent& content) {
+    const auto& [initialText, inReplyTo, quoting, initialImage] = content;
     QVariantMap arguments{{QStringLiteral("accountId"), account.id()}};
     if (initialText)
         arguments.insert(QStringLiteral("initialText"), *initialText);
@@ -187,8 +186,8 @@ void NavigationHost::compose(const model::Account& account, const std::optional<
     present(new PlaceholderScreen(QStringLiteral("ComposeViewController"), QObject::tr("New Tweet"), arguments));
 }
 
-void NavigationHost::showMedia(const model::MediaEntity& entity, const std::optional<model::Status>& status,
-                               std::optional<qint64> startTime) {
+void NavigationHost::showMedia(const model::MediaEntity& entity, const MediaContext& context) {
+    const auto& [status, startTime] = context;
     const std::optional<model::MediaEntity::Type> type = entity.type();
     if (type == model::MediaEntity::Type::video || type == model::MediaEntity::Type::animatedGif) {
         QVariantMap arguments{{QStringLiteral("mediaUrl"), entity.mediaUrl()}};

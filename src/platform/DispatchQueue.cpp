@@ -63,7 +63,7 @@ class GlobalQueue final : public DispatchQueue::Impl {
 public:
     explicit GlobalQueue(QualityOfService qos) : Impl(QStringLiteral("global.") + priorityName(qos), qos) {}
     void submit(std::function<void()> work) override {
-        threadPool(qos).start([self = shared_from_this(), work = std::move(work)] {
+        startPoolWork(qos, [self = shared_from_this(), work = std::move(work)] {
             LabelScope scope(self->label);
             work();
         });
@@ -89,7 +89,7 @@ public:
 private:
     void scheduleDrain() {
         // The drain keeps the queue alive, so queued work runs even after every handle is gone.
-        threadPool(qos).start([self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drainOne(); });
+        startPoolWork(qos, [self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drainOne(); });
     }
 
     // Runs one job, then hands the pool thread back and queues the next drain, so one busy

@@ -1,29 +1,26 @@
 #include "platform/ManualScheduler.h"
 
+#include <atomic>
+
 namespace nuvra::platform {
 
 struct ManualScheduler::Entry {
     std::function<void()> fn;
     qint64 intervalMs = 0;
     bool repeats = false;
-    bool active = true;
+    // Atomic, not under the scheduler's lock: a timer may outlive its scheduler (work of one test
+    // still finishing after the next began), and stopping it must not touch the scheduler.
+    std::atomic<bool> active{true};
     qint64 dueMs = 0;
 };
 
 class ManualScheduler::Control final : public Timer::Control {
 public:
-    Control(ManualScheduler* owner, std::shared_ptr<Entry> entry) : owner_(owner), entry_(std::move(entry)) {}
-    void stop() override {
-        std::lock_guard lock(owner_->mutex_);
-        entry_->active = false;
-    }
-    bool isActive() const override {
-        std::lock_guard lock(owner_->mutex_);
-        return entry_->active;
-    }
+    explicit Control(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+    void stop() override { entry_->active = false; }
+    bool isActive() const override { return entry_->active; }
 
 private:
-    ManualScheduler* owner_;
     std::shared_ptr<Entry> entry_;
 };
 
@@ -63,7 +60,7 @@ Timer ManualScheduler::start(std::chrono::milliseconds interval, bool repeats, s
         entry->dueMs = elapsedMs_ + entry->intervalMs;
         schedule(entry);
     }
-    return Timer(std::make_shared<Control>(this, entry));
+    return Timer(std::make_shared<Control>(entry));
 }
 
 void ManualScheduler::advance(std::chrono::milliseconds span) {

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 namespace nuvra::platform {
 
@@ -23,9 +24,18 @@ struct Pool {
 constexpr QualityOfService everyPool[] = {QualityOfService::UserInitiated, QualityOfService::Default,
                                           QualityOfService::Utility, QualityOfService::Background};
 
+std::atomic<bool> poolsFinished{false};
+
 } // namespace
 
+void startPoolWork(QualityOfService qos, std::function<void()> work) {
+    if (poolsFinished.load(std::memory_order_acquire))
+        return;
+    threadPool(qos).start(std::move(work));
+}
+
 void finishPoolWork() {
+    poolsFinished.store(true, std::memory_order_release);
     // Running work may wait for the main thread (a keychain read is answered there), and queued
     // work may queue more as it ends (a serial queue starts its next item): keep the main thread's
     // events flowing and clear the queues again until every pool is idle, within the bound.

@@ -2,6 +2,8 @@
 
 #include "platform/QualityOfService.h"
 
+#include <functional>
+
 class QThreadPool;
 
 namespace nuvra::platform {
@@ -11,9 +13,15 @@ namespace nuvra::platform {
 // blocks waiting for other work of the same pool.
 QThreadPool& threadPool(QualityOfService qos);
 
-// Drops the queued work of every pool and waits (bounded) for the running work to end. Called as
-// the program leaves its event loop, before static objects go: work still running then (a refresh,
-// a decode) would otherwise use statics being destroyed.
+// Starts work on the pool of the quality of service, unless the pools are finished: work started
+// after that is dropped.
+void startPoolWork(QualityOfService qos, std::function<void()> work);
+
+// Closes the pools to new work, drops their queued work and waits (bounded) for the running work
+// to end. Called as the program leaves its event loop, before static objects go: work still
+// running then (a refresh, a decode) would otherwise use statics being destroyed. Closing first
+// matters: a completion arriving from a network thread would otherwise start the next step of a
+// serial queue after the pools were seen idle.
 void finishPoolWork();
 
 } // namespace nuvra::platform

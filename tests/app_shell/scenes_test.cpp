@@ -161,7 +161,7 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
     sessions->restore();
     ASSERT_EQ(sessions->mainScenes().size(), 1) << "nothing stored: one main window";
     EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
-    SceneOpeners::openComposeWindow(account, QStringLiteral("draft"));
+    SceneOpeners::openComposeWindow(account, {.text = QStringLiteral("draft")});
     SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::mentions));
     ASSERT_EQ(placeholders().size(), 1);
     auto* compose = placeholders().first();

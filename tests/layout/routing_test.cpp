@@ -181,10 +181,10 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
         return names;
     };
     floating->reply(status(QStringLiteral("31")));
-    floating->showMedia(video, std::nullopt, 12000);
+    floating->showMedia(video, {.startTimeMs = 12000});
     floating->showImages({video}, 0);
     floating->editProfile();
-    floating->showMedia(outside, std::nullopt, std::nullopt);
+    floating->showMedia(outside);
     EXPECT_EQ(presented(),
               (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
                            QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController")}));

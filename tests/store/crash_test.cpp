@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -7,6 +9,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -41,6 +44,28 @@ QMap<qint64, int> storedManifests(Realm& realm) {
     return manifests;
 }
 
+// Writes transaction n in one write transaction.
+MaybeError writeTransaction(Realm& realm, qint64 n) {
+    return realm.safeWrite([&] {
+        Object timeline = realm.create(QStringLiteral("Timeline"), {{QStringLiteral("accountId"), QStringLiteral("t")}},
+                                       UpdatePolicy::Modified);
+        std::vector<Object> page;
+        for (int j = 0; j < statusCount(n); ++j)
+            page.push_back(makeRichStatus(QStringLiteral("t"), n * 100 + j));
+        timeline.list(u"statuses").insert(0, page);
+        realm.create(QStringLiteral("Account"), {{QStringLiteral("id"), manifestId(n)},
+                                                 {QStringLiteral("screenName"), QString::number(statusCount(n))}});
+        if (deletesEarlier(n)) {
+            const qint64 gone = n - 3;
+            realm.removeCascading(
+                realm.objects(QStringLiteral("Status"))
+                    .filter(QStringLiteral("idValue >= %@ AND idValue < %@"), {gone * 100, gone * 100 + 100}));
+            realm.remove(
+                realm.objects(QStringLiteral("Account")).filter(QStringLiteral("id == %@"), {manifestId(gone)}));
+        }
+    });
+}
+
 // The child side: runs only inside the process the crash test starts. Goes on from the last
 // transaction in the file and writes until it is killed, printing each id once its commit returned.
 TEST(CrashChild, WriteUntilKilled) {
@@ -51,25 +76,7 @@ TEST(CrashChild, WriteUntilKilled) {
     ASSERT_TRUE(realm);
     const QMap<qint64, int> stored = storedManifests(*realm);
     for (qint64 n = stored.isEmpty() ? 0 : stored.lastKey() + 1;; ++n) {
-        const MaybeError error = realm->safeWrite([&] {
-            Object timeline =
-                realm->create(QStringLiteral("Timeline"), {{QStringLiteral("accountId"), QStringLiteral("t")}},
-                              UpdatePolicy::Modified);
-            std::vector<Object> page;
-            for (int j = 0; j < statusCount(n); ++j)
-                page.push_back(makeRichStatus(QStringLiteral("t"), n * 100 + j));
-            timeline.list(u"statuses").insert(0, page);
-            realm->create(QStringLiteral("Account"), {{QStringLiteral("id"), manifestId(n)},
-                                                      {QStringLiteral("screenName"), QString::number(statusCount(n))}});
-            if (deletesEarlier(n)) {
-                const qint64 gone = n - 3;
-                realm->removeCascading(
-                    realm->objects(QStringLiteral("Status"))
-                        .filter(QStringLiteral("idValue >= %@ AND idValue < %@"), {gone * 100, gone * 100 + 100}));
-                realm->remove(
-                    realm->objects(QStringLiteral("Account")).filter(QStringLiteral("id == %@"), {manifestId(gone)}));
-            }
-        });
+        const MaybeError error = writeTransaction(*realm, n);
         ASSERT_FALSE(error) << error->message.toStdString();
         std::printf("committed %lld\n", static_cast<long long>(n));
         std::fflush(stdout);
@@ -146,6 +153,65 @@ protected:
         EXPECT_EQ(timeline.isNull() ? 0 : timeline.list(u"statuses").count(), expectedStatuses);
     }
 };
+
+// The file check itself, on files damaged on purpose: each damage must be reported.
+TEST_F(CrashSafety, TheFileCheckReportsEachKindOfDamage) {
+    realm.reset();
+    struct Case {
+        const char* what;
+        qint64 lastReported;
+        std::function<void(Realm&)> damage;
+        const char* expectedMessage;
+    };
+    const auto removeWhere = [](const char* className, const char* predicate, QList<Arg> arguments) {
+        return [=](Realm& r) {
+            ASSERT_FALSE(r.safeWrite([&] {
+                r.remove(r.objects(QString::fromLatin1(className)).filter(QString::fromLatin1(predicate), arguments));
+            }));
+        };
+    };
+    const Case cases[] = {
+        {"sound file", 5, [](Realm&) {}, nullptr},
+        {"a reported transaction lost", 6, [](Realm&) {}, "reported transaction 6 is missing"},
+        {"a transaction beyond the last reported", 3, [](Realm&) {}, nullptr},
+        {"one status of a transaction lost", 5, removeWhere("Status", "idValue == %@", {100}), "torn transaction 1"},
+        {"a transaction's manifest lost", 5, removeWhere("Account", "id == %@", {manifestId(2)}), "torn transaction 2"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("damaged-%1.realm").arg(index++));
+        {
+            RealmRef r = Realm::open(crashConfig(path));
+            ASSERT_TRUE(r);
+            for (qint64 n = 0; n <= 5; ++n)
+                ASSERT_FALSE(writeTransaction(*r, n));
+            c.damage(*r);
+        }
+        std::set<qint64> reported;
+        for (qint64 n = 0; n <= c.lastReported; ++n)
+            reported.insert(n);
+        testing::TestPartResultArray results;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            checkFile(path, reported);
+        }
+        const bool sound = c.lastReported == 5 && !c.expectedMessage;
+        if (sound) {
+            EXPECT_EQ(results.size(), 0);
+            continue;
+        }
+        EXPECT_GT(results.size(), 0) << "the damage went unreported";
+        if (c.expectedMessage) {
+            bool named = false;
+            for (int i = 0; i < results.size(); ++i)
+                named = named || std::string(results.GetTestPartResult(i).message()).find(c.expectedMessage) !=
+                                     std::string::npos;
+            EXPECT_TRUE(named) << "no report names: " << c.expectedMessage;
+        }
+    }
+}
 
 // Kills the writer at random moments, many times over one file: while it starts and recovers the
 // file, and in the middle of its stream of transactions. Bounded by rounds and by time.
