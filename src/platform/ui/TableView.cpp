@@ -405,7 +405,7 @@ void TableView::relayout() {
     // Cells of the rows in the viewport or the prefetch band stay, and so does a lifted row's
     // while the drag scrolls it out of sight; the rest go back to the pool.
     const auto [bandFirst, bandLast] = bandRows();
-    const auto inBand = [bandFirst, bandLast](int index) { return index >= bandFirst && index <= bandLast; };
+    const auto inBand = [first = bandFirst, last = bandLast](int index) { return index >= first && index <= last; };
     QVarLengthArray<std::pair<int, TableViewCell*>, 64> kept;
     QVarLengthArray<QString, 8> going;
     int keptInBand = 0;
