@@ -1,6 +1,7 @@
 #include "TableViewTestSource.h"
 
 #include <QPointingDevice>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -266,4 +267,59 @@ TEST_F(InputFixture, ATouchTapSelectsAndOpensTheRow) {
     ASSERT_EQ(source.opened.size(), 1);
     EXPECT_EQ(source.opened.first(), (IndexPath{0, 4}));
     EXPECT_EQ(selectedId(), QStringLiteral("s0r4"));
+}
+
+TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsTheRowsClick) {
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QWidget* viewport = table.viewport();
+    QSignalSpy ended(&table, &TableView::touchDragEnded);
+
+    // Past the slop the rows follow the finger, from where it was then.
+    QTest::touchEvent(viewport, screen).press(0, {150, 300});
+    QTest::touchEvent(viewport, screen).move(0, {150, 290});
+    EXPECT_TRUE(table.isTouchScrolling());
+    QTest::touchEvent(viewport, screen).move(0, {153, 200});
+    QTest::touchEvent(viewport, screen).move(0, {150, 90});
+    EXPECT_EQ(table.contentOffset(), 200);
+    QTest::touchEvent(viewport, screen).release(0, {150, 90});
+    EXPECT_FALSE(table.isTouchScrolling());
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_TRUE(source.opened.isEmpty()) << "a drag opens nothing";
+    EXPECT_EQ(selectedId(), QString());
+
+    // Dragged down past the top, the rows stay at their top and the rest is a pull.
+    QTest::touchEvent(viewport, screen).press(0, {150, 100});
+    QTest::touchEvent(viewport, screen).move(0, {150, 110});
+    QTest::touchEvent(viewport, screen).move(0, {150, 390});
+    EXPECT_EQ(table.contentOffset(), 0);
+    EXPECT_EQ(table.touchPullDistance(), 80);
+    QTest::touchEvent(viewport, screen).release(0, {150, 390});
+    EXPECT_EQ(table.touchPullDistance(), 0);
+    EXPECT_EQ(ended.size(), 2);
+
+    // Held still, the touch is the row's: letting go opens it.
+    const QPoint row2 = table.rectForRow({0, 2}).center();
+    QTest::touchEvent(viewport, screen).press(0, row2);
+    QTest::qWait(TableView::touchPressDelayMs + 50);
+    QTest::touchEvent(viewport, screen).release(0, row2);
+    ASSERT_EQ(source.opened.size(), 1);
+    EXPECT_EQ(source.opened.first(), (IndexPath{0, 2}));
+
+    // Held, then moved up: the press lets go without opening and the rows scroll.
+    const QPoint row6 = table.rectForRow({0, 6}).center();
+    QTest::touchEvent(viewport, screen).press(0, row6);
+    QTest::qWait(TableView::touchPressDelayMs + 50);
+    QTest::touchEvent(viewport, screen).move(0, row6 - QPoint(0, 10));
+    QTest::touchEvent(viewport, screen).move(0, row6 - QPoint(0, 70));
+    QTest::touchEvent(viewport, screen).release(0, row6 - QPoint(0, 70));
+    EXPECT_EQ(table.contentOffset(), 60);
+    EXPECT_EQ(source.opened.size(), 1);
+
+    // Moved sideways first, the touch stays the widgets' to the end: nothing scrolls.
+    QTest::touchEvent(viewport, screen).press(0, {100, 200});
+    QTest::touchEvent(viewport, screen).move(0, {120, 202});
+    QTest::touchEvent(viewport, screen).move(0, {130, 300});
+    QTest::touchEvent(viewport, screen).release(0, {130, 300});
+    EXPECT_EQ(table.contentOffset(), 60);
+    EXPECT_EQ(ended.size(), 3);
 }

@@ -237,6 +237,23 @@ TEST_F(TableFixture, ScrollToRowWithOffsetAndCountMismatchReloads) {
         EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
 }
 
+TEST_F(TableFixture, AScrollToARowNeverMeasuredPutsItsTopWhereAskedThoughItLiesDeeperThanItsEstimate) {
+    // A restored place: the row's top lies further above the viewport than its estimated height, so
+    // only measuring it tells where the viewport's top falls.
+    source.rows[120].second = 300;
+    table.scrollToRow({0, 120}, -200);
+    EXPECT_EQ(table.rectForRow({0, 120}).height(), 300);
+    EXPECT_EQ(table.rectForRow({0, 120}).top(), -200);
+    EXPECT_EQ(table.indexPathsForVisibleRows().first(), (IndexPath{0, 120}));
+    // Measuring the rows around it in idle time moves nothing.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(table.rectForRow({0, 120}).top(), -200);
+    ASSERT_NE(cellOf(QStringLiteral("r120")), nullptr);
+    EXPECT_EQ(cellOf(QStringLiteral("r120"))->geometry().top(), -200);
+    EXPECT_EQ(table.anchor(), (TableViewAnchor{QStringLiteral("r120"), 200}));
+}
+
 TEST_F(TableFixture, ClickSelectsHoverMarksAndHeaderFooterSurroundTheRows) {
     const QRect row2 = table.rectForRow({0, 2});
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, row2.center());

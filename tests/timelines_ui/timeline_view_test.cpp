@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPointingDevice>
 #include <QSpontaneKeyEvent>
 #include <QToolButton>
 
@@ -26,7 +27,8 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     const nuvra::platform::ui::IndexPath first{0, firstVisibleRow(view)};
     const QString readerId = view->tableView()->identifierForRow(first);
     const int top = view->tableView()->rectForRow(first).top();
-    const int cellTop = view->tableView()->cellForRow(first)->geometry().top();
+    const nuvra::platform::ui::TableViewCell* readerCell = view->tableView()->cellForRow(first);
+    const int cellTop = readerCell->geometry().top();
     EXPECT_EQ(view->lastUnreadRow(), 0) << "scrolling down never raises the count";
 
     storeNewerOffMainThread(0, 200);
@@ -38,6 +40,7 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     EXPECT_EQ(moved->row, first.row + 200);
     EXPECT_EQ(view->tableView()->rectForRow(*moved).top(), top);
     EXPECT_EQ(view->tableView()->cellForRow(*moved)->geometry().top(), cellTop);
+    EXPECT_EQ(view->tableView()->cellForRow(*moved), readerCell) << "rows that stay keep their cells";
     EXPECT_EQ(firstVisibleRow(view), moved->row);
     EXPECT_EQ(view->lastUnreadRow(), 200);
     EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("200"));
@@ -57,7 +60,7 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     EXPECT_TRUE(view->unreadCounter()->isHidden());
 }
 
-TEST_F(ColumnTest, DISABLED_PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
+TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
     const std::vector<model::Status> all = fixtureStatuses(300);
     storeOlder({all.begin() + 20, all.end()});
     TimelineView* view = showColumn();
@@ -67,6 +70,8 @@ TEST_F(ColumnTest, DISABLED_PositionAndLastReadComeBackAfterTheColumnIsRebuilt) 
     wheel(view, 1); // a row cut at the top edge: a negative offset
     const nuvra::platform::ui::IndexPath first{0, firstVisibleRow(view)};
     const QString readerId = view->tableView()->identifierForRow(first);
+    const std::optional<QString> readerStatusId = cellAt(view, first.row)->id();
+    ASSERT_TRUE(readerStatusId);
     const int top = view->tableView()->rectForRow(first).top();
     const QString newestId = all[20].id();
 
@@ -76,9 +81,10 @@ TEST_F(ColumnTest, DISABLED_PositionAndLastReadComeBackAfterTheColumnIsRebuilt) 
     EXPECT_EQ(view->lastUnreadRow(), 3);
     EXPECT_EQ(view->lastUnreadId(), newestId);
 
-    delete stack_; // hiding and closing the column saves its place
+    delete stack_; // hiding and closing the column saves its place, on the next turn
     stack_ = nullptr;
-    EXPECT_EQ(column().scrollId(), readerId);
+    settle(50);
+    EXPECT_EQ(column().scrollId(), readerStatusId);
     EXPECT_EQ(int(column().scrollOffset()), top);
     EXPECT_EQ(column().lastReadId(), newestId);
 
@@ -118,6 +124,29 @@ TEST(ColumnPosition, TheStoredLastReadStatusNeverMovesBack) {
         EXPECT_EQ(column.scrollId(), QStringLiteral("42"));
         EXPECT_EQ(column.scrollOffset(), -30);
     }
+}
+
+TEST(ColumnPosition, TheLastReadRowFollowsTheChangeSetWithoutReadingTheRows) {
+    struct Case {
+        int row;
+        QList<int> deletions;  // old rows
+        QList<int> insertions; // new rows
+        int expected;
+    };
+    const Case cases[] = {
+        {5, {}, {0, 1, 2}, 8}, // three newer statuses above
+        {5, {}, {2, 0, 1}, 8}, // named in any order
+        {5, {}, {6, 7}, 5},    // older ones below
+        {5, {}, {5}, 6},       // one inserted at its row comes above it
+        {5, {1, 3}, {}, 3},    // two above it deleted
+        {5, {5}, {}, 5},       // it went: the next older status takes its row
+        {5, {0}, {0, 1}, 6},   // one above deleted, two newer inserted
+        {0, {}, {0, 1, 2, 3, 4}, 5},
+        {5, {7, 8}, {9}, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimelineView::rowAfterChanges(c.row, c.deletions, c.insertions), c.expected)
+            << c.row << " " << c.deletions.size() << " " << c.insertions.size();
 }
 
 // ---- loading, filters ------------------------------------------------------------------------------
@@ -429,6 +458,49 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     settle(50);
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the rows are held";
     touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
+    EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    EXPECT_FALSE(control->isVisible());
+}
+
+TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
+    storeOlder(fixtureStatuses(60));
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    auto* control = new nuvra::platform::ui::RefreshControl;
+    view->setRefreshControl(control);
+    QWidget* viewport = view->tableView()->viewport();
+    ASSERT_FALSE(realm().safeWrite([&] { home().setLastUpdate(clock_.now().addSecs(-3600)); }));
+    service->clearRequests();
+    static QPointingDevice* screen = QTest::createTouchDevice();
+
+    // Up past the slop, then the rows follow the finger.
+    QTest::touchEvent(viewport, screen).press(0, {200, 600});
+    QTest::touchEvent(viewport, screen).move(0, {200, 590});
+    QTest::touchEvent(viewport, screen).move(0, {200, 290});
+    EXPECT_EQ(view->tableView()->contentOffset(), 300);
+    QTest::touchEvent(viewport, screen).release(0, {200, 290});
+    EXPECT_FALSE(control->isRefreshing());
+    EXPECT_FALSE(control->isDragging());
+
+    // Down again: the rows come back to their top, and what the finger pulls past it turns the
+    // control; the column fetches when the finger lets go.
+    QTest::touchEvent(viewport, screen).press(0, {200, 200});
+    QTest::touchEvent(viewport, screen).move(0, {200, 210});
+    QTest::touchEvent(viewport, screen).move(0, {200, 510});
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
+    EXPECT_FALSE(control->isVisible());
+    QTest::touchEvent(viewport, screen).move(0, {200, 540});
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_FALSE(control->isRefreshing()) << "short of the trigger";
+    QTest::touchEvent(viewport, screen).move(0, {200, 590});
+    EXPECT_TRUE(control->isRefreshing());
+    EXPECT_TRUE(control->isDragging());
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
+    settle(50);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the finger holds the rows";
+    QTest::touchEvent(viewport, screen).release(0, {200, 590});
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
     EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
     ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));

@@ -71,6 +71,9 @@ public:
     void setBackSwipeEnabled(bool enabled) { backSwipeEnabled_ = enabled; }
     bool isBackSwipeEnabled() const { return backSwipeEnabled_; }
     bool isBackSwiping() const { return swipe_.active; }
+    // Whether a touch going down at `point` (the stack's coordinates) starts the back swipe; a
+    // screen that takes touches itself leaves such a touch to the stack.
+    bool startsBackSwipeAt(const QPointF& point) const;
 
     void setBarColors(const QColor& background, const QColor& text, const QColor& separator);
 

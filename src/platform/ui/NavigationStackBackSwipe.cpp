@@ -19,6 +19,11 @@ constexpr int idleEndMs = 150;
 constexpr double popThreshold = 1.0 / 3.0;
 } // namespace
 
+bool NavigationStack::startsBackSwipeAt(const QPointF& point) const {
+    return !swipe_.active && backSwipeEnabled_ && screens_.size() >= 2 && point.x() <= edgeSwipeWidth &&
+           point.y() > barHeight;
+}
+
 bool NavigationStack::beginBackSwipe() {
     if (swipe_.active || !backSwipeEnabled_ || screens_.size() < 2)
         return false;
@@ -115,8 +120,7 @@ bool NavigationStack::event(QEvent* event) {
     case QEvent::TouchBegin: {
         auto* touch = static_cast<QTouchEvent*>(event);
         const QPointF at = touch->points().isEmpty() ? QPointF() : touch->points().first().position();
-        const bool fromEdge = touch->points().size() == 1 && at.x() <= edgeSwipeWidth && at.y() > barHeight;
-        if (fromEdge && beginBackSwipe()) {
+        if (touch->points().size() == 1 && startsBackSwipeAt(at) && beginBackSwipe()) {
             swipe_.byTouch = true;
             swipe_.touchStart = at;
             event->accept();

@@ -21,11 +21,15 @@ RefreshControl::RefreshControl(QWidget* parent) : QWidget(parent), indicator_(ne
 
 void RefreshControl::attach(TableView* table) {
     assertMainThread("RefreshControl::attach");
-    if (table_)
+    if (table_) {
         table_->viewport()->removeEventFilter(this);
+        disconnect(table_, nullptr, this, nullptr);
+    }
     table_ = table;
     if (!table_)
         return;
+    connect(table_, &TableView::touchDragMoved, this, &RefreshControl::touchDragMoved);
+    connect(table_, &TableView::touchDragEnded, this, &RefreshControl::touchDragEnded);
     setParent(table_->viewport());
     setPalette(table_->viewport()->palette());
     // Installed after the table's own handling of its rows, so it sees the scrolls first.
@@ -62,6 +66,23 @@ void RefreshControl::place() {
     setGeometry(0, 0, table_->viewport()->width(), height);
     show();
     raise();
+}
+
+void RefreshControl::touchDragMoved() {
+    dragging_ = true;
+    pull_ = table_ ? table_->touchPullDistance() : 0;
+    if (pull_ >= triggerDistance && !refreshing_) {
+        beginRefreshing();
+        emit valueChanged();
+    }
+    place();
+}
+
+void RefreshControl::touchDragEnded() {
+    dragging_ = false;
+    pull_ = 0;
+    place();
+    emit draggingEnded();
 }
 
 bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {

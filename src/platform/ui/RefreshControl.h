@@ -8,11 +8,11 @@ namespace nuvra::platform::ui {
 class ActivityIndicator;
 class TableView;
 
-// Pull to refresh at the top of a table. While the table is at its top, a touchpad scroll that
-// pulls the rows further down shows the control growing from the top edge; pulled past
-// triggerDistance it starts refreshing (its spinner turns and valueChanged() is emitted) and stays
-// until endRefreshing(). A touchpad scroll is a drag from its first to its last event; a wheel
-// without scroll phases (a mouse) never pulls. Main thread only.
+// Pull to refresh at the top of a table. While the table is at its top, a touchpad scroll or a
+// finger's drag that pulls the rows further down shows the control growing from the top edge;
+// pulled past triggerDistance it starts refreshing (its spinner turns and valueChanged() is
+// emitted) and stays until endRefreshing(). A touchpad scroll is a drag from its first to its last
+// event; a wheel without scroll phases (a mouse) never pulls. Main thread only.
 class RefreshControl : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
     bool isRefreshing() const { return refreshing_; }
     void beginRefreshing();
     void endRefreshing();
-    // A touchpad scroll over the table is under way.
+    // A touchpad scroll or a touch drag over the table is under way.
     bool isDragging() const { return dragging_; }
     int pullDistance() const { return int(pull_); }
     void setTintColor(const QColor& color);
@@ -36,7 +36,7 @@ public:
 signals:
     // The user pulled far enough: refreshing has begun.
     void valueChanged();
-    // The touchpad scroll over the table has ended.
+    // The touchpad scroll or the touch drag over the table has ended.
     void draggingEnded();
 
 protected:
@@ -44,6 +44,8 @@ protected:
 
 private:
     void place();
+    void touchDragMoved();
+    void touchDragEnded();
 
     ActivityIndicator* indicator_;
     QPointer<TableView> table_;

@@ -34,6 +34,10 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(&autoScrollTimer_, &QTimer::timeout, this, &TableView::autoScrollStep);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    touchPressTimer_.setSingleShot(true);
+    touchPressTimer_.setInterval(touchPressDelayMs);
+    connect(&touchPressTimer_, &QTimer::timeout, this, &TableView::touchPressDelayEnded);
 }
 
 TableView::~TableView() = default;
@@ -321,10 +325,12 @@ void TableView::anchorAtContentY(qint64 y) {
     }
     const int index = rowIndexAtContentY(y - header);
     anchor_ = {rows_[size_t(index)].id, int(y - header - tops_[size_t(index)])};
+    anchorTopIsExact_ = false;
 }
 
 void TableView::setAnchor(const TableViewAnchor& anchor) {
     anchor_ = anchor;
+    anchorTopIsExact_ = true;
     relayout();
 }
 
@@ -333,6 +339,7 @@ void TableView::scrollToRow(IndexPath path, int offset) {
     if (index < 0)
         return;
     anchor_ = {rows_[size_t(index)].id, -offset};
+    anchorTopIsExact_ = true;
     relayout();
 }
 
@@ -367,6 +374,19 @@ void TableView::relayout() {
         const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
         y = std::clamp<qint64>(anchorContentY(), 0, maxY);
         bool changed = false;
+        // The anchor row first: an offset deeper than its estimated height would put the viewport's
+        // top in a later row, and the anchor row would move when it is measured at last.
+        if (const int anchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.value(anchor_.rowId, -1);
+            anchorIndex >= 0 && !rows_[size_t(anchorIndex)].measured) {
+            TableViewCell* cell = visible_.value(anchor_.rowId);
+            if (!cell)
+                cell = takeCell(anchorIndex);
+            if (cell && measureRow(anchorIndex, *cell, width)) {
+                changed = true;
+                ensureTops();
+                y = std::clamp<qint64>(anchorContentY(), 0, std::max<qint64>(0, contentHeight() - viewportHeight));
+            }
+        }
         shownFirst = shownEnd = rows_.empty() ? 0 : rowIndexAtContentY(std::max<qint64>(0, y - header));
         for (; shownEnd < int(rows_.size()) && header + tops_[size_t(shownEnd)] < y + viewportHeight; ++shownEnd) {
             const int i = shownEnd;
@@ -519,8 +539,9 @@ bool TableView::measureRow(int index, const TableViewCell& cell, int width) {
     row.measured = true;
     if (height == row.height)
         return false;
-    // A row that was only estimated keeps its bottom edge where the reader saw it.
-    if (row.id == anchor_.rowId && anchor_.offset > 0)
+    // A row that was only estimated keeps its bottom edge where the reader saw it, unless the
+    // anchor was set for its top (a scroll to the row, a restored place).
+    if (row.id == anchor_.rowId && anchor_.offset > 0 && !anchorTopIsExact_)
         anchor_.offset = std::max(0, anchor_.offset + height - row.height);
     row.height = height;
     topsDirty_ = true;
@@ -804,6 +825,13 @@ void TableView::scrollContentsBy(int dx, int dy) {
 }
 
 bool TableView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: return viewportTouchEvent(static_cast<QTouchEvent*>(event));
+    default: break;
+    }
     if (event->type() == QEvent::Leave)
         setHoveredId(QString());
     // A child of the viewport changed its size hint, perhaps the header or footer: read their

@@ -3,6 +3,7 @@
 #include "platform/ui/TableViewTypes.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QTouchEvent;
 
 namespace nuvra::platform::ui {
 
@@ -136,8 +139,24 @@ public:
     // row (TableViewDelegate::didSelectRow, as a click does). The row scrolls into view.
     void scrollToRowIfNeeded(IndexPath path);
 
+    // Touch: one finger dragged up or down scrolls the rows with the finger. A touch that stays put
+    // reaches the widgets under it as a mouse click, and so does one held still for
+    // touchPressDelayMs (a long press; moving up or down past touchSlop after that lets go of the
+    // press and scrolls) or one dragged sideways first (a cell's swipe). A drag that pulls the rows
+    // down past their top does not move them: it reports the pull (a refresh control's). A touch
+    // where an enclosing navigation stack's back swipe starts is left to the stack.
+    static constexpr int touchSlop = 8;
+    static constexpr int touchPressDelayMs = 150;
+    bool isTouchScrolling() const { return touch_.mode == TouchDrag::Mode::Scrolling; }
+    // How far a touch drag pulls the rows down past their top, in pixels; 0 when none does.
+    int touchPullDistance() const { return touch_.pull; }
+
 signals:
     void scrolled();
+    // A touch drag scrolled or pulled the rows.
+    void touchDragMoved();
+    // The finger that dragged the rows let go, or the touch was cancelled.
+    void touchDragEnded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -209,6 +228,13 @@ private:
     // Keyboard (TableViewKeyboard.cpp): the row index a key moves the selection to, or -1.
     int keyTarget(int key) const;
     int nextSelectableIndex(int from, int step) const;
+    // Touch (TableViewTouch.cpp): true when the event was the table's.
+    bool viewportTouchEvent(QTouchEvent* event);
+    void touchPressDelayEnded();
+    // Hands the touch to the widgets under it: a mouse event of `type` at `viewportPoint`, to the
+    // widget the touch went down on.
+    void sendTouchAsMouse(QEvent::Type type, QPointF viewportPoint);
+    void beginTouchScroll(QPointF viewportPoint);
     // Reordering (TableViewReorder.cpp); each returns true when it took the event.
     bool reorderMouseMove(QMouseEvent* event);
     bool reorderMouseRelease(QMouseEvent* event);
@@ -252,6 +278,9 @@ private:
     int measureCount_ = 0;
 
     TableViewAnchor anchor_;
+    // The anchor was given (scrollToRow, setAnchor) rather than read from the scroll position: its
+    // row's top stays where it was put when the row is measured.
+    bool anchorTopIsExact_ = false;
     int scrollY_ = 0;
     bool settingScroll_ = false;
     bool inRelayout_ = false;
@@ -284,6 +313,20 @@ private:
         QPoint position;                   // the pointer's last place in the viewport
         bool cellFilledBackground = false; // the lifted cell's own setting, put back at the drop
     };
+    struct TouchDrag {
+        // Undecided: down, not yet moved past the slop nor held; Mouse: handed to the widgets under it.
+        enum class Mode { None, Undecided, Scrolling, Mouse };
+        Mode mode = Mode::None;
+        int pointId = -1;
+        bool sideways = false; // a Mouse touch that began by moving sideways stays the widgets'
+        QPointF start;         // viewport coordinates
+        QPointF last;
+        int startScroll = 0;
+        int pull = 0;
+        QPointer<QWidget> pressed; // the widget the touch's mouse press went to
+    };
+    TouchDrag touch_;
+    QTimer touchPressTimer_;
     QTimer autoScrollTimer_;
     bool reorderingEnabled_ = false;
     ReorderDrag reorder_;

@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/NavigationStack.h"
+#include "platform/ui/TableViewChangeSet.h"
 #include "platform/ui/TextMetricsCache.h"
 #include "status/StatusTableViewCell.h"
 #include "status/StatusText.h"
@@ -21,6 +22,9 @@
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace nuvra::timelines::ui {
 
@@ -222,7 +226,7 @@ int TimelineView::numberOfRows(const platform::ui::TableView&, int) const {
 }
 
 QString TimelineView::identifierForRow(const platform::ui::TableView&, platform::ui::IndexPath path) const {
-    return controller_->statusAt(path.row).id();
+    return controller_->rowIdentifier(path.row);
 }
 
 platform::ui::TableViewCell* TimelineView::cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) {
@@ -254,17 +258,36 @@ platform::ui::TableViewCell* TimelineView::cellForRow(platform::ui::TableView& t
 }
 
 void TimelineView::prefetchRows(platform::ui::TableView& table, const QList<platform::ui::IndexPath>& paths) {
-    const int count = controller_->count();
-    const status::StatusCellFrames& frames = prototype_->framesForWidth(table.viewport()->width());
-    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
-    if (textWidth <= 0)
+    // Only the rows' ids are taken now: reading a row and building its text costs main-thread time,
+    // and a refresh names all its rows at once. The rows go to the workers a few at a time, over
+    // the following turns, the last named first (those near the viewport come after an insertion).
+    for (const platform::ui::IndexPath& path : paths)
+        prefetchQueue_.append(table.identifierForRow(path));
+    if (prefetchQueue_.isEmpty() || prefetchScheduled_)
         return;
+    prefetchScheduled_ = true;
+    QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
+}
+
+void TimelineView::prefetchQueuedRows() {
+    prefetchScheduled_ = false;
+    const status::StatusCellFrames& frames = prototype_->framesForWidth(tableView_->viewport()->width());
+    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    if (textWidth <= 0) {
+        prefetchQueue_.clear();
+        return;
+    }
+    constexpr qint64 budgetNs = 1'000'000;
+    QElapsedTimer budget;
+    budget.start();
+    const int count = controller_->count();
     QList<platform::ui::AttributedText> texts;
-    texts.reserve(paths.size());
-    for (const platform::ui::IndexPath& path : paths) {
-        if (path.row >= count)
+    while (!prefetchQueue_.isEmpty() && budget.nsecsElapsed() < budgetNs) {
+        const std::optional<platform::ui::IndexPath> path =
+            tableView_->indexPathForIdentifier(prefetchQueue_.takeLast());
+        if (!path || path->row >= count)
             continue;
-        model::Status status = controller_->statusAt(path.row);
+        model::Status status = controller_->statusAt(path->row);
         const model::Status retweeted = status.retweetedStatus();
         if (!retweeted.isNull())
             status = retweeted;
@@ -273,6 +296,10 @@ void TimelineView::prefetchRows(platform::ui::TableView& table, const QList<plat
                                                   prototype_->textAttributes()));
     }
     platform::ui::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
+    if (!prefetchQueue_.isEmpty()) {
+        prefetchScheduled_ = true;
+        QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
+    }
 }
 
 void TimelineView::didSelectRow(platform::ui::TableView&, platform::ui::IndexPath path) {
@@ -438,11 +465,48 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
         }
         return;
     }
-    const std::optional<UITableViewScrollState> state = scrollState();
-    tableView_->reloadData();
-    restorePosition(state);
+    // Only the rows named change: the table keeps every other row with its measured height, and
+    // the reader's row and the last-read row are followed through the change set without reading
+    // the rows between.
+    const int newCount = controller_->count();
+    const int oldCount = newCount - int(insertions.size()) + int(deletions.size());
+    const std::optional<int> lastRead = lastUnreadId_ && lastUnreadRow_ < oldCount
+                                            ? std::optional(rowAfterChanges(lastUnreadRow_, deletions, insertions))
+                                            : std::nullopt;
+    const QList<platform::ui::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    QString readerRowId;
+    int readerTop = 0;
+    if (!visible.isEmpty()) {
+        readerRowId = tableView_->identifierForRow(visible.first());
+        readerTop = tableView_->rectForRow(visible.first()).top();
+    }
+    tableView_->performBatchUpdates(platform::ui::tableUpdatesFromChangeSet(deletions, insertions, modifications));
+    // The status at the top stays where the reader saw it, rows inserted above it included; a saved
+    // row 0 is shown from its top. When it went away the table holds on to the next older row.
+    if (const std::optional<platform::ui::IndexPath> reader = tableView_->indexPathForIdentifier(readerRowId)) {
+        if (reader->row == 0)
+            tableView_->scrollToTop();
+        else
+            tableView_->scrollToRow(*reader, readerTop);
+    }
+    updateUnreadCounter(lastRead && *lastRead < newCount ? *lastRead : 0);
     positionUnreadCounter();
     crossDissolveEmptyState();
+}
+
+int TimelineView::rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions) {
+    // Deletions name old rows: a deleted row's place goes to the next row that stays.
+    int shifted = row;
+    for (const int deleted : deletions)
+        if (deleted < row)
+            --shifted;
+    // Insertions name new rows, in any order: each at or above the row pushes it down.
+    QList<int> sorted = insertions;
+    std::sort(sorted.begin(), sorted.end());
+    for (const int inserted : sorted)
+        if (inserted <= shifted)
+            ++shifted;
+    return shifted;
 }
 
 void TimelineView::reloadAnimated() {

@@ -119,6 +119,10 @@ public:
     QMenu* moreMenu(QWidget* sender);
     void setShowRetweets(bool value);
 
+    // Where row `row` of before a change set is after it (deletions by old index, insertions by new
+    // index); a deleted row gives the row that took its place.
+    static int rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions);
+
     // Writes the position into the column: scroll id and offset, and the last-read id only when
     // it is newer than the stored one (the last-read position never moves back).
     static void writeScrollState(model::Column& column, const UITableViewScrollState& state);
@@ -181,6 +185,7 @@ private:
     void dismissSearch();
     void toggle(status::StatusTableViewCell* cell, status::StatusAction action);
     void crossDissolveEmptyState();
+    void prefetchQueuedRows();
     void applicationStateChanged(Qt::ApplicationState state);
 
     struct WeakTimelineDelegate;
@@ -207,6 +212,9 @@ private:
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;
+    // Row ids the table asked to get ready, not yet handed to the text workers.
+    QStringList prefetchQueue_;
+    bool prefetchScheduled_ = false;
     QPalette menuPalette_;
     QPointer<platform::ui::RefreshControl> refreshControl_;
     QColor tint_;

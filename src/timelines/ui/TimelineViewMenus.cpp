@@ -166,16 +166,16 @@ void TimelineView::toggle(status::StatusTableViewCell* cell, status::StatusActio
         return;
     const bool like = action == status::StatusAction::like;
     const model::Status rowStatus = controller_->statusAt(*row);
-    const QString statusId = rowStatus.id();
+    const QString rowId = tableView_->identifierForRow({0, *row});
     // A retweet's row shows, and toggles, the marks of the status it carries.
     const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
     const bool was = like ? status.likedByMe() : status.retweetedByMe();
     QPointer<TimelineView> weak(this);
     // The row's cell now, if it is on screen (cells are recycled while a request runs).
-    const auto cellShowing = [weak, statusId]() -> status::StatusTableViewCell* {
+    const auto cellShowing = [weak, rowId]() -> status::StatusTableViewCell* {
         if (!weak)
             return nullptr;
-        const std::optional<platform::ui::IndexPath> path = weak->tableView_->indexPathForIdentifier(statusId);
+        const std::optional<platform::ui::IndexPath> path = weak->tableView_->indexPathForIdentifier(rowId);
         return path ? dynamic_cast<status::StatusTableViewCell*>(weak->tableView_->cellForRow(*path)) : nullptr;
     };
     const auto setMark = [like](status::StatusTableViewCell* shown, bool marked) {
