@@ -242,6 +242,16 @@ std::string describe(const std::vector<Violation>& violations) {
     return text.toStdString();
 }
 
+// Writes one file of a fixture tree, making its folders.
+bool writeFile(const QTemporaryDir& dir, const char* relativePath, const QByteArray& text) {
+    if (!dir.isValid())
+        return false;
+    const QString path = dir.filePath(QString::fromUtf8(relativePath));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 TEST(IncludeOrder, TheTreeFollowsTheLibraryOrder) {
     const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
     ASSERT_TRUE(QFileInfo::exists(src));
@@ -280,13 +290,7 @@ TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QString::fromUtf8(c.file));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-        file.close();
+        ASSERT_TRUE(writeFile(dir, c.file, c.text));
         const auto violations = checkNamespaces(dir.path());
         EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << describe(violations);
     }
@@ -320,13 +324,7 @@ TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
     LayerRules rules = projectRules();
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QString::fromUtf8(c.file));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("// fixture\n") + c.include + "\n");
-        file.close();
+        ASSERT_TRUE(writeFile(dir, c.file, QByteArray("// fixture\n") + c.include + "\n"));
         const auto violations = checkTree(dir.path(), rules);
         EXPECT_EQ(violations.empty(), c.allowed) << c.file << " " << c.include << "\n" << describe(violations);
     }

@@ -12,6 +12,7 @@
 #include "model/Timelines.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/NavigationStack.h"
+#include "platform/ui/RefreshControl.h"
 #include "status/StatusTableViewCell.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/TimelineUpdaters.h"
@@ -101,6 +102,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(stack_));
         return view;
     }
+    // A shown column of 60 statuses with a refresh control, long since refreshed so that a refresh
+    // fetches, and no request made yet.
+    TimelineView* showRefreshableColumn(nuvra::platform::ui::RefreshControl*& control) {
+        storeOlder(fixtureStatuses(60));
+        TimelineView* view = showColumn();
+        EXPECT_TRUE(waitFor([&] { return ready(view); }));
+        control = new nuvra::platform::ui::RefreshControl;
+        view->setRefreshControl(control);
+        EXPECT_FALSE(realm().safeWrite([&] { home().setLastUpdate(clock_.now().addSecs(-3600)); }));
+        service->clearRequests();
+        return view;
+    }
+
     static bool ready(TimelineView* view) { return view->loadingView()->isHidden() && view->controller()->count() > 0; }
 
     // One notch of the mouse wheel over the table (negative: down).

@@ -424,15 +424,10 @@ void pull(QWidget* viewport, const QList<int>& steps) {
 } // namespace
 
 TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
-    storeOlder(fixtureStatuses(60));
-    TimelineView* view = showColumn();
-    ASSERT_TRUE(waitFor([&] { return ready(view); }));
-    auto* control = new nuvra::platform::ui::RefreshControl;
-    view->setRefreshControl(control);
+    nuvra::platform::ui::RefreshControl* control = nullptr;
+    TimelineView* view = showRefreshableColumn(control);
+    ASSERT_FALSE(HasFailure());
     QWidget* viewport = view->tableView()->viewport();
-    // Long since refreshed, so a refresh fetches.
-    ASSERT_FALSE(realm().safeWrite([&] { home().setLastUpdate(clock_.now().addSecs(-3600)); }));
-    service->clearRequests();
 
     // Away from the top the same scroll only moves the rows.
     wheel(view, -10);
@@ -465,14 +460,10 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
 }
 
 TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
-    storeOlder(fixtureStatuses(60));
-    TimelineView* view = showColumn();
-    ASSERT_TRUE(waitFor([&] { return ready(view); }));
-    auto* control = new nuvra::platform::ui::RefreshControl;
-    view->setRefreshControl(control);
+    nuvra::platform::ui::RefreshControl* control = nullptr;
+    TimelineView* view = showRefreshableColumn(control);
+    ASSERT_FALSE(HasFailure());
     QWidget* viewport = view->tableView()->viewport();
-    ASSERT_FALSE(realm().safeWrite([&] { home().setLastUpdate(clock_.now().addSecs(-3600)); }));
-    service->clearRequests();
     static QPointingDevice* screen = QTest::createTouchDevice();
 
     // Up past the slop, then the rows follow the finger.
