@@ -8,7 +8,7 @@ using namespace storetest;
 
 namespace {
 
-ObjectSchema lateClass() {
+[[maybe_unused]] ObjectSchema lateClass() {
     return ObjectSchema(QStringLiteral("Late"), {Property::text(QStringLiteral("id"))}, QStringLiteral("id"));
 }
 

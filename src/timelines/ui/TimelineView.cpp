@@ -470,9 +470,9 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
     // the rows between.
     const int newCount = controller_->count();
     const int oldCount = newCount - int(insertions.size()) + int(deletions.size());
-    const std::optional<int> lastRead = lastUnreadId_ && lastUnreadRow_ < oldCount
-                                            ? std::optional(rowAfterChanges(lastUnreadRow_, deletions, insertions))
-                                            : std::nullopt;
+    // The last-read row after the changes, -1 when there is none.
+    const int lastRead =
+        lastUnreadId_ && lastUnreadRow_ < oldCount ? rowAfterChanges(lastUnreadRow_, deletions, insertions) : -1;
     const QList<platform::ui::IndexPath> visible = tableView_->indexPathsForVisibleRows();
     QString readerRowId;
     int readerTop = 0;
@@ -489,7 +489,7 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
         else
             tableView_->scrollToRow(*reader, readerTop);
     }
-    updateUnreadCounter(lastRead && *lastRead < newCount ? *lastRead : 0);
+    updateUnreadCounter(lastRead >= 0 && lastRead < newCount ? lastRead : 0);
     positionUnreadCounter();
     crossDissolveEmptyState();
 }
