@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <cstdio>
 #include <random>
@@ -72,13 +74,19 @@ TEST(CrashChild, WriteUntilKilled) {
     const QString path = qEnvironmentVariable("NUVRA_STORE_CRASH_PATH");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the crash test's child";
+    const int reportFd = ::open(qPrintable(path + QStringLiteral(".committed")), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    ASSERT_GE(reportFd, 0);
     RealmRef realm = Realm::open(crashConfig(path));
     ASSERT_TRUE(realm);
     const QMap<qint64, int> stored = storedManifests(*realm);
     for (qint64 n = stored.isEmpty() ? 0 : stored.lastKey() + 1;; ++n) {
         const MaybeError error = writeTransaction(*realm, n);
         ASSERT_FALSE(error) << error->message.toStdString();
-        std::printf("committed %lld\n", static_cast<long long>(n));
+        const QByteArray line = QByteArray("committed ") + QByteArray::number(n) + '\n';
+        // The record the check trusts: a write to the file is in the kernel when it returns, so a
+        // kill cannot lose it. Standard output only tells the parent the stream has begun.
+        ASSERT_EQ(::write(reportFd, line.constData(), size_t(line.size())), line.size());
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);
     }
 }
@@ -86,8 +94,17 @@ TEST(CrashChild, WriteUntilKilled) {
 // Reads "committed n" lines as they come; a partial last line waits for the rest.
 class ReportReader {
 public:
-    void read(QProcess& child) {
-        buffer_ += child.readAllStandardOutput();
+    void read(QProcess& child) { take(child.readAllStandardOutput()); }
+    // Every line the children wrote to the report file: after a kill, the whole record.
+    void readFile(const QString& path) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("committed "))
+                    committed.insert(line.mid(10).toLongLong());
+    }
+    void take(const QByteArray& output) {
+        buffer_ += output;
         qsizetype nl;
         while ((nl = buffer_.indexOf('\n')) >= 0) {
             const QByteArray line = buffer_.left(nl);
@@ -111,7 +128,8 @@ protected:
     // reported transaction is there (or deleted by a later one that is there); nothing of a
     // transaction is there without all of it; nothing is there beyond the last reported one but
     // the one being reported when the kill came.
-    void checkFile(const QString& path, const std::set<qint64>& reported) {
+    // lastInFile, when given, receives the newest transaction the file holds.
+    void checkFile(const QString& path, const std::set<qint64>& reported, qint64* lastInFile = nullptr) {
         EXPECT_EQ(integrityCheck(path), QStringLiteral("ok"));
         StoreError error;
         RealmRef r = Realm::open(crashConfig(path), &error);
@@ -123,6 +141,8 @@ protected:
         for (const qint64 n : reported)
             EXPECT_TRUE(present(n) || deletedByLater(n)) << "reported transaction " << n << " is missing";
         const qint64 last = manifests.isEmpty() ? -1 : manifests.lastKey();
+        if (lastInFile)
+            *lastInFile = last;
         const qint64 lastReported = reported.empty() ? -1 : *reported.rbegin();
         EXPECT_LE(last, lastReported + 1);
         qint64 expectedStatuses = 0;
@@ -257,6 +277,7 @@ TEST_F(CrashSafety, AWriterKilledAtRandomMomentsLeavesExactlyItsCommittedTransac
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
         reports.read(child);
+        reports.readFile(path + QStringLiteral(".committed"));
         if (reports.lines > linesBefore)
             ++midStreamKills;
 
@@ -268,7 +289,13 @@ TEST_F(CrashSafety, AWriterKilledAtRandomMomentsLeavesExactlyItsCommittedTransac
         if (QFile::exists(path + QStringLiteral("-wal"))) {
             ASSERT_TRUE(QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
         }
-        checkFile(copy, reports.committed);
+        qint64 lastInFile = -1;
+        checkFile(copy, reports.committed, &lastInFile);
+        // The one transaction in flight at the kill may have committed unreported. The next child
+        // goes on after it, so from now on it counts as committed: it must stay, and the next
+        // round may again add one unreported transaction beyond it.
+        if (lastInFile >= 0)
+            reports.committed.insert(lastInFile);
         if (HasFailure())
             return;
     }
