@@ -13,6 +13,8 @@
 #include "settings/SettingsKeys.h"
 #include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
+#include "support/PlainTextList.h"
+#include "support/ScrollFrames.h"
 #include "support/LocalPictureServer.h"
 #include "status/StatusTableViewCell.h"
 #include "support/HomeTimelineFixture.h"
@@ -126,66 +128,11 @@ struct OurList {
 };
 
 // (b) ---------------------------------------------------------------------------------------------
-QFont plainFont() {
-    QFont font = QApplication::font();
-    font.setPixelSize(17);
-    return font;
-}
-
-class PlainDelegate : public QStyledItemDelegate {
-public:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->features |= QStyleOptionViewItem::WrapText;
-        option->font = plainFont();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QRect bounds =
-            QFontMetrics(plainFont())
-                .boundingRect(QRect(0, 0, kViewport.width() - 24, 100000), Qt::TextWordWrap, index.data().toString());
-        return QSize(option.rect.width(), bounds.height() + 24);
-    }
-};
-
-struct PlainList {
-    PlainList() {
-        for (const Status& status : timeline())
-            model.appendRow(new QStandardItem(plainText(status)));
-        view.setItemDelegate(&delegate);
-        view.setModel(&model);
-        view.setWordWrap(true);
-        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view.resize(kViewport);
-        view.show();
-        view.doItemsLayout();
-        QCoreApplication::processEvents();
-    }
-    QStandardItemModel model;
-    PlainDelegate delegate;
-    QListView view;
-};
-
-// One pass from the top to the bottom; the time of every frame in milliseconds.
-std::vector<double> scrollThrough(QAbstractScrollArea& area) {
-    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
-    QScrollBar* bar = area.verticalScrollBar();
-    bar->setValue(0);
-    QCoreApplication::processEvents();
-    std::vector<double> frames;
-    for (int position = 0;; position += kStep) {
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(std::min(position, bar->maximum()));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QPainter painter(&canvas);
-        area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.end();
-        QCoreApplication::processEvents();
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (position >= bar->maximum())
-            break;
-    }
-    return frames;
+QStringList plainTexts() {
+    QStringList texts;
+    for (const Status& status : timeline())
+        texts << plainText(status);
+    return texts;
 }
 
 void report(benchmark::State& state, const char* name, const FrameSummary& s) {
@@ -207,11 +154,11 @@ void BM_ScrollTimelineSideBySide(benchmark::State& state) {
     timeline();
     for (auto _ : state) {
         OurList ours;
-        PlainList plain;
-        const FrameSummary oursCold = summariseFrames(scrollThrough(ours.table));
-        const FrameSummary plainCold = summariseFrames(scrollThrough(plain.view));
-        const FrameSummary oursWarm = summariseFrames(scrollThrough(ours.table));
-        const FrameSummary plainWarm = summariseFrames(scrollThrough(plain.view));
+        PlainTextList plain(plainTexts(), kViewport);
+        const FrameSummary oursCold = summariseFrames(scrollThrough(ours.table, kStep));
+        const FrameSummary plainCold = summariseFrames(scrollThrough(plain.view, kStep));
+        const FrameSummary oursWarm = summariseFrames(scrollThrough(ours.table, kStep));
+        const FrameSummary plainWarm = summariseFrames(scrollThrough(plain.view, kStep));
         std::printf("\nlayout %lld, %d statuses, viewport %dx%d, step %d px\n", qlonglong(state.range(0)), kStatuses,
                     kViewport.width(), kViewport.height(), kStep);
         report(state, "status_cells_first_pass", oursCold);

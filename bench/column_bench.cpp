@@ -20,6 +20,7 @@
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "support/FrameSummary.h"
+#include "support/PlainTextList.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/FixturePictures.h"
 #include "timelines/TimelineWrite.h"
@@ -150,44 +151,6 @@ struct Column {
 };
 
 // (b)
-QFont plainFont() {
-    QFont font = QApplication::font();
-    font.setPixelSize(17);
-    return font;
-}
-
-class PlainDelegate : public QStyledItemDelegate {
-public:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->features |= QStyleOptionViewItem::WrapText;
-        option->font = plainFont();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QRect bounds =
-            QFontMetrics(plainFont())
-                .boundingRect(QRect(0, 0, kViewport.width() - 24, 100000), Qt::TextWordWrap, index.data().toString());
-        return QSize(option.rect.width(), bounds.height() + 24);
-    }
-};
-
-struct PlainList {
-    explicit PlainList(const QStringList& texts) {
-        for (const QString& text : texts)
-            model.appendRow(new QStandardItem(text));
-        view.setItemDelegate(&delegate);
-        view.setModel(&model);
-        view.setWordWrap(true);
-        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        view.resize(kViewport);
-        view.show();
-        view.doItemsLayout();
-        QCoreApplication::processEvents();
-    }
-    QStandardItemModel model;
-    PlainDelegate delegate;
-    QListView view;
-};
 
 // One frame: the scroll bar moved to `position`, the viewport painted, what that posted handled.
 double frameAt(QAbstractScrollArea& area, QImage& canvas, int position) {
@@ -236,7 +199,7 @@ void BM_ScrollColumnAgainstQListView(benchmark::State& state) {
     StoredColumn& data = stored();
     for (auto _ : state) {
         Column column(data);
-        PlainList plain(data.texts);
+        PlainTextList plain(data.texts, kViewport);
         QAbstractScrollArea& table = *column.view.tableView();
         const FrameSummary columnFirst = summariseFrames(scrollThrough(table));
         const FrameSummary plainFirst = summariseFrames(scrollThrough(plain.view));

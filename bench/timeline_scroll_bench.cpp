@@ -14,6 +14,7 @@
 #include "store/Realm.h"
 #include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
+#include "support/ScrollFrames.h"
 #include "support/LocalPictureServer.h"
 #include "support/StoredHomeTimeline.h"
 #include "timelines/TimelineUpdaters.h"
@@ -89,29 +90,6 @@ void settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// One pass from the top to the bottom; the time of every frame in milliseconds.
-std::vector<double> scrollThrough(QAbstractScrollArea& area) {
-    QImage canvas(area.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    QScrollBar* bar = area.verticalScrollBar();
-    bar->setValue(0);
-    QCoreApplication::processEvents();
-    std::vector<double> frames;
-    for (int position = 0;; position += kStep) {
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(std::min(position, bar->maximum()));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QPainter painter(&canvas);
-        area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.end();
-        QCoreApplication::processEvents();
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (position >= bar->maximum())
-            break;
-    }
-    return frames;
-}
-
 void report(benchmark::State& state, const std::string& name, const FrameSummary& s) {
     state.counters[name + "_p99_ms"] = s.p99;
     state.counters[name + "_max_ms"] = s.max;
@@ -147,7 +125,7 @@ void BM_ScrollStoredHomeColumn(benchmark::State& state) {
 
         std::vector<double> first, later, all;
         for (int pass = 0; pass < kPasses; ++pass) {
-            const std::vector<double> frames = scrollThrough(*view->tableView());
+            const std::vector<double> frames = scrollThrough(*view->tableView(), kStep);
             (pass == 0 ? first : later).insert((pass == 0 ? first : later).end(), frames.begin(), frames.end());
             all.insert(all.end(), frames.begin(), frames.end());
         }
