@@ -68,24 +68,6 @@ void settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// `count` fixture statuses with ids from `firstId` downwards (newest first), pictures served locally.
-std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 firstId, int count) {
-    QJsonArray out;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject tweet = fixture.at(i % fixture.size()).toObject();
-        const qint64 id = firstId - i;
-        tweet[QStringLiteral("id_str")] = QString::number(id);
-        tweet[QStringLiteral("id")] = double(id);
-        out.append(tweet);
-    }
-    std::vector<model::Status> statuses =
-        model::Status::fromJsonArray(JSON::fromData(QJsonDocument(out).toJson(QJsonDocument::Compact)), kAccountId);
-    int counter = 0;
-    for (model::Status& status : statuses)
-        FixturePictures::shared().use(status, counter);
-    return statuses;
-}
-
 QString plainText(const model::Status& status) {
     const model::Status shown = status.retweetedStatus().isNull() ? status : status.retweetedStatus();
     return shown.user().name() + QStringLiteral("  @") + shown.user().screenName() + QLatin1Char('\n') +
@@ -125,7 +107,7 @@ struct StoredColumn {
                 model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)));
         });
         tweets = QJsonDocument::fromJson(homeTimelineFixture(kStatuses)).array();
-        const std::vector<model::Status> statuses = statusesWithIds(tweets, firstId, kStatuses);
+        const std::vector<model::Status> statuses = fixtureStatusesWithIds(tweets, firstId, kStatuses, kAccountId);
         for (const model::Status& status : statuses)
             texts.append(plainText(status));
         timelines::writeFetchedStatuses(kAccountId, homeTimeline(), statuses, timelines::Placement::bottom,
@@ -236,7 +218,7 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
         settle(50);
 
         const int before = column.view.controller()->count();
-        const std::vector<model::Status> arriving = statusesWithIds(data.tweets, nextId, kArriving);
+        const std::vector<model::Status> arriving = fixtureStatusesWithIds(data.tweets, nextId, kArriving, kAccountId);
         nextId += kArriving;
         std::atomic<bool> written = false;
         // The refresh's write, on a thread of its own as the updaters run it.

@@ -79,25 +79,6 @@ void settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// `count` statuses of the fixture with ids from `firstId` downwards (newest first).
-std::vector<model::Status> statusesWithIds(const QJsonArray& fixture, qint64 firstId, int count,
-                                           const QString& accountId) {
-    QJsonArray out;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject tweet = fixture.at(i % fixture.size()).toObject();
-        const qint64 id = firstId - i;
-        tweet[QStringLiteral("id_str")] = QString::number(id);
-        tweet[QStringLiteral("id")] = double(id);
-        out.append(tweet);
-    }
-    std::vector<model::Status> statuses =
-        model::Status::fromJsonArray(JSON::fromData(QJsonDocument(out).toJson(QJsonDocument::Compact)), accountId);
-    int counter = 0;
-    for (model::Status& status : statuses)
-        FixturePictures::shared().use(status, counter);
-    return statuses;
-}
-
 struct RefreshedTimeline {
     timelines::TimelineLocator locate;
     int roundsPerRefresh = 1;
@@ -147,7 +128,8 @@ void build(Fixture& f) {
     f.tweets = QJsonDocument::fromJson(homeTimelineFixture(200)).array();
     qint64 next = 9'000'000'000'000'000'000LL;
     for (const RefreshedTimeline& timeline : f.timelines) {
-        timelines::writeFetchedStatuses(id, timeline.locate, statusesWithIds(f.tweets, next, kStoredPerColumn, id),
+        timelines::writeFetchedStatuses(id, timeline.locate,
+                                        fixtureStatusesWithIds(f.tweets, next, kStoredPerColumn, id),
                                         timelines::Placement::bottom, QDateTime::currentDateTimeUtc(), false);
     }
 }
@@ -192,7 +174,7 @@ void BM_MainWindowMemoryOverEightHours(benchmark::State& state) {
                 if (round % timeline.roundsPerRefresh != 0)
                     continue;
                 timelines::writeFetchedStatuses(f.account.id(), timeline.locate,
-                                                statusesWithIds(f.tweets, next, kPerRound, f.account.id()),
+                                                fixtureStatusesWithIds(f.tweets, next, kPerRound, f.account.id()),
                                                 timelines::Placement::top, QDateTime::currentDateTimeUtc(), false);
                 // Each refresh brings statuses newer than every one before, as the service numbers them.
                 next += 1000;

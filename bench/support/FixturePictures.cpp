@@ -1,8 +1,12 @@
 #include "support/FixturePictures.h"
 
+#include "api/JSON.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -54,4 +58,22 @@ void FixturePictures::use(nuvra::model::Status status, int& counter) const {
     }
     use(status.retweetedStatus(), counter);
     use(status.quotedStatus(), counter);
+}
+
+std::vector<nuvra::model::Status> fixtureStatusesWithIds(const QJsonArray& fixture, qint64 firstId, int count,
+                                                         const QString& accountId) {
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject tweet = fixture.at(i % fixture.size()).toObject();
+        const qint64 id = firstId - i;
+        tweet[QStringLiteral("id_str")] = QString::number(id);
+        tweet[QStringLiteral("id")] = double(id);
+        out.append(tweet);
+    }
+    std::vector<nuvra::model::Status> statuses = nuvra::model::Status::fromJsonArray(
+        nuvra::api::JSON::fromData(QJsonDocument(out).toJson(QJsonDocument::Compact)), accountId);
+    int counter = 0;
+    for (nuvra::model::Status& status : statuses)
+        FixturePictures::shared().use(status, counter);
+    return statuses;
 }

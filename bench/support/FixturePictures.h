@@ -3,8 +3,11 @@
 #include "model/Status.h"
 #include "support/LocalPictureServer.h"
 
+#include <QJsonArray>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <vector>
 
 // The fixture's pictures written into `folder`: eight avatars and six photos, by file name.
 struct FixturePictureFiles {
@@ -30,3 +33,8 @@ private:
     LocalPictureServer* server_ = nullptr; // owned by the application
     QStringList avatars_, photos_;
 };
+
+// `count` statuses of the fixture's tweets, taken in turn, with ids from `firstId` downwards (newest
+// first), mapped for the account and pointed at the local pictures.
+std::vector<nuvra::model::Status> fixtureStatusesWithIds(const QJsonArray& fixture, qint64 firstId, int count,
+                                                         const QString& accountId);
