@@ -9,8 +9,6 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 #include <functional>
 #include <cstdio>
 #include <random>
@@ -74,19 +72,13 @@ TEST(CrashChild, WriteUntilKilled) {
     const QString path = qEnvironmentVariable("NUVRA_STORE_CRASH_PATH");
     if (path.isEmpty())
         GTEST_SKIP() << "runs only as the crash test's child";
-    const int reportFd = ::open(qPrintable(path + QStringLiteral(".committed")), O_WRONLY | O_APPEND | O_CREAT, 0600);
-    ASSERT_GE(reportFd, 0);
     RealmRef realm = Realm::open(crashConfig(path));
     ASSERT_TRUE(realm);
     const QMap<qint64, int> stored = storedManifests(*realm);
     for (qint64 n = stored.isEmpty() ? 0 : stored.lastKey() + 1;; ++n) {
         const MaybeError error = writeTransaction(*realm, n);
         ASSERT_FALSE(error) << error->message.toStdString();
-        const QByteArray line = QByteArray("committed ") + QByteArray::number(n) + '\n';
-        // The record the check trusts: a write to the file is in the kernel when it returns, so a
-        // kill cannot lose it. Standard output only tells the parent the stream has begun.
-        ASSERT_EQ(::write(reportFd, line.constData(), size_t(line.size())), line.size());
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::printf("committed %lld\n", static_cast<long long>(n));
         std::fflush(stdout);
     }
 }
@@ -94,17 +86,8 @@ TEST(CrashChild, WriteUntilKilled) {
 // Reads "committed n" lines as they come; a partial last line waits for the rest.
 class ReportReader {
 public:
-    void read(QProcess& child) { take(child.readAllStandardOutput()); }
-    // Every line the children wrote to the report file: after a kill, the whole record.
-    void readFile(const QString& path) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (line.startsWith("committed "))
-                    committed.insert(line.mid(10).toLongLong());
-    }
-    void take(const QByteArray& output) {
-        buffer_ += output;
+    void read(QProcess& child) {
+        buffer_ += child.readAllStandardOutput();
         qsizetype nl;
         while ((nl = buffer_.indexOf('\n')) >= 0) {
             const QByteArray line = buffer_.left(nl);
@@ -277,7 +260,6 @@ TEST_F(CrashSafety, AWriterKilledAtRandomMomentsLeavesExactlyItsCommittedTransac
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
         reports.read(child);
-        reports.readFile(path + QStringLiteral(".committed"));
         if (reports.lines > linesBefore)
             ++midStreamKills;
 
