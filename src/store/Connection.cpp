@@ -105,8 +105,13 @@ Connection* Connection::open(const QString& path, QString* error) {
     if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error) ||
         !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error) ||
         !c->exec("PRAGMA mmap_size=268435456", error)
-        // A log that grew (a compaction moves many pages through it) shrinks back once emptied.
-        || !c->exec("PRAGMA journal_size_limit=8388608", error)) {
+        // The log is copied into the file once it holds 16 MB rather than SQLite's 4 MB: the pages
+        // every commit touches (the ends of tables and indexes, the top of a timeline) are then
+        // copied once for many commits, and a page of statuses seldom pays for a copy.
+        || !c->exec("PRAGMA wal_autocheckpoint=4000", error)
+        // A log that grew beyond that (a compaction moves many pages through it) shrinks back once
+        // emptied.
+        || !c->exec("PRAGMA journal_size_limit=25165824", error)) {
         delete c;
         return nullptr;
     }

@@ -208,13 +208,36 @@ bool migrate(Connection* c, const QList<ClassRef>& oldClasses, const SchemaInfo&
     return true;
 }
 
-QByteArray indexName(const StoreIndex& index) {
-    return quoted(QLatin1String("qx_") + index.className + QLatin1Char('_') + index.properties.join(QLatin1Char('_')));
+QString indexName(const StoreIndex& index) {
+    return QLatin1String("qx_") + index.className + QLatin1Char('_') + index.properties.join(QLatin1Char('_'));
+}
+
+// Configured indexes the configuration no longer lists: every write pays for an index, so one no
+// query needs any more goes.
+bool dropUnlistedIndexes(Connection* c, const Configuration& config, QString* error) {
+    QSet<QString> listed;
+    for (const StoreIndex& index : config.indexes)
+        listed.insert(indexName(index));
+    QStringList unlisted;
+    {
+        auto st = c->prepare("SELECT name FROM sqlite_master WHERE type='index' AND substr(name, 1, 3)='qx_'", error);
+        if (!st.isValid())
+            return false;
+        while (st.step() == SQLITE_ROW)
+            if (const QString name = st.columnText(0); !listed.contains(name))
+                unlisted << name;
+    }
+    for (const QString& name : std::as_const(unlisted))
+        if (!c->exec("DROP INDEX " + quoted(name), error))
+            return false;
+    return true;
 }
 
 // The configured indexes the file lacks, made now (a file written before they were configured
-// gains them here, rows untouched).
+// gains them here, rows untouched), and those it no longer lists dropped.
 bool createIndexes(Connection* c, const SchemaInfo& info, const Configuration& config, QString* error) {
+    if (!dropUnlistedIndexes(c, config, error))
+        return false;
     for (const StoreIndex& index : config.indexes) {
         const int cls = info.indexOf(index.className);
         if (cls < 0)
@@ -234,7 +257,8 @@ bool createIndexes(Connection* c, const SchemaInfo& info, const Configuration& c
             }
             columns += (columns.isEmpty() ? "" : ", ") + ci.props[size_t(prop)].column;
         }
-        if (!c->exec("CREATE INDEX IF NOT EXISTS " + indexName(index) + " ON " + ci.table + "(" + columns + ")", error))
+        if (!c->exec("CREATE INDEX IF NOT EXISTS " + quoted(indexName(index)) + " ON " + ci.table + "(" + columns + ")",
+                     error))
             return false;
     }
     return true;

@@ -23,31 +23,44 @@ void RealmPrivate::reconcileCaches(quint64 generation) {
     cacheGeneration = generation;
 }
 
-const QVariantList* RealmPrivate::row(int cls, qint64 rowId) {
+const QVariantList* RealmPrivate::row(int cls, qint64 rowId, bool withLinked) {
     ensureRead(); // a new snapshot first drops what changed
     const qint64 key = (qint64(cls) << 48) | rowId;
     if (const QVariantList* cached = rowCache.find(key))
         return cached;
     const ClassInfo& ci = this->cls(cls);
-    auto st = conn->prepare(ci.selectRowSql);
+    withLinked = withLinked && !ci.selectRowWithLinkedSql.isEmpty();
+    auto st = conn->prepare(withLinked ? ci.selectRowWithLinkedSql : ci.selectRowSql);
     if (!st.isValid())
         return nullptr;
     st.bindInt(1, rowId);
     if (st.step() != SQLITE_ROW)
         return nullptr;
-    QVariantList values;
-    const int n = int(ci.columnProps.size());
-    values.reserve(n);
-    for (int i = 0; i < n; ++i)
-        values.append(st.columnValue(i));
-    return rowCache.insert(key, std::move(values));
+    const auto read = [&](int first, int n) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values.append(st.columnValue(first + i));
+        return values;
+    };
+    if (withLinked) {
+        // The linked rows first: the pointer returned holds until the next insert.
+        for (const LinkedRead& linked : ci.linkedReads) {
+            if (st.columnIsNull(linked.firstColumn))
+                continue;
+            const qint64 linkedKey = (qint64(linked.cls) << 48) | st.columnInt(linked.firstColumn);
+            if (!rowCache.find(linkedKey))
+                rowCache.insert(linkedKey, read(linked.firstColumn + 1, int(this->cls(linked.cls).columnProps.size())));
+        }
+    }
+    return rowCache.insert(key, read(0, int(ci.columnProps.size())));
 }
 
 QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
     const PropInfo& pi = this->cls(cls).props[prop];
     if (pi.rowColumn < 0)
         return QVariant();
-    const QVariantList* r = row(cls, rowId);
+    const QVariantList* r = row(cls, rowId, true);
     if (!r)
         return QVariant();
     return fromStorage(pi.type, r->at(pi.rowColumn));

@@ -85,17 +85,19 @@ Property Property::linkingObjects(const QString& name, const QString& originClas
 
 ObjectSchema::ObjectSchema(QString name, QList<Property> properties, QString primaryKey)
     : name_(std::move(name)), properties_(std::move(properties)), primaryKey_(std::move(primaryKey)) {
-    for (int i = 0; i < properties_.size(); ++i)
-        byName_.insert(properties_[i].name, i);
     if (!primaryKey_.isEmpty())
-        primaryKeyIndex_ = byName_.value(primaryKey_, -1);
+        primaryKeyIndex_ = indexOf(primaryKey_);
     if (primaryKeyIndex_ >= 0)
         properties_[primaryKeyIndex_].indexed = true;
 }
 
 int ObjectSchema::indexOf(QStringView name) const {
-    auto it = byName_.constFind(name.toString());
-    return it == byName_.constEnd() ? -1 : it.value();
+    // Compared in place: a class has a few dozen properties at most, and a hash of QString keys
+    // would make a QString of every name looked up. The last of two equal names wins.
+    for (qsizetype i = properties_.size() - 1; i >= 0; --i)
+        if (properties_[i].name == name)
+            return int(i);
+    return -1;
 }
 
 bool ObjectSchema::sameLayout(const ObjectSchema& other) const {

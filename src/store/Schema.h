@@ -88,7 +88,6 @@ private:
     QList<Property> properties_;
     QString primaryKey_;
     int primaryKeyIndex_ = -1;
-    QHash<QString, int> byName_;
 };
 
 using ClassRef = std::shared_ptr<const ObjectSchema>;

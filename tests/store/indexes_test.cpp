@@ -3,6 +3,8 @@
 
 #include "StoreFixture.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
 using namespace storetest;
@@ -84,6 +86,60 @@ TEST_F(IndexesTest, AStoreWrittenWithoutThemGainsThemOnOpenWithEveryRow) {
     realm = Realm::open(indexed(), &error);
     ASSERT_TRUE(realm) << error.message.toStdString();
     EXPECT_EQ(indexNames(config.path).size(), 2);
+}
+
+TEST_F(IndexesTest, AnIndexTheConfigurationNoLongerListsGoesOnOpenWithNoRowLost) {
+    realm.reset();
+    StoreError error;
+    realm = Realm::open(indexed(), &error);
+    ASSERT_TRUE(realm) << error.message.toStdString();
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        std::vector<Object> page;
+        for (int i = 1; i <= 40; ++i)
+            page.push_back(makeRichStatus(QStringLiteral("acc"), i));
+        timeline.list(u"statuses").append(page);
+    }));
+    const QStringList before = ids(timeline.list(u"statuses").asResults());
+    const qsizetype users = realm->objects(QStringLiteral("User")).count();
+    timeline = Object();
+    realm.reset();
+    ASSERT_EQ(indexNames(config.path).size(), 2);
+
+    // The user index leaves the configuration; a new one joins it. Indexes that are not
+    // configured ones (those of links and lists) stay whatever the configuration says.
+    const auto allIndexes = [&] {
+        QStringList names;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(config.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1, &st,
+                           nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return names.filter(QRegularExpression(QStringLiteral("^(?!qx_)")));
+    };
+    const QStringList others = allIndexes();
+    ASSERT_FALSE(others.isEmpty());
+    Configuration fewer = config;
+    fewer.indexes = {{QStringLiteral("Status"), {QStringLiteral("id"), QStringLiteral("accountId")}},
+                     {QStringLiteral("Status"), {QStringLiteral("accountId")}}};
+    realm = Realm::open(fewer, &error);
+    ASSERT_TRUE(realm) << error.message.toStdString();
+    EXPECT_EQ(indexNames(config.path),
+              (QStringList{QStringLiteral("qx_Status_accountId"), QStringLiteral("qx_Status_id_accountId")}));
+    EXPECT_EQ(allIndexes(), others);
+    EXPECT_EQ(ids(realm->object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses").asResults()),
+              before);
+    EXPECT_EQ(realm->objects(QStringLiteral("User")).count(), users);
+    EXPECT_EQ(realm->objects(QStringLiteral("User"))
+                  .filter(QStringLiteral("screenName == %@"), {QStringLiteral("user7")})
+                  .count(),
+              1);
+    EXPECT_TRUE(queryPlan(config.path, "SELECT _id FROM \"c_Status\" WHERE \"accountId\"='acc'")
+                    .contains(QLatin1String("qx_Status_accountId")));
 }
 
 TEST_F(IndexesTest, AnIndexOverAPropertyThatIsNotStoredFailsTheOpening) {
