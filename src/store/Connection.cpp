@@ -60,10 +60,12 @@ void Connection::Statement::bind(int index, const QVariant& value) {
 }
 
 QString Connection::Statement::columnText(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
-    if (!text)
+    if (sqlite3_column_type(s_, column) == SQLITE_NULL)
         return QString();
-    return QString::fromUtf8(text, sqlite3_column_bytes(s_, column));
+    // As bytes: as text, SQLite would first copy it to end it with a NUL.
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(s_, column));
+    const int size = sqlite3_column_bytes(s_, column);
+    return size == 0 ? QString(QLatin1String("")) : QString::fromUtf8(text, size);
 }
 
 QVariant Connection::Statement::columnValue(int column) const {

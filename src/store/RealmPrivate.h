@@ -376,7 +376,7 @@ struct RealmPrivate {
 
     // Reading rows and lists. `withLinked` also reads the rows it owns through to-one links into
     // the cache, in the same statement (whoever reads a status reads its author too).
-    const QVariantList* row(int cls, qint64 row, bool withLinked = false);
+    CachedRow* row(int cls, qint64 row, bool withLinked = false);
     void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
     const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
     // The cached entry itself, for a write that changes it in place (valid until the next read of

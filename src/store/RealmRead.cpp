@@ -23,10 +23,10 @@ void RealmPrivate::reconcileCaches(quint64 generation) {
     cacheGeneration = generation;
 }
 
-const QVariantList* RealmPrivate::row(int cls, qint64 rowId, bool withLinked) {
+CachedRow* RealmPrivate::row(int cls, qint64 rowId, bool withLinked) {
     ensureRead(); // a new snapshot first drops what changed
     const qint64 key = (qint64(cls) << 48) | rowId;
-    if (const QVariantList* cached = rowCache.find(key))
+    if (CachedRow* cached = rowCache.find(key))
         return cached;
     const ClassInfo& ci = this->cls(cls);
     withLinked = withLinked && !ci.selectRowWithLinkedSql.isEmpty();
@@ -36,13 +36,6 @@ const QVariantList* RealmPrivate::row(int cls, qint64 rowId, bool withLinked) {
     st.bindInt(1, rowId);
     if (st.step() != SQLITE_ROW)
         return nullptr;
-    const auto read = [&](int first, int n) {
-        QVariantList values;
-        values.reserve(n);
-        for (int i = 0; i < n; ++i)
-            values.append(st.columnValue(first + i));
-        return values;
-    };
     if (withLinked) {
         // The linked rows first: the pointer returned holds until the next insert.
         for (const LinkedRead& linked : ci.linkedReads) {
@@ -50,17 +43,18 @@ const QVariantList* RealmPrivate::row(int cls, qint64 rowId, bool withLinked) {
                 continue;
             const qint64 linkedKey = (qint64(linked.cls) << 48) | st.columnInt(linked.firstColumn);
             if (!rowCache.find(linkedKey))
-                rowCache.insert(linkedKey, read(linked.firstColumn + 1, int(this->cls(linked.cls).columnProps.size())));
+                rowCache.insert(linkedKey, CachedRow::read(st.get(), linked.firstColumn + 1,
+                                                           int(this->cls(linked.cls).columnProps.size())));
         }
     }
-    return rowCache.insert(key, read(0, int(ci.columnProps.size())));
+    return rowCache.insert(key, CachedRow::read(st.get(), 0, int(ci.columnProps.size())));
 }
 
 QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
     const PropInfo& pi = this->cls(cls).props[prop];
     if (pi.rowColumn < 0)
         return QVariant();
-    const QVariantList* r = row(cls, rowId, true);
+    CachedRow* r = row(cls, rowId, true);
     if (!r)
         return QVariant();
     return fromStorage(pi.type, r->at(pi.rowColumn));
@@ -91,13 +85,8 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
             const qint64 target = st.columnInt(1);
             entry.second.append(QVariant(qlonglong(target)));
             const qint64 rowKey = (qint64(targetCls) << 48) | target;
-            if (withRows && !st.columnIsNull(2) && !rowCache.find(rowKey)) {
-                QVariantList values;
-                values.reserve(n);
-                for (int i = 0; i < n; ++i)
-                    values.append(st.columnValue(3 + i));
-                rowCache.insert(rowKey, std::move(values));
-            }
+            if (withRows && !st.columnIsNull(2) && !rowCache.find(rowKey))
+                rowCache.insert(rowKey, CachedRow::read(st.get(), 3, n));
         }
     }
     if (listCache.size() > 2000)

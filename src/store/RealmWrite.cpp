@@ -19,7 +19,7 @@ bool RealmPrivate::writeStored(int cls, qint64 rowId, int prop, const QVariant& 
     const PropInfo& pi = ci.props[prop];
     const qint64 key = (qint64(cls) << 48) | rowId;
     if (onlyIfChanged) {
-        if (const QVariantList* r = row(cls, rowId); r && sameStored(r->at(pi.rowColumn), stored))
+        if (CachedRow* r = row(cls, rowId); r && sameStored(r->at(pi.rowColumn), stored))
             return true;
     }
     auto st = conn->prepare(pi.updateSql);
@@ -38,8 +38,8 @@ bool RealmPrivate::writeStored(int cls, qint64 rowId, int prop, const QVariant& 
         return false;
     }
     log.modified(cls, rowId, prop);
-    if (QVariantList* cached = rowCache.findForWrite(key))
-        (*cached)[pi.rowColumn] = stored;
+    if (CachedRow* cached = rowCache.findForWrite(key))
+        cached->set(pi.rowColumn, stored);
     bumpVersion();
     return true;
 }

@@ -2,11 +2,41 @@
 
 // Internal to src/store/.
 
+#include <QByteArray>
 #include <QVariantList>
 
+#include <sqlite3.h>
+
 #include <unordered_map>
+#include <vector>
 
 namespace nuvra::store {
+
+// The stored columns of one row as read. Numbers are values at once; texts and data are kept as
+// their bytes until a column is first read, since a reader reads a few of a row's columns (a cell
+// reads six of a status's two dozen).
+class CachedRow {
+public:
+    CachedRow() = default;
+    // Columns `first` to `first + count - 1` of the statement's current row.
+    static CachedRow read(sqlite3_stmt* statement, int first, int count);
+
+    int size() const { return int(values_.size()); }
+    // The stored value: a text as a QString, data as a QByteArray, NULL as a null QVariant.
+    const QVariant& at(int column);
+    void set(int column, const QVariant& value);
+
+private:
+    struct Bytes {
+        int column = 0;
+        bool text = true;
+        qsizetype offset = 0;
+        qsizetype size = 0;
+    };
+    QVariantList values_;
+    std::vector<Bytes> pending_; // columns whose value is still `bytes_[offset, offset + size)`
+    QByteArray bytes_;
+};
 
 // The stored columns of rows a handle read, by (class << 48 | row). Past its capacity it forgets
 // the least recently used quarter, so the rows on screen stay however many rows pass by.
@@ -15,19 +45,19 @@ class RowCache {
 public:
     explicit RowCache(size_t capacity = 20000) : capacity_(capacity) {}
 
-    const QVariantList* find(qint64 key) {
+    CachedRow* find(qint64 key) {
         auto it = rows_.find(key);
         if (it == rows_.end())
             return nullptr;
         it->second.used = ++clock_;
-        return &it->second.values;
+        return &it->second.row;
     }
     // For a write of the row's columns in place; does not count as a use.
-    QVariantList* findForWrite(qint64 key) {
+    CachedRow* findForWrite(qint64 key) {
         auto it = rows_.find(key);
-        return it == rows_.end() ? nullptr : &it->second.values;
+        return it == rows_.end() ? nullptr : &it->second.row;
     }
-    const QVariantList* insert(qint64 key, QVariantList values);
+    CachedRow* insert(qint64 key, CachedRow row);
     void remove(qint64 key) { rows_.erase(key); }
     void clear() { rows_.clear(); }
     size_t size() const { return rows_.size(); }
@@ -35,7 +65,7 @@ public:
 
 private:
     struct Node {
-        QVariantList values;
+        CachedRow row;
         quint64 used = 0;
     };
     void evict();

@@ -203,4 +203,56 @@ TEST_F(RowCacheTest, RowsReadWithTheStatusThatOwnsThemFollowChanges) {
     EXPECT_EQ(shown(first), (QStringList{"Author renamed", "Another quote", "Own write", "-", "-", "-"}));
 }
 
+// A row's texts and data are kept as bytes until read: each column reads back with its value and
+// kind whatever was read or written before it, in any order.
+TEST_F(RowCacheTest, ColumnsReadLateKeepTheirValueAndKind) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    ASSERT_FALSE(realm->safeWrite([&] {
+        Object full = makeStatus(QStringLiteral("acc"), 1, QStringLiteral("ünïcödé ✓ text"));
+        full.setValue(u"inReplyToStatusId", QStringLiteral("77"));
+        full.setValue(u"blob", QByteArray("\x00\x01\x02", 3));
+        full.setValue(u"score", 2.5);
+        Object empty = makeStatus(QStringLiteral("acc"), 2, QString());
+        empty.setValue(u"blob", QByteArray(""));
+        timeline.list(u"statuses").append({full, empty});
+    }));
+    auto read = [&](const Object& o) {
+        return QVariantList{o.value(u"text"), o.value(u"inReplyToStatusId"), o.value(u"blob"), o.value(u"score"),
+                            o.value(u"id"),   o.value(u"likeCount")};
+    };
+    const QVariantList full{QStringLiteral("ünïcödé ✓ text"),
+                            QStringLiteral("77"),
+                            QByteArray("\x00\x01\x02", 3),
+                            2.5,
+                            QStringLiteral("1"),
+                            qlonglong(0)};
+    const QVariantList empty{QString(QLatin1String("")), QVariant(),  QByteArray(), QVariant(),
+                             QStringLiteral("2"),        qlonglong(0)};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        timeline = Object();
+        realm.reset();
+        realm = reopen();
+        timeline = realm->object(QStringLiteral("Timeline"), QStringLiteral("acc"));
+        Object a = timeline.list(u"statuses").at(0), b = timeline.list(u"statuses").at(1);
+        if (round == 1) {
+            // A text column written before it was ever read (the row is held), then the others.
+            EXPECT_EQ(a.value(u"likeCount"), full.last());
+            ASSERT_FALSE(realm->safeWrite([&] { a.setValue(u"id", QStringLiteral("1")); }));
+        } else if (round == 2) {
+            // Read backwards, the last column first.
+            EXPECT_EQ(a.value(u"likeCount"), full.last());
+            EXPECT_EQ(a.value(u"blob"), full.at(2));
+        }
+        const QVariantList gotFull = read(a), gotEmpty = read(b);
+        for (qsizetype i = 0; i < full.size(); ++i) {
+            EXPECT_EQ(gotFull.at(i), full.at(i)) << i;
+            EXPECT_EQ(gotFull.at(i).typeId(), full.at(i).typeId()) << i;
+            EXPECT_EQ(gotEmpty.at(i), empty.at(i)) << i;
+            EXPECT_EQ(gotEmpty.at(i).isValid(), empty.at(i).isValid()) << i;
+        }
+        EXPECT_FALSE(gotEmpty.at(0).toString().isNull());
+    }
+}
+
 } // namespace
