@@ -91,6 +91,10 @@ Connection::~Connection() {
 }
 
 Connection* Connection::open(const QString& path, QString* error) {
+    // SQLite counts every allocation under a process-wide lock unless told not to; nothing here
+    // asks for the counts. Only possible before SQLite's first use in the process.
+    static const bool memoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(memoryCountsOff);
     auto* c = new Connection;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db_, flags, nullptr);
