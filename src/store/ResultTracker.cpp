@@ -451,6 +451,9 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             v.insert(
                 std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }), e);
         }
+        // A row whose first entry goes while a later entry of it stays (a status listed twice)
+        // may keep its place: checked once every leaving row is known.
+        std::vector<std::pair<qsizetype, Entry>> samePlace; // (old index, the row's new entry)
         for (auto& [key, g] : touchedGroups) {
             std::optional<Entry> winner;
             if (auto it = groups_.find(key); it != groups_.end() && !it->second.empty())
@@ -462,8 +465,38 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
                     return false;
                 leaveIndices.push_back(g.oldIndex);
             }
-            if (winner && !same)
-                joining.push_back(*winner);
+            if (winner && !same) {
+                if (g.oldWinner && winner->row == g.oldWinner->row && !outPositions.count(winner->natural))
+                    samePlace.emplace_back(g.oldIndex, *winner);
+                else
+                    joining.push_back(*winner);
+            }
+        }
+        if (!samePlace.empty()) {
+            std::sort(leaveIndices.begin(), leaveIndices.end());
+            auto leaving = [&](qsizetype i) { return std::binary_search(leaveIndices.begin(), leaveIndices.end(), i); };
+            std::vector<qsizetype> stays;
+            for (const auto& [index, entry] : samePlace) {
+                // Its new entry must fall between the rows that stay on either side of it.
+                qsizetype before = index - 1, after = index + 1;
+                while (before >= 0 && leaving(before))
+                    --before;
+                while (after < qsizetype(result_.size()) && leaving(after))
+                    ++after;
+                const bool fits = (before < 0 || less(result_[size_t(before)], entry)) &&
+                                  (after >= qsizetype(result_.size()) || less(entry, result_[size_t(after)]));
+                if (fits) {
+                    result_[size_t(index)] = entry;
+                    stays.push_back(index);
+                } else {
+                    joining.push_back(entry);
+                }
+            }
+            std::sort(stays.begin(), stays.end());
+            leaveIndices.erase(
+                std::remove_if(leaveIndices.begin(), leaveIndices.end(),
+                               [&](qsizetype i) { return std::binary_search(stays.begin(), stays.end(), i); }),
+                leaveIndices.end());
         }
     } else {
         for (qsizetype i : leavingIndex) {

@@ -186,6 +186,26 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
              if (list().count())
                  list().insert(0, list().at(pick(int(list().count()))));
          }},
+        // A status listed twice in a row, then its first entry removed: in a result distinct by
+        // id the status keeps its place, so nothing comes or goes.
+        {"the same status again right below it", true,
+         [&] {
+             if (const int n = int(list().count())) {
+                 const int at = pick(n);
+                 list().insert(at + 1, list().at(at));
+             }
+         }},
+        {"the first of a status listed twice in a row removed", true,
+         [&] {
+             const List l = list();
+             for (int i = 0, start = pick(int(l.count())); i + 1 < int(l.count()); ++i) {
+                 const int at = (start + i) % (int(l.count()) - 1);
+                 if (l.at(at) == l.at(at + 1)) {
+                     list().remove(at);
+                     return;
+                 }
+             }
+         }},
         {"retweet or not", false,
          [&] {
              auto all = allStatuses();
