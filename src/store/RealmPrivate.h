@@ -51,14 +51,6 @@ struct PropInfo {
     QByteArray listDeleteTargetSql;
 };
 
-// A row read together with the row that reads it, through an owned to-one link (a status's author,
-// its retweeted and quoted statuses, their authors): its class and where its columns begin in the
-// joined read (the first is its row id, NULL when the link is empty).
-struct LinkedRead {
-    int cls = -1;
-    int firstColumn = 0;
-};
-
 struct ClassInfo {
     int index = -1;
     ClassRef schema;
@@ -67,10 +59,6 @@ struct ClassInfo {
     std::vector<PropInfo> props;  // by property index
     std::vector<int> columnProps; // property index of each cached row column
     QByteArray selectRowSql;
-    // The row with the rows it owns through to-one links, and theirs where those link nowhere
-    // further; empty when the class owns no to-one link.
-    QByteArray selectRowWithLinkedSql;
-    std::vector<LinkedRead> linkedReads;
     QByteArray prefixedColumns; // the cached row's columns as "t.column, ..."
     QByteArray insertSql;
     QByteArray deleteSql;
@@ -374,9 +362,8 @@ struct RealmPrivate {
     // Class index of an object's schema, checking that it matches the store's declaration.
     int classFor(const ObjectSchema& schema);
 
-    // Reading rows and lists. `withLinked` also reads the rows it owns through to-one links into
-    // the cache, in the same statement (whoever reads a status reads its author too).
-    CachedRow* row(int cls, qint64 row, bool withLinked = false);
+    // Reading rows and lists.
+    CachedRow* row(int cls, qint64 row);
     void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
     const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
     // The cached entry itself, for a write that changes it in place (valid until the next read of

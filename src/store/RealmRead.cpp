@@ -23,30 +23,18 @@ void RealmPrivate::reconcileCaches(quint64 generation) {
     cacheGeneration = generation;
 }
 
-CachedRow* RealmPrivate::row(int cls, qint64 rowId, bool withLinked) {
+CachedRow* RealmPrivate::row(int cls, qint64 rowId) {
     ensureRead(); // a new snapshot first drops what changed
     const qint64 key = (qint64(cls) << 48) | rowId;
     if (CachedRow* cached = rowCache.find(key))
         return cached;
     const ClassInfo& ci = this->cls(cls);
-    withLinked = withLinked && !ci.selectRowWithLinkedSql.isEmpty();
-    auto st = conn->prepare(withLinked ? ci.selectRowWithLinkedSql : ci.selectRowSql);
+    auto st = conn->prepare(ci.selectRowSql);
     if (!st.isValid())
         return nullptr;
     st.bindInt(1, rowId);
     if (st.step() != SQLITE_ROW)
         return nullptr;
-    if (withLinked) {
-        // The linked rows first: the pointer returned holds until the next insert.
-        for (const LinkedRead& linked : ci.linkedReads) {
-            if (st.columnIsNull(linked.firstColumn))
-                continue;
-            const qint64 linkedKey = (qint64(linked.cls) << 48) | st.columnInt(linked.firstColumn);
-            if (!rowCache.find(linkedKey))
-                rowCache.insert(linkedKey, CachedRow::read(st.get(), linked.firstColumn + 1,
-                                                           int(this->cls(linked.cls).columnProps.size())));
-        }
-    }
     return rowCache.insert(key, CachedRow::read(st.get(), 0, int(ci.columnProps.size())));
 }
 
@@ -54,7 +42,7 @@ QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
     const PropInfo& pi = this->cls(cls).props[prop];
     if (pi.rowColumn < 0)
         return QVariant();
-    CachedRow* r = row(cls, rowId, true);
+    CachedRow* r = row(cls, rowId);
     if (!r)
         return QVariant();
     return fromStorage(pi.type, r->at(pi.rowColumn));

@@ -115,52 +115,6 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
         if (s.primaryKeyIndex() >= 0)
             ci.pkLookupSql = "SELECT _id FROM " + ci.table + " WHERE " + ci.props[s.primaryKeyIndex()].column + "=?";
     }
-    // Owned to-one links: two levels deep, the second only into classes that link nowhere.
-    const auto ownedLinks = [&](const ClassInfo& ci) {
-        std::vector<int> out;
-        for (int i = 0; i < ci.schema->propertyCount(); ++i) {
-            const Property& p = ci.schema->property(i);
-            if (p.type == PropertyType::Link && p.ownership == Ownership::Owned)
-                out.push_back(i);
-        }
-        return out;
-    };
-    const auto linksNowhere = [&](const ClassInfo& ci) {
-        for (const Property& p : ci.schema->properties())
-            if (p.type == PropertyType::Link)
-                return false;
-        return true;
-    };
-    for (ClassInfo& ci : info->classes) {
-        const std::vector<int> first = ownedLinks(ci);
-        if (first.empty())
-            continue;
-        QByteArray select = ci.prefixedColumns, joins;
-        int column = int(ci.columnProps.size());
-        int alias = 0;
-        const auto join = [&](const QByteArray& from, const PropInfo& link) {
-            const ClassInfo& target = info->classes[size_t(link.target)];
-            const QByteArray a = "o" + QByteArray::number(++alias);
-            select += ", " + a + "._id";
-            for (int prop : target.columnProps)
-                select += ", " + a + '.' + target.props[size_t(prop)].column;
-            joins += " LEFT JOIN " + target.table + ' ' + a + " ON " + a + "._id=" + from + '.' + link.column;
-            ci.linkedReads.push_back({link.target, column});
-            column += 1 + int(target.columnProps.size());
-            return a;
-        };
-        for (int prop : first) {
-            const PropInfo& link = ci.props[size_t(prop)];
-            const QByteArray a = join("t", link);
-            const ClassInfo& target = info->classes[size_t(link.target)];
-            for (int second : ownedLinks(target)) {
-                const PropInfo& next = target.props[size_t(second)];
-                if (linksNowhere(info->classes[size_t(next.target)]))
-                    join(a, next);
-            }
-        }
-        ci.selectRowWithLinkedSql = "SELECT " + select + " FROM " + ci.table + " t" + joins + " WHERE t._id=?";
-    }
     for (ClassInfo& ci : info->classes) {
         for (int i = 0; i < ci.schema->propertyCount(); ++i) {
             const Property& p = ci.schema->property(i);

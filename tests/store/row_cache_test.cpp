@@ -144,65 +144,6 @@ TEST_F(RowCacheTest, PartsReadWithTheirListFollowChanges) {
     EXPECT_EQ(variantUrls().at(1), QStringLiteral("https://v/changed"));
 }
 
-// A status's author, retweeted and quoted statuses and their authors are read with the status; what
-// the handle keeps of them must follow changes made elsewhere and by its own writes, at every
-// depth (a retweet's quoted status's author is three links away).
-TEST_F(RowCacheTest, RowsReadWithTheStatusThatOwnsThemFollowChanges) {
-    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
-    ASSERT_FALSE(realm->safeWrite([&] {
-        Object retweet = makeStatus(QStringLiteral("acc"), 2, QStringLiteral("retweet"));
-        retweet.setLink(u"retweetedStatus", makeRichStatus(QStringLiteral("acc"), 3));
-        timeline.list(u"statuses").append({makeRichStatus(QStringLiteral("acc"), 1), retweet});
-    }));
-    auto name = [](const Object& o, const char16_t* property) {
-        return o.isNull() ? QStringLiteral("-") : o.string(property);
-    };
-    auto shown = [&](const Object& status) {
-        const Object quoted = status.link(u"quotedStatus");
-        const Object retweeted = status.link(u"retweetedStatus");
-        const Object retweetedQuote = retweeted.isNull() ? Object() : retweeted.link(u"quotedStatus");
-        return QStringList{name(status.link(u"user"), u"name"),
-                           name(quoted, u"text"),
-                           quoted.isNull() ? QStringLiteral("-") : name(quoted.link(u"user"), u"name"),
-                           retweeted.isNull() ? QStringLiteral("-") : name(retweeted.link(u"user"), u"name"),
-                           name(retweetedQuote, u"text"),
-                           retweetedQuote.isNull() ? QStringLiteral("-") : name(retweetedQuote.link(u"user"), u"name")};
-    };
-    const Object first = timeline.list(u"statuses").at(0);
-    const Object second = timeline.list(u"statuses").at(1);
-    EXPECT_EQ(shown(first), (QStringList{"User 1", "Quoted 1", "User 1000001", "-", "-", "-"}));
-    EXPECT_EQ(shown(second), (QStringList{"User 2", "-", "-", "User 3", "Quoted 3", "User 1000003"}));
-
-    writeElsewhere([&](Realm& r) {
-        List l = r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses");
-        const Object a = l.at(0), b = l.at(1);
-        a.link(u"user").setValue(u"name", QStringLiteral("Author renamed"));
-        a.link(u"quotedStatus").link(u"user").setValue(u"name", QStringLiteral("Quoted author renamed"));
-        a.link(u"quotedStatus").setValue(u"text", QStringLiteral("Quote edited"));
-        b.link(u"retweetedStatus").link(u"user").setValue(u"name", QStringLiteral("Retweeted author renamed"));
-        b.link(u"retweetedStatus").link(u"quotedStatus").link(u"user").setValue(u"name", QStringLiteral("Deep"));
-    });
-    Realm::open(config); // a handle without observers moves to the newest state when opened again
-    EXPECT_EQ(shown(first), (QStringList{"Author renamed", "Quote edited", "Quoted author renamed", "-", "-", "-"}));
-    EXPECT_EQ(shown(second), (QStringList{"User 2", "-", "-", "Retweeted author renamed", "Quoted 3", "Deep"}));
-
-    writeElsewhere([&](Realm& r) {
-        List l = r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses");
-        l.at(0).setLink(u"quotedStatus", makeStatus(QStringLiteral("acc"), 7, QStringLiteral("Another quote")));
-        r.remove(l.at(1).link(u"retweetedStatus").link(u"quotedStatus"));
-    });
-    Realm::open(config);
-    EXPECT_EQ(shown(first), (QStringList{"Author renamed", "Another quote", "User 7", "-", "-", "-"}));
-    EXPECT_EQ(shown(second), (QStringList{"User 2", "-", "-", "Retweeted author renamed", "-", "-"}));
-
-    ASSERT_FALSE(realm->safeWrite([&] {
-        first.link(u"quotedStatus").link(u"user").setValue(u"name", QStringLiteral("Own write"));
-        // Inside the write the handle reads what it wrote.
-        EXPECT_EQ(shown(first), (QStringList{"Author renamed", "Another quote", "Own write", "-", "-", "-"}));
-    }));
-    EXPECT_EQ(shown(first), (QStringList{"Author renamed", "Another quote", "Own write", "-", "-", "-"}));
-}
-
 // A row's texts and data are kept as bytes until read: each column reads back with its value and
 // kind whatever was read or written before it, in any order.
 TEST_F(RowCacheTest, ColumnsReadLateKeepTheirValueAndKind) {
