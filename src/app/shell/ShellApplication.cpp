@@ -7,6 +7,7 @@
 #include "app/shell/MainSceneDelegate.h"
 #include "app/shell/SceneSessions.h"
 #include "app/shell/StartupProbe.h"
+#include "app/shell/StartupTrace.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
 
@@ -35,10 +36,12 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
                      &ShellApplication::performShortcutItems);
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
+    StartupTrace::mark("launch sequence done");
     installAuthorizePageOpener(serverName_);
     installAccountSelector();
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
+    StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);
     return true;
@@ -76,7 +79,9 @@ void ShellApplication::openUrls(const QList<QUrl>& urls) {
 }
 
 int runApplication(int argc, char** argv) {
+    StartupTrace::mark("main");
     QApplication app(argc, argv);
+    StartupTrace::mark("application object");
     QApplication::setOrganizationName(QStringLiteral("Nuvra"));
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     QApplication::setDesktopFileName(QStringLiteral("nuvra"));
@@ -95,6 +100,7 @@ int runApplication(int argc, char** argv) {
     ShellApplication shell(ShellApplication::Options{{}, serverName});
     if (!shell.launch(urls, shortcutItems))
         return 1;
+    StartupTrace::mark("event loop");
     const int result = app.exec();
     platform::finishPoolWork();
     return result;

@@ -1,5 +1,7 @@
 #include "app/shell/StartupProbe.h"
 
+#include "app/shell/StartupTrace.h"
+
 #include "model/Timelines.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
@@ -71,10 +73,14 @@ QObject* watchFirstHomeRowPaint(std::function<void()> onFirstPaint, QObject* par
 }
 
 void installStartupProbe() {
-    if (qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT"))
+    const bool quit = !qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT");
+    if (!quit && !qEnvironmentVariableIsSet("NUVRA_STARTUP_TRACE"))
         return;
     watchFirstHomeRowPaint(
-        [] {
+        [quit] {
+            StartupTrace::mark("first home row painted");
+            if (!quit)
+                return;
             std::fputs("first-paint\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
