@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -49,23 +50,30 @@ public:
         QTimer::singleShot(kLongestWaitMs, this, [this] { finishLater(); });
     }
 
+    // Posted behind the frame at low priority: what the loop already holds at normal priority (the
+    // rest of the launch's own turn, the frame's own follow-ups) goes first.
     void finishLater() {
         if (std::exchange(finishing_, true))
             return;
-        QPointer<FirstExposeWatch> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (!self)
-                    return;
-                if (self->window_)
-                    self->window_->setProperty(kShownProperty, true);
-                const std::function<void()> work = std::move(self->work_);
-                self->deleteLater();
-                if (work)
-                    work();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(runEventType()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != runEventType())
+            return QObject::event(event);
+        if (window_)
+            window_->setProperty(kShownProperty, true);
+        const std::function<void()> work = std::move(work_);
+        deleteLater();
+        if (work)
+            work();
+        return true;
+    }
+
+    static QEvent::Type runEventType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
     }
 
 private:
