@@ -12,6 +12,7 @@
 #include "platform/ThreadPools.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <algorithm>
 
@@ -78,6 +79,18 @@ void ShellApplication::openUrls(const QList<QUrl>& urls) {
     }
 }
 
+namespace {
+
+// The first use of a font reads the system's font configuration and lists every installed font
+// (fontconfig; tens of milliseconds), and the window's first use of a font comes only after the
+// store has opened. A worker does it meanwhile: the font database is shared by all threads, so
+// the main thread finds it ready, or waits only for the rest of it.
+void warmUpFontDatabase() {
+    platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
+}
+
+} // namespace
+
 int runApplication(int argc, char** argv) {
     StartupTrace::mark("main");
     QApplication app(argc, argv);
@@ -95,13 +108,15 @@ int runApplication(int argc, char** argv) {
     if (app::SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
         return 0;
 
+    warmUpFontDatabase();
     installLayoutContent();
     installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
-    if (!shell.launch(urls, shortcutItems))
-        return 1;
-    StartupTrace::mark("event loop");
-    const int result = app.exec();
+    int result = 1;
+    if (shell.launch(urls, shortcutItems)) {
+        StartupTrace::mark("event loop");
+        result = app.exec();
+    }
     platform::finishPoolWork();
     return result;
 }
