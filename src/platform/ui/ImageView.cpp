@@ -108,6 +108,20 @@ void ImageView::paintEvent(QPaintEvent*) {
     if (!background_.isValid() && pixmap_.isNull())
         return;
     QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), shownPicture());
+}
+
+const QPixmap& ImageView::shownPicture() {
+    const qreal ratio = devicePixelRatioF();
+    const ShownKey key{pixmap_.cacheKey(),   size(), ratio, mode_, cornerRadius_, background_.rgba(),
+                       background_.isValid()};
+    if (!shown_.isNull() && key == shownKey_)
+        return shown_;
+    shownKey_ = key;
+    shown_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    shown_.setDevicePixelRatio(ratio);
+    shown_.fill(Qt::transparent);
+    QPainter painter(&shown_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (cornerRadius_ > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -121,6 +135,13 @@ void ImageView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), background_);
     if (!pixmap_.isNull())
         painter.drawPixmap(imageRect(), pixmap_, QRectF(QPointF(0, 0), QSizeF(pixmap_.size())));
+    return shown_;
+}
+
+void ImageView::hideEvent(QHideEvent* event) {
+    // A hidden view (a recycled cell's) keeps no second copy of its picture.
+    shown_ = QPixmap();
+    QWidget::hideEvent(event);
 }
 
 } // namespace nuvra::platform::ui
