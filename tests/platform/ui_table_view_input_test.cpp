@@ -1,6 +1,7 @@
 #include "TableViewTestSource.h"
 
 #include <QPointingDevice>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -281,7 +282,9 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     QTest::touchEvent(viewport, screen).move(0, {153, 200});
     QTest::touchEvent(viewport, screen).move(0, {150, 90});
     EXPECT_EQ(table.contentOffset(), 200);
+    QTest::qWait(FlickMotion::restMs + 30); // rested before the lift: no glide
     QTest::touchEvent(viewport, screen).release(0, {150, 90});
+    EXPECT_FALSE(table.isGliding());
     EXPECT_FALSE(table.isTouchScrolling());
     EXPECT_EQ(ended.size(), 1);
     EXPECT_TRUE(source.opened.isEmpty()) << "a drag opens nothing";
@@ -311,6 +314,7 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     QTest::qWait(TableView::touchPressDelayMs + 50);
     QTest::touchEvent(viewport, screen).move(0, row6 - QPoint(0, 10));
     QTest::touchEvent(viewport, screen).move(0, row6 - QPoint(0, 70));
+    QTest::qWait(FlickMotion::restMs + 30);
     QTest::touchEvent(viewport, screen).release(0, row6 - QPoint(0, 70));
     EXPECT_EQ(table.contentOffset(), 60);
     EXPECT_EQ(source.opened.size(), 1);
@@ -322,4 +326,53 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     QTest::touchEvent(viewport, screen).release(0, {130, 300});
     EXPECT_EQ(table.contentOffset(), 60);
     EXPECT_EQ(ended.size(), 3);
+}
+
+TEST_F(InputFixture, AFingerLetGoWhileMovingGlidesOnUntilItSlowsOrATouchStopsIt) {
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QWidget* viewport = table.viewport();
+    const int bottom = table.verticalScrollBar()->maximum();
+    // About 3,000 pixels a second: a glide of over a second that ends above the bottom.
+    const auto flickUp = [&] {
+        QTest::touchEvent(viewport, screen).press(0, {150, 350});
+        for (int y = 330; y >= 250; y -= 20) {
+            QTest::qWait(5);
+            QTest::touchEvent(viewport, screen).move(0, {150, y});
+        }
+        QTest::touchEvent(viewport, screen).release(0, {150, 250});
+    };
+
+    // Let go while moving, the rows glide on past where the finger left them and stop by themselves.
+    flickUp();
+    const int leftAt = table.contentOffset();
+    EXPECT_TRUE(table.isGliding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.isGliding(); }, 5000));
+    const int glidedTo = table.contentOffset();
+    EXPECT_GT(glidedTo, leftAt + 100);
+    EXPECT_LE(glidedTo, bottom);
+    QTest::qWait(50);
+    EXPECT_EQ(table.contentOffset(), glidedTo) << "a glide that stopped stays stopped";
+
+    // A tap on gliding rows stops them where they are and opens nothing.
+    table.verticalScrollBar()->setValue(0);
+    flickUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.contentOffset() > 120; }, 2000));
+    const QPoint row = table.rectForRow(*table.indexPathAt({150, 200})).center();
+    QTest::touchEvent(viewport, screen).press(0, row);
+    EXPECT_FALSE(table.isGliding());
+    const int stoppedAt = table.contentOffset();
+    QTest::touchEvent(viewport, screen).release(0, row);
+    QTest::qWait(50);
+    EXPECT_EQ(table.contentOffset(), stoppedAt);
+    EXPECT_TRUE(source.opened.isEmpty()) << "the tap only stopped the rows";
+    EXPECT_EQ(selectedId(), QString());
+
+    // The wheel stops a glide too.
+    table.verticalScrollBar()->setValue(0);
+    flickUp();
+    QTest::qWait(20);
+    QWheelEvent wheel({150, 200}, viewport->mapToGlobal(QPointF(150, 200)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    EXPECT_FALSE(table.isGliding());
 }

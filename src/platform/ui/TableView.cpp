@@ -38,6 +38,9 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     touchPressTimer_.setSingleShot(true);
     touchPressTimer_.setInterval(touchPressDelayMs);
     connect(&touchPressTimer_, &QTimer::timeout, this, &TableView::touchPressDelayEnded);
+    glideTimer_.setInterval(16);
+    connect(&glideTimer_, &QTimer::timeout, this, &TableView::glideStep);
+    touchClock_.start();
 }
 
 TableView::~TableView() = default;
@@ -848,6 +851,8 @@ bool TableView::viewportEvent(QEvent* event) {
     case QEvent::TouchCancel: return viewportTouchEvent(static_cast<QTouchEvent*>(event));
     default: break;
     }
+    if (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress)
+        stopGlide();
     if (event->type() == QEvent::Leave)
         setHoveredId(QString());
     // A child of the viewport changed its size hint, perhaps the header or footer: read their

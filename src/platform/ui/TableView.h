@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ui/FlickMotion.h"
 #include "platform/ui/TableViewRowIndex.h"
 #include "platform/ui/TableViewTypes.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -146,12 +148,15 @@ public:
     // touchPressDelayMs (a long press; moving up or down past touchSlop after that lets go of the
     // press and scrolls) or one dragged sideways first (a cell's swipe). A drag that pulls the rows
     // down past their top does not move them: it reports the pull (a refresh control's). A touch
-    // where an enclosing navigation stack's back swipe starts is left to the stack.
+    // where an enclosing navigation stack's back swipe starts is left to the stack. A drag let go
+    // while moving glides on and slows down (FlickMotion); a touch, a click or the wheel stops the
+    // glide, and a touch that only stops it opens nothing.
     static constexpr int touchSlop = 8;
     static constexpr int touchPressDelayMs = 150;
     bool isTouchScrolling() const { return touch_.mode == TouchDrag::Mode::Scrolling; }
     // How far a touch drag pulls the rows down past their top, in pixels; 0 when none does.
     int touchPullDistance() const { return touch_.pull; }
+    bool isGliding() const { return flick_.isGliding(); }
 
 signals:
     void scrolled();
@@ -239,6 +244,8 @@ private:
     // widget the touch went down on.
     void sendTouchAsMouse(QEvent::Type type, QPointF viewportPoint);
     void beginTouchScroll(QPointF viewportPoint);
+    void glideStep();
+    void stopGlide();
     // Reordering (TableViewReorder.cpp); each returns true when it took the event.
     bool reorderMouseMove(QMouseEvent* event);
     bool reorderMouseRelease(QMouseEvent* event);
@@ -323,8 +330,9 @@ private:
         enum class Mode { None, Undecided, Scrolling, Mouse };
         Mode mode = Mode::None;
         int pointId = -1;
-        bool sideways = false; // a Mouse touch that began by moving sideways stays the widgets'
-        QPointF start;         // viewport coordinates
+        bool sideways = false;     // a Mouse touch that began by moving sideways stays the widgets'
+        bool stoppedGlide = false; // the touch went down on gliding rows: it only stops them
+        QPointF start;             // viewport coordinates
         QPointF last;
         int startScroll = 0;
         int pull = 0;
@@ -332,6 +340,11 @@ private:
     };
     TouchDrag touch_;
     QTimer touchPressTimer_;
+    QElapsedTimer touchClock_;
+    FlickMotion flick_;
+    QTimer glideTimer_;
+    qint64 glideLastMs_ = 0;
+    double glideRemainder_ = 0; // the fraction of a pixel the glide has not yet scrolled
     QTimer autoScrollTimer_;
     bool reorderingEnabled_ = false;
     ReorderDrag reorder_;

@@ -31,9 +31,14 @@ bool TableView::viewportTouchEvent(QTouchEvent* event) {
         }
         touch_ = TouchDrag{};
         touch_.mode = Mode::Undecided;
+        touch_.stoppedGlide = flick_.isGliding();
+        stopGlide();
+        flick_ = FlickMotion{};
         touch_.pointId = event->points().first().id();
         touch_.start = touch_.last = event->points().first().position();
-        touchPressTimer_.start();
+        flick_.record(touchClock_.elapsed(), touch_.start.y());
+        if (!touch_.stoppedGlide)
+            touchPressTimer_.start();
         event->accept();
         return true;
     }
@@ -48,6 +53,8 @@ bool TableView::viewportTouchEvent(QTouchEvent* event) {
             point = &candidate;
     const QPointF at = point ? point->position() : touch_.last;
     touch_.last = at;
+    if (event->type() != QEvent::TouchCancel)
+        flick_.record(touchClock_.elapsed(), at.y());
 
     if (event->type() == QEvent::TouchCancel) {
         touchPressTimer_.stop();
@@ -98,16 +105,41 @@ bool TableView::viewportTouchEvent(QTouchEvent* event) {
     // TouchEnd
     touchPressTimer_.stop();
     const Mode mode = touch_.mode;
-    if (mode == Mode::Undecided) {
+    if (mode == Mode::Undecided && !touch_.stoppedGlide) {
         sendTouchAsMouse(QEvent::MouseButtonPress, touch_.start);
         sendTouchAsMouse(QEvent::MouseButtonRelease, at);
     } else if (mode == Mode::Mouse) {
         sendTouchAsMouse(QEvent::MouseButtonRelease, at);
     }
+    const bool pulled = touch_.pull > 0;
     touch_ = TouchDrag{};
+    if (mode == Mode::Scrolling && !pulled && flick_.release(touchClock_.elapsed())) {
+        glideLastMs_ = touchClock_.elapsed();
+        glideRemainder_ = 0;
+        glideTimer_.start();
+    }
     if (mode == Mode::Scrolling)
         emit touchDragEnded();
     return true;
+}
+
+void TableView::glideStep() {
+    const qint64 now = touchClock_.elapsed();
+    glideRemainder_ += flick_.advance(now - glideLastMs_);
+    glideLastMs_ = now;
+    const int step = int(glideRemainder_);
+    glideRemainder_ -= step;
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + step);
+    // At either end the rows stop at once.
+    if (!flick_.isGliding() || (step != 0 && bar->value() == before))
+        stopGlide();
+}
+
+void TableView::stopGlide() {
+    flick_.stop();
+    glideTimer_.stop();
 }
 
 void TableView::beginTouchScroll(QPointF viewportPoint) {
