@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 
@@ -12,9 +14,13 @@ namespace nuvra::platform {
 
 namespace {
 
+// Fixed sizes, whatever the core count: the work here waits on the network and the store's one
+// writer far more than it computes, and every thread that touches the store keeps a store handle
+// of its own (its row cache and SQLite's page cache and mapping), so a thread a core would grow the
+// memory with the machine and gain nothing.
 struct Pool {
-    Pool(int minimumThreads, QThread::Priority priority) {
-        pool.setMaxThreadCount(std::max(minimumThreads, QThread::idealThreadCount()));
+    Pool(int threads, QThread::Priority priority) {
+        pool.setMaxThreadCount(threads);
         pool.setThreadPriority(priority);
         pool.setExpiryTimeout(30000);
     }
@@ -26,12 +32,42 @@ constexpr QualityOfService everyPool[] = {QualityOfService::UserInitiated, Quali
 
 std::atomic<bool> poolsFinished{false};
 
+QMutex& otherPoolsMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QList<QThreadPool*>& otherPools() {
+    static QList<QThreadPool*> pools;
+    return pools;
+}
+
+QList<QThreadPool*> everyPoolToFinish() {
+    QList<QThreadPool*> pools;
+    for (const QualityOfService qos : everyPool)
+        pools.append(&threadPool(qos));
+    QMutexLocker lock(&otherPoolsMutex());
+    pools.append(otherPools());
+    return pools;
+}
+
 } // namespace
 
 void startPoolWork(QualityOfService qos, std::function<void()> work) {
     if (poolsFinished.load(std::memory_order_acquire))
         return;
     threadPool(qos).start(std::move(work));
+}
+
+void finishWithPoolWork(QThreadPool* pool) {
+    QMutexLocker lock(&otherPoolsMutex());
+    if (!otherPools().contains(pool))
+        otherPools().append(pool);
+}
+
+void forgetPool(QThreadPool* pool) {
+    QMutexLocker lock(&otherPoolsMutex());
+    otherPools().removeAll(pool);
 }
 
 void finishPoolWork() {
@@ -42,10 +78,9 @@ void finishPoolWork() {
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
         bool idle = true;
-        for (const QualityOfService qos : everyPool) {
-            QThreadPool& pool = threadPool(qos);
-            pool.clear();
-            if (!pool.waitForDone(10))
+        for (QThreadPool* pool : everyPoolToFinish()) {
+            pool->clear();
+            if (!pool->waitForDone(10))
                 idle = false;
         }
         if (idle)

@@ -17,6 +17,13 @@ QThreadPool& threadPool(QualityOfService qos);
 // after that is dropped.
 void startPoolWork(QualityOfService qos, std::function<void()> work);
 
+// Another pool whose work must end with the pools' (a worker pool of the UI kit: its work uses the
+// application's fonts, which go with the application object): finishPoolWork() drops its queued
+// work and waits for its running work too. The pool must stay alive until forgetPool() or the end
+// of the program.
+void finishWithPoolWork(QThreadPool* pool);
+void forgetPool(QThreadPool* pool);
+
 // Closes the pools to new work, drops their queued work and waits (bounded) for the running work
 // to end. Called as the program leaves its event loop, before static objects go: work still
 // running then (a refresh, a decode) would otherwise use statics being destroyed. Closing first

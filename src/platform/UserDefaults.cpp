@@ -132,6 +132,12 @@ bool UserDefaults::setValue(const QString& key, const QVariant& value) {
         return false;
     }
     std::lock_guard lock(mutex_);
+    // The same value again writes nothing: each save syncs the file to disk, and a window saves its
+    // state on every launch.
+    // (Compared as written, which keeps the kinds: true and 1 are equal QVariants.)
+    if (const auto stored = values_.constFind(key);
+        stored != values_.constEnd() && typedvalue::encode(*stored) == typedvalue::encode(*normal))
+        return true;
     QVariantMap next = values_;
     next.insert(key, *normal);
     return storeLocked(next);

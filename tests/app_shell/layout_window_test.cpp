@@ -26,7 +26,10 @@
 #include "platform/UserDefaults.h"
 #include "settings/SettingsKeys.h"
 #include "status/StatusTableViewCell.h"
+#include "timelines/ui/TimelineLoadingView.h"
+#include "timelines/ui/TimelineView.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 
 using namespace nuvra::app;
@@ -229,6 +232,36 @@ TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
         }
         EXPECT_FALSE(isInHomeTimelineRow(column));
     }
+
+    // A row under the column's loading cover is not seen until the cover fades out or goes.
+    const auto home = std::find(kinds.begin(), kinds.end(), model::ColumnType::plain(Kind::hometimeline));
+    auto* homeView = columns[size_t(home - kinds.begin())]->findChild<timelines::ui::TimelineView*>();
+    ASSERT_NE(homeView, nullptr);
+    auto* homeRow = homeView->findChild<status::StatusTableViewCell*>();
+    ASSERT_NE(homeRow, nullptr);
+    QWidget* homeRowContent = homeRow->findChild<QWidget*>();
+    QWidget* cover = homeView->loadingView();
+    struct CoverCase {
+        const char* name;
+        bool shown;
+        std::optional<double> opacity; // a fade's opacity effect on the cover
+        bool rowSeen;
+    };
+    for (const CoverCase& c :
+         {CoverCase{"no cover", false, std::nullopt, true}, CoverCase{"cover", true, std::nullopt, false},
+          CoverCase{"cover about to fade", true, 1.0, false}, CoverCase{"cover fading out", true, 0.5, true}}) {
+        cover->setVisible(c.shown);
+        if (c.opacity) {
+            auto* effect = new QGraphicsOpacityEffect(cover);
+            effect->setOpacity(*c.opacity);
+            cover->setGraphicsEffect(effect);
+        } else {
+            cover->setGraphicsEffect(nullptr);
+        }
+        EXPECT_EQ(isShownHomeTimelineRow(homeRowContent), c.rowSeen) << c.name;
+    }
+    cover->setGraphicsEffect(nullptr);
+    cover->hide();
 
     // Once the window paints again, the watcher reports the home column's first painted row, once.
     int reports = 0;

@@ -8,6 +8,7 @@
 #include "app/SystemAppearance.h"
 #include "app/ThemeNotifications.h"
 #include "app/shell/ColumnSceneDelegate.h"
+#include "app/shell/FirstFrame.h"
 #include "app/shell/PlaceholderSceneDelegate.h"
 #include "app/shell/ResolveAccount.h"
 #include "model/DataTrim.h"
@@ -17,6 +18,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QFile>
+#include <QPointer>
 #include <qpa/qwindowsysteminterface.h>
 
 using namespace nuvra::api;
@@ -115,6 +117,31 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
             EXPECT_EQ(applied.front(), int(interfaceStyleOf(scene->window()->rootViewController()))) << c.name;
         }
     }
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+// At launch a window becomes active before its first frame: its re-applied appearance waits behind
+// that frame, and still comes, once. (The window open before it applies at once.)
+TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnceItIsOnScreen) {
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
+    setApplicationState(Qt::ApplicationInactive);
+    QPointer<QWidget> opened;
+    std::vector<bool> appliedWhileOnScreen;
+    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(ThemeNotifications::themeChanged),
+        [&](const nuvra::platform::Notification&) { appliedWhileOnScreen.push_back(hasShownFirstFrame(opened)); });
+    SceneDelegate* added =
+        shell->sessions().activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}});
+    ASSERT_NE(added, nullptr);
+    opened = added->window();
+    ASSERT_NE(opened, nullptr);
+    appliedWhileOnScreen.clear();
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        Qt::ApplicationActive);
+    ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(opened); }, 5000));
+    settle(100);
+    ASSERT_EQ(appliedWhileOnScreen.size(), 2u) << "the open window at once, the new one after its frame";
+    EXPECT_TRUE(appliedWhileOnScreen.back());
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 

@@ -160,6 +160,28 @@ TEST_F(UserDefaultsTest, RemovingAndRefusingValues) {
     EXPECT_FALSE(defaults.contains(QStringLiteral("k")));
 }
 
+// Every save syncs the file to disk, and windows save their state again on every launch: a value
+// set to what it already holds writes nothing, while a value of another kind that compares equal
+// (true and 1) is written.
+TEST_F(UserDefaultsTest, SettingTheValueAlreadyHeldWritesNothing) {
+    UserDefaults defaults(path());
+    const QVariantList sessions{QVariantMap{{QStringLiteral("type"), QStringLiteral("main")}}};
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("sessions"), sessions));
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("flag"), true));
+    ASSERT_TRUE(QFile::remove(path()));
+
+    EXPECT_TRUE(defaults.setValue(QStringLiteral("sessions"), sessions));
+    EXPECT_TRUE(defaults.setValue(QStringLiteral("flag"), true));
+    EXPECT_FALSE(QFile::exists(path()));
+
+    EXPECT_TRUE(defaults.setValue(QStringLiteral("flag"), 1));
+    ASSERT_TRUE(QFile::exists(path()));
+    const UserDefaults reloaded(path());
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("flag")), 1);
+    EXPECT_FALSE(reloaded.boolValue(QStringLiteral("flag")).has_value());
+    EXPECT_EQ(reloaded.arrayValue(QStringLiteral("sessions")), sessions);
+}
+
 TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedOnWrite) {
     {
         QFile file(path());

@@ -2,6 +2,7 @@
 
 #include "app/ColorHelpers.h"
 #include "app/DesktopBridge.h"
+#include "app/shell/StartupTrace.h"
 #include "app/shell/UsageReporting.h"
 #include "model/AppGroupExport.h"
 #include "platform/MainThread.h"
@@ -16,27 +17,33 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     steps_.clear();
 
     steps_ << QStringLiteral("bridge");
+    StartupTrace::mark("bridge");
     bridgeLoaded_ = app::DesktopBridge::load(options.pluginPath.isEmpty() ? app::DesktopBridge::defaultPluginPath()
                                                                           : options.pluginPath);
 
     steps_ << QStringLiteral("usage");
+    StartupTrace::mark("usage");
     UsageReporting::start(UsageReporting::appSecret(),
                           {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
 
     steps_ << QStringLiteral("store");
+    StartupTrace::mark("store");
     if (!configureStoreWithRecovery(options.storePath, options.storePrompt))
         return false;
 
     steps_ << QStringLiteral("defaults");
+    StartupTrace::mark("defaults");
     settings::Default::registerDefaults();
 
     steps_ << QStringLiteral("export");
+    StartupTrace::mark("export");
     model::AppGroupExport::setTintColorSource(
         [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
     model::AppGroupExport::exportAccountsToAppGroup();
     model::AppGroupExport::exportListsToAppGroup();
 
     steps_ << QStringLiteral("shortcuts");
+    StartupTrace::mark("shortcuts");
     shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search"), {}},
                       {QStringLiteral("TweetAction"), QStringLiteral("New Tweet"), {}}};
     return true;

@@ -4,10 +4,12 @@
 #include "app/SystemAppearance.h"
 #include "app/Theme.h"
 #include "app/ThemeSettings.h"
+#include "app/shell/FirstFrame.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainContent.h"
 #include "app/shell/ResolveAccount.h"
 #include "app/shell/SceneSessions.h"
+#include "app/shell/StartupTrace.h"
 #include "model/AccountRemoval.h"
 #include "model/AppGroupExport.h"
 #include "model/ColumnType.h"
@@ -72,13 +74,16 @@ void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity
             restoredId = id.toString();
     }
     const Account account = resolveAccount(restoredId);
+    StartupTrace::mark("main window: account resolved");
     if (!account.isNull())
         show(account);
     else
         showSignIn();
+    StartupTrace::mark("main window: content built");
     window->installEventFilter(this);
     window->show();
     window->activateWindow();
+    StartupTrace::mark("main window: shown");
 }
 
 bool MainSceneDelegate::eventFilter(QObject* watched, QEvent* event) {
@@ -93,10 +98,27 @@ void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
     if (foreground == foreground_)
         return;
     foreground_ = foreground;
-    if (foreground)
-        sceneWillEnterForeground();
-    else
+    if (!foreground) {
         sceneDidEnterBackground();
+        return;
+    }
+    // At launch the window becomes active before its first frame, and its content was just themed:
+    // the foreground's work (a sync and the system appearance applied again to every view) waits
+    // behind that frame.
+    if (window_ && !hasShownFirstFrame(window_)) {
+        if (std::exchange(foregroundAfterFirstFrame_, true))
+            return;
+        QPointer<MainSceneDelegate> self(this);
+        runAfterFirstFrame(window_, [self] {
+            if (!self)
+                return;
+            self->foregroundAfterFirstFrame_ = false;
+            if (self->foreground_)
+                self->sceneWillEnterForeground();
+        });
+        return;
+    }
+    sceneWillEnterForeground();
 }
 
 void MainSceneDelegate::sceneWillEnterForeground() {

@@ -15,7 +15,8 @@ namespace nuvra::app::shell {
 // window's AccountDelegate (add, switch, remove) and routes the application's URLs. It follows the
 // application's state: coming to the foreground (becoming the active application) it syncs the
 // shared key-value store and re-applies the followed system appearance; going to the background it
-// schedules the data trim. A shortcut item waits for the window's next activation.
+// schedules the data trim (at launch, the foreground's work waits until the window's first frame is
+// on screen). A shortcut item waits for the window's next activation.
 class MainSceneDelegate : public SceneDelegate, public app::AccountDelegate, public TwitterLoginDelegate {
     Q_OBJECT
 public:
@@ -79,6 +80,7 @@ private:
     QPointer<QMessageBox> removalAlert_;
     std::optional<ShortcutItem> shortcutItemToProcess_;
     bool foreground_ = false;
+    bool foregroundAfterFirstFrame_ = false; // the launch's foreground waits for the first frame
 };
 
 // Forgets the removed account's refresh engines and then deletes its stored data.

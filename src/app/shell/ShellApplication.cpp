@@ -7,10 +7,12 @@
 #include "app/shell/MainSceneDelegate.h"
 #include "app/shell/SceneSessions.h"
 #include "app/shell/StartupProbe.h"
+#include "app/shell/StartupTrace.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <algorithm>
 
@@ -35,10 +37,12 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
                      &ShellApplication::performShortcutItems);
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
+    StartupTrace::mark("launch sequence done");
     installAuthorizePageOpener(serverName_);
     installAccountSelector();
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
+    StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);
     return true;
@@ -75,8 +79,22 @@ void ShellApplication::openUrls(const QList<QUrl>& urls) {
     }
 }
 
+namespace {
+
+// The first use of a font reads the system's font configuration and lists every installed font
+// (fontconfig; tens of milliseconds), and the window's first use of a font comes only after the
+// store has opened. A worker does it meanwhile: the font database is shared by all threads, so
+// the main thread finds it ready, or waits only for the rest of it.
+void warmUpFontDatabase() {
+    platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
+}
+
+} // namespace
+
 int runApplication(int argc, char** argv) {
+    StartupTrace::mark("main");
     QApplication app(argc, argv);
+    StartupTrace::mark("application object");
     QApplication::setOrganizationName(QStringLiteral("Nuvra"));
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     QApplication::setDesktopFileName(QStringLiteral("nuvra"));
@@ -90,12 +108,15 @@ int runApplication(int argc, char** argv) {
     if (app::SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
         return 0;
 
+    warmUpFontDatabase();
     installLayoutContent();
     installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
-    if (!shell.launch(urls, shortcutItems))
-        return 1;
-    const int result = app.exec();
+    int result = 1;
+    if (shell.launch(urls, shortcutItems)) {
+        StartupTrace::mark("event loop");
+        result = app.exec();
+    }
     platform::finishPoolWork();
     return result;
 }

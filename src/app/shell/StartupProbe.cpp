@@ -1,12 +1,16 @@
 #include "app/shell/StartupProbe.h"
 
+#include "app/shell/StartupTrace.h"
+
 #include "model/Timelines.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
+#include "timelines/ui/TimelineLoadingView.h"
 #include "timelines/ui/TimelineView.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
 
 #include <cstdio>
@@ -22,7 +26,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            isInHomeTimelineRow(static_cast<QWidget*>(watched))) {
+            isShownHomeTimelineRow(static_cast<QWidget*>(watched))) {
             seen_ = true;
             // The filter runs before the cell paints; the queued call runs once the whole frame it
             // belongs to is done.
@@ -64,6 +68,24 @@ bool isInHomeTimelineRow(const QWidget* widget) {
     return false;
 }
 
+bool isShownHomeTimelineRow(const QWidget* widget) {
+    if (!isInHomeTimelineRow(widget))
+        return false;
+    const QWidget* ancestor = widget;
+    while (ancestor && !qobject_cast<const timelines::ui::TimelineView*>(ancestor))
+        ancestor = ancestor->parentWidget();
+    const auto* view = qobject_cast<const timelines::ui::TimelineView*>(ancestor);
+    if (!view)
+        return false;
+    // The column's loading cover is drawn over its rows, opaque until it fades out; rows painted
+    // under it are not seen yet.
+    const QWidget* cover = view->loadingView();
+    if (!cover || !cover->isVisible())
+        return true;
+    const auto* fading = qobject_cast<const QGraphicsOpacityEffect*>(cover->graphicsEffect());
+    return fading && fading->opacity() < 1.0;
+}
+
 QObject* watchFirstHomeRowPaint(std::function<void()> onFirstPaint, QObject* parent) {
     auto* probe = new FirstPaintProbe(std::move(onFirstPaint), parent);
     qApp->installEventFilter(probe);
@@ -71,10 +93,14 @@ QObject* watchFirstHomeRowPaint(std::function<void()> onFirstPaint, QObject* par
 }
 
 void installStartupProbe() {
-    if (qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT"))
+    const bool quit = !qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT");
+    if (!quit && !qEnvironmentVariableIsSet("NUVRA_STARTUP_TRACE"))
         return;
     watchFirstHomeRowPaint(
-        [] {
+        [quit] {
+            StartupTrace::mark("first home row painted");
+            if (!quit)
+                return;
             std::fputs("first-paint\n", stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);

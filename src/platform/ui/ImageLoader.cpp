@@ -3,6 +3,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/ThreadPools.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace nuvra::platform::ui {
 
@@ -374,8 +377,11 @@ void ImageLoader::drainDecoded() {
 QThreadPool& ImageLoader::decodePool() {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        // Decoding waits on memory more than on cores, and each worker keeps an allocator arena of
+        // its own: a small pool whatever the core count.
+        created->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
         created->setExpiryTimeout(30000);
+        platform::finishWithPoolWork(created);
         return created;
     }();
     return *pool;

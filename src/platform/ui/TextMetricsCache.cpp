@@ -1,5 +1,7 @@
 #include "platform/ui/TextMetricsCache.h"
 
+#include "platform/ThreadPools.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
@@ -11,6 +13,7 @@ namespace {
 constexpr int kCapacity = 8192;
 // Texts per worker task: enough to pay for the hop, few enough to spread over the threads.
 constexpr int kTextsPerTask = 16;
+constexpr int kMostLayoutThreads = 3;
 
 // The font as a description a worker rebuilds it from, so the worker's font has a private state of
 // its own: QFont copies share their resolved font engines, which belong to the thread that resolved
@@ -52,11 +55,16 @@ TextMetricsCache& TextMetricsCache::shared() {
 }
 
 TextMetricsCache::TextMetricsCache() : metrics_(kCapacity) {
-    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // Each worker keeps font engines and glyph caches of its own (and maps the font files anew), so
+    // the pool stays small whatever the core count.
+    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostLayoutThreads));
     pool_.setObjectName(QStringLiteral("text layout"));
+    // Its work lays text out with the application's fonts, which end with the application object.
+    platform::finishWithPoolWork(&pool_);
 }
 
 TextMetricsCache::~TextMetricsCache() {
+    platform::forgetPool(&pool_);
     pool_.waitForDone();
 }
 

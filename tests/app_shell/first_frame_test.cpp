@@ -1,0 +1,79 @@
+// Launch work held behind a window's first frame: it runs once the window is on screen and has
+// painted, never before; a window the platform never exposes still gets it, late; a window that
+// goes first drops it.
+#include "app/shell/FirstFrame.h"
+#include "support/EventLoopWaits.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace nuvra::app::shell;
+
+namespace {
+
+class CountingWindow : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QWidget::event(event);
+    }
+};
+
+TEST(FirstFrame, WorkWaitsUntilTheWindowIsOnScreenAndPainted) {
+    CountingWindow window;
+    window.resize(200, 120);
+    int runs = 0;
+    bool exposedWhenRun = false;
+    int paintsWhenRun = -1;
+    runAfterFirstFrame(&window, [&] {
+        ++runs;
+        exposedWhenRun = window.windowHandle() && window.windowHandle()->isExposed();
+        paintsWhenRun = window.paints;
+    });
+    settle(50);
+    EXPECT_EQ(runs, 0) << "a window not yet shown";
+    EXPECT_FALSE(hasShownFirstFrame(&window));
+
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return runs > 0; }, 5000));
+    settle(50);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(exposedWhenRun);
+    EXPECT_GT(paintsWhenRun, 0);
+    EXPECT_TRUE(hasShownFirstFrame(&window));
+
+    // Once on screen, later work runs on the next turn.
+    bool later = false;
+    runAfterFirstFrame(&window, [&] { later = true; });
+    EXPECT_FALSE(later);
+    EXPECT_TRUE(waitFor([&] { return later; }, 1000));
+}
+
+TEST(FirstFrame, AWindowThePlatformNeverExposesStillGetsItsWorkAndAWindowGoneDropsIt) {
+    QWidget unexposed;
+    unexposed.setAttribute(Qt::WA_DontShowOnScreen);
+    bool ran = false;
+    runAfterFirstFrame(&unexposed, [&] { ran = true; });
+    unexposed.show();
+    settle(50);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(waitFor([&] { return ran; }, 5000));
+
+    auto* gone = new QWidget;
+    bool dropped = true;
+    runAfterFirstFrame(gone, [&] { dropped = false; });
+    gone->show();
+    delete gone;
+    settle(2500);
+    EXPECT_TRUE(dropped);
+}
+
+} // namespace
