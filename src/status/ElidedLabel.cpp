@@ -60,14 +60,30 @@ QSize ElidedLabel::sizeHint() const {
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (background_.isValid())
-        painter.fillRect(rect(), background_);
-    if (text_.isEmpty())
+    if (!background_.isValid() && text_.isEmpty())
         return;
-    painter.setFont(font_);
-    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
-    painter.drawText(rect(), int(alignment_), shownText());
+    QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), picture());
+}
+
+const QPixmap& ElidedLabel::picture() {
+    const QColor color = color_.isValid() ? color_ : palette().color(QPalette::WindowText);
+    const qreal ratio = devicePixelRatioF();
+    PictureKey key{text_,           font_,  color.rgba(), background_.rgba(), background_.isValid(),
+                   int(alignment_), size(), ratio};
+    if (!picture_.isNull() && key == pictureKey_)
+        return picture_;
+    pictureKey_ = std::move(key);
+    picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(background_.isValid() ? background_ : QColor(Qt::transparent));
+    if (!text_.isEmpty()) {
+        QPainter painter(&picture_);
+        painter.setFont(font_);
+        painter.setPen(color);
+        painter.drawText(rect(), int(alignment_), shownText());
+    }
+    return picture_;
 }
 
 } // namespace nuvra::status

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The label as painted, kept while nothing it shows changes, so a repaint (every scroll step of
+    // its row) is one copy instead of shaping the text again.
+    const QPixmap& picture();
+    struct PictureKey {
+        QString text;
+        QFont font;
+        QRgb color = 0;
+        QRgb background = 0;
+        bool hasBackground = false;
+        int alignment = 0;
+        QSize size;
+        qreal devicePixelRatio = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    QPixmap picture_;
+    PictureKey pictureKey_;
+
     QString text_;
     QFont font_;
     QColor color_;

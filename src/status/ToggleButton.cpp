@@ -43,7 +43,7 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
         return;
     // Symbols are square: drawn at the shorter side, centred.
     const int side = std::min(area.width(), area.height());
-    const QPixmap pixmap = platform::ui::Icons::pixmap(iconName_, QSize(side, side), tint_, devicePixelRatioF());
+    const QPixmap& pixmap = icon(side);
     if (pixmap.isNull())
         return;
     QPainter painter(this);
@@ -57,6 +57,18 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
     const QRectF target(QPointF(area.x() + (area.width() - side) / 2.0, area.y() + (area.height() - side) / 2.0),
                         QSizeF(side, side));
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+const QPixmap& ToggleIconButton::icon(int side) {
+    const qreal ratio = devicePixelRatioF();
+    if (icon_.isNull() || iconKey_ != iconName_ || iconSide_ != side || iconTint_ != tint_ || iconRatio_ != ratio) {
+        icon_ = platform::ui::Icons::pixmap(iconName_, QSize(side, side), tint_, ratio);
+        iconKey_ = iconName_;
+        iconSide_ = side;
+        iconTint_ = tint_;
+        iconRatio_ = ratio;
+    }
+    return icon_;
 }
 
 ToggleButton::ToggleButton(const QString& image, const QString& activeImage, QWidget* parent)

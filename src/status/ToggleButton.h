@@ -3,6 +3,7 @@
 #include "app/Themed.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QColor>
 #include <QWidget>
 
@@ -26,9 +27,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The icon at a side, looked up again only when the name, side, tint or pixel ratio change.
+    const QPixmap& icon(int side);
+
     QString iconName_;
     QColor tint_;
     int inset_ = 0;
+    QPixmap icon_;
+    QString iconKey_;
+    int iconSide_ = 0;
+    QColor iconTint_;
+    qreal iconRatio_ = 0;
 };
 
 // A square icon button with an on/off state (liked, retweeted): the icon and its tint follow the

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace nuvra::platform;
 using namespace nuvra::platform::ui;
@@ -24,7 +25,8 @@ public:
 // Rows as a store result gives them: ids in order, each row's height from its content.
 class CountingSource : public TableViewDataSource {
 public:
-    std::vector<int> rows; // row id; the height is 20 + id % 50
+    std::vector<int> rows; // row id; the height is 20 + id % 50, and what the row grew by
+    std::map<int, int> grown;
     mutable int identifiersRead = 0;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
@@ -34,7 +36,8 @@ public:
     }
     TableViewCell* cellForRow(TableView& table, IndexPath path) override {
         auto* cell = static_cast<SizedCell*>(table.dequeueReusableCell(QStringLiteral("sized")));
-        cell->height = 20 + rows[size_t(path.row)] % 50;
+        const int id = rows[size_t(path.row)];
+        cell->height = 20 + id % 50 + (grown.count(id) ? grown.at(id) : 0);
         cell->rowId = QString::number(rows[size_t(path.row)]);
         return cell;
     }
@@ -117,6 +120,43 @@ TEST_F(BatchFixture, AChangeSetReadsOnlyTheInsertedRowsAndKeepsTheReadersRow) {
         ASSERT_EQ(table.identifierForRow({0, i}), QString::number(source.rows[size_t(i)]));
 }
 
+TEST_F(BatchFixture, EveryRowIsFoundByItsIdentifierAfterChangesAtBothEndsAndInTheMiddle) {
+    struct Case {
+        const char* name;
+        std::vector<int> deleteAt;                 // old rows, highest first
+        std::vector<std::pair<int, int>> insertAt; // new row and its id, lowest first
+    };
+    const std::vector<Case> cases = {
+        {"a page on top", {}, {{0, 1}, {1, 2}, {2, 3}}},
+        {"the oldest rows trimmed", {4999, 4998, 4997}, {}},
+        {"a page on top and the oldest trimmed", {4999, 4998}, {{0, 4}, {1, 5}}},
+        {"a gap filled in the middle", {}, {{2500, 6}, {2501, 7}}},
+        {"rows deleted in the middle and on top", {3000, 2999, 10, 0}, {}},
+        {"a short run moved down by a row above the reader", {1500}, {{1510, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<int> deletions, insertions;
+        for (int row : c.deleteAt) {
+            deletions.append(row);
+            source.rows.erase(source.rows.begin() + row);
+        }
+        for (const auto& [row, id] : c.insertAt) {
+            insertions.append(row);
+            source.rows.insert(source.rows.begin() + row, id);
+        }
+        table.performBatchUpdates(tableUpdatesFromChangeSet(deletions, insertions, {}));
+        ASSERT_EQ(table.totalRowCount(), int(source.rows.size()));
+        for (int i = 0; i < int(source.rows.size()); ++i) {
+            const auto path = table.indexPathForIdentifier(QString::number(source.rows[size_t(i)]));
+            ASSERT_TRUE(path) << "row " << i;
+            ASSERT_EQ(path->row, i);
+        }
+        QCoreApplication::processEvents();
+        expectCellsMatchRows();
+    }
+}
+
 TEST_F(BatchFixture, AnInsertedRowWhoseIdentifierIsTakenStaysItsOwnRow) {
     const TableViewAnchor anchor = table.anchor();
     source.rows.insert(source.rows.begin(), 3000); // the id of a row that stays
@@ -133,4 +173,42 @@ TEST_F(BatchFixture, ABatchThatDoesNotAddUpReloadsEverything) {
     EXPECT_EQ(table.totalRowCount(), 5002);
     QCoreApplication::processEvents();
     expectCellsMatchRows();
+}
+
+TEST_F(BatchFixture, AReloadedRowMovesOnlyTheRowsBelowItAndOnlyByWhatItsHeightChanged) {
+    // Rows measured above the viewport, the rows in it, and rows never measured below.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    const auto tops = [&] {
+        std::vector<int> result;
+        for (int i = 1900; i < 2200; ++i)
+            result.push_back(table.rectForRow({0, i}).top());
+        return result;
+    };
+    struct Case {
+        const char* name;
+        int row;   // -1: two rows below the reader's row, in the viewport
+        int grows; // pixels the row's new content adds
+    };
+    const std::vector<Case> cases = {
+        {"a measured row above the viewport, same height", 1950, 0},
+        {"a row in the viewport, same height", -1, 0},
+        {"a row never measured, below the viewport", 2150, 0},
+        {"a row in the viewport that grows", -1, 12},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.row < 0)
+            c.row = table.indexPathForIdentifier(table.anchor().rowId)->row + 2;
+        ASSERT_TRUE(c.row < 2000 || c.row > 2010 || table.cellForRow({0, c.row}));
+        const std::vector<int> before = tops();
+        const TableViewAnchor anchor = table.anchor();
+        source.grown[source.rows[size_t(c.row)]] += c.grows;
+        table.reloadRows({{0, c.row}});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table.anchor(), anchor);
+        const std::vector<int> after = tops();
+        for (int i = 1900; i < 2200; ++i)
+            ASSERT_EQ(after[size_t(i - 1900)], before[size_t(i - 1900)] + (i > c.row ? c.grows : 0)) << "row " << i;
+    }
 }

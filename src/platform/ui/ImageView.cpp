@@ -6,6 +6,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace nuvra::platform::ui {
 
@@ -108,6 +109,37 @@ void ImageView::paintEvent(QPaintEvent*) {
     if (!background_.isValid() && pixmap_.isNull())
         return;
     QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), shownPicture());
+}
+
+const QPixmap& ImageView::shownPicture() {
+    const qreal ratio = devicePixelRatioF();
+    const ShownKey key{pixmap_.cacheKey(),   size(), ratio, mode_, cornerRadius_, background_.rgba(),
+                       background_.isValid()};
+    if (!shown_.isNull() && key == shownKey_)
+        return shown_;
+    shownKey_ = key;
+    // Small pictures shown the same way by many views (a user's avatar in every row of theirs)
+    // share one copy, made once; a large one (a photo) is rarely shown twice.
+    constexpr int kSharedSide = 128;
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const bool small = pixels.width() <= kSharedSide && pixels.height() <= kSharedSide;
+    const QString shared = pixmap_.isNull() || !small
+                               ? QString()
+                               : QStringLiteral("nuvra.imageview:%1:%2x%3@%4:%5:%6:%7")
+                                     .arg(key.picture)
+                                     .arg(key.size.width())
+                                     .arg(key.size.height())
+                                     .arg(ratio)
+                                     .arg(int(mode_))
+                                     .arg(cornerRadius_)
+                                     .arg(background_.isValid() ? qint64(background_.rgba()) : -1);
+    if (!shared.isEmpty() && QPixmapCache::find(shared, &shown_))
+        return shown_;
+    shown_ = QPixmap(pixels);
+    shown_.setDevicePixelRatio(ratio);
+    shown_.fill(Qt::transparent);
+    QPainter painter(&shown_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (cornerRadius_ > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -121,6 +153,16 @@ void ImageView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), background_);
     if (!pixmap_.isNull())
         painter.drawPixmap(imageRect(), pixmap_, QRectF(QPointF(0, 0), QSizeF(pixmap_.size())));
+    painter.end();
+    if (!shared.isEmpty())
+        QPixmapCache::insert(shared, shown_);
+    return shown_;
+}
+
+void ImageView::hideEvent(QHideEvent* event) {
+    // A hidden view (a recycled cell's) keeps no second copy of its picture.
+    shown_ = QPixmap();
+    QWidget::hideEvent(event);
 }
 
 } // namespace nuvra::platform::ui

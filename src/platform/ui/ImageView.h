@@ -51,10 +51,27 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showResult(const ImageResult& result);
     void stopMovie();
+    // The picture as shown: placed, scaled and clipped to the corners over the background, made
+    // when missing or stale, so a repaint (every scroll step of a list) is one plain copy.
+    const QPixmap& shownPicture();
+
+    struct ShownKey {
+        qint64 picture = 0;
+        QSize size;
+        qreal devicePixelRatio = 0;
+        ContentMode mode = ContentMode::AspectFill;
+        qreal cornerRadius = 0;
+        QRgb background = 0;
+        bool hasBackground = false;
+        bool operator==(const ShownKey&) const = default;
+    };
+    QPixmap shown_;
+    ShownKey shownKey_;
 
     QPixmap pixmap_;
     QUrl url_;

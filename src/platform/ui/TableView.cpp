@@ -92,7 +92,7 @@ void TableView::setEstimatedRowHeight(int height) {
     for (size_t i = 0; i < rows_.size(); ++i)
         if (!rows_[i].measured)
             rows_[i].height = estimateFor(pathForIndex(int(i)));
-    topsDirty_ = true;
+    invalidateTopsFrom(0);
     relayout();
 }
 
@@ -181,7 +181,7 @@ void TableView::rebuildRows() {
     rows_.clear();
     sectionStarts_.clear();
     indexOfId_.clear();
-    topsDirty_ = true;
+    invalidateTopsFrom(0);
     if (!dataSource_)
         return;
     const int width = viewportWidth();
@@ -210,12 +210,18 @@ void TableView::rebuildRows() {
 }
 
 void TableView::ensureTops() const {
-    if (!topsDirty_ && tops_.size() == rows_.size() + 1)
+    if (tops_.size() != rows_.size() + 1)
+        invalidateTopsFrom(0);
+    if (topsFrom_ > int(rows_.size()))
         return;
     tops_.resize(rows_.size() + 1);
     qint64 y = 0;
     if (sectionBands_.empty()) {
-        for (size_t i = 0; i < rows_.size(); ++i) {
+        // Rows above the first changed one keep their tops.
+        const size_t from = size_t(topsFrom_);
+        if (from > 0)
+            y = tops_[from - 1] + rows_[from - 1].height;
+        for (size_t i = from; i < rows_.size(); ++i) {
             tops_[i] = y;
             y += rows_[i].height;
         }
@@ -234,7 +240,7 @@ void TableView::ensureTops() const {
         }
     }
     tops_[rows_.size()] = y;
-    topsDirty_ = false;
+    topsFrom_ = int(rows_.size()) + 1;
 }
 
 int TableView::rowIndexAtContentY(qint64 y) const {
@@ -313,7 +319,7 @@ int TableView::contentHeight() const {
 qint64 TableView::anchorContentY() const {
     if (anchor_.rowId.isEmpty())
         return anchor_.offset;
-    const int index = indexOfId_.value(anchor_.rowId, -1);
+    const int index = indexOfId_.indexOf(anchor_.rowId);
     if (index < 0)
         return anchor_.offset;
     return headerHeight() + rowTop(index) + anchor_.offset;
@@ -365,7 +371,7 @@ void TableView::relayout() {
         prefetchAsked_.clear();
         for (size_t i = 0; i < rows_.size(); ++i)
             setStartingHeight(rows_[i], pathForIndex(int(i)), width);
-        topsDirty_ = true;
+        invalidateTopsFrom(0);
     }
 
     const int header = headerHeight();
@@ -379,7 +385,7 @@ void TableView::relayout() {
         bool changed = false;
         // The anchor row first: an offset deeper than its estimated height would put the viewport's
         // top in a later row, and the anchor row would move when it is measured at last.
-        if (const int anchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.value(anchor_.rowId, -1);
+        if (const int anchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.indexOf(anchor_.rowId);
             anchorIndex >= 0 && !rows_[size_t(anchorIndex)].measured) {
             TableViewCell* cell = visible_.value(anchor_.rowId);
             if (!cell)
@@ -413,7 +419,7 @@ void TableView::relayout() {
     QVarLengthArray<QString, 8> going;
     int keptInBand = 0;
     for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
-        const int index = indexOfId_.value(it.key(), -1);
+        const int index = indexOfId_.indexOf(it.key());
         const bool lifted = reorder_.active && it.key() == reorder_.rowId;
         if (index >= 0 && ((index >= shownFirst && index < shownEnd) || inBand(index) || lifted)) {
             kept.append({index, it.value()});
@@ -547,7 +553,7 @@ bool TableView::measureRow(int index, const TableViewCell& cell, int width) {
     if (row.id == anchor_.rowId && anchor_.offset > 0 && !anchorTopIsExact_)
         anchor_.offset = std::max(0, anchor_.offset + height - row.height);
     row.height = height;
-    topsDirty_ = true;
+    invalidateTopsFrom(index + 1);
     return true;
 }
 
@@ -614,14 +620,25 @@ void TableView::reloadData() {
 }
 
 void TableView::performBatchUpdates(const TableViewUpdates& updates) {
-    // The rows as they were, to find a new anchor when the anchor row goes.
-    std::vector<QString> oldIds;
-    if (!updates.deletions.isEmpty() || !updates.moves.isEmpty()) {
-        oldIds.reserve(rows_.size());
-        for (const Row& row : rows_)
-            oldIds.push_back(row.id);
+    // When the reader's row goes, the next row that stays takes its place, else the one before:
+    // found now, among the rows as they are.
+    QString anchorAfter, anchorBefore;
+    if (const int oldAnchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.indexOf(anchor_.rowId);
+        oldAnchorIndex >= 0 && !updates.deletions.isEmpty()) {
+        std::vector<int> deleted;
+        for (const IndexPath& path : updates.deletions)
+            deleted.push_back(flatIndex(path));
+        std::sort(deleted.begin(), deleted.end());
+        const auto isDeleted = [&](int i) { return std::binary_search(deleted.begin(), deleted.end(), i); };
+        if (isDeleted(oldAnchorIndex)) {
+            for (int i = oldAnchorIndex + 1; anchorAfter.isEmpty() && i < int(rows_.size()); ++i)
+                if (!isDeleted(i))
+                    anchorAfter = rows_[size_t(i)].id;
+            for (int i = oldAnchorIndex - 1; anchorBefore.isEmpty() && i >= 0; --i)
+                if (!isDeleted(i))
+                    anchorBefore = rows_[size_t(i)].id;
+        }
     }
-    const int oldAnchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.value(anchor_.rowId, -1);
 
     QSet<QString> reloaded;
     for (const IndexPath& path : updates.reloads) {
@@ -631,8 +648,14 @@ void TableView::performBatchUpdates(const TableViewUpdates& updates) {
             reloaded.insert(row.id);
             heightCache_.remove(row.id);
             recycle(row.id);
-            setStartingHeight(row, path, viewportWidth()); // measured again when it shows
-            topsDirty_ = true;
+            // Measured again when it shows; until then it keeps the height it had, so the rows
+            // below it keep their places unless its new content is taller or shorter.
+            const int height = row.height;
+            setStartingHeight(row, path, viewportWidth());
+            if (!row.measured)
+                row.height = height;
+            if (row.height != height)
+                invalidateTopsFrom(index + 1);
         }
     }
 
@@ -651,19 +674,12 @@ void TableView::performBatchUpdates(const TableViewUpdates& updates) {
     }
 
     if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId)) {
-        // The reader's row went away: hold on to the next row that stays, else the one before.
-        TableViewAnchor replacement;
-        for (int i = oldAnchorIndex + 1; oldAnchorIndex >= 0 && i < int(oldIds.size()); ++i)
-            if (indexOfId_.contains(oldIds[size_t(i)])) {
-                replacement = {oldIds[size_t(i)], 0};
-                break;
-            }
-        for (int i = oldAnchorIndex - 1; replacement.rowId.isEmpty() && i >= 0; --i)
-            if (indexOfId_.contains(oldIds[size_t(i)])) {
-                replacement = {oldIds[size_t(i)], 0};
-                break;
-            }
-        anchor_ = replacement;
+        if (!anchorAfter.isEmpty() && indexOfId_.contains(anchorAfter))
+            anchor_ = {anchorAfter, 0};
+        else if (!anchorBefore.isEmpty() && indexOfId_.contains(anchorBefore))
+            anchor_ = {anchorBefore, 0};
+        else
+            anchor_ = {};
     }
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
         selectedId_.clear();
@@ -735,7 +751,7 @@ QList<IndexPath> TableView::indexPathsForVisibleRows() const {
     QList<int> indexes;
     const QRect shown = viewport()->rect();
     for (auto it = visible_.cbegin(); it != visible_.cend(); ++it) {
-        const int index = indexOfId_.value(it.key(), -1);
+        const int index = indexOfId_.indexOf(it.key());
         if (index >= 0 && rectForRow(pathForIndex(index)).intersects(shown))
             indexes.append(index);
     }
@@ -759,7 +775,7 @@ QString TableView::identifierForRow(IndexPath path) const {
 }
 
 std::optional<IndexPath> TableView::indexPathForIdentifier(const QString& rowId) const {
-    const int index = indexOfId_.value(rowId, -1);
+    const int index = indexOfId_.indexOf(rowId);
     if (index < 0)
         return std::nullopt;
     return pathForIndex(index);

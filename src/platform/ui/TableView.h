@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/FlickMotion.h"
+#include "platform/ui/TableViewRowIndex.h"
 #include "platform/ui/TableViewTypes.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -190,6 +192,8 @@ private:
     // of that kind (see TableViewBatchUpdate.cpp).
     bool applyRowChangesInPlace(const TableViewUpdates& updates);
     void ensureTops() const;
+    // Tops of rows from `index` on are stale (a height above them or the rows from there changed).
+    void invalidateTopsFrom(int index) const { topsFrom_ = std::min(topsFrom_, std::max(0, index)); }
     int rowIndexAtContentY(qint64 y) const;
     qint64 rowTop(int index) const;
     int flatIndex(IndexPath path) const;
@@ -268,9 +272,10 @@ private:
 
     std::vector<Row> rows_;
     std::vector<int> sectionStarts_;
-    QHash<QString, int> indexOfId_;
+    TableViewRowIndex indexOfId_;
     mutable std::vector<qint64> tops_; // tops_[i]: top of row i below the header; tops_[n]: total
-    mutable bool topsDirty_ = true;
+    // The first row whose top is stale; past the last row when every top is known.
+    mutable int topsFrom_ = 0;
     // Measured heights per row id, for the last few widths the row was measured at.
     QHash<QString, std::vector<std::pair<int, int>>> heightCache_;
 

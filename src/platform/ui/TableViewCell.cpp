@@ -28,8 +28,11 @@ int TableViewCell::preferredHeight(int width) const {
 void TableViewCell::prepareForDisplay() {
     if (QLayout* layout = this->layout())
         layout->activate();
+    // Only the texts the row shows: a hidden part (a quoted status the row has not) keeps the text
+    // of the row the cell showed before.
     for (RichTextView* text : findChildren<RichTextView*>())
-        text->preparePaint();
+        if (text->isVisibleTo(this))
+            text->preparePaint();
 }
 
 void TableViewCell::setSelected(bool selected) {

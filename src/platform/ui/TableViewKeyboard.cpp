@@ -18,7 +18,7 @@ int TableView::keyTarget(int key) const {
     if (rows_.empty())
         return -1;
     const int last = int(rows_.size()) - 1;
-    const int selected = selectedId_.isEmpty() ? -1 : indexOfId_.value(selectedId_, -1);
+    const int selected = selectedId_.isEmpty() ? -1 : indexOfId_.indexOf(selectedId_);
     const int page = std::max(1, viewport()->height());
     switch (key) {
     case Qt::Key_Down: return nextSelectableIndex(selected + 1, 1);

@@ -27,7 +27,7 @@ qint64 TableView::sectionContentTop(int section) const {
 }
 
 std::optional<IndexPath> TableView::reorderTarget() const {
-    const int from = indexOfId_.value(reorder_.rowId, -1);
+    const int from = indexOfId_.indexOf(reorder_.rowId);
     if (from < 0 || !reorder_.cell || sectionStarts_.empty())
         return std::nullopt;
     const int center = reorder_.cellTop + rows_[size_t(from)].height / 2;
@@ -85,7 +85,7 @@ void TableView::autoScrollStep() {
 
 void TableView::updateReorder(QPoint position) {
     reorder_.position = position;
-    const int from = indexOfId_.value(reorder_.rowId, -1);
+    const int from = indexOfId_.indexOf(reorder_.rowId);
     if (from < 0 || !reorder_.cell) {
         cancelReorder();
         return;
@@ -170,7 +170,7 @@ bool TableView::reorderMouseRelease(QMouseEvent* event) {
         return false;
     if (event->button() != Qt::LeftButton)
         return true;
-    const int from = indexOfId_.value(reorder_.rowId, -1);
+    const int from = indexOfId_.indexOf(reorder_.rowId);
     const auto target = reorderTarget();
     cancelReorder();
     if (from < 0 || !target || !dataSource_)

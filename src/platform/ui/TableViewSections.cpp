@@ -62,7 +62,7 @@ void TableView::releaseSectionView(QWidget* view) {
 
 void TableView::readSectionBands() {
     sectionBands_.clear();
-    topsDirty_ = true;
+    invalidateTopsFrom(0);
     if (!delegate_)
         return;
     bool any = false;
