@@ -48,20 +48,27 @@ protected:
                      {QStringLiteral("User"), {QStringLiteral("screenName")}}};
         return c;
     }
+    // Stores `count` statuses in the account's timeline and closes the store; the timeline's ids
+    // and the number of users stored go in the out parameters.
+    void fillAndClose(int count, QStringList* statusIds, qsizetype* users) {
+        Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+        ASSERT_FALSE(realm->safeWrite([&] {
+            std::vector<Object> page;
+            for (int i = 1; i <= count; ++i)
+                page.push_back(makeRichStatus(QStringLiteral("acc"), i));
+            timeline.list(u"statuses").append(page);
+        }));
+        *statusIds = ids(timeline.list(u"statuses").asResults());
+        *users = realm->objects(QStringLiteral("User")).count();
+        timeline = Object();
+        realm.reset();
+    }
 };
 
 TEST_F(IndexesTest, AStoreWrittenWithoutThemGainsThemOnOpenWithEveryRow) {
-    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
-    ASSERT_FALSE(realm->safeWrite([&] {
-        std::vector<Object> page;
-        for (int i = 1; i <= 120; ++i)
-            page.push_back(makeRichStatus(QStringLiteral("acc"), i));
-        timeline.list(u"statuses").append(page);
-    }));
-    const QStringList before = ids(timeline.list(u"statuses").asResults());
-    const qsizetype users = realm->objects(QStringLiteral("User")).count();
-    timeline = Object();
-    realm.reset();
+    QStringList before;
+    qsizetype users = 0;
+    fillAndClose(120, &before, &users);
     EXPECT_TRUE(indexNames(config.path).isEmpty());
     const char* lookup = "SELECT _id FROM \"c_Status\" WHERE \"id\"='5' AND \"accountId\"='acc'";
     EXPECT_FALSE(queryPlan(config.path, lookup).contains(QLatin1String("qx_")));
@@ -93,17 +100,9 @@ TEST_F(IndexesTest, AnIndexTheConfigurationNoLongerListsGoesOnOpenWithNoRowLost)
     StoreError error;
     realm = Realm::open(indexed(), &error);
     ASSERT_TRUE(realm) << error.message.toStdString();
-    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
-    ASSERT_FALSE(realm->safeWrite([&] {
-        std::vector<Object> page;
-        for (int i = 1; i <= 40; ++i)
-            page.push_back(makeRichStatus(QStringLiteral("acc"), i));
-        timeline.list(u"statuses").append(page);
-    }));
-    const QStringList before = ids(timeline.list(u"statuses").asResults());
-    const qsizetype users = realm->objects(QStringLiteral("User")).count();
-    timeline = Object();
-    realm.reset();
+    QStringList before;
+    qsizetype users = 0;
+    fillAndClose(40, &before, &users);
     ASSERT_EQ(indexNames(config.path).size(), 2);
 
     // The user index leaves the configuration; a new one joins it. Indexes that are not
