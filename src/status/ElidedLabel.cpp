@@ -86,4 +86,10 @@ const QPixmap& ElidedLabel::picture() {
     return picture_;
 }
 
+void ElidedLabel::hideEvent(QHideEvent* event) {
+    // A hidden label (a recycled cell's) keeps no picture; it paints a new one when shown again.
+    picture_ = QPixmap();
+    QWidget::hideEvent(event);
+}
+
 } // namespace nuvra::status
