@@ -11,33 +11,29 @@ using namespace storetest;
 
 namespace {
 
-QStringList indexNames(const QString& path) {
-    QStringList names;
+// One column of every row `sql` gives, read from the store file at `path`.
+QStringList columnOf(const QString& path, const QByteArray& sql, int column) {
+    QStringList values;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'qx_%'", -1, &st,
-                           nullptr);
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         while (st && sqlite3_step(st) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
+    return values;
+}
+
+QStringList indexNames(const QString& path) {
+    QStringList names = columnOf(path, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'qx_%'", 0);
     names.sort();
     return names;
 }
 
 QString queryPlan(const QString& path, const char* sql) {
-    QString plan;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr);
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return plan;
+    return columnOf(path, QByteArray("EXPLAIN QUERY PLAN ") + sql, 3).join(u'\n');
 }
 
 class IndexesTest : public StoreTest {
@@ -108,17 +104,8 @@ TEST_F(IndexesTest, AnIndexTheConfigurationNoLongerListsGoesOnOpenWithNoRowLost)
     // The user index leaves the configuration; a new one joins it. Indexes that are not
     // configured ones (those of links and lists) stay whatever the configuration says.
     const auto allIndexes = [&] {
-        QStringList names;
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(config.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1, &st,
-                           nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return names.filter(QRegularExpression(QStringLiteral("^(?!qx_)")));
+        return columnOf(config.path, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", 0)
+            .filter(QRegularExpression(QStringLiteral("^(?!qx_)")));
     };
     const QStringList others = allIndexes();
     ASSERT_FALSE(others.isEmpty());
