@@ -4,83 +4,96 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace nuvra::store {
 
 CachedRow CachedRow::read(sqlite3_stmt* s, int first, int count) {
     CachedRow row;
-    row.values_.resize(count);
+    row.count_ = count;
     // Texts are taken as their bytes (sqlite3_column_blob): asking for them as text would make
     // SQLite copy each one to end it with a NUL.
-    QVarLengthArray<const char*, 32> sources;
-    qsizetype bytes = 0;
+    QVarLengthArray<Slot, 32> slotsRead(count);
+    QVarLengthArray<Kind, 32> kinds(count);
+    QVarLengthArray<const char*, 32> sources(count);
+    quint32 bytes = 0;
     for (int i = 0; i < count; ++i) {
         const int column = first + i;
         const int type = sqlite3_column_type(s, column);
+        slotsRead[i].integer = 0;
         switch (type) {
-        case SQLITE_INTEGER: row.values_[i] = qlonglong(sqlite3_column_int64(s, column)); break;
-        case SQLITE_FLOAT: row.values_[i] = sqlite3_column_double(s, column); break;
+        case SQLITE_INTEGER:
+            kinds[i] = Integer;
+            slotsRead[i].integer = sqlite3_column_int64(s, column);
+            break;
+        case SQLITE_FLOAT:
+            kinds[i] = Real;
+            slotsRead[i].real = sqlite3_column_double(s, column);
+            break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
+            const bool text = type == SQLITE_TEXT;
             const char* data = static_cast<const char*>(sqlite3_column_blob(s, column));
-            const qsizetype n = sqlite3_column_bytes(s, column);
-            if (n == 0) {
-                // SQLite gives no pointer for empty data; an empty text is not a null one.
-                if (type == SQLITE_TEXT)
-                    row.values_[i] = QString(QLatin1String(""));
-                else
-                    row.values_[i] = QByteArray();
+            const int n = sqlite3_column_bytes(s, column);
+            // SQLite gives no pointer for empty data; an empty text is not a null one.
+            if (n <= 0 || !data) {
+                kinds[i] = text ? EmptyText : EmptyData;
                 break;
             }
-            if (row.pending_.empty())
-                row.pending_.reserve(size_t(count - i));
-            row.pending_.push_back({i, type == SQLITE_TEXT, bytes, n});
-            sources.append(data);
-            bytes += n;
+            kinds[i] = text ? Text : Data;
+            slotsRead[i].bytes = {bytes, quint32(n)};
+            sources[i] = data;
+            bytes += quint32(n);
             break;
         }
-        default: break; // NULL
+        default: kinds[i] = Null; break;
         }
     }
-    if (row.pending_.empty())
-        return row;
-    row.bytes_.resize(bytes);
-    char* out = row.bytes_.data();
-    for (size_t i = 0; i < row.pending_.size(); ++i)
-        memcpy(out + row.pending_[i].offset, sources[qsizetype(i)], size_t(row.pending_[i].size));
+    row.block_.reset(new char[bytesStart(count) + bytes]);
+    memcpy(row.slotArray(), slotsRead.constData(), sizeof(Slot) * size_t(count));
+    memcpy(row.kindArray(), kinds.constData(), size_t(count));
+    char* out = row.block_.get() + bytesStart(count);
+    for (int i = 0; i < count; ++i)
+        if (kinds[i] == Text || kinds[i] == Data)
+            memcpy(out + slotsRead[i].bytes.offset, sources[i], slotsRead[i].bytes.size);
     return row;
 }
 
-const QVariant& CachedRow::at(int column) {
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        if (it->column != column)
-            continue;
-        const char* data = bytes_.constData() + it->offset;
-        if (it->text)
-            values_[column] = QString::fromUtf8(data, it->size);
-        else
-            values_[column] = QByteArray(data, it->size);
-        *it = pending_.back();
-        pending_.pop_back();
-        if (pending_.empty())
-            bytes_ = QByteArray();
-        break;
+QVariant CachedRow::at(int column) {
+    const Slot& slot = slotArray()[column];
+    switch (kindArray()[column]) {
+    case Null: return QVariant();
+    case Integer: return qlonglong(slot.integer);
+    case Real: return slot.real;
+    case EmptyText: return QString(QLatin1String(""));
+    case EmptyData: return QByteArray();
+    case Value: return values_[slot.bytes.offset];
+    case Text: {
+        QVariant value = QString::fromUtf8(bytes() + slot.bytes.offset, qsizetype(slot.bytes.size));
+        keep(column, value);
+        return value;
     }
-    return values_.at(column);
+    case Data: {
+        QVariant value = QByteArray(bytes() + slot.bytes.offset, qsizetype(slot.bytes.size));
+        keep(column, value);
+        return value;
+    }
+    }
+    return QVariant();
 }
 
 void CachedRow::set(int column, const QVariant& value) {
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        if (it->column == column) {
-            *it = pending_.back();
-            pending_.pop_back();
-            break;
-        }
-    }
-    if (pending_.empty())
-        bytes_ = QByteArray();
-    values_[column] = value;
+    if (kindArray()[column] == Value)
+        values_[slotArray()[column].bytes.offset] = value;
+    else
+        keep(column, value);
+}
+
+void CachedRow::keep(int column, QVariant value) {
+    slotArray()[column].bytes = {quint32(values_.size()), 0};
+    kindArray()[column] = Value;
+    values_.push_back(std::move(value));
 }
 
 CachedRow* RowCache::insert(qint64 key, CachedRow row) {

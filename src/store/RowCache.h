@@ -7,35 +7,47 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace nuvra::store {
 
-// The stored columns of one row as read. Numbers are values at once; texts and data are kept as
-// their bytes until a column is first read, since a reader reads a few of a row's columns (a cell
-// reads six of a status's two dozen).
+// The stored columns of one row as read, in one block: a slot per column holding a number itself or
+// where the column's bytes lie, then the bytes of its texts and data. A text or data column becomes a
+// value the first time it is read, since a reader reads a few of a row's columns (a cell reads six of
+// a status's two dozen); the handle keeps thousands of rows, so a column not read costs its bytes
+// and a slot, not a QVariant.
 class CachedRow {
 public:
     CachedRow() = default;
     // Columns `first` to `first + count - 1` of the statement's current row.
     static CachedRow read(sqlite3_stmt* statement, int first, int count);
 
-    int size() const { return int(values_.size()); }
+    int size() const { return count_; }
     // The stored value: a text as a QString, data as a QByteArray, NULL as a null QVariant.
-    const QVariant& at(int column);
+    QVariant at(int column);
     void set(int column, const QVariant& value);
 
 private:
-    struct Bytes {
-        int column = 0;
-        bool text = true;
-        qsizetype offset = 0;
-        qsizetype size = 0;
+    enum Kind : quint8 { Null, Integer, Real, Text, Data, EmptyText, EmptyData, Value };
+    union Slot {
+        qint64 integer;
+        double real;
+        struct {
+            quint32 offset; // from the start of the bytes; for a Value, its index in values_
+            quint32 size;
+        } bytes;
     };
-    QVariantList values_;
-    std::vector<Bytes> pending_; // columns whose value is still `bytes_[offset, offset + size)`
-    QByteArray bytes_;
+    Slot* slotArray() const { return reinterpret_cast<Slot*>(block_.get()); }
+    Kind* kindArray() const { return reinterpret_cast<Kind*>(block_.get() + sizeof(Slot) * size_t(count_)); }
+    const char* bytes() const { return block_.get() + bytesStart(count_); }
+    static size_t bytesStart(int count) { return sizeof(Slot) * size_t(count) + size_t(count); }
+    void keep(int column, QVariant value);
+
+    std::unique_ptr<char[]> block_; // count_ slots, count_ kinds, then the bytes
+    std::vector<QVariant> values_;  // the columns read or written since
+    int count_ = 0;
 };
 
 // The stored columns of rows a handle read, by (class << 48 | row). Past its capacity it forgets
