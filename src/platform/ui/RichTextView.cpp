@@ -168,6 +168,13 @@ void RichTextView::preparePaint() {
         cachedPicture();
 }
 
+void RichTextView::hideEvent(QHideEvent* event) {
+    // A hidden view (a recycled cell's, or a part its row does not show) keeps no picture: it is
+    // painted again when shown, most often with another text.
+    painted_ = QPixmap();
+    QWidget::hideEvent(event);
+}
+
 void RichTextView::paintEvent(QPaintEvent*) {
     if (text_.text().isEmpty()) {
         if (opaqueBackground_.isValid())
