@@ -478,8 +478,11 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
     }
     out.rowSource = " FROM " + ci.table + " t" + scope.joins;
     out.joins = scope.joins;
-    out.sql = "SELECT " + select + from + scope.joins + (where.isEmpty() ? QByteArray() : " WHERE " + where) +
-              " ORDER BY " + order;
+    const QByteArray filter = where.isEmpty() ? QByteArray() : " WHERE " + where;
+    out.sql = "SELECT " + select + from + scope.joins + filter + " ORDER BY " + order;
+    if (select.startsWith("t.") && !ci.withLinksColumns.isEmpty())
+        out.prefixSql = "SELECT " + select + ", " + ci.withLinksColumns + from + scope.joins + ci.withLinksJoins +
+                        filter + " ORDER BY " + order + " LIMIT ?";
     if (query.source == Query::Source::List && query.predicates.empty() && query.sort.isEmpty() &&
         !query.distinct.isEmpty()) {
         const PropInfo& pi = cls(query.ownerCls).props[query.ownerProp];
@@ -571,6 +574,9 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     return true;
 }
 
+// About a screen of rows: what a view opening on a result shows first.
+constexpr size_t kRowsReadWithFirstResults = 32;
+
 void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
     if (state.version == version && (state.complete || qsizetype(state.ids.size()) >= needed))
         return;
@@ -595,15 +601,17 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
         }
     }
     // The first rows only: a screen opening on a long timeline reads what it shows. Rows are read
-    // in growing batches until enough distinct ones are found.
-    auto st = conn->prepare(compiled.sql + " LIMIT ?");
-    if (!st.isValid()) {
-        evaluate(state);
-        return;
-    }
-    qsizetype limit = std::max<qsizetype>(64, needed * 2);
+    // in growing batches until enough distinct ones are found. The first batch of a reader starting
+    // at the top is about a screen, read with the rows themselves and the rows they own (a status's
+    // author): one statement instead of two more for each row shown.
+    bool withRows = !compiled.prefixSql.isEmpty() && needed <= qsizetype(kRowsReadWithFirstResults);
+    qsizetype limit = withRows ? qsizetype(kRowsReadWithFirstResults) : std::max<qsizetype>(64, needed * 2);
     for (;;) {
-        sqlite3_reset(st.get());
+        auto st = conn->prepare(withRows ? compiled.prefixSql : compiled.sql + " LIMIT ?");
+        if (!st.isValid()) {
+            evaluate(state);
+            return;
+        }
         int bind = 1;
         for (const QVariant& b : compiled.binds)
             st.bind(bind++, b);
@@ -621,20 +629,28 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
                 if (!filter.firstTime(key))
                     continue;
             }
-            ids.push_back(sqlite3_column_int64(s, 0));
+            const qint64 id = sqlite3_column_int64(s, 0);
+            if (withRows)
+                cacheRowWithLinks(s, 1 + compiled.distinctColumns, state.query.cls, id);
+            ids.push_back(id);
         }
         if (rc != SQLITE_DONE) {
             evaluate(state);
             return;
         }
         const bool complete = rows < limit;
+        if (withRows) {
+            firstResults.cls = state.query.cls;
+            firstResults.rows = ids;
+        }
         if (complete || qsizetype(ids.size()) >= needed) {
             state.ids = std::move(ids);
             state.version = version;
             state.complete = complete;
             return;
         }
-        limit *= 4;
+        limit = std::max<qsizetype>(64, limit * 4);
+        withRows = false;
     }
 }
 

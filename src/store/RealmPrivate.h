@@ -43,6 +43,9 @@ struct PropInfo {
     // Owned lists of objects nothing links to (a status's entities): (pos, target, target row id,
     // the target's columns), so reading the list also caches its rows.
     QByteArray listSelectRowsSql;
+    // The same for up to `kOwnersReadTogether` owners at once, bound ?1…?N (NULL for none): (owner,
+    // pos, target, target row id, the target's columns), by owner and position.
+    QByteArray listSelectRowsOfOwnersSql;
     QByteArray listDeleteOwnerSql;
     QByteArray listDeleteAtSql;
     QByteArray listEntriesOfTargetSql; // (owner, pos) of every entry holding a target
@@ -50,6 +53,9 @@ struct PropInfo {
     QByteArray listLastPosSql;
     QByteArray listDeleteTargetSql;
 };
+
+// How many owners' lists one statement reads (see PropInfo::listSelectRowsOfOwnersSql).
+constexpr int kOwnersReadTogether = 32;
 
 struct ClassInfo {
     int index = -1;
@@ -60,6 +66,16 @@ struct ClassInfo {
     std::vector<int> columnProps; // property index of each cached row column
     QByteArray selectRowSql;
     QByteArray prefixedColumns; // the cached row's columns as "t.column, ..."
+    // Rows read together with a row of this class: the targets of its owned links to other classes
+    // (a status's author). `withLinksJoins` joins them to "t"; `withLinksColumns` are the row's
+    // columns followed, for each link, by the target's row id and columns.
+    struct LinkedRead {
+        int cls = -1;
+        int firstColumn = 0; // of the target's row id, counted from the row's first column
+    };
+    std::vector<LinkedRead> linkedReads;
+    QByteArray withLinksJoins;
+    QByteArray withLinksColumns;
     QByteArray insertSql;
     QByteArray deleteSql;
     QByteArray pkLookupSql;
@@ -186,6 +202,10 @@ struct CompiledQuery {
     QString error;
     // A plain list made distinct: its keys can be read for chosen rows alone.
     bool listDistinct = false;
+    // The query with the rows of its first results: its columns, then the class's row columns with
+    // those of its owned links (`ClassInfo::withLinksColumns`), then " LIMIT ?". Empty when the
+    // query reads no rows of the class.
+    QByteArray prefixSql;
     QByteArray keySql;  // SELECT t._id, keys... WHERE t._id IN (json array)
     QByteArray listSql; // SELECT target ... ORDER BY pos
     // The parts a result tracker reads rows with: the class's table with its joins ("FROM ... t
@@ -364,6 +384,18 @@ struct RealmPrivate {
 
     // Reading rows and lists.
     CachedRow* row(int cls, qint64 row);
+    // Caches the row of class `cls` whose columns start at `first` in the statement's current row,
+    // and the rows of its owned links that follow them, where not cached yet.
+    void cacheRowWithLinks(sqlite3_stmt* statement, int first, int cls, qint64 row);
+    // Reads one owned list of objects (with their rows) of up to kOwnersReadTogether rows of class
+    // `cls` into the list cache, in one statement instead of one a row.
+    void cacheOwnedList(int cls, int prop, const std::vector<qint64>& owners);
+    // The rows a result's first batch read (about a screen): a list one of them owns is read for
+    // all of them, as a view reads the same parts of each row it shows.
+    struct {
+        int cls = -1;
+        std::vector<qint64> rows;
+    } firstResults;
     void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
     const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
     // The cached entry itself, for a write that changes it in place (valid until the next read of

@@ -38,6 +38,22 @@ CachedRow* RealmPrivate::row(int cls, qint64 rowId) {
     return rowCache.insert(key, CachedRow::read(st.get(), 0, int(ci.columnProps.size())));
 }
 
+void RealmPrivate::cacheRowWithLinks(sqlite3_stmt* statement, int first, int cls, qint64 rowId) {
+    const ClassInfo& ci = this->cls(cls);
+    const qint64 key = (qint64(cls) << 48) | rowId;
+    if (!rowCache.find(key))
+        rowCache.insert(key, CachedRow::read(statement, first, int(ci.columnProps.size())));
+    for (const ClassInfo::LinkedRead& linked : ci.linkedReads) {
+        const int idColumn = first + linked.firstColumn;
+        if (sqlite3_column_type(statement, idColumn) == SQLITE_NULL)
+            continue;
+        const qint64 linkedKey = (qint64(linked.cls) << 48) | sqlite3_column_int64(statement, idColumn);
+        if (!rowCache.find(linkedKey))
+            rowCache.insert(linkedKey,
+                            CachedRow::read(statement, idColumn + 1, int(this->cls(linked.cls).columnProps.size())));
+    }
+}
+
 QVariant RealmPrivate::readValue(int cls, qint64 rowId, int prop) {
     const PropInfo& pi = this->cls(cls).props[prop];
     if (pi.rowColumn < 0)
@@ -55,6 +71,14 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     if (it != listCache.end())
         return it.value();
     const PropInfo& pi = this->cls(cls).props[prop];
+    // The first owner of a screen whose list is read: the list is read for the whole screen.
+    if (!pi.listSelectRowsOfOwnersSql.isEmpty() && cls == firstResults.cls &&
+        std::find(firstResults.rows.begin(), firstResults.rows.end(), owner) != firstResults.rows.end()) {
+        cacheOwnedList(cls, prop, firstResults.rows);
+        it = listCache.find(key);
+        if (it != listCache.end())
+            return it.value();
+    }
     std::pair<std::vector<qint64>, QVariantList> entry;
     const bool objects = pi.type == PropertyType::List;
     // An owned list's rows are read with it: whoever reads a status's entities reads them all.
@@ -80,6 +104,42 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     if (listCache.size() > 2000)
         listCache.clear();
     return listCache.insert(key, std::move(entry)).value();
+}
+
+void RealmPrivate::cacheOwnedList(int cls, int prop, const std::vector<qint64>& owners) {
+    const PropInfo& pi = this->cls(cls).props[size_t(prop)];
+    const qint64 key = listKey(cls, prop);
+    std::vector<qint64> missing;
+    for (qint64 owner : owners)
+        if (!listCache.contains(qMakePair(key, owner)))
+            missing.push_back(owner);
+    if (missing.empty() || missing.size() > size_t(kOwnersReadTogether))
+        return;
+    auto st = conn->prepare(pi.listSelectRowsOfOwnersSql);
+    if (!st.isValid())
+        return;
+    for (int n = 0; n < kOwnersReadTogether; ++n) {
+        if (size_t(n) < missing.size())
+            st.bindInt(n + 1, missing[size_t(n)]);
+        else
+            st.bind(n + 1, QVariant());
+    }
+    QHash<qint64, std::pair<std::vector<qint64>, QVariantList>> read;
+    const int targetCls = pi.target;
+    const int n = int(this->cls(targetCls).columnProps.size());
+    while (st.step() == SQLITE_ROW) {
+        auto& entry = read[st.columnInt(0)];
+        entry.first.push_back(st.columnInt(1));
+        const qint64 target = st.columnInt(2);
+        entry.second.append(QVariant(qlonglong(target)));
+        const qint64 rowKey = (qint64(targetCls) << 48) | target;
+        if (!st.columnIsNull(3) && !rowCache.find(rowKey))
+            rowCache.insert(rowKey, CachedRow::read(st.get(), 4, n));
+    }
+    if (listCache.size() + missing.size() > 2000)
+        listCache.clear();
+    for (qint64 owner : missing)
+        listCache.insert(qMakePair(key, owner), read.take(owner));
 }
 
 qint64 RealmPrivate::lookupPrimaryKey(int cls, const QVariant& key) {

@@ -12,30 +12,31 @@ namespace nuvra::store {
 CachedRow CachedRow::read(sqlite3_stmt* s, int first, int count) {
     CachedRow row;
     row.count_ = count;
-    // Texts are taken as their bytes (sqlite3_column_blob): asking for them as text would make
-    // SQLite copy each one to end it with a NUL.
+    // Texts are taken as their bytes (sqlite3_value_blob): asking for them as text would make
+    // SQLite copy each one to end it with a NUL. The statement's values are read through
+    // sqlite3_value, one call a column instead of one for its type and more for its content.
     QVarLengthArray<Slot, 32> slotsRead(count);
     QVarLengthArray<Kind, 32> kinds(count);
     QVarLengthArray<const char*, 32> sources(count);
     quint32 bytes = 0;
     for (int i = 0; i < count; ++i) {
-        const int column = first + i;
-        const int type = sqlite3_column_type(s, column);
+        sqlite3_value* value = sqlite3_column_value(s, first + i);
+        const int type = sqlite3_value_type(value);
         slotsRead[i].integer = 0;
         switch (type) {
         case SQLITE_INTEGER:
             kinds[i] = Integer;
-            slotsRead[i].integer = sqlite3_column_int64(s, column);
+            slotsRead[i].integer = sqlite3_value_int64(value);
             break;
         case SQLITE_FLOAT:
             kinds[i] = Real;
-            slotsRead[i].real = sqlite3_column_double(s, column);
+            slotsRead[i].real = sqlite3_value_double(value);
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const bool text = type == SQLITE_TEXT;
-            const char* data = static_cast<const char*>(sqlite3_column_blob(s, column));
-            const int n = sqlite3_column_bytes(s, column);
+            const char* data = static_cast<const char*>(sqlite3_value_blob(value));
+            const int n = sqlite3_value_bytes(value);
             // SQLite gives no pointer for empty data; an empty text is not a null one.
             if (n <= 0 || !data) {
                 kinds[i] = text ? EmptyText : EmptyData;

@@ -116,10 +116,23 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             ci.pkLookupSql = "SELECT _id FROM " + ci.table + " WHERE " + ci.props[s.primaryKeyIndex()].column + "=?";
     }
     for (ClassInfo& ci : info->classes) {
+        ci.withLinksColumns = ci.prefixedColumns;
+        int nextLinkedColumn = int(ci.columnProps.size());
         for (int i = 0; i < ci.schema->propertyCount(); ++i) {
             const Property& p = ci.schema->property(i);
             PropInfo& pi = ci.props[size_t(i)];
             const ClassInfo* target = pi.target >= 0 ? &info->classes[size_t(pi.target)] : nullptr;
+            if (p.type == PropertyType::Link && p.ownership == Ownership::Owned && target && target != &ci &&
+                !ci.prefixedColumns.isEmpty() && !target->prefixedColumns.isEmpty()) {
+                const QByteArray alias = "w" + QByteArray::number(ci.linkedReads.size());
+                ci.linkedReads.push_back({target->index, nextLinkedColumn});
+                nextLinkedColumn += 1 + int(target->columnProps.size());
+                ci.withLinksJoins +=
+                    " LEFT JOIN " + target->table + ' ' + alias + " ON " + alias + "._id=t." + pi.column;
+                ci.withLinksColumns += ", " + alias + "._id";
+                for (int column : target->columnProps)
+                    ci.withLinksColumns += ", " + alias + '.' + target->props[size_t(column)].column;
+            }
             // Parts of their owner (entities, video variants): owned through the list and never
             // linked to, so the list is as short as the owner's parts are.
             if (p.type != PropertyType::List || p.ownership != Ownership::Owned || !target ||
@@ -128,6 +141,13 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             pi.listSelectRowsSql = "SELECT l.pos, l.target, t._id, " + target->prefixedColumns + " FROM " +
                                    pi.listTable + " l LEFT JOIN " + target->table +
                                    " t ON t._id=l.target WHERE l.owner=? ORDER BY l.pos";
+            QByteArray owners;
+            for (int n = 1; n <= kOwnersReadTogether; ++n)
+                owners += (n > 1 ? ",?" : "?") + QByteArray::number(n);
+            pi.listSelectRowsOfOwnersSql = "SELECT l.owner, l.pos, l.target, t._id, " + target->prefixedColumns +
+                                           " FROM " + pi.listTable + " l LEFT JOIN " + target->table +
+                                           " t ON t._id=l.target WHERE l.owner IN (" + owners +
+                                           ") ORDER BY l.owner, l.pos";
         }
     }
     return true;

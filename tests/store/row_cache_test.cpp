@@ -196,4 +196,82 @@ TEST_F(RowCacheTest, ColumnsReadLateKeepTheirValueAndKind) {
     }
 }
 
+// A result's first rows are read with their authors, and a list one of them owns is read for all
+// of them at once: what a reader gets must be what each row read alone gives, before and after
+// other commits change authors, parts and the list.
+TEST_F(RowCacheTest, RowsReadWithTheFirstResultsReadAsEachRowAlone) {
+    Object timeline = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("acc"));
+    constexpr int kStatuses = 40; // more than the first batch
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (int i = 1; i <= kStatuses; ++i) {
+            Object s = i % 3 == 0 ? makeRichStatus(QStringLiteral("acc"), i)
+                                  : makeStatus(QStringLiteral("acc"), i, QStringLiteral("s%1").arg(i));
+            if (i == 5)
+                s.setLink(u"user", Object());
+            timeline.list(u"statuses").append(s);
+        }
+        // The same status twice: the distinct result shows it once.
+        timeline.list(u"statuses").append(timeline.list(u"statuses").at(1));
+    }));
+    auto describe = [](const Object& s) {
+        QStringList parts{s.string(u"text")};
+        const Object user = s.link(u"user");
+        parts << (user.isNull() ? QStringLiteral("no author") : user.string(u"name"));
+        const List entities = s.list(u"entities");
+        for (qsizetype k = 0; k < entities.count(); ++k)
+            parts << entities.at(k).string(u"text");
+        const List media = s.list(u"media");
+        for (qsizetype k = 0; k < media.count(); ++k) {
+            parts << media.at(k).string(u"url");
+            const List variants = media.at(k).list(u"variants");
+            for (qsizetype v = 0; v < variants.count(); ++v)
+                parts << variants.at(v).optionalString(u"url").value_or(QString());
+        }
+        return parts.join(u'|');
+    };
+    // Each row on its own, on a handle of another thread that reads the list entry by entry.
+    auto eachAlone = [&] {
+        QStringList out;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            RealmRef r = Realm::open(config);
+            const List list = r->object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses");
+            QSet<QString> seen;
+            for (qsizetype i = 0; i < list.count(); ++i)
+                if (!seen.contains(list.at(i).string(u"id"))) {
+                    seen.insert(list.at(i).string(u"id"));
+                    out << describe(list.at(i));
+                }
+        }));
+        t->start();
+        t->wait();
+        return out;
+    };
+    auto firstResults = [&] {
+        const Results rows =
+            timeline.list(u"statuses").filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")});
+        QStringList out;
+        for (qsizetype i = 0; !rows.at(i).isNull(); ++i)
+            out << describe(rows.at(i));
+        return out;
+    };
+    const QStringList before = eachAlone();
+    ASSERT_EQ(before.size(), kStatuses);
+    EXPECT_EQ(firstResults().join(u'\n'), before.join(u'\n'));
+
+    writeElsewhere([&](Realm& r) {
+        List l = r.object(QStringLiteral("Timeline"), QStringLiteral("acc")).list(u"statuses");
+        l.at(0).link(u"user").setValue(u"name", QStringLiteral("Renamed"));
+        l.at(2).list(u"entities").at(0).setValue(u"text", QStringLiteral("retagged"));
+        r.remove(l.at(5).list(u"media").at(0));
+        l.at(8).list(u"entities").append(makeEntity(1, 2, QStringLiteral("new part")));
+        l.at(1).list(u"entities").append(makeEntity(1, 2, QStringLiteral("first part")));
+        l.insert(0, makeRichStatus(QStringLiteral("acc"), 100));
+    });
+    Realm::open(config); // a handle without observers moves to the newest state when opened again
+    const QStringList after = eachAlone();
+    ASSERT_EQ(after.size(), kStatuses + 1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(firstResults().join(u'\n'), after.join(u'\n'));
+}
+
 } // namespace
