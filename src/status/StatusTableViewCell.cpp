@@ -325,6 +325,12 @@ int StatusTableViewCell::preferredHeight(int width) const {
 
 void StatusTableViewCell::invalidateLayout() {
     framesWidth_ = -1;
+    // A hidden cell of a table (new, or recycled and filled again) is measured and placed at the
+    // table's width before it shows: laying its texts out at the width it has now is wasted.
+    if (parentWidget() && !isVisible()) {
+        framesPending_ = true;
+        return;
+    }
     if (width() > 0)
         applyFrames();
 }
@@ -334,7 +340,14 @@ void StatusTableViewCell::resizeEvent(QResizeEvent* event) {
     applyFrames();
 }
 
+void StatusTableViewCell::showEvent(QShowEvent* event) {
+    SwipableTableViewCell::showEvent(event);
+    if (framesPending_ && width() > 0)
+        applyFrames();
+}
+
 void StatusTableViewCell::applyFrames() {
+    framesPending_ = false;
     const StatusCellFrames& f = framesForWidth(width());
     avatar_->setGeometry(f.avatar);
     name_->setGeometry(f.name);

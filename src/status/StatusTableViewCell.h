@@ -106,6 +106,7 @@ protected:
     virtual void didPressLike();
     virtual void didLongPressLink(const StatusLink& link, const QPoint& point);
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void didTapUserAvatar();
@@ -148,6 +149,8 @@ private:
 
     mutable StatusCellFrames frames_;
     mutable int framesWidth_ = -1;
+    // The subviews wait for their frames until the cell is shown or resized.
+    bool framesPending_ = false;
 };
 
 } // namespace nuvra::status

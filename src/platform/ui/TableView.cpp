@@ -189,6 +189,10 @@ void TableView::rebuildRows() {
     for (int section = 0; section < sections; ++section) {
         sectionStarts_.push_back(int(rows_.size()));
         const int count = std::max(0, dataSource_->numberOfRows(*this, section));
+        if (sections == 1) {
+            rows_.reserve(size_t(count));
+            indexOfId_.reserve(count);
+        }
         for (int row = 0; row < count; ++row) {
             const IndexPath path{section, row};
             QString id = dataSource_->identifierForRow(*this, path);

@@ -654,7 +654,7 @@ void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, co
 }
 
 void TimelineView::onTextSizeChange(double) {
-    if (controller_->count() >= 1 && loadingView_->isHidden()) {
+    if (loadingView_->isHidden() && controller_->count() >= 1) {
         tableView_->invalidateRowHeights();
         reload(false);
     }
