@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
+#include "support/FrameLog.h"
 #include "support/FrameSummary.h"
 #include "support/PlainTextList.h"
 #include "support/HomeTimelineFixture.h"
@@ -135,17 +136,25 @@ struct Column {
 // (b)
 
 // One frame: the scroll bar moved to `position`, the viewport painted, what that posted handled.
-double frameAt(QAbstractScrollArea& area, QImage& canvas, int position) {
+double frameAt(QAbstractScrollArea& area, QImage& canvas, int position, const char* label = "scroll") {
+    static FrameLog log;
+    static size_t index = 0;
+    log.start();
     QElapsedTimer timer;
     timer.start();
     QScrollBar* bar = area.verticalScrollBar();
     bar->setValue(std::clamp(position, 0, bar->maximum()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    log.mark();
     QPainter painter(&canvas);
     area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
+    log.mark();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    log.mark();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    log.finish(label, index++, ms);
+    return ms;
 }
 
 // One pass from the top to the bottom; the time of every frame in milliseconds.
@@ -232,7 +241,7 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
         QDeadlineTimer deadline(20000);
         while (after < 30 && !deadline.hasExpired()) {
             position += kArrivalStep;
-            frames.push_back(frameAt(table, canvas, position));
+            frames.push_back(frameAt(table, canvas, position, "arrival"));
             if (written && column.view.controller()->count() >= before + kArriving)
                 ++after;
         }

@@ -216,6 +216,11 @@ std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query
         t->result_ = std::move(passing);
     }
     t->rebuildIds();
+    // Room to grow to twice the size: a table that outgrows its buckets moves every node at once,
+    // which here, where the result is built whole anyway, costs less than in a commit's delivery.
+    t->rows_.reserve(t->rows_.size() * 2);
+    t->positions_.reserve(t->positions_.size() * 2);
+    t->groups_.reserve(t->groups_.size() * 2);
     return t;
 }
 

@@ -3,9 +3,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace nuvra::store {
 
@@ -98,24 +96,47 @@ void CachedRow::keep(int column, QVariant value) {
 }
 
 CachedRow* RowCache::insert(qint64 key, CachedRow row) {
-    if (rows_.size() >= capacity_ && !rows_.count(key))
-        evict();
+    if (auto it = rows_.find(key); it != rows_.end()) {
+        it->second.row = std::move(row);
+        touch(it->second);
+        return &it->second.row;
+    }
+    if (rows_.size() >= capacity_ && oldest_) {
+        const qint64 oldestKey = oldest_->key;
+        unlink(*oldest_);
+        rows_.erase(oldestKey);
+    }
     Node& node = rows_[key];
     node.row = std::move(row);
-    node.used = ++clock_;
+    node.key = key;
+    linkNewest(node);
     return &node.row;
 }
 
-void RowCache::evict() {
-    std::vector<quint64> uses;
-    uses.reserve(rows_.size());
-    for (const auto& [key, node] : rows_)
-        uses.push_back(node.used);
-    const size_t drop = std::max<size_t>(1, uses.size() / 4);
-    std::nth_element(uses.begin(), uses.begin() + qsizetype(drop - 1), uses.end());
-    const quint64 threshold = uses[drop - 1];
-    for (auto it = rows_.begin(); it != rows_.end();)
-        it = it->second.used <= threshold ? rows_.erase(it) : std::next(it);
+void RowCache::remove(qint64 key) {
+    auto it = rows_.find(key);
+    if (it == rows_.end())
+        return;
+    unlink(it->second);
+    rows_.erase(it);
+}
+
+void RowCache::clear() {
+    rows_.clear();
+    newest_ = oldest_ = nullptr;
+}
+
+void RowCache::unlink(Node& node) {
+    (node.newer ? node.newer->older : newest_) = node.older;
+    (node.older ? node.older->newer : oldest_) = node.newer;
+    node.newer = node.older = nullptr;
+}
+
+void RowCache::linkNewest(Node& node) {
+    node.older = newest_;
+    node.newer = nullptr;
+    (newest_ ? newest_->newer : oldest_) = &node;
+    newest_ = &node;
 }
 
 } // namespace nuvra::store

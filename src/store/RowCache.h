@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -50,18 +51,20 @@ private:
     int count_ = 0;
 };
 
-// The stored columns of rows a handle read, by (class << 48 | row). Past its capacity it forgets
-// the least recently used quarter, so the rows on screen stay however many rows pass by.
-// A pointer it returns holds until the next insert.
+// The stored columns of rows a handle read, by (class << 48 | row). Past its capacity each new row
+// puts out the least recently used one, so the rows on screen stay however many rows pass by, and
+// no read pays for forgetting many rows at once. A pointer it returns holds until the next insert.
 class RowCache {
 public:
-    explicit RowCache(size_t capacity = 20000) : capacity_(capacity) {}
+    explicit RowCache(size_t capacity = 20000) : capacity_(std::max<size_t>(1, capacity)) {}
+    RowCache(const RowCache&) = delete;
+    RowCache& operator=(const RowCache&) = delete;
 
     CachedRow* find(qint64 key) {
         auto it = rows_.find(key);
         if (it == rows_.end())
             return nullptr;
-        it->second.used = ++clock_;
+        touch(it->second);
         return &it->second.row;
     }
     // For a write of the row's columns in place; does not count as a use.
@@ -70,20 +73,31 @@ public:
         return it == rows_.end() ? nullptr : &it->second.row;
     }
     CachedRow* insert(qint64 key, CachedRow row);
-    void remove(qint64 key) { rows_.erase(key); }
-    void clear() { rows_.clear(); }
+    void remove(qint64 key);
+    void clear();
     size_t size() const { return rows_.size(); }
     size_t capacity() const { return capacity_; }
 
 private:
+    // The rows in order of use, through the map's own nodes (which never move).
     struct Node {
         CachedRow row;
-        quint64 used = 0;
+        qint64 key = 0;
+        Node* newer = nullptr;
+        Node* older = nullptr;
     };
-    void evict();
+    void unlink(Node& node);
+    void linkNewest(Node& node);
+    void touch(Node& node) {
+        if (&node == newest_)
+            return;
+        unlink(node);
+        linkNewest(node);
+    }
 
     std::unordered_map<qint64, Node> rows_;
-    quint64 clock_ = 0;
+    Node* newest_ = nullptr;
+    Node* oldest_ = nullptr;
     size_t capacity_;
 };
 

@@ -2,6 +2,7 @@
 // from it.
 
 #include "StoreFixture.h"
+#include "store/RowCache.h"
 
 #include <QThread>
 
@@ -272,6 +273,53 @@ TEST_F(RowCacheTest, RowsReadWithTheFirstResultsReadAsEachRowAlone) {
     ASSERT_EQ(after.size(), kStatuses + 1);
     EXPECT_NE(after, before);
     EXPECT_EQ(firstResults().join(u'\n'), after.join(u'\n'));
+}
+
+// Past its capacity the cache puts out one row per new row, the one used longest ago; a write in
+// place is no use, an insert of a row it holds is.
+TEST(RowCacheOrder, TheRowUsedLongestAgoGoesOnePerNewRow) {
+    struct Step {
+        const char* what;
+        char op; // i: insert, f: find, w: find for a write, r: remove, c: clear
+        qint64 key;
+        std::vector<qint64> held; // afterwards, in any order
+    };
+    const std::vector<Step> steps{
+        {"filled", 'i', 3, {1, 2, 3}},
+        {"a use keeps the oldest", 'f', 1, {1, 2, 3}},
+        {"the least used goes", 'i', 4, {1, 3, 4}},
+        {"a write is no use", 'w', 3, {1, 3, 4}},
+        {"so it goes next", 'i', 5, {1, 4, 5}},
+        {"a row held, inserted again, is a use", 'i', 1, {1, 4, 5}},
+        {"and stays", 'i', 6, {1, 5, 6}},
+        {"a removed row leaves room", 'r', 5, {1, 6}},
+        {"room for one more", 'i', 7, {1, 6, 7}},
+        {"then the oldest again", 'i', 8, {6, 7, 8}},
+        {"a miss changes nothing", 'f', 2, {6, 7, 8}},
+        {"cleared", 'c', 0, {}},
+        {"and filled anew", 'i', 9, {9}},
+    };
+    RowCache cache(3);
+    cache.insert(1, {});
+    cache.insert(2, {});
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        switch (step.op) {
+        case 'i': EXPECT_NE(cache.insert(step.key, {}), nullptr); break;
+        case 'f': cache.find(step.key); break;
+        case 'w': cache.findForWrite(step.key); break;
+        case 'r': cache.remove(step.key); break;
+        case 'c': cache.clear(); break;
+        }
+        std::vector<qint64> held;
+        for (qint64 key = 0; key < 10; ++key)
+            if (cache.findForWrite(key))
+                held.push_back(key);
+        std::vector<qint64> expected = step.held;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(cache.size(), expected.size());
+    }
 }
 
 } // namespace
