@@ -1,3 +1,5 @@
+#include "api/TlsWarmUp.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the application starts: its first secure request (a column's load of older statuses, in
+    // the scrolling benches) finds the TLS backend loaded.
+    nuvra::api::warmUpTls();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

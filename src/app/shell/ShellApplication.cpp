@@ -8,6 +8,7 @@
 #include "app/shell/SceneSessions.h"
 #include "app/shell/StartupProbe.h"
 #include "app/shell/StartupTrace.h"
+#include "api/TlsWarmUp.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
 
@@ -109,6 +110,7 @@ int runApplication(int argc, char** argv) {
         return 0;
 
     warmUpFontDatabase();
+    api::warmUpTls();
     installLayoutContent();
     installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
