@@ -240,8 +240,10 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
         int after = 0;
         QDeadlineTimer deadline(20000);
         while (after < 30 && !deadline.hasExpired()) {
-            position += kArrivalStep;
-            frames.push_back(frameAt(table, canvas, position, "arrival"));
+            // A step from where the column is, as the wheel scrolls: the column moves its scroll
+            // value when rows arrive above the reader, and a position taken before them would
+            // jump it back by their height.
+            frames.push_back(frameAt(table, canvas, bar->value() + kArrivalStep, "arrival"));
             if (written && column.view.controller()->count() >= before + kArriving)
                 ++after;
         }
