@@ -44,6 +44,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 using namespace nuvra::api;
@@ -227,6 +228,11 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
         settle(50);
 
         const int before = column.view.controller()->count();
+        // The row under the reader's eye: it must move by the scrolling alone.
+        platform::ui::TableView& rows = *column.view.tableView();
+        const platform::ui::IndexPath readerPath = rows.indexPathsForVisibleRows().first();
+        const QString readerId = rows.identifierForRow(readerPath);
+        const int readerTop = rows.rectForRow(readerPath).top();
         const std::vector<model::Status> arriving = fixtureStatusesWithIds(data.tweets, nextId, kArriving, kAccountId);
         nextId += kArriving;
         std::atomic<bool> written = false;
@@ -240,16 +246,21 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
         int after = 0;
         QDeadlineTimer deadline(20000);
         while (after < 30 && !deadline.hasExpired()) {
-            position += kArrivalStep;
-            frames.push_back(frameAt(table, canvas, position, "arrival"));
+            // A step from where the column is, as the wheel scrolls: the column moves its scroll
+            // value when rows arrive above the reader, and a position taken before them would
+            // jump it back by their height.
+            frames.push_back(frameAt(table, canvas, bar->value() + kArrivalStep, "arrival"));
             if (written && column.view.controller()->count() >= before + kArriving)
                 ++after;
         }
         writer.join();
+        const std::optional<platform::ui::IndexPath> readerNow = rows.indexPathForIdentifier(readerId);
+        const int readerMoved = readerNow ? readerTop - rows.rectForRow(*readerNow).top() : -1;
         const FrameSummary s = summariseFrames(frames);
         std::printf("\n%d statuses arriving above the reader while scrolling %d px a frame, %zu frames\n", kArriving,
                     kArrivalStep, frames.size());
         report(state, "arrival", s);
+        std::printf("the reader's row moved %d px for %zu steps of %d px\n", readerMoved, frames.size(), kArrivalStep);
         std::printf("worst frame %.3f ms (goal <= %.1f ms): %s; rows now %d\n", s.max, kArrivalGoalMs,
                     s.max <= kArrivalGoalMs ? "met" : "MISSED", column.view.controller()->count());
     }
