@@ -348,6 +348,7 @@ struct RealmPrivate {
     // changed. They hold the state of commit `cacheGeneration` (0: not known, dropped whole).
     RowCache rowCache;
     QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
+    static constexpr qsizetype kListCacheLimit = 2000; // past it, the list cache starts again empty
     quint64 cacheGeneration = 0;
     ChangeLog log;
     MaybeError writeError;
@@ -396,7 +397,7 @@ struct RealmPrivate {
         int cls = -1;
         std::vector<qint64> rows;
     } firstResults;
-    void dropRow(int cls, qint64 row) { rowCache.remove((qint64(cls) << 48) | row); }
+    void dropRow(int cls, qint64 row) { rowCache.remove(rowKey(cls, row)); }
     const std::pair<std::vector<qint64>, QVariantList>& listRows(int cls, int prop, qint64 owner);
     // The cached entry itself, for a write that changes it in place (valid until the next read of
     // another list).

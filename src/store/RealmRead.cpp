@@ -25,7 +25,7 @@ void RealmPrivate::reconcileCaches(quint64 generation) {
 
 CachedRow* RealmPrivate::row(int cls, qint64 rowId) {
     ensureRead(); // a new snapshot first drops what changed
-    const qint64 key = (qint64(cls) << 48) | rowId;
+    const qint64 key = rowKey(cls, rowId);
     if (CachedRow* cached = rowCache.find(key))
         return cached;
     const ClassInfo& ci = this->cls(cls);
@@ -40,17 +40,13 @@ CachedRow* RealmPrivate::row(int cls, qint64 rowId) {
 
 void RealmPrivate::cacheRowWithLinks(sqlite3_stmt* statement, int first, int cls, qint64 rowId) {
     const ClassInfo& ci = this->cls(cls);
-    const qint64 key = (qint64(cls) << 48) | rowId;
-    if (!rowCache.find(key))
-        rowCache.insert(key, CachedRow::read(statement, first, int(ci.columnProps.size())));
+    rowCache.readIfMissing(rowKey(cls, rowId), statement, first, int(ci.columnProps.size()));
     for (const ClassInfo::LinkedRead& linked : ci.linkedReads) {
         const int idColumn = first + linked.firstColumn;
         if (sqlite3_column_type(statement, idColumn) == SQLITE_NULL)
             continue;
-        const qint64 linkedKey = (qint64(linked.cls) << 48) | sqlite3_column_int64(statement, idColumn);
-        if (!rowCache.find(linkedKey))
-            rowCache.insert(linkedKey,
-                            CachedRow::read(statement, idColumn + 1, int(this->cls(linked.cls).columnProps.size())));
+        rowCache.readIfMissing(rowKey(linked.cls, sqlite3_column_int64(statement, idColumn)), statement, idColumn + 1,
+                               int(this->cls(linked.cls).columnProps.size()));
     }
 }
 
@@ -96,12 +92,11 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
             }
             const qint64 target = st.columnInt(1);
             entry.second.append(QVariant(qlonglong(target)));
-            const qint64 rowKey = (qint64(targetCls) << 48) | target;
-            if (withRows && !st.columnIsNull(2) && !rowCache.find(rowKey))
-                rowCache.insert(rowKey, CachedRow::read(st.get(), 3, n));
+            if (withRows && !st.columnIsNull(2))
+                rowCache.readIfMissing(rowKey(targetCls, target), st.get(), 3, n);
         }
     }
-    if (listCache.size() > 2000)
+    if (listCache.size() > kListCacheLimit)
         listCache.clear();
     return listCache.insert(key, std::move(entry)).value();
 }
@@ -132,11 +127,10 @@ void RealmPrivate::cacheOwnedList(int cls, int prop, const std::vector<qint64>& 
         entry.first.push_back(st.columnInt(1));
         const qint64 target = st.columnInt(2);
         entry.second.append(QVariant(qlonglong(target)));
-        const qint64 rowKey = (qint64(targetCls) << 48) | target;
-        if (!st.columnIsNull(3) && !rowCache.find(rowKey))
-            rowCache.insert(rowKey, CachedRow::read(st.get(), 4, n));
+        if (!st.columnIsNull(3))
+            rowCache.readIfMissing(rowKey(targetCls, target), st.get(), 4, n);
     }
-    if (listCache.size() + missing.size() > 2000)
+    if (listCache.size() + qsizetype(missing.size()) > kListCacheLimit)
         listCache.clear();
     for (qint64 owner : missing)
         listCache.insert(qMakePair(key, owner), read.take(owner));

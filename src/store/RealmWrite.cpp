@@ -17,7 +17,7 @@ bool sameStored(const QVariant& a, const QVariant& b) {
 bool RealmPrivate::writeStored(int cls, qint64 rowId, int prop, const QVariant& stored, bool onlyIfChanged) {
     const ClassInfo& ci = this->cls(cls);
     const PropInfo& pi = ci.props[prop];
-    const qint64 key = (qint64(cls) << 48) | rowId;
+    const qint64 key = rowKey(cls, rowId);
     if (onlyIfChanged) {
         if (CachedRow* r = row(cls, rowId); r && sameStored(r->at(pi.rowColumn), stored))
             return true;

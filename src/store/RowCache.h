@@ -51,7 +51,12 @@ private:
     int count_ = 0;
 };
 
-// The stored columns of rows a handle read, by (class << 48 | row). Past its capacity each new row
+// The key of a row in a RowCache.
+inline qint64 rowKey(int cls, qint64 row) {
+    return (qint64(cls) << 48) | row;
+}
+
+// The stored columns of rows a handle read, by rowKey(class, row). Past its capacity each new row
 // puts out the least recently used one, so the rows on screen stay however many rows pass by, and
 // no read pays for forgetting many rows at once. A pointer it returns holds until the next insert.
 class RowCache {
@@ -73,6 +78,11 @@ public:
         return it == rows_.end() ? nullptr : &it->second.row;
     }
     CachedRow* insert(qint64 key, CachedRow row);
+    // Reads the row from the statement's columns `first` to `first + count - 1`, unless it is held.
+    void readIfMissing(qint64 key, sqlite3_stmt* statement, int first, int count) {
+        if (!find(key))
+            insert(key, CachedRow::read(statement, first, count));
+    }
     void remove(qint64 key);
     void clear();
     size_t size() const { return rows_.size(); }
