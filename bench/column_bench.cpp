@@ -19,8 +19,8 @@
 #include "platform/ui/TableView.h"
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
-#include "support/FrameLog.h"
 #include "support/FrameSummary.h"
+#include "support/ScrollFrames.h"
 #include "support/PlainTextList.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/FixturePictures.h"
@@ -136,26 +136,10 @@ struct Column {
 
 // (b)
 
-// One frame: the scroll bar moved to `position`, the viewport painted, what that posted handled.
+// One frame of the column bench, numbered across the run for the frame log.
 double frameAt(QAbstractScrollArea& area, QImage& canvas, int position, const char* label = "scroll") {
-    static FrameLog log;
     static size_t index = 0;
-    log.start();
-    QElapsedTimer timer;
-    timer.start();
-    QScrollBar* bar = area.verticalScrollBar();
-    bar->setValue(std::clamp(position, 0, bar->maximum()));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    log.mark();
-    QPainter painter(&canvas);
-    area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    log.mark();
-    QCoreApplication::processEvents();
-    log.mark();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    log.finish(label, index++, ms);
-    return ms;
+    return scrollFrame(area, canvas, position, label, index++);
 }
 
 // One pass from the top to the bottom; the time of every frame in milliseconds.

@@ -12,6 +12,26 @@
 #include <algorithm>
 #include <string>
 
+double scrollFrame(QAbstractScrollArea& area, QImage& canvas, int position, const char* label, size_t index) {
+    static FrameLog log;
+    log.start();
+    QElapsedTimer timer;
+    timer.start();
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(std::clamp(position, 0, bar->maximum()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    log.mark();
+    QPainter painter(&canvas);
+    area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    log.mark();
+    QCoreApplication::processEvents();
+    log.mark();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    log.finish(label, index, ms);
+    return ms;
+}
+
 std::vector<double> scrollThrough(QAbstractScrollArea& area, int step) {
     QImage canvas(area.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar* bar = area.verticalScrollBar();
@@ -20,22 +40,8 @@ std::vector<double> scrollThrough(QAbstractScrollArea& area, int step) {
     std::vector<double> frames;
     static int passes = 0;
     const std::string label = "pass " + std::to_string(++passes);
-    FrameLog log;
     for (int position = 0;; position += step) {
-        log.start();
-        QElapsedTimer timer;
-        timer.start();
-        bar->setValue(std::min(position, bar->maximum()));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        log.mark();
-        QPainter painter(&canvas);
-        area.viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.end();
-        log.mark();
-        QCoreApplication::processEvents();
-        log.mark();
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
-        log.finish(label.c_str(), frames.size() - 1, frames.back());
+        frames.push_back(scrollFrame(area, canvas, position, label.c_str(), frames.size()));
         if (position >= bar->maximum())
             break;
     }
