@@ -73,10 +73,10 @@ Object List::at(qsizetype index) const {
     if (b.r) {
         if (!b.r->checkThread("reading a stored list") || b.property->type != PropertyType::List)
             return Object();
-        const auto& rows = b.r->listRows(b.owner->cls, b.prop, b.owner->row);
-        if (index >= rows.second.size())
+        const auto entry = b.r->listEntryAt(b.owner->cls, b.prop, b.owner->row, index);
+        if (!entry)
             return Object();
-        const qint64 target = rows.second.at(index).toLongLong();
+        const qint64 target = entry->second.toLongLong();
         const int cls = b.r->cls(b.owner->cls).props[b.prop].target;
         return Object(ObjectData::managed(b.owner->realm, cls, target, b.r->cls(cls).schema));
     }
@@ -91,8 +91,8 @@ QVariant List::valueAt(qsizetype index) const {
     if (b.r) {
         if (!b.r->checkThread("reading a stored list") || b.property->type != PropertyType::ValueList)
             return QVariant();
-        const auto& rows = b.r->listRows(b.owner->cls, b.prop, b.owner->row);
-        return index < rows.second.size() ? fromStorage(b.property->elementType, rows.second.at(index)) : QVariant();
+        const auto entry = b.r->listEntryAt(b.owner->cls, b.prop, b.owner->row, index);
+        return entry ? fromStorage(b.property->elementType, entry->second) : QVariant();
     }
     const QVariantList* vals = b.owner ? &b.owner->valueLists[b.prop] : &d_->vals;
     return index < vals->size() ? vals->at(index) : QVariant();

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <optional>
+
 #include <atomic>
 #include <limits>
 #include <string>
@@ -49,6 +51,7 @@ struct PropInfo {
     QByteArray listDeleteOwnerSql;
     QByteArray listDeleteAtSql;
     QByteArray listEntriesOfTargetSql; // (owner, pos) of every entry holding a target
+    QByteArray listEntryAtSql;         // (pos, element) of one owner's entry at an offset
     QByteArray listFirstPosSql;
     QByteArray listLastPosSql;
     QByteArray listDeleteTargetSql;
@@ -349,6 +352,7 @@ struct RealmPrivate {
     RowCache rowCache;
     QHash<QPair<qint64, qint64>, std::pair<std::vector<qint64>, QVariantList>> listCache; // positions, elements
     static constexpr qsizetype kListCacheLimit = 2000; // past it, the list cache starts again empty
+    static constexpr qsizetype kListHeadLimit = 8;     // entries read one by one from a list not cached
     quint64 cacheGeneration = 0;
     ChangeLog log;
     MaybeError writeError;
@@ -404,6 +408,9 @@ struct RealmPrivate {
     std::pair<std::vector<qint64>, QVariantList>& listRowsForWrite(int cls, int prop, qint64 owner) {
         return const_cast<std::pair<std::vector<qint64>, QVariantList>&>(listRows(cls, prop, owner));
     }
+    // One entry of a list, (position, element). Near the head of a list not cached it is read alone:
+    // taking the newest status of a long timeline must not read the timeline.
+    std::optional<std::pair<qint64, QVariant>> listEntryAt(int cls, int prop, qint64 owner, qsizetype index);
     QVariant readValue(int cls, qint64 row, int prop);
     qint64 lookupPrimaryKey(int cls, const QVariant& key);
 

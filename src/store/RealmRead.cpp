@@ -101,6 +101,29 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     return listCache.insert(key, std::move(entry)).value();
 }
 
+std::optional<std::pair<qint64, QVariant>> RealmPrivate::listEntryAt(int cls, int prop, qint64 owner, qsizetype index) {
+    if (index < 0)
+        return std::nullopt;
+    ensureRead();
+    const PropInfo& pi = this->cls(cls).props[prop];
+    // A list whose rows are read with it (a status's entities) is read whole, for the screen it is on.
+    if (index < kListHeadLimit && pi.listSelectRowsSql.isEmpty() &&
+        !listCache.contains(qMakePair(listKey(cls, prop), owner))) {
+        auto st = conn->prepare(pi.listEntryAtSql);
+        if (st.isValid()) {
+            st.bindInt(1, owner);
+            st.bindInt(2, index);
+            if (st.step() != SQLITE_ROW)
+                return std::nullopt;
+            return std::pair{st.columnInt(0), st.columnValue(1)};
+        }
+    }
+    const auto& rows = listRows(cls, prop, owner);
+    if (index >= qsizetype(rows.first.size()))
+        return std::nullopt;
+    return std::pair{rows.first[size_t(index)], rows.second.at(index)};
+}
+
 void RealmPrivate::cacheOwnedList(int cls, int prop, const std::vector<qint64>& owners) {
     const PropInfo& pi = this->cls(cls).props[size_t(prop)];
     const qint64 key = listKey(cls, prop);

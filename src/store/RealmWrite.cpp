@@ -423,22 +423,25 @@ bool RealmPrivate::listInsert(int cls, int prop, qint64 owner, qsizetype index, 
 
 bool RealmPrivate::listRemove(int cls, int prop, qint64 owner, qsizetype index) {
     const PropInfo& pi = this->cls(cls).props[prop];
-    std::pair<std::vector<qint64>, QVariantList>& entry = listRowsForWrite(cls, prop, owner);
-    if (index < 0 || index >= qsizetype(entry.first.size()))
+    const auto entry = listEntryAt(cls, prop, owner, index);
+    if (!entry)
         return false;
     auto st = conn->prepare(pi.listDeleteAtSql);
     st.bindInt(1, owner);
-    st.bindInt(2, entry.first[index]);
+    st.bindInt(2, entry->first);
     if (st.step() != SQLITE_DONE) {
         fail(StoreError::Kind::Write, conn->lastError());
         return false;
     }
     if (pi.type == PropertyType::List)
-        log.listRemoved(cls, prop, owner, entry.first[size_t(index)], entry.second[index].toLongLong());
+        log.listRemoved(cls, prop, owner, entry->first, entry->second.toLongLong());
     else
         log.listReset(cls, prop, owner);
-    entry.first.erase(entry.first.begin() + index);
-    entry.second.removeAt(index);
+    const auto cached = listCache.find(qMakePair(listKey(cls, prop), owner));
+    if (cached != listCache.end()) {
+        cached->first.erase(cached->first.begin() + index);
+        cached->second.removeAt(index);
+    }
     bumpVersion();
     return true;
 }

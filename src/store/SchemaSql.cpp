@@ -100,6 +100,8 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
                 pi.listDeleteOwnerSql = "DELETE FROM " + pi.listTable + " WHERE owner=?";
                 pi.listDeleteAtSql = "DELETE FROM " + pi.listTable + " WHERE owner=? AND pos=?";
                 pi.listEntriesOfTargetSql = "SELECT owner, pos FROM " + pi.listTable + " WHERE target=?";
+                pi.listEntryAtSql =
+                    "SELECT pos, " + element + " FROM " + pi.listTable + " WHERE owner=? ORDER BY pos LIMIT 1 OFFSET ?";
                 pi.listFirstPosSql = "SELECT pos FROM " + pi.listTable + " WHERE owner=? ORDER BY pos LIMIT 1";
                 pi.listLastPosSql = "SELECT pos FROM " + pi.listTable + " WHERE owner=? ORDER BY pos DESC LIMIT 1";
                 pi.listDeleteTargetSql = "DELETE FROM " + pi.listTable + " WHERE target=?";

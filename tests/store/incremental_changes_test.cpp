@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 
 #include <random>
+#include <thread>
 
 using namespace storetest;
 
@@ -333,6 +334,93 @@ TEST_F(IncrementalChangesTest, TheFirstRowsReadAloneAreThoseOfTheWholeResult) {
         EXPECT_TRUE(rows.at(qsizetype(whole.size())).isNull());
         EXPECT_EQ(rows.rowIds(), whole);
     }
+}
+
+// A writer's handle that has not read the timeline takes entries near its head one by one, not the
+// whole list: the list and the change sets come out as when the list is read whole.
+TEST_F(IncrementalChangesTest, EntriesNearTheHeadOfAListNotReadGiveTheListAndChangesOfAWholeRead) {
+    using Ids = std::vector<qint64>;
+    const auto moved = [](qsizetype from, qsizetype to) {
+        return [from, to](List l) {
+            const Object o = l.at(from);
+            ASSERT_TRUE(l.remove(from));
+            ASSERT_TRUE(l.insert(to, o));
+        };
+    };
+    const auto expectMoved = [](size_t from, size_t to) {
+        return [from, to](Ids& ids) {
+            const qint64 id = ids[from];
+            ids.erase(ids.begin() + qsizetype(from));
+            ids.insert(ids.begin() + qsizetype(to), id);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(List)> edit;
+        std::function<void(Ids&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"the newest taken off and put back on top", moved(0, 0), [](Ids&) {}},
+        {"the newest taken off", [](List l) { ASSERT_TRUE(l.remove(0)); }, [](Ids& ids) { ids.erase(ids.begin()); }},
+        {"the third moved to the top", moved(2, 0), expectMoved(2, 0)},
+        {"the newest moved below the head", moved(0, 3), expectMoved(0, 3)},
+        {"an entry past those read alone moved to the top", moved(40, 0), expectMoved(40, 0)},
+    };
+    Results entries = list().asResults();
+    Results distinct = list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")});
+    std::vector<CollectionChange> entryChanges, distinctChanges;
+    NotificationToken t1 = entries.observe([&](const CollectionChange& c) { entryChanges.push_back(c); });
+    NotificationToken t2 = distinct.observe([&](const CollectionChange& c) { distinctChanges.push_back(c); });
+    realm->refresh();
+    for (const Case& c : cases) {
+        const Ids entriesBefore = entries.rowIds(), distinctBefore = distinct.rowIds();
+        Ids expected = entriesBefore;
+        c.expect(expected);
+        entryChanges.clear();
+        distinctChanges.clear();
+        std::thread writer([&] {
+            RealmRef r = reopen();
+            ASSERT_FALSE(
+                r->safeWrite([&] { c.edit(r->object(QStringLiteral("Timeline"), kAccount).list(u"statuses")); }));
+        });
+        writer.join();
+        realm->refresh();
+        EXPECT_EQ(entries.rowIds(), expected) << c.name;
+        EXPECT_EQ(entries.rowIds(), list().asResults().rowIds()) << c.name;
+        EXPECT_EQ(distinct.rowIds(),
+                  list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")}).rowIds())
+            << c.name;
+        // The rows the change set leads to (none comes where the rows stay as they were).
+        const auto followed = [](const Ids& before, const std::vector<CollectionChange>& changes, const Ids& now) {
+            return changes.empty() ? before : applied(before, changes[0], now);
+        };
+        ASSERT_LE(entryChanges.size(), 1u) << c.name;
+        ASSERT_LE(distinctChanges.size(), 1u) << c.name;
+        EXPECT_EQ(followed(entriesBefore, entryChanges, entries.rowIds()), entries.rowIds()) << c.name;
+        EXPECT_EQ(followed(distinctBefore, distinctChanges, distinct.rowIds()), distinct.rowIds()) << c.name;
+    }
+
+    // Past the end of a short list not read yet, of objects and of values.
+    Object other = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("other"));
+    Object tagged = makeStatus(kAccount, 900, QString());
+    ASSERT_FALSE(realm->safeWrite([&] {
+        other.list(u"statuses").append(std::vector<Object>{newStatus(), newStatus()});
+        tagged = realm->add(tagged);
+        tagged.list(u"tags").append(QStringLiteral("first"));
+        tagged.list(u"tags").append(QStringLiteral("second"));
+    }));
+    std::thread reader([&] {
+        RealmRef r = reopen();
+        const List statuses = r->object(QStringLiteral("Timeline"), QStringLiteral("other")).list(u"statuses");
+        EXPECT_FALSE(statuses.at(1).isNull());
+        EXPECT_TRUE(statuses.at(2).isNull());
+        const List tags =
+            r->objects(QStringLiteral("Status")).filter(QStringLiteral("id == '900'")).first().list(u"tags");
+        EXPECT_EQ(tags.valueAt(1), QVariant(QStringLiteral("second")));
+        EXPECT_FALSE(tags.valueAt(2).isValid());
+        EXPECT_FALSE(r->safeWrite([&] { EXPECT_FALSE(List(statuses).remove(5)); }));
+    });
+    reader.join();
 }
 
 } // namespace
