@@ -48,7 +48,7 @@ public:
 
     qsizetype count() const { return list_.isNull() ? 0 : list_.count(); }
     qsizetype size() const { return count(); }
-    bool isEmpty() const { return count() == 0; }
+    bool isEmpty() const { return list_.isNull() || list_.isEmpty(); }
     T at(qsizetype index) const { return T(list_.at(index)); }
     T operator[](qsizetype index) const { return at(index); }
     bool append(const T& value) { return list_.append(value.object()); }

@@ -66,6 +66,15 @@ qsizetype List::count() const {
     return d_->objects ? qsizetype(d_->objs.size()) : d_->vals.size();
 }
 
+bool List::isEmpty() const {
+    if (!d_)
+        return true;
+    const Bound b = bound(d_);
+    if (b.r) // its head alone: a long list not read yet is not read for this
+        return !b.r->checkThread("reading a stored list") || !b.r->listEntryAt(b.owner->cls, b.prop, b.owner->row, 0);
+    return count() == 0;
+}
+
 Object List::at(qsizetype index) const {
     if (!d_ || index < 0)
         return Object();

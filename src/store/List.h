@@ -28,7 +28,7 @@ public:
     bool holdsObjects() const;
     qsizetype count() const;
     qsizetype size() const { return count(); }
-    bool isEmpty() const { return count() == 0; }
+    bool isEmpty() const;
 
     Object at(qsizetype index) const;
     QVariant valueAt(qsizetype index) const;

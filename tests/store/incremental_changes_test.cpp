@@ -400,8 +400,9 @@ TEST_F(IncrementalChangesTest, EntriesNearTheHeadOfAListNotReadGiveTheListAndCha
         EXPECT_EQ(followed(distinctBefore, distinctChanges, distinct.rowIds()), distinct.rowIds()) << c.name;
     }
 
-    // Past the end of a short list not read yet, of objects and of values.
+    // Past the end of a short or empty list not read yet, of objects and of values.
     Object other = realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("other"));
+    realm->getOrCreate(QStringLiteral("Timeline"), QStringLiteral("empty"));
     Object tagged = makeStatus(kAccount, 900, QString());
     ASSERT_FALSE(realm->safeWrite([&] {
         other.list(u"statuses").append(std::vector<Object>{newStatus(), newStatus()});
@@ -412,6 +413,8 @@ TEST_F(IncrementalChangesTest, EntriesNearTheHeadOfAListNotReadGiveTheListAndCha
     std::thread reader([&] {
         RealmRef r = reopen();
         const List statuses = r->object(QStringLiteral("Timeline"), QStringLiteral("other")).list(u"statuses");
+        EXPECT_FALSE(statuses.isEmpty());
+        EXPECT_TRUE(r->object(QStringLiteral("Timeline"), QStringLiteral("empty")).list(u"statuses").isEmpty());
         EXPECT_FALSE(statuses.at(1).isNull());
         EXPECT_TRUE(statuses.at(2).isNull());
         const List tags =
