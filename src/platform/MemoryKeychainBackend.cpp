@@ -50,6 +50,11 @@ bool MemoryKeychainBackend::saveLocked(const QHash<QString, QByteArray>& items) 
         qCWarning(lcPlatform) << "cannot write the keychain file" << filePath_ << file.errorString();
         return false;
     }
+    // The secrets are unprotected in it: only their owner may read them.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCWarning(lcPlatform) << "cannot make the keychain file private" << filePath_;
+        return false;
+    }
     file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
     return file.commit();
 }

@@ -217,6 +217,9 @@ TEST(Keychain, AMemoryKeychainWithAFileSharesItsSecretsWithTheNextProcess) {
     Keychain next(std::make_shared<MemoryKeychainBackend>(path));
     EXPECT_EQ(next.readNow(kept).secret, QByteArray("k\0\xff", 3));
     EXPECT_EQ(next.readNow(dropped).status, Status::NotFound);
+    const QFileDevice::Permissions othersMay =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(path) & othersMay) << "the secrets are their owner's alone";
 
     // A change the file does not take is not kept either.
     Keychain unwritable(
