@@ -1,10 +1,11 @@
 // The application's cold start beside the floor of any Qt program, side by side in one run on the
 // offscreen platform. Each round starts two new processes in turn and times each from its start
 // until it reports its first painted frame:
-//  - the application, `Nuvra`, with a prepared home: a signed-in account (its tokens reach the
-//    in-memory keychain the tests use when the store opens) whose home timeline holds 10,000
-//    statuses; the first frame is the one that paints a row of the home column
-//    (NUVRA_QUIT_AFTER_FIRST_PAINT);
+//  - the application, `Nuvra`, with a prepared home: a signed-in account whose home timeline
+//    holds 10,000 statuses, as a returning user has it: the application has been started on it
+//    once, so the account's tokens are in the keychain (the tests' in-memory one, kept in a file
+//    of the home between processes), its sidebar's rows are stored and its window is saved; the
+//    first frame is the one that paints a row of the home column (NUVRA_QUIT_AFTER_FIRST_PAINT);
 //  - a bare Qt program that shows one QMainWindow with a label.
 // The home folder is restored from a copy before every start, so every round starts from the same
 // files (which the system keeps cached: a new process, not a cold disk). Requests go to a closed
@@ -44,6 +45,7 @@ namespace {
 
 constexpr int kStatuses = 10000;
 const QString kAccount = QStringLiteral("1001");
+const QString kKeychainFile = QStringLiteral("bench-keychain.json");
 const QStringList kFolders = {QStringLiteral("config"), QStringLiteral("data"), QStringLiteral("cache"),
                               QStringLiteral("runtime")};
 
@@ -59,6 +61,8 @@ bool copyFolder(const QString& from, const QString& to) {
     }
     return true;
 }
+
+double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure);
 
 // A home folder for the application, made once: the store and the settings of a signed-in reader,
 // and a copy of both to restore before each start.
@@ -94,6 +98,13 @@ public:
         nuvra::platform::UserDefaults defaults(defaultsPath);
         if (!defaults.setValue(QStringLiteral("currentAccount"), kAccount))
             return;
+        // The launch of every day is not the first: the first moves the tokens into the keychain
+        // and stores what the window saves.
+        QString failure;
+        if (timeToFirstPaint(QStringLiteral(NUVRA_APP_PATH), environment(), &failure) < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(failure));
+            return;
+        }
         for (const QString& folder : kFolders)
             if (!copyFolder(path(folder), saved_.filePath(folder)))
                 return;
@@ -120,6 +131,7 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("NUVRA_KEYCHAIN_BACKEND"), QStringLiteral("memory"));
+        env.insert(QStringLiteral("NUVRA_KEYCHAIN_FILE"), QDir(path(QStringLiteral("data"))).filePath(kKeychainFile));
         env.insert(QStringLiteral("NUVRA_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
         env.insert(QStringLiteral("NUVRA_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
         return env;

@@ -1,5 +1,6 @@
 #include "layout/ExtendedSidebarViewController.h"
 
+#include "app/FirstFrame.h"
 #include "layout/AccountChooser.h"
 #include "layout/AccountView.h"
 #include "layout/SidebarCells.h"
@@ -80,8 +81,11 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
                 weak->updateSnapshot();
         }));
     updateSnapshot();
-    if (!account_.isNull())
-        model::AccountSync::sync(account_.id());
+    if (!account_.isNull()) {
+        // A due sync builds its requests and commits its stamp (a disk sync) right away: a launch's
+        // first frame does not wait for that.
+        app::runAfterFirstFrame(window(), [accountId = account_.id()] { model::AccountSync::sync(accountId); });
+    }
     registerForThemeChanges();
 }
 

@@ -19,7 +19,7 @@ Keychain::BackendKind Keychain::configuredBackendKind() {
 
 std::shared_ptr<KeychainBackend> Keychain::makeBackend(BackendKind kind) {
     if (kind == BackendKind::Memory)
-        return std::make_shared<MemoryKeychainBackend>();
+        return std::make_shared<MemoryKeychainBackend>(qEnvironmentVariable("NUVRA_KEYCHAIN_FILE"));
     return std::make_shared<SecretServiceKeychainBackend>();
 }
 

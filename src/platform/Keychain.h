@@ -23,8 +23,8 @@ public:
     explicit Keychain(std::shared_ptr<KeychainBackend> backend);
 
     // The application's keychain. Its backend is chosen by the environment setting
-    // NUVRA_KEYCHAIN_BACKEND: "memory" keeps secrets in memory (tests), anything else uses the
-    // Secret Service.
+    // NUVRA_KEYCHAIN_BACKEND: "memory" keeps secrets in memory (tests; shared with later processes
+    // through the file NUVRA_KEYCHAIN_FILE names, when set), anything else uses the Secret Service.
     static Keychain& shared();
     static BackendKind configuredBackendKind();
     static std::shared_ptr<KeychainBackend> makeBackend(BackendKind kind);

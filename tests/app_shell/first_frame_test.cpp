@@ -1,7 +1,7 @@
 // Launch work held behind a window's first frame: it runs once the window is on screen and has
 // painted, never before; a window the platform never exposes still gets it, late; a window that
 // goes first drops it.
-#include "app/shell/FirstFrame.h"
+#include "app/FirstFrame.h"
 #include "support/EventLoopWaits.h"
 
 #include <QEvent>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace nuvra::app::shell;
+using namespace nuvra::app;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/SystemAppearance.h"
 #include "app/ThemeNotifications.h"
 #include "app/shell/ColumnSceneDelegate.h"
-#include "app/shell/FirstFrame.h"
+#include "app/FirstFrame.h"
 #include "app/shell/PlaceholderSceneDelegate.h"
 #include "app/shell/ResolveAccount.h"
 #include "model/DataTrim.h"

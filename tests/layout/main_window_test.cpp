@@ -112,6 +112,23 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
     }
 }
 
+TEST_F(MainWindowTest, TheSidebarsAccountSyncWaitsBehindTheWindowsFirstFrame) {
+    // A sync is due: it stamps the account (a store commit) and sends its requests.
+    write([&] { account_.setLastSyncedAt(std::nullopt); });
+    main_ = std::make_unique<MainViewController>(account_);
+    main_->resize(1600, 900);
+    main_->show();
+    ASSERT_TRUE(strip() && extendedSidebar(strip()->sidebarViewController())) << "the sidebar is built as it shows";
+    realm_->refresh();
+    EXPECT_FALSE(account_.lastSyncedAt()) << "synced before the window's first frame";
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    EXPECT_TRUE(waitFor([&] {
+        realm_->refresh();
+        return account_.lastSyncedAt().has_value();
+    }));
+}
+
 TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTheStore) {
     syncLists();
     const QString listName = lists().at(0).name();

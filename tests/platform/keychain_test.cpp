@@ -7,6 +7,8 @@
 #include "platform/SecretServiceKeychainBackend.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ using Status = KeychainResult::Status;
 
 namespace {
 
-enum class Backend { Memory, SecretService };
+enum class Backend { Memory, MemoryWithFile, SecretService };
 
 class KeychainContract : public testing::TestWithParam<Backend> {
 protected:
@@ -28,6 +30,9 @@ protected:
             if (qEnvironmentVariableIsEmpty("NUVRA_SECRET_SERVICE"))
                 GTEST_SKIP() << "no Secret Service session (scripts/test starts one)";
             keychain_ = std::make_unique<Keychain>(std::make_shared<SecretServiceKeychainBackend>());
+        } else if (GetParam() == Backend::MemoryWithFile) {
+            keychain_ = std::make_unique<Keychain>(
+                std::make_shared<MemoryKeychainBackend>(folder_.filePath(QStringLiteral("keychain.json"))));
         } else {
             keychain_ = std::make_unique<Keychain>(std::make_shared<MemoryKeychainBackend>());
         }
@@ -43,6 +48,7 @@ protected:
         return k;
     }
 
+    QTemporaryDir folder_;
     std::unique_ptr<Keychain> keychain_;
     std::vector<KeychainKey> used_;
 };
@@ -96,8 +102,16 @@ TEST_P(KeychainContract, AsynchronousResultsArriveOnTheGivenQueue) {
     EXPECT_TRUE(onMain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, KeychainContract, testing::Values(Backend::Memory, Backend::SecretService),
-                         [](const auto& info) { return info.param == Backend::Memory ? "Memory" : "SecretService"; });
+INSTANTIATE_TEST_SUITE_P(Backends, KeychainContract,
+                         testing::Values(Backend::Memory, Backend::MemoryWithFile, Backend::SecretService),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Backend::Memory: return "Memory";
+                             case Backend::MemoryWithFile: return "MemoryWithFile";
+                             case Backend::SecretService: return "SecretService";
+                             }
+                             return "";
+                         });
 
 namespace {
 // A backend that never answers, like a D-Bus service that hangs.
@@ -186,4 +200,30 @@ TEST(Keychain, TheBackendIsChosenBySetting) {
     Keychain::shared().setBackend(std::make_shared<MemoryKeychainBackend>());
     ASSERT_TRUE(Keychain::shared().writeNow({QStringLiteral("s"), QStringLiteral("a")}, "v").ok());
     EXPECT_EQ(Keychain::shared().readNow({QStringLiteral("s"), QStringLiteral("a")}).secret, QByteArray("v"));
+}
+
+TEST(Keychain, AMemoryKeychainWithAFileSharesItsSecretsWithTheNextProcess) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("keychain.json"));
+    const KeychainKey kept{QStringLiteral("s"), QStringLiteral("kept")};
+    const KeychainKey dropped{QStringLiteral("s"), QStringLiteral("dropped")};
+    {
+        Keychain first(std::make_shared<MemoryKeychainBackend>(path));
+        EXPECT_EQ(first.readNow(kept).status, Status::NotFound) << "no file yet: an empty keychain";
+        ASSERT_TRUE(first.writeNow(kept, QByteArray("k\0\xff", 3)).ok());
+        ASSERT_TRUE(first.writeNow(dropped, "d").ok());
+        ASSERT_TRUE(first.removeNow(dropped).ok());
+    }
+    Keychain next(std::make_shared<MemoryKeychainBackend>(path));
+    EXPECT_EQ(next.readNow(kept).secret, QByteArray("k\0\xff", 3));
+    EXPECT_EQ(next.readNow(dropped).status, Status::NotFound);
+    const QFileDevice::Permissions othersMay =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(path) & othersMay) << "the secrets are their owner's alone";
+
+    // A change the file does not take is not kept either.
+    Keychain unwritable(
+        std::make_shared<MemoryKeychainBackend>(folder.filePath(QStringLiteral("missing/keychain.json"))));
+    EXPECT_EQ(unwritable.writeNow(kept, "x").status, Status::Failed);
+    EXPECT_EQ(unwritable.readNow(kept).status, Status::NotFound);
 }

@@ -4,7 +4,7 @@
 #include "app/SystemAppearance.h"
 #include "app/Theme.h"
 #include "app/ThemeSettings.h"
-#include "app/shell/FirstFrame.h"
+#include "app/FirstFrame.h"
 #include "app/shell/LoginViewController.h"
 #include "app/shell/MainContent.h"
 #include "app/shell/ResolveAccount.h"

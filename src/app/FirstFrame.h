@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace nuvra::app::shell {
+namespace nuvra::app {
 
 // Runs `work` on the main thread once the top-level widget's window has been shown on screen for the
 // first time, after the frame that exposure paints: launch work the first frame does not need goes
@@ -15,4 +15,4 @@ void runAfterFirstFrame(QWidget* window, std::function<void()> work);
 // Whether the top-level widget's window has been shown on screen (its first frame painted).
 bool hasShownFirstFrame(const QWidget* window);
 
-} // namespace nuvra::app::shell
+} // namespace nuvra::app

@@ -1,4 +1,4 @@
-#include "app/shell/FirstFrame.h"
+#include "app/FirstFrame.h"
 
 #include "platform/MainThread.h"
 
@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace nuvra::app::shell {
+namespace nuvra::app {
 namespace {
 
 constexpr const char* kShownProperty = "nuvraFirstFrameShown";
@@ -108,4 +108,4 @@ void runAfterFirstFrame(QWidget* window, std::function<void()> work) {
         window->installEventFilter(watch); // not shown yet
 }
 
-} // namespace nuvra::app::shell
+} // namespace nuvra::app
