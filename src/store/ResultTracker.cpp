@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -57,8 +58,35 @@ SortValue columnSortValue(sqlite3_stmt* s, int column) {
     return v;
 }
 
+// The number a decimal text spells in its one canonical way (no sign, no leading zero), if it fits.
+std::optional<qint64> canonicalDecimal(const char* p, int n) {
+    if (n < 1 || n > 19 || (p[0] == '0' && n > 1))
+        return std::nullopt;
+    quint64 v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return std::nullopt;
+        v = v * 10 + quint64(p[i] - '0');
+    }
+    if (v > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return qint64(v);
+}
+
+// A decimal text key (a status id) is kept as its number under a tag of its own, so a one-column
+// key stays within the string's own buffer.
+constexpr char kDecimalTextTag = 'd';
+
 void appendKeyColumn(sqlite3_stmt* s, int column, std::string* key) {
     const int type = sqlite3_column_type(s, column);
+    if (type == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        if (const std::optional<qint64> v = canonicalDecimal(p, sqlite3_column_bytes(s, column))) {
+            *key += kDecimalTextTag;
+            key->append(reinterpret_cast<const char*>(&*v), sizeof *v);
+            return;
+        }
+    }
     *key += char(type);
     if (type == SQLITE_INTEGER) {
         const qint64 v = sqlite3_column_int64(s, column);
@@ -192,10 +220,10 @@ std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query
         const Entry e{st.columnInt(0), st.columnInt(1)};
         auto [it, fresh] = t->rows_.try_emplace(e.row);
         if (fresh)
-            it->second = t->readInfo(st.get(), 2);
+            it->second.info = t->readInfo(st.get(), 2);
         if (t->list_)
-            t->positions_[e.row].push_back(e.natural);
-        if (it->second.pass)
+            it->second.positions.push_back(e.natural);
+        if (it->second.info.pass)
             passing.push_back(e);
         else if (!t->list_)
             t->rows_.erase(it);
@@ -207,7 +235,7 @@ std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query
         std::stable_sort(passing.begin(), passing.end(), [&](const Entry& a, const Entry& b) { return t->less(a, b); });
     if (t->distinct_) {
         for (const Entry& e : passing) {
-            std::vector<Entry>& group = t->groups_[t->rows_.at(e.row).key];
+            auto& group = t->groups_[t->info(e.row).key];
             if (group.empty())
                 t->result_.push_back(e);
             group.push_back(e);
@@ -219,7 +247,6 @@ std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query
     // Room to grow to twice the size: a table that outgrows its buckets moves every node at once,
     // which here, where the result is built whole anyway, costs less than in a commit's delivery.
     t->rows_.reserve(t->rows_.size() * 2);
-    t->positions_.reserve(t->positions_.size() * 2);
     t->groups_.reserve(t->groups_.size() * 2);
     return t;
 }
@@ -245,7 +272,7 @@ bool ResultTracker::lessWith(const Entry& a, const RowInfo& ia, const Entry& b, 
 bool ResultTracker::less(const Entry& a, const Entry& b) const {
     if (ascending_.empty())
         return a.natural < b.natural;
-    return lessWith(a, rows_.at(a.row), b, rows_.at(b.row));
+    return lessWith(a, info(a.row), b, info(b.row));
 }
 
 qsizetype ResultTracker::find(const std::vector<Entry>& in, const Entry& e) const {
@@ -306,7 +333,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     if (auto a = affected.constFind(query_.cls); a != affected.constEnd()) {
         for (auto it = a->cbegin(); it != a->cend(); ++it) {
             const qint64 row = it.key();
-            if (list_ && !positions_.count(row))
+            if (list_ && !rows_.count(row))
                 continue;
             if (seen.insert(row).second)
                 candidates.push_back(row);
@@ -334,24 +361,23 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
                 return false; // a member the tracker never saw
             continue;
         }
-        if (it->second.pass)
+        if (it->second.info.pass)
             out.push_back(e);
     }
     std::vector<qint64> changedRows;
     for (qint64 row : candidates) {
         auto old = rows_.find(row);
         const RowInfo& now = freshInfo(row);
-        if (old != rows_.end() && old->second.sameAs(now))
+        if (old != rows_.end() && old->second.info.sameAs(now))
             continue;
         changedRows.push_back(row);
         if (list_) {
-            auto pos = positions_.find(row);
-            if (pos == positions_.end())
+            if (old == rows_.end())
                 continue;
-            for (qint64 p : pos->second) {
+            for (qint64 p : old->second.positions) {
                 if (removedPositions.count(p))
                     continue;
-                if (old != rows_.end() && old->second.pass)
+                if (old->second.info.pass)
                     out.push_back({p, row});
                 if (now.pass)
                     in.push_back({p, row});
@@ -359,7 +385,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
         } else {
             if (deletedIn(log, query_.cls, row))
                 continue;
-            if (old != rows_.end() && old->second.pass)
+            if (old != rows_.end() && old->second.info.pass)
                 out.push_back({row, row});
             if (now.pass)
                 in.push_back({row, row});
@@ -382,7 +408,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     std::vector<qsizetype> leavingIndex; // without distinct: the old index of each entry going out
     if (distinct_) {
         for (const Entry& e : out)
-            touchedGroups.try_emplace(rows_.at(e.row).key);
+            touchedGroups.try_emplace(info(e.row).key);
         for (const Entry& e : in)
             touchedGroups.try_emplace(freshInfo(e.row).key);
         for (auto& [key, g] : touchedGroups) {
@@ -401,7 +427,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     // 5. The new infos and memberships.
     if (distinct_) {
         for (const Entry& e : out) {
-            auto g = groups_.find(rows_.at(e.row).key);
+            auto g = groups_.find(info(e.row).key);
             if (g == groups_.end())
                 return false;
             auto& v = g->second;
@@ -413,24 +439,22 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     }
     if (list_) {
         for (const Entry& e : removed) {
-            auto pos = positions_.find(e.row);
-            if (pos == positions_.end())
+            auto member = rows_.find(e.row);
+            if (member == rows_.end())
                 continue;
-            auto& v = pos->second;
+            auto& v = member->second.positions;
             v.erase(std::remove(v.begin(), v.end(), e.natural), v.end());
-            if (v.empty()) {
-                positions_.erase(pos);
-                rows_.erase(e.row);
-            }
+            if (v.empty())
+                rows_.erase(member);
             --sourceSize_;
         }
         for (const Entry& e : added) {
-            positions_[e.row].push_back(e.natural);
+            rows_[e.row].positions.push_back(e.natural);
             ++sourceSize_;
         }
         for (qint64 row : candidates)
-            if (positions_.count(row))
-                rows_[row] = freshInfo(row);
+            if (auto member = rows_.find(row); member != rows_.end())
+                member->second.info = freshInfo(row);
     } else {
         for (const Entry& e : removed) {
             rows_.erase(e.row);
@@ -440,7 +464,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             const RowInfo& now = freshInfo(row);
             const bool was = rows_.count(row) > 0;
             if (now.pass && !deletedIn(log, query_.cls, row)) {
-                rows_[row] = now;
+                rows_[row].info = now;
                 sourceSize_ += was ? 0 : 1;
             } else if (was) {
                 rows_.erase(row);
@@ -452,7 +476,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
     std::vector<qsizetype> leaveIndices;
     if (distinct_) {
         for (const Entry& e : in) {
-            auto& v = groups_[rows_.at(e.row).key];
+            auto& v = groups_[info(e.row).key];
             v.insert(
                 std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }), e);
         }
@@ -580,13 +604,12 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
         };
         for (auto it = a->cbegin(); it != a->cend(); ++it) {
             const qint64 row = it.key();
-            if (!rows_.count(row) || !rows_.at(row).pass)
+            const auto member = rows_.find(row);
+            if (member == rows_.end() || !member->second.info.pass)
                 continue;
             if (list_) {
-                auto pos = positions_.find(row);
-                if (pos != positions_.end())
-                    for (qint64 p : pos->second)
-                        visit({p, row});
+                for (qint64 p : member->second.positions)
+                    visit({p, row});
             } else {
                 visit({row, row});
             }

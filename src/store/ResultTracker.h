@@ -4,6 +4,8 @@
 
 #include "store/RealmPrivate.h"
 
+#include <QVarLengthArray>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,11 +51,18 @@ private:
         qint64 natural = 0; // list position, or the row id of a table's row
         qint64 row = 0;
     };
+    // A row of the source: what it is made of, and for a list source where it is listed (a row is
+    // listed once almost always, and that position stays inside the map's node).
+    struct Member {
+        RowInfo info;
+        QVarLengthArray<qint64, 1> positions;
+    };
 
     ResultTracker() = default;
     bool prepare(RealmPrivate* r, const Query& query);
     RowInfo readInfo(sqlite3_stmt* s, int first) const;
     bool readInfos(RealmPrivate* r, const std::vector<qint64>& rows, std::unordered_map<qint64, RowInfo>* out) const;
+    const RowInfo& info(qint64 row) const { return rows_.at(row).info; }
     int compareSort(const RowInfo& a, const RowInfo& b) const;
     bool less(const Entry& a, const Entry& b) const;
     bool lessWith(const Entry& a, const RowInfo& ia, const Entry& b, const RowInfo& ib) const;
@@ -69,9 +78,9 @@ private:
     QByteArray candidatesSql_;
     QByteArray candidateSql_; // one row, for commits that touch a few
     // List sources hold every member row; table sources only the rows that pass.
-    std::unordered_map<qint64, RowInfo> rows_;
-    std::unordered_map<qint64, std::vector<qint64>> positions_;  // list sources: row -> its positions
-    std::unordered_map<std::string, std::vector<Entry>> groups_; // distinct: passing entries per key, in order
+    std::unordered_map<qint64, Member> rows_;
+    // Distinct: passing entries per key, in order (one almost always, kept inside the node).
+    std::unordered_map<std::string, QVarLengthArray<Entry, 1>> groups_;
     std::vector<Entry> result_;
     std::vector<Entry> kept_, merged_; // scratch of apply(), kept for their capacity
     std::vector<qsizetype> keptOld_;

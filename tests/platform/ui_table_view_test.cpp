@@ -17,9 +17,10 @@ namespace {
 class SizedCell : public TableViewCell {
 public:
     SizedCell() : TableViewCell(QStringLiteral("sized")) {}
-    int preferredHeight(int) const override { return height; }
+    int preferredHeight(int width) const override { return width < 300 ? height + narrowExtra : height; }
     void prepareForReuse() override { ++reuses; }
     int height = 0;
+    int narrowExtra = 0; // taller under 300 pixels, as wrapped text is
     QString rowId;
     int reuses = 0;
 };
@@ -29,12 +30,14 @@ public:
     std::vector<std::pair<QString, int>> rows; // id, height
     int cellsMade = 0;
     int selected = -1;
+    int narrowExtra = 0;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
     QString identifierForRow(const TableView&, IndexPath path) const override { return rows[size_t(path.row)].first; }
     TableViewCell* cellForRow(TableView& table, IndexPath path) override {
         auto* cell = static_cast<SizedCell*>(table.dequeueReusableCell(QStringLiteral("sized")));
         cell->height = rows[size_t(path.row)].second;
+        cell->narrowExtra = narrowExtra;
         cell->rowId = rows[size_t(path.row)].first;
         return cell;
     }
@@ -252,6 +255,25 @@ TEST_F(TableFixture, AScrollToARowNeverMeasuredPutsItsTopWhereAskedThoughItLiesD
     ASSERT_NE(cellOf(QStringLiteral("r120")), nullptr);
     EXPECT_EQ(cellOf(QStringLiteral("r120"))->geometry().top(), -200);
     EXPECT_EQ(table.anchor(), (TableViewAnchor{QStringLiteral("r120"), 200}));
+}
+
+TEST_F(TableFixture, ANewWidthKeepsTheTopOfTheReadersRowCutAtTheTopEdge) {
+    // Narrower, every row is taller: the reader's row is measured again at the new width (a resize,
+    // the scroll bar appearing) and must not move.
+    source.narrowExtra = 40;
+    table.scrollToRow({0, 60}, 0);
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 13);
+    ASSERT_EQ(table.anchor(), (TableViewAnchor{source.rows[60].first, 13}));
+    const int height = table.rectForRow({0, 60}).height();
+    ASSERT_EQ(table.rectForRow({0, 60}).top(), -13);
+
+    table.resize(280, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.rectForRow({0, 60}).height(), height + 40);
+    EXPECT_EQ(table.rectForRow({0, 60}).top(), -13);
+    ASSERT_NE(cellOf(source.rows[60].first), nullptr);
+    EXPECT_EQ(cellOf(source.rows[60].first)->geometry().top(), -13);
+    EXPECT_EQ(table.anchor(), (TableViewAnchor{source.rows[60].first, 13}));
 }
 
 TEST_F(TableFixture, ClickSelectsHoverMarksAndHeaderFooterSurroundTheRows) {

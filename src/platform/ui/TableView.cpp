@@ -376,6 +376,9 @@ void TableView::relayout() {
         for (size_t i = 0; i < rows_.size(); ++i)
             setStartingHeight(rows_[i], pathForIndex(int(i)), width);
         invalidateTopsFrom(0);
+        // The reader's row keeps its top through a new width (a resize, the scroll bar coming or
+        // going), as it does when its height at that width is cached.
+        anchorTopIsExact_ = true;
     }
 
     const int header = headerHeight();

@@ -290,8 +290,8 @@ private:
     int measureCount_ = 0;
 
     TableViewAnchor anchor_;
-    // The anchor was given (scrollToRow, setAnchor) rather than read from the scroll position: its
-    // row's top stays where it was put when the row is measured.
+    // The anchor was given (scrollToRow, setAnchor) rather than read from the scroll position, or
+    // the width changed: its row's top stays where it was put when the row is measured.
     bool anchorTopIsExact_ = false;
     int scrollY_ = 0;
     bool settingScroll_ = false;

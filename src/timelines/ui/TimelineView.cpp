@@ -222,7 +222,9 @@ void TimelineView::layoutOverlays() {
 // ---- table ----------------------------------------------------------------------------------------
 
 int TimelineView::numberOfRows(const platform::ui::TableView&, int) const {
-    return controller_->count();
+    // Until the first delivery the rows would lie under the loading cover: reading them as the
+    // table is made would evaluate the stored timeline once more than its delivery does.
+    return rowsDelivered_ ? controller_->count() : 0;
 }
 
 QString TimelineView::identifierForRow(const platform::ui::TableView&, platform::ui::IndexPath path) const {
@@ -431,6 +433,7 @@ void TimelineView::positionUnreadCounter() {
 }
 
 void TimelineView::reload(bool initial) {
+    rowsDelivered_ = true;
     if (loadingView_->isHidden() && !initial) {
         const std::optional<UITableViewScrollState> state = scrollState();
         tableView_->reloadData();

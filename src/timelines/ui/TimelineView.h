@@ -209,6 +209,8 @@ private:
     bool loaded_ = false;
     bool wentToBackground_ = false;
     bool loadingMore_ = false;
+    // The data source has delivered its rows (its first reload); until then the table has none.
+    bool rowsDelivered_ = false;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;
