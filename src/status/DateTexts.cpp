@@ -16,6 +16,9 @@ namespace {
 struct Formatters {
     std::unique_ptr<icu::MeasureFormat> measure;
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    // Texts made, by signed count and unit: every row of a column formats its age, mostly to one
+    // of a few texts, and one ICU format costs more than the rest of filling the row's labels.
+    QHash<qint64, QString> texts;
 };
 
 icu::Locale icuLocale(const QLocale& locale) {
@@ -25,7 +28,7 @@ icu::Locale icuLocale(const QLocale& locale) {
 }
 
 // Made once per locale; a locale ICU cannot serve leaves the pointers empty.
-const Formatters& formattersFor(const QLocale& locale) {
+Formatters& formattersFor(const QLocale& locale) {
     platform::assertMainThread("relativeDateText");
     static QHash<QString, std::shared_ptr<Formatters>> cache;
     const QString key = locale.bcp47Name();
@@ -64,6 +67,24 @@ const Unit kUnits[] = {
     {1, &icu::MeasureUnit::getSecond, UDAT_REL_UNIT_SECOND, "%1s"},
 };
 
+QString formatRelative(const Formatters& formatters, qint64 seconds, qint64 count, const Unit& unit,
+                       const QLocale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text;
+    if (seconds < 0 && formatters.relative) {
+        formatters.relative->formatNumeric(double(count), unit.relativeUnit, text, status);
+        if (U_SUCCESS(status))
+            return fromIcu(text);
+    } else if (seconds >= 0 && formatters.measure) {
+        const icu::Measure measure(icu::Formattable(int64_t(count)), new icu::MeasureUnit(unit.measureUnit()), status);
+        icu::FieldPosition position;
+        formatters.measure->formatMeasures(&measure, 1, text, position, status);
+        if (U_SUCCESS(status))
+            return fromIcu(text);
+    }
+    return QString::fromLatin1(unit.fallback).arg(locale.toString(seconds < 0 ? -count : count));
+}
+
 } // namespace
 
 QString relativeDateText(qint64 seconds, const QLocale& locale) {
@@ -75,21 +96,15 @@ QString relativeDateText(qint64 seconds, const QLocale& locale) {
             break;
         }
     const qint64 count = magnitude / unit->seconds;
-    const Formatters& formatters = formattersFor(locale);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString text;
-    if (seconds < 0 && formatters.relative) {
-        formatters.relative->formatNumeric(double(count), unit->relativeUnit, text, status);
-        if (U_SUCCESS(status))
-            return fromIcu(text);
-    } else if (seconds >= 0 && formatters.measure) {
-        const icu::Measure measure(icu::Formattable(int64_t(count)), new icu::MeasureUnit(unit->measureUnit()), status);
-        icu::FieldPosition position;
-        formatters.measure->formatMeasures(&measure, 1, text, position, status);
-        if (U_SUCCESS(status))
-            return fromIcu(text);
-    }
-    return QString::fromLatin1(unit->fallback).arg(locale.toString(seconds < 0 ? -count : count));
+    Formatters& formatters = formattersFor(locale);
+    const qint64 textKey = (seconds < 0 ? -count : count) * 4 + (unit - kUnits);
+    if (const auto made = formatters.texts.constFind(textKey); made != formatters.texts.constEnd())
+        return *made;
+    if (formatters.texts.size() >= 4096)
+        formatters.texts.clear();
+    const QString text = formatRelative(formatters, seconds, count, *unit, locale);
+    formatters.texts.insert(textKey, text);
+    return text;
 }
 
 QString absoluteDateText(const QDateTime& date, const QLocale& locale) {

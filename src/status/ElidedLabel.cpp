@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace nuvra::status {
 
@@ -74,6 +75,16 @@ const QPixmap& ElidedLabel::picture() {
     if (!picture_.isNull() && key == pictureKey_)
         return picture_;
     pictureKey_ = std::move(key);
+    // Labels showing the same text the same way (an author's name in every row of theirs) share
+    // one picture: shaping a name, above all one with an emoji, costs far more than the lookup.
+    const QLatin1Char separator(':');
+    const QString shared = QLatin1String("nuvra.elidedlabel:") + QString::number(color.rgba()) + separator +
+                           (background_.isValid() ? QString::number(background_.rgba()) : QString()) + separator +
+                           QString::number(int(alignment_)) + separator + QString::number(width()) + separator +
+                           QString::number(height()) + separator + QString::number(ratio) + separator + font_.key() +
+                           separator + text_;
+    if (QPixmapCache::find(shared, &picture_))
+        return picture_;
     picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(background_.isValid() ? background_ : QColor(Qt::transparent));
@@ -83,6 +94,7 @@ const QPixmap& ElidedLabel::picture() {
         painter.setPen(color);
         painter.drawText(rect(), int(alignment_), shownText());
     }
+    QPixmapCache::insert(shared, picture_);
     return picture_;
 }
 

@@ -4,6 +4,9 @@
 #include "settings/SettingsKeys.h"
 #include "status/DateTexts.h"
 
+#include <QPainter>
+#include <QStyle>
+
 namespace nuvra::status {
 
 TimestampLabel::TimestampLabel(QWidget* parent) : QLabel(parent) {
@@ -41,6 +44,35 @@ void TimestampLabel::updateFormat() {
     updateGeometry();
     // The rows place this label themselves; a new format usually changes its width.
     emit formatChanged();
+}
+
+void TimestampLabel::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    PictureKey key{text(), palette().cacheKey(), isEnabled(), font(),           int(alignment()),
+                   size(), contentsRect(),       ratio,       layoutDirection()};
+    if (picture_.isNull() || !(key == pictureKey_)) {
+        pictureKey_ = std::move(key);
+        picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
+        if (picture_.isNull())
+            return;
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter offscreen(&picture_);
+        offscreen.setFont(font());
+        offscreen.setLayoutDirection(layoutDirection());
+        // As QLabel paints a plain text.
+        style()->drawItemText(&offscreen, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.drawPixmap(QPointF(0, 0), picture_);
+}
+
+void TimestampLabel::hideEvent(QHideEvent* event) {
+    // A hidden label (a recycled cell's) keeps no picture; it paints a new one when shown again.
+    picture_ = QPixmap();
+    QLabel::hideEvent(event);
 }
 
 QString TimestampLabel::relativeText(qint64 seconds, const QLocale& locale) {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QPixmap>
 #include <functional>
 #include <optional>
 
@@ -38,7 +39,28 @@ signals:
     // lays it out again.
     void formatChanged();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // The label as painted, kept while nothing it shows changes: a repaint (every scroll step of
+    // its row) is one copy instead of shaping the text again.
+    struct PictureKey {
+        QString text;
+        qint64 palette = 0;
+        bool enabled = true;
+        QFont font;
+        int alignment = 0;
+        QSize size;
+        QRect contents;
+        qreal devicePixelRatio = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const PictureKey&) const = default;
+    };
+    QPixmap picture_;
+    PictureKey pictureKey_;
+
     std::optional<QDateTime> date_;
     Clock clock_;
     platform::NotificationToken formatObservation_;

@@ -1,10 +1,12 @@
-// The name labels and the action buttons of a status row keep what they painted between paints;
+// The name labels, the timestamp and the action buttons of a status row keep what they painted between paints;
 // every change of what they show must reach the next paint.
 
 #include "status/ElidedLabel.h"
+#include "status/TimestampLabel.h"
 #include "status/ToggleButton.h"
 
 #include <QImage>
+#include <QPalette>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -77,5 +79,34 @@ TEST(PaintedLabels, AnActionButtonPaintsItsIconAndTintAnew) {
             {"another icon", [](ToggleIconButton& b) { b.setIconName(QStringLiteral("heart.fill")); }},
             {"another tint", [](ToggleIconButton& b) { b.setTint(Qt::red); }},
             {"a larger inset", [](ToggleIconButton& b) { b.setImageInset(8); }},
+        });
+}
+
+TEST(PaintedLabels, ATimestampPaintsEveryChange) {
+    const QDateTime now(QDate(2026, 3, 14), QTime(15, 9, 26), Qt::UTC);
+    expectChangesReachThePaint<TimestampLabel>(
+        [now](TimestampLabel& label) {
+            label.setClock([now] { return now; });
+            label.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+            label.setDate(now.addSecs(-3 * 3600));
+            label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label.resize(80, 20);
+        },
+        {
+            {"another date", [now](TimestampLabel& l) { l.setDate(now.addSecs(-5 * 60)); }},
+            {"another colour",
+             [](TimestampLabel& l) {
+                 QPalette palette = l.palette();
+                 palette.setColor(QPalette::WindowText, Qt::red);
+                 l.setPalette(palette);
+             }},
+            {"a bold font",
+             [](TimestampLabel& l) {
+                 QFont bold = l.font();
+                 bold.setBold(true);
+                 l.setFont(bold);
+             }},
+            {"left aligned", [](TimestampLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+            {"disabled", [](TimestampLabel& l) { l.setEnabled(false); }},
         });
 }
