@@ -67,6 +67,14 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(0, 0), picture());
 }
 
+QString ElidedLabel::PictureKey::sharedName() const {
+    const QLatin1Char separator(':');
+    return QLatin1String("nuvra.elidedlabel:") + QString::number(color) + separator +
+           (hasBackground ? QString::number(background) : QString()) + separator + QString::number(alignment) +
+           separator + QString::number(size.width()) + separator + QString::number(size.height()) + separator +
+           QString::number(devicePixelRatio) + separator + font.key() + separator + text;
+}
+
 const QPixmap& ElidedLabel::picture() {
     const QColor color = color_.isValid() ? color_ : palette().color(QPalette::WindowText);
     const qreal ratio = devicePixelRatioF();
@@ -77,12 +85,7 @@ const QPixmap& ElidedLabel::picture() {
     pictureKey_ = std::move(key);
     // Labels showing the same text the same way (an author's name in every row of theirs) share
     // one picture: shaping a name, above all one with an emoji, costs far more than the lookup.
-    const QLatin1Char separator(':');
-    const QString shared = QLatin1String("nuvra.elidedlabel:") + QString::number(color.rgba()) + separator +
-                           (background_.isValid() ? QString::number(background_.rgba()) : QString()) + separator +
-                           QString::number(int(alignment_)) + separator + QString::number(width()) + separator +
-                           QString::number(height()) + separator + QString::number(ratio) + separator + font_.key() +
-                           separator + text_;
+    const QString shared = pictureKey_.sharedName();
     if (QPixmapCache::find(shared, &picture_))
         return picture_;
     picture_ = QPixmap((QSizeF(size()) * ratio).toSize());

@@ -51,6 +51,8 @@ private:
         QSize size;
         qreal devicePixelRatio = 0;
         bool operator==(const PictureKey&) const = default;
+        // The same key in the shared pixmap cache.
+        QString sharedName() const;
     };
     QPixmap picture_;
     PictureKey pictureKey_;
