@@ -14,14 +14,13 @@
 #include <QSet>
 #include <QThread>
 
-#include <optional>
-
 #include <atomic>
 #include <limits>
 #include <string>
 #include <unordered_map>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace nuvra::store {
