@@ -491,6 +491,51 @@ void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector
     idCache_.insert(key, CachedIds{generation, generation, ids, std::move(source), std::move(deps), std::move(keys)});
 }
 
+bool Core::claimTrackerBuild(const QByteArray& key) {
+    QMutexLocker lock(&mutex_);
+    if (parked_.contains(key))
+        return false;
+    if (parked_.size() >= 16)
+        parked_.clear();
+    parked_.insert(key, ParkedTracker{});
+    return true;
+}
+
+bool Core::trackerBuildUnderWay(const QByteArray& key) {
+    QMutexLocker lock(&mutex_);
+    auto it = parked_.constFind(key);
+    return it != parked_.constEnd() && !it->ready;
+}
+
+void Core::parkTracker(const QByteArray& key, quint64 generation, std::shared_ptr<ResultTracker> tracker) {
+    QMutexLocker lock(&mutex_);
+    auto it = parked_.find(key);
+    if (it == parked_.end() || it->ready)
+        return; // taken meanwhile: the delivery built its own
+    if (tracker && generation)
+        *it = ParkedTracker{true, generation, std::move(tracker)};
+    else
+        parked_.erase(it);
+    parkedChanged_.wakeAll();
+    for (RealmPrivate* h : std::as_const(observing_))
+        h->schedule();
+}
+
+std::shared_ptr<ResultTracker> Core::takeParkedTracker(const QByteArray& key, quint64* generation, bool wait) {
+    QMutexLocker lock(&mutex_);
+    auto it = parked_.find(key);
+    while (wait && it != parked_.end() && !it->ready) {
+        parkedChanged_.wait(&mutex_);
+        it = parked_.find(key);
+    }
+    if (it == parked_.end())
+        return nullptr;
+    ParkedTracker parked = std::move(*it);
+    parked_.erase(it);
+    *generation = parked.generation;
+    return parked.ready ? std::move(parked.tracker) : nullptr;
+}
+
 void Core::recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record) {
     QMutexLocker lock(&mutex_);
     history_[generation] = record;

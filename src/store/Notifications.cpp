@@ -253,7 +253,7 @@ void RealmPrivate::addObserver(const std::shared_ptr<Observer>& observer) {
         notifier.get(),
         [weak] {
             if (RealmRef realm = weak.lock())
-                realm->d_()->deliver();
+                realm->d_()->deliver(true);
         },
         Qt::QueuedConnection);
 }
@@ -276,12 +276,12 @@ void RealmPrivate::schedule() {
         notifier.get(),
         [weak] {
             if (RealmRef realm = weak.lock())
-                realm->d_()->deliver();
+                realm->d_()->deliver(true);
         },
         Qt::QueuedConnection);
 }
 
-void RealmPrivate::deliver() {
+void RealmPrivate::deliver(bool fromEventLoop) {
     const RealmRef keep = self(); // alive while callbacks run
     std::vector<std::shared_ptr<const CommitRecord>> records;
     {
@@ -357,8 +357,30 @@ void RealmPrivate::deliver() {
         }
         return entry;
     };
+    // A tracker built on a worker since the observation began, brought to this snapshot.
+    auto builtElsewhere = [&](const Query& query) -> std::shared_ptr<ResultTracker> {
+        const CompiledQuery compiled = compile(query);
+        if (!compiled.error.isEmpty())
+            return nullptr;
+        quint64 generation = 0;
+        std::shared_ptr<ResultTracker> tracker = core->takeParkedTracker(cacheKeyOf(compiled), &generation, true);
+        if (!tracker || !snapshotGeneration || generation > snapshotGeneration)
+            return nullptr;
+        tracker->adoptQuery(query);
+        if (generation == snapshotGeneration)
+            return tracker;
+        const auto& since = changesSince(generation);
+        CollectionChange ignored;
+        return since && tracker->apply(this, since->first, since->second, &ignored) ? tracker : nullptr;
+    };
+    auto buildUnderWay = [&](const CollectionObserver& co) {
+        const CompiledQuery compiled = compile(co.state->query);
+        return compiled.error.isEmpty() && core->trackerBuildUnderWay(cacheKeyOf(compiled));
+    };
     auto track = [&](CollectionObserver& co) {
-        co.tracker = snapshotGeneration ? ResultTracker::build(this, co.state->query) : nullptr;
+        co.tracker = builtElsewhere(co.state->query);
+        if (!co.tracker && snapshotGeneration)
+            co.tracker = ResultTracker::build(this, co.state->query);
         co.trackerGeneration = co.tracker ? snapshotGeneration : 0;
         return co.tracker != nullptr;
     };
@@ -370,6 +392,8 @@ void RealmPrivate::deliver() {
             continue;
         if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
             ResultsState& state = *co->state;
+            if (!co->initialDone && fromEventLoop && buildUnderWay(*co))
+                continue; // delivered once the worker is done
             if (!co->initialDone) {
                 if (state.error.isEmpty() && track(*co)) {
                     state.ids = co->tracker->ids();
@@ -488,6 +512,9 @@ NotificationToken Results::observe(std::function<void(const CollectionChange&)> 
     o->state = s_;
     o->callback = std::move(callback);
     r->addObserver(o);
+    // The first delivery comes from this thread's event loop, after what the thread does now.
+    if (QThread::currentThread()->eventDispatcher() && !r->inWrite)
+        r->buildTrackerElsewhere(*s_);
     return NotificationToken(o);
 }
 

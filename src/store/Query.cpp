@@ -1,9 +1,11 @@
 #include "store/Predicate.h"
 #include "store/RealmPrivate.h"
+#include "store/ResultTracker.h"
 #include "store/StringFunctions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 #include <string>
 #include <string_view>
@@ -80,16 +82,6 @@ private:
     size_t mask_ = 0;
     size_t count_ = 0;
 };
-
-// What names an evaluation in the shared cache: the query's SQL and its arguments.
-QByteArray cacheKeyOf(const CompiledQuery& compiled) {
-    QByteArray key = compiled.sql;
-    for (const QVariant& b : compiled.binds) {
-        key += '\x1f';
-        key += QByteArray::number(b.typeId()) + ':' + b.toString().toUtf8();
-    }
-    return key;
-}
 
 size_t keyHash(const std::string& bytes) {
     return std::hash<std::string_view>()(std::string_view(bytes));
@@ -494,6 +486,15 @@ CompiledQuery RealmPrivate::compile(const Query& query) {
     return out;
 }
 
+QByteArray cacheKeyOf(const CompiledQuery& compiled) {
+    QByteArray key = compiled.sql;
+    for (const QVariant& b : compiled.binds) {
+        key += '\x1f';
+        key += QByteArray::number(b.typeId()) + ':' + b.toString().toUtf8();
+    }
+    return key;
+}
+
 bool RealmPrivate::evaluate(ResultsState& state) {
     state.ids.clear();
     state.version = version;
@@ -572,6 +573,52 @@ bool RealmPrivate::evaluate(ResultsState& state) {
         core->cacheIds(cacheKey, generation, state.ids, state.query, compiled,
                        compiled.listDistinct ? std::make_shared<const KeyMap>(std::move(keys)) : nullptr);
     return true;
+}
+
+namespace {
+
+QThreadPool& trackerBuilders() {
+    // Its own threads: the global pool may be busy with requests and pictures. At exit its
+    // destructor waits for a build under way.
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+} // namespace
+
+void RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
+    if (!state.error.isEmpty() ||
+        (state.query.source != Query::Source::Table && state.query.source != Query::Source::List))
+        return;
+    // Compiled here: the predicates may hold this handle's objects and results. The worker gets the
+    // query's shape without them.
+    CompiledQuery compiled = compile(state.query);
+    if (!compiled.error.isEmpty())
+        return;
+    QByteArray key = cacheKeyOf(compiled);
+    if (!core->claimTrackerBuild(key))
+        return;
+    Query shape = state.query;
+    shape.predicates.clear();
+    trackerBuilders().start(
+        [core = core, shape = std::move(shape), compiled = std::move(compiled), key = std::move(key)] {
+            const RealmRef realm = Realm::open(core->config);
+            if (!realm) {
+                core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
+                return;
+            }
+            RealmPrivate* r = realm->d_();
+            r->endRead(); // a new snapshot, whose commits are known
+            std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
+            const quint64 generation = tracker ? r->snapshotGeneration : 0;
+            r->endRead();
+            core->parkTracker(key, generation, std::move(tracker));
+        });
 }
 
 // About a screen of rows: what a view opening on a result shows first.

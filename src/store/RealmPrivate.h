@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <limits>
@@ -221,6 +222,9 @@ struct CompiledQuery {
     QList<QByteArray> keyExpressions;
 };
 
+// What names an evaluation of a query in the file's caches: its SQL and its arguments.
+QByteArray cacheKeyOf(const CompiledQuery& compiled);
+
 struct DistinctKey {
     std::string bytes;
     size_t hash = 0;
@@ -250,7 +254,7 @@ struct CollectionObserver : Observer {
     ~CollectionObserver() override;
     std::shared_ptr<ResultsState> state;
     // Follows the result from commit to commit; valid for the snapshot numbered `trackerGeneration`.
-    std::unique_ptr<ResultTracker> tracker;
+    std::shared_ptr<ResultTracker> tracker;
     quint64 trackerGeneration = 0;
     std::vector<qint64> baseline;
     quint64 baselineFrom = 0; // the baseline's snapshot held every commit up to this one (0 = not known)
@@ -289,6 +293,15 @@ public:
     bool cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids);
     void cacheIds(const QByteArray& key, quint64 generation, const std::vector<qint64>& ids, const Query& query,
                   const CompiledQuery& compiled, SharedKeys keys = nullptr);
+    // Trackers built on a worker for observations about to have their first delivery, by query.
+    // A delivery takes a ready one (it stands at `generation`) and builds its own otherwise; a build
+    // that ends after that is dropped.
+    bool claimTrackerBuild(const QByteArray& key);
+    bool trackerBuildUnderWay(const QByteArray& key);
+    // Keeps the build's tracker (none when it failed) and has the observing handles deliver.
+    void parkTracker(const QByteArray& key, quint64 generation, std::shared_ptr<ResultTracker> tracker);
+    // With `wait`, a build under way is waited for (it began before and ends sooner than a new one).
+    std::shared_ptr<ResultTracker> takeParkedTracker(const QByteArray& key, quint64* generation, bool wait);
     // The distinct keys of an earlier evaluation of the same plain list, when the commits since
     // changed no key (only the list's order and members).
     SharedKeys reusableKeys(const QByteArray& key, quint64 generation);
@@ -322,6 +335,13 @@ private:
     bool untouched(const Query& query, const CompiledQuery& compiled, quint64 from, quint64 to,
                    bool ignoreSourceList = false) const;
     QHash<QByteArray, CachedIds> idCache_;
+    struct ParkedTracker {
+        bool ready = false;
+        quint64 generation = 0;
+        std::shared_ptr<ResultTracker> tracker;
+    };
+    QHash<QByteArray, ParkedTracker> parked_;
+    QWaitCondition parkedChanged_;
     std::map<quint64, std::shared_ptr<const CommitRecord>> history_;
     QList<RealmPrivate*> observing_;
 };
@@ -442,6 +462,9 @@ struct RealmPrivate {
     // Queries.
     CompiledQuery compile(const Query& query);
     bool evaluate(ResultsState& state);
+    // Starts building the tracker of a result just observed on a worker, so its first delivery
+    // (queued behind what this thread is doing) need not read the whole result here.
+    void buildTrackerElsewhere(const ResultsState& state);
     SharedKeys evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& keys);
     void ensureEvaluated(ResultsState& state) {
         if (state.version != version || !state.complete)
@@ -453,7 +476,9 @@ struct RealmPrivate {
     // Notifications.
     void addObserver(const std::shared_ptr<Observer>& observer);
     void schedule();
-    void deliver();
+    // `fromEventLoop`: a delivery this thread's event loop runs, which may leave the first delivery of
+    // an observation whose tracker a worker is building to the delivery that follows the build.
+    void deliver(bool fromEventLoop = false);
     bool hasPending() {
         QMutexLocker lock(&pendingMutex);
         return !pending.empty();

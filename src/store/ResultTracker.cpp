@@ -118,10 +118,10 @@ QByteArray selectList(const CompiledQuery& c) {
 
 } // namespace
 
-bool ResultTracker::prepare(RealmPrivate* r, const Query& query) {
+bool ResultTracker::prepare(const Query& query, const CompiledQuery& compiled) {
     if (query.source != Query::Source::Table && query.source != Query::Source::List)
         return false;
-    compiled_ = r->compile(query);
+    compiled_ = compiled;
     if (!compiled_.error.isEmpty())
         return false;
     // Rows reached backwards (linking objects) change with commits that touch other classes in
@@ -193,8 +193,15 @@ bool ResultTracker::readInfos(RealmPrivate* r, const std::vector<qint64>& rows,
 }
 
 std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query& query) {
+    if (query.source != Query::Source::Table && query.source != Query::Source::List)
+        return nullptr;
+    return build(r, query, r->compile(query));
+}
+
+std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query& query,
+                                                    const CompiledQuery& compiled) {
     std::unique_ptr<ResultTracker> t(new ResultTracker);
-    if (!t->prepare(r, query))
+    if (!t->prepare(query, compiled))
         return nullptr;
     r->ensureRead();
     const CompiledQuery& c = t->compiled_;

@@ -31,6 +31,10 @@ public:
     // Evaluates the query whole on the handle's snapshot; null for queries it does not follow (rows
     // reached backwards through linking objects, results of a linking-objects source).
     static std::unique_ptr<ResultTracker> build(RealmPrivate* r, const Query& query);
+    // The same with the query compiled on another handle of the file: `shape` is the query without
+    // its predicates, which `adoptQuery` gives back before the tracker is applied.
+    static std::unique_ptr<ResultTracker> build(RealmPrivate* r, const Query& shape, const CompiledQuery& compiled);
+    void adoptQuery(const Query& query) { query_ = query; }
 
     const std::vector<qint64>& ids() const { return ids_; }
 
@@ -59,7 +63,7 @@ private:
     };
 
     ResultTracker() = default;
-    bool prepare(RealmPrivate* r, const Query& query);
+    bool prepare(const Query& query, const CompiledQuery& compiled);
     RowInfo readInfo(sqlite3_stmt* s, int first) const;
     bool readInfos(RealmPrivate* r, const std::vector<qint64>& rows, std::unordered_map<qint64, RowInfo>* out) const;
     const RowInfo& info(qint64 row) const { return rows_.at(row).info; }

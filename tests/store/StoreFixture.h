@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -173,11 +175,16 @@ protected:
         return r;
     }
 
-    // Runs the event loop until `done` holds (notifications are queued to it), at most ~5 s.
+    // Runs the event loop until `done` holds (notifications are queued to it, some after work on
+    // other threads), at most ~5 s.
     template <class Pred>
     static bool spinUntil(Pred done) {
-        for (int i = 0; i < 500 && !done(); ++i)
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!done())
+                QThread::msleep(1);
+        }
         return done();
     }
     static void spin() {

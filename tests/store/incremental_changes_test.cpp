@@ -4,6 +4,8 @@
 
 #include "StoreFixture.h"
 
+#include <QSet>
+
 #include <random>
 #include <thread>
 
@@ -432,6 +434,68 @@ namespace {
 
 // A commit that changes more rows than are looked up one by one: the rows that hold them and their
 // new sort values are read in one query each.
+// A result observed on a thread with an event loop is first read whole on a worker; its first
+// delivery takes that read, brought up to the commits made since by any thread (before, during or
+// after the worker's read), or reads it again. Whatever the order, the rows delivered are those of
+// the list read by hand, and the changes that follow lead from them to the next rows.
+TEST_F(IncrementalChangesTest, AFirstDeliveryReadOnAWorkerGivesTheRowsOfAFullEvaluation) {
+    const auto make = [&] {
+        return list()
+            .filter(QStringLiteral("text CONTAINS %@"), {QStringLiteral("alpha")})
+            .distinct({QStringLiteral("id")});
+    };
+    // Read from the list's rows one by one, not through any query the store may have kept.
+    const auto evaluatedByHand = [&] {
+        std::vector<qint64> ids;
+        QSet<qint64> seen;
+        const List statuses = list();
+        for (qsizetype i = 0; i < statuses.count(); ++i) {
+            const Object s = statuses.at(i);
+            if (s.value(u"text").toString().contains(u"alpha") && !seen.contains(s.integer(u"id"))) {
+                seen.insert(s.integer(u"id"));
+                ids.push_back(s.rowId());
+            }
+        }
+        return ids;
+    };
+    const auto commitElsewhere = [this](int round) {
+        RealmRef r = reopen();
+        ASSERT_FALSE(r->safeWrite([&] {
+            List statuses = r->object(QStringLiteral("Timeline"), kAccount).list(u"statuses");
+            statuses.remove(qsizetype(round % 5));
+            Object s = makeStatus(kAccount, 5000 + round, QStringLiteral("alpha late %1").arg(round));
+            statuses.insert(0, std::vector<Object>{r->add(s)});
+        }));
+    };
+    const auto onAnotherThread = [&](int round) { std::thread(commitElsewhere, round).join(); };
+    for (int round = 0; round < 12; ++round) {
+        Results rows = make();
+        std::vector<CollectionChange> changes;
+        std::vector<std::vector<qint64>> after;
+        NotificationToken token = rows.observe([&](const CollectionChange& c) {
+            changes.push_back(c);
+            after.push_back(rows.rowIds());
+        });
+        // The other thread's commit lands before the worker reads, while it reads, or after.
+        if (round % 3 == 0)
+            onAnotherThread(round);
+        std::thread during;
+        if (round % 3 == 1)
+            during = std::thread(commitElsewhere, round);
+        const bool delivered = spinUntil([&] { return !changes.empty(); });
+        if (during.joinable())
+            during.join();
+        ASSERT_TRUE(delivered) << round;
+        if (round % 3 == 2)
+            onAnotherThread(round);
+        spinUntil([&] { return rows.rowIds() == evaluatedByHand() && after.back() == rows.rowIds(); });
+        ASSERT_EQ(changes.front().kind, CollectionChange::Kind::Initial) << round;
+        EXPECT_EQ(rows.rowIds(), evaluatedByHand()) << round;
+        for (size_t i = 1; i < changes.size(); ++i)
+            EXPECT_EQ(applied(after[i - 1], changes[i], after[i]), after[i]) << round;
+    }
+}
+
 TEST_F(IncrementalChangesTest, ACommitThatChangesManyRowsGivesTheRowsOfAFullEvaluation) {
     const auto make = [&] {
         return list().filter(QStringLiteral("likeCount >= 1")).sorted(QStringLiteral("likeCount"), false);

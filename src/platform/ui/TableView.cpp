@@ -28,6 +28,10 @@ QString TableViewDataSource::identifierForRow(const TableView&, IndexPath path) 
 TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     installKitAccessibility();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The indicator's gutter is always there, so rows are measured at one width: a bar that came
+    // only once the rows overflow would narrow the viewport a turn later and have every visible
+    // row measured again.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
