@@ -139,12 +139,22 @@ TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) 
         peek.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return near(centre(peek), red_); }, 5000))
             << "the video's picture fills the preview";
-        // Ten frames last 0.4 s: a second later it still shows them.
-        QTest::qWait(1000);
-        EXPECT_TRUE(near(centre(peek), red_));
         peek.hide();
     }
     qunsetenv("NUVRA_PLUGIN_DIR");
+
+    // The ten frames last 0.4 s; the player starts over at the end.
+    ASSERT_TRUE(videoModule());
+    int frames = 0;
+    auto player = videoModule()->makePlayer(true, [&](const QImage& frame) { frames += !frame.isNull(); });
+    player->load(redVideo());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 15; }, 5000)) << frames << " frames";
+    player->pause();
+    QTest::qWait(200);
+    const int paused = frames;
+    QTest::qWait(300);
+    EXPECT_EQ(frames, paused) << "no frames while paused";
+    player.reset();
 }
 
 TEST_F(VideoPeek, WithoutAWorkingModuleThePeekOpensBlackAndSaysWhyOnce) {
