@@ -1,34 +1,25 @@
 #include "status/VideoPeekController.h"
 
 #include "status/MediaProportions.h"
+#include "status/VideoPlayer.h"
 #include "status/VideoVariants.h"
 
 #include <QPainter>
-#include <QtMultimedia/QAudioOutput>
-#include <QtMultimedia/QMediaPlayer>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 #include <cmath>
 
 namespace nuvra::status {
 
 VideoPeekController::VideoPeekController(const model::MediaEntity& entity, QWidget* parent)
-    : QWidget(parent),
-      entity_(entity),
-      player_(new QMediaPlayer(this)),
-      audio_(new QAudioOutput(this)),
-      sink_(new QVideoSink(this)) {
+    : QWidget(parent), entity_(entity) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    player_->setVideoSink(sink_);
-    // A GIF is silent and mixes with other sound; a video takes its sound.
-    if (entity_.type() == model::MediaEntity::Type::animatedGif)
-        audio_->setMuted(true);
-    player_->setAudioOutput(audio_);
-    player_->setLoops(QMediaPlayer::Infinite);
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        frame_ = frame.toImage();
-        update();
-    });
+    if (VideoModule* module = videoModule()) {
+        // A GIF is silent and mixes with other sound; a video takes its sound.
+        const bool muted = entity_.type() == model::MediaEntity::Type::animatedGif;
+        player_ = module->makePlayer(muted, [this](const QImage& frame) {
+            frame_ = frame;
+            update();
+        });
+    }
     if (const auto variant = highestBitrateVariant(entity_.variants()); variant && variant->url()) {
         const QUrl url(*variant->url(), QUrl::StrictMode);
         if (url.isValid() && !url.isRelative())
@@ -36,17 +27,15 @@ VideoPeekController::VideoPeekController(const model::MediaEntity& entity, QWidg
     }
 }
 
+// The player goes first: it calls back into this widget.
 VideoPeekController::~VideoPeekController() {
-    player_->stop();
-    player_->setSource(QUrl());
+    player_.reset();
 }
 
 void VideoPeekController::load(const QUrl& url) {
-    player_->stop();
-    player_->setSource(QUrl());
     frame_ = QImage();
-    player_->setSource(url);
-    player_->play();
+    if (player_)
+        player_->load(url);
 }
 
 QSize VideoPeekController::preferredContentSize(int width) const {
@@ -59,14 +48,15 @@ void VideoPeekController::showEvent(QShowEvent* event) {
     if (!started_ && source_.isValid()) {
         started_ = true;
         load(source_);
-    } else if (started_) {
+    } else if (started_ && player_) {
         player_->play();
     }
 }
 
 void VideoPeekController::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    player_->pause();
+    if (player_)
+        player_->pause();
 }
 
 void VideoPeekController::paintEvent(QPaintEvent*) {

@@ -8,24 +8,22 @@
 #include <QWidget>
 #include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
-class QVideoSink;
-
 namespace nuvra::status {
+
+class VideoPlayer;
 
 // The preview of a video or an animated GIF that grows out of a context menu: the best MP4
 // rendition, playing in a loop without controls on black. A GIF plays silent beside whatever
-// else plays; a video plays with its sound. With no MP4 rendition the preview stays black.
-// Links Qt Multimedia: whoever uses it needs Qt6::Multimedia among the status library's
-// dependencies. (No Q_OBJECT, so programs that do not use it never pull it in.)
+// else plays; a video plays with its sound. With no MP4 rendition, or without the video module
+// (which the first preview loads, see VideoPlayer.h), the preview stays black.
 class VideoPeekController : public QWidget {
 public:
     explicit VideoPeekController(const model::MediaEntity& entity, QWidget* parent = nullptr);
     ~VideoPeekController() override;
 
     const model::MediaEntity& entity() const { return entity_; }
-    QMediaPlayer* player() const { return player_; }
+    // nullptr when the video module is missing.
+    VideoPlayer* player() const { return player_.get(); }
     // The address chosen for the entity, empty when none.
     QUrl sourceUrl() const { return source_; }
 
@@ -41,10 +39,8 @@ protected:
 
 private:
     model::MediaEntity entity_;
-    QMediaPlayer* player_;
-    QAudioOutput* audio_;
-    QVideoSink* sink_;
     QImage frame_;
+    std::unique_ptr<VideoPlayer> player_;
     QUrl source_;
     bool started_ = false;
 };

@@ -1,7 +1,7 @@
 // Reads every source file's includes and checks them against the order of the libraries: a library
 // includes only itself and the libraries before it; screen folders include each other's delegate
 // interfaces only; the engine libraries include nothing from Qt Gui or Widgets; the bridge plug-in
-// includes nothing of ours. Also checks that each folder's code lives in its own namespace,
+// includes nothing of ours, the video plug-in only the interface it implements. Also checks that each folder's code lives in its own namespace,
 // nuvra::<folder path>.
 
 #include <gtest/gtest.h>
@@ -87,6 +87,15 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
             if (from == QLatin1String("bridge")) {
                 violations.push_back(
                     {relative, lineNumber, included, QStringLiteral("the bridge plug-in links Qt only")});
+                continue;
+            }
+            // The release build links the libraries statically into the program: the video plug-in
+            // would not load with a reference to any of their code.
+            if (relative.startsWith(QLatin1String("status/video/")) &&
+                included != QLatin1String("status/VideoPlayer.h") &&
+                !included.startsWith(QLatin1String("status/video/"))) {
+                violations.push_back({relative, lineNumber, included,
+                                      QStringLiteral("the video plug-in links Qt only and implements VideoPlayer.h")});
                 continue;
             }
             if (from.isEmpty() || to == from)
@@ -316,6 +325,10 @@ TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
         {"layout/Strip.cpp", "#include \"app/shell/MainScene.h\"", false},
         {"app/Theme.h", "#include \"app/shell/MainScene.h\"", false},
         {"bridge/Duskport.cpp", "#include \"platform/MainThread.h\"", false},
+        {"status/video/Module.cpp", "#include \"status/VideoPlayer.h\"", true},
+        {"status/video/Module.cpp", "#include \"status/video/Module.h\"", true},
+        {"status/video/Module.cpp", "#include \"status/VideoVariants.h\"", false},
+        {"status/video/Module.cpp", "#include \"platform/MainThread.h\"", false},
         {"store/Core.cpp", "#include <QWidget>", false},
         {"store/Core.cpp", "#include <QString>", true},
         {"status/StatusCell.h", "#include <QWidget>", true},

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QUrl>
+#include <QtPlugin>
+#include <functional>
+#include <memory>
+
+namespace nuvra::status {
+
+// One player of one address at a time, playing in a loop. Made by the video module; destroying it
+// stops what plays. Main thread only.
+class VideoPlayer {
+public:
+    virtual ~VideoPlayer() = default;
+    // Stops what plays and plays this address from the start.
+    virtual void load(const QUrl& url) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+};
+
+// The video module: Qt Multimedia and the sound and codec libraries it brings are mapped only when
+// the first video is played, not at every start. The module is a plug-in
+// (<application folder>/plugins/libNuvraVideo.so, or $NUVRA_PLUGIN_DIR/libNuvraVideo.so when set)
+// that links Qt only and includes nothing of ours but this header.
+class VideoModule {
+public:
+    virtual ~VideoModule() = default;
+    // A muted player mixes with whatever else plays; one with sound takes it. Each new picture comes
+    // to onFrame on the main thread, for as long as the player lives.
+    virtual std::unique_ptr<VideoPlayer> makePlayer(bool muted, std::function<void(const QImage&)> onFrame) = 0;
+};
+
+QString defaultVideoModulePath();
+// The module, loaded from defaultVideoModulePath() on the first call; nullptr when it is missing or
+// broken, which is logged once. Main thread only.
+VideoModule* videoModule();
+// Loads the module at path instead (replacing one loaded before) and logs why when it fails; false
+// then, and videoModule() answers nullptr.
+bool loadVideoModule(const QString& path);
+
+} // namespace nuvra::status
+
+Q_DECLARE_INTERFACE(nuvra::status::VideoModule, "it.orbeck.nuvra.VideoModule/1")

@@ -1,0 +1,192 @@
+#include "status/VideoPeekController.h"
+#include "status/VideoPlayer.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace nuvra::status;
+using nuvra::model::MediaEntity;
+using nuvra::model::VideoEntityVariant;
+
+namespace {
+
+void appendLE(QByteArray& bytes, quint32 value, int size = 4) {
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+QByteArray riffChunk(const char* id, const QByteArray& data) {
+    QByteArray chunk(id, 4);
+    appendLE(chunk, quint32(data.size()));
+    chunk += data;
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+QByteArray riffList(const char* type, const QByteArray& data) {
+    return riffChunk("LIST", QByteArray(type, 4) + data);
+}
+
+// An uncompressed AVI of frames of one colour at 25 frames a second: it plays without any codec.
+QByteArray solidAvi(int width, int height, int frames, QRgb colour) {
+    const int stride = (width * 3 + 3) & ~3;
+    const int frameSize = stride * height;
+    QByteArray mainHeader;
+    for (quint32 v : {40000u, quint32(frameSize * 25), 0u, 0x10u /* has an index */, quint32(frames), 0u, 1u,
+                      quint32(frameSize), quint32(width), quint32(height), 0u, 0u, 0u, 0u})
+        appendLE(mainHeader, v);
+    QByteArray streamHeader("vidsDIB ", 8);
+    for (quint32 v : {0u, 0u, 0u, 1u, 25u, 0u, quint32(frames), quint32(frameSize), 0xffffffffu, 0u})
+        appendLE(streamHeader, v);
+    for (quint32 v : {0u, 0u, quint32(width), quint32(height)})
+        appendLE(streamHeader, v, 2);
+    QByteArray bitmapInfo; // 24-bit BGR, bottom-up rows
+    for (quint32 v : {40u, quint32(width), quint32(height)})
+        appendLE(bitmapInfo, v);
+    appendLE(bitmapInfo, 1, 2);
+    appendLE(bitmapInfo, 24, 2);
+    for (quint32 v : {0u, quint32(frameSize), 0u, 0u, 0u, 0u})
+        appendLE(bitmapInfo, v);
+
+    QByteArray pixels(frameSize, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* p = pixels.data() + y * stride + x * 3;
+            p[0] = char(qBlue(colour));
+            p[1] = char(qGreen(colour));
+            p[2] = char(qRed(colour));
+        }
+    QByteArray movie("movi", 4);
+    QByteArray index;
+    for (int i = 0; i < frames; ++i) {
+        index += QByteArray("00db", 4);
+        appendLE(index, 0x10); // key frame
+        appendLE(index, quint32(movie.size()));
+        appendLE(index, quint32(frameSize));
+        movie += riffChunk("00db", pixels);
+    }
+    const QByteArray headers = riffChunk("avih", mainHeader) +
+                               riffList("strl", riffChunk("strh", streamHeader) + riffChunk("strf", bitmapInfo));
+    return riffChunk("RIFF", QByteArray("AVI ", 4) + riffList("hdrl", headers) + riffChunk("LIST", movie) +
+                                 riffChunk("idx1", index));
+}
+
+MediaEntity videoAt(const QUrl& url, MediaEntity::Type type = MediaEntity::Type::video) {
+    MediaEntity entity = MediaEntity::make();
+    entity.setType(type);
+    entity.setAspectRatio(2.0);
+    VideoEntityVariant variant = VideoEntityVariant::make();
+    variant.setContentType(QStringLiteral("video/mp4"));
+    variant.setBitrate(832000);
+    variant.setUrl(url.toString());
+    auto variants = entity.variants();
+    variants.append(variant);
+    return entity;
+}
+
+QRgb centre(QWidget& widget) {
+    return widget.grab().toImage().pixel(widget.width() / 2, widget.height() / 2);
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 16 && std::abs(qGreen(a) - qGreen(b)) <= 16 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 16;
+}
+
+struct LogCount {
+    static inline int warnings = 0;
+    static inline QtMessageHandler previous = nullptr;
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && message.contains(QLatin1String("videos will not play")))
+            ++warnings;
+        previous(type, context, message);
+    }
+    LogCount() {
+        warnings = 0;
+        previous = qInstallMessageHandler(handler);
+    }
+    ~LogCount() { qInstallMessageHandler(previous); }
+};
+
+class VideoPeek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile file(dir_.filePath(QStringLiteral("red.avi")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(solidAvi(32, 16, 10, red_));
+    }
+
+    QUrl redVideo() const { return QUrl::fromLocalFile(dir_.filePath(QStringLiteral("red.avi"))); }
+
+    const QRgb red_ = qRgb(200, 30, 60);
+    QTemporaryDir dir_;
+};
+
+// Must run first in the process: it sees the first load, from the plug-ins folder.
+TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) {
+    qputenv("NUVRA_PLUGIN_DIR", QFileInfo(QStringLiteral(NUVRA_VIDEO_MODULE)).path().toUtf8());
+    for (const auto type : {MediaEntity::Type::video, MediaEntity::Type::animatedGif}) {
+        VideoPeekController peek(videoAt(redVideo(), type));
+        ASSERT_TRUE(peek.player());
+        EXPECT_EQ(peek.sourceUrl(), redVideo());
+        EXPECT_EQ(peek.preferredContentSize(64), QSize(64, 32));
+        peek.resize(64, 32);
+        peek.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return near(centre(peek), red_); }, 5000))
+            << "the video's picture fills the preview";
+        peek.hide();
+    }
+    qunsetenv("NUVRA_PLUGIN_DIR");
+
+    // The ten frames last 0.4 s; the player starts over at the end.
+    ASSERT_TRUE(videoModule());
+    int frames = 0;
+    auto player = videoModule()->makePlayer(true, [&](const QImage& frame) { frames += !frame.isNull(); });
+    player->load(redVideo());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 15; }, 5000)) << frames << " frames";
+    player->pause();
+    QTest::qWait(200);
+    const int paused = frames;
+    QTest::qWait(300);
+    EXPECT_EQ(frames, paused) << "no frames while paused";
+    player.reset();
+}
+
+TEST_F(VideoPeek, WithoutAWorkingModuleThePeekOpensBlackAndSaysWhyOnce) {
+    QFile notALibrary(dir_.filePath(QStringLiteral("libNuvraVideo.so")));
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
+    notALibrary.write("not a shared library\n");
+    notALibrary.close();
+    const QString paths[] = {
+        QStringLiteral("/nonexistent/libNuvraVideo.so"), notALibrary.fileName(),
+        QStringLiteral(NUVRA_OTHER_PLUGIN), // a plug-in, but not the video module
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        LogCount log;
+        EXPECT_FALSE(loadVideoModule(path));
+        EXPECT_EQ(videoModule(), nullptr);
+        for (int i = 0; i < 2; ++i) {
+            VideoPeekController peek(videoAt(redVideo()));
+            EXPECT_FALSE(peek.player());
+            peek.resize(64, 32);
+            peek.show();
+            QTest::qWait(300);
+            EXPECT_EQ(centre(peek), qRgb(0, 0, 0));
+            peek.load(redVideo());
+            peek.hide();
+        }
+        EXPECT_EQ(LogCount::warnings, 1);
+    }
+    // A working module loaded afterwards plays again.
+    EXPECT_TRUE(loadVideoModule(QStringLiteral(NUVRA_VIDEO_MODULE)));
+    VideoPeekController peek(videoAt(redVideo()));
+    EXPECT_TRUE(peek.player());
+}
+
+} // namespace
