@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <cstdio>
 #include <string>
 
@@ -63,6 +65,22 @@ bool copyFolder(const QString& from, const QString& to) {
 }
 
 double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure);
+
+// A returning user's store has no log to replay at the start: the application's quit, the last
+// connection to close, copied it into the file. Here this process's connection, which wrote the
+// statuses, outlives the application's first launch, so the log stays behind; it is emptied the
+// same way before the home is kept.
+bool emptyStoreLog(const QString& path) {
+    sqlite3* db = nullptr;
+    int logFrames = -1, copied = -1;
+    // The connection learns that the file keeps a log from its first read.
+    const bool ok =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok && logFrames == copied && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+}
 
 // A home folder for the application, made once: the store and the settings of a signed-in reader,
 // and a copy of both to restore before each start.
@@ -103,6 +121,10 @@ public:
         QString failure;
         if (timeToFirstPaint(QStringLiteral(NUVRA_APP_PATH), environment(), &failure) < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(failure));
+            return;
+        }
+        if (!emptyStoreLog(store::Configuration::defaultPath())) {
+            std::fprintf(stderr, "the store's log could not be emptied\n");
             return;
         }
         for (const QString& folder : kFolders)
