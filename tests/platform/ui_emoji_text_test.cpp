@@ -110,7 +110,8 @@ TEST(EmojiText, KeepsPositionsAdvancesAndLineBreaksOfTheShapedText) {
     const qreal shapedAdvance = QFontMetricsF(textFont()).horizontalAdvance(QString::fromUtf8("\U0001F389"));
     for (const EmojiCluster& cluster : emoji) {
         SCOPED_TRACE(cluster.start);
-        EXPECT_NEAR(line.cursorToX(cluster.start + cluster.length) - line.cursorToX(cluster.start), shapedAdvance, 0.01);
+        EXPECT_NEAR(line.cursorToX(cluster.start + cluster.length) - line.cursorToX(cluster.start), shapedAdvance,
+                    0.01);
     }
     const auto shaped = shapedLayout(text, 2000);
     EXPECT_NEAR(line.naturalTextWidth(), shaped->lineAt(0).naturalTextWidth(), 0.05);

@@ -1,6 +1,7 @@
 #include "platform/ui/EmojiText.h"
 
 #include <QCache>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
@@ -19,7 +20,7 @@ namespace {
 constexpr char16_t kPlaceholder = 0x261A;
 // Zero-width non-joiners: no break before them, and after them the breaks the placeholder allows.
 constexpr char16_t kFiller = 0x200C;
-// An emoji that fonts for text lack, so its advance is the fallback emoji font's.
+// An emoji whose advance is that of every emoji of a colour emoji font.
 constexpr char32_t kReferenceEmoji = 0x1F44D;
 
 constexpr char32_t kTextPresentation = 0xFE0E;
@@ -53,6 +54,16 @@ bool isEmojiCluster(QStringView cluster, char32_t* first) {
         if (qualifiesAsEmoji(codePointAt(cluster, &i)))
             return true;
     return false;
+}
+
+// The text font's size and style in the family the system shows emoji in (fontconfig's "emoji"),
+// which a text font falls back to for them. Asking for it directly spares a text font the search
+// through its fallback families that an emoji would start.
+QFont emojiFont(const QFont& font) {
+    static const QString family = QFontInfo(QFont(QStringLiteral("emoji"))).family();
+    QFont emoji = font;
+    emoji.setFamilies({family});
+    return emoji;
 }
 
 qreal naturalAdvance(const QString& text, const QFont& font) {
@@ -107,7 +118,7 @@ public:
             if (facts.emojiAdvance >= 0)
                 return {facts.emojiAdvance, facts.placeholderAdvance};
         }
-        const qreal emoji = naturalAdvance(QString::fromUcs4(&kReferenceEmoji, 1), font);
+        const qreal emoji = naturalAdvance(QString::fromUcs4(&kReferenceEmoji, 1), emojiFont(font));
         const qreal placeholder = naturalAdvance(QString(QChar(kPlaceholder)), font);
         QMutexLocker lock(&mutex_);
         FontFacts& facts = facts_[key];
@@ -136,7 +147,8 @@ EmojiPicture renderEmoji(const QString& cluster, const QFont& font, qreal ratio)
     // A pixel of room on every side for glyphs that reach past their advance or line.
     constexpr int kMargin = 1;
     const int ascent = int(std::ceil(line.ascent()));
-    const QSizeF size(std::ceil(line.naturalTextWidth()) + 2 * kMargin, ascent + std::ceil(line.descent()) + 2 * kMargin);
+    const QSizeF size(std::ceil(line.naturalTextWidth()) + 2 * kMargin,
+                      ascent + std::ceil(line.descent()) + 2 * kMargin);
     picture.image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.image.setDevicePixelRatio(ratio);
     picture.image.fill(Qt::transparent);
@@ -161,7 +173,7 @@ public:
             if (const EmojiPicture* kept = pictures_.object(key))
                 return *kept;
         }
-        EmojiPicture picture = renderEmoji(cluster, font, ratio);
+        EmojiPicture picture = renderEmoji(cluster, emojiFont(font), ratio);
         QMutexLocker lock(&mutex_);
         pictures_.insert(key, new EmojiPicture(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));
         return picture;
@@ -184,7 +196,8 @@ std::vector<EmojiCandidate> emojiCandidates(QStringView text) {
     // iterator per thread, made once (making one reads its rules).
     thread_local std::unique_ptr<icu::BreakIterator> graphemes = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
     if (!graphemes)

@@ -48,7 +48,7 @@ QString emojiStandIn(const QString& text, const std::vector<EmojiCluster>& clust
 // emoji of a font). They go after the text's own formats, which they override.
 QList<QTextLayout::FormatRange> emojiFormats(const std::vector<EmojiCluster>& clusters);
 
-// The advance of a colour emoji in a font (its fallback emoji font at the font's size).
+// The advance of a colour emoji in a font (the emoji font at the font's size).
 qreal emojiAdvance(const QFont& font);
 
 // Draws the clusters of a text laid out from its stand-in, each over its placeholder.
