@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -101,9 +102,8 @@ public:
             if (const auto known = facts.drawsItself.constFind(c); known != facts.drawsItself.cend())
                 return *known;
         }
-        QFont own = font;
-        own.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
-        const bool draws = QFontMetricsF(own).inFontUcs4(c);
+        // The font's own face, without its fallbacks (which a QFontMetrics would search).
+        const bool draws = QRawFont::fromFont(font).supportsCharacter(c);
         QMutexLocker lock(&mutex_);
         facts_[key].drawsItself.insert(c, draws);
         return draws;
