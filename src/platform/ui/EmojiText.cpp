@@ -265,7 +265,7 @@ EmojiPicture emojiPicture(const QString& cluster, const QFont& font, qreal devic
 }
 
 void drawEmoji(QPainter& painter, const QTextLayout& layout, const QString& text,
-               const std::vector<EmojiCluster>& clusters, int visibleLength, const QPointF& offset) {
+               const std::vector<EmojiCluster>& clusters, int visibleLength) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPointF shift(painter.transform().dx(), painter.transform().dy());
     for (const EmojiCluster& cluster : clusters) {
@@ -281,9 +281,9 @@ void drawEmoji(QPainter& painter, const QTextLayout& layout, const QString& text
         if (picture.image.isNull())
             continue;
         // On whole device pixels, where the glyph of the emoji would have been drawn.
-        const QPointF baseline = QPointF(std::floor(shift.x() + offset.x() + std::min(from, to)),
-                                         std::round(shift.y() + offset.y() + line.y() + line.ascent())) -
-                                 shift;
+        const QPointF baseline =
+            QPointF(std::floor(shift.x() + std::min(from, to)), std::round(shift.y() + line.y() + line.ascent())) -
+            shift;
         if (picture.advance <= box + 0.5) {
             painter.drawImage(baseline - picture.origin, picture.image);
             continue;

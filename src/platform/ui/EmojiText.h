@@ -3,9 +3,9 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPointF>
 #include <QString>
-#include <QPainter>
 #include <QTextLayout>
 #include <vector>
 
@@ -19,7 +19,9 @@ namespace nuvra::platform::ui {
 // UTF-16 length and of the emoji's advance, and the emoji are drawn over the stand-ins from a
 // process-wide cache of pictures, each rendered once.
 //
-// Everything here may run on any thread (texts are measured on worker threads too).
+// Everything here may run on any thread (texts are measured on worker threads too). What is
+// learnt of a font (its emoji advance, which characters it draws itself) is kept for the process;
+// pictures are kept in a cache bounded by their bytes.
 
 // A grapheme cluster drawn as a colour emoji: its UTF-16 range in the text and the font it is
 // drawn with.
@@ -48,12 +50,13 @@ QString emojiStandIn(const QString& text, const std::vector<EmojiCluster>& clust
 // emoji of a font). They go after the text's own formats, which they override.
 QList<QTextLayout::FormatRange> emojiFormats(const std::vector<EmojiCluster>& clusters);
 
-// The advance of a colour emoji in a font (the emoji font at the font's size).
+// The advance of a colour emoji in a font: that of the family the system shows emoji in
+// (fontconfig's "emoji"), at the font's size and style.
 qreal emojiAdvance(const QFont& font);
 
 // Draws the clusters of a text laid out from its stand-in, each over its placeholder.
 void drawEmoji(QPainter& painter, const QTextLayout& layout, const QString& text,
-               const std::vector<EmojiCluster>& clusters, int visibleLength, const QPointF& offset = {});
+               const std::vector<EmojiCluster>& clusters, int visibleLength);
 
 // One emoji rendered once: the image (device pixel ratio set) and the point of it that lies on
 // the baseline at the start of the advance, in device-independent pixels.
