@@ -1,10 +1,22 @@
 #include "status/ElidedLabel.h"
 
+#include "platform/ui/TextLayoutCache.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmapCache>
+#include <cmath>
+#include <limits>
 
 namespace nuvra::status {
+
+namespace {
+
+platform::ui::LaidOutText layOutLine(const QString& text, const QFont& font, int width) {
+    return platform::ui::layOutText(platform::ui::AttributedText(text, {font, QColor(), 0}), {QColor(), 1}, width);
+}
+
+} // namespace
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), font_(font()) {}
 
@@ -13,6 +25,7 @@ void ElidedLabel::setText(const QString& text) {
         return;
     text_ = text;
     naturalWidth_ = -1;
+    holdsEmoji_ = -1;
     update();
 }
 
@@ -20,6 +33,7 @@ void ElidedLabel::setTextFont(const QFont& font) {
     font_ = font;
     naturalWidth_ = -1;
     lineHeight_ = -1;
+    holdsEmoji_ = -1;
     update();
 }
 
@@ -38,9 +52,21 @@ void ElidedLabel::setBackgroundColor(const QColor& color) {
     update();
 }
 
+bool ElidedLabel::holdsEmoji() const {
+    if (holdsEmoji_ < 0)
+        holdsEmoji_ = platform::ui::findEmojiClusters(text_, [this](int) { return font_; }).empty() ? 0 : 1;
+    return holdsEmoji_ == 1;
+}
+
 int ElidedLabel::naturalWidth() const {
-    if (naturalWidth_ < 0)
+    if (naturalWidth_ >= 0)
+        return naturalWidth_;
+    if (holdsEmoji()) {
+        const auto laid = layOutLine(text_, font_, std::numeric_limits<int>::max() / 2);
+        naturalWidth_ = int(std::ceil(laid.layout->lineAt(0).naturalTextWidth()));
+    } else {
         naturalWidth_ = QFontMetrics(font_).horizontalAdvance(text_);
+    }
     return naturalWidth_;
 }
 
@@ -53,6 +79,8 @@ int ElidedLabel::lineHeight() const {
 QString ElidedLabel::shownText() const {
     if (naturalWidth() <= width())
         return text_;
+    if (holdsEmoji())
+        return layOutLine(text_, font_, width()).shownText;
     return QFontMetrics(font_).elidedText(text_, Qt::ElideRight, width());
 }
 
@@ -91,7 +119,19 @@ const QPixmap& ElidedLabel::picture() {
     picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(background_.isValid() ? background_ : QColor(Qt::transparent));
-    if (!text_.isEmpty()) {
+    if (!text_.isEmpty() && holdsEmoji()) {
+        QPainter painter(&picture_);
+        const auto laid = layOutLine(text_, font_, width());
+        const QTextLine line = laid.layout->lineAt(0);
+        const qreal free = width() - line.naturalTextWidth();
+        const qreal x = alignment_ & Qt::AlignRight ? free : alignment_ & Qt::AlignHCenter ? free / 2 : 0;
+        // The baseline where QPainter::drawText puts it, which places the line by whole-pixel metrics.
+        const QFontMetrics metrics(font_);
+        const qreal room = height() - metrics.height();
+        const qreal top = alignment_ & Qt::AlignBottom ? room : alignment_ & Qt::AlignVCenter ? room / 2 : 0;
+        painter.translate(x, top + metrics.ascent() - line.ascent());
+        platform::ui::drawLaidOutText(painter, laid, color);
+    } else if (!text_.isEmpty()) {
         QPainter painter(&picture_);
         painter.setFont(font_);
         painter.setPen(color);

@@ -64,6 +64,10 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     mutable int naturalWidth_ = -1;
     mutable int lineHeight_ = -1;
+    // Whether the text holds colour emoji, which are measured and drawn apart from Qt's shaping
+    // (see platform/ui/EmojiText.h); -1 until known.
+    bool holdsEmoji() const;
+    mutable int holdsEmoji_ = -1;
 };
 
 } // namespace nuvra::status

@@ -5,6 +5,7 @@
 #include "status/TimestampLabel.h"
 #include "status/ToggleButton.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 #include <functional>
@@ -65,7 +66,52 @@ TEST(PaintedLabels, AnElidedLabelPaintsEveryChange) {
              }},
             {"right aligned", [](ElidedLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
             {"narrower, so elided", [](ElidedLabel& l) { l.resize(40, 20); }},
+            {"a colour emoji", [](ElidedLabel& l) { l.setText(QString::fromUtf8("Ada \U0001F33B")); }},
         });
+}
+
+// A name with colour emoji measures, elides and paints without Qt shaping its emoji, as it would with them.
+TEST(PaintedLabels, AnElidedLabelMeasuresElidesAndPaintsColourEmoji) {
+    const QString name = QString::fromUtf8("Zo\u00EB \U0001F33B\U0001F1E9\U0001F1EA and friends");
+    ElidedLabel label;
+    QFont font;
+    font.setPixelSize(15);
+    label.setTextFont(font);
+    label.setTextColor(Qt::black);
+    label.setBackgroundColor(Qt::white);
+    label.setText(name);
+    EXPECT_NEAR(label.naturalWidth(), QFontMetrics(font).horizontalAdvance(name), 1);
+
+    label.resize(label.naturalWidth(), label.lineHeight());
+    EXPECT_EQ(label.shownText(), name);
+    const QImage whole = painted(label);
+    const int emojiStart = QFontMetrics(font).horizontalAdvance(QString::fromUtf8("Zo\u00EB "));
+    const auto colourful = [](const QImage& image, int from, int to) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = from; x < std::min(to, image.width()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+            }
+        return count;
+    };
+    EXPECT_GT(colourful(whole, emojiStart, emojiStart + 30), 40) << "the sunflower and the flag";
+    EXPECT_EQ(colourful(whole, 0, emojiStart), 0) << "black text on white";
+
+    struct Cut {
+        int width;
+        QString shown;
+    };
+    const QString ellipsis(QChar(0x2026));
+    for (const Cut& cut : std::vector<Cut>{
+             {emojiStart + 48, name.left(10) + ellipsis},                            // after the flag
+             {emojiStart + 40, QString::fromUtf8("Zo\u00EB \U0001F33B") + ellipsis}, // not inside the flag
+             {emojiStart + 16, QString::fromUtf8("Zo\u00EB ") + ellipsis},
+         }) {
+        SCOPED_TRACE(cut.width);
+        label.resize(cut.width, label.lineHeight());
+        EXPECT_EQ(label.shownText(), cut.shown);
+    }
 }
 
 TEST(PaintedLabels, AnActionButtonPaintsItsIconAndTintAnew) {

@@ -46,6 +46,34 @@ QString displayString(const QString& text) {
     return shown;
 }
 
+// The longest start of a single line that fits the width with an ellipsis after it, cut between
+// graphemes; the whole text when it fits.
+int elidedLength(const QTextLayout& layout, const QFont& font, int width) {
+    const QTextLine line = layout.lineAt(0);
+    if (line.naturalTextWidth() <= width)
+        return int(layout.text().size());
+    const qreal room = width - QFontMetricsF(font).horizontalAdvance(QChar(0x2026));
+    int position = line.xToCursor(std::max<qreal>(0, room), QTextLine::CursorBetweenCharacters);
+    while (position > 0 && line.cursorToX(position) > room)
+        position = layout.previousCursorPosition(position);
+    return position;
+}
+
+void layOutLine(QTextLayout& layout, const QFont& font, const QString& shown, const std::vector<EmojiCluster>& emoji,
+                const QList<QTextLayout::FormatRange>& formats, QTextOption::WrapMode wrap) {
+    layout.setFont(font);
+    layout.setText(emoji.empty() ? shown : emojiStandIn(shown, emoji));
+    QTextOption option;
+    option.setWrapMode(wrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    QList<QTextLayout::FormatRange> all = formats;
+    all.append(emojiFormats(emoji));
+    if (!all.isEmpty())
+        layout.setFormats(all);
+}
+
 } // namespace
 
 LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style, int width) {
@@ -55,26 +83,42 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
     const QFont& font = text.attributes().font;
     QString shown = displayString(text.text());
     int visibleLength = int(shown.size());
+    auto fontAt = [&](int position) {
+        const TextRun<QFont>* run = text.fonts().at(position);
+        return run ? run->value : font;
+    };
+    std::vector<EmojiCluster> emoji = findEmojiClusters(shown, fontAt);
+    result.layout = std::make_unique<QTextLayout>();
     if (style.maximumLineCount == 1) {
         shown.replace(QChar::LineSeparator, QLatin1Char(' '));
-        const QFontMetricsF metrics(font);
-        if (metrics.horizontalAdvance(shown) > width) {
-            const QString elided = metrics.elidedText(shown, Qt::ElideRight, width);
-            visibleLength = std::max(0, int(elided.size()) - 1);
-            shown = elided;
+        if (emoji.empty()) {
+            const QFontMetricsF metrics(font);
+            if (metrics.horizontalAdvance(shown) > width) {
+                const QString elided = metrics.elidedText(shown, Qt::ElideRight, width);
+                visibleLength = std::max(0, int(elided.size()) - 1);
+                shown = elided;
+            }
+        } else {
+            // Measured with the stand-ins, so the emoji need not be shaped to be cut.
+            QTextLayout whole;
+            layOutLine(whole, font, shown, emoji, fontFormats(text, visibleLength), QTextOption::NoWrap);
+            whole.beginLayout();
+            whole.createLine();
+            whole.endLayout();
+            const int fits = elidedLength(whole, font, width);
+            if (fits < visibleLength) {
+                visibleLength = fits;
+                shown = shown.left(fits) + QChar(0x2026);
+                std::erase_if(emoji, [&](const EmojiCluster& cluster) { return cluster.start >= fits; });
+            }
         }
     }
-    result.layout = std::make_unique<QTextLayout>(shown, font);
-    QTextOption option;
-    option.setWrapMode(style.maximumLineCount == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    result.layout->setTextOption(option);
-    result.layout->setCacheEnabled(true);
-    const auto formats = fontFormats(text, visibleLength);
-    if (!formats.isEmpty())
-        result.layout->setFormats(formats);
+    layOutLine(*result.layout, font, shown, emoji, fontFormats(text, visibleLength),
+               style.maximumLineCount == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     result.colours = colourRuns(text, style, visibleLength);
     result.visibleLength = visibleLength;
+    result.emoji = std::move(emoji);
+    result.shownText = shown;
 
     const qreal spacing = text.attributes().lineSpacing;
     qreal y = 0;
@@ -111,8 +155,20 @@ void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& b
         if (end <= start)
             return;
         painter.setPen(color.isValid() ? QPen(color) : basePen);
-        for (const QGlyphRun& run : laid.layout->glyphRuns(start, end - start))
-            painter.drawGlyphRun(QPointF(0, 0), run);
+        // The emoji's placeholders draw nothing: their pictures go over them afterwards.
+        for (const EmojiCluster& emoji : laid.emoji) {
+            if (emoji.start + emoji.length <= start)
+                continue;
+            if (emoji.start >= end)
+                break;
+            if (emoji.start > start)
+                for (const QGlyphRun& run : laid.layout->glyphRuns(start, emoji.start - start))
+                    painter.drawGlyphRun(QPointF(0, 0), run);
+            start = emoji.start + emoji.length;
+        }
+        if (end > start)
+            for (const QGlyphRun& run : laid.layout->glyphRuns(start, end - start))
+                painter.drawGlyphRun(QPointF(0, 0), run);
     };
     int at = 0;
     for (const auto& run : colours.runs()) {
@@ -121,6 +177,7 @@ void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& b
         at = std::max(at, run.end);
     }
     drawRange(at, length, base);
+    drawEmoji(painter, *laid.layout, laid.shownText, laid.emoji, length);
     if (!overlaid || !overlay.underline)
         return;
     const QColor lineColor = colours.at(overlay.start) ? colours.at(overlay.start)->value : base;

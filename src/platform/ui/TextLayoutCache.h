@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/AttributedText.h"
+#include "platform/ui/EmojiText.h"
 
 #include <QColor>
 #include <QPainter>
@@ -22,6 +23,10 @@ struct LaidOutText {
     // drawing, so the layout itself only splits the text where fonts change.
     TextRuns<QColor> colours;
     int visibleLength = 0;
+    // The colour emoji of the text, laid out as stand-ins (see EmojiText.h) and drawn from
+    // pictures, with the text as shown (the layout holds the stand-in).
+    std::vector<EmojiCluster> emoji;
+    QString shownText;
 };
 
 // Draws a laid-out text in one pass: the glyphs of each range in its colour (base elsewhere),
@@ -40,7 +45,7 @@ struct TextLayoutStyle {
 };
 
 // Lays the text out at the width. Newlines break lines; the layout keeps the text's UTF-16
-// positions, so link ranges apply to it unchanged.
+// positions, so link ranges apply to it unchanged (colour emoji stand-ins included).
 LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style, int width);
 
 // The text position of the character under a point of a layout, or -1 when the point lies
