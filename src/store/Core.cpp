@@ -492,11 +492,17 @@ void Core::cacheIds(const QByteArray& key, quint64 generation, const std::vector
 }
 
 bool Core::claimTrackerBuild(const QByteArray& key) {
+    constexpr qsizetype kMostParked = 16;
     QMutexLocker lock(&mutex_);
     if (parked_.contains(key))
         return false;
-    if (parked_.size() >= 16)
-        parked_.clear();
+    if (parked_.size() >= kMostParked) {
+        // Trackers nobody took (their observation ended first) make room; builds under way stay,
+        // as observations wait for them.
+        parked_.removeIf([](const auto& entry) { return entry.value().ready; });
+        if (parked_.size() >= kMostParked)
+            return false;
+    }
     parked_.insert(key, ParkedTracker{});
     return true;
 }
@@ -510,12 +516,14 @@ bool Core::trackerBuildUnderWay(const QByteArray& key) {
 void Core::parkTracker(const QByteArray& key, quint64 generation, std::shared_ptr<ResultTracker> tracker) {
     QMutexLocker lock(&mutex_);
     auto it = parked_.find(key);
-    if (it == parked_.end() || it->ready)
-        return; // taken meanwhile: the delivery built its own
-    if (tracker && generation)
-        *it = ParkedTracker{true, generation, std::move(tracker)};
-    else
-        parked_.erase(it);
+    // Taken meanwhile (the delivery built its own) leaves nothing to keep; either way the
+    // observations that waited for this build are delivered now.
+    if (it != parked_.end() && !it->ready) {
+        if (tracker && generation)
+            *it = ParkedTracker{true, generation, std::move(tracker)};
+        else
+            parked_.erase(it);
+    }
     parkedChanged_.wakeAll();
     for (RealmPrivate* h : std::as_const(observing_))
         h->schedule();
