@@ -535,8 +535,10 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
     table.resize(400, 800);
     table.show();
     int updates = 0, reloads = 0;
+    bool delivered = false;
     NotificationToken token = source.rows_.observe([&](const CollectionChange& c) {
         if (c.kind == CollectionChange::Kind::Initial) {
+            delivered = true;
             table.reloadData();
             return;
         }
@@ -545,7 +547,8 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
         table.performBatchUpdates(
             nuvra::platform::ui::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
     });
-    QCoreApplication::processEvents();
+    // The first delivery may come after a worker has read the result: a turn of the event loop or more.
+    spinUntil([&] { return delivered; });
     const Object liked = source.rows_.at(3);
     bool like = true;
     for (auto _ : state) {
