@@ -44,6 +44,18 @@ std::vector<qint64> applied(std::vector<qint64> rows, const CollectionChange& ch
     return rows;
 }
 
+// The changes an observation hands over, each with the rows read as it arrived.
+struct Recording {
+    std::vector<CollectionChange> changes;
+    std::vector<std::vector<qint64>> after;
+    NotificationToken follow(const Results& rows) {
+        return rows.observe([this, &rows](const CollectionChange& c) {
+            changes.push_back(c);
+            after.push_back(rows.rowIds());
+        });
+    }
+};
+
 class IncrementalChangesTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -470,12 +482,10 @@ TEST_F(IncrementalChangesTest, AFirstDeliveryReadOnAWorkerGivesTheRowsOfAFullEva
     const auto onAnotherThread = [&](int round) { std::thread(commitElsewhere, round).join(); };
     for (int round = 0; round < 12; ++round) {
         Results rows = make();
-        std::vector<CollectionChange> changes;
-        std::vector<std::vector<qint64>> after;
-        NotificationToken token = rows.observe([&](const CollectionChange& c) {
-            changes.push_back(c);
-            after.push_back(rows.rowIds());
-        });
+        Recording recorded;
+        NotificationToken token = recorded.follow(rows);
+        const auto& changes = recorded.changes;
+        const auto& after = recorded.after;
         // The other thread's commit lands before the worker reads, while it reads, or after.
         if (round % 3 == 0)
             onAnotherThread(round);
@@ -501,12 +511,10 @@ TEST_F(IncrementalChangesTest, ACommitThatChangesManyRowsGivesTheRowsOfAFullEval
         return list().filter(QStringLiteral("likeCount >= 1")).sorted(QStringLiteral("likeCount"), false);
     };
     Results rows = make();
-    std::vector<CollectionChange> changes;
-    std::vector<std::vector<qint64>> after;
-    NotificationToken token = rows.observe([&](const CollectionChange& c) {
-        changes.push_back(c);
-        after.push_back(rows.rowIds());
-    });
+    Recording recorded;
+    NotificationToken token = recorded.follow(rows);
+    const auto& changes = recorded.changes;
+    const auto& after = recorded.after;
     realm->refresh();
     ASSERT_EQ(changes.size(), 1u);
     for (int round = 0; round < 4; ++round) {

@@ -67,8 +67,8 @@ QFont emojiFont(const QFont& font) {
     return emoji;
 }
 
-qreal naturalAdvance(const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
+// Lays the layout's text out on one line, unwrapped, with the metrics status texts use.
+QTextLine layOutOneLine(QTextLayout& layout) {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -76,6 +76,12 @@ qreal naturalAdvance(const QString& text, const QFont& font) {
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
+    return line;
+}
+
+qreal naturalAdvance(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    const QTextLine line = layOutOneLine(layout);
     return line.isValid() ? line.naturalTextWidth() : 0;
 }
 
@@ -134,13 +140,7 @@ private:
 
 EmojiPicture renderEmoji(const QString& cluster, const QFont& font, qreal ratio) {
     QTextLayout layout(cluster, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = layOutOneLine(layout);
     EmojiPicture picture;
     if (!line.isValid())
         return picture;
