@@ -60,6 +60,8 @@ public:
     bool setValue(const QString& property, const QVariant& value) const;
 
     // Initial delivery, then one per commit that changed the result, on this thread's event loop.
+    // The initial delivery comes once a worker has read the result whole: a turn of the event loop
+    // or more (a refresh or a write of this thread delivers it at once).
     NotificationToken observe(std::function<void(const CollectionChange&)> callback) const;
 
     std::shared_ptr<Realm> realm() const;
