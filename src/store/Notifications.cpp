@@ -357,28 +357,26 @@ void RealmPrivate::deliver(bool fromEventLoop) {
         }
         return entry;
     };
-    // A tracker built on a worker since the observation began, brought to this snapshot.
-    auto builtElsewhere = [&](const Query& query) -> std::shared_ptr<ResultTracker> {
-        const CompiledQuery compiled = compile(query);
-        if (!compiled.error.isEmpty())
+    // The tracker a worker built since the observation began, brought to this snapshot. Its key
+    // was taken with the query compiled then: on the same snapshot the query compiles the same,
+    // and across commits `apply` compiles it again and gives up when it changed.
+    auto builtElsewhere = [&](CollectionObserver& co) -> std::shared_ptr<ResultTracker> {
+        if (co.trackerBuildKey.isEmpty())
             return nullptr;
         quint64 generation = 0;
-        std::shared_ptr<ResultTracker> tracker = core->takeParkedTracker(cacheKeyOf(compiled), &generation, true);
+        std::shared_ptr<ResultTracker> tracker = core->takeParkedTracker(co.trackerBuildKey, &generation, true);
+        co.trackerBuildKey.clear();
         if (!tracker || !snapshotGeneration || generation > snapshotGeneration)
             return nullptr;
-        tracker->adoptQuery(query);
+        tracker->adoptQuery(co.state->query);
         if (generation == snapshotGeneration)
             return tracker;
         const auto& since = changesSince(generation);
         CollectionChange ignored;
         return since && tracker->apply(this, since->first, since->second, &ignored) ? tracker : nullptr;
     };
-    auto buildUnderWay = [&](const CollectionObserver& co) {
-        const CompiledQuery compiled = compile(co.state->query);
-        return compiled.error.isEmpty() && core->trackerBuildUnderWay(cacheKeyOf(compiled));
-    };
     auto track = [&](CollectionObserver& co) {
-        co.tracker = builtElsewhere(co.state->query);
+        co.tracker = builtElsewhere(co);
         if (!co.tracker && snapshotGeneration)
             co.tracker = ResultTracker::build(this, co.state->query);
         co.trackerGeneration = co.tracker ? snapshotGeneration : 0;
@@ -392,7 +390,8 @@ void RealmPrivate::deliver(bool fromEventLoop) {
             continue;
         if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
             ResultsState& state = *co->state;
-            if (!co->initialDone && fromEventLoop && buildUnderWay(*co))
+            if (!co->initialDone && fromEventLoop && !co->trackerBuildKey.isEmpty() &&
+                core->trackerBuildUnderWay(co->trackerBuildKey))
                 continue; // delivered once the worker is done
             if (!co->initialDone) {
                 if (state.error.isEmpty() && track(*co)) {
@@ -514,7 +513,7 @@ NotificationToken Results::observe(std::function<void(const CollectionChange&)> 
     r->addObserver(o);
     // The first delivery comes from this thread's event loop, after what the thread does now.
     if (QThread::currentThread()->eventDispatcher() && !r->inWrite)
-        r->buildTrackerElsewhere(*s_);
+        o->trackerBuildKey = r->buildTrackerElsewhere(*s_);
     return NotificationToken(o);
 }
 

@@ -591,34 +591,34 @@ QThreadPool& trackerBuilders() {
 
 } // namespace
 
-void RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
+QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
     if (!state.error.isEmpty() ||
         (state.query.source != Query::Source::Table && state.query.source != Query::Source::List))
-        return;
+        return {};
     // Compiled here: the predicates may hold this handle's objects and results. The worker gets the
     // query's shape without them.
     CompiledQuery compiled = compile(state.query);
     if (!compiled.error.isEmpty())
-        return;
-    QByteArray key = cacheKeyOf(compiled);
+        return {};
+    const QByteArray key = cacheKeyOf(compiled);
     if (!core->claimTrackerBuild(key))
-        return;
+        return {};
     Query shape = state.query;
     shape.predicates.clear();
-    trackerBuilders().start(
-        [core = core, shape = std::move(shape), compiled = std::move(compiled), key = std::move(key)] {
-            const RealmRef realm = Realm::open(core->config);
-            if (!realm) {
-                core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
-                return;
-            }
-            RealmPrivate* r = realm->d_();
-            r->endRead(); // a new snapshot, whose commits are known
-            std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
-            const quint64 generation = tracker ? r->snapshotGeneration : 0;
-            r->endRead();
-            core->parkTracker(key, generation, std::move(tracker));
-        });
+    trackerBuilders().start([core = core, shape = std::move(shape), compiled = std::move(compiled), key] {
+        const RealmRef realm = Realm::open(core->config);
+        if (!realm) {
+            core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
+            return;
+        }
+        RealmPrivate* r = realm->d_();
+        r->endRead(); // a new snapshot, whose commits are known
+        std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
+        const quint64 generation = tracker ? r->snapshotGeneration : 0;
+        r->endRead();
+        core->parkTracker(key, generation, std::move(tracker));
+    });
+    return key;
 }
 
 // About a screen of rows: what a view opening on a result shows first.

@@ -256,6 +256,8 @@ struct CollectionObserver : Observer {
     // Follows the result from commit to commit; valid for the snapshot numbered `trackerGeneration`.
     std::shared_ptr<ResultTracker> tracker;
     quint64 trackerGeneration = 0;
+    // The key of the worker's build of the first tracker, until the first delivery takes it.
+    QByteArray trackerBuildKey;
     std::vector<qint64> baseline;
     quint64 baselineFrom = 0; // the baseline's snapshot held every commit up to this one (0 = not known)
     bool initialDone = false;
@@ -463,8 +465,9 @@ struct RealmPrivate {
     CompiledQuery compile(const Query& query);
     bool evaluate(ResultsState& state);
     // Starts building the tracker of a result just observed on a worker, so its first delivery
-    // (queued behind what this thread is doing) need not read the whole result here.
-    void buildTrackerElsewhere(const ResultsState& state);
+    // (queued behind what this thread is doing) need not read the whole result here. The build's
+    // key, empty when none was started.
+    QByteArray buildTrackerElsewhere(const ResultsState& state);
     SharedKeys evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& keys);
     void ensureEvaluated(ResultsState& state) {
         if (state.version != version || !state.complete)
