@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace nuvra::store {
 
@@ -281,6 +283,28 @@ void RealmPrivate::schedule() {
         Qt::QueuedConnection);
 }
 
+bool RealmPrivate::awaitsWorkerTracker() const {
+    for (const auto& weak : observers) {
+        const std::shared_ptr<Observer> o = weak.lock();
+        const auto* co = dynamic_cast<const CollectionObserver*>(o.get());
+        if (co && !co->initialDone && !co->trackerBuildKey.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void RealmPrivate::settleSnapshot() {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + kSnapshotSettleTime;
+    while (readOpen && !snapshotGeneration && std::chrono::steady_clock::now() < deadline) {
+        const quint64 underWay = snapshotTo;
+        while (core->finished.load() < underWay && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50us);
+        endRead();
+        ensureRead();
+    }
+}
+
 void RealmPrivate::deliver(bool fromEventLoop) {
     const RealmRef keep = self(); // alive while callbacks run
     std::vector<std::shared_ptr<const CommitRecord>> records;
@@ -315,8 +339,15 @@ void RealmPrivate::deliver(bool fromEventLoop) {
     if (!records.empty()) {
         // The new snapshot is taken now, so every read until the next delivery agrees with it.
         endRead();
-        if (!observers.empty())
+        if (!observers.empty()) {
             ensureRead();
+            settleSnapshot();
+        }
+    } else if (!snapshotGeneration && awaitsWorkerTracker()) {
+        if (readOpen)
+            endRead();
+        ensureRead();
+        settleSnapshot();
     }
 
     std::optional<Affected> affectedAll;

@@ -16,6 +16,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -394,6 +395,14 @@ struct RealmPrivate {
     bool checkThread(const char* what) const;
     void ensureRead();
     void endRead();
+    // A snapshot taken while another thread's commit was finishing may hold that commit or not:
+    // no tracker can follow it, and every observation would read its whole result again. The
+    // commit is already writing its last pages, so a delivery waits for it, up to
+    // `kSnapshotSettleTime`, and takes the snapshot again.
+    static constexpr std::chrono::milliseconds kSnapshotSettleTime{10};
+    void settleSnapshot();
+    // Whether a first delivery is to take a tracker a worker built, which needs a known snapshot.
+    bool awaitsWorkerTracker() const;
     bool requireWrite(const char* what);
     void fail(StoreError::Kind kind, const QString& message);
     void bumpVersion() { ++version; }
