@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QSpontaneKeyEvent>
@@ -151,10 +152,28 @@ TEST(ColumnPosition, TheLastReadRowFollowsTheChangeSetWithoutReadingTheRows) {
 
 // ---- loading, filters ------------------------------------------------------------------------------
 
+// The opacity of the loading cover when it is first painted fading.
+struct CoverPaints : QObject {
+    std::optional<double> firstFadeOpacity;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !firstFadeOpacity) {
+            if (const auto* fade =
+                    qobject_cast<QGraphicsOpacityEffect*>(static_cast<QWidget*>(watched)->graphicsEffect()))
+                firstFadeOpacity = fade->opacity();
+        }
+        return false;
+    }
+};
+
 TEST_F(ColumnTest, TheFirstFetchShowsTheLoadingViewAndTheBottomLoadsOlderStatuses) {
     TimelineView* view = showColumn();
     EXPECT_TRUE(view->loadingView()->isVisible());
+    // The cover fades out over the rows; the first frame of the fade already lets them through.
+    CoverPaints coverPaints;
+    view->loadingView()->installEventFilter(&coverPaints);
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    ASSERT_TRUE(coverPaints.firstFadeOpacity) << "the cover faded out";
+    EXPECT_LT(*coverPaints.firstFadeOpacity, 1.0);
     const int firstPage = view->controller()->count();
     ASSERT_GT(firstPage, 0);
     const QString oldestId = view->controller()->statusAt(firstPage - 1).id();

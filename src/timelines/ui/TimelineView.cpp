@@ -33,6 +33,7 @@ constexpr int badgeTrailing = 12;
 constexpr int badgeWidth = 44;
 constexpr int badgeMinimumHeight = 20;
 constexpr int crossDissolveMs = 300;
+constexpr int fadeFrameMs = 16;
 constexpr int loadMoreSpinnerMs = 300;
 constexpr int endRefreshingDelayMs = 1000;
 
@@ -537,6 +538,9 @@ void TimelineView::crossDissolveEmptyState() {
         weak->updateEmptyState();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // The first frame painted already shows one step of the fade: one at full cover would only
+    // repeat what is on screen, and the rows would wait a frame longer to show through.
+    fade->setCurrentTime(fadeFrameMs);
 }
 
 void TimelineView::updateEmptyState() {
