@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/shell/AccountSelectorViewController.h"
 #include "app/shell/AuthorizePageOpener.h"
+#include "app/shell/DefaultFontFamily.h"
 #include "app/shell/LayoutContent.h"
 #include "app/shell/MainSceneDelegate.h"
 #include "app/shell/SceneSessions.h"
@@ -18,6 +19,17 @@
 #include <algorithm>
 
 namespace nuvra::app::shell {
+namespace {
+
+// The first use of a font reads the system's font configuration and lists every installed font
+// (fontconfig; tens of milliseconds), and the window's first use of a font comes only after the
+// store has opened. A worker does it meanwhile: the font database is shared by all threads, so
+// the main thread finds it ready, or waits only for the rest of it.
+void warmUpFontDatabase() {
+    platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
+}
+
+} // namespace
 
 ShellApplication::ShellApplication(Options options, QObject* parent)
     : QObject(parent),
@@ -39,6 +51,7 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
     StartupTrace::mark("launch sequence done");
+    nameTheDefaultFontFamily();
     installAuthorizePageOpener(serverName_);
     installAccountSelector();
     sessions_ = std::make_unique<SceneSessions>();
@@ -79,18 +92,6 @@ void ShellApplication::openUrls(const QList<QUrl>& urls) {
             main->openURL(url);
     }
 }
-
-namespace {
-
-// The first use of a font reads the system's font configuration and lists every installed font
-// (fontconfig; tens of milliseconds), and the window's first use of a font comes only after the
-// store has opened. A worker does it meanwhile: the font database is shared by all threads, so
-// the main thread finds it ready, or waits only for the rest of it.
-void warmUpFontDatabase() {
-    platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
-}
-
-} // namespace
 
 int runApplication(int argc, char** argv) {
     StartupTrace::mark("main");
