@@ -1,4 +1,5 @@
 #include "api/TlsWarmUp.h"
+#include "platform/HugePageHeap.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -6,6 +7,8 @@
 // Benchmarks run with a QApplication on the offscreen platform, so widget and event-loop
 // benchmarks measure the same code the application runs.
 int main(int argc, char** argv) {
+    // The heap as the application's: its figures (memory above all) are those of the same heap.
+    nuvra::platform::useHugePagesForHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

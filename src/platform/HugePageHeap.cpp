@@ -11,8 +11,10 @@ namespace nuvra::platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// Enough for a start-up and a long session's growth; pages not touched cost nothing.
-constexpr std::size_t kHeapReserve = std::size_t(64) << 20;
+// About what the start-up allocates. Every 2 MB page touched is resident whole, and the heap keeps
+// what is freed below twice this at its top: a larger reserve gave a faster start no more, and
+// 35 MB more resident memory for the main window.
+constexpr std::size_t kHeapReserve = std::size_t(16) << 20;
 constexpr int kLargestHeapBlock = 32 << 20;
 
 } // namespace

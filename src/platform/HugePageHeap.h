@@ -8,9 +8,10 @@ namespace nuvra::platform {
 // text, store rows. Each 4 KB page is a page fault, and on a virtual machine a fault can cost
 // ten microseconds; a 2 MB page takes one fault for 512 of them.
 //
-// Blocks up to 32 MB come from the heap too (glibc otherwise maps each block of 128 KB or more
-// on its own pages), and the heap keeps what is freed at its top instead of giving it back at
-// once. Call first thing in `main`, on the main thread. Returns whether the heap was marked.
+// The first 16 MB the heap grows by are marked. Blocks up to 32 MB come from the heap too (glibc
+// otherwise maps each block of 128 KB or more on its own pages, the window's backing store among
+// them), and the heap keeps up to 32 MB freed at its top instead of giving it back at once. Call
+// first thing in `main`, on the main thread. Returns whether the heap was marked.
 bool useHugePagesForHeap();
 
 } // namespace nuvra::platform
