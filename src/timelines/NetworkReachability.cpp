@@ -6,6 +6,8 @@
 #include <QNetworkInformation>
 #include <QObject>
 
+#include <utility>
+
 namespace nuvra::timelines {
 
 namespace {
@@ -22,8 +24,12 @@ NetworkConnection connectionOf(QNetworkInformation::Reachability reachability,
 // Follows QNetworkInformation on the main thread and keeps the latest answer for every thread.
 class SystemReachability final : public NetworkReachability {
 public:
-    SystemReachability() {
-        platform::assertMainThread("SystemReachability");
+    SystemReachability() { platform::assertMainThread("SystemReachability"); }
+
+    void follow() {
+        platform::assertMainThread("NetworkReachability::followTheSystem");
+        if (std::exchange(following_, true))
+            return;
         if (!QNetworkInformation::loadDefaultBackend() || !QNetworkInformation::instance()) {
             qCDebug(lcTimelines) << "no network information backend; counting the network as reachable";
             return;
@@ -42,14 +48,23 @@ private:
     }
 
     QObject context_;
+    bool following_ = false;
     std::atomic<NetworkConnection> connection_{NetworkConnection::wifi};
 };
+
+std::shared_ptr<SystemReachability> systemMonitor() {
+    static const std::shared_ptr<SystemReachability> monitor = std::make_shared<SystemReachability>();
+    return monitor;
+}
 
 } // namespace
 
 std::shared_ptr<NetworkReachability> NetworkReachability::shared() {
-    static const std::shared_ptr<NetworkReachability> monitor = std::make_shared<SystemReachability>();
-    return monitor;
+    return systemMonitor();
+}
+
+void NetworkReachability::followTheSystem() {
+    systemMonitor()->follow();
 }
 
 } // namespace nuvra::timelines

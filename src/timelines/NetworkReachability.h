@@ -24,7 +24,15 @@ public:
     virtual NetworkConnection currentConnection() const = 0;
 
     // The process-wide monitor. Create it first on the main thread (the updaters are built there).
+    // Until `followTheSystem()` has run it answers as when no backend can be loaded.
     static std::shared_ptr<NetworkReachability> shared();
+
+    // Loads the system's network information (a plug-in that asks the desktop's network service:
+    // about ten milliseconds) and has the shared monitor follow it from then on. The application
+    // calls it once its first window is on screen: the launch's own refreshes are asked for, so
+    // they go out over any connection, and until then the answer only decides whether they go out
+    // when offline (and fail) or not at all. Main thread; later calls do nothing.
+    static void followTheSystem();
 };
 
 // A connection kind set by hand, for tests of the connection rules.

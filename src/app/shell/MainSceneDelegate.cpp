@@ -23,12 +23,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "timelines/NetworkReachability.h"
 #include "timelines/TimelineUpdaters.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace nuvra::app::shell {
@@ -36,6 +38,8 @@ namespace nuvra::app::shell {
 using model::Account;
 
 namespace {
+
+constexpr int followNetworkAfterFirstFrameMs = 1000;
 
 std::optional<QString> queryValue(const QUrl& url, const QString& name) {
     const QUrlQuery query(url);
@@ -84,6 +88,12 @@ void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity
     window->show();
     window->activateWindow();
     StartupTrace::mark("main window: shown");
+    // Following the system's network state loads a plug-in that asks the desktop's network service;
+    // it waits until the window is on screen and the launch's rows have come in.
+    runAfterFirstFrame(window, [] {
+        QTimer::singleShot(followNetworkAfterFirstFrameMs, qApp,
+                           [] { timelines::NetworkReachability::followTheSystem(); });
+    });
 }
 
 bool MainSceneDelegate::eventFilter(QObject* watched, QEvent* event) {
