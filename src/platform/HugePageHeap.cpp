@@ -11,9 +11,9 @@ namespace nuvra::platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// About what the start-up allocates. Every 2 MB page touched is resident whole, and the heap keeps
-// what is freed below twice this at its top: a larger reserve gave a faster start no more, and
-// 35 MB more resident memory for the main window.
+// About what the start-up allocates. Every 2 MB page touched is resident whole, and the heap gives
+// back what is freed at its top only beyond twice this: a reserve of 64 MB started no faster and
+// kept the main window 35 MB larger.
 constexpr std::size_t kHeapReserve = std::size_t(16) << 20;
 constexpr int kLargestHeapBlock = 32 << 20;
 
