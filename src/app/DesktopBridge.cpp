@@ -4,9 +4,8 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PluginFolder.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QPluginLoader>
 #include <QPointer>
@@ -52,10 +51,7 @@ void invoke(const char* name, Args... arguments) {
 namespace DesktopBridge {
 
 QString defaultPluginPath() {
-    QString folder = qEnvironmentVariable("NUVRA_PLUGIN_DIR");
-    if (folder.isEmpty())
-        folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
-    return QDir(folder).filePath(QStringLiteral("libDuskport.so"));
+    return platform::pluginPath(QStringLiteral("libDuskport.so"));
 }
 
 bool load(const QString& path) {

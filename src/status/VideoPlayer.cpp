@@ -2,9 +2,8 @@
 
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "platform/PluginFolder.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPluginLoader>
 
 namespace nuvra::status {
@@ -25,10 +24,7 @@ LoadedModule& loaded() {
 } // namespace
 
 QString defaultVideoModulePath() {
-    QString folder = qEnvironmentVariable("NUVRA_PLUGIN_DIR");
-    if (folder.isEmpty())
-        folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
-    return QDir(folder).filePath(QStringLiteral("libNuvraVideo.so"));
+    return platform::pluginPath(QStringLiteral("libNuvraVideo.so"));
 }
 
 VideoModule* videoModule() {
