@@ -295,6 +295,7 @@ bool RealmPrivate::awaitsWorkerTracker() const {
 
 void RealmPrivate::settleSnapshot() {
     using namespace std::chrono_literals;
+    ensureRead();
     const auto deadline = std::chrono::steady_clock::now() + kSnapshotSettleTime;
     while (readOpen && !snapshotGeneration && std::chrono::steady_clock::now() < deadline) {
         const quint64 underWay = snapshotTo;
@@ -339,14 +340,9 @@ void RealmPrivate::deliver(bool fromEventLoop) {
     if (!records.empty()) {
         // The new snapshot is taken now, so every read until the next delivery agrees with it.
         endRead();
-        if (!observers.empty()) {
-            ensureRead();
+        if (!observers.empty())
             settleSnapshot();
-        }
     } else if (!snapshotGeneration && awaitsWorkerTracker()) {
-        if (readOpen)
-            endRead();
-        ensureRead();
         settleSnapshot();
     }
 

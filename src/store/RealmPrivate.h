@@ -395,10 +395,10 @@ struct RealmPrivate {
     bool checkThread(const char* what) const;
     void ensureRead();
     void endRead();
-    // A snapshot taken while another thread's commit was finishing may hold that commit or not:
-    // no tracker can follow it, and every observation would read its whole result again. The
-    // commit is already writing its last pages, so a delivery waits for it, up to
-    // `kSnapshotSettleTime`, and takes the snapshot again.
+    // Takes a snapshot when none is open. A snapshot taken while another thread's commit was
+    // finishing may hold that commit or not: no tracker can follow it, and every observation would
+    // read its whole result again. The commit is already writing its last pages, so a delivery
+    // waits for it, up to `kSnapshotSettleTime`, and takes the snapshot again.
     static constexpr std::chrono::milliseconds kSnapshotSettleTime{10};
     void settleSnapshot();
     // Whether a first delivery is to take a tracker a worker built, which needs a known snapshot.
