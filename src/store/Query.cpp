@@ -592,8 +592,7 @@ QThreadPool& trackerBuilders() {
 } // namespace
 
 QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
-    if (!state.error.isEmpty() ||
-        (state.query.source != Query::Source::Table && state.query.source != Query::Source::List))
+    if (!state.error.isEmpty() || !ResultTracker::followsSource(state.query))
         return {};
     // Compiled here: the predicates may hold this handle's objects and results. The worker gets the
     // query's shape without them.

@@ -119,7 +119,7 @@ QByteArray selectList(const CompiledQuery& c) {
 } // namespace
 
 bool ResultTracker::prepare(const Query& query, const CompiledQuery& compiled) {
-    if (query.source != Query::Source::Table && query.source != Query::Source::List)
+    if (!followsSource(query))
         return false;
     compiled_ = compiled;
     if (!compiled_.error.isEmpty())
@@ -193,7 +193,7 @@ bool ResultTracker::readInfos(RealmPrivate* r, const std::vector<qint64>& rows,
 }
 
 std::unique_ptr<ResultTracker> ResultTracker::build(RealmPrivate* r, const Query& query) {
-    if (query.source != Query::Source::Table && query.source != Query::Source::List)
+    if (!followsSource(query))
         return nullptr;
     return build(r, query, r->compile(query));
 }

@@ -31,6 +31,10 @@ public:
     // Evaluates the query whole on the handle's snapshot; null for queries it does not follow (rows
     // reached backwards through linking objects, results of a linking-objects source).
     static std::unique_ptr<ResultTracker> build(RealmPrivate* r, const Query& query);
+    // Whether the query's source is one a tracker follows (a table or a list).
+    static bool followsSource(const Query& query) {
+        return query.source == Query::Source::Table || query.source == Query::Source::List;
+    }
     // The same with the query compiled on another handle of the file: `shape` is the query without
     // its predicates, which `adoptQuery` gives back before the tracker is applied.
     static std::unique_ptr<ResultTracker> build(RealmPrivate* r, const Query& shape, const CompiledQuery& compiled);
