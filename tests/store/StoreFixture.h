@@ -1,13 +1,12 @@
 #pragma once
 
 #include "store/Realm.h"
+#include "support/EventLoopWaits.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -179,13 +178,7 @@ protected:
     // other threads), at most ~5 s.
     template <class Pred>
     static bool spinUntil(Pred done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!done())
-                QThread::msleep(1);
-        }
-        return done();
+        return waitFor(done, 5000);
     }
     static void spin() {
         for (int i = 0; i < 5; ++i)
