@@ -1,8 +1,8 @@
 // Reads every source file's includes and checks them against the order of the libraries: a library
 // includes only itself and the libraries before it; screen folders include each other's delegate
 // interfaces only; the engine libraries include nothing from Qt Gui or Widgets; the bridge plug-in
-// includes nothing of ours, the video plug-in only the interface it implements. Also checks that each folder's code lives in its own namespace,
-// nuvra::<folder path>.
+// includes nothing of ours, the video plug-in only the interface it implements. Also checks that
+// each folder's code lives in its own namespace, nuvra::<folder path>.
 
 #include <gtest/gtest.h>
 
