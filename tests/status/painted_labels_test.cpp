@@ -112,6 +112,13 @@ TEST(PaintedLabels, AnElidedLabelMeasuresElidesAndPaintsColourEmoji) {
         label.resize(cut.width, label.lineHeight());
         EXPECT_EQ(label.shownText(), cut.shown);
     }
+    // The ellipsis is drawn: the narrowest cut shows it where the emoji were.
+    const QImage cut = painted(label);
+    int ink = 0;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = emojiStart; x < cut.width(); ++x)
+            ink += qGray(cut.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 0) << "an ellipsis after \"Zoë\"";
 }
 
 TEST(PaintedLabels, AnActionButtonPaintsItsIconAndTintAnew) {

@@ -177,6 +177,8 @@ void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& b
         at = std::max(at, run.end);
     }
     drawRange(at, length, base);
+    // The ellipsis of a cut line, past the visible part.
+    drawRange(length, int(laid.layout->text().size()), base);
     drawEmoji(painter, *laid.layout, laid.shownText, laid.emoji, length);
     if (!overlaid || !overlay.underline)
         return;

@@ -22,6 +22,8 @@ struct LaidOutText {
     // Colours of ranges (foreground runs, with links in the link colour over them), applied when
     // drawing, so the layout itself only splits the text where fonts change.
     TextRuns<QColor> colours;
+    // How much of the text is shown: all of it, or the start that fits before an ellipsis (which
+    // the layout holds after it, drawn in the base colour).
     int visibleLength = 0;
     // The colour emoji of the text, laid out as stand-ins (see EmojiText.h) and drawn from
     // pictures, with the text as shown (the layout holds the stand-in).
