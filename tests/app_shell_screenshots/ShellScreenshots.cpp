@@ -59,12 +59,18 @@ QPixmap grabWithPopups(QWidget* window) {
     return picture;
 }
 
-model::Account storeSignedInAccount(const ServiceProcess::Credentials& credentials) {
+// As sign-in stores them: with the picture the service's profile names.
+QString avatarUrl(const ServiceProcess& service, const QString& screenName) {
+    return service.baseUrl().resolved(QUrl(QStringLiteral("media/avatar-%1_normal.png").arg(screenName))).toString();
+}
+
+model::Account storeSignedInAccount(const ServiceProcess& service, const ServiceProcess::Credentials& credentials) {
     const store::RealmRef realm = model::openStore();
     model::Account account = model::Account::make();
     account.setId(credentials.userId);
     account.setName(QStringLiteral("Nuvra Demo"));
     account.setScreenName(credentials.screenName);
+    account.setProfileImageUrl(avatarUrl(service, credentials.screenName));
     account.setAccessToken(credentials.token);
     account.setAccessTokenSecret(credentials.tokenSecret);
     model::Account stored = model::Account::addToStore(*realm, account);
@@ -78,6 +84,7 @@ model::Account storeSignedInAccount(const ServiceProcess::Credentials& credentia
     other.setId(QStringLiteral("1000000002"));
     other.setName(QStringLiteral("Ada Lovelace"));
     other.setScreenName(QStringLiteral("ada_lovelace"));
+    other.setProfileImageUrl(avatarUrl(service, other.screenName()));
     other.setAccessToken(QStringLiteral("unused"));
     other.setAccessTokenSecret(QStringLiteral("unused"));
     model::Account::addToStore(*realm, other);
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
             welcome->window()->close();
 
             if (account.isNull())
-                account = storeSignedInAccount(ServiceProcess::account(0));
+                account = storeSignedInAccount(service, ServiceProcess::account(0));
             setCurrentAccountId(account.id());
             auto* main = qobject_cast<MainSceneDelegate*>(sessions.activate(std::nullopt));
             MacWindow* window = main->window();
