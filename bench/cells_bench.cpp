@@ -9,7 +9,7 @@
 #include "api/JSON.h"
 #include "model/Status.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/TableView.h"
+#include "kit/TableView.h"
 #include "settings/SettingsKeys.h"
 #include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
@@ -98,15 +98,13 @@ QString plainText(const Status& status) {
 }
 
 // (a) ---------------------------------------------------------------------------------------------
-class StatusRows : public nuvra::platform::ui::TableViewDataSource {
+class StatusRows : public nuvra::kit::TableViewDataSource {
 public:
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(timeline().size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&,
-                             nuvra::platform::ui::IndexPath path) const override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return int(timeline().size()); }
+    QString identifierForRow(const nuvra::kit::TableView&, nuvra::kit::IndexPath path) const override {
         return timeline()[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell =
             static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->configure(timeline()[size_t(path.row)]);
@@ -124,7 +122,7 @@ struct OurList {
         QCoreApplication::processEvents();
     }
     StatusRows rows;
-    nuvra::platform::ui::TableView table;
+    nuvra::kit::TableView table;
 };
 
 // (b) ---------------------------------------------------------------------------------------------

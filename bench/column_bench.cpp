@@ -16,7 +16,7 @@
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "platform/Keychain.h"
-#include "platform/ui/TableView.h"
+#include "kit/TableView.h"
 #include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
 #include "support/FrameSummary.h"
@@ -25,7 +25,7 @@
 #include "support/HomeTimelineFixture.h"
 #include "support/FixturePictures.h"
 #include "timelines/TimelineWrite.h"
-#include "timelines/ui/TimelineView.h"
+#include "timeline_screens/TimelineView.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -122,7 +122,7 @@ struct StoredColumn {
 // (a) the column as a window of its own.
 struct Column {
     explicit Column(const StoredColumn& stored)
-        : view(stored.account, timelines::ui::TimelineKind::home(), stored.account.columns().at(0), true,
+        : view(stored.account, timeline_screens::TimelineKind::home(), stored.account.columns().at(0), true,
                QStringLiteral("No tweets")) {
         view.resize(kViewport);
         view.show();
@@ -131,7 +131,7 @@ struct Column {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         settle(100);
     }
-    timelines::ui::TimelineView view;
+    timeline_screens::TimelineView view;
 };
 
 // (b)
@@ -213,8 +213,8 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
 
         const int before = column.view.controller()->count();
         // The row under the reader's eye: it must move by the scrolling alone.
-        platform::ui::TableView& rows = *column.view.tableView();
-        const platform::ui::IndexPath readerPath = rows.indexPathsForVisibleRows().first();
+        kit::TableView& rows = *column.view.tableView();
+        const kit::IndexPath readerPath = rows.indexPathsForVisibleRows().first();
         const QString readerId = rows.identifierForRow(readerPath);
         const int readerTop = rows.rectForRow(readerPath).top();
         const std::vector<model::Status> arriving = fixtureStatusesWithIds(data.tweets, nextId, kArriving, kAccountId);
@@ -238,7 +238,7 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
                 ++after;
         }
         writer.join();
-        const std::optional<platform::ui::IndexPath> readerNow = rows.indexPathForIdentifier(readerId);
+        const std::optional<kit::IndexPath> readerNow = rows.indexPathForIdentifier(readerId);
         const int readerMoved = readerNow ? readerTop - rows.rectForRow(*readerNow).top() : -1;
         const FrameSummary s = summariseFrames(frames);
         std::printf("\n%d statuses arriving above the reader while scrolling %d px a frame, %zu frames\n", kArriving,

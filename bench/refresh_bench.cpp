@@ -7,9 +7,9 @@
 #include "settings/StoreClasses.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TableViewChangeSet.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TableViewChangeSet.h"
 #include "settings/MuteFilters.h"
 #include "store/Realm.h"
 #include "support/HomeTimelineFixture.h"
@@ -48,7 +48,7 @@ std::vector<model::Status> decodeAndMap() {
     return model::Status::fromJsonArray(JSON::fromData(page()), kAccount);
 }
 
-class RowCell : public nuvra::platform::ui::TableViewCell {
+class RowCell : public nuvra::kit::TableViewCell {
 public:
     RowCell() : TableViewCell(QStringLiteral("row")) {}
     QString text;
@@ -56,7 +56,7 @@ public:
 
 // A column's table: rows from the controller, named by its row identifiers, changes applied as
 // the table's batch updates. Counts what it is handed.
-class TableTimelineView final : public TimelineListView, public nuvra::platform::ui::TableViewDataSource {
+class TableTimelineView final : public TimelineListView, public nuvra::kit::TableViewDataSource {
 public:
     TableTimelineView() {
         table.registerCell(QStringLiteral("row"), [] { return new RowCell; });
@@ -68,15 +68,11 @@ public:
         controller = c;
         table.setDataSource(this);
     }
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override {
-        return controller ? controller->count() : 0;
-    }
-    QString identifierForRow(const nuvra::platform::ui::TableView&,
-                             nuvra::platform::ui::IndexPath path) const override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return controller ? controller->count() : 0; }
+    QString identifierForRow(const nuvra::kit::TableView&, nuvra::kit::IndexPath path) const override {
         return controller->rowIdentifier(path.row);
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& t,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& t, nuvra::kit::IndexPath path) override {
         auto* cell = static_cast<RowCell*>(t.dequeueReusableCell(QStringLiteral("row")));
         cell->text = controller->statusAt(path.row).displayText();
         return cell;
@@ -90,14 +86,14 @@ public:
         ++updates;
         lastInsertions = int(insertions.size());
         lastDeletions = int(deletions.size());
-        table.performBatchUpdates(nuvra::platform::ui::tableUpdatesFromChangeSet(deletions, insertions, modifications));
+        table.performBatchUpdates(nuvra::kit::tableUpdatesFromChangeSet(deletions, insertions, modifications));
     }
     void reloadAnimated() override {}
     void endRefreshing() override {}
     void scrollToRow(int) override {}
     bool scrollToLastUnread() override { return false; }
 
-    nuvra::platform::ui::TableView table;
+    nuvra::kit::TableView table;
     PersistedTimelineController* controller = nullptr;
     int reloads = 0;
     int updates = 0;

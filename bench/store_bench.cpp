@@ -14,9 +14,9 @@
 #include "model/Status.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TableViewChangeSet.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TableViewChangeSet.h"
 #include "store/Realm.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/PersistedTimelineController.h"
@@ -499,23 +499,21 @@ void BM_OpenTimelineRead30BesideRaw(benchmark::State& state) {
 
 // (c) ----------------------------------------------------------------------------------------
 
-class RowCell : public nuvra::platform::ui::TableViewCell {
+class RowCell : public nuvra::kit::TableViewCell {
 public:
     RowCell() : TableViewCell(QStringLiteral("row")) {}
     QString text;
 };
 
 // A table fed from a store result, as a column shows a timeline.
-class StoreSource : public nuvra::platform::ui::TableViewDataSource {
+class StoreSource : public nuvra::kit::TableViewDataSource {
 public:
     explicit StoreSource(Results rows) : rows_(std::move(rows)) {}
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(rows_.count()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&,
-                             nuvra::platform::ui::IndexPath path) const override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return int(rows_.count()); }
+    QString identifierForRow(const nuvra::kit::TableView&, nuvra::kit::IndexPath path) const override {
         return QString::number(rows_.rowIds()[size_t(path.row)]);
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell = static_cast<RowCell*>(table.dequeueReusableCell(QStringLiteral("row")));
         cell->text = rows_.at(path.row).string(u"displayText");
         return cell;
@@ -528,7 +526,7 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
     RealmRef realm = t.open();
     Object timeline = t.timeline(*realm);
     StoreSource source(controllerRows(timeline));
-    nuvra::platform::ui::TableView table;
+    nuvra::kit::TableView table;
     table.registerCell(QStringLiteral("row"), [] { return new RowCell; });
     table.setRowHeight(60);
     table.setDataSource(&source);
@@ -544,8 +542,7 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
         }
         ++updates;
         reloads += int(c.modifications.size());
-        table.performBatchUpdates(
-            nuvra::platform::ui::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
+        table.performBatchUpdates(nuvra::kit::tableUpdatesFromChangeSet(c.deletions, c.insertions, c.modifications));
     });
     // The first delivery may come after a worker has read the result: a turn of the event loop or more.
     spinUntil([&] { return delivered; });

@@ -18,7 +18,7 @@
 #include "support/LocalPictureServer.h"
 #include "support/StoredHomeTimeline.h"
 #include "timelines/TimelineUpdaters.h"
-#include "timelines/ui/TimelineView.h"
+#include "timeline_screens/TimelineView.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -109,8 +109,8 @@ void BM_ScrollStoredHomeColumn(benchmark::State& state) {
         storeSignedInAccount(*realm, kAccount, kStatuses, [&](int n) { return pictures.url(n); });
 
     for (auto _ : state) {
-        auto* view = new timelines::ui::TimelineView(account, timelines::ui::TimelineKind::home(),
-                                                     account.columns().at(0), true, QStringLiteral("No tweets"));
+        auto* view = new timeline_screens::TimelineView(account, timeline_screens::TimelineKind::home(),
+                                                        account.columns().at(0), true, QStringLiteral("No tweets"));
         view->resize(kViewport);
         view->show();
         QDeadlineTimer ready(60000);

@@ -6,12 +6,12 @@
 // Also: laying out 200 new rows of status text, and the longest main-thread stall while the image
 // loader decodes 100 JPEGs of 1200 x 800.
 
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/RichTextView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextLayoutCache.h"
-#include "platform/ui/TextMetricsCache.h"
+#include "kit/ImageLoader.h"
+#include "kit/RichTextView.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TextLayoutCache.h"
+#include "kit/TextMetricsCache.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,8 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace nuvra::platform;
-using namespace nuvra::platform::ui;
+using namespace nuvra::kit;
 
 namespace {
 

@@ -6,8 +6,8 @@
 // Reports the resident memory after showing, the bytes per shown status and the growth after the
 // first hour.
 #include "api/ApiSettings.h"
-#include "layout/MacColumnLayoutViewController.h"
-#include "layout/MacViewController.h"
+#include "layout/DesktopColumnLayoutViewController.h"
+#include "layout/DesktopViewController.h"
 #include "layout/MainViewController.h"
 #include "model/Account.h"
 #include "model/AccountRows.h"

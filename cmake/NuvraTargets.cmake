@@ -27,8 +27,8 @@ function(nuvra_use_pch target)
 endfunction()
 
 # nuvra_add_library(<folder> [DEPS libs...])
-# Builds src/<folder>/**/*.cpp into the library nuvra_<folder with / as _> (platform/ui ->
-# nuvra_platform_ui). A subfolder with a CMakeLists.txt of its own is a library of its own and is left
+# Builds src/<folder>/**/*.cpp into the library nuvra_<folder with / as _> (timeline_screens ->
+# nuvra_timeline_screens). A subfolder with a CMakeLists.txt of its own is a library of its own and is left
 # out. Headers are found as "<folder>/File.h" from src/. The library is shared when NUVRA_SHARED_LIBS
 # is on (dev and CI builds: every test program links the same copy), static otherwise.
 function(nuvra_add_library folder)

@@ -1,7 +1,7 @@
-#include "app/shell/ShellApplication.h"
+#include "shell/ShellApplication.h"
 #include "platform/HugePageHeap.h"
 
 int main(int argc, char** argv) {
     nuvra::platform::useHugePagesForHeap();
-    return nuvra::app::shell::runApplication(argc, argv);
+    return nuvra::shell::runApplication(argc, argv);
 }

@@ -3,7 +3,7 @@
 #include "api/TwitterError.h"
 #include "model/Status.h"
 #include "platform/MainThread.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -166,8 +166,7 @@ void EventAlertView::paintEvent(QPaintEvent*) {
     painter.fillPath(path, background_);
     const QRect iconRect(kImageInsetLeft + 4, (height() - kIconSize) / 2, kIconSize, kIconSize);
     if (!iconName_.isEmpty())
-        painter.drawPixmap(iconRect,
-                           platform::ui::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
+        painter.drawPixmap(iconRect, kit::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
     painter.setPen(Qt::white);
     painter.setFont(font());
     const QRect textRect = rect().adjusted(iconRect.right() + kTitleInsetLeft, 0, -kTitleInsetRight - 8, 0);

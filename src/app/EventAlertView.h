@@ -67,7 +67,7 @@ private:
 // announcement (a newer one restarts the wait); a click hides it at once. Success is drawn in the
 // tint, errors in pure red. Announcements may come on any thread; everything else is on the main
 // thread.
-class EventAlertView : public QAbstractButton, public UIResponderTheme {
+class EventAlertView : public QAbstractButton, public ResponderTheme {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kShowDuration{2500};

@@ -3,7 +3,7 @@
 namespace nuvra::app {
 
 EventBannerHost::EventBannerHost(QWidget* content, QWidget* parent)
-    : platform::ui::BannerHost(parent), alert_(new EventAlertView()) {
+    : kit::BannerHost(parent), alert_(new EventAlertView()) {
     if (content)
         setContent(content);
     alert_->setDelegate(this);

@@ -111,8 +111,8 @@ const ThemeResolver& Theme::resolver() {
 
 void Theme::reloadResolver() {
     ThemeResolver resolver;
-    resolver.lightTheme = macLight();
-    resolver.darkTheme = macDark();
+    resolver.lightTheme = desktopLight();
+    resolver.darkTheme = desktopDark();
     resolver.selectedStyle = ThemeSettings::selectedThemeStyle() == 1 ? ThemeStyle::Dark : ThemeStyle::Light;
     resolver.useSystemStyle = ThemeSettings::useSystemTintMode();
     sharedResolver() = std::move(resolver);

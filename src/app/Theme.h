@@ -89,8 +89,8 @@ public:
     static ThemePtr defaultDark();
     static ThemePtr alternativeDark();
     static ThemePtr black();
-    static ThemePtr macLight(); // the two palettes the resolver uses
-    static ThemePtr macDark();
+    static ThemePtr desktopLight(); // the two palettes the resolver uses
+    static ThemePtr desktopDark();
 
     // The process-wide resolver (main thread only). resolver() reloads it first when it is empty.
     static const ThemeResolver& resolver();

@@ -91,13 +91,13 @@ ThemePtr Theme::black() {
     return theme;
 }
 
-ThemePtr Theme::macLight() {
+ThemePtr Theme::desktopLight() {
     static const ThemePtr theme =
         makeDesktop("macLightTheme", "Light", ThemeStyle::Light, lightSystemColors(), rgba(0, 122, 255));
     return theme;
 }
 
-ThemePtr Theme::macDark() {
+ThemePtr Theme::desktopDark() {
     static const ThemePtr theme =
         makeDesktop("macDarkTheme", "Dark", ThemeStyle::Dark, darkSystemColors(), colorFromHex(u"88A4E7"));
     return theme;

@@ -15,9 +15,9 @@ namespace nuvra::app {
 // Waits for the first of: the next turn of the event loop, or the owner widget's first polish or
 // show; then hands the owner what registration owes. Dies with its owner, which drops the queued
 // call with it.
-class UIResponderTheme::FirstDelivery : public QObject {
+class ResponderTheme::FirstDelivery : public QObject {
 public:
-    explicit FirstDelivery(UIResponderTheme* owner) : owner_(owner) {
+    explicit FirstDelivery(ResponderTheme* owner) : owner_(owner) {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -46,18 +46,18 @@ protected:
     }
 
 private:
-    UIResponderTheme* owner_;
+    ResponderTheme* owner_;
     QPointer<QWidget> widget_;
 };
 
-UIResponderTheme::UIResponderTheme() = default;
-UIResponderTheme::~UIResponderTheme() = default;
+ResponderTheme::ResponderTheme() = default;
+ResponderTheme::~ResponderTheme() = default;
 
-void UIResponderTheme::onThemeChange(const Theme&, const QColor&, const QColor&) {}
+void ResponderTheme::onThemeChange(const Theme&, const QColor&, const QColor&) {}
 
-void UIResponderTheme::onTextSizeChange(double) {}
+void ResponderTheme::onTextSizeChange(double) {}
 
-void UIResponderTheme::registerForThemeChanges() {
+void ResponderTheme::registerForThemeChanges() {
     if (!themeObservation_.isActive()) {
         themeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
             ThemeNotifications::themeChanged,
@@ -67,7 +67,7 @@ void UIResponderTheme::registerForThemeChanges() {
     scheduleFirstDelivery();
 }
 
-void UIResponderTheme::registerForTextSizeChanges() {
+void ResponderTheme::registerForTextSizeChanges() {
     if (!textSizeObservation_.isActive()) {
         textSizeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
             ThemeNotifications::textSizeChanged,
@@ -77,12 +77,12 @@ void UIResponderTheme::registerForTextSizeChanges() {
     scheduleFirstDelivery();
 }
 
-void UIResponderTheme::scheduleFirstDelivery() {
+void ResponderTheme::scheduleFirstDelivery() {
     if (!firstDelivery_)
         firstDelivery_ = std::make_unique<FirstDelivery>(this);
 }
 
-void UIResponderTheme::deliverPendingAppearance() {
+void ResponderTheme::deliverPendingAppearance() {
     if (firstDelivery_) {
         // May run inside the helper's own callback: it goes once control is back in the loop.
         firstDelivery_->finish();
@@ -94,7 +94,7 @@ void UIResponderTheme::deliverPendingAppearance() {
         onTextSizeChange(double(ThemeSettings::textSize()));
 }
 
-void UIResponderTheme::updateTheme(const QVariantMap& userInfo) {
+void ResponderTheme::updateTheme(const QVariantMap& userInfo) {
     const QVariant theme = userInfo.value(ThemeNotifications::themeKey);
     if (theme.metaType() != QMetaType::fromType<ThemeResolver>())
         return;
@@ -109,7 +109,7 @@ void UIResponderTheme::updateTheme(const QVariantMap& userInfo) {
     deliverTheme(theme.value<ThemeResolver>(), style.value_or(traitInterfaceStyle()));
 }
 
-void UIResponderTheme::updateTextSize(const QVariantMap& userInfo) {
+void ResponderTheme::updateTextSize(const QVariantMap& userInfo) {
     const QVariant size = userInfo.value(ThemeNotifications::sizeKey);
     if (size.metaType() != QMetaType::fromType<double>())
         return;
@@ -117,13 +117,13 @@ void UIResponderTheme::updateTextSize(const QVariantMap& userInfo) {
     onTextSizeChange(size.toDouble());
 }
 
-InterfaceStyle UIResponderTheme::traitInterfaceStyle() const {
+InterfaceStyle ResponderTheme::traitInterfaceStyle() const {
     if (const auto* widget = dynamic_cast<const QWidget*>(this))
         return interfaceStyleOf(widget);
     return SystemAppearance::instance().interfaceStyle();
 }
 
-void UIResponderTheme::deliverTheme(const ThemeResolver& resolver, InterfaceStyle style) {
+void ResponderTheme::deliverTheme(const ThemeResolver& resolver, InterfaceStyle style) {
     const ThemePtr palette = resolver.theme(style);
     if (!palette)
         return;

@@ -11,7 +11,7 @@ namespace nuvra::app {
 
 // The theming contract of every themed widget, window and controller.
 //
-// A themed class derives from UIResponderTheme beside its Qt base, overrides onThemeChange (and
+// A themed class derives from ResponderTheme beside its Qt base, overrides onThemeChange (and
 // onTextSizeChange when it sizes text), and calls registerForThemeChanges() /
 // registerForTextSizeChanges() anywhere in its constructor. The current values are not delivered
 // inside that call but once the object is complete: at the next turn of the event loop, or, for a
@@ -21,12 +21,12 @@ namespace nuvra::app {
 // over what is still owed at once, for code that measures or draws an object before either.
 //
 // The observation ends when the object goes away. Theme changes arrive on the main thread.
-class UIResponderTheme {
+class ResponderTheme {
 public:
-    UIResponderTheme();
-    UIResponderTheme(const UIResponderTheme&) = delete;
-    UIResponderTheme& operator=(const UIResponderTheme&) = delete;
-    virtual ~UIResponderTheme();
+    ResponderTheme();
+    ResponderTheme(const ResponderTheme&) = delete;
+    ResponderTheme& operator=(const ResponderTheme&) = delete;
+    virtual ~ResponderTheme();
 
     // Palette, tint and muted tint to draw with. The tints are the user's accent colours
     // ("tintColor", "mutedTintColor") when set, else the palette's.

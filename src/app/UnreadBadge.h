@@ -12,7 +12,7 @@ namespace nuvra::app {
 // kept for the current size: attachedMask (only the bottom corners rounded, for a badge sitting
 // against the list's top edge) and detachedMask (all four rounded); the user chooses one with
 // setMaskShape(), and the badge draws its background in that outline.
-class UnreadBadge : public QLabel, public UIResponderTheme {
+class UnreadBadge : public QLabel, public ResponderTheme {
     Q_OBJECT
 public:
     enum class MaskShape { None, Attached, Detached };

@@ -1,6 +1,6 @@
 #include "layout/AccountView.h"
 
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/AvatarView.h"
 #include "status/StatusFonts.h"
 
@@ -59,8 +59,8 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
 void AccountView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
     status::setTextColor(username_, theme.primaryTextColor());
     status::setTextColor(screenName_, theme.primaryTextColor());
-    switchAccountIcon_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
-                                                              theme.primaryTextColor(), devicePixelRatioF()));
+    switchAccountIcon_->setPixmap(kit::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
+                                                     theme.primaryTextColor(), devicePixelRatioF()));
     highlightColor_ = mutedTint;
     highlightColor_.setAlphaF(0.2f);
     update();

@@ -18,7 +18,7 @@ namespace nuvra::layout {
 
 // The sidebar's header: the account's avatar, name and "@" screen name, and a chevron that says a
 // click opens the account chooser. Highlighted while the pointer is over it.
-class AccountView : public QWidget, public app::UIResponderTheme {
+class AccountView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     explicit AccountView(const model::Account& account, QWidget* parent = nullptr);

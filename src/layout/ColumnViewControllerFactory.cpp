@@ -1,16 +1,16 @@
 #include "layout/ColumnViewControllerFactory.h"
 
 #include "layout/PlaceholderScreen.h"
-#include "timelines/ui/TimelineView.h"
-#include "timelines/ui/TwitterListView.h"
+#include "timeline_screens/TimelineView.h"
+#include "timeline_screens/TwitterListView.h"
 
 namespace nuvra::layout {
 
 namespace {
 
-QWidget* timeline(NavigationHost& host, const model::Account& account, const timelines::ui::TimelineKind& kind,
+QWidget* timeline(NavigationHost& host, const model::Account& account, const timeline_screens::TimelineKind& kind,
                   const std::optional<model::Column>& column, const QString& emptyText) {
-    auto* view = new timelines::ui::TimelineView(account, kind, column, host.docked(), emptyText);
+    auto* view = new timeline_screens::TimelineView(account, kind, column, host.docked(), emptyText);
     view->setDelegate(&host);
     return view;
 }
@@ -27,11 +27,11 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
                                   const std::optional<model::Column>& column, const model::Account& account,
                                   FloatingPresentationOptions options) {
     using Kind = model::ColumnType::Kind;
-    using timelines::ui::TimelineKind;
+    using timeline_screens::TimelineKind;
     switch (columnType.kind()) {
     case Kind::list: {
-        auto* view = new timelines::ui::TwitterListView(account, columnType.list(), column, host.docked(),
-                                                        QObject::tr("No tweets"));
+        auto* view = new timeline_screens::TwitterListView(account, columnType.list(), column, host.docked(),
+                                                           QObject::tr("No tweets"));
         view->setDelegate(&host);
         view->setListDelegate(&host);
         return view;

@@ -1,6 +1,6 @@
 #include "layout/ColumnWindowScene.h"
 
-#include "layout/MacColumns.h"
+#include "layout/DesktopColumns.h"
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
 #include "platform/UserDefaults.h"
@@ -103,7 +103,7 @@ QWidget* makeColumnWindowContent(const app::UserActivity& activity) {
     const std::optional<ColumnWindowTarget> target = resolveColumnWindow(activity.userInfo);
     if (!target)
         return nullptr;
-    QWidget* content = makeMacColumn(target->account, false, target->type, std::nullopt);
+    QWidget* content = makeDesktopColumn(target->account, false, target->type, std::nullopt);
     content->setWindowTitle(target->type.title());
     content->setMinimumSize(columnWindowSize);
     content->resize(columnWindowSize);

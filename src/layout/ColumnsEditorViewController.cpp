@@ -6,7 +6,7 @@
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "settings/SettingsKeys.h"
 #include "status/StatusFonts.h"
 
@@ -113,7 +113,7 @@ ColumnsEditorRow::ColumnsEditorRow(ColumnsEditorViewController* editor, ColumnsE
 
     auto* image = new QLabel(this);
     image->setFixedSize(24, 24);
-    image->setPixmap(platform::ui::Icons::pixmap(icon, QSize(22, 22), editor->tint_, devicePixelRatioF()));
+    image->setPixmap(kit::Icons::pixmap(icon, QSize(22, 22), editor->tint_, devicePixelRatioF()));
     layout->addWidget(image);
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(status::systemFont(15));

@@ -25,7 +25,7 @@ class ColumnsEditorRow;
 // its source first). Every change is written at once and announced with
 // "PadLayoutViewController_columnsUpdated". The last column stays: it has no delete control and
 // cannot be dragged away.
-class ColumnsEditorViewController : public QWidget, public app::UIResponderTheme {
+class ColumnsEditorViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     enum Section { settingsSection = 0, currentSection = 1, moreSection = 2 };

@@ -4,7 +4,7 @@
 #include "layout/SidebarCells.h"
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/AvatarView.h"
 
 #include <QLabel>
@@ -36,7 +36,7 @@ public:
     }
 
     void onThemeChange(const app::Theme&, const QColor& tint, const QColor& mutedTint) override {
-        imageView_->setPixmap(platform::ui::Icons::pixmap(iconName_, QSize(24, 24), tint, devicePixelRatioF()));
+        imageView_->setPixmap(kit::Icons::pixmap(iconName_, QSize(24, 24), tint, devicePixelRatioF()));
         highlightColor_ = tint;
         highlightColor_.setAlphaF(0.3f);
         hoverColor_ = mutedTint;

@@ -1,10 +1,10 @@
 #include "layout/MainViewController.h"
 
 #include "layout/BetaVersionCheck.h"
-#include "layout/CompactMacViewController.h"
+#include "layout/CompactDesktopViewController.h"
 #include "layout/LayoutNotifications.h"
-#include "layout/MacWindowLayout.h"
-#include "layout/MacViewController.h"
+#include "layout/DesktopWindowLayout.h"
+#include "layout/DesktopViewController.h"
 #include "platform/DispatchQueue.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsKeys.h"
@@ -36,15 +36,16 @@ MainViewController::~MainViewController() = default;
 
 void MainViewController::setAccountDelegate(app::AccountDelegate* delegate) {
     accountDelegate_.set(delegate);
-    if (auto* layout = qobject_cast<MacWindowLayout*>(currentViewController_))
+    if (auto* layout = qobject_cast<DesktopWindowLayout*>(currentViewController_))
         layout->setAccountDelegate(delegate);
 }
 
 void MainViewController::buildLayout() {
     const bool compact =
         platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::useCompactLayout)).value_or(false);
-    MacWindowLayout* controller = compact ? static_cast<MacWindowLayout*>(new CompactMacViewController(account_))
-                                          : new MacViewController(account_);
+    DesktopWindowLayout* controller =
+        compact ? static_cast<DesktopWindowLayout*>(new CompactDesktopViewController(account_))
+                : new DesktopViewController(account_);
     controller->setAccountDelegate(accountDelegate_.get());
     setCurrentViewController(controller);
     // The compact window starts no refreshes.
@@ -66,8 +67,8 @@ void MainViewController::startUpdaters() {
     }
 }
 
-void MainViewController::setCurrentViewController(MacWindowLayout* controller) {
-    QPointer<MacWindowLayout> previous = currentViewController_;
+void MainViewController::setCurrentViewController(DesktopWindowLayout* controller) {
+    QPointer<DesktopWindowLayout> previous = currentViewController_;
     currentViewController_ = controller;
     if (previous) {
         previous->hide();

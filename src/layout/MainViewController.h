@@ -2,7 +2,7 @@
 
 #include "app/AccountDelegate.h"
 #include "app/Themed.h"
-#include "layout/MacWindowLayout.h"
+#include "layout/DesktopWindowLayout.h"
 #include "model/Account.h"
 #include "platform/NotificationCenter.h"
 #include "status/WeakDelegate.h"
@@ -19,7 +19,7 @@ namespace nuvra::layout {
 // "useCompactLayout" is on, built again whenever "it.orbeck.ios.nuvra.main_layout_change" arrives.
 // The column layout starts the account's refreshes (home, mentions, messages and each list column).
 // Each time it is shown it checks, at most every 48 hours, for a newer beta build.
-class MainViewController : public QWidget, public app::UIResponderTheme {
+class MainViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     explicit MainViewController(const model::Account& account, QWidget* parent = nullptr);
@@ -29,8 +29,8 @@ public:
     // Set by the window's scene after creation; handed on to the layout and its sidebar.
     void setAccountDelegate(app::AccountDelegate* delegate);
     app::AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
-    // The layout filling the window: a MacViewController or a CompactMacViewController.
-    MacWindowLayout* currentViewController() const { return currentViewController_; }
+    // The layout filling the window: a DesktopViewController or a CompactDesktopViewController.
+    DesktopWindowLayout* currentViewController() const { return currentViewController_; }
 
     void buildLayout();
     void checkForBetaVersion();
@@ -44,13 +44,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setCurrentViewController(MacWindowLayout* controller);
+    void setCurrentViewController(DesktopWindowLayout* controller);
     void startUpdaters();
     void showBetaAlert();
 
     model::Account account_;
     status::WeakDelegate<app::AccountDelegate> accountDelegate_;
-    QPointer<MacWindowLayout> currentViewController_;
+    QPointer<DesktopWindowLayout> currentViewController_;
     platform::NotificationToken layoutObservation_;
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QMessageBox> betaAlert_;

@@ -2,7 +2,7 @@
 
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/StatusFonts.h"
 
 #include <QDialogButtonBox>
@@ -34,7 +34,7 @@ MediaTimelinePickerViewController::MediaTimelinePickerViewController(
         rows->addWidget(header);
     };
     const auto addChoice = [&](const QString& title, const QString& icon, const ColumnType& type) {
-        auto* choice = new QPushButton(platform::ui::Icons::icon(icon), title, content);
+        auto* choice = new QPushButton(kit::Icons::icon(icon), title, content);
         choice->setFlat(true);
         choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; }"));
         connect(choice, &QPushButton::clicked, this, [this, type] { choose(type); });

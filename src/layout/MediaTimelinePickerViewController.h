@@ -15,7 +15,7 @@ namespace nuvra::layout {
 // Asks which timeline a new media column shows: the home timeline, one of the account's lists or
 // one of its saved searches. A choice calls didConfigure and closes; Cancel closes. It writes
 // nothing itself.
-class MediaTimelinePickerViewController : public QDialog, public app::UIResponderTheme {
+class MediaTimelinePickerViewController : public QDialog, public app::ResponderTheme {
     Q_OBJECT
 public:
     MediaTimelinePickerViewController(const model::Account& account,

@@ -10,8 +10,8 @@
 #include "status/ContextMenuItem.h"
 #include "status/StatusAction.h"
 #include "status/StatusLink.h"
-#include "timelines/ui/TimelineViewDelegate.h"
-#include "timelines/ui/TwitterListViewDelegate.h"
+#include "timeline_screens/TimelineViewDelegate.h"
+#include "timeline_screens/TwitterListViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -44,7 +44,7 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // composer and large media (the defaults present them over the container).
 //
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
-class NavigationHost : public timelines::ui::TimelineViewDelegate, public timelines::ui::TwitterListViewDelegate {
+class NavigationHost : public timeline_screens::TimelineViewDelegate, public timeline_screens::TwitterListViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -113,34 +113,37 @@ public:
     void exportFile(const QString& path);
 
     // ---- TwitterListViewDelegate
-    void showMembers(timelines::ui::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
+    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
 
     // ---- TimelineViewDelegate
-    void didTapAvatar(timelines::ui::TimelineView*) override { showMenu(); }
-    void didSelectStatus(timelines::ui::TimelineView*, const model::Status& status) override { showStatus(status); }
-    void didSelectUser(timelines::ui::TimelineView*, const model::User& user) override { showUser(user); }
-    void didSelectConversationOf(timelines::ui::TimelineView*, const model::Status&) override {}
-    void didSelectLink(timelines::ui::TimelineView*, const status::StatusLink& link) override { didSelectLink(link); }
-    void didLongPressLink(timelines::ui::TimelineView*, const status::StatusLink& link, QWidget* sourceView,
+    void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
+    void didSelectStatus(timeline_screens::TimelineView*, const model::Status& status) override { showStatus(status); }
+    void didSelectUser(timeline_screens::TimelineView*, const model::User& user) override { showUser(user); }
+    void didSelectConversationOf(timeline_screens::TimelineView*, const model::Status&) override {}
+    void didSelectLink(timeline_screens::TimelineView*, const status::StatusLink& link) override {
+        didSelectLink(link);
+    }
+    void didLongPressLink(timeline_screens::TimelineView*, const status::StatusLink& link, QWidget* sourceView,
                           const QPoint& point) override {
         didLongPressLink(link, sourceView, point);
     }
-    void didSelectMedia(timelines::ui::TimelineView*, const model::MediaEntity& entity,
+    void didSelectMedia(timeline_screens::TimelineView*, const model::MediaEntity& entity,
                         const std::optional<model::Status>& status) override {
         showMedia(entity, {.status = status});
     }
-    void didSelectImage(timelines::ui::TimelineView*, int index, const QList<model::MediaEntity>& entities) override {
+    void didSelectImage(timeline_screens::TimelineView*, int index,
+                        const QList<model::MediaEntity>& entities) override {
         showImages(entities, index);
     }
-    void commitPreview(timelines::ui::TimelineView*, QWidget* preview) override { commitPreview(preview); }
-    void perform(timelines::ui::TimelineView*, status::StatusAction action, const model::Status& status,
+    void commitPreview(timeline_screens::TimelineView*, QWidget* preview) override { commitPreview(preview); }
+    void perform(timeline_screens::TimelineView*, status::StatusAction action, const model::Status& status,
                  QWidget* sourceView) override {
         perform(action, status, sourceView);
     }
-    QMenu* contextMenu(timelines::ui::TimelineView*, const status::ContextMenuItem& item) override {
+    QMenu* contextMenu(timeline_screens::TimelineView*, const status::ContextMenuItem& item) override {
         return contextMenu(item);
     }
-    QWidget* previewController(timelines::ui::TimelineView*, const status::ContextMenuItem& item) override {
+    QWidget* previewController(timeline_screens::TimelineView*, const status::ContextMenuItem& item) override {
         return previewController(item);
     }
 

@@ -8,7 +8,7 @@
 #include "model/Blocking.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "settings/MuteActions.h"
 #include "status/ImagePeekController.h"
 #include "status/VideoPeekController.h"
@@ -31,7 +31,7 @@ QUrl webPage(const QString& path) {
 
 QAction* addAction(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> effect,
                    bool destructive = false) {
-    QAction* action = menu->addAction(platform::ui::Icons::icon(symbol), title);
+    QAction* action = menu->addAction(kit::Icons::icon(symbol), title);
     // Kept so that a themed screen can draw the symbol again in its own text colour.
     action->setProperty("symbol", symbol);
     if (destructive)

@@ -4,7 +4,7 @@
 
 #include "layout/PlaceholderScreen.h"
 #include "platform/MainThread.h"
-#include "platform/ui/NavigationItem.h"
+#include "kit/NavigationItem.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -31,7 +31,7 @@ void NavigationHost::present(QWidget* screen, std::function<void()> completion) 
     sheet->setObjectName(QStringLiteral("presentedSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    const QString title = platform::ui::NavigationItem::of(screen)->title();
+    const QString title = kit::NavigationItem::of(screen)->title();
     sheet->setWindowTitle(title);
     sheet->setAccessibleName(title);
     auto* layout = new QVBoxLayout(sheet);

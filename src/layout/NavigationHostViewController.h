@@ -1,12 +1,12 @@
 #pragma once
 
 #include "layout/NavigationHost.h"
-#include "platform/ui/NavigationStack.h"
+#include "kit/NavigationStack.h"
 
 namespace nuvra::layout {
 
 // The navigation stack of the floating column windows, popups and tab columns.
-class NavigationController : public platform::ui::NavigationStack {
+class NavigationController : public kit::NavigationStack {
     Q_OBJECT
 public:
     using NavigationStack::NavigationStack;

@@ -1,7 +1,7 @@
 #include "layout/PlaceholderScreen.h"
 
 #include "app/Theme.h"
-#include "platform/ui/NavigationItem.h"
+#include "kit/NavigationItem.h"
 
 #include <QPainter>
 
@@ -12,7 +12,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& screenName, const QString& t
     : QWidget(parent), screenName_(screenName), arguments_(arguments) {
     setObjectName(screenName);
     setAccessibleName(title);
-    platform::ui::NavigationItem::of(this)->setTitle(title);
+    kit::NavigationItem::of(this)->setTitle(title);
     registerForThemeChanges();
 }
 

@@ -12,7 +12,7 @@ namespace nuvra::layout {
 // Stands in for a screen that is not built yet: it names the screen and what it was opened with,
 // so every route already leads somewhere. The routes replace it with the real screen as that
 // screen is built.
-class PlaceholderScreen : public QWidget, public app::UIResponderTheme {
+class PlaceholderScreen : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     PlaceholderScreen(const QString& screenName, const QString& title, const QVariantMap& arguments = {},

@@ -1,6 +1,6 @@
 #include "layout/SidebarBase.h"
 
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -80,7 +80,7 @@ void SidebarBase::onThemeChange(const app::Theme& theme, const QColor& tint, con
     line.setColor(QPalette::Window, theme.quotedBorder());
     separator_->setPalette(line);
     background_ = theme.secondaryBackground();
-    composeButton_->setIcon(platform::ui::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
+    composeButton_->setIcon(kit::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
     composeButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "
                                                  "padding-left: 2px; padding-bottom: 2px; }")
                                       .arg(tint.name())

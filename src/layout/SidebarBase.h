@@ -13,7 +13,7 @@ namespace nuvra::layout {
 // What the two sidebars share: the opaque theme background shown until the sidebar first
 // appears (then it fades out and the window's material shows through), the hairline on the
 // trailing edge and the round compose button 18 points from the leading and bottom edges.
-class SidebarBase : public QWidget, public SidebarProvider, public app::UIResponderTheme {
+class SidebarBase : public QWidget, public SidebarProvider, public app::ResponderTheme {
     Q_OBJECT
 public:
     SidebarBase(const model::Account& account, QWidget* parent = nullptr);

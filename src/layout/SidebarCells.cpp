@@ -1,6 +1,6 @@
 #include "layout/SidebarCells.h"
 
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/StatusFonts.h"
 
 #include <QHBoxLayout>
@@ -133,7 +133,7 @@ void SidebarAddCell::setIconName(const QString& name) {
 void SidebarAddCell::updateIcon() {
     if (!imageView_)
         return;
-    imageView_->setPixmap(platform::ui::Icons::pixmap(iconName_, QSize(22, 22), tint_, devicePixelRatioF()));
+    imageView_->setPixmap(kit::Icons::pixmap(iconName_, QSize(22, 22), tint_, devicePixelRatioF()));
 }
 
 void SidebarAddCell::didAdd() {
@@ -152,7 +152,7 @@ void SidebarAddCell::onThemeChange(const app::Theme& theme, const QColor& tint, 
     status::setTextColor(label_, secondaryText_ ? theme.secondaryTextColor() : theme.primaryTextColor());
     highlightColor_ = withAlpha(tint, 0.3);
     hoverColor_ = withAlpha(mutedTint, 0.1);
-    addButton_->setIcon(platform::ui::Icons::icon(QStringLiteral("plus"), Qt::white));
+    addButton_->setIcon(kit::Icons::icon(QStringLiteral("plus"), Qt::white));
     addButton_->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }").arg(mutedTint.name()));
 }

@@ -15,7 +15,7 @@ namespace nuvra::layout {
 // A sidebar row that follows the pointer: the hover colour while the pointer is over it, the
 // highlight colour while it is pressed, else clear. A click (press and release inside) reports
 // through onSelect.
-class SidebarHoverCell : public QWidget, public app::UIResponderTheme {
+class SidebarHoverCell : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     explicit SidebarHoverCell(QWidget* parent = nullptr);

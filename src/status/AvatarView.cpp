@@ -6,7 +6,7 @@
 
 namespace nuvra::status {
 
-AvatarView::AvatarView(QWidget* parent) : platform::ui::ImageView(parent) {
+AvatarView::AvatarView(QWidget* parent) : kit::ImageView(parent) {
     setContentMode(ContentMode::AspectFill);
     shapeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString(shapeChangeNotification), [this](const platform::Notification&) { updateShape(); });
@@ -31,7 +31,7 @@ void AvatarView::setImage(const std::optional<QString>& urlString) {
 }
 
 void AvatarView::resizeEvent(QResizeEvent* event) {
-    platform::ui::ImageView::resizeEvent(event);
+    kit::ImageView::resizeEvent(event);
     updateShape();
 }
 

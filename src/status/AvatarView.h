@@ -2,7 +2,7 @@
 
 #include "model/User.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ui/ImageView.h"
+#include "kit/ImageView.h"
 
 #include <optional>
 
@@ -10,7 +10,7 @@ namespace nuvra::status {
 
 // A user's or an account's picture: a circle when "roundAvatar" is on, else corners of 6 points;
 // it follows "AvatarView_shapeChange" itself.
-class AvatarView : public platform::ui::ImageView {
+class AvatarView : public kit::ImageView {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView shapeChangeNotification{"AvatarView_shapeChange"};

@@ -30,7 +30,7 @@ private:
 
 // An icon button with an optional count under it (retweets, likes) on the focused status.
 // Highlighting shows the selected icon in the highlight tint.
-class CounterButton : public QWidget, public app::UIResponderTheme {
+class CounterButton : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     static constexpr int buttonHeight = 48;

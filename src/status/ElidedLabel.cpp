@@ -1,6 +1,6 @@
 #include "status/ElidedLabel.h"
 
-#include "platform/ui/TextLayoutCache.h"
+#include "kit/TextLayoutCache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,8 +12,8 @@ namespace nuvra::status {
 
 namespace {
 
-platform::ui::LaidOutText layOutLine(const QString& text, const QFont& font, int width) {
-    return platform::ui::layOutText(platform::ui::AttributedText(text, {font, QColor(), 0}), {QColor(), 1}, width);
+kit::LaidOutText layOutLine(const QString& text, const QFont& font, int width) {
+    return kit::layOutText(kit::AttributedText(text, {font, QColor(), 0}), {QColor(), 1}, width);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void ElidedLabel::setBackgroundColor(const QColor& color) {
 
 bool ElidedLabel::holdsEmoji() const {
     if (holdsEmoji_ < 0)
-        holdsEmoji_ = platform::ui::findEmojiClusters(text_, [this](int) { return font_; }).empty() ? 0 : 1;
+        holdsEmoji_ = kit::findEmojiClusters(text_, [this](int) { return font_; }).empty() ? 0 : 1;
     return holdsEmoji_ == 1;
 }
 
@@ -130,7 +130,7 @@ const QPixmap& ElidedLabel::picture() {
         const qreal room = height() - metrics.height();
         const qreal top = alignment_ & Qt::AlignBottom ? room : alignment_ & Qt::AlignVCenter ? room / 2 : 0;
         painter.translate(x, top + metrics.ascent() - line.ascent());
-        platform::ui::drawLaidOutText(painter, laid, color);
+        kit::drawLaidOutText(painter, laid, color);
     } else if (!text_.isEmpty()) {
         QPainter painter(&picture_);
         painter.setFont(font_);

@@ -65,7 +65,7 @@ private:
     mutable int naturalWidth_ = -1;
     mutable int lineHeight_ = -1;
     // Whether the text holds colour emoji, which are measured and drawn apart from Qt's shaping
-    // (see platform/ui/EmojiText.h); -1 until known.
+    // (see kit/EmojiText.h); -1 until known.
     bool holdsEmoji() const;
     mutable int holdsEmoji_ = -1;
 };

@@ -1,6 +1,6 @@
 #include "status/ImagePeekController.h"
 
-#include "platform/ui/ImageLoader.h"
+#include "kit/ImageLoader.h"
 #include "status/MediaProportions.h"
 
 #include <cmath>
@@ -16,8 +16,8 @@ ImagePeekController::ImagePeekController(int index, QList<model::MediaEntity> en
       index_(index),
       entities_(std::move(entities)),
       videoOverlay_(new StatusMediaView::VideoOverlay(this)),
-      imageView_(new platform::ui::ImageView(this)) {
-    imageView_->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
+      imageView_(new kit::ImageView(this)) {
+    imageView_->setContentMode(kit::ImageView::ContentMode::AspectFit);
     imageView_->lower();
     videoOverlay_->hide();
     load();
@@ -32,10 +32,10 @@ void ImagePeekController::load() {
     const model::MediaEntity& entity = entities_[index_];
     const QUrl url(entity.mediaUrl(), QUrl::StrictMode);
     if (url.isValid() && !entity.mediaUrl().isEmpty()) {
-        platform::ui::ImageRequest request;
+        kit::ImageRequest request;
         const bool photoService = entity.type() == model::MediaEntity::Type::instagram;
         if (photoService)
-            request.loader = platform::ui::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+            request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
         if (!photoService || request.loader)
             imageView_->setImageUrl(url, request);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/MediaEntity.h"
-#include "platform/ui/ImageView.h"
+#include "kit/ImageView.h"
 #include "status/StatusMediaView.h"
 
 #include <QList>
@@ -20,7 +20,7 @@ public:
     int index() const { return index_; }
     const QList<model::MediaEntity>& entities() const { return entities_; }
     StatusMediaView::VideoOverlay* videoOverlay() const { return videoOverlay_; }
-    platform::ui::ImageView* imageView() const { return imageView_; }
+    kit::ImageView* imageView() const { return imageView_; }
 
     // The preview's size for a width: the medium's shape, or 16:9 for a medium without sizes.
     QSize preferredContentSize(int width) const;
@@ -35,7 +35,7 @@ private:
     int index_;
     QList<model::MediaEntity> entities_;
     StatusMediaView::VideoOverlay* videoOverlay_;
-    platform::ui::ImageView* imageView_;
+    kit::ImageView* imageView_;
 };
 
 } // namespace nuvra::status

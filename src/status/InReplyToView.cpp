@@ -46,7 +46,7 @@ QColor blend(const QColor& from, const QColor& to, qreal t) {
 
 } // namespace
 
-InReplyToLabel::InReplyToLabel(QWidget* parent) : platform::ui::RichTextView(parent) {
+InReplyToLabel::InReplyToLabel(QWidget* parent) : kit::RichTextView(parent) {
     attrs_.font = systemFont(15);
     registerForThemeChanges();
     registerForTextSizeChanges();
@@ -91,9 +91,8 @@ std::optional<InReplyToLabel::Line> InReplyToLabel::lineFor(const model::Status&
     return line;
 }
 
-platform::ui::AttributedText InReplyToLabel::withHighlight(const platform::ui::AttributedText& text,
-                                                           const QColor& color) const {
-    platform::ui::AttributedText result = text;
+kit::AttributedText InReplyToLabel::withHighlight(const kit::AttributedText& text, const QColor& color) const {
+    kit::AttributedText result = text;
     if (highlightRange_)
         result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, color);
     return result;
@@ -105,7 +104,7 @@ bool InReplyToLabel::configure(const model::Status& status) {
         return false;
     cancelPress();
     highlightRange_ = std::pair<int, int>(line->highlightStart, line->highlightLength);
-    setAttributedText(withHighlight(platform::ui::AttributedText(line->text, attrs_), highlightColor_));
+    setAttributedText(withHighlight(kit::AttributedText(line->text, attrs_), highlightColor_));
     return true;
 }
 
@@ -125,7 +124,7 @@ void InReplyToLabel::restyle() {
     if (attributedText().text().isEmpty())
         return;
     cancelPress();
-    setAttributedText(withHighlight(platform::ui::AttributedText(attributedText().text(), attrs_), highlightColor_));
+    setAttributedText(withHighlight(kit::AttributedText(attributedText().text(), attrs_), highlightColor_));
     updateGeometry();
 }
 
@@ -187,7 +186,7 @@ void InReplyToLabel::cancelPress() {
 
 void InReplyToLabel::hideEvent(QHideEvent* event) {
     cancelPress();
-    platform::ui::RichTextView::hideEvent(event);
+    kit::RichTextView::hideEvent(event);
 }
 
 InReplyToView::InReplyToView(QWidget* parent) : QWidget(parent), label_(new InReplyToLabel(this)) {

@@ -2,7 +2,7 @@
 
 #include "app/Themed.h"
 #include "model/Status.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/RichTextView.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -14,7 +14,7 @@ namespace nuvra::status {
 // The wrapping line naming whom a status replies to ("Replying to @anna, @ben and 2 others"), with
 // everything after "Replying to " in the accent colour. A press turns that part to the muted
 // accent, which fades back after release. Taps are the owner's: it watches the label.
-class InReplyToLabel : public platform::ui::RichTextView, public app::UIResponderTheme {
+class InReplyToLabel : public kit::RichTextView, public app::ResponderTheme {
     Q_OBJECT
 public:
     explicit InReplyToLabel(QWidget* parent = nullptr);
@@ -47,15 +47,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    platform::ui::AttributedText withHighlight(const platform::ui::AttributedText& text, const QColor& color) const;
+    kit::AttributedText withHighlight(const kit::AttributedText& text, const QColor& color) const;
     void fadeBack();
     void cancelPress();
     // The shown line again in the current attributes and colours.
     void restyle();
 
     std::optional<std::pair<int, int>> highlightRange_;
-    std::optional<platform::ui::AttributedText> inactiveText_;
-    platform::ui::TextAttributes attrs_;
+    std::optional<kit::AttributedText> inactiveText_;
+    kit::TextAttributes attrs_;
     QColor highlightColor_ = Qt::black;
     QColor selectedHighlightColor_ = Qt::red;
     QPointer<QVariantAnimation> fade_;

@@ -68,7 +68,7 @@ QuotedStatusView::QuotedStatusView(QWidget* parent)
       avatar(new AvatarView(this)),
       name(new ElidedLabel(this)),
       screenName(new ElidedLabel(this)),
-      text(new platform::ui::RichTextView(this)),
+      text(new kit::RichTextView(this)),
       inReplyTo(new InReplyToView(this)),
       iv(new StatusMediaView(this)) {
     textAttributes_.foreground = Qt::red;
@@ -134,14 +134,14 @@ QuotedStatusView::TextInputs QuotedStatusView::textInputs(const model::Status& s
     return inputs;
 }
 
-platform::ui::AttributedText QuotedStatusView::colouredText(const TextInputs& inputs) const {
-    platform::ui::AttributedText result(inputs.text, textAttributes_);
+kit::AttributedText QuotedStatusView::colouredText(const TextInputs& inputs) const {
+    kit::AttributedText result(inputs.text, textAttributes_);
     for (const auto& [start, end] : inputs.entityRanges)
         result.addForeground(start, end, highlightColor_);
     return result;
 }
 
-platform::ui::AttributedText QuotedStatusView::colouredText(const model::Status& status) const {
+kit::AttributedText QuotedStatusView::colouredText(const model::Status& status) const {
     return colouredText(textInputs(status));
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/Themed.h"
 #include "model/Status.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/RichTextView.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/InReplyToView.h"
@@ -19,7 +19,7 @@ namespace nuvra::status {
 // arrangement is chosen once from "statusCellLayout": compact (2) puts a 70 x 70 thumbnail beside
 // the text, the others a 16:9 strip under it. The box reports no taps of its own; media taps go to
 // imageDelegate through the strip.
-class QuotedStatusView : public QWidget, public app::UIResponderTheme {
+class QuotedStatusView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     explicit QuotedStatusView(QWidget* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     void configure(const model::Status& status);
 
     // The text shown for a status: displayText with the display entities in highlightColor.
-    platform::ui::AttributedText colouredText(const model::Status& status) const;
+    kit::AttributedText colouredText(const model::Status& status) const;
     // What the shown text is made of: the display text and the ranges of its display entities
     // (UTF-16, end exclusive). Kept so a theme or text-size change rebuilds the text whole.
     struct TextInputs {
@@ -45,7 +45,7 @@ public:
     AvatarView* avatar;
     ElidedLabel* name;
     ElidedLabel* screenName;
-    platform::ui::RichTextView* text;
+    kit::RichTextView* text;
     InReplyToView* inReplyTo;
     StatusMediaView* iv;
 
@@ -59,11 +59,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    platform::ui::AttributedText colouredText(const TextInputs& inputs) const;
+    kit::AttributedText colouredText(const TextInputs& inputs) const;
     void reapplyTextAttributes();
 
     TextInputs shown_;
-    platform::ui::TextAttributes textAttributes_;
+    kit::TextAttributes textAttributes_;
     QColor highlightColor_ = Qt::red;
     QColor background_;
     bool compact_ = false;

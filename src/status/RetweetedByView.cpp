@@ -1,6 +1,6 @@
 #include "status/RetweetedByView.h"
 
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/StatusFonts.h"
 
 namespace nuvra::status {
@@ -14,11 +14,11 @@ constexpr int kLabelX = kIndicatorSide + kGap + kAvatarSide + kGap;
 
 RetweetedByView::RetweetedByView(QWidget* parent)
     : QWidget(parent),
-      indicator_(new platform::ui::ImageView(this)),
+      indicator_(new kit::ImageView(this)),
       avatar_(new AvatarView(this)),
-      label_(new platform::ui::RichTextView(this)) {
+      label_(new kit::RichTextView(this)) {
     titleAttrs_.font = systemFont(16, QFont::Light);
-    indicator_->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
+    indicator_->setContentMode(kit::ImageView::ContentMode::AspectFit);
     label_->setMaximumLineCount(1);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -28,8 +28,8 @@ RetweetedByView::RetweetedByView(QWidget* parent)
     registerForTextSizeChanges();
 }
 
-platform::ui::AttributedText RetweetedByView::title(const QString& text, const QColor& highlight) const {
-    platform::ui::AttributedText result(text, titleAttrs_);
+kit::AttributedText RetweetedByView::title(const QString& text, const QColor& highlight) const {
+    kit::AttributedText result(text, titleAttrs_);
     if (highlightRange_)
         result.addForeground(highlightRange_->first, highlightRange_->first + highlightRange_->second, highlight);
     return result;
@@ -59,8 +59,8 @@ void RetweetedByView::setHighlighted(bool highlighted) {
 }
 
 void RetweetedByView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    indicator_->setPixmap(platform::ui::Icons::pixmap(
-        QStringLiteral("arrow.2.squarepath"), QSize(kIndicatorSide, kIndicatorSide), tint, devicePixelRatioF()));
+    indicator_->setPixmap(kit::Icons::pixmap(QStringLiteral("arrow.2.squarepath"),
+                                             QSize(kIndicatorSide, kIndicatorSide), tint, devicePixelRatioF()));
     titleAttrs_.foreground = theme.secondaryTextColor();
     highlightColor_ = tint;
     selectedHighlightColor_ = mutedTint;

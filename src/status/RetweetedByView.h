@@ -2,9 +2,9 @@
 
 #include "app/Themed.h"
 #include "model/Status.h"
-#include "platform/ui/AttributedText.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/AttributedText.h"
+#include "kit/ImageView.h"
+#include "kit/RichTextView.h"
 #include "status/AvatarView.h"
 
 #include <QWidget>
@@ -14,7 +14,7 @@ namespace nuvra::status {
 
 // The line under a retweet naming who retweeted it: the retweet symbol, that account's avatar and
 // "@name retweeted" with "@name" in the tint. It takes no taps itself: the owning cell watches it.
-class RetweetedByView : public QWidget, public app::UIResponderTheme {
+class RetweetedByView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     explicit RetweetedByView(QWidget* parent = nullptr);
@@ -22,9 +22,9 @@ public:
     // Fills the row from the outer (retweeting) status; a status that is no retweet changes nothing.
     void configure(const model::Status& status);
 
-    platform::ui::ImageView* indicator() const { return indicator_; }
+    kit::ImageView* indicator() const { return indicator_; }
     AvatarView* avatar() const { return avatar_; }
-    platform::ui::RichTextView* label() const { return label_; }
+    kit::RichTextView* label() const { return label_; }
     std::optional<std::pair<int, int>> highlightRange() const { return highlightRange_; }
     QColor highlightColor() const { return highlightColor_; }
     QColor selectedHighlightColor() const { return selectedHighlightColor_; }
@@ -42,16 +42,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    platform::ui::AttributedText title(const QString& text, const QColor& highlight) const;
+    kit::AttributedText title(const QString& text, const QColor& highlight) const;
     void applyTitles();
 
-    platform::ui::ImageView* indicator_;
+    kit::ImageView* indicator_;
     AvatarView* avatar_;
-    platform::ui::RichTextView* label_;
+    kit::RichTextView* label_;
     QColor highlightColor_ = Qt::black;
     QColor selectedHighlightColor_ = Qt::red;
     std::optional<std::pair<int, int>> highlightRange_;
-    platform::ui::TextAttributes titleAttrs_;
+    kit::TextAttributes titleAttrs_;
     QString titleText_;
     bool highlighted_ = false;
 };

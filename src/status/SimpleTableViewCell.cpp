@@ -10,7 +10,7 @@ constexpr int kMinimumHeight = 44;
 } // namespace
 
 SimpleTableViewCell::SimpleTableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent), style_(style), textLabel_(new QLabel(this)) {
+    : kit::TableViewCell(reuseIdentifier, parent), style_(style), textLabel_(new QLabel(this)) {
     if (style != Style::defaultStyle) {
         detailTextLabel_ = new QLabel(this);
         if (style == Style::value1)
@@ -28,7 +28,7 @@ int SimpleTableViewCell::preferredHeight(int) const {
 }
 
 void SimpleTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::ui::TableViewCell::resizeEvent(event);
+    kit::TableViewCell::resizeEvent(event);
     const QRect inner = rect().adjusted(kInset, 0, -kInset, 0);
     switch (style_) {
     case Style::defaultStyle: textLabel_->setGeometry(inner); break;

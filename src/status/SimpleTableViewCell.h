@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Themed.h"
-#include "platform/ui/TableViewCell.h"
+#include "kit/TableViewCell.h"
 
 #include <QLabel>
 
@@ -9,7 +9,7 @@ namespace nuvra::status {
 
 // The plain table row with a title and, by style, a detail text, recoloured by the theme: title in
 // the primary text colour, detail in the secondary one.
-class SimpleTableViewCell : public platform::ui::TableViewCell, public app::UIResponderTheme {
+class SimpleTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
     // Default: title only; value1: detail right-aligned on the same line; value2: detail beside a

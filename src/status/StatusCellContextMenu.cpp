@@ -56,7 +56,7 @@ std::optional<std::pair<EntityImageView*, int>> StatusCellContextMenuSource::til
 }
 
 std::optional<StatusLink> StatusCellContextMenuSource::linkAt(const QPoint& point, QPoint* pointInText) const {
-    platform::ui::RichTextView* text = textView();
+    kit::RichTextView* text = textView();
     if (!text)
         return std::nullopt;
     const QPoint local = text->mapFrom(cellView(), point);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Status.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/RichTextView.h"
 #include "status/ContextMenuItem.h"
 #include "status/QuotedStatusView.h"
 #include "status/StatusLink.h"
@@ -24,7 +24,7 @@ public:
     virtual QWidget* contentView() const = 0;
     virtual QWidget* avatarView() const = 0;
     virtual QuotedStatusView* quotedView() const = 0;
-    virtual platform::ui::RichTextView* textView() const = 0;
+    virtual kit::RichTextView* textView() const = 0;
     virtual StatusMediaView* mediaStripView() const = 0;
 
     // The item under a point in the cell's coordinates, for the status the cell shows (the avatar,

@@ -23,14 +23,14 @@ struct StatusDetailTableViewCell::Frames {
 };
 
 StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent),
+    : kit::TableViewCell(reuseIdentifier, parent),
       contentView_(new CellContentView(this)),
       avatar_(new AvatarView(contentView_)),
       verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
       name_(new ElidedLabel(contentView_)),
       screenName_(new ElidedLabel(contentView_)),
       timestamp_(new ElidedLabel(contentView_)),
-      text_(new platform::ui::RichTextView(contentView_)),
+      text_(new kit::RichTextView(contentView_)),
       retweetedBy_(new RetweetedByView(contentView_)),
       quoted_(new QuotedStatusView(contentView_)),
       inReplyToIndicator_(new ColorFillView(contentView_)),
@@ -222,7 +222,7 @@ int StatusDetailTableViewCell::preferredHeight(int width) const {
 }
 
 void StatusDetailTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::ui::TableViewCell::resizeEvent(event);
+    kit::TableViewCell::resizeEvent(event);
     applyFrames();
 }
 

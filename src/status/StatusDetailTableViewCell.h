@@ -2,9 +2,9 @@
 
 #include "app/Themed.h"
 #include "model/Status.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/RichTextView.h"
-#include "platform/ui/TableViewCell.h"
+#include "kit/ImageView.h"
+#include "kit/RichTextView.h"
+#include "kit/TableViewCell.h"
 #include "status/AvatarView.h"
 #include "status/CellContentView.h"
 #include "status/CounterButton.h"
@@ -15,7 +15,7 @@
 #include "status/StatusCellContextMenu.h"
 #include "status/StatusLink.h"
 #include "status/StatusMediaView.h"
-#include "status/UITableViewIdentifiableCell.h"
+#include "status/IdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
 #include <QLocale>
@@ -51,10 +51,10 @@ public:
 // and time, the posting client ("via " + client), the retweet and like counts under their buttons
 // and five actions (reply, quote, retweet, like, more). A thin line above the avatar joins it to
 // the chain it replies to.
-class StatusDetailTableViewCell : public platform::ui::TableViewCell,
-                                  public app::UIResponderTheme,
+class StatusDetailTableViewCell : public kit::TableViewCell,
+                                  public app::ResponderTheme,
                                   public StatusCellContextMenuSource,
-                                  public UITableViewIdentifiableCell,
+                                  public IdentifiableCell,
                                   public StatusMediaViewDelegate {
     Q_OBJECT
 public:
@@ -68,11 +68,11 @@ public:
     void setDelegate(StatusDetailTableViewCellDelegate* delegate) { delegate_.set(delegate); }
 
     AvatarView* avatar() const { return avatar_; }
-    platform::ui::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    kit::ImageView* verifiedBadge() const { return verifiedBadge_; }
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
     ElidedLabel* timestamp() const { return timestamp_; }
-    platform::ui::RichTextView* text() const { return text_; }
+    kit::RichTextView* text() const { return text_; }
     RetweetedByView* retweetedBy() const { return retweetedBy_; }
     QuotedStatusView* quoted() const { return quoted_; }
     QWidget* inReplyToIndicator() const { return inReplyToIndicator_; }
@@ -85,7 +85,7 @@ public:
     StatusMediaView* mediaView() const { return mediaView_; }
     // The media height per content width: 9/16, or 1 / the single medium's ratio.
     double singleImageHeight() const { return singleImageHeight_; }
-    const platform::ui::TextAttributes& textAttributes() const { return textAttributes_; }
+    const kit::TextAttributes& textAttributes() const { return textAttributes_; }
     // The locale of the date and the counts (the user's by default).
     void setLocale(const QLocale& locale);
 
@@ -100,7 +100,7 @@ public:
     CellContentView* contentView() const override { return contentView_; }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
-    platform::ui::RichTextView* textView() const override { return text_; }
+    kit::RichTextView* textView() const override { return text_; }
     StatusMediaView* mediaStripView() const override { return mediaView_; }
 
     // StatusMediaViewDelegate
@@ -120,11 +120,11 @@ private:
     WeakDelegate<StatusDetailTableViewCellDelegate> delegate_;
     CellContentView* contentView_;
     AvatarView* avatar_;
-    platform::ui::ImageView* verifiedBadge_;
+    kit::ImageView* verifiedBadge_;
     ElidedLabel* name_;
     ElidedLabel* screenName_;
     ElidedLabel* timestamp_;
-    platform::ui::RichTextView* text_;
+    kit::RichTextView* text_;
     RetweetedByView* retweetedBy_;
     QuotedStatusView* quoted_;
     QWidget* inReplyToIndicator_;
@@ -137,7 +137,7 @@ private:
     ElidedLabel* sourceView_;
     StatusMediaView* mediaView_;
     double singleImageHeight_ = defaultMediaHeightPerWidth;
-    platform::ui::TextAttributes textAttributes_;
+    kit::TextAttributes textAttributes_;
 };
 
 } // namespace nuvra::status

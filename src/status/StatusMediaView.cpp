@@ -1,7 +1,7 @@
 #include "status/StatusMediaView.h"
 
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/Icons.h"
+#include "kit/ImageLoader.h"
+#include "kit/Icons.h"
 #include "status/UrlText.h"
 
 #include <QMouseEvent>
@@ -20,7 +20,7 @@ const QString kPhotoServiceLoader = QStringLiteral("instagram");
 
 // ---- tiles -------------------------------------------------------------------------------------
 
-EntityImageView::EntityImageView(QWidget* parent) : platform::ui::ImageView(parent) {
+EntityImageView::EntityImageView(QWidget* parent) : kit::ImageView(parent) {
     setContentMode(ContentMode::AspectFill);
 }
 
@@ -41,9 +41,8 @@ void EntityImageView::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- badge -------------------------------------------------------------------------------------
 
-StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent)
-    : QWidget(parent), image(new platform::ui::ImageView(this)) {
-    image->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
+StatusMediaView::VideoOverlay::VideoOverlay(QWidget* parent) : QWidget(parent), image(new kit::ImageView(this)) {
+    image->setContentMode(kit::ImageView::ContentMode::AspectFit);
     // Taps pass through the badge to the tile below.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(sizeHint());
@@ -55,8 +54,8 @@ QSize StatusMediaView::VideoOverlay::sizeHint() const {
 }
 
 void StatusMediaView::VideoOverlay::onThemeChange(const app::Theme&, const QColor& tint, const QColor&) {
-    image->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("Video Overlay"),
-                                                 QSize(kBadgeImageSide, kBadgeImageSide), tint, devicePixelRatioF()));
+    image->setPixmap(kit::Icons::pixmap(QStringLiteral("Video Overlay"), QSize(kBadgeImageSide, kBadgeImageSide), tint,
+                                        devicePixelRatioF()));
 }
 
 void StatusMediaView::VideoOverlay::resizeEvent(QResizeEvent* event) {
@@ -101,7 +100,7 @@ void StatusMediaView::removeTiles() {
     for (EntityImageView* view : views_)
         view->hide();
     placed_ = 0;
-    views_[0]->setContentMode(platform::ui::ImageView::ContentMode::AspectFill);
+    views_[0]->setContentMode(kit::ImageView::ContentMode::AspectFill);
     views_[0]->setCornerRadius(0);
 }
 
@@ -114,8 +113,8 @@ void StatusMediaView::placeSingle(bool showBadge) {
     EntityImageView* tile = views_[0];
     tile->show();
     placed_ = 1;
-    tile->setContentMode(singleImageDisplayMode == DisplayMode::fill ? platform::ui::ImageView::ContentMode::AspectFill
-                                                                     : platform::ui::ImageView::ContentMode::AspectFit);
+    tile->setContentMode(singleImageDisplayMode == DisplayMode::fill ? kit::ImageView::ContentMode::AspectFill
+                                                                     : kit::ImageView::ContentMode::AspectFit);
     tile->setCornerRadius(4);
     videoOverlay_->setVisible(showBadge);
 }
@@ -137,9 +136,9 @@ void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& medi
             tile->clear();
             continue;
         }
-        platform::ui::ImageRequest request;
+        kit::ImageRequest request;
         if (entity.type() == model::MediaEntity::Type::instagram) {
-            request.loader = platform::ui::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+            request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
             if (!request.loader) {
                 tile->clear();
                 continue;

@@ -3,7 +3,7 @@
 #include "app/Themed.h"
 #include "model/MediaEntity.h"
 #include "model/StatusUpdateDraft.h"
-#include "platform/ui/ImageView.h"
+#include "kit/ImageView.h"
 #include "status/MediaProportions.h"
 
 #include <QWidget>
@@ -24,7 +24,7 @@ public:
 };
 
 // One tile of the strip: an image with the medium it shows (none for draft attachments).
-class EntityImageView : public platform::ui::ImageView {
+class EntityImageView : public kit::ImageView {
     Q_OBJECT
 public:
     explicit EntityImageView(QWidget* parent = nullptr);
@@ -40,15 +40,15 @@ protected:
 // video-like tile. Owners size it, set the delegate and the single-tile mode, and hide it when a
 // status has no media. A configure replaces every tile's picture, so a strip reused for another
 // status never shows the previous status's thumbnails.
-class StatusMediaView : public QWidget, public app::UIResponderTheme {
+class StatusMediaView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     enum class DisplayMode { fit, fill, center };
 
-    class VideoOverlay : public QWidget, public app::UIResponderTheme {
+    class VideoOverlay : public QWidget, public app::ResponderTheme {
     public:
         explicit VideoOverlay(QWidget* parent = nullptr);
-        platform::ui::ImageView* image;
+        kit::ImageView* image;
         QSize sizeHint() const override;
         void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 

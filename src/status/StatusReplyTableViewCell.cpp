@@ -22,14 +22,14 @@ struct StatusReplyTableViewCell::Frames {
 };
 
 StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent),
+    : kit::TableViewCell(reuseIdentifier, parent),
       contentView_(new CellContentView(this)),
       avatar_(new AvatarView(contentView_)),
       verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
       name_(new ElidedLabel(contentView_)),
       screenName_(new ElidedLabel(contentView_)),
       timestamp_(new TimestampLabel(contentView_)),
-      text_(new platform::ui::RichTextView(contentView_)),
+      text_(new kit::RichTextView(contentView_)),
       retweetedBy_(new RetweetedByView(contentView_)),
       quoted_(new QuotedStatusView(contentView_)),
       inReplyToIndicator_(new ColorFillView(contentView_)),
@@ -148,7 +148,7 @@ int StatusReplyTableViewCell::preferredHeight(int width) const {
 }
 
 void StatusReplyTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::ui::TableViewCell::resizeEvent(event);
+    kit::TableViewCell::resizeEvent(event);
     applyFrames();
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/Themed.h"
 #include "model/Status.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/RichTextView.h"
-#include "platform/ui/TableViewCell.h"
+#include "kit/ImageView.h"
+#include "kit/RichTextView.h"
+#include "kit/TableViewCell.h"
 #include "status/AvatarView.h"
 #include "status/CellContentView.h"
 #include "status/ElidedLabel.h"
@@ -14,7 +14,7 @@
 #include "status/StatusLink.h"
 #include "status/StatusMediaView.h"
 #include "status/TimestampLabel.h"
-#include "status/UITableViewIdentifiableCell.h"
+#include "status/IdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
 #include <optional>
@@ -47,10 +47,10 @@ public:
 // below it: avatar, name, badge, timestamp, text, quoted status, retweeted-by row and a 16:9 media
 // strip, without action buttons. Two thin lines above and below the avatar draw the thread; the
 // screen sets them on every dequeue, configure leaves them alone.
-class StatusReplyTableViewCell : public platform::ui::TableViewCell,
-                                 public app::UIResponderTheme,
+class StatusReplyTableViewCell : public kit::TableViewCell,
+                                 public app::ResponderTheme,
                                  public StatusCellContextMenuSource,
-                                 public UITableViewIdentifiableCell,
+                                 public IdentifiableCell,
                                  public StatusMediaViewDelegate {
     Q_OBJECT
 public:
@@ -63,17 +63,17 @@ public:
     void setDelegate(StatusReplyTableViewCellDelegate* delegate) { delegate_.set(delegate); }
 
     AvatarView* avatar() const { return avatar_; }
-    platform::ui::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    kit::ImageView* verifiedBadge() const { return verifiedBadge_; }
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
     TimestampLabel* timestamp() const { return timestamp_; }
-    platform::ui::RichTextView* text() const { return text_; }
+    kit::RichTextView* text() const { return text_; }
     RetweetedByView* retweetedBy() const { return retweetedBy_; }
     QuotedStatusView* quoted() const { return quoted_; }
     QWidget* inReplyToIndicator() const { return inReplyToIndicator_; }
     QWidget* replyIndicator() const { return replyIndicator_; }
     StatusMediaView* mediaView() const { return mediaView_; }
-    const platform::ui::TextAttributes& textAttributes() const { return textAttributes_; }
+    const kit::TextAttributes& textAttributes() const { return textAttributes_; }
 
     virtual void configure(const model::Status& status);
     // The screen's part: the thread lines from the row's place in the list.
@@ -88,7 +88,7 @@ public:
     CellContentView* contentView() const override { return contentView_; }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
-    platform::ui::RichTextView* textView() const override { return text_; }
+    kit::RichTextView* textView() const override { return text_; }
     StatusMediaView* mediaStripView() const override { return mediaView_; }
 
     // StatusMediaViewDelegate
@@ -104,16 +104,16 @@ private:
     Frames framesFor(int width) const;
     void applyFrames();
 
-    platform::ui::TextAttributes textAttributes_;
+    kit::TextAttributes textAttributes_;
     WeakDelegate<StatusReplyTableViewCellDelegate> delegate_;
     std::optional<QString> id_;
     CellContentView* contentView_;
     AvatarView* avatar_;
-    platform::ui::ImageView* verifiedBadge_;
+    kit::ImageView* verifiedBadge_;
     ElidedLabel* name_;
     ElidedLabel* screenName_;
     TimestampLabel* timestamp_;
-    platform::ui::RichTextView* text_;
+    kit::RichTextView* text_;
     RetweetedByView* retweetedBy_;
     QuotedStatusView* quoted_;
     QWidget* inReplyToIndicator_;

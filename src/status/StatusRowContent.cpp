@@ -1,7 +1,7 @@
 #include "status/StatusRowContent.h"
 
 #include "app/Theme.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/MediaProportions.h"
@@ -28,11 +28,11 @@ model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retw
     return retweeted;
 }
 
-platform::ui::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {
-    auto* badge = new platform::ui::ImageView(parent);
-    badge->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
+kit::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {
+    auto* badge = new kit::ImageView(parent);
+    badge->setContentMode(kit::ImageView::ContentMode::AspectFit);
     badge->setPixmap(
-        platform::ui::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
+        kit::Icons::pixmap(QStringLiteral("Verified Badge"), QSize(side, side), QColor(), devicePixelRatio));
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     return badge;
 }
@@ -47,36 +47,33 @@ void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const app::
     name->setTextColor(theme.primaryTextColor());
 }
 
-void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context,
-                          std::function<void(const StatusLink&)> tapped,
+void routeStatusTextLinks(kit::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
                           std::function<void(const StatusLink&, const QPoint&)> longPressed) {
     text->setMaximumLineCount(0);
-    QObject::connect(text, &platform::ui::RichTextView::linkTapped, context,
-                     [tapped = std::move(tapped)](const QString& value) {
-                         if (const auto link = StatusLink::fromValue(value))
-                             tapped(*link);
-                     });
-    QObject::connect(text, &platform::ui::RichTextView::linkLongPressed, context,
+    QObject::connect(text, &kit::RichTextView::linkTapped, context, [tapped = std::move(tapped)](const QString& value) {
+        if (const auto link = StatusLink::fromValue(value))
+            tapped(*link);
+    });
+    QObject::connect(text, &kit::RichTextView::linkLongPressed, context,
                      [longPressed = std::move(longPressed)](const QString& value, const QPoint& point) {
                          if (const auto link = StatusLink::fromValue(value))
                              longPressed(*link, point);
                      });
 }
 
-void showStatusText(platform::ui::RichTextView* text, const model::Status& status,
-                    const platform::ui::TextAttributes& attributes) {
+void showStatusText(kit::RichTextView* text, const model::Status& status, const kit::TextAttributes& attributes) {
     text->setAttributedText(attributedStatusText(status.displayText(), status.hashtagEntities(),
                                                  status.userMentionEntities(), status.urlEntities(), attributes));
 }
 
-void restyleStatusText(platform::ui::RichTextView* text, const platform::ui::TextAttributes& attributes) {
-    platform::ui::AttributedText restyled = text->attributedText();
+void restyleStatusText(kit::RichTextView* text, const kit::TextAttributes& attributes) {
+    kit::AttributedText restyled = text->attributedText();
     restyled.applyAttributes(attributes);
     text->setAttributedText(std::move(restyled));
 }
 
-void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes,
-                          const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
+void applyStatusTextTheme(kit::RichTextView* text, kit::TextAttributes& attributes, const app::Theme& theme,
+                          const QColor& tint, const QColor& mutedTint) {
     text->setLinkColor(tint);
     text->setActiveLinkColor(mutedTint);
     text->setOpaqueBackground(theme.mainBackground());

@@ -3,9 +3,9 @@
 #include "model/MediaEntity.h"
 #include "model/ModelObject.h"
 #include "model/Status.h"
-#include "platform/ui/AttributedText.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/AttributedText.h"
+#include "kit/ImageView.h"
+#include "kit/RichTextView.h"
 #include "status/StatusLink.h"
 
 #include <QColor>
@@ -36,7 +36,7 @@ class StatusMediaViewDelegate;
 model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy);
 
 // The verified badge beside the name: a square picture that lets clicks through.
-platform::ui::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio);
+kit::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio);
 
 // Name and screen name in the row's fonts for a text size step, and in the theme's colours.
 void setStatusNameFonts(ElidedLabel* name, ElidedLabel* screenName, double textSize);
@@ -45,21 +45,19 @@ void setStatusNameColors(ElidedLabel* name, ElidedLabel* screenName, const app::
 // Lets the text grow to any number of lines and hands its links, already parsed, to the row: a
 // tap to `tapped`, a held press to `longPressed` with the point inside the text view. Values
 // that are not links of ours are dropped.
-void routeStatusTextLinks(platform::ui::RichTextView* text, QObject* context,
-                          std::function<void(const StatusLink&)> tapped,
+void routeStatusTextLinks(kit::RichTextView* text, QObject* context, std::function<void(const StatusLink&)> tapped,
                           std::function<void(const StatusLink&, const QPoint&)> longPressed);
 
 // The status's text with its hashtags, mentions and links marked, in the given attributes.
-void showStatusText(platform::ui::RichTextView* text, const model::Status& status,
-                    const platform::ui::TextAttributes& attributes);
+void showStatusText(kit::RichTextView* text, const model::Status& status, const kit::TextAttributes& attributes);
 
 // Applies changed attributes (font, colour) to the text already shown.
-void restyleStatusText(platform::ui::RichTextView* text, const platform::ui::TextAttributes& attributes);
+void restyleStatusText(kit::RichTextView* text, const kit::TextAttributes& attributes);
 
 // Link colours from the tint and the theme's text colour into `attributes`, then restyles the text.
 // The text lies straight on the cell's content background, so its picture is made opaque on it.
-void applyStatusTextTheme(platform::ui::RichTextView* text, platform::ui::TextAttributes& attributes,
-                          const app::Theme& theme, const QColor& tint, const QColor& mutedTint);
+void applyStatusTextTheme(kit::RichTextView* text, kit::TextAttributes& attributes, const app::Theme& theme,
+                          const QColor& tint, const QColor& mutedTint);
 
 // Name, "@" screen name and avatar of the author; a status without one shows blanks.
 void showStatusAuthor(const model::User& author, AvatarView* avatar, ElidedLabel* name, ElidedLabel* screenName);

@@ -2,7 +2,7 @@
 
 #include "app/ColourLayoutHelpers.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "settings/SettingsKeys.h"
 #include "status/MediaProportions.h"
 #include "status/StatusFonts.h"
@@ -23,9 +23,9 @@ bool fullsizeMediaSetting() {
     return platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::fullsizeMedia)).value_or(true);
 }
 
-platform::ui::ImageView* makeMark(QWidget* parent) {
-    auto* view = new platform::ui::ImageView(parent);
-    view->setContentMode(platform::ui::ImageView::ContentMode::AspectFit);
+kit::ImageView* makeMark(QWidget* parent) {
+    auto* view = new kit::ImageView(parent);
+    view->setContentMode(kit::ImageView::ContentMode::AspectFit);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->hide();
     return view;
@@ -39,7 +39,7 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
       name_(new ElidedLabel(contentView())),
       screenName_(new ElidedLabel(contentView())),
       timestamp_(new TimestampLabel(contentView())),
-      text_(new platform::ui::RichTextView(contentView())),
+      text_(new kit::RichTextView(contentView())),
       inReplyTo_(new InReplyToView(contentView())),
       retweetedBy_(new RetweetedByView(contentView())),
       verifiedBadge_(makeVerifiedBadge(contentView(), verifiedSide, devicePixelRatioF())),
@@ -179,13 +179,13 @@ void StatusTableViewCell::applyRetweetedState(bool retweeted) {
     applyMarkedState(retweetedByMe_, retweetButton_, retweeted);
 }
 
-void StatusTableViewCell::setMarked(platform::ui::ImageView* mark, ToggleButton* button, bool marked, bool animated) {
+void StatusTableViewCell::setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated) {
     if (animated)
         FeedbackGenerator(marked ? FeedbackGenerator::Style::Success : FeedbackGenerator::Style::RigidImpact).play();
     applyMarkedState(mark, button, marked);
 }
 
-void StatusTableViewCell::applyMarkedState(platform::ui::ImageView* mark, ToggleButton* button, bool marked) {
+void StatusTableViewCell::applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked) {
     const bool changed = mark->isHidden() == marked;
     mark->setVisible(marked);
     button->setActive(marked);
@@ -267,10 +267,9 @@ void StatusTableViewCell::prepareForReuse() {
 
 void StatusTableViewCell::markIcons(const QColor& tint) {
     const qreal ratio = devicePixelRatioF();
-    retweetedByMe_->setPixmap(platform::ui::Icons::pixmap(QStringLiteral("arrow.2.squarepath"),
-                                                          QSize(retweetedSide, retweetedSide), tint, ratio));
-    likedByMe_->setPixmap(
-        platform::ui::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
+    retweetedByMe_->setPixmap(
+        kit::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(retweetedSide, retweetedSide), tint, ratio));
+    likedByMe_->setPixmap(kit::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
 }
 
 void StatusTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/Status.h"
-#include "platform/ui/AttributedText.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/AttributedText.h"
+#include "kit/ImageView.h"
+#include "kit/RichTextView.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/InReplyToView.h"
@@ -16,7 +16,7 @@
 #include "status/SwipableTableViewCell.h"
 #include "status/TimestampLabel.h"
 #include "status/ToggleButton.h"
-#include "status/UITableViewIdentifiableCell.h"
+#include "status/IdentifiableCell.h"
 #include "status/WeakDelegate.h"
 
 #include <optional>
@@ -32,7 +32,7 @@ namespace nuvra::status {
 // the links asks the table for a context menu; contextMenuItem() names what lies under a point.
 class StatusTableViewCell : public SwipableTableViewCell,
                             public StatusCellContextMenuSource,
-                            public UITableViewIdentifiableCell,
+                            public IdentifiableCell,
                             public StatusMediaViewDelegate {
     Q_OBJECT
 public:
@@ -52,12 +52,12 @@ public:
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
     TimestampLabel* timestamp() const { return timestamp_; }
-    platform::ui::RichTextView* text() const { return text_; }
+    kit::RichTextView* text() const { return text_; }
     InReplyToView* inReplyTo() const { return inReplyTo_; }
     RetweetedByView* retweetedBy() const { return retweetedBy_; }
-    platform::ui::ImageView* verifiedBadge() const { return verifiedBadge_; }
-    platform::ui::ImageView* retweetedByMe() const { return retweetedByMe_; }
-    platform::ui::ImageView* likedByMe() const { return likedByMe_; }
+    kit::ImageView* verifiedBadge() const { return verifiedBadge_; }
+    kit::ImageView* retweetedByMe() const { return retweetedByMe_; }
+    kit::ImageView* likedByMe() const { return likedByMe_; }
     QuotedStatusView* quoted() const { return quoted_; }
     StatusMediaView* mediaView() const { return mediaView_; }
     QWidget* actionBar() const { return actionBar_; }
@@ -68,7 +68,7 @@ public:
     // The media height per width while the layout ties the strip to its width (regular and wide);
     // none in the compact layout.
     std::optional<double> mediaViewHeight() const { return mediaViewHeight_; }
-    const platform::ui::TextAttributes& textAttributes() const { return textAttributes_; }
+    const kit::TextAttributes& textAttributes() const { return textAttributes_; }
     // The separator starts this far from the left edge (under the text column in the regular
     // layout).
     int separatorInset() const { return separatorInset_; }
@@ -92,7 +92,7 @@ public:
     CellContentView* contentView() const override { return SwipableTableViewCell::contentView(); }
     QWidget* avatarView() const override { return avatar_; }
     QuotedStatusView* quotedView() const override { return quoted_; }
-    platform::ui::RichTextView* textView() const override { return text_; }
+    kit::RichTextView* textView() const override { return text_; }
     StatusMediaView* mediaStripView() const override { return mediaView_; }
 
     // StatusMediaViewDelegate
@@ -117,8 +117,8 @@ private:
     void didQuote();
     void toggleAction(ToggleButton* button, StatusAction action);
     // A like or retweet answered: the mark beside the name and the action button follow `marked`.
-    void setMarked(platform::ui::ImageView* mark, ToggleButton* button, bool marked, bool animated);
-    void applyMarkedState(platform::ui::ImageView* mark, ToggleButton* button, bool marked);
+    void setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated);
+    void applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked);
     void invalidateLayout();
     void applyFrames();
     void markIcons(const QColor& tint);
@@ -130,12 +130,12 @@ private:
     ElidedLabel* name_;
     ElidedLabel* screenName_;
     TimestampLabel* timestamp_;
-    platform::ui::RichTextView* text_;
+    kit::RichTextView* text_;
     InReplyToView* inReplyTo_;
     RetweetedByView* retweetedBy_;
-    platform::ui::ImageView* verifiedBadge_;
-    platform::ui::ImageView* retweetedByMe_;
-    platform::ui::ImageView* likedByMe_;
+    kit::ImageView* verifiedBadge_;
+    kit::ImageView* retweetedByMe_;
+    kit::ImageView* likedByMe_;
     QuotedStatusView* quoted_;
     StatusMediaView* mediaView_;
     QWidget* actionBar_;
@@ -144,7 +144,7 @@ private:
     ToggleButton* retweetButton_;
     ToggleButton* likeButton_;
     std::optional<double> mediaViewHeight_;
-    platform::ui::TextAttributes textAttributes_;
+    kit::TextAttributes textAttributes_;
     int separatorInset_ = 0;
 
     mutable StatusCellFrames frames_;

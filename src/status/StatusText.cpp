@@ -13,7 +13,7 @@ QString userLink(const QString& userId, const QString& screenName) {
 namespace {
 
 template <class Entity, class LinkOf>
-void addLinks(platform::ui::AttributedText& result, const model::ModelList<Entity>& entities, LinkOf linkOf) {
+void addLinks(kit::AttributedText& result, const model::ModelList<Entity>& entities, LinkOf linkOf) {
     for (const Entity& entity : entities) {
         if (!entity.isDisplayEntity())
             continue;
@@ -27,12 +27,11 @@ void addLinks(platform::ui::AttributedText& result, const model::ModelList<Entit
 
 } // namespace
 
-platform::ui::AttributedText attributedStatusText(const QString& text,
-                                                  const model::ModelList<model::HashtagEntity>& hashtags,
-                                                  const model::ModelList<model::UserMentionEntity>& mentions,
-                                                  const model::ModelList<model::UrlEntity>& urls,
-                                                  const platform::ui::TextAttributes& attributes) {
-    platform::ui::AttributedText result(text, attributes);
+kit::AttributedText attributedStatusText(const QString& text, const model::ModelList<model::HashtagEntity>& hashtags,
+                                         const model::ModelList<model::UserMentionEntity>& mentions,
+                                         const model::ModelList<model::UrlEntity>& urls,
+                                         const kit::TextAttributes& attributes) {
+    kit::AttributedText result(text, attributes);
     addLinks(result, hashtags, [](const model::HashtagEntity& entity) { return hashtagLink(entity.text()); });
     addLinks(result, mentions,
              [](const model::UserMentionEntity& entity) { return userLink(entity.id(), entity.screenName()); });

@@ -4,7 +4,7 @@
 #include "model/ModelObject.h"
 #include "model/UrlEntity.h"
 #include "model/UserMentionEntity.h"
-#include "platform/ui/AttributedText.h"
+#include "kit/AttributedText.h"
 
 namespace nuvra::status {
 
@@ -13,11 +13,10 @@ namespace nuvra::status {
 // their expanded address. Entity ranges are UTF-16 offsets into `text` (end exclusive). The passes
 // run hashtags, mentions, URLs, so a later pass wins where ranges overlap; entities that are not
 // for display, or whose range does not lie inside the text, get no link. A pure function.
-platform::ui::AttributedText attributedStatusText(const QString& text,
-                                                  const model::ModelList<model::HashtagEntity>& hashtags,
-                                                  const model::ModelList<model::UserMentionEntity>& mentions,
-                                                  const model::ModelList<model::UrlEntity>& urls,
-                                                  const platform::ui::TextAttributes& attributes);
+kit::AttributedText attributedStatusText(const QString& text, const model::ModelList<model::HashtagEntity>& hashtags,
+                                         const model::ModelList<model::UserMentionEntity>& mentions,
+                                         const model::ModelList<model::UrlEntity>& urls,
+                                         const kit::TextAttributes& attributes);
 
 // The link values of the entity kinds.
 QString hashtagLink(const QString& tag);

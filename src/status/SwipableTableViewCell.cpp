@@ -56,7 +56,7 @@ void ColorFillView::paintEvent(QPaintEvent* event) {
 // ---- the cell ----------------------------------------------------------------------------------
 
 SwipableTableViewCell::SwipableTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent),
+    : kit::TableViewCell(reuseIdentifier, parent),
       contentView_(new CellContentView(this)),
       panRecognizer_(nullptr),
       swipeBackground_(new ColorFillView(this)),
@@ -259,7 +259,7 @@ void SwipableTableViewCell::resetSwipe(bool animated, std::function<void(bool)> 
 }
 
 void SwipableTableViewCell::prepareForReuse() {
-    platform::ui::TableViewCell::prepareForReuse();
+    kit::TableViewCell::prepareForReuse();
     if (currentSwipingCell == this)
         panRecognizer_->cancel();
     currentLeftAction_ = -1;
@@ -278,7 +278,7 @@ void SwipableTableViewCell::onThemeChange(const app::Theme& theme, const QColor&
 }
 
 void SwipableTableViewCell::resizeEvent(QResizeEvent* event) {
-    platform::ui::TableViewCell::resizeEvent(event);
+    kit::TableViewCell::resizeEvent(event);
     layoutSwipeViews();
 }
 

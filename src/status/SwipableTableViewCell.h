@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Themed.h"
-#include "platform/ui/TableViewCell.h"
+#include "kit/TableViewCell.h"
 #include "status/CellContentView.h"
 #include "status/FeedbackGenerator.h"
 #include "status/SwipableTableViewCellRecognizer.h"
@@ -54,7 +54,7 @@ private:
 // slides the content back. A pan that is cancelled (Escape, or cancel() of the recogniser) runs
 // nothing. Subclasses put their views into contentView() and offer actions by overriding
 // leftSwipeActions() and rightSwipeActions(); with none, the cell never begins a swipe.
-class SwipableTableViewCell : public platform::ui::TableViewCell, public app::UIResponderTheme {
+class SwipableTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
     struct Action {

@@ -2,7 +2,7 @@
 
 #include "app/ColorHelpers.h"
 #include "app/ColourLayoutHelpers.h"
-#include "platform/ui/Icons.h"
+#include "kit/Icons.h"
 #include "status/RoundedBackground.h"
 
 #include <QEvent>
@@ -62,7 +62,7 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
 const QPixmap& ToggleIconButton::icon(int side) {
     const qreal ratio = devicePixelRatioF();
     if (icon_.isNull() || iconKey_ != iconName_ || iconSide_ != side || iconTint_ != tint_ || iconRatio_ != ratio) {
-        icon_ = platform::ui::Icons::pixmap(iconName_, QSize(side, side), tint_, ratio);
+        icon_ = kit::Icons::pixmap(iconName_, QSize(side, side), tint_, ratio);
         iconKey_ = iconName_;
         iconSide_ = side;
         iconTint_ = tint_;

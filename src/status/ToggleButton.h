@@ -42,7 +42,7 @@ private:
 
 // A square icon button with an on/off state (liked, retweeted): the icon and its tint follow the
 // state, and the background shows the highlight colour while the pointer hovers over it.
-class ToggleButton : public QWidget, public app::UIResponderTheme {
+class ToggleButton : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     // Icons by symbol name; an empty active image means the same icon in both states.

@@ -4,14 +4,14 @@
 
 namespace nuvra::status {
 
-std::optional<platform::ui::AttributedText> attributedDescription(const model::User& user,
-                                                                  const platform::ui::TextAttributes& attributes) {
+std::optional<kit::AttributedText> attributedDescription(const model::User& user,
+                                                         const kit::TextAttributes& attributes) {
     if (user.isNull())
         return std::nullopt;
     const std::optional<QString> desc = user.desc();
     if (!desc)
         return std::nullopt;
-    platform::ui::AttributedText result(*desc, attributes);
+    kit::AttributedText result(*desc, attributes);
     auto linkFirst = [&](const QString& needle, const QString& value) {
         if (needle.isEmpty())
             return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/User.h"
-#include "platform/ui/AttributedText.h"
+#include "kit/AttributedText.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@ namespace nuvra::status {
 // of each URL's display text to its expanded address (literal, case-sensitive searches; the
 // stored positions are not used; a later link wins where ranges overlap). None when the user has
 // no description.
-std::optional<platform::ui::AttributedText> attributedDescription(const model::User& user,
-                                                                  const platform::ui::TextAttributes& attributes);
+std::optional<kit::AttributedText> attributedDescription(const model::User& user,
+                                                         const kit::TextAttributes& attributes);
 
 } // namespace nuvra::status

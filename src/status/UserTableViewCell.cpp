@@ -12,12 +12,12 @@ constexpr int kTextX = 16 + kAvatarSide + 8;
 } // namespace
 
 UserTableViewCell::UserTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : platform::ui::TableViewCell(reuseIdentifier, parent),
+    : kit::TableViewCell(reuseIdentifier, parent),
       avatar(new AvatarView(this)),
       name(new ElidedLabel(this)),
       screenName(new ElidedLabel(this)),
       followersCount(new QLabel(this)),
-      desc(new platform::ui::RichTextView(this)) {
+      desc(new kit::RichTextView(this)) {
     descAttributes_.font = systemFont(15);
     descAttributes_.lineSpacing = 1.5;
     routeStatusTextLinks(

@@ -2,8 +2,8 @@
 
 #include "app/Themed.h"
 #include "model/User.h"
-#include "platform/ui/RichTextView.h"
-#include "platform/ui/TableViewCell.h"
+#include "kit/RichTextView.h"
+#include "kit/TableViewCell.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/StatusLink.h"
@@ -23,7 +23,7 @@ public:
 // The row of one user in the user lists: avatar, name, "@" screen name, the profile description
 // with links and the follower count. Description links go to the delegate; the row's own taps are
 // the table's.
-class UserTableViewCell : public platform::ui::TableViewCell, public app::UIResponderTheme {
+class UserTableViewCell : public kit::TableViewCell, public app::ResponderTheme {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView reuseIdentifierName{"UserTableViewCell"};
@@ -43,7 +43,7 @@ public:
     ElidedLabel* name;
     ElidedLabel* screenName;
     QLabel* followersCount;
-    platform::ui::RichTextView* desc;
+    kit::RichTextView* desc;
 
     int preferredHeight(int width) const override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
@@ -60,7 +60,7 @@ private:
     Frames framesFor(int width) const;
 
     WeakDelegate<UserTableViewCellDelegate> delegate_;
-    platform::ui::TextAttributes descAttributes_;
+    kit::TextAttributes descAttributes_;
 };
 
 } // namespace nuvra::status

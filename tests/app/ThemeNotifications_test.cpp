@@ -29,7 +29,7 @@ struct Delivery {
 };
 
 // A real widget that paints its palette's main background and records every delivery.
-class ThemedPanel : public QWidget, public UIResponderTheme {
+class ThemedPanel : public QWidget, public ResponderTheme {
 public:
     explicit ThemedPanel(QWidget* parent = nullptr) : QWidget(parent) {
         resize(40, 30);
@@ -107,7 +107,7 @@ TEST_F(ThemeNotificationsTest, ApplyPostsThemeChangedThenWindowAppearance) {
     const QVariantMap& withStyle = theme.posts[0].userInfo;
     EXPECT_EQ(withStyle.size(), 2);
     ASSERT_TRUE(withStyle.value(QStringLiteral("theme")).canConvert<ThemeResolver>());
-    EXPECT_EQ(withStyle.value(QStringLiteral("theme")).value<ThemeResolver>().darkTheme, Theme::macDark());
+    EXPECT_EQ(withStyle.value(QStringLiteral("theme")).value<ThemeResolver>().darkTheme, Theme::desktopDark());
     EXPECT_EQ(withStyle.value(QStringLiteral("userInterfaceStyle")).toInt(), 2);
     EXPECT_EQ(theme.posts[1].userInfo.keys(), QStringList{QStringLiteral("theme")}); // no style, no tint
     ASSERT_EQ(appearance.posts.size(), 2u);
@@ -236,13 +236,13 @@ TEST_F(ThemeNotificationsTest, RegisteredWidgetRedrawsOnTheNotification) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     Theme::setStyle(false, ThemeStyle::Light);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paints > 0; }, 5000));
-    EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::macLight()->mainBackground());
+    EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::desktopLight()->mainBackground());
     const int paintsBefore = panel.paints;
 
     Theme::setStyle(false, ThemeStyle::Dark);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paints > paintsBefore; }, 5000));
-    EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::macDark()->mainBackground());
+    EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::desktopDark()->mainBackground());
 }
 
 // The base registers in its constructor and so does the subclass: one observation, one delivery
@@ -273,7 +273,7 @@ TEST_F(ThemeNotificationsTest, SubclassOverridesAreReachedOncePerChange) {
 }
 
 // Registers before anything else, then builds the members its theme callbacks use.
-class EarlyRegisteringPanel : public QWidget, public UIResponderTheme {
+class EarlyRegisteringPanel : public QWidget, public ResponderTheme {
 public:
     EarlyRegisteringPanel() {
         registerForThemeChanges();

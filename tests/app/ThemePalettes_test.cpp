@@ -94,8 +94,8 @@ TEST(BuiltInPalettes, OnlyBlackHasItsOwnAlertBackground) {
 }
 
 TEST(BuiltInPalettes, DesktopPalettesAreFixedLightAndDark) {
-    const ThemePtr light = Theme::macLight();
-    const ThemePtr dark = Theme::macDark();
+    const ThemePtr light = Theme::desktopLight();
+    const ThemePtr dark = Theme::desktopDark();
     EXPECT_EQ(light->name(), QLatin1String("macLightTheme"));
     EXPECT_EQ(light->label(), QLatin1String("Light"));
     EXPECT_EQ(light->style(), ThemeStyle::Light);
@@ -178,7 +178,7 @@ TEST(PaletteCoding, KeepsStoredMutedTintAndAlertBackground) {
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, *decoded);
     for (const ThemePtr& builtIn :
-         {Theme::defaultLight(), Theme::sepia(), Theme::black(), Theme::macLight(), Theme::macDark()}) {
+         {Theme::defaultLight(), Theme::sepia(), Theme::black(), Theme::desktopLight(), Theme::desktopDark()}) {
         const ThemePtr roundTrip = Theme::decode(builtIn->encode());
         ASSERT_TRUE(roundTrip);
         EXPECT_EQ(*roundTrip, *builtIn) << builtIn->name().toStdString();
@@ -247,9 +247,9 @@ TEST_F(ResolverTest, ChoosesPaletteByTheRules) {
         Theme::reloadResolver();
         const ThemeResolver& resolver = Theme::resolver();
         EXPECT_EQ(resolver.useSystemStyle, row.useSystem);
-        EXPECT_EQ(resolver.lightTheme, Theme::macLight());
-        EXPECT_EQ(resolver.darkTheme, Theme::macDark());
-        EXPECT_EQ(Theme::current(row.interface), row.dark ? Theme::macDark() : Theme::macLight())
+        EXPECT_EQ(resolver.lightTheme, Theme::desktopLight());
+        EXPECT_EQ(resolver.darkTheme, Theme::desktopDark());
+        EXPECT_EQ(Theme::current(row.interface), row.dark ? Theme::desktopDark() : Theme::desktopLight())
             << row.useSystem << " " << row.selected << " " << int(row.interface);
     }
 }

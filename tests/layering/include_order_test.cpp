@@ -91,9 +91,8 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
             }
             // The release build links the libraries statically into the program: the video plug-in
             // would not load with a reference to any of their code.
-            if (relative.startsWith(QLatin1String("status/video/")) &&
-                included != QLatin1String("status/VideoPlayer.h") &&
-                !included.startsWith(QLatin1String("status/video/"))) {
+            if (relative.startsWith(QLatin1String("video/")) && included != QLatin1String("status/VideoPlayer.h") &&
+                !included.startsWith(QLatin1String("video/"))) {
                 violations.push_back({relative, lineNumber, included,
                                       QStringLiteral("the video plug-in links Qt only and implements VideoPlayer.h")});
                 continue;
@@ -283,13 +282,13 @@ TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {
     const Case cases[] = {
         {"api/Task.h", "namespace nuvra::api {\nclass Task {};\n}\n", true},
         {"api/Task.h", "class Task {};\n", false},
-        {"platform/ui/Popover.h", "namespace nuvra::platform {\nclass Popover {};\n}\n", false},
-        {"platform/ui/Popover.h", "namespace nuvra::platform::ui {\nclass Popover {};\n}\n", true},
+        {"kit/Popover.h", "namespace nuvra::platform {\nclass Popover {};\n}\n", false},
+        {"kit/Popover.h", "namespace nuvra::kit {\nclass Popover {};\n}\n", true},
         {"layout/Strip.h",
          "namespace nuvra::model {\nclass Account;\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", true},
         {"layout/Strip.h",
          "namespace nuvra::model {\nclass Account {};\n}\n\nnamespace nuvra::layout {\nclass Strip {};\n}\n", false},
-        {"app/shell/Scene.cpp", "namespace nuvra::app::shell::detail {\nint x;\n}\n", true},
+        {"shell/Scene.cpp", "namespace nuvra::shell::detail {\nint x;\n}\n", true},
         {"api/Task.cpp", "namespace nuvra::api {\nnamespace detail {\nint x;\n}\n}\n", true},
         {"api/Log.cpp", "#include <QLoggingCategory>\nQ_LOGGING_CATEGORY(lcApi, \"nuvra.api\")\n", true},
         {"api/Task.cpp", "namespace nuvra::api {\nint x;\n}\nint y;\n", false},
@@ -315,24 +314,24 @@ TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
     const Case cases[] = {
         {"model/Status.h", "#include \"store/Results.h\"", true},
         {"store/Results.h", "#include \"model/Status.h\"", false},
-        {"platform/Keychain.h", "#include \"platform/ui/TableView.h\"", false},
-        {"platform/ui/TableView.h", "#include \"platform/MainThread.h\"", true},
+        {"platform/Keychain.h", "#include \"kit/TableView.h\"", false},
+        {"kit/TableView.h", "#include \"platform/MainThread.h\"", true},
         {"detail/StatusDetailView.h", "#include \"users/ProfileViewDelegate.h\"", true},
         {"detail/StatusDetailView.h", "#include \"users/ProfileView.h\"", false},
         {"layout/ColumnFactory.cpp", "#include \"users/ProfileView.h\"", true},
         {"status/StatusCell.h", "#include \"layout/ColumnStrip.h\"", false},
-        {"app/shell/MainScene.cpp", "#include \"layout/MainViewController.h\"", true},
-        {"layout/Strip.cpp", "#include \"app/shell/MainScene.h\"", false},
-        {"app/Theme.h", "#include \"app/shell/MainScene.h\"", false},
+        {"shell/MainScene.cpp", "#include \"layout/MainViewController.h\"", true},
+        {"layout/Strip.cpp", "#include \"shell/MainScene.h\"", false},
+        {"app/Theme.h", "#include \"shell/MainScene.h\"", false},
         {"bridge/Duskport.cpp", "#include \"platform/MainThread.h\"", false},
-        {"status/video/Module.cpp", "#include \"status/VideoPlayer.h\"", true},
-        {"status/video/Module.cpp", "#include \"status/video/Module.h\"", true},
-        {"status/video/Module.cpp", "#include \"status/VideoVariants.h\"", false},
-        {"status/video/Module.cpp", "#include \"platform/MainThread.h\"", false},
+        {"video/Module.cpp", "#include \"status/VideoPlayer.h\"", true},
+        {"video/Module.cpp", "#include \"video/Module.h\"", true},
+        {"video/Module.cpp", "#include \"status/VideoVariants.h\"", false},
+        {"video/Module.cpp", "#include \"platform/MainThread.h\"", false},
         {"store/Core.cpp", "#include <QWidget>", false},
         {"store/Core.cpp", "#include <QString>", true},
         {"status/StatusCell.h", "#include <QWidget>", true},
-        {"main.cpp", "#include \"app/shell/Launch.h\"", true},
+        {"main.cpp", "#include \"shell/Launch.h\"", true},
     };
     LayerRules rules = projectRules();
     for (const Case& c : cases) {

@@ -6,7 +6,7 @@
 
 #include "app/UserActivity.h"
 #include "layout/BrowserChoice.h"
-#include "layout/MacColumnNavigationController.h"
+#include "layout/DesktopColumnNavigationController.h"
 #include "layout/PlaceholderScreen.h"
 #include "model/Account.h"
 
@@ -42,7 +42,7 @@ protected:
                              launched_.append({entry.id, url});
                              return true;
                          }});
-        host_ = new MacColumnNavigationController(account_, true);
+        host_ = new DesktopColumnNavigationController(account_, true);
         host_->resize(400, 700);
         auto* root = new QWidget;
         host_->push(root);
@@ -58,7 +58,7 @@ protected:
     PlaceholderScreen* top() const { return qobject_cast<PlaceholderScreen*>(host_->topScreen()); }
 
     model::Account account_;
-    MacColumnNavigationController* host_ = nullptr;
+    DesktopColumnNavigationController* host_ = nullptr;
     QList<nuvra::app::UserActivity> activities_;
     QList<QUrl> desktopOpened_;
     QList<std::pair<QString, QUrl>> launched_;

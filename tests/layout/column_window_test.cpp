@@ -2,7 +2,7 @@
 #include "LayoutFixture.h"
 
 #include "layout/ColumnWindowScene.h"
-#include "layout/MacColumns.h"
+#include "layout/DesktopColumns.h"
 
 using namespace nuvra::app;
 
@@ -77,16 +77,16 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
     EXPECT_EQ(content->windowTitle(), lists().at(0).name());
     EXPECT_EQ(content->minimumSize(), QSize(670, 700));
     EXPECT_EQ(content->size(), QSize(670, 700));
-    ASSERT_TRUE(macColumnType(content.get()));
-    EXPECT_EQ(macColumnType(content.get())->kind(), Kind::list);
+    ASSERT_TRUE(desktopColumnType(content.get()));
+    EXPECT_EQ(desktopColumnType(content.get())->kind(), Kind::list);
 
     // Every kind a column window accepts builds its column.
     for (const int number : {0, 1, 2, 3, 4, 7, 8, 9}) {
         const UserActivity plain{ActivityTypes::column, {{"account_id", account_.id()}, {"column_type", number}}};
         std::unique_ptr<QWidget> window(makeColumnWindowContent(plain));
         ASSERT_TRUE(window) << number;
-        ASSERT_TRUE(macColumnType(window.get())) << number;
-        EXPECT_EQ(macColumnType(window.get())->typeId(), number);
+        ASSERT_TRUE(desktopColumnType(window.get())) << number;
+        EXPECT_EQ(desktopColumnType(window.get())->typeId(), number);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle(20);

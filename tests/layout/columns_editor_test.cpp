@@ -5,7 +5,7 @@
 #include "app/Theme.h"
 #include "layout/ColumnsEditorViewController.h"
 #include "layout/LayoutNotifications.h"
-#include "layout/MacColumnLayoutViewController.h"
+#include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/MediaTimelinePickerViewController.h"
 #include "platform/NotificationCenter.h"
 
@@ -185,7 +185,7 @@ TEST_F(ColumnsEditorTest, MediaTimelineAsksForItsSourceAndStaysOffered) {
 
 TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
     syncLists();
-    MacColumnLayoutViewController strip(account_);
+    DesktopColumnLayoutViewController strip(account_);
     strip.resize(1400, 800);
     strip.show();
     showEditor();

@@ -2,12 +2,12 @@
 // adding columns from the sidebar, the resizer, the compact window and the rebuilds.
 #include "LayoutFixture.h"
 
-#include "layout/CompactMacViewController.h"
+#include "layout/CompactDesktopViewController.h"
 #include "layout/CompactSidebarViewController.h"
 #include "layout/ExtendedSidebarViewController.h"
 #include "layout/LayoutNotifications.h"
-#include "layout/MacColumnLayoutViewController.h"
-#include "layout/MacViewController.h"
+#include "layout/DesktopColumnLayoutViewController.h"
+#include "layout/DesktopViewController.h"
 #include "layout/MainViewController.h"
 #include "layout/SidebarCells.h"
 #include "layout/SidebarResizer.h"
@@ -15,9 +15,9 @@
 #include "app/EventAlertView.h"
 #include "layout/SidebarBase.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ui/Motion.h"
-#include "platform/ui/TableView.h"
-#include "timelines/ui/TimelineView.h"
+#include "kit/Motion.h"
+#include "kit/TableView.h"
+#include "timeline_screens/TimelineView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,8 +43,10 @@ protected:
         settle();
         return *main_;
     }
-    MacViewController* strip() const { return qobject_cast<MacViewController*>(main_->currentViewController()); }
-    MacColumnLayoutViewController* columns() const { return strip()->columnsViewController(); }
+    DesktopViewController* strip() const {
+        return qobject_cast<DesktopViewController*>(main_->currentViewController());
+    }
+    DesktopColumnLayoutViewController* columns() const { return strip()->columnsViewController(); }
     ExtendedSidebarViewController* extendedSidebar(SidebarViewController* container) const {
         return qobject_cast<ExtendedSidebarViewController*>(container->currentSidebar());
     }
@@ -191,7 +193,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
 
     // Each shows the list's statuses in a list of its own, and scrolls on its own.
     const auto table = [](QWidget* column) {
-        auto* view = column->findChild<nuvra::timelines::ui::TimelineView*>();
+        auto* view = column->findChild<nuvra::timeline_screens::TimelineView*>();
         return view ? view->tableView() : nullptr;
     };
     ASSERT_TRUE(table(after[4]) && table(after[5]));
@@ -297,8 +299,8 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     showMain();
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
     nuvra::platform::NotificationCenter::defaultCenter().post(QString(mainLayoutChangeNotification));
-    ASSERT_TRUE(waitFor([&] { return qobject_cast<CompactMacViewController*>(main_->currentViewController()); }));
-    auto* compact = qobject_cast<CompactMacViewController*>(main_->currentViewController());
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<CompactDesktopViewController*>(main_->currentViewController()); }));
+    auto* compact = qobject_cast<CompactDesktopViewController*>(main_->currentViewController());
     ASSERT_EQ(compact->contentColumnType()->kind(), Kind::hometimeline);
     QWidget* home = compact->contentViewController();
     EXPECT_EQ(home->geometry(), QRect(220, 0, 1380, 900));
@@ -344,7 +346,7 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
     showMain();
-    auto* compact = qobject_cast<CompactMacViewController*>(main_->currentViewController());
+    auto* compact = qobject_cast<CompactDesktopViewController*>(main_->currentViewController());
     ASSERT_TRUE(compact);
     auto* icons = qobject_cast<CompactSidebarViewController*>(compact->sidebarViewController()->currentSidebar());
     ASSERT_TRUE(icons);
@@ -375,11 +377,11 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
 
 TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     struct Animated {
-        Animated() { nuvra::platform::ui::setReducedMotionOverride(false); }
-        ~Animated() { nuvra::platform::ui::setReducedMotionOverride(std::nullopt); }
+        Animated() { nuvra::kit::setReducedMotionOverride(false); }
+        ~Animated() { nuvra::kit::setReducedMotionOverride(std::nullopt); }
     } animated;
     showMain();
-    MacViewController* layout = strip();
+    DesktopViewController* layout = strip();
     ASSERT_TRUE(layout);
     EventAlertView* banner = layout->eventAlertView();
     EXPECT_TRUE(banner->isHidden());

@@ -4,7 +4,7 @@
 #include "layout/NavigationHostViewController.h"
 #include "model/DirectMessageEvent.h"
 #include "timelines/TimelineUpdaters.h"
-#include "timelines/ui/TimelineView.h"
+#include "timeline_screens/TimelineView.h"
 
 #include <QDialog>
 
@@ -217,9 +217,9 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
                                                                account_, FloatingPresentationOption::focusSearchBar));
         ASSERT_TRUE(root);
         if (QString::fromLatin1(c.screen).isEmpty()) {
-            auto* timeline = qobject_cast<timelines::ui::TimelineView*>(root.get());
+            auto* timeline = qobject_cast<timeline_screens::TimelineView*>(root.get());
             ASSERT_TRUE(timeline) << c.title;
-            EXPECT_EQ(timeline->delegate(), static_cast<timelines::ui::TimelineViewDelegate*>(host_));
+            EXPECT_EQ(timeline->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
             EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
             EXPECT_TRUE(timeline->docked());
             continue;

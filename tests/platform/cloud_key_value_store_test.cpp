@@ -1,4 +1,4 @@
-#include "PlatformTestSupport.h"
+#include "support/EventLoopWaits.h"
 
 #include "platform/CloudKeyValueStore.h"
 #include "platform/MainThread.h"
@@ -53,7 +53,7 @@ TEST_F(CloudKeyValueStoreTest, OwnWritesPersistAndAnnounceNothing) {
     EXPECT_FALSE(store.stringValue(QStringLiteral("42-timeline")).has_value()); // kinds are kept
     EXPECT_FALSE(store.dataValue(QStringLiteral("missing")).has_value());
 
-    spinUntil([] { return false; }, 200); // give the watcher its chance
+    waitFor([] { return false; }, 200); // give the watcher its chance
     EXPECT_TRUE(announced.changes().isEmpty());
 
     CloudKeyValueStore reopened(path(), &center_);
@@ -69,7 +69,7 @@ TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
 
     writeFromElsewhere(
         {{"42-timeline", QByteArray("new")}, {"42-mentions", QByteArray("same")}, {"8-timeline", QByteArray("added")}});
-    ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !announced.changes().isEmpty(); }));
     EXPECT_EQ(announced.changes().first(), (QStringList{"42-timeline", "7-list-9", "8-timeline"}));
     EXPECT_TRUE(announced.allOnMain());
     EXPECT_EQ(store.dataValue(QStringLiteral("42-timeline")), QByteArray("new"));
@@ -79,7 +79,7 @@ TEST_F(CloudKeyValueStoreTest, AnOutsideWriteIsAnnouncedWithTheChangedKeys) {
     writeFromElsewhere({{"42-timeline", QByteArray("newer")},
                         {"42-mentions", QByteArray("same")},
                         {"8-timeline", QByteArray("added")}});
-    ASSERT_TRUE(spinUntil([&] { return announced.changes().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return announced.changes().size() == 2; }));
     EXPECT_EQ(announced.changes().last(), QStringList{"42-timeline"});
 }
 
@@ -93,7 +93,7 @@ TEST_F(CloudKeyValueStoreTest, AWriteMergesOutsideChangesFirst) {
     const auto onDisk = TypedValueFile(path()).load().values;
     EXPECT_EQ(onDisk.value(QStringLiteral("theirs")), QVariant(qlonglong(2)));
     EXPECT_EQ(onDisk.value(QStringLiteral("mine")), QVariant(qlonglong(3)));
-    ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !announced.changes().isEmpty(); }));
     EXPECT_EQ(announced.changes().first(), QStringList{"theirs"});
 }
 
@@ -109,7 +109,7 @@ TEST_F(CloudKeyValueStoreTest, AHalfWrittenFileIsIgnoredUntilItIsWhole) {
     EXPECT_FALSE(store.synchronize());
     EXPECT_EQ(store.dataValue(QStringLiteral("k")), QByteArray("kept"));
     writeFromElsewhere({{"k", QByteArray("whole")}});
-    ASSERT_TRUE(spinUntil([&] { return !announced.changes().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !announced.changes().isEmpty(); }));
     EXPECT_EQ(announced.changes().last(), QStringList{"k"});
     EXPECT_EQ(store.dataValue(QStringLiteral("k")), QByteArray("whole"));
 }

@@ -1,4 +1,6 @@
-#include "PlatformTestSupport.h"
+#include "support/EventLoopWaits.h"
+
+#include <QThread>
 
 #include "platform/DispatchGroup.h"
 #include "platform/DispatchQueue.h"
@@ -63,7 +65,7 @@ TEST(DispatchQueue, SerialQueueRunsOneJobAtATimeInOrderUnderItsLabel) {
             --active;
         });
     }
-    ASSERT_TRUE(spinUntil([&] { return journal.size() == 200; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 200; }));
     EXPECT_EQ(journal.entries(), numbered(200));
     EXPECT_EQ(maxActive.load(), 1);
     EXPECT_TRUE(labelsRight);
@@ -84,7 +86,7 @@ TEST(DispatchQueue, SerialQueueKeepsEachSubmittersOrderAndOutlivesItsHandle) {
         for (auto& thread : submitters)
             thread.join();
     } // every handle gone: queued work still runs
-    ASSERT_TRUE(spinUntil([&] { return journal.size() == 200; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 200; }));
     for (int t = 0; t < 4; ++t) {
         QStringList mine;
         for (const QString& entry : journal.entries())
@@ -106,7 +108,7 @@ TEST(DispatchQueue, MainQueueRunsOnTheMainThreadInOrder) {
             });
     });
     submitter.join();
-    ASSERT_TRUE(spinUntil([&] { return journal.size() == 100; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 100; }));
     EXPECT_EQ(journal.entries(), numbered(100));
     EXPECT_TRUE(allOnMain);
     EXPECT_TRUE(DispatchQueue::main().isMain());
@@ -138,7 +140,7 @@ TEST(DispatchQueue, GlobalQueuesRunConcurrentlyOffTheMainThread) {
                 if (cv.wait_for(lock, 10s, [&] { return arrived == 2; }))
                     ++met;
             });
-        ASSERT_TRUE(spinUntil([&] { return met == 2; })) << c.label;
+        ASSERT_TRUE(waitFor([&] { return met == 2; })) << c.label;
         EXPECT_TRUE(rightPlace) << c.label;
         EXPECT_EQ(DispatchQueue::global(c.qos), DispatchQueue::global(c.qos));
     }
@@ -157,7 +159,7 @@ TEST(DispatchQueue, DelayedWorkRunsWhenItsTimeComesInTimeOrder) {
     clock.advance(150ms);
     EXPECT_EQ(journal.entries(), (QStringList{"main 100", "main 100 second"}));
     clock.advance(50ms);
-    ASSERT_TRUE(spinUntil([&] { return journal.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 3; }));
     clock.advance(99ms);
     EXPECT_EQ(journal.size(), 3);
     clock.advance(1ms);
@@ -199,7 +201,7 @@ TEST(Scheduler, QtTimersRunOnTheMainThreadAndStopForGood) {
         onMain = onMain && isMainThread();
         ++ticks;
     });
-    ASSERT_TRUE(spinUntil([&] { return ticks >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
     repeating.stop();
     const int stoppedAt = ticks;
 
@@ -208,7 +210,7 @@ TEST(Scheduler, QtTimersRunOnTheMainThreadAndStopForGood) {
     cancelled.stop();
     bool laterFired = false;
     scheduler.runAfter(20ms, [&] { laterFired = true; });
-    ASSERT_TRUE(spinUntil([&] { return laterFired; }));
+    ASSERT_TRUE(waitFor([&] { return laterFired; }));
     EXPECT_EQ(ticks, stoppedAt);
     EXPECT_FALSE(cancelledFired);
     EXPECT_TRUE(onMain);
@@ -224,13 +226,13 @@ TEST(DispatchGroup, NotifyRunsOnceAfterTheLastLeave) {
         journal.add(isMainThread() ? QStringLiteral("notified on main") : QStringLiteral("notified elsewhere"));
     });
     std::thread([group] { group.leave(); }).join();
-    ASSERT_TRUE(spinUntil([&] { return journal.size() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() >= 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(journal.entries(), QStringList{"work"}); // one enter still open
     EXPECT_EQ(group.pendingCount(), 1);
 
     group.leave();
-    ASSERT_TRUE(spinUntil([&] { return journal.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 2; }));
     EXPECT_EQ(journal.entries(), (QStringList{"work", "notified on main"}));
 
     group.leave(); // unmatched: ignored, notify does not run again
@@ -240,7 +242,7 @@ TEST(DispatchGroup, NotifyRunsOnceAfterTheLastLeave) {
     // On an empty group, notify runs at once (on its queue).
     bool emptyNotified = false;
     DispatchGroup().notify(DispatchQueue::main(), [&] { emptyNotified = true; });
-    EXPECT_TRUE(spinUntil([&] { return emptyNotified; }));
+    EXPECT_TRUE(waitFor([&] { return emptyNotified; }));
 }
 
 TEST(SerialExecutor, WaitsForEachCompletionWithoutHoldingAPoolThread) {
@@ -271,7 +273,7 @@ TEST(SerialExecutor, WaitsForEachCompletionWithoutHoldingAPoolThread) {
             });
         }
     }
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         for (const auto& journal : journals)
             if (journal->size() < jobsEach)
                 return false;
@@ -299,7 +301,7 @@ TEST(SerialExecutor, DroppedOrRepeatedCompletionsNeitherStallNorSkip) {
         journal.add(QStringLiteral("last"));
         done();
     });
-    ASSERT_TRUE(spinUntil([&] { return journal.size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return journal.size() == 4; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(journal.entries(), (QStringList{"dropped", "twice", "later", "last"}));
 }
@@ -315,6 +317,6 @@ TEST(MainThread, HopsReachTheMainThread) {
     bool ranNow = false;
     runOnMainNowOrLater([&] { ranNow = true; });
     EXPECT_TRUE(ranNow); // already on main: no hop
-    ASSERT_TRUE(spinUntil([&] { return ranOnMain >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return ranOnMain >= 2; }));
     EXPECT_EQ(ranOnMain.load(), 2);
 }

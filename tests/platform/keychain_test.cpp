@@ -1,4 +1,4 @@
-#include "PlatformTestSupport.h"
+#include "support/EventLoopWaits.h"
 
 #include "platform/Keychain.h"
 #include "platform/LogSink.h"
@@ -96,7 +96,7 @@ TEST_P(KeychainContract, AsynchronousResultsArriveOnTheGivenQueue) {
             read = r2;
         });
     });
-    ASSERT_TRUE(spinUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
     EXPECT_TRUE(written->ok());
     EXPECT_EQ(read->secret, QByteArray("value"));
     EXPECT_TRUE(onMain);

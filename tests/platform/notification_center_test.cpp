@@ -1,4 +1,6 @@
-#include "PlatformTestSupport.h"
+#include "support/EventLoopWaits.h"
+
+#include <QThread>
 
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -111,7 +113,7 @@ TEST(NotificationCenter, RemovalWaitsForAHandlerRunningOnAnotherThread) {
         while (!stop)
             center.post(QStringLiteral("tick"));
     });
-    ASSERT_TRUE(spinUntil([&] { return entered.load(); }));
+    ASSERT_TRUE(waitFor([&] { return entered.load(); }));
     token.reset();
     removed = true;
     const bool stillInside = inside;
@@ -135,12 +137,12 @@ TEST(NotificationCenter, QueuedObserversGetTheirCallsOnTheirQueueUnlessRemovedFi
         center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://one"}});
     }).join();
     EXPECT_TRUE(seen.isEmpty()); // not synchronous
-    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});
     EXPECT_TRUE(onMain);
 
     center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://two"}});
     token.reset(); // before the main queue gets to it
-    spinUntil([] { return false; }, 50);
+    waitFor([] { return false; }, 50);
     EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});
 }

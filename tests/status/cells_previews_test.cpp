@@ -60,7 +60,7 @@ TEST(Previews, ImagePreviewTakesTheMediumsShapeAndBadgesVideosOnly) {
     ImagePeekController photoPreview(0, {photo, video});
     EXPECT_EQ(photoPreview.preferredContentSize(400), QSize(400, 200));
     EXPECT_TRUE(photoPreview.videoOverlay()->isHidden());
-    EXPECT_EQ(photoPreview.imageView()->contentMode(), nuvra::platform::ui::ImageView::ContentMode::AspectFit);
+    EXPECT_EQ(photoPreview.imageView()->contentMode(), nuvra::kit::ImageView::ContentMode::AspectFit);
 
     ImagePeekController videoPreview(1, {photo, video});
     EXPECT_EQ(videoPreview.preferredContentSize(400), QSize(400, 225));

@@ -1,5 +1,5 @@
 #include "cells_test_support.h"
-#include "platform/ui/TableView.h"
+#include "kit/TableView.h"
 #include "status/StatusDetailTableViewCell.h"
 #include "status/StatusReplyTableViewCell.h"
 
@@ -366,31 +366,28 @@ TEST_F(TapTest, LinkValuesReachTheDelegateUnchanged) {
 namespace {
 
 // A table of status rows, as the list screens build it.
-struct Rows : nuvra::platform::ui::TableViewDataSource, nuvra::platform::ui::TableViewDelegate {
+struct Rows : nuvra::kit::TableViewDataSource, nuvra::kit::TableViewDelegate {
     std::vector<Status> statuses;
     StatusTableViewCellDelegate* cellDelegate = nullptr;
     int created = 0;
     QStringList selected;
     QList<std::optional<ContextMenuItem>> menus;
 
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses.size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&,
-                             nuvra::platform::ui::IndexPath path) const override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return int(statuses.size()); }
+    QString identifierForRow(const nuvra::kit::TableView&, nuvra::kit::IndexPath path) const override {
         return statuses[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell =
             static_cast<StatusTableViewCell*>(table.dequeueReusableCell(QString(StatusTableViewCell::identifier)));
         cell->setStatusDelegate(cellDelegate);
         cell->configure(statuses[size_t(path.row)]);
         return cell;
     }
-    void didSelectRow(nuvra::platform::ui::TableView&, nuvra::platform::ui::IndexPath path) override {
+    void didSelectRow(nuvra::kit::TableView&, nuvra::kit::IndexPath path) override {
         selected.append(statuses[size_t(path.row)].id());
     }
-    void contextMenuRequested(nuvra::platform::ui::TableView& table, nuvra::platform::ui::IndexPath path,
-                              const QPoint& global) override {
+    void contextMenuRequested(nuvra::kit::TableView& table, nuvra::kit::IndexPath path, const QPoint& global) override {
         auto* cell = static_cast<StatusTableViewCell*>(table.cellForRow(path));
         menus.append(cell->contextMenuItem(statuses[size_t(path.row)], cell->mapFromGlobal(global)));
     }
@@ -405,7 +402,7 @@ TEST(StatusCellInTable, RowsRecycleCellsAndClicksOutsideTheCellsTargetsSelectThe
     rows.cellDelegate = &recorder;
     for (int i = 0; i < 200; ++i)
         rows.statuses.push_back(linkedStatus(QString::number(1000 - i)));
-    nuvra::platform::ui::TableView table;
+    nuvra::kit::TableView table;
     table.registerCell(QString(StatusTableViewCell::identifier), [&rows] {
         ++rows.created;
         return new StatusTableViewCell();
@@ -452,7 +449,7 @@ TEST(StatusCellInTable, ASecondaryClickOnALinkOpensTheLinksMenu) {
     Rows rows;
     rows.cellDelegate = &recorder;
     rows.statuses.push_back(linkedStatus(QStringLiteral("10")));
-    nuvra::platform::ui::TableView table;
+    nuvra::kit::TableView table;
     table.registerCell(QString(StatusTableViewCell::identifier), [] { return new StatusTableViewCell(); });
     table.setDelegate(&rows);
     table.setDataSource(&rows);

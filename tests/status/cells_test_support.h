@@ -2,7 +2,7 @@
 
 #include "StatusFixtures.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/RichTextView.h"
+#include "kit/RichTextView.h"
 #include "settings/SettingsKeys.h"
 #include "status/StatusLink.h"
 #include "status/StatusTableViewCell.h"
@@ -40,7 +40,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30
 }
 
 // A point inside the text view that lies on the link with this value.
-inline std::optional<QPoint> pointOnLink(const nuvra::platform::ui::RichTextView* view, const QString& value) {
+inline std::optional<QPoint> pointOnLink(const nuvra::kit::RichTextView* view, const QString& value) {
     for (int y = 1; y < view->height(); y += 2)
         for (int x = 1; x < view->width(); x += 2)
             if (const auto link = view->linkAt(QPoint(x, y)); link && link->value == value)
@@ -49,7 +49,7 @@ inline std::optional<QPoint> pointOnLink(const nuvra::platform::ui::RichTextView
 }
 
 // A point of the text view on no link but on the text.
-inline std::optional<QPoint> pointOffLinks(const nuvra::platform::ui::RichTextView* view) {
+inline std::optional<QPoint> pointOffLinks(const nuvra::kit::RichTextView* view) {
     for (int x = 2; x < view->width(); x += 2)
         if (!view->linkAt(QPoint(x, 8)))
             return QPoint(x, 8);

@@ -1,5 +1,5 @@
-#include "platform/ui/ImageLoader.h"
-#include "platform/ui/ImageView.h"
+#include "kit/ImageLoader.h"
+#include "kit/ImageView.h"
 #include "support/ServiceProcess.h"
 
 #include <QBuffer>
@@ -15,8 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace nuvra::platform;
-using namespace nuvra::platform::ui;
+using namespace nuvra::kit;
 
 namespace {
 

@@ -21,7 +21,7 @@ using namespace nuvra::status;
 
 namespace {
 
-QColor colourAt(const nuvra::platform::ui::AttributedText& text, int position) {
+QColor colourAt(const nuvra::kit::AttributedText& text, int position) {
     const auto run = text.foregrounds().at(position);
     return run ? run->value : text.attributes().foreground;
 }

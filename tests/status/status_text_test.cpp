@@ -11,7 +11,7 @@ using nuvra::status::attributedStatusText;
 
 namespace {
 
-nuvra::platform::ui::AttributedText linked(const Status& status) {
+nuvra::kit::AttributedText linked(const Status& status) {
     return attributedStatusText(status.displayText(), status.hashtagEntities(), status.userMentionEntities(),
                                 status.urlEntities(), {QFont(), Qt::black, 1.5});
 }
@@ -21,7 +21,7 @@ struct Link {
     QString value;
 };
 
-std::vector<Link> linksOf(const nuvra::platform::ui::AttributedText& text) {
+std::vector<Link> linksOf(const nuvra::kit::AttributedText& text) {
     std::vector<Link> links;
     for (const auto& run : text.links().runs())
         links.push_back({run.start, run.end, run.value});

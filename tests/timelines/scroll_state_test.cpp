@@ -1,6 +1,6 @@
 #include "model/Column.h"
 #include "timelines/TimelineController.h"
-#include "timelines/UITableViewScrollState.h"
+#include "timelines/TableScrollState.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +58,11 @@ TEST(ScrollState, StoredLastReadPositionNeverMovesBack) {
 
     model::Column column = model::Column::make();
     column.setLastReadId(newer);
-    writeScrollState(column, UITableViewScrollState{QStringLiteral("950"), 12.5, older});
+    writeScrollState(column, TableScrollState{QStringLiteral("950"), 12.5, older});
     EXPECT_EQ(column.scrollId(), QStringLiteral("950"));
     EXPECT_EQ(column.scrollOffset(), 12.5);
     EXPECT_EQ(column.lastReadId(), newer);
-    EXPECT_EQ(storedScrollState(column), (UITableViewScrollState{QStringLiteral("950"), 12.5, newer}));
+    EXPECT_EQ(storedScrollState(column), (TableScrollState{QStringLiteral("950"), 12.5, newer}));
     EXPECT_FALSE(storedScrollState(model::Column::make()));
 }
 
@@ -72,7 +72,7 @@ TEST(ScrollState, RestorePlans) {
     struct Case {
         const char* what;
         const TimelineController& rows;
-        std::optional<UITableViewScrollState> state;
+        std::optional<TableScrollState> state;
         std::optional<int> scrollRow;
         std::optional<double> offset;
         int unreadRow;
@@ -80,19 +80,19 @@ TEST(ScrollState, RestorePlans) {
     };
     const Case cases[] = {
         {"no saved state", rows, std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt},
-        {"saved row with offset", rows, UITableViewScrollState{QStringLiteral("950"), -8, QStringLiteral("990")}, 5, -8,
-         1, true},
-        {"saved row 0 is shown from its top", rows, UITableViewScrollState{QStringLiteral("1000"), -8, std::nullopt}, 0,
+        {"saved row with offset", rows, TableScrollState{QStringLiteral("950"), -8, QStringLiteral("990")}, 5, -8, 1,
+         true},
+        {"saved row 0 is shown from its top", rows, TableScrollState{QStringLiteral("1000"), -8, std::nullopt}, 0,
          std::nullopt, 0, std::nullopt},
-        {"a gone status: the next older row", rows, UITableViewScrollState{QStringLiteral("955"), 0, std::nullopt}, 5,
+        {"a gone status: the next older row", rows, TableScrollState{QStringLiteral("955"), 0, std::nullopt}, 5,
          std::nullopt, 0, std::nullopt},
-        {"last read below the shown row", rows, UITableViewScrollState{QStringLiteral("990"), 4, QStringLiteral("900")},
-         1, 4, 10, false},
-        {"last read above the shown row", rows, UITableViewScrollState{QStringLiteral("900"), 4, QStringLiteral("990")},
-         10, 4, 1, true},
+        {"last read below the shown row", rows, TableScrollState{QStringLiteral("990"), 4, QStringLiteral("900")}, 1, 4,
+         10, false},
+        {"last read above the shown row", rows, TableScrollState{QStringLiteral("900"), 4, QStringLiteral("990")}, 10,
+         4, 1, true},
         {"saved status older than every row: ten above the bottom", rows,
-         UITableViewScrollState{QStringLiteral("abc"), 4, QStringLiteral("700")}, 20, 4, 0, std::nullopt},
-        {"no rows", empty, UITableViewScrollState{QStringLiteral("950"), 4, QStringLiteral("950")}, std::nullopt,
+         TableScrollState{QStringLiteral("abc"), 4, QStringLiteral("700")}, 20, 4, 0, std::nullopt},
+        {"no rows", empty, TableScrollState{QStringLiteral("950"), 4, QStringLiteral("950")}, std::nullopt,
          std::nullopt, 0, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -4,10 +4,10 @@
 
 #include "StatusFixtures.h"
 #include "app/Theme.h"
-#include "platform/ui/Icons.h"
-#include "platform/ui/RichTextView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "kit/Icons.h"
+#include "kit/RichTextView.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
 #include "status/AvatarView.h"
 #include "status/InReplyToView.h"
 #include "status/QuotedStatusView.h"
@@ -66,9 +66,9 @@ void withAvatar(Status& status, const QString& id, const QString& screenName, co
 }
 
 // A status row made of the pieces, as a timeline cell arranges them.
-class DemoStatusCell : public nuvra::platform::ui::TableViewCell, public UIResponderTheme {
+class DemoStatusCell : public nuvra::kit::TableViewCell, public ResponderTheme {
 public:
-    DemoStatusCell() : nuvra::platform::ui::TableViewCell(QStringLiteral("status")) {
+    DemoStatusCell() : nuvra::kit::TableViewCell(QStringLiteral("status")) {
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(12, 10, 12, 10);
         outer->setSpacing(6);
@@ -127,8 +127,8 @@ public:
         setTextColor(name, theme.primaryTextColor());
         name->setFont(systemFont(15, QFont::Bold));
         if (!text->attributedText().text().isEmpty()) {
-            nuvra::platform::ui::AttributedText shown = text->attributedText();
-            nuvra::platform::ui::TextAttributes attributes = shown.attributes();
+            nuvra::kit::AttributedText shown = text->attributedText();
+            nuvra::kit::TextAttributes attributes = shown.attributes();
             attributes.foreground = primary;
             shown.applyAttributes(attributes);
             text->setAttributedText(shown);
@@ -141,7 +141,7 @@ public:
     QLabel* screenName = new QLabel(this);
     TimestampLabel* timestamp = new TimestampLabel(this);
     InReplyToView* inReplyTo = new InReplyToView(this);
-    nuvra::platform::ui::RichTextView* text = new nuvra::platform::ui::RichTextView(this);
+    nuvra::kit::RichTextView* text = new nuvra::kit::RichTextView(this);
     StatusMediaView* media = new StatusMediaView(this);
     QuotedStatusView* quoted = new QuotedStatusView(this);
     QColor primary = Qt::black;
@@ -233,23 +233,21 @@ std::vector<Status> fixtureStatuses() {
     return list;
 }
 
-class StatusList : public nuvra::platform::ui::TableViewDataSource {
+class StatusList : public nuvra::kit::TableViewDataSource {
 public:
     std::vector<Status> statuses = fixtureStatuses();
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(statuses.size()); }
-    QString identifierForRow(const nuvra::platform::ui::TableView&,
-                             nuvra::platform::ui::IndexPath path) const override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return int(statuses.size()); }
+    QString identifierForRow(const nuvra::kit::TableView&, nuvra::kit::IndexPath path) const override {
         return statuses[size_t(path.row)].id();
     }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell = static_cast<DemoStatusCell*>(table.dequeueReusableCell(QStringLiteral("status")));
         cell->configure(statuses[size_t(path.row)]);
         return cell;
     }
 };
 
-class UserList : public nuvra::platform::ui::TableViewDataSource {
+class UserList : public nuvra::kit::TableViewDataSource {
 public:
     std::vector<User> users;
     UserList() {
@@ -294,20 +292,18 @@ public:
             users.push_back(user);
         }
     }
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return int(users.size()); }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return int(users.size()); }
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         auto* cell = static_cast<UserTableViewCell*>(table.dequeueReusableCell(QStringLiteral("UserTableViewCell")));
         cell->configure(users[size_t(path.row)]);
         return cell;
     }
 };
 
-class SimpleRows : public nuvra::platform::ui::TableViewDataSource {
+class SimpleRows : public nuvra::kit::TableViewDataSource {
 public:
-    int numberOfRows(const nuvra::platform::ui::TableView&, int) const override { return 4; }
-    nuvra::platform::ui::TableViewCell* cellForRow(nuvra::platform::ui::TableView& table,
-                                                   nuvra::platform::ui::IndexPath path) override {
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return 4; }
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
         static const SimpleTableViewCell::Style styles[] = {
             SimpleTableViewCell::Style::defaultStyle, SimpleTableViewCell::Style::value1,
             SimpleTableViewCell::Style::value2, SimpleTableViewCell::Style::subtitle};
@@ -334,7 +330,7 @@ void save(QWidget& widget, const QString& name) {
     std::printf("%s\n", qPrintable(path));
 }
 
-void themeTable(nuvra::platform::ui::TableView& table) {
+void themeTable(nuvra::kit::TableView& table) {
     QPalette palette = table.viewport()->palette();
     palette.setColor(QPalette::Window, Theme::current(InterfaceStyle::Unspecified)->mainBackground());
     palette.setColor(QPalette::Base, Theme::current(InterfaceStyle::Unspecified)->mainBackground());
@@ -373,7 +369,7 @@ int main(int argc, char** argv) {
         const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         StatusList statuses;
-        nuvra::platform::ui::TableView table;
+        nuvra::kit::TableView table;
         table.registerCell(QStringLiteral("status"), [] { return new DemoStatusCell; });
         table.setEstimatedRowHeight(120);
         table.setDataSource(&statuses);
@@ -383,7 +379,7 @@ int main(int argc, char** argv) {
         save(table, QStringLiteral("statuses-%1.png").arg(suffix));
 
         UserList users;
-        nuvra::platform::ui::TableView userTable;
+        nuvra::kit::TableView userTable;
         userTable.registerCell(QStringLiteral("UserTableViewCell"), [] { return new UserTableViewCell; });
         userTable.setDataSource(&users);
         themeTable(userTable);
@@ -392,7 +388,7 @@ int main(int argc, char** argv) {
         save(userTable, QStringLiteral("users-%1.png").arg(suffix));
 
         SimpleRows simple;
-        nuvra::platform::ui::TableView simpleTable;
+        nuvra::kit::TableView simpleTable;
         for (int i = 0; i < 4; ++i)
             simpleTable.registerCell(QStringLiteral("simple%1").arg(i), [i] {
                 auto* cell = new SimpleTableViewCell(SimpleTableViewCell::Style(i), QStringLiteral("simple%1").arg(i));
@@ -435,11 +431,11 @@ int main(int argc, char** argv) {
     QWidget icons;
     auto* iconGrid = new QGridLayout(&icons);
     int index = 0;
-    for (const QString& name : nuvra::platform::ui::Icons::names()) {
+    for (const QString& name : nuvra::kit::Icons::names()) {
         auto* cell = new QWidget;
         auto* column = new QVBoxLayout(cell);
         auto* image = new QLabel;
-        image->setPixmap(nuvra::platform::ui::Icons::pixmap(name, QSize(32, 32), QColor(29, 155, 240)));
+        image->setPixmap(nuvra::kit::Icons::pixmap(name, QSize(32, 32), QColor(29, 155, 240)));
         image->setAlignment(Qt::AlignCenter);
         auto* caption = new QLabel(name);
         caption->setAlignment(Qt::AlignCenter);

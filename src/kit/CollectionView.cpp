@@ -1,0 +1,378 @@
+#include "kit/CollectionView.h"
+
+#include "platform/LogCategories.h"
+#include "kit/CollectionViewCell.h"
+#include "kit/KitAccessibility.h"
+#include "kit/ScrollIndicatorStyle.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <cmath>
+
+namespace nuvra::kit {
+
+namespace {
+QRect pixelFrame(const QRectF& frame) {
+    return QRect(QPoint(int(std::floor(frame.left())), int(std::floor(frame.top()))),
+                 QSize(int(std::floor(frame.width())), int(std::floor(frame.height()))));
+}
+} // namespace
+
+CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWidget* parent)
+    : QAbstractScrollArea(parent) {
+    installKitAccessibility();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
+    viewport()->setAutoFillBackground(true);
+    setCollectionViewLayout(std::move(layout));
+}
+
+CollectionView::~CollectionView() {
+    if (layout_)
+        layout_->collectionView_ = nullptr;
+}
+
+void CollectionView::setDataSource(CollectionViewDataSource* dataSource) {
+    dataSource_ = dataSource;
+    reloadData();
+}
+
+void CollectionView::setCollectionViewLayout(std::unique_ptr<CollectionViewLayout> layout) {
+    if (layout_)
+        layout_->collectionView_ = nullptr;
+    layout_ = std::move(layout);
+    if (layout_)
+        layout_->collectionView_ = this;
+    dropSupplementaryViews();
+    layoutInvalidated();
+}
+
+void CollectionView::registerCell(const QString& reuseIdentifier, CellFactory factory) {
+    const bool replacing = factories_.contains(reuseIdentifier);
+    factories_.insert(reuseIdentifier, std::move(factory));
+    if (replacing)
+        for (CollectionViewCell* cell : reusePool_.take(reuseIdentifier))
+            delete cell;
+}
+
+CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIdentifier) {
+    auto pool = reusePool_.find(reuseIdentifier);
+    if (pool != reusePool_.end() && !pool->empty()) {
+        CollectionViewCell* cell = pool->back();
+        pool->pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    const auto factory = factories_.constFind(reuseIdentifier);
+    if (factory == factories_.constEnd()) {
+        qCWarning(lcPlatform) << "CollectionView: no cell registered for" << reuseIdentifier;
+        return nullptr;
+    }
+    CollectionViewCell* cell = (*factory)();
+    if (!cell)
+        return nullptr;
+    ++cellsMade_;
+    cell->setParent(viewport());
+    cell->hide();
+    return cell;
+}
+
+void CollectionView::flushReusePool() {
+    recycleAll();
+    for (auto& pool : reusePool_)
+        for (CollectionViewCell* cell : pool)
+            delete cell;
+    reusePool_.clear();
+    relayout();
+}
+
+void CollectionView::readCounts() {
+    itemCounts_.clear();
+    if (!dataSource_)
+        return;
+    const int sections = std::max(0, dataSource_->numberOfSections(*this));
+    for (int section = 0; section < sections; ++section)
+        itemCounts_.push_back(std::max(0, dataSource_->numberOfItems(*this, section)));
+}
+
+int CollectionView::numberOfItems(int section) const {
+    return section >= 0 && section < int(itemCounts_.size()) ? itemCounts_[size_t(section)] : 0;
+}
+
+void CollectionView::reloadData() {
+    recycleAll();
+    dropSupplementaryViews();
+    readCounts();
+    if (selected_ && selected_->row >= numberOfItems(selected_->section))
+        selected_.reset();
+    layoutInvalidated();
+}
+
+void CollectionView::layoutInvalidated() {
+    layoutDirty_ = true;
+    relayout();
+}
+
+void CollectionView::prepareIfNeeded() {
+    if (!layoutDirty_ || !layout_)
+        return;
+    layoutDirty_ = false;
+    ++prepareCount_;
+    layout_->prepareLayout();
+}
+
+QRect CollectionView::bounds() const {
+    return QRect(QPoint(0, scrollY_), boundsSize_);
+}
+
+QSize CollectionView::contentSize() const {
+    if (!layout_)
+        return {};
+    const QSizeF size = layout_->collectionViewContentSize();
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+void CollectionView::setContentOffset(int y) {
+    scrollY_ = std::max(0, y);
+    relayout();
+}
+
+void CollectionView::scrollToItem(IndexPath path) {
+    prepareIfNeeded();
+    if (!layout_)
+        return;
+    if (const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path))
+        setContentOffset(int(std::floor(attributes->frame.top())));
+}
+
+void CollectionView::relayout() {
+    if (inRelayout_ || !isVisible() || !layout_)
+        return;
+    inRelayout_ = true;
+    boundsSize_ = viewport()->size();
+    prepareIfNeeded();
+    const int viewportHeight = viewport()->height();
+    const int maxY = std::max(0, contentSize().height() - viewportHeight);
+    scrollY_ = std::clamp(scrollY_, 0, maxY);
+
+    const int band = prefetchDistance_ >= 0 ? prefetchDistance_ : viewportHeight / 2;
+    const QRectF area(0, scrollY_ - band, viewport()->width(), viewportHeight + 2 * band);
+    const QList<CollectionViewLayoutAttributes> elements = layout_->layoutAttributesForElementsInRect(area);
+
+    std::vector<std::pair<IndexPath, QRect>> items;
+    QSet<std::pair<QString, IndexPath>> supplementaryShown;
+    std::vector<std::pair<QString, IndexPath>> newSupplementary;
+    for (const CollectionViewLayoutAttributes& element : elements) {
+        const QRect frame = pixelFrame(element.frame).translated(0, -scrollY_);
+        if (element.category == CollectionViewLayoutAttributes::Category::Cell) {
+            if (element.indexPath.row < numberOfItems(element.indexPath.section))
+                items.emplace_back(element.indexPath, frame);
+            continue;
+        }
+        const std::pair key{element.representedElementKind, element.indexPath};
+        supplementaryShown.insert(key);
+        auto found = supplementary_.find(key);
+        if (found == supplementary_.end() && dataSource_) {
+            QWidget* view = dataSource_->viewForSupplementaryElement(*this, key.first, key.second);
+            if (view)
+                view->setParent(viewport());
+            found = supplementary_.emplace(key, view).first;
+        }
+        if (found != supplementary_.end() && found->second) {
+            found->second->setGeometry(frame);
+            found->second->show();
+        }
+    }
+    for (auto it = supplementary_.begin(); it != supplementary_.end();) {
+        if (supplementaryShown.contains(it->first)) {
+            ++it;
+        } else {
+            delete it->second.data();
+            it = supplementary_.erase(it);
+        }
+    }
+
+    // Cells of items that left the area go back to the pool before new ones are dequeued.
+    QSet<IndexPath> shown;
+    for (const auto& [path, frame] : items)
+        shown.insert(path);
+    std::vector<IndexPath> going;
+    for (const auto& [path, cell] : visible_)
+        if (!shown.contains(path))
+            going.push_back(path);
+    for (const IndexPath& path : going)
+        recycle(path);
+    for (const auto& [path, frame] : items) {
+        CollectionViewCell* cell = nullptr;
+        if (const auto found = visible_.find(path); found != visible_.end()) {
+            cell = found->second;
+        } else if (dataSource_) {
+            cell = dataSource_->cellForItem(*this, path);
+            if (!cell)
+                continue;
+            if (cell->parentWidget() != viewport())
+                cell->setParent(viewport());
+            visible_.emplace(path, cell);
+            cell->setSelected(selected_ == path);
+            if (delegate_)
+                delegate_->willDisplayCell(*this, cell, path);
+        }
+        if (!cell)
+            continue;
+        cell->setGeometry(frame);
+        if (!cell->isVisible())
+            cell->show();
+    }
+
+    settingScroll_ = true;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, maxY);
+    bar->setPageStep(viewportHeight);
+    bar->setValue(scrollY_);
+    settingScroll_ = false;
+    inRelayout_ = false;
+}
+
+void CollectionView::recycle(IndexPath path) {
+    const auto found = visible_.find(path);
+    if (found == visible_.end())
+        return;
+    CollectionViewCell* cell = found->second;
+    visible_.erase(found);
+    cell->hide();
+    cell->setSelected(false);
+    if (delegate_)
+        delegate_->didEndDisplayingCell(*this, cell);
+    reusePool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void CollectionView::recycleAll() {
+    while (!visible_.empty())
+        recycle(visible_.begin()->first);
+}
+
+void CollectionView::dropSupplementaryViews() {
+    for (auto& [key, view] : supplementary_)
+        delete view.data();
+    supplementary_.clear();
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItemAt(const QPoint& viewportPoint) const {
+    if (!layout_ || layoutDirty_)
+        return std::nullopt;
+    const QPointF point(viewportPoint.x(), viewportPoint.y() + scrollY_);
+    const QRectF probe(point, QSizeF(1, 1));
+    for (const CollectionViewLayoutAttributes& element : layout_->layoutAttributesForElementsInRect(probe))
+        if (element.category == CollectionViewLayoutAttributes::Category::Cell && element.frame.contains(point))
+            return element.indexPath;
+    return std::nullopt;
+}
+
+CollectionViewCell* CollectionView::cellForItem(IndexPath path) const {
+    const auto found = visible_.find(path);
+    return found == visible_.end() ? nullptr : found->second;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) const {
+    for (const auto& [path, shown] : visible_)
+        if (shown == cell)
+            return path;
+    return std::nullopt;
+}
+
+QRect CollectionView::rectForItem(IndexPath path) const {
+    if (!layout_)
+        return {};
+    const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path);
+    return attributes ? pixelFrame(attributes->frame).translated(0, -scrollY_) : QRect();
+}
+
+QList<IndexPath> CollectionView::indexPathsForVisibleItems() const {
+    QList<IndexPath> paths;
+    const QRect shown = viewport()->rect();
+    for (const auto& [path, cell] : visible_)
+        if (cell->geometry().intersects(shown))
+            paths.append(path);
+    return paths; // std::map keeps them in index order
+}
+
+QList<CollectionViewCell*> CollectionView::visibleCells() const {
+    QList<CollectionViewCell*> cells;
+    for (const IndexPath& path : indexPathsForVisibleItems())
+        cells.append(cellForItem(path));
+    return cells;
+}
+
+QWidget* CollectionView::supplementaryView(const QString& kind, IndexPath path) const {
+    const auto found = supplementary_.find({kind, path});
+    return found == supplementary_.end() ? nullptr : found->second.data();
+}
+
+void CollectionView::selectItem(std::optional<IndexPath> path) {
+    if (selected_)
+        if (CollectionViewCell* cell = cellForItem(*selected_))
+            cell->setSelected(false);
+    selected_ = path;
+    if (selected_)
+        if (CollectionViewCell* cell = cellForItem(*selected_))
+            cell->setSelected(true);
+}
+
+void CollectionView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    // bounds() still holds the size of the last layout pass here.
+    if (layout_ && layout_->shouldInvalidateLayoutForBoundsChange(QRect(QPoint(0, scrollY_), viewport()->size())))
+        layoutDirty_ = true;
+    relayout();
+}
+
+void CollectionView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+}
+
+void CollectionView::scrollContentsBy(int, int) {
+    if (settingScroll_)
+        return;
+    scrollY_ = verticalScrollBar()->value();
+    relayout();
+    if (delegate_)
+        delegate_->didScroll(*this);
+    emit scrolled();
+}
+
+void CollectionView::mousePressEvent(QMouseEvent* event) {
+    pressed_.reset();
+    if (event->button() == Qt::LeftButton)
+        pressed_ = indexPathForItemAt(event->position().toPoint());
+}
+
+void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
+    const auto pressed = std::exchange(pressed_, std::nullopt);
+    if (event->button() != Qt::LeftButton || !pressed)
+        return;
+    const auto path = indexPathForItemAt(event->position().toPoint());
+    if (path != pressed)
+        return;
+    if (delegate_ && !delegate_->shouldSelectItem(*this, *path))
+        return;
+    selectItem(path);
+    if (delegate_)
+        delegate_->didSelectItem(*this, *path);
+}
+
+void CollectionView::contextMenuEvent(QContextMenuEvent* event) {
+    const auto path = indexPathForItemAt(event->pos());
+    if (!path || !delegate_) {
+        event->ignore();
+        return;
+    }
+    delegate_->contextMenuRequested(*this, *path, event->globalPos());
+}
+
+} // namespace nuvra::kit

@@ -1,0 +1,20 @@
+#include "kit/CollectionViewLayout.h"
+
+#include "kit/CollectionView.h"
+
+namespace nuvra::kit {
+
+bool CollectionViewLayout::shouldInvalidateLayoutForBoundsChange(const QRect& newBounds) const {
+    return newBounds.width() != collectionViewBounds().width();
+}
+
+void CollectionViewLayout::invalidateLayout() {
+    if (collectionView_)
+        collectionView_->layoutInvalidated();
+}
+
+QRect CollectionViewLayout::collectionViewBounds() const {
+    return collectionView_ ? collectionView_->bounds() : QRect();
+}
+
+} // namespace nuvra::kit

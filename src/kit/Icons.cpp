@@ -1,0 +1,85 @@
+#include "kit/Icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+static void initIconResource() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace nuvra::kit::Icons {
+
+namespace {
+
+const IconEntry* find(const QString& name) {
+    static const QHash<QString, const IconEntry*> byName = [] {
+        initIconResource();
+        QHash<QString, const IconEntry*> map;
+        for (const IconEntry& entry : entries())
+            map.insert(entry.name, &entry);
+        return map;
+    }();
+    return byName.value(name, nullptr);
+}
+
+} // namespace
+
+bool has(const QString& name) {
+    return find(name) != nullptr;
+}
+
+QStringList names() {
+    QStringList list;
+    for (const IconEntry& entry : entries())
+        list.append(entry.name);
+    return list;
+}
+
+QString resourcePath(const QString& name) {
+    const IconEntry* entry = find(name);
+    return entry ? entry->resource : QString();
+}
+
+QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qreal devicePixelRatio) {
+    const IconEntry* entry = find(name);
+    if (!entry || size.isEmpty())
+        return {};
+    const bool tinted = entry->isTemplate && color.isValid();
+    const QString key = QStringLiteral("nuvra-icon|%1|%2x%3|%4|%5")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(tinted ? color.name(QColor::HexArgb) : QString())
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(entry->resource);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        if (tinted) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), color);
+        }
+    }
+    QPixmap result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
+QIcon icon(const QString& name, const QColor& color) {
+    QIcon result;
+    for (int side : {16, 24, 32, 48})
+        result.addPixmap(pixmap(name, QSize(side, side), color));
+    return result;
+}
+
+} // namespace nuvra::kit::Icons

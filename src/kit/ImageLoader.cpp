@@ -1,0 +1,444 @@
+#include "kit/ImageLoader.h"
+
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "platform/NetworkAddressPolicy.h"
+#include "platform/ThreadPools.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QScopeGuard>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace nuvra::kit {
+
+// ---- token -------------------------------------------------------------------------------------
+
+ImageLoadToken::ImageLoadToken(ImageLoader* loader, QString key, quint64 waiter)
+    : loader_(loader), key_(std::move(key)), waiter_(waiter) {}
+
+ImageLoadToken::ImageLoadToken(ImageLoadToken&& other) noexcept
+    : loader_(std::move(other.loader_)), key_(std::move(other.key_)), waiter_(std::exchange(other.waiter_, 0)) {}
+
+ImageLoadToken& ImageLoadToken::operator=(ImageLoadToken&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        loader_ = std::move(other.loader_);
+        key_ = std::move(other.key_);
+        waiter_ = std::exchange(other.waiter_, 0);
+    }
+    return *this;
+}
+
+ImageLoadToken::~ImageLoadToken() {
+    cancel();
+}
+
+void ImageLoadToken::cancel() {
+    if (waiter_ != 0 && loader_)
+        loader_->cancelWaiter(key_, waiter_);
+    waiter_ = 0;
+    loader_.clear();
+}
+
+bool ImageLoadToken::isActive() const {
+    return waiter_ != 0 && loader_ && loader_->hasWaiter(key_, waiter_);
+}
+
+// ---- loader ------------------------------------------------------------------------------------
+
+namespace {
+
+qint64 pixmapCost(const QPixmap& pixmap) {
+    // In kilobytes, so the cost fits QCache's int.
+    return std::max<qint64>(1, qint64(pixmap.width()) * pixmap.height() * 4 / 1024);
+}
+
+} // namespace
+
+ImageLoader::ImageLoader() : ImageLoader(Options{}) {}
+
+ImageLoader::ImageLoader(const Options& options, QObject* parent) : QObject(parent), options_(options) {
+    memory_.setMaxCost(int(std::clamp<qint64>(options.memoryCacheBytes / 1024, 1, INT_MAX)));
+    diskFolder_ = options.diskCacheFolder;
+    if (diskFolder_.isEmpty())
+        diskFolder_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
+ImageLoader::~ImageLoader() {
+    // Aborting a reply emits its finished signal at once: disconnected first, so no completion
+    // runs and nothing touches jobs_ while they are being torn down.
+    auto jobs = std::exchange(jobs_, {});
+    for (Job& job : jobs) {
+        if (job.reply) {
+            job.reply->disconnect(this);
+            job.reply->abort();
+        }
+        if (job.cancelFetch)
+            job.cancelFetch();
+    }
+}
+
+ImageLoader& ImageLoader::shared() {
+    static ImageLoader* loader = [] {
+        auto* created = new ImageLoader(Options{}, QCoreApplication::instance());
+        return created;
+    }();
+    return *loader;
+}
+
+QNetworkAccessManager& ImageLoader::network() {
+    if (!network_) {
+        network_ = new QNetworkAccessManager(this);
+        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        network_->setStrictTransportSecurityEnabled(true);
+        auto* cache = new QNetworkDiskCache(network_);
+        QDir().mkpath(diskFolder_);
+        cache->setCacheDirectory(diskFolder_);
+        cache->setMaximumCacheSize(options_.diskCacheBytes);
+        network_->setCache(cache);
+    }
+    return *network_;
+}
+
+QString ImageLoader::cacheKey(const ImageRequest& request) {
+    QString key = request.url.toString(QUrl::FullyEncoded);
+    if (request.maxPixelSize.isValid())
+        key += QStringLiteral("|%1x%2").arg(request.maxPixelSize.width()).arg(request.maxPixelSize.height());
+    for (const auto& [name, value] : request.headers)
+        key += QLatin1Char('|') + QString::fromLatin1(name) + QLatin1Char('=') + QString::fromLatin1(value);
+    if (request.loader)
+        key += QStringLiteral("|loader@") + QString::number(quintptr(request.loader.get()), 16);
+    return key;
+}
+
+std::optional<ImageResult> ImageLoader::cachedResult(const ImageRequest& request) {
+    if (ImageResult* cached = memory_.object(cacheKey(request))) {
+        ImageResult result = *cached;
+        result.fromMemoryCache = true;
+        result.fromDiskCache = false;
+        return result;
+    }
+    return std::nullopt;
+}
+
+void ImageLoader::clearMemoryCache() {
+    memory_.clear();
+}
+
+void ImageLoader::registerLoader(const QString& name, std::shared_ptr<ImageDataLoader> loader) {
+    namedLoaders_.insert(name, std::move(loader));
+}
+
+std::shared_ptr<ImageDataLoader> ImageLoader::loaderNamed(const QString& name) const {
+    return namedLoaders_.value(name);
+}
+
+ImageLoadToken ImageLoader::load(const ImageRequest& request, ImageCompletion completion) {
+    platform::assertMainThread("ImageLoader::load");
+    QElapsedTimer turn;
+    turn.start();
+    const auto noteTurn =
+        qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
+    if (auto cached = cachedResult(request)) {
+        ++stats_.memoryHits;
+        if (completion)
+            completion(*cached);
+        return {};
+    }
+    const QString key = cacheKey(request);
+    const quint64 waiter = nextWaiter_++;
+    auto existing = jobs_.find(key);
+    if (existing != jobs_.end()) {
+        existing->waiters.push_back({waiter, std::move(completion)});
+        return ImageLoadToken(this, key, waiter);
+    }
+    ++stats_.fetches;
+    Job job;
+    job.request = request;
+    job.waiters.push_back({waiter, std::move(completion)});
+    jobs_.insert(key, std::move(job));
+    startFetch(key);
+    return ImageLoadToken(this, key, waiter);
+}
+
+std::vector<ImageLoader::Waiter>* ImageLoader::waitersBeingDelivered(const QString& key) const {
+    for (const Delivery& delivery : delivering_)
+        if (delivery.key == key)
+            return delivery.waiters;
+    return nullptr;
+}
+
+bool ImageLoader::hasWaiter(const QString& key, quint64 waiter) const {
+    if (const auto* delivering = waitersBeingDelivered(key))
+        return std::any_of(delivering->begin(), delivering->end(),
+                           [&](const Waiter& w) { return w.id == waiter && w.completion; });
+    const auto job = jobs_.constFind(key);
+    if (job == jobs_.constEnd())
+        return false;
+    return std::any_of(job->waiters.begin(), job->waiters.end(), [&](const Waiter& w) { return w.id == waiter; });
+}
+
+void ImageLoader::cancelWaiter(const QString& key, quint64 waiter) {
+    if (auto* delivering = waitersBeingDelivered(key)) {
+        for (Waiter& w : *delivering)
+            if (w.id == waiter && w.completion) {
+                w.completion = nullptr;
+                ++stats_.droppedResults;
+            }
+        return;
+    }
+    auto job = jobs_.find(key);
+    if (job == jobs_.end())
+        return;
+    auto& waiters = job->waiters;
+    const auto found = std::find_if(waiters.begin(), waiters.end(), [&](const Waiter& w) { return w.id == waiter; });
+    if (found == waiters.end())
+        return;
+    waiters.erase(found);
+    ++job->cancelledWaiters;
+    if (!waiters.empty() || job->decoding)
+        return; // a decode under way still finishes and fills the cache
+    if (job->reply) {
+        QNetworkReply* reply = job->reply;
+        job->reply.clear();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (job->cancelFetch)
+        job->cancelFetch();
+    stats_.droppedResults += job->cancelledWaiters;
+    jobs_.erase(job);
+    emit loadFinished(key, false);
+}
+
+void ImageLoader::startFetch(const QString& key) {
+    Job& job = jobs_[key];
+    const QUrl url = job.request.url;
+    if (job.request.loader) {
+        QPointer<ImageLoader> self(this);
+        auto cancel = job.request.loader->fetch(url, [self, key](const QByteArray& data, const QString& error) {
+            if (self)
+                self->fetched(key, data, error);
+        });
+        // A loader may answer from inside fetch(), and the job is then already finished and gone.
+        if (const auto still = jobs_.find(key); still != jobs_.end())
+            still->cancelFetch = std::move(cancel);
+        return;
+    }
+    if (!platform::isAllowedNetworkAddress(url)) {
+        // Finish on the next turn, as a network failure would, so callers see one behaviour.
+        failSoon(key, QStringLiteral("Address not loadable: %1").arg(url.toDisplayString()));
+        return;
+    }
+    sendRequest(key, url);
+}
+
+void ImageLoader::failSoon(const QString& key, const QString& error) {
+    QPointer<ImageLoader> self(this);
+    platform::runOnMain([self, key, error] {
+        if (self)
+            self->fetched(key, {}, error);
+    });
+}
+
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+    };
+    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// A redirect goes to https, or stays with plain http on the loopback host it came from.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
+    if (!platform::isAllowedNetworkAddress(to))
+        return false;
+    return to.scheme().toLower() == QLatin1String("https") || from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Redirects are followed here rather than by the network layer, which would carry the request's
+// headers (a signed Authorization among them) to whatever host the redirect names.
+void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
+    Job& job = jobs_[key];
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(options_.transferTimeoutMs);
+    if (sameOrigin(url, job.request.url)) {
+        for (const auto& [name, value] : job.request.headers)
+            request.setRawHeader(name, value);
+    }
+    QNetworkReply* reply = network().get(request);
+    job.reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] {
+        reply->deleteLater();
+        auto found = jobs_.find(key);
+        if (found == jobs_.end() || found->reply != reply)
+            return;
+        found->reply.clear();
+        found->fromDiskCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (reply->error() != QNetworkReply::NoError) {
+            fetched(key, {}, reply->errorString());
+        } else if (status >= 300 && status < 400 && !target.isEmpty()) {
+            const QUrl next = reply->url().resolved(target);
+            if (++found->redirects > kMaxRedirects)
+                fetched(key, {}, QStringLiteral("Too many redirects"));
+            else if (!isAllowedRedirect(reply->url(), next))
+                fetched(key, {}, QStringLiteral("Redirect not followed: %1").arg(next.toDisplayString()));
+            else
+                sendRequest(key, next);
+        } else if (status >= 400) {
+            fetched(key, {}, QStringLiteral("HTTP %1").arg(status));
+        } else {
+            fetched(key, reply->readAll(), QString());
+        }
+    });
+}
+
+void ImageLoader::fetched(const QString& key, const QByteArray& data, const QString& error) {
+    auto job = jobs_.find(key);
+    if (job == jobs_.end())
+        return;
+    job->cancelFetch = nullptr;
+    if (!error.isEmpty() || data.isEmpty()) {
+        Decoded failed;
+        failed.error = error.isEmpty() ? QStringLiteral("Empty image data") : error;
+        finish(key, std::move(failed));
+        return;
+    }
+    job->decoding = true;
+    const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
+    QPointer<ImageLoader> self(this);
+    decodePool().start([self, queue = ready_, key, data, cap] { deliverDecoded(queue, self, key, decode(data, cap)); });
+}
+
+void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,
+                                 Decoded decoded) {
+    bool schedule = false;
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->items.emplace_back(std::move(key), std::move(decoded));
+        schedule = !std::exchange(queue->drainScheduled, true);
+    }
+    if (schedule)
+        platform::runOnMain([loader] {
+            if (loader)
+                loader->drainDecoded();
+        });
+}
+
+void ImageLoader::drainDecoded() {
+    constexpr qint64 kTurnNs = 2'000'000;
+    QElapsedTimer turn;
+    turn.start();
+    for (;;) {
+        std::pair<QString, Decoded> item;
+        {
+            std::lock_guard lock(ready_->mutex);
+            if (ready_->items.empty()) {
+                ready_->drainScheduled = false;
+                return;
+            }
+            if (turn.nsecsElapsed() > kTurnNs) {
+                // The rest waits for the next turn, after the events and timers queued meanwhile.
+                QTimer::singleShot(0, this, &ImageLoader::drainDecoded);
+                return;
+            }
+            item = std::move(ready_->items.front());
+            ready_->items.pop_front();
+        }
+        finish(item.first, std::move(item.second));
+        stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed());
+    }
+}
+
+QThreadPool& ImageLoader::decodePool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        // Decoding waits on memory more than on cores, and each worker keeps an allocator arena of
+        // its own: a small pool whatever the core count.
+        created->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+        created->setExpiryTimeout(30000);
+        platform::finishWithPoolWork(created);
+        return created;
+    }();
+    return *pool;
+}
+
+ImageLoader::Decoded ImageLoader::decode(const QByteArray& data, QSize cap) {
+    Decoded decoded;
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
+    const QSize size = reader.size();
+    if (size.isValid() && cap.isValid() && (size.width() > cap.width() || size.height() > cap.height()))
+        reader.setScaledSize(size.scaled(cap, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        decoded.error = reader.errorString();
+        return decoded;
+    }
+    // The formats the raster backend draws without converting, so the main thread only wraps.
+    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != wanted)
+        image.convertTo(wanted);
+    decoded.image = std::move(image);
+    if (animated)
+        decoded.animation = data;
+    return decoded;
+}
+
+void ImageLoader::finish(const QString& key, Decoded decoded) {
+    auto found = jobs_.find(key);
+    if (found == jobs_.end())
+        return;
+    Job job = std::move(*found);
+    jobs_.erase(found);
+    ImageResult result;
+    result.error = decoded.error;
+    result.fromDiskCache = job.fromDiskCache;
+    if (decoded.error.isEmpty()) {
+        ++stats_.decoded;
+        result.pixmap = QPixmap::fromImage(std::move(decoded.image), Qt::NoFormatConversion);
+        result.animationData = std::move(decoded.animation);
+        memory_.insert(key, new ImageResult(result), int(pixmapCost(result.pixmap)));
+    } else {
+        qCDebug(lcPlatform) << "Image load failed:" << job.request.url.toDisplayString() << decoded.error;
+    }
+    stats_.droppedResults += job.cancelledWaiters;
+    delivering_.push_back({key, &job.waiters});
+    for (size_t i = 0; i < job.waiters.size(); ++i) {
+        ImageCompletion completion = std::exchange(job.waiters[i].completion, nullptr);
+        if (completion)
+            completion(result);
+    }
+    delivering_.pop_back();
+    emit loadFinished(key, result.ok());
+}
+
+} // namespace nuvra::kit

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "kit/ImageRequest.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <deque>
+#include <mutex>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QThreadPool;
+
+namespace nuvra::kit {
+
+class ImageLoader;
+
+// One caller's interest in a load. Destroying or cancelling it means the caller's completion is
+// never called, so a late image cannot land on a cell that shows something else by then.
+class ImageLoadToken {
+public:
+    ImageLoadToken() = default;
+    ImageLoadToken(ImageLoadToken&& other) noexcept;
+    ImageLoadToken& operator=(ImageLoadToken&& other) noexcept;
+    ImageLoadToken(const ImageLoadToken&) = delete;
+    ImageLoadToken& operator=(const ImageLoadToken&) = delete;
+    ~ImageLoadToken();
+
+    void cancel();
+    bool isActive() const;
+
+private:
+    friend class ImageLoader;
+    ImageLoadToken(ImageLoader* loader, QString key, quint64 waiter);
+    QPointer<ImageLoader> loader_;
+    QString key_;
+    quint64 waiter_ = 0;
+};
+
+// Loads images: a bounded memory cache of decoded pixmaps (least recently used goes first), a
+// bounded disk cache (QNetworkDiskCache in the XDG cache folder), bytes from the network (http and
+// https only: TLS errors fail, plain HTTP only to loopback hosts, redirects only to https or the
+// same loopback host, a request's headers only to its own host) or from a custom loader, and
+// decoding to QImage on a worker thread with the decoded size capped; pixmaps are made on the main
+// thread. Loads of the same image share one fetch. Main thread only.
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        qint64 memoryCacheBytes = 160LL * 1024 * 1024;
+        qint64 diskCacheBytes = 256LL * 1024 * 1024;
+        QString diskCacheFolder; // empty: "images" in the application's XDG cache folder
+        QSize maxDecodedSize{2048, 2048};
+        int transferTimeoutMs = 30000; // a fetch that moves no data for this long fails
+    };
+
+    ImageLoader();
+    explicit ImageLoader(const Options& options, QObject* parent = nullptr);
+    ~ImageLoader() override;
+
+    static ImageLoader& shared();
+
+    // Calls completion once with the result, unless the token is cancelled first. An image in the
+    // memory cache is delivered before load() returns (and the token is then inactive).
+    [[nodiscard]] ImageLoadToken load(const ImageRequest& request, ImageCompletion completion);
+
+    // The memory-cached result for a request, if any.
+    std::optional<ImageResult> cachedResult(const ImageRequest& request);
+    void clearMemoryCache();
+
+    // Custom loaders known by name, for requests whose issuer cannot hold the loader itself.
+    void registerLoader(const QString& name, std::shared_ptr<ImageDataLoader> loader);
+    std::shared_ptr<ImageDataLoader> loaderNamed(const QString& name) const;
+
+    QNetworkAccessManager& network();
+    QString diskCacheFolder() const { return diskFolder_; }
+
+    struct Stats {
+        int fetches = 0; // loads that went past the memory cache
+        int memoryHits = 0;
+        int decoded = 0;
+        int droppedResults = 0;   // completions not called because their caller had cancelled
+        qint64 longestTurnNs = 0; // the longest the loader held the main thread at one time
+    };
+    const Stats& stats() const { return stats_; }
+
+    static QString cacheKey(const ImageRequest& request);
+
+signals:
+    // A fetch and decode ended (with or without anyone still waiting for it).
+    void loadFinished(const QString& key, bool ok);
+
+private:
+    friend class ImageLoadToken;
+    struct Waiter {
+        quint64 id;
+        ImageCompletion completion;
+    };
+    struct Job {
+        ImageRequest request;
+        std::vector<Waiter> waiters;
+        QPointer<QNetworkReply> reply;
+        std::function<void()> cancelFetch;
+        bool decoding = false;
+        int cancelledWaiters = 0;
+        bool fromDiskCache = false;
+        int redirects = 0;
+    };
+    struct Decoded {
+        QImage image;
+        QByteArray animation;
+        QString error;
+    };
+
+    void cancelWaiter(const QString& key, quint64 waiter);
+    bool hasWaiter(const QString& key, quint64 waiter) const;
+    void startFetch(const QString& key);
+    void sendRequest(const QString& key, const QUrl& url);
+    void failSoon(const QString& key, const QString& error);
+    void fetched(const QString& key, const QByteArray& data, const QString& error);
+    void finish(const QString& key, Decoded decoded);
+    // Decoded images wait here for the main thread, which takes them in turns of a few
+    // milliseconds so a burst of finished decodes never holds it for long.
+    struct ReadyQueue {
+        std::mutex mutex;
+        std::deque<std::pair<QString, Decoded>> items;
+        bool drainScheduled = false;
+    };
+    static void deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,
+                               Decoded decoded);
+    void drainDecoded();
+    std::shared_ptr<ReadyQueue> ready_ = std::make_shared<ReadyQueue>();
+    static Decoded decode(const QByteArray& data, QSize cap);
+    // Decoding threads: one fewer than the cores, so the main thread keeps one.
+    static QThreadPool& decodePool();
+
+    Options options_;
+    QString diskFolder_;
+    QNetworkAccessManager* network_ = nullptr;
+    QCache<QString, ImageResult> memory_;
+    QHash<QString, Job> jobs_;
+    QHash<QString, std::shared_ptr<ImageDataLoader>> namedLoaders_;
+    quint64 nextWaiter_ = 1;
+    // The waiters being called back right now, so a cancel during delivery still holds. A completion
+    // can start a load that finishes at once, so deliveries nest: innermost last.
+    struct Delivery {
+        QString key;
+        std::vector<Waiter>* waiters;
+    };
+    std::vector<Delivery> delivering_;
+    std::vector<Waiter>* waitersBeingDelivered(const QString& key) const;
+    Stats stats_;
+};
+
+} // namespace nuvra::kit

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace nuvra::kit {
+
+// Fetches the bytes of an image address in its own way (a custom loader, chosen per request):
+// for addresses the network path cannot serve, such as a page that must be read first to find
+// the picture. Runs on the main thread; calls done exactly once unless cancelled.
+class ImageDataLoader {
+public:
+    virtual ~ImageDataLoader() = default;
+    using Done = std::function<void(const QByteArray& data, const QString& error)>;
+    // Starts fetching; the returned function cancels (after it, done is not called).
+    virtual std::function<void()> fetch(const QUrl& url, Done done) = 0;
+};
+
+struct ImageRequest {
+    QUrl url;
+    // The decoded image is scaled down to fit; empty: the loader's cap.
+    QSize maxPixelSize;
+    // Request modifier: header fields added to the network request.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // A custom loader fetches the bytes instead of the network and disk cache.
+    std::shared_ptr<ImageDataLoader> loader;
+};
+
+struct ImageResult {
+    QPixmap pixmap;           // the image, or the first frame of an animation
+    QByteArray animationData; // the encoded bytes of an animated image (play them with QMovie)
+    bool fromMemoryCache = false;
+    bool fromDiskCache = false;
+    QString error; // empty on success
+    bool ok() const { return error.isEmpty() && !pixmap.isNull(); }
+    bool isAnimated() const { return !animationData.isEmpty(); }
+};
+
+using ImageCompletion = std::function<void(const ImageResult&)>;
+
+} // namespace nuvra::kit

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "kit/ImageLoader.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+class QBuffer;
+class QMovie;
+
+namespace nuvra::kit {
+
+// Shows a picture or an animated GIF, placed by a content mode, with rounded corners and a
+// background colour under it. setImageUrl() loads through an ImageLoader and cancels the view's
+// previous load first, so a recycled view never receives the image of what it showed before.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    enum class ContentMode { ScaleToFill, AspectFit, AspectFill, Center };
+
+    explicit ImageView(QWidget* parent = nullptr);
+    ~ImageView() override;
+
+    void setPixmap(const QPixmap& pixmap);
+    QPixmap pixmap() const { return pixmap_; }
+    bool isAnimating() const { return movie_ != nullptr; }
+    // Clears the picture and cancels a load under way.
+    void clear();
+
+    // Loads the address (empty or invalid: clears). Asking again for the address already shown
+    // or loading does nothing. The loader defaults to the shared one.
+    void setImageUrl(const QUrl& url, const ImageRequest& options = ImageRequest(), ImageLoader* loader = nullptr);
+    QUrl imageUrl() const { return url_; }
+    bool isLoading() const { return token_.isActive(); }
+
+    void setContentMode(ContentMode mode);
+    ContentMode contentMode() const { return mode_; }
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return cornerRadius_; }
+    void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return background_; }
+
+    // Where the picture lands inside the view for the current mode.
+    QRectF imageRect() const;
+
+signals:
+    void imageLoaded(bool ok);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showResult(const ImageResult& result);
+    void stopMovie();
+    // The picture as shown: placed, scaled and clipped to the corners over the background, made
+    // when missing or stale, so a repaint (every scroll step of a list) is one plain copy.
+    const QPixmap& shownPicture();
+
+    struct ShownKey {
+        qint64 picture = 0;
+        QSize size;
+        qreal devicePixelRatio = 0;
+        ContentMode mode = ContentMode::AspectFill;
+        qreal cornerRadius = 0;
+        QRgb background = 0;
+        bool hasBackground = false;
+        bool operator==(const ShownKey&) const = default;
+    };
+    QPixmap shown_;
+    ShownKey shownKey_;
+
+    QPixmap pixmap_;
+    QUrl url_;
+    ImageLoadToken token_;
+    ContentMode mode_ = ContentMode::AspectFill;
+    qreal cornerRadius_ = 0;
+    QColor background_;
+    std::unique_ptr<QBuffer> movieBuffer_;
+    std::unique_ptr<QMovie> movie_;
+};
+
+} // namespace nuvra::kit

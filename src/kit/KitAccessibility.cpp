@@ -1,0 +1,289 @@
+#include "kit/KitAccessibility.h"
+
+#include "kit/BottomSheet.h"
+#include "kit/CollectionView.h"
+#include "kit/CollectionViewCell.h"
+#include "kit/ImageView.h"
+#include "kit/Popover.h"
+#include "kit/RichTextView.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QPointer>
+#include <QTextLayout>
+
+namespace nuvra::kit {
+
+namespace {
+
+// What a row or tile reads as when it names nothing itself: the texts on it, in order.
+QString textsOf(const QWidget& widget) {
+    QStringList texts;
+    for (const QWidget* child : widget.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&widget))
+            continue;
+        if (const auto* rich = qobject_cast<const RichTextView*>(child)) {
+            if (!rich->text().isEmpty())
+                texts.append(rich->text());
+        } else if (const auto* label = qobject_cast<const QLabel*>(child)) {
+            if (!label->text().isEmpty())
+                texts.append(label->text());
+        }
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString nameOr(const QWidget& widget, const QString& fallback) {
+    return widget.accessibleName().isEmpty() ? fallback : widget.accessibleName();
+}
+
+// A table or collection: a list whose children are the rows or tiles that have a widget.
+template <class View, class Cell>
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
+
+    QList<Cell*> cells() const { return static_cast<View*>(widget())->visibleCells(); }
+    int childCount() const override { return int(cells().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<Cell*> shown = cells();
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(cells().indexOf(qobject_cast<Cell*>(child->object()))) : -1;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A row or tile: an item of its list, read by its texts, pressed as a click on it opens it.
+template <class Cell>
+class ItemAccessible : public QAccessibleWidget {
+public:
+    explicit ItemAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ListItem) {}
+
+    QAccessibleInterface* parent() const override {
+        if (QWidget* list = owner())
+            return QAccessible::queryAccessibleInterface(list);
+        return QAccessibleWidget::parent();
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return nameOr(*widget(), textsOf(*widget()));
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<Cell*>(widget())->isSelected();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            press();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+protected:
+    QWidget* owner() const {
+        QWidget* viewport = widget()->parentWidget();
+        return viewport ? viewport->parentWidget() : nullptr;
+    }
+    virtual void press() = 0;
+};
+
+class TableCellAccessible : public ItemAccessible<TableViewCell> {
+public:
+    using ItemAccessible::ItemAccessible;
+
+protected:
+    void press() override {
+        auto* table = qobject_cast<TableView*>(owner());
+        auto* cell = static_cast<TableViewCell*>(widget());
+        const auto path = table ? table->indexPathForCell(cell) : std::nullopt;
+        if (!path || (table->delegate() && !table->delegate()->shouldSelectRow(*table, *path)))
+            return;
+        table->selectRow(path);
+        if (table->delegate())
+            table->delegate()->didSelectRow(*table, *path);
+    }
+};
+
+class CollectionCellAccessible : public ItemAccessible<CollectionViewCell> {
+public:
+    using ItemAccessible::ItemAccessible;
+
+protected:
+    void press() override {
+        auto* view = qobject_cast<CollectionView*>(owner());
+        auto* cell = static_cast<CollectionViewCell*>(widget());
+        const auto path = view ? view->indexPathForCell(cell) : std::nullopt;
+        if (!path || (view->delegate() && !view->delegate()->shouldSelectItem(*view, *path)))
+            return;
+        view->selectItem(path);
+        if (view->delegate())
+            view->delegate()->didSelectItem(*view, *path);
+    }
+};
+
+// A link of a rich-text view: pressing it is a tap on it.
+class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LinkAccessible(RichTextView* view, int index) : view_(view), index_(index) {}
+
+    bool isValid() const override { return view_ && link().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.linked = true;
+        state.focusable = false;
+        return state;
+    }
+    QString text(QAccessible::Text t) const override {
+        const auto found = link();
+        if (!found)
+            return {};
+        if (t == QAccessible::Name)
+            return view_->text().mid(found->start, found->end - found->start);
+        if (t == QAccessible::Value)
+            return found->value;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const auto found = link();
+        if (!found)
+            return {};
+        const LaidOutText& laid = view_->layoutFor(view_->width());
+        QRect local = view_->rect();
+        if (laid.layout) {
+            const QTextLine line = laid.layout->lineForTextPosition(found->start);
+            if (line.isValid()) {
+                const int lineEnd = std::min(found->end, line.textStart() + line.textLength());
+                const qreal x = line.cursorToX(found->start);
+                local = QRectF(x, line.y(), line.cursorToX(lineEnd) - x, line.height()).toAlignedRect();
+            }
+        }
+        return QRect(view_->mapToGlobal(local.topLeft()), local.size());
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (const auto found = link(); found && action == pressAction())
+            emit view_->linkTapped(found->value);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    std::optional<TextLink> link() const {
+        if (!view_)
+            return std::nullopt;
+        const auto& runs = view_->attributedText().links().runs();
+        if (index_ < 0 || index_ >= int(runs.size()))
+            return std::nullopt;
+        const auto& run = runs[size_t(index_)];
+        return TextLink{run.start, run.end, run.value};
+    }
+
+    QPointer<RichTextView> view_;
+    int index_;
+};
+
+class RichTextAccessible : public QAccessibleWidget {
+public:
+    explicit RichTextAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    ~RichTextAccessible() override {
+        for (QAccessible::Id id : std::as_const(linkIds_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    RichTextView* view() const { return static_cast<RichTextView*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return nameOr(*widget(), view()->text());
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return int(view()->attributedText().links().runs().size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        // One interface per link index, registered so the accessibility bridge can refer to it.
+        while (linkIds_.size() <= index)
+            linkIds_.append(QAccessible::registerAccessibleInterface(new LinkAccessible(view(), int(linkIds_.size()))));
+        return QAccessible::accessibleInterface(linkIds_[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (int i = 0; i < linkIds_.size(); ++i)
+            if (QAccessible::accessibleInterface(linkIds_[i]) == child)
+                return i;
+        return -1;
+    }
+
+private:
+    mutable QList<QAccessible::Id> linkIds_;
+};
+
+class NamedAccessible : public QAccessibleWidget {
+public:
+    NamedAccessible(QWidget* widget, QAccessible::Role role, QString fallback)
+        : QAccessibleWidget(widget, role), fallback_(std::move(fallback)) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return nameOr(*widget(), fallback_);
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    QString fallback_;
+};
+
+QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String(TableView::staticMetaObject.className()))
+        return new ListAccessible<TableView, TableViewCell>(widget);
+    if (className == QLatin1String(TableViewCell::staticMetaObject.className()))
+        return new TableCellAccessible(widget);
+    if (className == QLatin1String(CollectionView::staticMetaObject.className()))
+        return new ListAccessible<CollectionView, CollectionViewCell>(widget);
+    if (className == QLatin1String(CollectionViewCell::staticMetaObject.className()))
+        return new CollectionCellAccessible(widget);
+    if (className == QLatin1String(RichTextView::staticMetaObject.className()))
+        return new RichTextAccessible(widget);
+    if (className == QLatin1String(ImageView::staticMetaObject.className()))
+        return new NamedAccessible(widget, QAccessible::Graphic, QObject::tr("Image"));
+    if (className == QLatin1String(Popover::staticMetaObject.className()))
+        return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Popover"));
+    if (className == QLatin1String(BottomSheet::staticMetaObject.className()))
+        return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Sheet"));
+    return nullptr;
+}
+
+} // namespace
+
+void installKitAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(kitFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace nuvra::kit

@@ -1,0 +1,50 @@
+#include "kit/NavigationItem.h"
+
+namespace nuvra::kit {
+
+namespace {
+const char* const itemName = "platform_NavigationItem";
+
+QList<QPointer<QWidget>> guarded(const QList<QWidget*>& items) {
+    QList<QPointer<QWidget>> out;
+    for (QWidget* item : items)
+        out.append(item);
+    return out;
+}
+} // namespace
+
+NavigationItem::NavigationItem(QWidget* screen) : QObject(screen), screen_(screen) {
+    setObjectName(QLatin1String(itemName));
+}
+
+NavigationItem* NavigationItem::of(QWidget* screen) {
+    if (!screen)
+        return nullptr;
+    if (auto* item = screen->findChild<NavigationItem*>(QLatin1String(itemName), Qt::FindDirectChildrenOnly))
+        return item;
+    return new NavigationItem(screen);
+}
+
+void NavigationItem::setTitle(const QString& title) {
+    if (title == title_)
+        return;
+    title_ = title;
+    emit changed();
+}
+
+void NavigationItem::setBackTitle(const std::optional<QString>& title) {
+    backTitle_ = title;
+    emit changed();
+}
+
+void NavigationItem::setLeftItems(const QList<QWidget*>& items) {
+    leftItems_ = guarded(items);
+    emit changed();
+}
+
+void NavigationItem::setRightItems(const QList<QWidget*>& items) {
+    rightItems_ = guarded(items);
+    emit changed();
+}
+
+} // namespace nuvra::kit

@@ -1,0 +1,405 @@
+#include "kit/NavigationStack.h"
+
+#include "platform/MainThread.h"
+#include "kit/Motion.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+namespace nuvra::kit {
+
+namespace {
+constexpr int transitionMs = 250;
+constexpr int bannerMs = 200;
+} // namespace
+
+NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("navigationContent"));
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("navigationBar"));
+    bar_->setAutoFillBackground(true);
+    auto* barLayout = new QHBoxLayout(bar_);
+    barLayout->setContentsMargins(8, 0, 8, 0);
+    barLayout->setSpacing(6);
+    backButton_ = new QToolButton(bar_);
+    backButton_->setObjectName(QStringLiteral("navigationBack"));
+    backButton_->setAutoRaise(true);
+    backButton_->setAccessibleName(tr("Back"));
+    backButton_->setCursor(Qt::PointingHandCursor);
+    connect(backButton_, &QToolButton::clicked, this, [this] { pop(); });
+    left_ = new QWidget(bar_);
+    leftLayout_ = new QHBoxLayout(left_);
+    leftLayout_->setContentsMargins(0, 0, 0, 0);
+    right_ = new QWidget(bar_);
+    rightLayout_ = new QHBoxLayout(right_);
+    rightLayout_->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(bar_);
+    title_->setObjectName(QStringLiteral("navigationTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title_->font();
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    barLayout->addWidget(backButton_);
+    barLayout->addWidget(left_);
+    barLayout->addStretch(1);
+    barLayout->addWidget(title_);
+    barLayout->addStretch(1);
+    barLayout->addWidget(right_);
+    separator_ = new QWidget(this);
+    separator_->setAutoFillBackground(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { pop(); });
+    auto* altLeft =
+        new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(altLeft, &QShortcut::activated, this, [this] { pop(); });
+    updateBar();
+}
+
+NavigationStack::~NavigationStack() {
+    if (transition_)
+        transition_->stop();
+    // The screens go with the widget after these members: they must not call back into the stack.
+    // Popped screens waiting for deletion are still children of the content area.
+    for (QObject* screen : content_->children())
+        disconnect(screen, nullptr, this, nullptr);
+    for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
+        if (screen)
+            disconnect(screen, nullptr, this, nullptr);
+    }
+    if (observedItem_)
+        disconnect(observedItem_, nullptr, this, nullptr);
+}
+
+void NavigationStack::setBarColors(const QColor& background, const QColor& text, const QColor& separator) {
+    QPalette palette = bar_->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
+    bar_->setPalette(palette);
+    QPalette line = separator_->palette();
+    line.setColor(QPalette::Window, separator);
+    separator_->setPalette(line);
+}
+
+QList<QWidget*> NavigationStack::screens() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& screen : screens_)
+        if (screen)
+            out.append(screen);
+    return out;
+}
+
+QWidget* NavigationStack::topScreen() const {
+    return screens_.isEmpty() ? nullptr : screens_.last().data();
+}
+QWidget* NavigationStack::rootScreen() const {
+    return screens_.isEmpty() ? nullptr : screens_.first().data();
+}
+
+bool NavigationStack::isTransitioning() const {
+    return transition_ != nullptr;
+}
+
+void NavigationStack::push(QWidget* screen, bool animated) {
+    platform::assertMainThread("NavigationStack::push");
+    if (!screen || screens_.contains(screen))
+        return;
+    finishTransition();
+    QWidget* previous = topScreen();
+    const bool hadFocus = hasFocusInside();
+    screen->setParent(content_);
+    screen->setGeometry(content_->rect());
+    screens_.append(screen);
+    connect(screen, &QObject::destroyed, this, [this] {
+        screens_.removeAll(nullptr);
+        updateBar();
+    });
+    updateBar();
+    if (previous && animated && isVisible() && !reducedMotion()) {
+        slide(screen, previous, true);
+    } else {
+        screen->show();
+        if (previous)
+            previous->hide();
+    }
+    keepFocus(hadFocus);
+    emit screenPushed(screen);
+    emit topScreenChanged(screen);
+}
+
+QWidget* NavigationStack::pop(bool animated) {
+    platform::assertMainThread("NavigationStack::pop");
+    if (swipe_.active)
+        endBackSwipe(true);
+    finishTransition();
+    return popFrom(animated, 0.0);
+}
+
+QWidget* NavigationStack::popFrom(bool animated, double progress) {
+    if (screens_.size() < 2)
+        return nullptr;
+    const bool hadFocus = hasFocusInside();
+    QWidget* leaving = screens_.takeLast();
+    QWidget* revealed = topScreen();
+    updateBar();
+    if (animated && isVisible() && !reducedMotion()) {
+        leaving_ = leaving;
+        slide(revealed, leaving, false, progress);
+    } else {
+        revealed->setGeometry(content_->rect());
+        revealed->show();
+        leaving->hide();
+        leaving->deleteLater();
+    }
+    keepFocus(hadFocus);
+    emit screenPopped(leaving);
+    emit topScreenChanged(revealed);
+    return leaving;
+}
+
+void NavigationStack::popToRoot(bool animated) {
+    finishTransition();
+    while (screens_.size() > 2) {
+        QWidget* middle = screens_.takeAt(screens_.size() - 2);
+        middle->hide();
+        middle->deleteLater();
+    }
+    pop(animated);
+}
+
+void NavigationStack::setRoot(QWidget* screen) {
+    finishTransition();
+    for (const QPointer<QWidget>& old : std::as_const(screens_)) {
+        if (old && old != screen) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    screens_.clear();
+    push(screen, false);
+}
+
+void NavigationStack::placeSliding(QWidget* incoming, QWidget* outgoing, bool forward, double progress) {
+    const int width = content_->width();
+    if (forward) {
+        if (incoming)
+            incoming->move(int((1.0 - progress) * width), 0);
+        if (outgoing)
+            outgoing->move(int(-progress * width / 3), 0);
+    } else {
+        if (outgoing)
+            outgoing->move(int(progress * width), 0);
+        if (incoming)
+            incoming->move(int(-(1.0 - progress) * width / 3), 0);
+    }
+}
+
+void NavigationStack::slide(QWidget* incoming, QWidget* outgoing, bool forward, double from) {
+    incoming->resize(content_->size());
+    placeSliding(incoming, outgoing, forward, from);
+    incoming->show();
+    incoming->raise();
+    if (!forward)
+        outgoing->raise();
+    covered_ = forward ? outgoing : nullptr;
+    transition_ = new QVariantAnimation(this);
+    transition_->setDuration(qMax(1, int(transitionMs * (1.0 - from))));
+    transition_->setEasingCurve(QEasingCurve::OutCubic);
+    transition_->setStartValue(from);
+    transition_->setEndValue(1.0);
+    QPointer<QWidget> in = incoming;
+    QPointer<QWidget> out = outgoing;
+    connect(transition_, &QVariantAnimation::valueChanged, this,
+            [this, in, out, forward](const QVariant& value) { placeSliding(in, out, forward, value.toDouble()); });
+    connect(transition_, &QVariantAnimation::finished, this, [this] { finishTransition(); });
+    transition_->start();
+}
+
+void NavigationStack::finishTransition() {
+    if (!transition_)
+        return;
+    QVariantAnimation* transition = transition_;
+    transition_ = nullptr;
+    transition->stop();
+    transition->deleteLater();
+    if (covered_)
+        covered_->hide();
+    covered_ = nullptr;
+    if (leaving_) {
+        leaving_->hide();
+        leaving_->deleteLater();
+    }
+    leaving_ = nullptr;
+    layoutScreens();
+}
+
+bool NavigationStack::hasFocusInside() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? isAncestorOf(focus) || focus == this : isActiveWindow();
+}
+
+void NavigationStack::keepFocus(bool hadFocus) {
+    QWidget* top = topScreen();
+    if (!hadFocus || !top)
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && focus->isVisible() && top->isAncestorOf(focus))
+        return;
+    top->setFocus(Qt::OtherFocusReason);
+}
+
+void NavigationStack::keyPressEvent(QKeyEvent* event) {
+    // Keys that no screen took: the shortcuts miss them when nothing inside has the focus.
+    const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (back && count() > 1) {
+        pop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items) {
+    for (const QPointer<QWidget>& item : items) {
+        if (!item)
+            continue;
+        layout->addWidget(item);
+        item->show();
+        shownItems_.append(item);
+    }
+}
+
+void NavigationStack::updateBar() {
+    // Items of the screen that was on top go back to that screen, hidden.
+    for (const QPointer<QWidget>& item : std::as_const(shownItems_)) {
+        if (!item)
+            continue;
+        NavigationItem* owner = nullptr;
+        for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
+            if (!screen)
+                continue;
+            NavigationItem* candidate = NavigationItem::of(screen);
+            if (candidate->leftItems().contains(item) || candidate->rightItems().contains(item))
+                owner = candidate;
+        }
+        item->hide();
+        item->setParent(owner ? owner->screen() : nullptr);
+        if (!owner)
+            item->deleteLater();
+    }
+    shownItems_.clear();
+    if (observedItem_)
+        disconnect(observedItem_, nullptr, this, nullptr);
+    QWidget* top = topScreen();
+    NavigationItem* item = top ? NavigationItem::of(top) : nullptr;
+    observedItem_ = item;
+    if (item)
+        connect(item, &NavigationItem::changed, this, &NavigationStack::updateBar);
+    title_->setText(item ? item->title() : QString());
+    if (screens_.size() > 1) {
+        const NavigationItem* below = NavigationItem::of(screens_.at(screens_.size() - 2));
+        const QString backTitle = below->backTitle().value_or(tr("Back"));
+        backButton_->setText(backTitle.isEmpty() ? QStringLiteral("‹") : QStringLiteral("‹ ") + backTitle);
+        backButton_->show();
+    } else {
+        backButton_->hide();
+    }
+    if (item) {
+        fillItems(leftLayout_, item->leftItems());
+        fillItems(rightLayout_, item->rightItems());
+    }
+}
+
+void NavigationStack::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    bar_->setGeometry(0, 0, width(), barHeight);
+    separator_->setGeometry(0, barHeight, width(), 1);
+    content_->setGeometry(0, barHeight + 1, width(), qMax(0, height() - barHeight - 1));
+    layoutScreens();
+    placeBanner();
+}
+
+void NavigationStack::layoutScreens() {
+    if (transition_ || swipe_.active)
+        return;
+    for (const QPointer<QWidget>& screen : std::as_const(screens_))
+        if (screen)
+            screen->setGeometry(content_->rect());
+}
+
+void NavigationStack::setBannerView(QWidget* banner) {
+    if (banner_ && banner_ != banner)
+        banner_->deleteLater();
+    banner_ = banner;
+    if (!banner_)
+        return;
+    banner_->setParent(this);
+    banner_->hide();
+    bannerShown_ = false;
+    bannerTop_ = -bannerHeight;
+    placeBanner();
+}
+
+void NavigationStack::placeBanner() {
+    if (!banner_)
+        return;
+    banner_->setGeometry(bannerInset, barHeight + bannerTop_, qMax(0, width() - 2 * bannerInset), bannerHeight);
+    // The resting banner lies behind the bar.
+    banner_->raise();
+    bar_->raise();
+}
+
+void NavigationStack::showBanner() {
+    if (!banner_)
+        return;
+    bannerShown_ = true;
+    banner_->show();
+    animateBanner(bannerShownGap, false);
+}
+
+void NavigationStack::hideBanner() {
+    if (!banner_)
+        return;
+    bannerShown_ = false;
+    animateBanner(-bannerHeight, true);
+}
+
+void NavigationStack::animateBanner(int to, bool hideAtEnd) {
+    if (bannerAnimation_) {
+        bannerAnimation_->stop();
+        bannerAnimation_->deleteLater();
+        bannerAnimation_ = nullptr;
+    }
+    const auto done = [this, hideAtEnd] {
+        if (hideAtEnd && banner_ && !bannerShown_)
+            banner_->hide();
+    };
+    if (!isVisible() || reducedMotion()) {
+        bannerTop_ = to;
+        placeBanner();
+        done();
+        return;
+    }
+    bannerAnimation_ = new QVariantAnimation(this);
+    bannerAnimation_->setDuration(bannerMs);
+    bannerAnimation_->setStartValue(bannerTop_);
+    bannerAnimation_->setEndValue(to);
+    connect(bannerAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        bannerTop_ = value.toInt();
+        placeBanner();
+    });
+    connect(bannerAnimation_, &QVariantAnimation::finished, this, done);
+    bannerAnimation_->start();
+}
+
+} // namespace nuvra::kit

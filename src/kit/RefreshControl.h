@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace nuvra::kit {
+
+class ActivityIndicator;
+class TableView;
+
+// Pull to refresh at the top of a table. While the table is at its top, a touchpad scroll or a
+// finger's drag that pulls the rows further down shows the control growing from the top edge;
+// pulled past triggerDistance it starts refreshing (its spinner turns and valueChanged() is
+// emitted) and stays until endRefreshing(). A touchpad scroll is a drag from its first to its last
+// event; a wheel without scroll phases (a mouse) never pulls. Main thread only.
+class RefreshControl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int triggerDistance = 60;
+    static constexpr int shownHeight = 44;
+
+    explicit RefreshControl(QWidget* parent = nullptr);
+
+    // Lays the control over the top of the table's rows and follows the scrolls over them.
+    void attach(TableView* table);
+    TableView* table() const { return table_; }
+
+    bool isRefreshing() const { return refreshing_; }
+    void beginRefreshing();
+    void endRefreshing();
+    // A touchpad scroll or a touch drag over the table is under way.
+    bool isDragging() const { return dragging_; }
+    int pullDistance() const { return int(pull_); }
+    void setTintColor(const QColor& color);
+
+signals:
+    // The user pulled far enough: refreshing has begun.
+    void valueChanged();
+    // The touchpad scroll or the touch drag over the table has ended.
+    void draggingEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void touchDragMoved();
+    void touchDragEnded();
+
+    ActivityIndicator* indicator_;
+    QPointer<TableView> table_;
+    bool refreshing_ = false;
+    bool dragging_ = false;
+    double pull_ = 0;
+};
+
+} // namespace nuvra::kit

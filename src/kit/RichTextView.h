@@ -1,0 +1,137 @@
+#pragma once
+
+#include "kit/AttributedText.h"
+#include "kit/TextLayoutCache.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+namespace nuvra::kit {
+
+// A link of a shown text: its UTF-16 range and its value.
+struct TextLink {
+    int start = 0;
+    int end = 0;
+    QString value;
+    bool operator==(const TextLink& other) const = default;
+};
+
+// A painted text view with tappable and long-pressable links. The text is laid out once per
+// width (and per text and style revision) with QTextLayout and reused for measuring, painting and
+// hit-testing. Presses outside links are ignored, so they reach the parent (a cell selects its
+// row); hovering a link shows the pointing hand and underlines it; a link is "long-pressed" when
+// the press is held for longPressInterval(). A context-menu click passes on to the parent, whose
+// menu names what lies under the pointer (the link among others), unless the view is told to read
+// it as a long press (for owners without a menu of their own).
+class RichTextView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RichTextView(QWidget* parent = nullptr);
+    ~RichTextView() override;
+
+    void setAttributedText(AttributedText text);
+    const AttributedText& attributedText() const { return text_; }
+    QString text() const { return text_.text(); }
+
+    // Colour of links (the theme's tint) and of a pressed link (the muted tint). Invalid: the
+    // text's own colours.
+    void setLinkColor(const QColor& color);
+    QColor linkColor() const { return style_.linkColor; }
+    void setActiveLinkColor(const QColor& color);
+    QColor activeLinkColor() const { return activeLinkColor_; }
+
+    // 0: any number of lines; 1: a single line elided at the tail; n: at most n lines.
+    void setMaximumLineCount(int count);
+    int maximumLineCount() const { return style_.maximumLineCount; }
+
+    // The opaque colour the view lies on (its cell's background), or invalid when what lies behind
+    // is not one known colour. When set, the text's picture is painted onto that colour, so showing
+    // it is a plain copy instead of a blend, and the view paints every pixel of itself.
+    void setOpaqueBackground(const QColor& color);
+    QColor opaqueBackground() const { return opaqueBackground_; }
+
+    void setLongPressInterval(int milliseconds) { longPressTimer_.setInterval(milliseconds); }
+    // Whether a context-menu click on a link counts as its long press; off by default.
+    void setContextClickLongPresses(bool on) { contextClickLongPresses_ = on; }
+    bool contextClickLongPresses() const { return contextClickLongPresses_; }
+    int longPressInterval() const { return longPressTimer_.interval(); }
+
+    // The link under a point in the view's coordinates, if any.
+    std::optional<TextLink> linkAt(const QPoint& point) const;
+    std::optional<TextLink> hoveredLink() const { return hoveredLink_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The layout for a width, made on first use and kept while width, text and style stay. Its
+    // height and line count also go to the shared TextMetricsCache, which heightForWidth() reads
+    // first, so measuring a text measured before (or prepared on a worker) lays nothing out.
+    const LaidOutText& layoutFor(int width) const;
+    // Lays the text out and paints it into the view's cache now (idle time), so showing the view
+    // later only blits.
+    void preparePaint();
+
+signals:
+    // The link's value exactly as the text holds it (TextLink::value); what it means is the
+    // caller's to read, as a URL parser would rewrite private values (case, hosts).
+    void linkTapped(const QString& value);
+    void linkLongPressed(const QString& value, const QPoint& point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void styleChanged();
+    const LaidOutText* keptLayout(int width) const;
+    void setHovered(std::optional<TextLink> link);
+    void fireLongPress();
+
+    AttributedText text_;
+    TextLayoutStyle style_;
+    QColor activeLinkColor_;
+    QColor opaqueBackground_;
+    quint64 styleGeneration_ = 1;
+    mutable std::array<LaidOutText, 2> layouts_;
+    mutable int nextSlot_ = 0;
+
+    // The painted text, kept while nothing it shows changes, so scrolling only blits it.
+    struct PaintKey {
+        quint64 revision = 0;
+        quint64 styleGeneration = 0;
+        int width = -1;
+        QSize size;
+        qreal devicePixelRatio = 0;
+        QRgb base = 0;
+        QRgb fill = 0;
+        int hoveredStart = -1;
+        int pressedStart = -1;
+        QRgb activeLink = 0;
+        bool operator==(const PaintKey&) const = default;
+    };
+    void drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const;
+    // The cached picture of the text at the current size, made when missing or stale; null when the
+    // view is too large to cache.
+    const QPixmap* cachedPicture();
+    QPixmap painted_;
+    PaintKey paintedKey_;
+
+    std::optional<TextLink> hoveredLink_;
+    std::optional<TextLink> pressedLink_;
+    QPoint pressPoint_;
+    bool longPressFired_ = false;
+    bool contextClickLongPresses_ = false;
+    QTimer longPressTimer_;
+};
+
+} // namespace nuvra::kit

@@ -1,0 +1,68 @@
+#include "layout/DesktopViewController.h"
+
+#include "app/SceneOpeners.h"
+#include "layout/LayoutNotifications.h"
+#include "layout/DesktopColumnLayoutViewController.h"
+#include "model/StoreAccess.h"
+#include "platform/NotificationCenter.h"
+
+#include <QTimer>
+
+namespace nuvra::layout {
+
+DesktopViewController::DesktopViewController(const model::Account& account, QWidget* parent)
+    : DesktopWindowLayout(account, true, parent),
+      columnsViewController_(new DesktopColumnLayoutViewController(account, this)) {
+    layoutChildren();
+}
+
+void DesktopViewController::layoutContent(const QRect& area) {
+    columnsViewController_->setGeometry(area);
+}
+
+void DesktopViewController::didSelectColumnType(QWidget*, const model::ColumnType& type) {
+    if (!columnsViewController_->scrollToColumn(type))
+        app::SceneOpeners::openColumnWindow(account_, type);
+}
+
+void DesktopViewController::didSelectList(QWidget*, const model::TwitterList& list) {
+    if (!columnsViewController_->scrollToColumn(model::ColumnType::ofList(list)))
+        app::SceneOpeners::openColumnWindow(account_, list);
+}
+
+void DesktopViewController::didSelectSavedSearch(QWidget*, const model::TwitterSavedSearch& search) {
+    if (!columnsViewController_->scrollToColumn(model::ColumnType::ofSavedSearch(search)))
+        app::SceneOpeners::openColumnWindow(account_, search);
+}
+
+void DesktopViewController::didAddColumnType(QWidget*, const model::ColumnType& type) {
+    addColumn(model::Column::make(type));
+}
+
+void DesktopViewController::didAddList(QWidget*, const model::TwitterList& list) {
+    addColumn(model::Column::make(model::ColumnType::ofList(list)));
+}
+
+void DesktopViewController::didAddSavedSearch(QWidget*, const model::TwitterSavedSearch& search) {
+    addColumn(model::Column::make(model::ColumnType::ofSavedSearch(search)));
+}
+
+void DesktopViewController::addColumn(const model::Column& column) {
+    const store::RealmRef realm = model::openStore();
+    if (!realm || account_.isNull() || !account_.object().isValid())
+        return;
+    const bool written = model::writeOrLog(*realm, "adding a column", [&] { account_.columns().append(column); });
+    if (!written)
+        return;
+    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification), this);
+    QPointer<DesktopViewController> weak(this);
+    QTimer::singleShot(300, this, [weak] {
+        if (!weak)
+            return;
+        DesktopColumnLayoutViewController* strip = weak->columnsViewController_;
+        if (!strip->columns().empty())
+            strip->revealColumn(int(strip->columns().size()) - 1);
+    });
+}
+
+} // namespace nuvra::layout

@@ -1,0 +1,116 @@
+#include "layout/DesktopWindowLayout.h"
+
+#include "app/SceneOpeners.h"
+#include "layout/SidebarProvider.h"
+#include "layout/SidebarResizer.h"
+#include "layout/SidebarViewController.h"
+#include "kit/Motion.h"
+
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace nuvra::layout {
+
+namespace {
+
+constexpr int kSlideMs = 300;
+
+} // namespace
+
+DesktopWindowLayout::DesktopWindowLayout(const model::Account& account, bool canAddColumns, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      sidebarViewController_(new SidebarViewController(account, canAddColumns, this)),
+      sidebarResizer_(new SidebarResizer(this)),
+      sidebarWidth_(storedSidebarWidth()),
+      eventAlertView_(new app::EventAlertView(this)) {
+    QPointer<DesktopWindowLayout> weak(this);
+    sidebarResizer_->onResize = [weak](int width) {
+        if (weak)
+            weak->setSidebarWidth(width);
+    };
+    // Out of sight until an announcement comes.
+    eventAlertView_->hide();
+    eventAlertView_->setDelegate(this);
+    sidebarViewController_->setDelegate(this);
+}
+
+void DesktopWindowLayout::setAccountDelegate(app::AccountDelegate* delegate) {
+    sidebarViewController_->setAccountDelegate(delegate);
+}
+
+void DesktopWindowLayout::setSidebarWidth(int width) {
+    sidebarWidth_ = width;
+    layoutChildren();
+}
+
+void DesktopWindowLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void DesktopWindowLayout::layoutChildren() {
+    sidebarViewController_->setGeometry(0, 0, sidebarWidth_, height());
+    layoutContent(QRect(sidebarWidth_, 0, std::max(0, width() - sidebarWidth_), height()));
+    sidebarResizer_->setGeometry(sidebarWidth_ - SidebarResizer::handleWidth / 2, 0, SidebarResizer::handleWidth,
+                                 height());
+    // The handle stays above the columns' edge, the banner above everything.
+    sidebarResizer_->raise();
+    if (eventAlertView_->isVisible())
+        eventAlertView_->raise();
+}
+
+int DesktopWindowLayout::composeButtonMidY() const {
+    const SidebarProvider* provider = sidebarViewController_->currentProvider();
+    QWidget* sidebar = sidebarViewController_->currentSidebar();
+    if (!provider || !sidebar)
+        return 0;
+    return sidebar->mapTo(this, QPoint(0, provider->composeButtonMidY())).y();
+}
+
+void DesktopWindowLayout::showEventAlertView(app::EventAlertView* banner) {
+    if (banner->parentWidget() != this)
+        banner->setParent(this);
+    banner->adjustSize();
+    const QSize fitted = banner->sizeHint();
+    const int width = std::min(fitted.width(), bannerMaxWidth);
+    const int height = banner->hasHeightForWidth() ? banner->heightForWidth(width) : fitted.height();
+    // From just under the bottom edge; a banner already in view moves on from where it is.
+    const int startY = banner->isVisible() ? banner->y() : this->height();
+    banner->setGeometry(bannerX, startY, width, height);
+    banner->setVisible(true); // (its show() is the announcement's)
+    banner->raise();
+    kit::startAnimation(startBannerSlide(banner, QPoint(bannerX, composeButtonMidY() - height / 2)));
+}
+
+void DesktopWindowLayout::hideEventAlertView(app::EventAlertView* banner) {
+    if (banner->isHidden())
+        return;
+    QPropertyAnimation* slide = startBannerSlide(banner, QPoint(banner->x(), height()));
+    QPointer<QWidget> weak(banner);
+    connect(slide, &QPropertyAnimation::finished, banner, [weak] {
+        if (weak)
+            weak->hide();
+    });
+    kit::startAnimation(slide);
+}
+
+QPropertyAnimation* DesktopWindowLayout::startBannerSlide(QWidget* banner, const QPoint& to) {
+    // One move at a time: a hide overtaken by a show must not hide the banner at its end.
+    if (bannerSlide_)
+        bannerSlide_->stop();
+    auto* slide = new QPropertyAnimation(banner, "pos", banner);
+    slide->setDuration(kSlideMs);
+    slide->setEndValue(to);
+    bannerSlide_ = slide;
+    return slide;
+}
+
+void DesktopWindowLayout::didTapCompose(QWidget*) {
+    app::SceneOpeners::openComposeWindow(account_);
+}
+
+} // namespace nuvra::layout

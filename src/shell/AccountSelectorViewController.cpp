@@ -1,0 +1,265 @@
+#include "shell/AccountSelectorViewController.h"
+
+#include "app/AccountSelectorPresentation.h"
+#include "model/StoreAccess.h"
+#include "platform/MainThread.h"
+#include "kit/BottomSheet.h"
+#include "kit/Icons.h"
+#include "kit/Popover.h"
+#include "kit/PopoverPresentation.h"
+#include "status/AvatarView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nuvra::shell {
+
+namespace {
+constexpr int kAvatarSize = 36;
+constexpr int kRemoveSize = 30;
+constexpr int kInset = 12;
+} // namespace
+
+AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget* parent)
+    : QWidget(parent), account_(account) {
+    avatar_ = new status::AvatarView(this);
+    avatar_->setFixedSize(kAvatarSize, kAvatarSize);
+    avatar_->setImage(account.profileImageUrl());
+    name_ = new QLabel(QStringLiteral("@") + account.screenName(), this);
+    QPalette palette = name_->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    name_->setPalette(palette);
+    remove_ = new QPushButton(this);
+    remove_->setFixedSize(kRemoveSize, kRemoveSize);
+    remove_->setIcon(kit::Icons::icon(QStringLiteral("Close"), Qt::white));
+    remove_->setIconSize(QSize(14, 14));
+    remove_->setCursor(Qt::PointingHandCursor);
+    remove_->setAccessibleName(QStringLiteral("Remove @") + account.screenName());
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        if (onDeleteAccount)
+            onDeleteAccount(account_);
+    });
+    setAccessibleName(name_->text());
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    registerForThemeChanges();
+}
+
+void AccountSelectorView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
+    background_ = theme.alertBackground();
+    selectedColor_ = theme.secondaryBackground();
+    QPalette palette = name_->palette();
+    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
+    name_->setPalette(palette);
+    remove_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; }")
+                               .arg(mutedTint.name(QColor::HexArgb))
+                               .arg(kRemoveSize / 2));
+    update();
+}
+
+void AccountSelectorView::setPressed(bool pressed) {
+    if (pressed_ == pressed)
+        return;
+    pressed_ = pressed;
+    update();
+}
+
+void AccountSelectorView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        setPressed(true);
+    QWidget::mousePressEvent(event);
+}
+
+void AccountSelectorView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    setPressed(false);
+    if (tap)
+        emit tapped();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+void AccountSelectorView::leaveEvent(QEvent* event) {
+    setPressed(false);
+    QWidget::leaveEvent(event);
+}
+
+void AccountSelectorView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        emit tapped();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void AccountSelectorView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor fill = pressed_ && selectedColor_ ? *selectedColor_ : background_;
+    if (fill.isValid())
+        painter.fillRect(rect(), fill);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void AccountSelectorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    avatar_->move(kInset, (height() - kAvatarSize) / 2);
+    remove_->move(width() - kInset - kRemoveSize, (height() - kRemoveSize) / 2);
+    const int nameLeft = kInset + kAvatarSize + kInset;
+    const int nameRight = remove_->x() - kInset;
+    name_->setGeometry(nameLeft, 0, std::max(0, nameRight - nameLeft), height());
+}
+
+AccountSelectorViewController::AccountSelectorViewController(QWidget* parent)
+    : QWidget(parent), realm_(model::openStore()) {
+    platform::assertMainThread("AccountSelectorViewController");
+    setAccessibleName(QStringLiteral("Accounts"));
+    setAutoFillBackground(true);
+    stack_ = new QVBoxLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(0);
+    if (realm_) {
+        const store::Results accounts = realm_->objects(QString::fromLatin1(model::Account::className));
+        for (qsizetype i = 0; i < accounts.count(); ++i) {
+            auto* row = new AccountSelectorView(model::Account(accounts.at(i)), this);
+            row->setFixedHeight(kRowHeight);
+            QPointer<AccountSelectorViewController> weak(this);
+            row->onDeleteAccount = [weak](const model::Account& account) {
+                if (weak)
+                    weak->deleteAccount(account);
+            };
+            connect(row, &AccountSelectorView::tapped, this, [this, row] { switchAccount(row); });
+            stack_->addWidget(row);
+        }
+    }
+    addAccountButton_ = new QPushButton(QStringLiteral("Add account"), this);
+    addAccountButton_->setFixedHeight(kAddButtonHeight);
+    addAccountButton_->setCursor(Qt::PointingHandCursor);
+    connect(addAccountButton_, &QPushButton::clicked, this, &AccountSelectorViewController::addAccount);
+    stack_->addWidget(addAccountButton_);
+    registerForThemeChanges();
+}
+
+void AccountSelectorViewController::setPresentation(QWidget* presentation) {
+    presentation_ = presentation;
+    paintPresentation();
+}
+
+void AccountSelectorViewController::paintPresentation() {
+    // The panel around the list takes the list's background.
+    if (!presentation_ || !background_.isValid())
+        return;
+    QPalette palette = presentation_->palette();
+    palette.setColor(QPalette::Window, background_);
+    presentation_->setPalette(palette);
+}
+
+QList<AccountSelectorView*> AccountSelectorViewController::rows() const {
+    return findChildren<AccountSelectorView*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QSize AccountSelectorViewController::sizeHint() const {
+    int height = 0;
+    for (int i = 0; i < stack_->count(); ++i)
+        if (QWidget* item = stack_->itemAt(i)->widget())
+            height += item->maximumHeight() < QWIDGETSIZE_MAX ? item->maximumHeight() : item->sizeHint().height();
+    return QSize(kWidth, height);
+}
+
+void AccountSelectorViewController::onThemeChange(const app::Theme& theme, const QColor& tint,
+                                                  const QColor& mutedTint) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.alertBackground());
+    setPalette(palette);
+    background_ = theme.alertBackground();
+    paintPresentation();
+    addAccountButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; } QPushButton:pressed { color: %3; }")
+            .arg(theme.alertBackground().name(QColor::HexArgb), tint.name(QColor::HexArgb),
+                 mutedTint.name(QColor::HexArgb)));
+}
+
+void AccountSelectorViewController::switchAccount(AccountSelectorView* row) {
+    const std::optional<model::Account> account = row ? std::optional(row->account()) : std::nullopt;
+    auto action = onSwitchAccount;
+    dismiss([account, action] {
+        if (account && action)
+            action(*account);
+    });
+}
+
+void AccountSelectorViewController::addAccount() {
+    auto action = onAddAccount;
+    dismiss([action] {
+        if (action)
+            action();
+    });
+}
+
+void AccountSelectorViewController::deleteAccount(const model::Account& account) {
+    auto action = onDeleteAccount;
+    dismiss([account, action] {
+        if (action)
+            action(account);
+    });
+}
+
+void AccountSelectorViewController::dismiss(std::function<void()> then) {
+    // One choice per opening: a second click while the panel closes does nothing.
+    if (dismissing_)
+        return;
+    dismissing_ = true;
+    QWidget* presentation = presentation_;
+    if (!presentation) {
+        then();
+        return;
+    }
+    // The panel announces its closing before it is hidden: the action runs once it is gone.
+    auto ran = std::make_shared<bool>(false);
+    auto runAfterClosing = [then = std::move(then), ran] {
+        if (*ran)
+            return;
+        *ran = true;
+        QMetaObject::invokeMethod(qApp, then, Qt::QueuedConnection);
+    };
+    if (auto* sheet = qobject_cast<kit::BottomSheet*>(presentation)) {
+        connect(sheet, &kit::BottomSheet::closed, sheet, runAfterClosing);
+        sheet->dismiss();
+    } else if (auto* popover = qobject_cast<kit::Popover*>(presentation)) {
+        connect(popover, &kit::Popover::closed, popover, runAfterClosing);
+        popover->close();
+    } else {
+        presentation->close();
+        runAfterClosing();
+    }
+}
+
+void installAccountSelector() {
+    app::AccountSelectorPresentation::setPresenter(
+        [](QWidget* anchor, app::AccountSelectorPresentation::DelegateSource delegateOf) {
+            auto* selector = new AccountSelectorViewController();
+            selector->onAddAccount = [delegateOf] {
+                if (app::AccountDelegate* delegate = delegateOf())
+                    delegate->addAccount();
+            };
+            selector->onSwitchAccount = [delegateOf](const model::Account& account) {
+                if (app::AccountDelegate* delegate = delegateOf())
+                    delegate->switchAccount(account);
+            };
+            selector->onDeleteAccount = [delegateOf](const model::Account& account) {
+                if (app::AccountDelegate* delegate = delegateOf())
+                    delegate->removeAccount(account);
+            };
+            QWidget* presentation = kit::presentPopover(selector, anchor, anchor->rect());
+            selector->setPresentation(presentation);
+            return presentation;
+        });
+}
+
+} // namespace nuvra::shell

@@ -1,0 +1,52 @@
+#include "shell/AppDelegate.h"
+
+#include "app/ColorHelpers.h"
+#include "app/DesktopBridge.h"
+#include "shell/StartupTrace.h"
+#include "shell/UsageReporting.h"
+#include "model/AppGroupExport.h"
+#include "platform/MainThread.h"
+#include "settings/Default.h"
+
+namespace nuvra::shell {
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+bool AppDelegate::didFinishLaunching(const Options& options) {
+    platform::assertMainThread("AppDelegate::didFinishLaunching");
+    steps_.clear();
+
+    steps_ << QStringLiteral("bridge");
+    StartupTrace::mark("bridge");
+    bridgeLoaded_ = app::DesktopBridge::load(options.pluginPath.isEmpty() ? app::DesktopBridge::defaultPluginPath()
+                                                                          : options.pluginPath);
+
+    steps_ << QStringLiteral("usage");
+    StartupTrace::mark("usage");
+    UsageReporting::start(UsageReporting::appSecret(),
+                          {UsageReporting::Service::analytics, UsageReporting::Service::crashes});
+
+    steps_ << QStringLiteral("store");
+    StartupTrace::mark("store");
+    if (!configureStoreWithRecovery(options.storePath, options.storePrompt))
+        return false;
+
+    steps_ << QStringLiteral("defaults");
+    StartupTrace::mark("defaults");
+    settings::Default::registerDefaults();
+
+    steps_ << QStringLiteral("export");
+    StartupTrace::mark("export");
+    model::AppGroupExport::setTintColorSource(
+        [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
+    model::AppGroupExport::exportAccountsToAppGroup();
+    model::AppGroupExport::exportListsToAppGroup();
+
+    steps_ << QStringLiteral("shortcuts");
+    StartupTrace::mark("shortcuts");
+    shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search"), {}},
+                      {QStringLiteral("TweetAction"), QStringLiteral("New Tweet"), {}}};
+    return true;
+}
+
+} // namespace nuvra::shell

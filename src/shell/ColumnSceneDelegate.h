@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/SceneDelegate.h"
+
+namespace nuvra::shell {
+
+// A window that shows one column of an account (from "column_type", "list_id" or "search_id"),
+// with the content the layout provides (setColumnWindowContentFactory). Without an account or a
+// column the content can show, the scene has no window and nothing to restore.
+class ColumnSceneDelegate : public SceneDelegate {
+    Q_OBJECT
+public:
+    explicit ColumnSceneDelegate(QObject* parent = nullptr);
+
+    void connect(const std::optional<app::UserActivity>& activity) override;
+    std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
+
+private:
+    std::optional<app::UserActivity> activity_;
+};
+
+} // namespace nuvra::shell

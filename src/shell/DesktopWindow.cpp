@@ -1,0 +1,59 @@
+#include "shell/DesktopWindow.h"
+
+#include "app/DesktopBridge.h"
+#include "app/SystemAppearance.h"
+#include "app/ThemeSettings.h"
+
+#include <QCloseEvent>
+
+namespace nuvra::shell {
+
+DesktopWindow::DesktopWindow(QWidget* parent) : QMainWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    registerForThemeChanges();
+}
+
+void DesktopWindow::setRootViewController(QWidget* root) {
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setCentralWidget(root);
+}
+
+void DesktopWindow::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    const bool followSystem = app::ThemeSettings::useSystemTintMode();
+    light_ = theme.style() == app::ThemeStyle::Light;
+    app::setInterfaceStyleOverride(this, followSystem
+                                             ? app::InterfaceStyle::Unspecified
+                                             : (light_ ? app::InterfaceStyle::Light : app::InterfaceStyle::Dark));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.mainBackground());
+    palette.setColor(QPalette::Base, theme.mainBackground());
+    palette.setColor(QPalette::AlternateBase, theme.secondaryBackground());
+    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
+    palette.setColor(QPalette::Text, theme.primaryTextColor());
+    palette.setColor(QPalette::ButtonText, theme.primaryTextColor());
+    palette.setColor(QPalette::Button, theme.toolbarBackground());
+    palette.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
+    palette.setColor(QPalette::Highlight, tint);
+    palette.setColor(QPalette::Link, tint);
+    palette.setColor(QPalette::Mid, theme.quotedBorder());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    // Does nothing until the window has its desktop window; showEvent sends it again then.
+    app::DesktopBridge::setWindowAppearance(this, light_);
+}
+
+void DesktopWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void DesktopWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    app::DesktopBridge::setWindowAppearance(this, light_);
+}
+
+} // namespace nuvra::shell

@@ -1,0 +1,359 @@
+#include "shell/MainSceneDelegate.h"
+
+#include "app/SceneOpeners.h"
+#include "app/SystemAppearance.h"
+#include "app/Theme.h"
+#include "app/ThemeSettings.h"
+#include "app/FirstFrame.h"
+#include "shell/LoginViewController.h"
+#include "shell/MainContent.h"
+#include "shell/ResolveAccount.h"
+#include "shell/SceneSessions.h"
+#include "shell/StartupTrace.h"
+#include "model/AccountRemoval.h"
+#include "model/AppGroupExport.h"
+#include "model/ColumnType.h"
+#include "model/DataTrim.h"
+#include "model/EventObserver.h"
+#include "model/StoreAccess.h"
+#include "platform/CloudKeyValueStore.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "timelines/NetworkReachability.h"
+#include "timelines/TimelineUpdaters.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace nuvra::shell {
+
+using model::Account;
+
+namespace {
+
+constexpr int followNetworkAfterFirstFrameMs = 1000;
+
+std::optional<QString> queryValue(const QUrl& url, const QString& name) {
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(name))
+        return std::nullopt;
+    const QString value = query.queryItemValue(name, QUrl::FullyDecoded);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString lastPathComponent(const QUrl& url) {
+    const QString path = url.path();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+MainSceneDelegate::MainSceneDelegate(QObject* parent)
+    : SceneDelegate(parent), foreground_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                     [this](Qt::ApplicationState state) { applicationStateChanged(state); });
+}
+
+MainSceneDelegate::~MainSceneDelegate() = default;
+
+void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
+    DesktopWindow* window = makeWindow();
+    const bool compact =
+        platform::UserDefaults::standard().boolValue(QStringLiteral("useCompactLayout")).value_or(false);
+    window->resize(compact ? 640 : 1300, 860);
+    std::optional<QString> restoredId;
+    if (activity) {
+        const QVariant id = activity->userInfo.value(app::ActivityKeys::accountId);
+        if (id.metaType() == QMetaType::fromType<QString>())
+            restoredId = id.toString();
+    }
+    const Account account = resolveAccount(restoredId);
+    StartupTrace::mark("main window: account resolved");
+    if (!account.isNull())
+        show(account);
+    else
+        showSignIn();
+    StartupTrace::mark("main window: content built");
+    window->installEventFilter(this);
+    window->show();
+    window->activateWindow();
+    StartupTrace::mark("main window: shown");
+    // Following the system's network state loads a plug-in that asks the desktop's network service;
+    // it waits until the window is on screen and the launch's rows have come in.
+    runAfterFirstFrame(window, [] {
+        QTimer::singleShot(followNetworkAfterFirstFrameMs, qApp,
+                           [] { timelines::NetworkReachability::followTheSystem(); });
+    });
+}
+
+bool MainSceneDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowActivate)
+        sceneDidBecomeActive();
+    return SceneDelegate::eventFilter(watched, event);
+}
+
+void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
+    // A desktop application is in the foreground while one of its windows is active.
+    const bool foreground = state == Qt::ApplicationActive;
+    if (foreground == foreground_)
+        return;
+    foreground_ = foreground;
+    if (!foreground) {
+        sceneDidEnterBackground();
+        return;
+    }
+    // At launch the window becomes active before its first frame, and its content was just themed:
+    // the foreground's work (a sync and the system appearance applied again to every view) waits
+    // behind that frame.
+    if (window_ && !hasShownFirstFrame(window_)) {
+        if (std::exchange(foregroundAfterFirstFrame_, true))
+            return;
+        QPointer<MainSceneDelegate> self(this);
+        runAfterFirstFrame(window_, [self] {
+            if (!self)
+                return;
+            self->foregroundAfterFirstFrame_ = false;
+            if (self->foreground_)
+                self->sceneWillEnterForeground();
+        });
+        return;
+    }
+    sceneWillEnterForeground();
+}
+
+void MainSceneDelegate::sceneWillEnterForeground() {
+    platform::CloudKeyValueStore::defaultStore().synchronize();
+    if (!app::ThemeSettings::useSystemTintMode() || !window_ || accountId_.isEmpty() || showsSignIn())
+        return;
+    const app::InterfaceStyle style = app::interfaceStyleOf(window_->rootViewController());
+    if (style != app::InterfaceStyle::Unspecified)
+        app::Theme::apply(style);
+}
+
+void MainSceneDelegate::sceneDidEnterBackground() {
+    model::DataTrim::scheduleDataTrim();
+}
+
+void MainSceneDelegate::performActionForShortcutItem(const ShortcutItem& item) {
+    shortcutItemToProcess_ = item;
+    if (window_ && window_->isActiveWindow())
+        sceneDidBecomeActive();
+}
+
+void MainSceneDelegate::sceneDidBecomeActive() {
+    if (!shortcutItemToProcess_)
+        return;
+    const ShortcutItem item = *shortcutItemToProcess_;
+    shortcutItemToProcess_.reset();
+    handleShortcutItem(item);
+}
+
+void MainSceneDelegate::handleShortcutItem(const ShortcutItem& item) {
+    if (item.type == QLatin1String("SwitchAccountAction")) {
+        const QVariant id = item.userInfo.value(QStringLiteral("id"));
+        if (id.metaType() == QMetaType::fromType<QString>())
+            switchToAccount(id.toString());
+        return;
+    }
+    const Account account = showsSignIn() ? Account() : this->account();
+    if (account.isNull())
+        return;
+    // The desktop window has no compose or search operation of its own: the new tweet opens the
+    // composer window, and search opens a search column in a window of its own.
+    if (item.type == QLatin1String("TweetAction"))
+        app::SceneOpeners::openComposeWindow(account);
+    else if (item.type == QLatin1String("SearchAction"))
+        app::SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::search));
+}
+
+std::optional<app::UserActivity> MainSceneDelegate::stateRestorationActivity() const {
+    app::UserActivity activity{app::ActivityTypes::main, {}};
+    if (!accountId_.isEmpty())
+        activity.userInfo.insert(app::ActivityKeys::accountId, accountId_);
+    return activity;
+}
+
+Account MainSceneDelegate::account() const {
+    if (accountId_.isEmpty())
+        return {};
+    const store::RealmRef realm = model::openStore();
+    return realm ? Account::find(*realm, accountId_) : Account();
+}
+
+bool MainSceneDelegate::showsSignIn() const {
+    return window_ && qobject_cast<LoginViewController*>(window_->rootViewController()) != nullptr;
+}
+
+void MainSceneDelegate::show(const Account& account) {
+    accountId_ = account.id();
+    if (window_) {
+        window_->setRootViewController(makeMainContent(account, this));
+        window_->setWindowTitle(account.name());
+    }
+    emit restorationChanged();
+}
+
+void MainSceneDelegate::showSignIn() {
+    accountId_.clear();
+    if (!window_)
+        return;
+    auto* login = new LoginViewController();
+    login->setAccountDelegate(this, this);
+    window_->setRootViewController(login);
+    window_->setWindowTitle(QStringLiteral("Nuvra"));
+    emit restorationChanged();
+}
+
+void MainSceneDelegate::addAccount() {
+    if (!window_ || !window_->rootViewController())
+        return;
+    if (twitterLogin_)
+        twitterLogin_->deleteLater();
+    twitterLogin_ = new TwitterLogin(this, this, api::TwitterClient::sharedSignInClient(), this);
+    twitterLogin_->start();
+}
+
+void MainSceneDelegate::switchAccount(const Account& account) {
+    if (account.isNull())
+        return;
+    setCurrentAccountId(account.id());
+    show(account);
+    model::AppGroupExport::exportAccountsToAppGroup();
+}
+
+void MainSceneDelegate::switchToAccount(const QString& accountId) {
+    if (accountId.isEmpty() || accountId == accountId_)
+        return;
+    const store::RealmRef realm = model::openStore();
+    if (!realm)
+        return;
+    const Account account = Account::find(*realm, accountId);
+    if (account.isNull())
+        return;
+    setCurrentAccountId(accountId);
+    show(account);
+}
+
+void MainSceneDelegate::removeAccount(const Account& account) {
+    if (!window_ || account.isNull() || showsSignIn())
+        return;
+    const QString accountId = account.id();
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, QString(),
+                                  QStringLiteral("Remove @") + account.screenName() + QStringLiteral("?"),
+                                  QMessageBox::NoButton, window_);
+    QPushButton* remove = alert->addButton(QStringLiteral("Remove account"), QMessageBox::DestructiveRole);
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainSceneDelegate> weak(this);
+    QObject::connect(alert, &QMessageBox::buttonClicked, this, [weak, remove, accountId](QAbstractButton* button) {
+        if (weak && button == remove)
+            weak->completeAccountRemoval(accountId);
+    });
+    removalAlert_ = alert;
+    alert->open();
+}
+
+void MainSceneDelegate::completeAccountRemoval(const QString& removedId) {
+    // Every main window that shows the account leaves it now, so none keeps an account that the
+    // delayed removal deletes.
+    if (SceneSessions* sessions = SceneSessions::shared()) {
+        for (MainSceneDelegate* scene : sessions->mainScenes())
+            if (scene != this)
+                scene->leaveRemovedAccount(removedId);
+    }
+    leaveRemovedAccount(removedId);
+    model::AppGroupExport::exportAccountsToAppGroup();
+    platform::Scheduler::shared().runAfter(std::chrono::seconds(1), [removedId] { dropAccountUpdaters(removedId); });
+}
+
+void MainSceneDelegate::leaveRemovedAccount(const QString& removedId) {
+    if (accountId_.isEmpty() || accountId_ != removedId)
+        return;
+    accountId_.clear();
+    const store::RealmRef realm = model::openStore();
+    Account next;
+    if (realm) {
+        const store::Results others =
+            realm->objects(QString::fromLatin1(Account::className)).filter(QStringLiteral("id != %@"), {removedId});
+        if (others.count() > 0)
+            next = Account(others.at(0));
+    }
+    if (!next.isNull())
+        switchAccount(next);
+    else
+        showSignIn();
+}
+
+void MainSceneDelegate::loginDidFail(const QString& reason) {
+    if (!reason.isEmpty())
+        model::EventObserver::postError(reason);
+}
+
+void MainSceneDelegate::loginDidFindExistingAccount(const Account& account) {
+    switchAccount(account);
+}
+
+void MainSceneDelegate::loginDidAddAccount(const Account& account) {
+    switchAccount(account);
+}
+
+void MainSceneDelegate::openURL(const QUrl& url) {
+    if (url.scheme() == QLatin1String("nuvra-auth"))
+        api::TwitterClient::postAuthCallback(url);
+    else if (url.scheme() == QLatin1String("nuvra"))
+        handle(url);
+}
+
+void MainSceneDelegate::handle(const QUrl& url) {
+    const QString host = url.host();
+    if (host.isEmpty())
+        return;
+    if (host == QLatin1String("switch-account") || host == QLatin1String("new-tweet") ||
+        host == QLatin1String("new-message") || host == QLatin1String("new-search")) {
+        switchToAccount(lastPathComponent(url));
+    } else if (host == QLatin1String("timeline")) {
+        showTweet(model::ColumnType::plain(model::ColumnType::Kind::hometimeline).typeId(), url);
+    } else if (host == QLatin1String("mention")) {
+        showTweet(model::ColumnType::plain(model::ColumnType::Kind::mentions).typeId(), url);
+    } else if (host == QLatin1String("list")) {
+        if (queryValue(url, QStringLiteral("l")))
+            showTweet(5, url);
+    } else if (host == QLatin1String("tweet")) {
+        if (const auto id = queryValue(url, QStringLiteral("id")))
+            platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr,
+                                                               {{QStringLiteral("id"), *id}});
+    } else if (host == QLatin1String("profile")) {
+        if (const auto name = queryValue(url, QStringLiteral("screen_name")))
+            platform::NotificationCenter::defaultCenter().post(showProfileNotification, nullptr,
+                                                               {{QStringLiteral("screen_name"), *name}});
+    }
+}
+
+void MainSceneDelegate::showTweet(qint64 columnTypeId, const QUrl& url) {
+    const auto id = queryValue(url, QStringLiteral("t"));
+    if (!id)
+        return;
+    platform::NotificationCenter::defaultCenter().post(
+        showTweetNotification, nullptr, {{QStringLiteral("id"), *id}, {QStringLiteral("column"), columnTypeId}});
+}
+
+void dropAccountUpdaters(const QString& accountId) {
+    platform::assertMainThread("dropAccountUpdaters");
+    timelines::removeUpdaters(accountId);
+    platform::DispatchQueue::global().async([accountId] {
+        if (const store::MaybeError failure = model::removeAccountData(accountId))
+            qCWarning(lcApp).noquote() << "the removed account's data stays stored:" << failure->message;
+    });
+}
+
+} // namespace nuvra::shell

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/AccountDelegate.h"
+#include "shell/AppDelegate.h"
+#include "shell/SceneDelegate.h"
+#include "shell/TwitterLogin.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+
+namespace nuvra::shell {
+
+// One main window: sign-in while no account is shown, else the account's main content. It is the
+// window's AccountDelegate (add, switch, remove) and routes the application's URLs. It follows the
+// application's state: coming to the foreground (becoming the active application) it syncs the
+// shared key-value store and re-applies the followed system appearance; going to the background it
+// schedules the data trim (at launch, the foreground's work waits until the window's first frame is
+// on screen). A shortcut item waits for the window's next activation.
+class MainSceneDelegate : public SceneDelegate, public app::AccountDelegate, public TwitterLoginDelegate {
+    Q_OBJECT
+public:
+    static inline const QString showTweetNotification = QStringLiteral("show-tweet");
+    static inline const QString showProfileNotification = QStringLiteral("show-profile");
+
+    explicit MainSceneDelegate(QObject* parent = nullptr);
+    ~MainSceneDelegate() override;
+
+    void connect(const std::optional<app::UserActivity>& activity) override;
+    std::optional<app::UserActivity> stateRestorationActivity() const override;
+
+    // The shown account's id; empty while the sign-in screen is shown.
+    QString accountId() const { return accountId_; }
+    // The shown account, looked up anew (null while signing in, or when it is no longer stored).
+    model::Account account() const;
+    bool showsSignIn() const;
+
+    // AccountDelegate
+    void addAccount() override;
+    void switchAccount(const model::Account& account) override;
+    void removeAccount(const model::Account& account) override;
+
+    void switchToAccount(const QString& accountId);
+    void completeAccountRemoval(const QString& accountId);
+    // This window shows an account that is being removed: show another stored account, else sign-in.
+    void leaveRemovedAccount(const QString& removedId);
+
+    // TwitterLoginDelegate (sign-ins this window started to add an account)
+    void loginDidFail(const QString& reason) override;
+    void loginDidFindExistingAccount(const model::Account& account) override;
+    void loginDidAddAccount(const model::Account& account) override;
+
+    // "nuvra-auth" goes to the waiting sign-in, "nuvra" to the router; others are ignored.
+    void openURL(const QUrl& url);
+    void handle(const QUrl& url);
+
+    // A shortcut item chosen on the desktop entry: kept (replacing an earlier one) and handled when
+    // the window next becomes active.
+    void performActionForShortcutItem(const ShortcutItem& item);
+    std::optional<ShortcutItem> shortcutItemToProcess() const { return shortcutItemToProcess_; }
+    void sceneDidBecomeActive();
+    void sceneWillEnterForeground();
+    void sceneDidEnterBackground();
+
+    TwitterLogin* twitterLogin() const { return twitterLogin_; }
+    QMessageBox* removalAlert() const { return removalAlert_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applicationStateChanged(Qt::ApplicationState state);
+    void handleShortcutItem(const ShortcutItem& item);
+    void show(const model::Account& account);
+    void showSignIn();
+    void showTweet(qint64 columnTypeId, const QUrl& url);
+
+    QString accountId_;
+    QPointer<TwitterLogin> twitterLogin_;
+    QPointer<QMessageBox> removalAlert_;
+    std::optional<ShortcutItem> shortcutItemToProcess_;
+    bool foreground_ = false;
+    bool foregroundAfterFirstFrame_ = false; // the launch's foreground waits for the first frame
+};
+
+// Forgets the removed account's refresh engines and then deletes its stored data.
+void dropAccountUpdaters(const QString& accountId);
+
+} // namespace nuvra::shell

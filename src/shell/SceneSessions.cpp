@@ -1,0 +1,153 @@
+#include "shell/SceneSessions.h"
+
+#include "shell/ColumnSceneDelegate.h"
+#include "shell/MainSceneDelegate.h"
+#include "shell/PlaceholderSceneDelegate.h"
+#include "platform/MainThread.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+
+namespace nuvra::shell {
+namespace {
+
+SceneSessions*& sharedSessions() {
+    static SceneSessions* sessions = nullptr;
+    return sessions;
+}
+
+QVariantMap encode(const app::UserActivity& activity) {
+    return {{QStringLiteral("type"), activity.activityType}, {QStringLiteral("userInfo"), activity.userInfo}};
+}
+
+std::optional<app::UserActivity> decode(const QVariant& value) {
+    const QVariantMap map = value.toMap();
+    const QString type = map.value(QStringLiteral("type")).toString();
+    if (type.isEmpty())
+        return std::nullopt;
+    return app::UserActivity{type, map.value(QStringLiteral("userInfo")).toMap()};
+}
+
+SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
+    switch (kind) {
+    case SceneKind::main: return new MainSceneDelegate(parent);
+    case SceneKind::column: return new ColumnSceneDelegate(parent);
+    case SceneKind::compose:
+    case SceneKind::settings:
+    case SceneKind::gallery: return new PlaceholderSceneDelegate(kind, parent);
+    }
+    return new MainSceneDelegate(parent);
+}
+
+} // namespace
+
+SceneSessions::SceneSessions(QObject* parent) : QObject(parent) {
+    sharedSessions() = this;
+    app::setSceneActivationHandler([this](const app::UserActivity& activity) { activate(activity); });
+}
+
+SceneSessions::~SceneSessions() {
+    if (sharedSessions() == this) {
+        sharedSessions() = nullptr;
+        app::setSceneActivationHandler({});
+    }
+    const QList<SceneDelegate*> scenes = scenes_;
+    scenes_.clear();
+    qDeleteAll(scenes);
+}
+
+SceneSessions* SceneSessions::shared() {
+    return sharedSessions();
+}
+
+SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& activity) {
+    platform::assertMainThread("SceneSessions::activate");
+    SceneDelegate* scene = makeScene(configurationForConnecting(activity).kind, this);
+    scenes_.append(scene);
+    scene->connect(activity);
+    DesktopWindow* window = scene->window();
+    if (!window) {
+        // Nothing it could show (a column whose list is gone): it leaves no window and no trace.
+        scenes_.removeOne(scene);
+        scene->deleteLater();
+        saveRestorationState();
+        return nullptr;
+    }
+    QObject::connect(scene, &SceneDelegate::restorationChanged, this, &SceneSessions::saveRestorationState);
+    QObject::connect(window, &DesktopWindow::closed, this, [this, scene] { discard(scene); });
+    saveRestorationState();
+    emit sceneOpened(scene);
+    return scene;
+}
+
+void SceneSessions::restore() {
+    const QList<app::UserActivity> stored = storedActivities();
+    if (stored.isEmpty()) {
+        activate(std::nullopt);
+        return;
+    }
+    for (const app::UserActivity& activity : stored)
+        activate(activity);
+    // Every stored window was gone: the application still opens one.
+    if (scenes_.isEmpty())
+        activate(std::nullopt);
+}
+
+QList<MainSceneDelegate*> SceneSessions::mainScenes() const {
+    QList<MainSceneDelegate*> mains;
+    for (SceneDelegate* scene : scenes_)
+        if (auto* main = qobject_cast<MainSceneDelegate*>(scene))
+            mains.append(main);
+    return mains;
+}
+
+MainSceneDelegate* SceneSessions::keyMainScene() const {
+    MainSceneDelegate* last = nullptr;
+    for (MainSceneDelegate* main : mainScenes()) {
+        if (main->window() && main->window()->isActiveWindow())
+            return main;
+        last = main;
+    }
+    return last;
+}
+
+QList<app::UserActivity> SceneSessions::storedActivities() {
+    QList<app::UserActivity> activities;
+    const auto stored = platform::UserDefaults::standard().arrayValue(QString(settingsKey));
+    if (!stored)
+        return activities;
+    for (const QVariant& value : *stored)
+        if (const auto activity = decode(value))
+            activities.append(*activity);
+    return activities;
+}
+
+void SceneSessions::saveRestorationState() {
+    QVariantList list;
+    for (SceneDelegate* scene : scenes_)
+        if (const auto activity = scene->stateRestorationActivity())
+            list.append(encode(*activity));
+    platform::UserDefaults::standard().setValue(QString(settingsKey), list);
+}
+
+void SceneSessions::quit() {
+    saveRestorationState();
+    quitting_ = true;
+    QApplication::quit();
+}
+
+void SceneSessions::discard(SceneDelegate* scene) {
+    if (!scenes_.contains(scene) || quitting_)
+        return;
+    // The last window's close quits the application: it is what the next launch opens again.
+    if (scenes_.size() > 1) {
+        scenes_.removeOne(scene);
+        saveRestorationState();
+    } else {
+        scenes_.removeOne(scene);
+    }
+    scene->deleteLater();
+    emit sceneClosed();
+}
+
+} // namespace nuvra::shell

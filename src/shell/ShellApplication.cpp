@@ -1,0 +1,127 @@
+#include "shell/ShellApplication.h"
+
+#include "app/SingleInstance.h"
+#include "shell/AccountSelectorViewController.h"
+#include "shell/AuthorizePageOpener.h"
+#include "shell/DefaultFontFamily.h"
+#include "shell/LayoutContent.h"
+#include "shell/MainSceneDelegate.h"
+#include "shell/SceneSessions.h"
+#include "shell/StartupProbe.h"
+#include "shell/StartupTrace.h"
+#include "api/TlsWarmUp.h"
+#include "platform/LogSink.h"
+#include "platform/ThreadPools.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include <algorithm>
+
+namespace nuvra::shell {
+namespace {
+
+// The first use of a font reads the system's font configuration and lists every installed font
+// (fontconfig; tens of milliseconds), and the window's first use of a font comes only after the
+// store has opened. A worker does it meanwhile: the font database is shared by all threads, so
+// the main thread finds it ready, or waits only for the rest of it.
+void warmUpFontDatabase() {
+    platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
+}
+
+} // namespace
+
+ShellApplication::ShellApplication(Options options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      serverName_(options_.instanceServerName.isEmpty() ? app::SingleInstance::defaultServerName()
+                                                        : options_.instanceServerName) {}
+
+ShellApplication::~ShellApplication() {
+    sessions_.reset();
+    instance_.reset();
+}
+
+bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortcutItems) {
+    instance_ = std::make_unique<app::SingleInstance>(serverName_);
+    instance_->listen();
+    QObject::connect(instance_.get(), &app::SingleInstance::urlsReceived, this, &ShellApplication::openUrls);
+    QObject::connect(instance_.get(), &app::SingleInstance::shortcutItemsReceived, this,
+                     &ShellApplication::performShortcutItems);
+    if (!appDelegate_.didFinishLaunching(options_.launch))
+        return false;
+    StartupTrace::mark("launch sequence done");
+    nameTheDefaultFontFamily();
+    installAuthorizePageOpener(serverName_);
+    installAccountSelector();
+    sessions_ = std::make_unique<SceneSessions>();
+    sessions_->restore();
+    StartupTrace::mark("windows restored");
+    openUrls(urls);
+    performShortcutItems(shortcutItems);
+    return true;
+}
+
+void ShellApplication::performShortcutItems(const QStringList& types) {
+    MainSceneDelegate* main = sessions_ ? sessions_->keyMainScene() : nullptr;
+    if (!main)
+        return;
+    const QList<ShortcutItem> registered = appDelegate_.shortcutItems();
+    for (const QString& type : types) {
+        const auto item = std::find_if(registered.begin(), registered.end(),
+                                       [&](const ShortcutItem& candidate) { return candidate.type == type; });
+        if (item != registered.end())
+            main->performActionForShortcutItem(*item);
+    }
+    if (main->window()) {
+        main->window()->raise();
+        main->window()->activateWindow();
+    }
+}
+
+void ShellApplication::openUrls(const QList<QUrl>& urls) {
+    MainSceneDelegate* main = sessions_ ? sessions_->keyMainScene() : nullptr;
+    if (main && main->window()) {
+        main->window()->raise();
+        main->window()->activateWindow();
+    }
+    for (const QUrl& url : urls) {
+        if (url.scheme() == QLatin1String("nuvra-auth"))
+            api::TwitterClient::postAuthCallback(url);
+        else if (main)
+            main->openURL(url);
+    }
+}
+
+int runApplication(int argc, char** argv) {
+    StartupTrace::mark("main");
+    QApplication app(argc, argv);
+    StartupTrace::mark("application object");
+    QApplication::setOrganizationName(QStringLiteral("Nuvra"));
+    QApplication::setApplicationName(QStringLiteral("Nuvra"));
+    QApplication::setDesktopFileName(QStringLiteral("nuvra"));
+    platform::LogSink::install();
+
+    // The desktop starts a second copy to open a "nuvra-auth://" callback: hand the URLs to the
+    // running instance and quit.
+    const QList<QUrl> urls = app::SingleInstance::urlsFromArguments(QCoreApplication::arguments());
+    const QStringList shortcutItems = app::SingleInstance::shortcutItemsFromArguments(QCoreApplication::arguments());
+    const QString serverName = app::SingleInstance::defaultServerName();
+    if (app::SingleInstance::forwardToRunningInstance(serverName, urls, shortcutItems))
+        return 0;
+
+    warmUpFontDatabase();
+    api::warmUpTls();
+    installLayoutContent();
+    installStartupProbe();
+    ShellApplication shell(ShellApplication::Options{{}, serverName});
+    int result = 1;
+    if (shell.launch(urls, shortcutItems)) {
+        StartupTrace::mark("event loop");
+        result = app.exec();
+    }
+    platform::finishPoolWork();
+    return result;
+}
+
+} // namespace nuvra::shell

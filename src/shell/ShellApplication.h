@@ -1,0 +1,58 @@
+#pragma once
+
+#include "shell/AppDelegate.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+namespace nuvra::app {
+class SingleInstance;
+}
+
+namespace nuvra::shell {
+
+class SceneSessions;
+
+// The running application: the single-instance socket, the launch sequence and the scenes. URLs
+// handed over by another launch (the desktop's "nuvra-auth://" scheme handler, or "nuvra://"
+// commands) reach the sign-in or the key main window. Main thread; one per process.
+class ShellApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        AppDelegate::Options launch;
+        QString instanceServerName; // SingleInstance::defaultServerName() when empty
+    };
+
+    explicit ShellApplication(Options options, QObject* parent = nullptr);
+    ~ShellApplication() override;
+
+    // Listens, runs the launch sequence, then opens the stored windows (or one main window) and
+    // routes the launch's own URLs and shortcut items. False when the launch cannot go on.
+    bool launch(const QList<QUrl>& urls = {}, const QStringList& shortcutItems = {});
+
+    void openUrls(const QList<QUrl>& urls);
+    // Hands shortcut items chosen on the desktop entry to the key main window, which acts on the
+    // last of them when it becomes active. Types the launch did not register are ignored.
+    void performShortcutItems(const QStringList& types);
+
+    AppDelegate& appDelegate() { return appDelegate_; }
+    SceneSessions& sessions() { return *sessions_; }
+    QString instanceServerName() const { return serverName_; }
+    app::SingleInstance* singleInstance() const { return instance_.get(); }
+
+private:
+    Options options_;
+    QString serverName_;
+    AppDelegate appDelegate_;
+    std::unique_ptr<app::SingleInstance> instance_;
+    std::unique_ptr<SceneSessions> sessions_;
+};
+
+// The program: hands the URLs to a running instance if there is one, else launches and runs the
+// event loop. Returns the exit code.
+int runApplication(int argc, char** argv);
+
+} // namespace nuvra::shell

@@ -1,0 +1,677 @@
+#include "timeline_screens/TimelineView.h"
+
+#include "platform/MainThread.h"
+#include "kit/NavigationItem.h"
+#include "kit/Motion.h"
+#include "kit/NavigationStack.h"
+#include "kit/TableViewChangeSet.h"
+#include "kit/TextMetricsCache.h"
+#include "status/StatusTableViewCell.h"
+#include "status/StatusText.h"
+#include "status/WeakDelegate.h"
+#include "store/Realm.h"
+#include "timelines/PersistedTimelineController.h"
+#include "timelines/SearchResultController.h"
+#include "timelines/TwitterSavedSearchController.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace nuvra::timeline_screens {
+
+namespace {
+constexpr int badgeTrailing = 12;
+constexpr int badgeWidth = 44;
+constexpr int badgeMinimumHeight = 20;
+constexpr int crossDissolveMs = 300;
+constexpr int fadeFrameMs = 16;
+constexpr int loadMoreSpinnerMs = 300;
+constexpr int endRefreshingDelayMs = 1000;
+
+// Compares two status ids as decimal numbers; none when either is not one.
+std::optional<bool> isNewer(const QString& candidate, const QString& stored) {
+    bool okCandidate = false;
+    bool okStored = false;
+    const qulonglong a = candidate.toULongLong(&okCandidate);
+    const qulonglong b = stored.toULongLong(&okStored);
+    if (!okCandidate || !okStored)
+        return std::nullopt;
+    return a > b;
+}
+} // namespace
+
+struct TimelineView::WeakTimelineDelegate : status::WeakDelegate<TimelineViewDelegate> {};
+
+TimelineView::TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
+                           bool docked, const QString& emptyText, QWidget* parent)
+    : QWidget(parent),
+      delegate_(std::make_unique<WeakTimelineDelegate>()),
+      account_(account),
+      docked_(docked),
+      tableView_(new kit::TableView(this)),
+      searchBar_(new QWidget),
+      searchField_(new QLineEdit(searchBar_)),
+      unreadCounter_(new app::UnreadBadge(this)),
+      loadingView_(new TimelineLoadingView(this)),
+      emptyView_(new QLabel(this)),
+      loadingMoreIndicator_(nullptr),
+      footer_(new QWidget),
+      column_(std::move(column)) {
+    platform::assertMainThread("TimelineView");
+    setObjectName(QStringLiteral("TimelineView"));
+    controller_ = makeController(kind, account_, this);
+    controller_->setShowRetweets(column_ ? column_->showRetweets() : true);
+    title_ = controller_->title();
+    emptyView_->setText(emptyText);
+    emptyView_->setAlignment(Qt::AlignCenter);
+    emptyView_->setWordWrap(true);
+
+    auto* searchLayout = new QHBoxLayout(searchBar_);
+    searchLayout->setContentsMargins(10, 8, 10, 8);
+    searchLayout->addWidget(searchField_);
+    searchField_->setPlaceholderText(tr("Search"));
+    searchField_->setClearButtonEnabled(true);
+    searchField_->setAccessibleName(tr("Search in column"));
+    searchField_->installEventFilter(this);
+    connect(searchField_, &QLineEdit::textEdited, this, &TimelineView::searchTextChanged);
+
+    tableView_->setAccessibleName(title_);
+    tableView_->setHeaderView(searchBar_);
+    tableView_->registerCell(QString(status::StatusTableViewCell::identifier),
+                             [] { return new status::StatusTableViewCell(); });
+    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    auto* footerLayout = new QHBoxLayout(footer_);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    loadingMoreIndicator_ = new kit::ActivityIndicator(footer_);
+    loadingMoreIndicator_->setHidesWhenStopped(true);
+    footerLayout->addWidget(loadingMoreIndicator_, 0, Qt::AlignCenter);
+    footer_->setFixedHeight(footerHeight);
+    tableView_->setFooterView(footer_);
+
+    unreadCounter_->setFixedWidth(badgeWidth);
+    unreadCounter_->setMinimumHeight(badgeMinimumHeight);
+    unreadCounter_->setStyleSheet(QStringLiteral("color: white"));
+    unreadCounter_->setCount(0);
+
+    prototype_ = std::make_unique<status::StatusTableViewCell>();
+    viewDidLoad();
+}
+
+TimelineView::~TimelineView() {
+    // A column that closes disappears for good: its place is kept.
+    if (isVisible())
+        saveLastReadOnNextTurn();
+    // The table's cells report to this view; the table goes first.
+    delete tableView_;
+    tableView_ = nullptr;
+}
+
+TimelineViewDelegate* TimelineView::delegate() const {
+    return delegate_->get();
+}
+void TimelineView::setDelegate(TimelineViewDelegate* delegate) {
+    delegate_->set(delegate);
+}
+
+std::shared_ptr<timelines::TimelineController> TimelineView::makeController(const TimelineKind& kind,
+                                                                            const model::Account& account,
+                                                                            timelines::TimelineListView* view) {
+    if (const auto* search = std::get_if<TimelineKind::Search>(&kind.value))
+        return timelines::SearchResultController::create(account, search->query, search->type, view);
+    if (const auto* list = std::get_if<TimelineKind::List>(&kind.value))
+        return timelines::TwitterListController::create(account, list->list, view);
+    if (const auto* saved = std::get_if<TimelineKind::SavedSearch>(&kind.value))
+        return timelines::TwitterSavedSearchController::create(account, saved->search, view);
+    if (kind.is<TimelineKind::Mentions>())
+        return timelines::MentionController::create(account, view);
+    if (kind.is<TimelineKind::Likes>())
+        return timelines::LikesController::create(account, view);
+    return timelines::HomeTimelineController::create(account, view);
+}
+
+void TimelineView::viewDidLoad() {
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->setPrefetchDataSource(this);
+    setupNavigationItems();
+    emptyView_->hide();
+    loadingView_->show();
+    loadingView_->raise();
+    unreadCounter_->raise();
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &TimelineView::applicationStateChanged);
+}
+
+void TimelineView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        controller_->load();
+    }
+    // A double tap on the bar of the stack the view sits in jumps to the last-read status.
+    if (!doubleTapBar_) {
+        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* stack = qobject_cast<kit::NavigationStack*>(ancestor)) {
+                doubleTapBar_ = stack->bar();
+                doubleTapBar_->installEventFilter(this);
+                break;
+            }
+        }
+    }
+}
+
+void TimelineView::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous())
+        saveLastReadOnNextTurn();
+    QWidget::hideEvent(event);
+}
+
+bool TimelineView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == doubleTapBar_ && event->type() == QEvent::MouseButtonDblClick && isVisible()) {
+        scrollToLastUnread();
+        return true;
+    }
+    if (watched == searchField_) {
+        if (event->type() == QEvent::FocusIn)
+            saveLastRead();
+        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                 !searchField_->text().isEmpty()) {
+            dismissSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimelineView::applicationStateChanged(Qt::ApplicationState state) {
+    const Qt::ApplicationState previous = applicationState_;
+    applicationState_ = state;
+    if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive)
+        saveLastRead();
+    if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+        wentToBackground_ = true;
+        controller_->stopObserving();
+    } else if (state == Qt::ApplicationActive && wentToBackground_) {
+        wentToBackground_ = false;
+        loadingView_->show();
+        controller_->load();
+    }
+}
+
+void TimelineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tableView_->setGeometry(rect());
+    emptyView_->setGeometry(rect());
+    loadingView_->setGeometry(rect());
+    layoutOverlays();
+}
+
+void TimelineView::layoutOverlays() {
+    const int height = qMax(badgeMinimumHeight, unreadCounter_->sizeHint().height());
+    unreadCounter_->setGeometry(width() - badgeTrailing - badgeWidth, unreadCounterTop_, badgeWidth, height);
+}
+
+// ---- table ----------------------------------------------------------------------------------------
+
+int TimelineView::numberOfRows(const kit::TableView&, int) const {
+    // Until the first delivery the rows would lie under the loading cover: reading them as the
+    // table is made would evaluate the stored timeline once more than its delivery does.
+    return rowsDelivered_ ? controller_->count() : 0;
+}
+
+QString TimelineView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    return controller_->rowIdentifier(path.row);
+}
+
+kit::TableViewCell* TimelineView::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    auto* cell = static_cast<status::StatusTableViewCell*>(
+        table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+    cell->setStatusDelegate(this);
+    cell->configure(controller_->statusAt(path.row));
+    if (path.row == controller_->count() - 1 && controller_->hasMore() && !controller_->searchQuery() &&
+        !loadingMore_) {
+        loadingMore_ = true;
+        loadingMoreIndicator_->startAnimating();
+        QPointer<TimelineView> weak(this);
+        // Asked from inside the table's layout: the request starts once the layout has ended.
+        QTimer::singleShot(0, this, [weak] {
+            if (!weak)
+                return;
+            weak->controller_->loadMore([weak] {
+                if (!weak)
+                    return;
+                weak->loadingMore_ = false;
+                QTimer::singleShot(loadMoreSpinnerMs, weak, [weak] {
+                    if (weak)
+                        weak->loadingMoreIndicator_->stopAnimating();
+                });
+            });
+        });
+    }
+    return cell;
+}
+
+void TimelineView::prefetchRows(kit::TableView& table, const QList<kit::IndexPath>& paths) {
+    // Only the rows' ids are taken now: reading a row and building its text costs main-thread time,
+    // and a refresh names all its rows at once. The rows go to the workers a few at a time, over
+    // the following turns, the last named first (those near the viewport come after an insertion).
+    for (const kit::IndexPath& path : paths)
+        prefetchQueue_.append(table.identifierForRow(path));
+    if (prefetchQueue_.isEmpty() || prefetchScheduled_)
+        return;
+    prefetchScheduled_ = true;
+    QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
+}
+
+void TimelineView::prefetchQueuedRows() {
+    prefetchScheduled_ = false;
+    const status::StatusCellFrames& frames = prototype_->framesForWidth(tableView_->viewport()->width());
+    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    if (textWidth <= 0) {
+        prefetchQueue_.clear();
+        return;
+    }
+    constexpr qint64 budgetNs = 1'000'000;
+    QElapsedTimer budget;
+    budget.start();
+    const int count = controller_->count();
+    QList<kit::AttributedText> texts;
+    while (!prefetchQueue_.isEmpty() && budget.nsecsElapsed() < budgetNs) {
+        const std::optional<kit::IndexPath> path = tableView_->indexPathForIdentifier(prefetchQueue_.takeLast());
+        if (!path || path->row >= count)
+            continue;
+        model::Status status = controller_->statusAt(path->row);
+        const model::Status retweeted = status.retweetedStatus();
+        if (!retweeted.isNull())
+            status = retweeted;
+        texts.append(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                  status.userMentionEntities(), status.urlEntities(),
+                                                  prototype_->textAttributes()));
+    }
+    kit::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
+    if (!prefetchQueue_.isEmpty()) {
+        prefetchScheduled_ = true;
+        QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
+    }
+}
+
+void TimelineView::didSelectRow(kit::TableView&, kit::IndexPath path) {
+    if (path.row >= controller_->count())
+        return;
+    if (TimelineViewDelegate* delegate = this->delegate())
+        delegate->didSelectStatus(this, controller_->statusAt(path.row));
+}
+
+void TimelineView::didScroll(kit::TableView& table) {
+    const QList<kit::IndexPath> visible = table.indexPathsForVisibleRows();
+    if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
+        updateUnreadCounter(visible.first().row);
+    positionUnreadCounter();
+}
+
+// ---- position ------------------------------------------------------------------------------------
+
+std::optional<TableScrollState> TimelineView::scrollState() const {
+    const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    if (visible.isEmpty())
+        return std::nullopt;
+    const kit::IndexPath first = visible.first();
+    auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow(first));
+    if (!cell || !cell->id())
+        return std::nullopt;
+    return TableScrollState{*cell->id(), tableView_->rectForRow(first).top(), lastUnreadId_};
+}
+
+void TimelineView::writeScrollState(model::Column& column, const TableScrollState& state) {
+    column.setScrollId(state.cellId);
+    column.setScrollOffset(state.cellOffset);
+    if (!state.lastReadId)
+        return;
+    const std::optional<QString> stored = column.lastReadId();
+    if (!stored || isNewer(*state.lastReadId, *stored).value_or(false))
+        column.setLastReadId(state.lastReadId);
+}
+
+std::optional<TableScrollState> TimelineView::placeToSave() const {
+    if (!column_ || !column_->object().isValid())
+        return std::nullopt;
+    return scrollState();
+}
+
+void TimelineView::saveLastRead() {
+    const std::optional<TableScrollState> state = placeToSave();
+    if (!state)
+        return;
+    if (const store::RealmRef realm = store::Realm::openDefault()) {
+        realm->safeWrite(controller_->notificationTokens().value_or(store::TokenList{}),
+                         [&] { writeScrollState(*column_, *state); });
+    }
+    controller_->markPosition(state->cellId);
+}
+
+void TimelineView::saveLastReadOnNextTurn() {
+    const std::optional<TableScrollState> state = placeToSave();
+    if (!state)
+        return;
+    controller_->markPosition(state->cellId);
+    QTimer::singleShot(0, QCoreApplication::instance(), [column = *column_, state = *state]() mutable {
+        if (!column.object().isValid())
+            return;
+        if (const store::RealmRef realm = store::Realm::openDefault())
+            realm->safeWrite([&] { writeScrollState(column, state); });
+    });
+}
+
+std::optional<TableScrollState> TimelineView::storedPosition() const {
+    if (!column_ || !column_->object().isValid())
+        return std::nullopt;
+    const std::optional<QString> scrollId = column_->scrollId();
+    const std::optional<QString> lastReadId = column_->lastReadId();
+    if (!scrollId || !lastReadId)
+        return std::nullopt;
+    return TableScrollState{*scrollId, int(column_->scrollOffset()), lastReadId};
+}
+
+void TimelineView::restorePosition(const std::optional<TableScrollState>& state) {
+    if (!state) {
+        updateUnreadCounter(0);
+        return;
+    }
+    const int count = controller_->count();
+    std::optional<int> scrollRow = controller_->row(state->cellId);
+    if (!scrollRow && count > 0)
+        scrollRow = qMax(count - 10, 0);
+    if (scrollRow) {
+        // The saved row goes back to where it was on screen in the same pass, so nothing jumps; a
+        // saved row 0 is shown from the top.
+        if (*scrollRow == 0)
+            tableView_->scrollToTop();
+        else
+            tableView_->scrollToRow({0, *scrollRow}, state->cellOffset);
+    }
+    const std::optional<int> lastRead = state->lastReadId ? controller_->row(*state->lastReadId) : std::nullopt;
+    if (!lastRead) {
+        updateUnreadCounter(0);
+        return;
+    }
+    updateUnreadCounter(*lastRead);
+    unreadCounter_->setMaskShape(!scrollRow || *lastRead < *scrollRow ? app::UnreadBadge::MaskShape::Detached
+                                                                      : app::UnreadBadge::MaskShape::Attached);
+}
+
+void TimelineView::updateUnreadCounter(int row) {
+    lastUnreadRow_ = row;
+    unreadCounter_->setCount(row);
+    if (row < controller_->count())
+        lastUnreadId_ = controller_->statusAt(row).id();
+}
+
+void TimelineView::positionUnreadCounter() {
+    if (lastUnreadRow_ >= controller_->count())
+        return;
+    double v = 0;
+    if (lastUnreadRow_ + 1 < controller_->count()) {
+        const QRect below = tableView_->rectForRow({0, lastUnreadRow_ + 1});
+        // The rectangle is in viewport coordinates: its top is (row top - content offset).
+        const double offsetIntoRow = -double(below.top());
+        if (below.height() > 0)
+            v = std::clamp(offsetIntoRow / below.height() * 8.0, 0.0, 8.0);
+    }
+    unreadCounterTop_ = int(v);
+    unreadCounter_->setMaskShape(unreadCounterTop_ == 0 ? app::UnreadBadge::MaskShape::Attached
+                                                        : app::UnreadBadge::MaskShape::Detached);
+    layoutOverlays();
+}
+
+void TimelineView::reload(bool initial) {
+    rowsDelivered_ = true;
+    if (loadingView_->isHidden() && !initial) {
+        const std::optional<TableScrollState> state = scrollState();
+        tableView_->reloadData();
+        restorePosition(state);
+        crossDissolveEmptyState();
+        return;
+    }
+    const std::optional<TableScrollState> state = storedPosition();
+    tableView_->reloadData();
+    restorePosition(state);
+    positionUnreadCounter();
+    QPointer<TimelineView> weak(this);
+    QTimer::singleShot(0, this, [weak] {
+        if (weak)
+            weak->crossDissolveEmptyState();
+    });
+}
+
+void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
+    if (deletions.isEmpty() && insertions.isEmpty()) {
+        for (const int row : modifications) {
+            if (row >= controller_->count())
+                continue;
+            auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow({0, row}));
+            if (!cell)
+                continue;
+            const model::Status rowStatus = controller_->statusAt(row);
+            // The marks shown are those of the status a retweet carries.
+            const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
+            cell->applyLikedState(status.likedByMe());
+            cell->applyRetweetedState(status.retweetedByMe());
+        }
+        return;
+    }
+    // Only the rows named change: the table keeps every other row with its measured height, and
+    // the reader's row and the last-read row are followed through the change set without reading
+    // the rows between.
+    const int newCount = controller_->count();
+    const int oldCount = newCount - int(insertions.size()) + int(deletions.size());
+    // The last-read row after the changes, -1 when there is none.
+    const int lastRead =
+        lastUnreadId_ && lastUnreadRow_ < oldCount ? rowAfterChanges(lastUnreadRow_, deletions, insertions) : -1;
+    const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    QString readerRowId;
+    int readerTop = 0;
+    if (!visible.isEmpty()) {
+        readerRowId = tableView_->identifierForRow(visible.first());
+        readerTop = tableView_->rectForRow(visible.first()).top();
+    }
+    tableView_->performBatchUpdates(kit::tableUpdatesFromChangeSet(deletions, insertions, modifications));
+    // The status at the top stays where the reader saw it, rows inserted above it included; a saved
+    // row 0 is shown from its top. When it went away the table holds on to the next older row.
+    if (const std::optional<kit::IndexPath> reader = tableView_->indexPathForIdentifier(readerRowId)) {
+        if (reader->row == 0)
+            tableView_->scrollToTop();
+        else
+            tableView_->scrollToRow(*reader, readerTop);
+    }
+    updateUnreadCounter(lastRead >= 0 && lastRead < newCount ? lastRead : 0);
+    positionUnreadCounter();
+    crossDissolveEmptyState();
+}
+
+int TimelineView::rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions) {
+    // Deletions name old rows: a deleted row's place goes to the next row that stays.
+    int shifted = row;
+    for (const int deleted : deletions)
+        if (deleted < row)
+            --shifted;
+    // Insertions name new rows, in any order: each at or above the row pushes it down.
+    QList<int> sorted = insertions;
+    std::sort(sorted.begin(), sorted.end());
+    for (const int inserted : sorted)
+        if (inserted <= shifted)
+            ++shifted;
+    return shifted;
+}
+
+void TimelineView::reloadAnimated() {
+    crossDissolveEmptyState();
+}
+
+void TimelineView::crossDissolveEmptyState() {
+    const bool loadingWasShown = loadingView_->isVisible();
+    updateEmptyState();
+    if (!loadingWasShown || loadingView_->isVisible() || kit::reducedMotion() || !isVisible())
+        return;
+    // The loading cover fades out over the rows.
+    auto* effect = new QGraphicsOpacityEffect(loadingView_);
+    loadingView_->setGraphicsEffect(effect);
+    loadingView_->show();
+    auto* fade = new QPropertyAnimation(effect, "opacity", loadingView_);
+    fade->setDuration(crossDissolveMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QPointer<TimelineView> weak(this);
+    connect(fade, &QPropertyAnimation::finished, this, [weak] {
+        if (!weak)
+            return;
+        weak->loadingView_->setGraphicsEffect(nullptr);
+        weak->updateEmptyState();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // The first frame painted already shows one step of the fade: one at full cover would only
+    // repeat what is on screen, and the rows would wait a frame longer to show through.
+    fade->setCurrentTime(fadeFrameMs);
+}
+
+void TimelineView::updateEmptyState() {
+    if (controller_->firstRefresh()) {
+        emptyView_->hide();
+        loadingView_->show();
+        loadingView_->indicator()->startAnimating();
+        return;
+    }
+    emptyView_->setVisible(controller_->count() == 0);
+    loadingView_->hide();
+    loadingView_->indicator()->stopAnimating();
+}
+
+void TimelineView::setRefreshControl(kit::RefreshControl* control) {
+    if (refreshControl_ && refreshControl_ != control)
+        refreshControl_->deleteLater();
+    refreshControl_ = control;
+    if (!control)
+        return;
+    control->attach(tableView_);
+    if (tint_.isValid())
+        control->setTintColor(tint_);
+    // Let go while refreshing: the column fetches.
+    QPointer<TimelineView> weak(this);
+    connect(control, &kit::RefreshControl::draggingEnded, this, [weak] {
+        if (weak && weak->refreshControl_ && weak->refreshControl_->isRefreshing() &&
+            !weak->refreshControl_->isDragging())
+            weak->controller_->refresh();
+    });
+}
+
+void TimelineView::endRefreshing() {
+    if (!refreshControl_)
+        return;
+    QPointer<kit::RefreshControl> control = refreshControl_;
+    QTimer::singleShot(endRefreshingDelayMs, this, [control] {
+        if (control)
+            control->endRefreshing();
+    });
+}
+
+void TimelineView::refresh() {
+    const bool dragged =
+        tableView_->verticalScrollBar()->isSliderDown() || (refreshControl_ && refreshControl_->isDragging());
+    if (!dragged)
+        controller_->refresh();
+}
+
+void TimelineView::scrollToRow(int row) {
+    QPointer<TimelineView> weak(this);
+    QTimer::singleShot(0, this, [weak, row] {
+        if (!weak)
+            return;
+        const QList<kit::IndexPath> visible = weak->tableView_->indexPathsForVisibleRows();
+        if ((!visible.isEmpty() && visible.first().row == row) || row >= weak->controller_->count())
+            return;
+        weak->tableView_->scrollToRow({0, row});
+    });
+}
+
+bool TimelineView::scrollToLastUnread() {
+    if (controller_->count() < 1 || lastUnreadRow_ >= controller_->count())
+        return false;
+    const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+    if (!visible.isEmpty() && visible.first().row == lastUnreadRow_) {
+        const bool wasScrolled = tableView_->contentOffset() != 0;
+        tableView_->scrollToTop();
+        return wasScrolled;
+    }
+    tableView_->scrollToRow({0, lastUnreadRow_});
+    return true;
+}
+
+void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    QPalette palette = tableView_->viewport()->palette();
+    palette.setColor(QPalette::Base, theme.secondaryBackground());
+    palette.setColor(QPalette::Window, theme.secondaryBackground());
+    tableView_->viewport()->setPalette(palette);
+    tableView_->viewport()->setAutoFillBackground(true);
+    searchBar_->setAutoFillBackground(true);
+    QPalette bar = searchBar_->palette();
+    bar.setColor(QPalette::Window, theme.mainBackground());
+    searchBar_->setPalette(bar);
+    QPalette field = searchField_->palette();
+    field.setColor(QPalette::Base, theme.secondaryBackground());
+    field.setColor(QPalette::Text, theme.primaryTextColor());
+    field.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
+    searchField_->setPalette(field);
+    QPalette empty = emptyView_->palette();
+    empty.setColor(QPalette::WindowText, theme.secondaryTextColor());
+    empty.setColor(QPalette::Window, theme.secondaryBackground());
+    emptyView_->setPalette(empty);
+    emptyView_->setAutoFillBackground(true);
+    loadingMoreIndicator_->setColor(tint);
+    tint_ = tint;
+    if (refreshControl_) {
+        refreshControl_->setTintColor(tint);
+        refreshControl_->setPalette(tableView_->viewport()->palette());
+    }
+    menuPalette_ = QPalette();
+    menuPalette_.setColor(QPalette::Window, theme.mainBackground());
+    menuPalette_.setColor(QPalette::Base, theme.mainBackground());
+    menuPalette_.setColor(QPalette::Button, theme.mainBackground());
+    menuPalette_.setColor(QPalette::WindowText, theme.primaryTextColor());
+    menuPalette_.setColor(QPalette::Text, theme.primaryTextColor());
+    menuPalette_.setColor(QPalette::ButtonText, theme.primaryTextColor());
+    menuPalette_.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Disabled, QPalette::Text, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Disabled, QPalette::WindowText, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Disabled, QPalette::ButtonText, theme.secondaryTextColor());
+    menuPalette_.setColor(QPalette::Highlight, tint);
+    menuPalette_.setColor(QPalette::HighlightedText, Qt::white);
+    menuPalette_.setColor(QPalette::Mid, theme.quotedBorder());
+    menuPalette_.setColor(QPalette::Light, theme.quotedBorder());
+    menuPalette_.setColor(QPalette::Dark, theme.quotedBorder());
+    menuPalette_.setColor(QPalette::Link, tint);
+}
+
+void TimelineView::onTextSizeChange(double) {
+    if (loadingView_->isHidden() && controller_->count() >= 1) {
+        tableView_->invalidateRowHeights();
+        reload(false);
+    }
+}
+
+std::optional<int> TimelineView::rowOf(status::StatusTableViewCell* cell) const {
+    const std::optional<kit::IndexPath> path = tableView_->indexPathForCell(cell);
+    if (!path || path->row >= controller_->count())
+        return std::nullopt;
+    return path->row;
+}
+
+} // namespace nuvra::timeline_screens

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "app/UnreadBadge.h"
+#include "model/Account.h"
+#include "model/Column.h"
+#include "kit/ActivityIndicator.h"
+#include "kit/RefreshControl.h"
+#include "kit/TableView.h"
+#include "status/StatusTableViewCellDelegate.h"
+#include "timelines/TimelineController.h"
+#include "timelines/TimelineListView.h"
+#include "timeline_screens/TimelineKind.h"
+#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/TimelineViewDelegate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace nuvra::status {
+class StatusTableViewCell;
+}
+
+namespace nuvra::timeline_screens {
+
+// A saved position of a timeline table: the topmost visible status, how far its top lies below
+// the table's top edge (negative: above it), and the last-read status.
+struct TableScrollState {
+    QString cellId;
+    int cellOffset = 0;
+    std::optional<QString> lastReadId;
+};
+
+// The screen of one column of statuses (home, mentions, likes, a list, a saved search, or search
+// results): a table of status cells fed by the timeline controller it builds for its kind. It keeps
+// the reader's place through every reload (inserted rows never move the status under the reader's
+// eye), saves the place and the last-read status into the column, counts the unread statuses above
+// the last-read one on a badge, loads older statuses at the bottom, filters the column by a search
+// field, and reports every tap to its delegate (the column's navigation host). Like and retweet it
+// toggles itself. The view's first show loads the controller. Main thread only.
+class TimelineView : public QWidget,
+                     public timelines::TimelineListView,
+                     public kit::TableViewDataSource,
+                     public kit::TableViewDelegate,
+                     public kit::TableViewDataSourcePrefetching,
+                     public status::StatusTableViewCellDelegate,
+                     public app::ResponderTheme {
+    Q_OBJECT
+public:
+    static constexpr int estimatedRowHeight = 160;
+    static constexpr int footerHeight = 76;
+
+    // column: the stored column whose place the view keeps (none for search results).
+    TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
+                 bool docked, const QString& emptyText, QWidget* parent = nullptr);
+    ~TimelineView() override;
+
+    TimelineViewDelegate* delegate() const;
+    // Held weakly when the delegate is a QObject.
+    void setDelegate(TimelineViewDelegate* delegate);
+
+    timelines::TimelineController* controller() const { return controller_.get(); }
+    const model::Account& account() const { return account_; }
+    const std::optional<model::Column>& column() const { return column_; }
+    bool docked() const { return docked_; }
+    kit::TableView* tableView() const { return tableView_; }
+    app::UnreadBadge* unreadCounter() const { return unreadCounter_; }
+    int unreadCounterTop() const { return unreadCounterTop_; }
+    int lastUnreadRow() const { return lastUnreadRow_; }
+    const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
+    TimelineLoadingView* loadingView() const { return loadingView_; }
+    QLabel* emptyView() const { return emptyView_; }
+    kit::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
+    QLineEdit* searchField() const { return searchField_; }
+    QString title() const { return title_; }
+
+    // timelines::TimelineListView
+    void reload(bool initial) override;
+    void update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) override;
+    void reloadAnimated() override;
+    void endRefreshing() override;
+    void scrollToRow(int row) override;
+    bool scrollToLastUnread() override;
+
+    // The table has no refresh control unless its owner gives it one: then pulling the rows down
+    // at the top refreshes the column, and the control ends a second after the refresh has.
+    void setRefreshControl(kit::RefreshControl* control);
+    kit::RefreshControl* refreshControl() const { return refreshControl_; }
+
+    void refresh();
+    // The reader's place, when the column has one to keep.
+    std::optional<TableScrollState> placeToSave() const;
+    void saveLastRead();
+    // For a hide or a close: the place is taken now and written on the next turn. The write delivers
+    // the store's pending changes to every other column at once, and a window in the middle of hiding
+    // or tearing down its widgets must not have its other columns re-lay out then.
+    void saveLastReadOnNextTurn();
+    std::optional<TableScrollState> scrollState() const;
+    void restorePosition(const std::optional<TableScrollState>& state);
+    void updateUnreadCounter(int row);
+    void positionUnreadCounter();
+    void updateEmptyState();
+
+    // Navigation items and the more-menu.
+    virtual QList<QWidget*> moreButtons();
+    virtual QWidget* avatarButton();
+    virtual void setupNavigationItems();
+    // The more-menu's actions, parented to `menu`.
+    virtual QList<QAction*> moreMenuActions(QMenu* menu);
+    // Shows the more-menu at the sender; the menu deletes itself when closed.
+    QMenu* moreMenu(QWidget* sender);
+    void setShowRetweets(bool value);
+
+    // Where row `row` of before a change set is after it (deletions by old index, insertions by new
+    // index); a deleted row gives the row that took its place.
+    static int rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions);
+
+    // Writes the position into the column: scroll id and offset, and the last-read id only when
+    // it is newer than the stored one (the last-read position never moves back).
+    static void writeScrollState(model::Column& column, const TableScrollState& state);
+
+    // TableViewDataSource
+    int numberOfRows(const kit::TableView& table, int section) const override;
+    kit::TableViewCell* cellForRow(kit::TableView& table, kit::IndexPath path) override;
+    QString identifierForRow(const kit::TableView& table, kit::IndexPath path) const override;
+    // TableViewDelegate
+    void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
+    void didScroll(kit::TableView& table) override;
+    void contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) override;
+    // TableViewDataSourcePrefetching: texts of rows about to show are measured on worker threads.
+    void prefetchRows(kit::TableView& table, const QList<kit::IndexPath>& paths) override;
+
+    // StatusTableViewCellDelegate
+    void didTapAvatar(status::StatusTableViewCell* cell) override;
+    void didTapInReplyTo(status::StatusTableViewCell* cell) override;
+    void didTapQuotedStatus(status::StatusTableViewCell* cell) override;
+    void didTapRetweetedBy(status::StatusTableViewCell* cell) override;
+    void didSelectLink(status::StatusTableViewCell* cell, const status::StatusLink& link) override;
+    void didLongPressLink(status::StatusTableViewCell* cell, const status::StatusLink& link, QWidget* sourceView,
+                          const QPoint& point) override;
+    void didSelectMedia(status::StatusTableViewCell* cell, const model::MediaEntity& entity) override;
+    void didSelectImage(status::StatusTableViewCell* cell, int index,
+                        const QList<model::MediaEntity>& entities) override;
+    void didSelectAction(status::StatusTableViewCell* cell, status::StatusAction action) override;
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onTextSizeChange(double size) override;
+
+    // Colours of the menus the view opens (the more-menu, context menus and their previews).
+    const QPalette& menuPalette() const { return menuPalette_; }
+    // Gives a menu this view's theme: colours, and its actions' symbols drawn in the text colour.
+    void applyMenuTheme(QMenu* menu) const;
+
+    // The context menu shown for the location in the table's viewport, with its preview; none when
+    // there is nothing to show. Shown menus delete themselves when closed.
+    QMenu* showContextMenu(const QPoint& viewportPoint, const QPoint& globalPosition);
+
+signals:
+    // A context menu's preview was committed (after the delegate had it).
+    void previewCommitted(QWidget* preview);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static std::shared_ptr<timelines::TimelineController>
+    makeController(const TimelineKind& kind, const model::Account& account, timelines::TimelineListView* view);
+    void viewDidLoad();
+    void layoutOverlays();
+    std::optional<int> rowOf(status::StatusTableViewCell* cell) const;
+    std::optional<TableScrollState> storedPosition() const;
+    void searchTextChanged(const QString& text);
+    void dismissSearch();
+    void toggle(status::StatusTableViewCell* cell, status::StatusAction action);
+    void crossDissolveEmptyState();
+    void prefetchQueuedRows();
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    struct WeakTimelineDelegate;
+    std::unique_ptr<WeakTimelineDelegate> delegate_;
+    std::shared_ptr<timelines::TimelineController> controller_;
+    model::Account account_;
+    bool docked_;
+    kit::TableView* tableView_;
+    QWidget* searchBar_;
+    QLineEdit* searchField_;
+    app::UnreadBadge* unreadCounter_;
+    int unreadCounterTop_ = 0;
+    int lastUnreadRow_ = 0;
+    std::optional<QString> lastUnreadId_;
+    TimelineLoadingView* loadingView_;
+    QLabel* emptyView_;
+    kit::ActivityIndicator* loadingMoreIndicator_;
+    QWidget* footer_;
+    std::optional<model::Column> column_;
+    QString title_;
+    bool loaded_ = false;
+    bool wentToBackground_ = false;
+    bool loadingMore_ = false;
+    // The data source has delivered its rows (its first reload); until then the table has none.
+    bool rowsDelivered_ = false;
+    Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
+    QPointer<QWidget> doubleTapBar_;
+    std::unique_ptr<status::StatusTableViewCell> prototype_;
+    // Row ids the table asked to get ready, not yet handed to the text workers.
+    QStringList prefetchQueue_;
+    bool prefetchScheduled_ = false;
+    QPalette menuPalette_;
+    QPointer<kit::RefreshControl> refreshControl_;
+    QColor tint_;
+};
+
+} // namespace nuvra::timeline_screens

@@ -1,0 +1,111 @@
+#include "timeline_screens/TwitterListView.h"
+
+#include "api/TwitterClient.h"
+#include "platform/LogCategories.h"
+#include "status/WeakDelegate.h"
+#include "store/Realm.h"
+#include "timelines/TimelineAccount.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace nuvra::timeline_screens {
+
+struct TwitterListView::WeakListDelegate : status::WeakDelegate<TwitterListViewDelegate> {};
+
+TwitterListView::TwitterListView(const model::Account& account, const model::TwitterList& list,
+                                 std::optional<model::Column> column, bool docked, const QString& emptyText,
+                                 QWidget* parent)
+    : TimelineView(account, TimelineKind::list(list), std::move(column), docked, emptyText, parent),
+      listDelegate_(std::make_unique<WeakListDelegate>()),
+      list_(list) {
+    setObjectName(QStringLiteral("TwitterListView"));
+}
+
+TwitterListView::~TwitterListView() = default;
+
+TwitterListViewDelegate* TwitterListView::listDelegate() const {
+    return listDelegate_->get();
+}
+void TwitterListView::setListDelegate(TwitterListViewDelegate* delegate) {
+    listDelegate_->set(delegate);
+}
+
+QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
+    QList<QAction*> actions = TimelineView::moreMenuActions(menu);
+    if (!list_.object().isValid())
+        return actions;
+    QPointer<TwitterListView> weak(this);
+    auto* members = new QAction(tr("Members"), menu);
+    connect(members, &QAction::triggered, this, [weak] {
+        if (weak && weak->listDelegate())
+            weak->listDelegate()->showMembers(weak, weak->list_);
+    });
+    actions.append(members);
+    const model::User owner = list_.user();
+    if (!owner.isNull() && owner.id() == account().id()) {
+        auto* edit = new QAction(tr("Edit"), menu);
+        connect(edit, &QAction::triggered, this, [weak] {
+            if (weak)
+                weak->showEditScreen();
+        });
+        actions.append(edit);
+        return actions;
+    }
+    const bool following = list_.following();
+    auto* change = new QAction(following ? tr("Unfollow") : tr("Follow"), menu);
+    change->setProperty("destructive", true);
+    connect(change, &QAction::triggered, this, [weak, following] {
+        if (weak)
+            weak->setFollowing(!following);
+    });
+    actions.append(change);
+    return actions;
+}
+
+void TwitterListView::setFollowing(bool following) {
+    const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account()).clientOrUnavailable();
+    const QString listId = list_.id();
+    const QString accountId = account().id();
+    QPointer<TwitterListView> weak(this);
+    auto success = [weak, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
+        const store::RealmRef realm = store::Realm::openDefault();
+        if (!realm)
+            return;
+        // The shown list first, so a reply that does not map still changes it.
+        if (weak && weak->list_.object().isValid())
+            realm->safeWrite([&] { weak->list_.setFollowing(following); });
+        std::optional<model::TwitterList> replied = model::TwitterList::fromJson(json);
+        if (!replied)
+            return;
+        replied->setFollowing(following);
+        realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*replied, accountId); });
+    };
+    auto failure = [listId](const api::RequestError& error) {
+        qCInfo(lcTimelines) << "following the list" << listId << "did not change:" << error.description();
+    };
+    const api::TwitterClient::ListAction action =
+        following ? &api::TwitterClient::subscribeList : &api::TwitterClient::unsubscribeList;
+    ((*client).*action)(listId, std::move(success), std::move(failure));
+}
+
+QDialog* TwitterListView::showEditScreen() {
+    // Stands in for the list editor until it is built: names it and the list.
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("EditListViewController"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(tr("Edit List"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(new QLabel(QStringLiteral("EditListViewController\n%1").arg(list_.name()), sheet));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::close);
+    layout->addWidget(buttons);
+    sheet->open();
+    return sheet;
+}
+
+} // namespace nuvra::timeline_screens

@@ -1,0 +1,209 @@
+#include "support/EventLoopWaits.h"
+#include "TableViewTestSource.h"
+
+#include "kit/BottomSheet.h"
+#include "kit/CollectionView.h"
+#include "kit/CollectionViewCell.h"
+#include "kit/CollectionViewGridLayout.h"
+#include "kit/GrowingTextEdit.h"
+#include "kit/ImageView.h"
+#include "kit/Motion.h"
+#include "kit/Popover.h"
+#include "kit/RichTextView.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nuvra::kit;
+
+namespace {
+
+// A status-like row: a text with a link and a reply button.
+class StatusRow : public TableViewCell {
+public:
+    StatusRow() : TableViewCell(QStringLiteral("status")) {
+        auto* layout = new QHBoxLayout(this);
+        text = new RichTextView;
+        reply = new QPushButton(QStringLiteral("Reply"));
+        layout->addWidget(text);
+        layout->addWidget(reply);
+    }
+    int preferredHeight(int) const override { return 50; }
+    RichTextView* text;
+    QPushButton* reply;
+};
+
+class Statuses : public TableViewDataSource, public TableViewDelegate {
+public:
+    QStringList texts{QStringLiteral("Hello @alice"), QStringLiteral("Second status"), QStringLiteral("Third")};
+    QList<IndexPath> opened;
+    int replies = 0;
+    int numberOfRows(const TableView&, int) const override { return int(texts.size()); }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* row = static_cast<StatusRow*>(table.dequeueReusableCell(QStringLiteral("status")));
+        AttributedText text(texts[path.row], {});
+        if (path.row == 0)
+            text.addLink(6, 12, QStringLiteral("nuvra://user/alice"));
+        row->text->setAttributedText(text);
+        return row;
+    }
+    void didSelectRow(TableView&, IndexPath path) override { opened.append(path); }
+};
+
+QAccessibleInterface* childWithRole(QAccessibleInterface* parent, QAccessible::Role role) {
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QAccessibleInterface* child = parent->child(i);
+        if (!child)
+            continue;
+        if (child->role() == role)
+            return child;
+        if (QAccessibleInterface* deeper = childWithRole(child, role))
+            return deeper;
+    }
+    return nullptr;
+}
+
+void press(QAccessibleInterface* iface) {
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+TEST(KitAccessibility, AScreenReaderReadsATableColumnAndPressesItsRowsLinksAndButtons) {
+    Statuses source;
+    TableView table;
+    table.setAccessibleName(QStringLiteral("Home"));
+    table.registerCell(QStringLiteral("status"), [&source] {
+        auto* row = new StatusRow;
+        QObject::connect(row->reply, &QPushButton::clicked, [&source] { ++source.replies; });
+        return row;
+    });
+    table.setDelegate(&source);
+    table.setDataSource(&source);
+    table.resize(320, 300);
+    table.show();
+    QCoreApplication::processEvents();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Home"));
+    ASSERT_EQ(list->childCount(), 3);
+    QStringList read;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->parent(), list);
+        EXPECT_EQ(list->indexOfChild(row), i);
+        read.append(row->text(QAccessible::Name));
+    }
+    EXPECT_EQ(read, source.texts) << "rows read their texts in order";
+
+    QAccessibleInterface* second = list->child(1);
+    press(second);
+    ASSERT_EQ(source.opened.size(), 1);
+    EXPECT_EQ(source.opened.first(), (IndexPath{0, 1}));
+    EXPECT_TRUE(second->state().selected);
+
+    QAccessibleInterface* button = childWithRole(list->child(2), QAccessible::Button);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Reply"));
+    press(button);
+    EXPECT_TRUE(waitFor([&] { return source.replies == 1; })) << "a pressed button clicks (animated)";
+
+    QAccessibleInterface* text = childWithRole(list->child(0), QAccessible::StaticText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name), QStringLiteral("Hello @alice"));
+    ASSERT_EQ(text->childCount(), 1);
+    QAccessibleInterface* link = text->child(0);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), QStringLiteral("@alice"));
+    EXPECT_TRUE(text->rect().contains(link->rect().center()));
+    auto* view = static_cast<RichTextView*>(text->object());
+    QSignalSpy taps(view, &RichTextView::linkTapped);
+    press(link);
+    ASSERT_EQ(taps.count(), 1);
+    EXPECT_EQ(taps.first().first().toString(), QStringLiteral("nuvra://user/alice"));
+}
+
+namespace {
+
+class Tiles : public CollectionViewDataSource, public CollectionViewDelegate {
+public:
+    QList<IndexPath> selected;
+    int numberOfItems(const CollectionView&, int) const override { return 4; }
+    CollectionViewCell* cellForItem(CollectionView& view, IndexPath path) override {
+        auto* cell = view.dequeueReusableCell(QStringLiteral("tile"));
+        cell->setAccessibleName(QStringLiteral("Photo %1").arg(path.row + 1));
+        return cell;
+    }
+    void didSelectItem(CollectionView&, IndexPath path) override { selected.append(path); }
+};
+
+} // namespace
+
+TEST(KitAccessibility, CollectionTilesAreItemsThatCanBePressed) {
+    Tiles tiles;
+    auto layout = std::make_unique<CollectionViewGridLayout>();
+    layout->setItemSize({80, 80});
+    CollectionView view(std::move(layout));
+    view.registerCell(QStringLiteral("tile"), [] {
+        auto* tile = new CollectionViewCell(QStringLiteral("tile"));
+        new ImageView(tile);
+        return tile;
+    });
+    view.setDelegate(&tiles);
+    view.setDataSource(&tiles);
+    view.resize(300, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&view);
+    EXPECT_EQ(grid->role(), QAccessible::List);
+    ASSERT_EQ(grid->childCount(), 4);
+    QAccessibleInterface* third = grid->child(2);
+    EXPECT_EQ(third->role(), QAccessible::ListItem);
+    EXPECT_EQ(third->text(QAccessible::Name), QStringLiteral("Photo 3"));
+    press(third);
+    ASSERT_EQ(tiles.selected.size(), 1);
+    EXPECT_EQ(tiles.selected.first(), (IndexPath{0, 2}));
+    QAccessibleInterface* image = childWithRole(third, QAccessible::Graphic);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->text(QAccessible::Name).isEmpty());
+}
+
+TEST(KitAccessibility, PopoverSheetAndEditorHaveRolesAndNames) {
+    setReducedMotionOverride(true);
+    QWidget window;
+    window.resize(400, 500);
+    window.show();
+    auto* popover = new Popover(new QPushButton(QStringLiteral("Copy link")));
+    popover->setAccessibleName(QStringLiteral("Share"));
+    popover->showAt(QRect(100, 100, 20, 20));
+    QAccessibleInterface* popoverIface = QAccessible::queryAccessibleInterface(popover);
+    EXPECT_EQ(popoverIface->role(), QAccessible::Dialog);
+    EXPECT_EQ(popoverIface->text(QAccessible::Name), QStringLiteral("Share"));
+    QAccessibleInterface* copy = childWithRole(popoverIface, QAccessible::Button);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(QAccessible::Name), QStringLiteral("Copy link"));
+    popover->close();
+
+    auto* sheet = new BottomSheet(new QPushButton(QStringLiteral("Mute")), &window);
+    sheet->present();
+    QAccessibleInterface* sheetIface = QAccessible::queryAccessibleInterface(sheet);
+    EXPECT_EQ(sheetIface->role(), QAccessible::Dialog);
+    EXPECT_FALSE(sheetIface->text(QAccessible::Name).isEmpty());
+    EXPECT_NE(childWithRole(sheetIface, QAccessible::Button), nullptr);
+
+    GrowingTextEdit editor(&window);
+    editor.setPlaceholder(AttributedText(QStringLiteral("Direct message"), {}));
+    QAccessibleInterface* editorIface = QAccessible::queryAccessibleInterface(&editor);
+    EXPECT_EQ(editorIface->role(), QAccessible::EditableText);
+    EXPECT_EQ(editorIface->text(QAccessible::Name), QStringLiteral("Direct message"));
+    setReducedMotionOverride(std::nullopt);
+}

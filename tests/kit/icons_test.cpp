@@ -1,0 +1,39 @@
+#include "kit/Icons.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace nuvra::kit;
+
+TEST(Icons, TheNamesTheScreensUseResolveToDrawnIcons) {
+    for (const char* name : {"heart", "heart.fill", "arrow.2.squarepath", "Verified Badge", "Video Overlay",
+                             "arrowshape.turn.up.left", "quote.bubble", "square.and.arrow.up", "magnifyingglass",
+                             "ellipsis", "list.triangle", "bookmark", "play.fill", "Close"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Icons::has(QString::fromLatin1(name)));
+        const QImage image = Icons::pixmap(QString::fromLatin1(name), QSize(24, 24)).toImage();
+        ASSERT_FALSE(image.isNull());
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 10) << "the icon draws something";
+    }
+    EXPECT_FALSE(Icons::has(QStringLiteral("no.such.symbol")));
+    EXPECT_TRUE(Icons::pixmap(QStringLiteral("no.such.symbol"), QSize(24, 24)).isNull());
+}
+
+TEST(Icons, TemplatesTakeTheTintAndColouredAssetsKeepTheirColours) {
+    auto dominant = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    return QColor(image.pixel(x, y));
+        return QColor();
+    };
+    const QImage heart = Icons::pixmap(QStringLiteral("heart.fill"), QSize(32, 32), QColor(200, 20, 60)).toImage();
+    EXPECT_EQ(dominant(heart), QColor(200, 20, 60));
+    const QImage badge = Icons::pixmap(QStringLiteral("Verified Badge"), QSize(32, 32), QColor(200, 20, 60)).toImage();
+    EXPECT_NE(dominant(badge), QColor(200, 20, 60));
+    EXPECT_EQ(Icons::pixmap(QStringLiteral("heart"), QSize(24, 24), QColor(), 2.0).size(), QSize(48, 48));
+}

@@ -1,0 +1,191 @@
+#include "kit/NavigationStack.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QSpontaneKeyEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace nuvra::kit;
+
+namespace {
+
+QWidget* screen(const QString& title, std::optional<QString> backTitle = std::nullopt) {
+    auto* made = new QWidget;
+    NavigationItem::of(made)->setTitle(title);
+    if (backTitle)
+        NavigationItem::of(made)->setBackTitle(backTitle);
+    return made;
+}
+
+class Stack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stack.resize(360, 600);
+        stack.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&stack));
+    }
+    NavigationStack stack;
+};
+
+TEST_F(Stack, PushAndPopShowTheTopScreenTitleAndBackButton) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    QWidget* root = screen(QStringLiteral("Timeline"), QString());
+    stack.push(root);
+    EXPECT_EQ(stack.titleLabel()->text(), QStringLiteral("Timeline"));
+    EXPECT_TRUE(stack.backButton()->isHidden());
+    QPointer<QWidget> detail = screen(QStringLiteral("Tweet"));
+    auto* item = new QToolButton;
+    NavigationItem::of(detail)->setRightItems({item});
+    stack.push(detail);
+    EXPECT_EQ(stack.topScreen(), detail);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_FALSE(root->isVisible()) << "only the top screen shows";
+    EXPECT_EQ(detail->geometry(), stack.contentArea()->rect());
+    EXPECT_EQ(stack.titleLabel()->text(), QStringLiteral("Tweet"));
+    EXPECT_EQ(stack.backButton()->text(), QStringLiteral("‹")) << "the root asked for an arrow without text";
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->parentWidget()->parentWidget(), stack.bar());
+
+    QPointer<QWidget> third = screen(QStringLiteral("Profile"));
+    stack.push(third);
+    EXPECT_EQ(stack.backButton()->text(), QStringLiteral("‹ Back"));
+    EXPECT_FALSE(item->isVisible());
+
+    QTest::mouseClick(stack.backButton(), Qt::LeftButton);
+    EXPECT_EQ(stack.topScreen(), detail);
+    QTest::keyClick(detail, Qt::Key_Escape);
+    EXPECT_EQ(stack.topScreen(), root);
+    EXPECT_TRUE(root->isVisible());
+    QTest::keyClick(root, Qt::Key_Escape);
+    EXPECT_EQ(stack.count(), 1) << "the root stays";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(detail.isNull());
+    EXPECT_TRUE(third.isNull());
+}
+
+TEST_F(Stack, PushSlidesUnlessMotionIsReduced) {
+    qputenv("NUVRA_REDUCED_MOTION", "0");
+    stack.push(screen(QStringLiteral("Root")));
+    QWidget* next = screen(QStringLiteral("Next"));
+    stack.push(next);
+    EXPECT_TRUE(stack.isTransitioning());
+    EXPECT_GT(next->x(), 0);
+    QDeadlineTimer deadline(2000);
+    while (stack.isTransitioning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(stack.isTransitioning());
+    EXPECT_EQ(next->pos(), QPoint(0, 0));
+
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    stack.pop();
+    EXPECT_FALSE(stack.isTransitioning());
+    EXPECT_EQ(stack.titleLabel()->text(), QStringLiteral("Root"));
+}
+
+// A touchpad scroll as the window system delivers it: to the widget under the pointer, handed
+// up to the parents while nobody takes it.
+void touchpadScroll(QWidget* under, QPoint delta, Qt::ScrollPhase phase) {
+    const QPoint at = under->rect().center();
+    QWheelEvent event(at, under->mapToGlobal(at), delta, delta, Qt::NoButton, Qt::NoModifier, phase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(under, &event);
+}
+
+TEST_F(Stack, TheBackSwipePopsPastAThirdOfTheWidthAndPutsTheScreenBackOtherwise) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    static QPointingDevice* touchScreen = QTest::createTouchDevice();
+    struct Case {
+        const char* name;
+        bool touch;
+        int fromX;           // touch: where the finger lands
+        QList<QPoint> moves; // touch: finger positions relative to the start; touchpad: deltas
+        bool pops;
+    };
+    const Case cases[] = {
+        {"touch from the edge, most of the way", true, 4, {{60, 0}, {200, 6}}, true},
+        {"touch from the edge, a little", true, 4, {{40, 0}, {90, 0}}, false},
+        {"touch away from the edge", true, 120, {{200, 0}}, false},
+        {"touchpad towards the right", false, 0, {{30, 2}, {60, 0}, {60, -3}}, true},
+        {"touchpad, a short way", false, 0, {{30, 0}, {40, 0}}, false},
+        {"touchpad, up and down", false, 0, {{2, 40}, {0, 80}}, false},
+        {"touchpad towards the left", false, 0, {{-60, 0}, {-120, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack.setRoot(screen(QStringLiteral("Timeline")));
+        QPointer<QWidget> detail = screen(QStringLiteral("Tweet"));
+        auto* content = new QLabel(QStringLiteral("text"), detail);
+        content->resize(300, 300);
+        stack.push(detail);
+        const int y = stack.contentArea()->y() + 200;
+        if (c.touch) {
+            const QPoint start(c.fromX, y);
+            QTest::touchEvent(&stack, touchScreen).press(0, start);
+            for (const QPoint& move : c.moves)
+                QTest::touchEvent(&stack, touchScreen).move(0, start + move);
+            if (c.fromX <= NavigationStack::edgeSwipeWidth && !c.pops) {
+                EXPECT_TRUE(stack.isBackSwiping());
+            }
+            QTest::touchEvent(&stack, touchScreen).release(0, start + c.moves.last());
+        } else {
+            touchpadScroll(content, c.moves.first(), Qt::ScrollBegin);
+            for (const QPoint& delta : c.moves.mid(1))
+                touchpadScroll(content, delta, Qt::ScrollUpdate);
+            touchpadScroll(content, QPoint(), Qt::ScrollEnd);
+        }
+        EXPECT_FALSE(stack.isBackSwiping());
+        EXPECT_EQ(stack.count(), c.pops ? 1 : 2);
+        EXPECT_EQ(stack.titleLabel()->text(), c.pops ? QStringLiteral("Timeline") : QStringLiteral("Tweet"));
+        if (!c.pops) {
+            EXPECT_EQ(detail->geometry(), stack.contentArea()->rect()) << "put back in place";
+            EXPECT_TRUE(stack.rootScreen()->isHidden());
+        }
+    }
+}
+
+TEST_F(Stack, NoBackSwipeWithOneScreenOrWhenTheScreenTurnsItOff) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    stack.push(screen(QStringLiteral("Timeline")));
+    touchpadScroll(stack.topScreen(), {80, 0}, Qt::ScrollBegin);
+    EXPECT_FALSE(stack.isBackSwiping()) << "nothing to go back to";
+    touchpadScroll(stack.topScreen(), {0, 0}, Qt::ScrollEnd);
+    stack.push(screen(QStringLiteral("Tweet")));
+    stack.setBackSwipeEnabled(false);
+    touchpadScroll(stack.topScreen(), {80, 0}, Qt::ScrollBegin);
+    touchpadScroll(stack.topScreen(), {200, 0}, Qt::ScrollUpdate);
+    touchpadScroll(stack.topScreen(), {0, 0}, Qt::ScrollEnd);
+    EXPECT_EQ(stack.count(), 2);
+    stack.setBackSwipeEnabled(true);
+    // A touchpad that sends no phases: the swipe ends when the events stop.
+    touchpadScroll(stack.topScreen(), {100, 0}, Qt::NoScrollPhase);
+    touchpadScroll(stack.topScreen(), {100, 0}, Qt::NoScrollPhase);
+    EXPECT_TRUE(stack.isBackSwiping());
+    QDeadlineTimer deadline(2000);
+    while (stack.count() != 1 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_FALSE(stack.isBackSwiping());
+}
+
+TEST_F(Stack, TheBannerRestsBehindTheBarAndShowsBelowIt) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    auto* banner = new QLabel(QStringLiteral("Bookmarked"));
+    stack.setBannerView(banner);
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(banner->geometry(), QRect(12, NavigationStack::barHeight - 42, 360 - 24, 42));
+    stack.showBanner();
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->geometry(), QRect(12, NavigationStack::barHeight + 6, 360 - 24, 42));
+    stack.hideBanner();
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(stack.bannerTopOffset(), -42);
+}
+
+} // namespace

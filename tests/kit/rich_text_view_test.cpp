@@ -1,0 +1,131 @@
+#include "kit/RichTextView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nuvra::kit;
+
+namespace {
+
+struct RichTextFixture : ::testing::Test {
+    void SetUp() override {
+        QFont font;
+        font.setPixelSize(15);
+        // "#news" 0-5, "@ann" 10-14, "https://x.io" 19-31
+        AttributedText text(QStringLiteral("#news and @ann see https://x.io ok"), {font, Qt::black, 1.5});
+        text.addLink(0, 5, QStringLiteral("hashtag://news"));
+        text.addLink(10, 14, QStringLiteral("user://12/ann"));
+        text.addLink(19, 31, QStringLiteral("https://x.io"));
+        view.setAttributedText(text);
+        view.setLinkColor(Qt::blue);
+        view.resize(600, view.heightForWidth(600));
+        view.show();
+    }
+    // The centre of the characters [start, end) of the first line.
+    QPoint pointInside(int start, int end) {
+        const QTextLine line = view.layoutFor(view.width()).layout->lineAt(0);
+        const qreal x = (line.cursorToX(start) + line.cursorToX(end)) / 2;
+        return QPoint(int(x), int(line.y() + line.height() / 2));
+    }
+    RichTextView view;
+};
+
+} // namespace
+
+TEST_F(RichTextFixture, ClickInsideALinkReportsItAndBetweenLinksNothing) {
+    QSignalSpy taps(&view, &RichTextView::linkTapped);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(10, 14));
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps.at(0).at(0).toString(), QStringLiteral("user://12/ann")) << "the value as the text holds it";
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(6, 9)); // "and"
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(5, 6)); // the space after the hashtag
+    EXPECT_EQ(taps.size(), 1);
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(0, 1));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pointInside(30, 31));
+    ASSERT_EQ(taps.size(), 3);
+    EXPECT_EQ(taps.at(1).at(0).toString(), QStringLiteral("hashtag://news"));
+    EXPECT_EQ(taps.at(2).at(0).toString(), QStringLiteral("https://x.io"));
+
+    EXPECT_FALSE(view.linkAt(QPoint(view.width() - 2, 5))) << "beyond the end of the line";
+    EXPECT_FALSE(view.linkAt(QPoint(5, view.height() + 20))) << "below the text";
+}
+
+TEST_F(RichTextFixture, LongPressByHoldingReportsTheLinkNotATapAContextClickOnlyWhenAskedTo) {
+    QSignalSpy taps(&view, &RichTextView::linkTapped);
+    QSignalSpy longPresses(&view, &RichTextView::linkLongPressed);
+    view.setLongPressInterval(30);
+    const QPoint point = pointInside(0, 5);
+    QTest::mousePress(&view, Qt::LeftButton, {}, point);
+    QTRY_COMPARE_WITH_TIMEOUT(longPresses.size(), 1, 2000);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, point);
+    EXPECT_EQ(taps.size(), 0);
+    EXPECT_EQ(longPresses.at(0).at(0).toString(), QStringLiteral("hashtag://news"));
+    EXPECT_EQ(longPresses.at(0).at(1).toPoint(), point);
+
+    // By default a context click is the parent's: its menu names the link under the pointer.
+    QContextMenuEvent passed(QContextMenuEvent::Mouse, pointInside(19, 25), view.mapToGlobal(pointInside(19, 25)));
+    QCoreApplication::sendEvent(&view, &passed);
+    EXPECT_FALSE(passed.isAccepted());
+    EXPECT_EQ(longPresses.size(), 1);
+
+    view.setContextClickLongPresses(true);
+    QContextMenuEvent onLink(QContextMenuEvent::Mouse, pointInside(19, 25), view.mapToGlobal(pointInside(19, 25)));
+    QCoreApplication::sendEvent(&view, &onLink);
+    EXPECT_TRUE(onLink.isAccepted());
+    ASSERT_EQ(longPresses.size(), 2);
+    EXPECT_EQ(longPresses.at(1).at(0).toString(), QStringLiteral("https://x.io"));
+
+    QContextMenuEvent offLink(QContextMenuEvent::Mouse, pointInside(6, 9), view.mapToGlobal(pointInside(6, 9)));
+    QCoreApplication::sendEvent(&view, &offLink);
+    EXPECT_FALSE(offLink.isAccepted()) << "the parent's context menu takes clicks beside links";
+}
+
+TEST_F(RichTextFixture, HoverShowsThePointingHandOverLinksOnly) {
+    QTest::mouseMove(&view, pointInside(10, 14));
+    ASSERT_TRUE(view.hoveredLink());
+    EXPECT_EQ(view.hoveredLink()->value, QStringLiteral("user://12/ann"));
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&view, pointInside(6, 9));
+    EXPECT_FALSE(view.hoveredLink());
+    EXPECT_NE(view.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(RichTextLayout, LaysOutOncePerWidthAndWrapsWithEmojiRangesIntact) {
+    QFont font;
+    font.setPixelSize(15);
+    const QString text = QStringLiteral("\U0001F600 #tag ") + QString(QStringLiteral("word ")).repeated(40);
+    AttributedText attributed(text, {font, Qt::black, 0});
+    ASSERT_TRUE(attributed.addLink(3, 7, QStringLiteral("hashtag://tag")));
+    EXPECT_FALSE(attributed.addLink(5, int(text.size()) + 1, QStringLiteral("x://"))) << "a range past the end";
+    RichTextView view;
+    view.setAttributedText(attributed);
+    const LaidOutText& narrow = view.layoutFor(120);
+    EXPECT_GT(narrow.lineCount, 5);
+    EXPECT_EQ(&view.layoutFor(120), &narrow) << "same width, same layout";
+    const int wide = view.heightForWidth(800);
+    EXPECT_LT(wide, view.heightForWidth(120));
+    view.setMaximumLineCount(1);
+    EXPECT_EQ(view.layoutFor(120).lineCount, 1);
+    EXPECT_LT(view.heightForWidth(120), wide);
+}
+
+TEST(AttributedTextRuns, LaterRangesWinWhereTheyOverlap) {
+    AttributedText text(QStringLiteral("0123456789"), {});
+    text.addLink(2, 6, QStringLiteral("a"));
+    text.addLink(4, 8, QStringLiteral("b"));
+    ASSERT_EQ(text.links().runs().size(), 2u);
+    EXPECT_EQ(text.linkAt(3), QStringLiteral("a"));
+    EXPECT_EQ(text.linkAt(4), QStringLiteral("b"));
+    EXPECT_EQ(text.linkAt(7), QStringLiteral("b"));
+    EXPECT_FALSE(text.linkAt(8));
+    text.addLink(0, 10, QStringLiteral("c"));
+    EXPECT_EQ(text.links().runs().size(), 1u);
+    text.addLink(3, 4, QStringLiteral("d"));
+    EXPECT_EQ(text.links().runs().size(), 3u);
+    EXPECT_EQ(text.linkAt(2), QStringLiteral("c"));
+    EXPECT_EQ(text.linkAt(3), QStringLiteral("d"));
+    EXPECT_EQ(text.linkAt(4), QStringLiteral("c"));
+}

@@ -1,0 +1,101 @@
+#include "kit/RichTextView.h"
+#include "kit/TextMetricsCache.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace nuvra::kit;
+
+namespace {
+
+bool spinUntil(const bool& flag) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!flag && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return flag;
+}
+
+} // namespace
+
+// Texts laid out ahead on the workers measure exactly as the main thread lays them out: scripts
+// that need font fallback and shaping, emoji, newlines, words longer than the width, line limits.
+TEST(TextMetricsCache, PreparedOnWorkersMatchesTheMainThreadLayout) {
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    QFont bold = font;
+    bold.setBold(true);
+    const QStringList samples = {
+        QStringLiteral("@anna a short status"),
+        QStringLiteral("release morning the coffee thread about a new build of timelines with faster scrolling "
+                       "today \U0001F642 #topic3 https://t.co/x12"),
+        QString::fromUtf8("日本語のテキストと English が混ざった長めの文章です。改行なしで続きます。"),
+        QString::fromUtf8("مرحبا بالعالم هذا نص عربي طويل بما يكفي ليلتف على عدة أسطر في العرض الضيق"),
+        QString::fromUtf8("👨‍👩‍👧‍👦 family 🇩🇪 flag 👍🏽 thumbs"),
+        QStringLiteral("first line\nsecond line\n\nfourth after an empty one"),
+        QStringLiteral("https://example.org/a/very/long/address/without/any/spaces/that/cannot/break/at/a/word"),
+    };
+    const QList<TextLayoutStyle> styles = {{QColor(), 0}, {QColor(), 1}, {QColor(), 2}};
+    TextMetricsCache& cache = TextMetricsCache::shared();
+    for (const TextLayoutStyle& style : styles) {
+        for (const int width : {120, 376}) {
+            cache.clear();
+            QList<AttributedText> texts;
+            for (const QString& sample : samples)
+                for (const QFont& f : {font, bold})
+                    texts.append(AttributedText(sample, {f, Qt::black, 1.5}));
+            bool done = false;
+            cache.prepare(texts, style, width, [&] { done = true; });
+            ASSERT_TRUE(spinUntil(done));
+            for (const AttributedText& text : texts) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2, lines %3")
+                                 .arg(text.text())
+                                 .arg(width)
+                                 .arg(style.maximumLineCount)
+                                 .toStdString());
+                const auto prepared = cache.find(*TextLayoutKey::of(text, style, width));
+                ASSERT_TRUE(prepared);
+                EXPECT_EQ(*prepared, TextMetricsCache::measure(layOutText(text, style, width)));
+            }
+        }
+    }
+}
+
+// A view measures from the shared cache; links and colours do not change a text's measurements, and
+// a text with its own font ranges is never sent to the workers.
+TEST(TextMetricsCache, ViewsShareMeasurementsAndDoneRunsOnce) {
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    TextMetricsCache& cache = TextMetricsCache::shared();
+    cache.clear();
+    AttributedText plain(QStringLiteral("#news and more words that wrap at a narrow width"), {font, Qt::black, 1.5});
+    AttributedText linked = plain;
+    linked.addLink(0, 5, QStringLiteral("hashtag://news"));
+    AttributedText withFont = plain;
+    QFont big = font;
+    big.setPixelSize(30);
+    withFont.addFont(0, 5, big);
+
+    int doneCount = 0;
+    cache.prepare({plain, withFont}, {}, 100, [&] { ++doneCount; });
+    bool settled = false;
+    QTimer::singleShot(200, [&] { settled = true; });
+    ASSERT_TRUE(spinUntil(settled));
+    EXPECT_EQ(doneCount, 1);
+    EXPECT_FALSE(TextLayoutKey::of(withFont, {}, 100)) << "font ranges stay on the main thread";
+
+    const auto prepared = cache.find(*TextLayoutKey::of(linked, {QColor(Qt::blue), 0}, 100));
+    ASSERT_TRUE(prepared) << "the links of a text do not change its key";
+    RichTextView view;
+    view.setLinkColor(Qt::blue);
+    view.setAttributedText(linked);
+    EXPECT_EQ(view.heightForWidth(100), prepared->height);
+    EXPECT_EQ(view.layoutFor(100).height, prepared->height);
+
+    // Nothing to do: done runs at once.
+    int again = 0;
+    cache.prepare({plain}, {}, 100, [&] { ++again; });
+    EXPECT_EQ(again, 1);
+}

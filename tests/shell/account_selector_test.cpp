@@ -1,0 +1,167 @@
+// The account selector: opened from the sidebar's account header in a real main window, it lists
+// every stored account and "Add account", closes before any of its actions runs, and its choices
+// reach the window's accounts (switch, remove after asking, add through sign-in).
+#include "ShellFixture.h"
+
+#include "shell/AccountSelectorViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/LayoutContent.h"
+#include "shell/ResolveAccount.h"
+#include "layout/AccountView.h"
+#include "layout/ExtendedSidebarViewController.h"
+#include "model/StoreAccess.h"
+#include "platform/UserDefaults.h"
+#include "kit/Popover.h"
+#include "kit/PopoverPresentation.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace nuvra::api;
+
+using namespace nuvra;
+using namespace nuvra::shell;
+
+namespace {
+
+const QStringList kScreenNames{QStringLiteral("first_one"), QStringLiteral("second_one"), QStringLiteral("third_one")};
+
+class AccountSelectorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = shelltest::makeTemporaryHome();
+        service = startServiceForClient();
+        AppDelegate delegate;
+        AppDelegate::Options options;
+        options.storePath = QDir(home->path()).filePath(QStringLiteral("data/default.realm"));
+        options.pluginPath = shelltest::pluginPath();
+        launched = delegate.didFinishLaunching(options);
+        installLayoutContent();
+        installAccountSelector();
+        if (!launched)
+            return;
+        const store::RealmRef realm = model::openStore();
+        for (int i = 0; i < kScreenNames.size(); ++i) {
+            const JSON user = JSON::fromData(QStringLiteral(R"({"id_str": "%1", "name": "%2", "screen_name": "%2"})")
+                                                 .arg(900 + i)
+                                                 .arg(kScreenNames[i])
+                                                 .toUtf8());
+            accounts << model::Account::addToStore(
+                *realm, *model::Account::fromJson(user, QStringLiteral("t"), QStringLiteral("s")));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete service;
+        delete home;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(launched);
+        setCurrentAccountId(accounts.first().id());
+        sessions = std::make_unique<SceneSessions>();
+        scene = qobject_cast<MainSceneDelegate*>(sessions->activate(std::nullopt));
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->accountId(), accounts.first().id());
+    }
+    void TearDown() override {
+        sessions.reset();
+        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
+    }
+
+    // Clicks the sidebar's account header and returns the selector it opened.
+    AccountSelectorViewController* openFromSidebar() {
+        layout::ExtendedSidebarViewController* sidebar = nullptr;
+        if (!waitFor(
+                [&] {
+                    return (sidebar = scene->window()->findChild<layout::ExtendedSidebarViewController*>()) &&
+                           sidebar->accountView()->isVisible();
+                },
+                10000))
+            return nullptr;
+        QTest::mouseClick(sidebar->accountView(), Qt::LeftButton);
+        nuvra::kit::Popover* popover = nullptr;
+        if (!waitFor(
+                [&] { return (popover = scene->window()->findChild<nuvra::kit::Popover*>()) && popover->isVisible(); },
+                5000))
+            return nullptr;
+        return qobject_cast<AccountSelectorViewController*>(popover->content());
+    }
+
+    static inline QTemporaryDir* home = nullptr;
+    static inline ServiceProcess* service = nullptr;
+    static inline bool launched = false;
+    static inline QList<model::Account> accounts;
+    std::unique_ptr<SceneSessions> sessions;
+    MainSceneDelegate* scene = nullptr;
+};
+
+TEST_F(AccountSelectorTest, ListsEveryAccountAndSwitchesToTheClickedOne) {
+    AccountSelectorViewController* selector = openFromSidebar();
+    ASSERT_NE(selector, nullptr);
+    const QList<AccountSelectorView*> rows = selector->rows();
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->nameLabel()->text(), QStringLiteral("@") + kScreenNames[i]) << "the store's order, no space";
+    EXPECT_EQ(selector->addAccountButton()->text(), QStringLiteral("Add account"));
+    EXPECT_EQ(selector->sizeHint(), QSize(320, 3 * 56 + 48));
+    EXPECT_EQ(rows[1]->height(), 56);
+    EXPECT_EQ(selector->addAccountButton()->height(), 48);
+
+    QPointer<QWidget> popover = scene->window()->findChild<nuvra::kit::Popover*>();
+    QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() / 2, rows[1]->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return scene->accountId() == accounts[1].id(); }, 5000));
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible());
+    EXPECT_EQ(currentAccountId(), accounts[1].id());
+}
+
+TEST_F(AccountSelectorTest, RemovingClosesTheSelectorAndThenAsks) {
+    AccountSelectorViewController* selector = openFromSidebar();
+    ASSERT_NE(selector, nullptr);
+    QPointer<QWidget> popover = scene->window()->findChild<nuvra::kit::Popover*>();
+    QTest::mouseClick(selector->rows()[2]->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scene->removalAlert() != nullptr; }, 5000));
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible()) << "the selector is gone before the alert";
+    EXPECT_EQ(scene->removalAlert()->text(), QStringLiteral("Remove @third_one?"));
+    EXPECT_EQ(scene->accountId(), accounts[0].id()) << "nothing changes before the answer";
+    scene->removalAlert()->close();
+}
+
+TEST_F(AccountSelectorTest, AddAccountClosesTheSelectorAndStartsASignIn) {
+    AccountSelectorViewController* selector = openFromSidebar();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(scene->twitterLogin(), nullptr);
+    QTest::mouseClick(selector->addAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scene->twitterLogin() != nullptr; }, 5000));
+    EXPECT_EQ(scene->window()->findChild<nuvra::kit::Popover*>(), nullptr);
+    scene->twitterLogin()->cancel();
+}
+
+// Every action waits for the panel to close; a delete action that is not set does nothing more.
+TEST_F(AccountSelectorTest, ActionsRunOnlyOnceThePanelHasClosed) {
+    QWidget anchor;
+    anchor.resize(900, 700);
+    anchor.show();
+    struct Case {
+        const char* name;
+        bool withDeleteAction;
+    };
+    for (const Case& c : {Case{"with a delete action", true}, Case{"without one", false}}) {
+        auto* selector = new AccountSelectorViewController();
+        QPointer<QWidget> panel = nuvra::kit::presentPopover(selector, &anchor, QRect(10, 10, 40, 20));
+        selector->setPresentation(panel);
+        int deletes = 0;
+        bool openDuringAction = false;
+        if (c.withDeleteAction)
+            selector->onDeleteAccount = [&](const model::Account& account) {
+                ++deletes;
+                openDuringAction = panel && panel->isVisible();
+                EXPECT_EQ(account.id(), accounts[0].id());
+            };
+        QTest::mouseClick(selector->rows()[0]->removeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return panel.isNull(); }, 5000)) << c.name;
+        EXPECT_EQ(deletes, c.withDeleteAction ? 1 : 0) << c.name;
+        EXPECT_FALSE(openDuringAction) << c.name;
+    }
+}
+
+} // namespace

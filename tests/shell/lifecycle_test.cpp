@@ -1,0 +1,257 @@
+// What a main window does as the application comes and goes (the foreground re-applies the followed
+// system appearance, the background schedules the data trim), and the shortcut items of the desktop
+// entry: listed as the launch registers them, handed over by a second launch, acted on when the
+// window becomes active.
+#include "ShellFixture.h"
+
+#include "app/SingleInstance.h"
+#include "app/SystemAppearance.h"
+#include "app/ThemeNotifications.h"
+#include "shell/ColumnSceneDelegate.h"
+#include "app/FirstFrame.h"
+#include "shell/PlaceholderSceneDelegate.h"
+#include "shell/ResolveAccount.h"
+#include "model/DataTrim.h"
+#include "model/StoreAccess.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+#include <QPointer>
+#include <qpa/qwindowsysteminterface.h>
+
+using namespace nuvra::api;
+using namespace nuvra::app;
+
+using namespace nuvra;
+using namespace nuvra::shell;
+
+namespace {
+
+// What the desktop does as the user moves between applications.
+void setApplicationState(Qt::ApplicationState state) {
+    QWindowSystemInterface::handleApplicationStateChanged(state);
+    QCoreApplication::processEvents();
+    settle(20);
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = shelltest::makeTemporaryHome();
+        service = startServiceForClient();
+        ShellApplication::Options options;
+        options.launch.pluginPath = shelltest::pluginPath();
+        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
+        shell = new ShellApplication(options);
+        launched = shell->launch();
+        if (!launched)
+            return;
+        const JSON user = JSON::fromData(R"({"id_str": "77", "name": "Lifecycle", "screen_name": "lifecycle"})");
+        account = model::Account::addToStore(*model::openStore(),
+                                             *model::Account::fromJson(user, QStringLiteral("t"), QStringLiteral("s")));
+    }
+    static void TearDownTestSuite() {
+        delete shell;
+        delete service;
+        delete home;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(launched);
+        scene = shell->sessions().keyMainScene();
+        ASSERT_NE(scene, nullptr);
+        scene->switchAccount(account);
+        activate(scene->window());
+    }
+    void TearDown() override {
+        // Only the first main window stays.
+        for (SceneDelegate* other : shell->sessions().scenes())
+            if (other != scene && other->window())
+                other->window()->close();
+        waitFor([&] { return shell->sessions().scenes().size() == 1; }, 5000);
+    }
+
+    static void activate(QWidget* window) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        waitFor([&] { return window->isActiveWindow(); }, 3000);
+    }
+
+    QList<SceneDelegate*> scenesOfType(const QString& activityType) const {
+        QList<SceneDelegate*> found;
+        for (SceneDelegate* candidate : shell->sessions().scenes())
+            if (const auto activity = candidate->stateRestorationActivity();
+                activity && activity->activityType == activityType)
+                found << candidate;
+        return found;
+    }
+
+    static inline QTemporaryDir* home = nullptr;
+    static inline ServiceProcess* service = nullptr;
+    static inline ShellApplication* shell = nullptr;
+    static inline bool launched = false;
+    static inline model::Account account;
+    MainSceneDelegate* scene = nullptr;
+};
+
+TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFollowed) {
+    struct Case {
+        const char* name;
+        bool followSystem;
+        int expectedApplies;
+    };
+    for (const Case& c : {Case{"following the system", true, 1}, Case{"a chosen style", false, 0}}) {
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode),
+                                                           c.followSystem);
+        setApplicationState(Qt::ApplicationInactive);
+        std::vector<std::optional<int>> applied;
+        auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification& notification) {
+                const QVariant style = notification.userInfo.value(QString(ThemeNotifications::userInterfaceStyleKey));
+                applied.push_back(style.isValid() ? std::optional<int>(style.toInt()) : std::nullopt);
+            });
+        setApplicationState(Qt::ApplicationActive);
+        ASSERT_EQ(int(applied.size()), c.expectedApplies) << c.name;
+        if (c.expectedApplies) {
+            EXPECT_EQ(applied.front(), int(interfaceStyleOf(scene->window()->rootViewController()))) << c.name;
+        }
+    }
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+// At launch a window becomes active before its first frame: its re-applied appearance waits behind
+// that frame, and still comes, once. (The window open before it applies at once.)
+TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnceItIsOnScreen) {
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
+    setApplicationState(Qt::ApplicationInactive);
+    QPointer<QWidget> opened;
+    std::vector<bool> appliedWhileOnScreen;
+    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(ThemeNotifications::themeChanged),
+        [&](const nuvra::platform::Notification&) { appliedWhileOnScreen.push_back(hasShownFirstFrame(opened)); });
+    SceneDelegate* added =
+        shell->sessions().activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}});
+    ASSERT_NE(added, nullptr);
+    opened = added->window();
+    ASSERT_NE(opened, nullptr);
+    appliedWhileOnScreen.clear();
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        Qt::ApplicationActive);
+    ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(opened); }, 5000));
+    settle(100);
+    ASSERT_EQ(appliedWhileOnScreen.size(), 2u) << "the open window at once, the new one after its frame";
+    EXPECT_TRUE(appliedWhileOnScreen.back());
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {
+    setApplicationState(Qt::ApplicationActive);
+    settle(1500); // a trim scheduled by an earlier test has run
+    nuvra::platform::UserDefaults::standard().remove(model::DataTrim::lastDataTrimKey);
+    setApplicationState(Qt::ApplicationActive);
+    settle(1500);
+    EXPECT_FALSE(nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey))
+        << "staying in the foreground trims nothing";
+    setApplicationState(Qt::ApplicationInactive);
+    EXPECT_TRUE(waitFor(
+        [] { return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey); }, 10000));
+    setApplicationState(Qt::ApplicationActive);
+}
+
+TEST_F(LifecycleTest, TheDesktopEntryOffersTheLaunchsShortcutItemsInOrder) {
+    QFile entry(qEnvironmentVariable("NUVRA_SOURCE_DIR") + QStringLiteral("/data/nuvra.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList actions;
+    QMap<QString, QString> names, commands;
+    QString group;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            group = line.mid(1, line.size() - 2);
+        else if (group == QLatin1String("Desktop Entry") && line.startsWith(QLatin1String("Actions=")))
+            actions = line.mid(8).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        else if (group.startsWith(QLatin1String("Desktop Action ")) && line.startsWith(QLatin1String("Name=")))
+            names[group.mid(15)] = line.mid(5);
+        else if (group.startsWith(QLatin1String("Desktop Action ")) && line.startsWith(QLatin1String("Exec=")))
+            commands[group.mid(15)] = line.mid(5);
+    }
+    const QList<ShortcutItem> items = shell->appDelegate().shortcutItems();
+    ASSERT_EQ(actions.size(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(actions[i], items[i].type);
+        EXPECT_EQ(names.value(items[i].type), items[i].title);
+        const QStringList arguments = commands.value(items[i].type).split(QLatin1Char(' '));
+        EXPECT_EQ(SingleInstance::shortcutItemsFromArguments(arguments), QStringList{items[i].type});
+    }
+}
+
+TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn) {
+    const QString server = shell->instanceServerName();
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("TweetAction")}));
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::compose).size() == 1; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::compose)
+                  .first()
+                  ->stateRestorationActivity()
+                  ->userInfo.value(ActivityKeys::accountId)
+                  .toString(),
+              account.id());
+
+    activate(scene->window());
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {}, {QStringLiteral("SearchAction")}));
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::column).size() == 1; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::column)
+                  .first()
+                  ->stateRestorationActivity()
+                  ->userInfo.value(ActivityKeys::columnType)
+                  .toLongLong(),
+              3);
+
+    // Types the launch does not register, and anything that is not a plain name, do nothing.
+    activate(scene->window());
+    const int before = int(shell->sessions().scenes().size());
+    ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
+                                                         {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
+    settle(300);
+    EXPECT_EQ(int(shell->sessions().scenes().size()), before);
+}
+
+TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
+    QWidget elsewhere;
+    activate(&elsewhere);
+    ASSERT_FALSE(scene->window()->isActiveWindow());
+    scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(1)); // TweetAction
+    scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(0)); // SearchAction
+    settle(100);
+    EXPECT_EQ(shell->sessions().scenes().size(), 1) << "nothing happens before the window is active";
+    activate(scene->window());
+    ASSERT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == 2; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::column).size(), 1);
+    EXPECT_TRUE(scenesOfType(ActivityTypes::compose).isEmpty());
+    EXPECT_FALSE(scene->shortcutItemToProcess().has_value());
+}
+
+TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
+    setCurrentAccountId(QString());
+    auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
+    setCurrentAccountId(account.id());
+    ASSERT_NE(signIn, nullptr);
+    ASSERT_TRUE(signIn->showsSignIn());
+    activate(signIn->window());
+    const int before = int(shell->sessions().scenes().size());
+    for (const ShortcutItem& item : shell->appDelegate().shortcutItems())
+        signIn->performActionForShortcutItem(item);
+    settle(200);
+    EXPECT_EQ(int(shell->sessions().scenes().size()), before);
+
+    // Coming back to the foreground, the welcome screen takes no style of its own.
+    setApplicationState(Qt::ApplicationInactive);
+    int applied = 0;
+    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification&) { ++applied; });
+    setApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(applied, 1) << "only the signed-in window applies";
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The road from launch to reading: the real application, in-process, against the local service,
+// signs in through the real flow (the authorize page, the callback handed over through the
+// single-instance socket) and shows the account's home timeline; a revoked token is repaired by
+// signing in again; an account removed in one of two windows leaves both.
+#include "ShellFixture.h"
+
+#include "app/SingleInstance.h"
+#include "shell/HomeTimelineView.h"
+#include "shell/LoginViewController.h"
+#include "model/Account.h"
+#include "model/Column.h"
+#include "model/StoreAccess.h"
+#include "model/Timelines.h"
+#include "kit/TableView.h"
+#include "status/StatusTableViewCell.h"
+#include "timelines/PersistedTimelineController.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace nuvra::api;
+using namespace nuvra::app;
+
+using namespace nuvra;
+using namespace nuvra::shell;
+
+namespace {
+
+const QString kDemoId = QStringLiteral("1000000001");
+const QString kAdaId = QStringLiteral("1000000002");
+
+class ShellRoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = shelltest::makeTemporaryHome();
+        service = new ServiceProcess();
+        if (service->isRunning())
+            pointClientAtService(*service);
+        ShellApplication::Options options;
+        options.launch.pluginPath = shelltest::pluginPath();
+        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
+        shell = new ShellApplication(options);
+        launched = shell->launch();
+    }
+    static void TearDownTestSuite() {
+        delete shell;
+        delete service;
+        delete home;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
+        ASSERT_TRUE(launched);
+    }
+
+    static MainSceneDelegate* firstMainScene() {
+        const auto mains = shell->sessions().mainScenes();
+        return mains.isEmpty() ? nullptr : mains.first();
+    }
+
+    // Clicks "Sign in" on the scene's welcome screen and waits until the window shows an account.
+    static bool signInThroughWelcomeScreen(MainSceneDelegate* scene) {
+        auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
+        if (!login)
+            return false;
+        if (!waitFor([&] { return login->signInButton()->isVisible(); }))
+            return false;
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        return waitFor([&] { return !scene->accountId().isEmpty(); });
+    }
+
+    static store::RealmRef realm() { return model::openStore(); }
+
+    static inline QTemporaryDir* home = nullptr;
+    static inline ServiceProcess* service = nullptr;
+    static inline ShellApplication* shell = nullptr;
+    static inline bool launched = false;
+};
+
+TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
+    MainSceneDelegate* scene = firstMainScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->showsSignIn()) << "a fresh home starts at the welcome screen";
+
+    SingleInstance* instance = shell->singleInstance();
+    ASSERT_NE(instance, nullptr);
+    QSignalSpy handedOver(instance, &SingleInstance::urlsReceived);
+    ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+
+    // The callback came through the single-instance socket, as the desktop's scheme handler sends it.
+    ASSERT_GE(handedOver.count(), 1);
+    EXPECT_EQ(handedOver.first().first().value<QList<QUrl>>().first().scheme(), QStringLiteral("nuvra-auth"));
+
+    EXPECT_EQ(scene->accountId(), kDemoId);
+    const model::Account account = model::Account::find(*realm(), kDemoId);
+    ASSERT_FALSE(account.isNull());
+    EXPECT_EQ(account.screenName(), QStringLiteral("nuvra_demo"));
+    QList<qint64> columnTypes;
+    for (qsizetype i = 0; i < account.columns().count(); ++i)
+        columnTypes << account.columns().at(i).typeId();
+    EXPECT_EQ(columnTypes, (QList<qint64>{0, 1, 2, 4}));
+    for (const char* timeline :
+         {model::HomeTimeline::className, model::MentionTimeline::className, model::LikesTimeline::className})
+        EXPECT_FALSE(realm()->object(QString::fromLatin1(timeline), kDemoId).isNull()) << timeline;
+    EXPECT_EQ(model::Account::readCredentials(kDemoId)->accessToken, ServiceProcess::account(0).token);
+
+    // The newest status of the service's home timeline is the top row, painted in the window.
+    QString newestId;
+    serviceAccountClient(0)->fetchHomeTimeline(
+        {.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt,
+        [&](const JSON& json, const HTTPResponse&) {
+            newestId = json[0][QStringLiteral("id_str")].asString().value_or(QString());
+        },
+        [](const RequestError&) {});
+    ASSERT_TRUE(waitFor([&] { return !newestId.isEmpty(); }));
+    auto* home = scene->window()->findChild<HomeTimelineView*>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitFor([&] { return home->controller()->count() > 0; }));
+    EXPECT_EQ(home->controller()->statusAt(0).id(), newestId);
+    ASSERT_TRUE(waitFor([&] { return home->tableView()->cellForRow({0, 0}) != nullptr; }));
+    auto* cell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_TRUE(home->tableView()->viewport()->rect().intersects(cell->geometry()));
+    EXPECT_FALSE(scene->window()->grab().isNull());
+}
+
+TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
+    MainSceneDelegate* scene = firstMainScene();
+    ASSERT_NE(scene, nullptr);
+    if (scene->showsSignIn()) {
+        ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+    }
+    ASSERT_EQ(scene->accountId(), kDemoId);
+
+    const QJsonObject revoked = service
+                                    ->control("POST", QStringLiteral("/__control/revoke"),
+                                              {{QStringLiteral("screen_name"), QStringLiteral("nuvra_demo")}})
+                                    .toObject();
+    const QString newToken = revoked.value(QStringLiteral("token")).toString();
+    ASSERT_FALSE(newToken.isEmpty());
+
+    // The stored token no longer works.
+    std::optional<bool> oldTokenWorks;
+    const model::Account before = model::Account::find(*realm(), kDemoId);
+    const std::optional<AccountCredentials> oldCredentials = before.credentials();
+    ASSERT_TRUE(oldCredentials);
+    TwitterClient::client(*oldCredentials)
+        ->fetchVerifiedAccount(
+            {.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { oldTokenWorks = true; },
+            [&](const RequestError&) { oldTokenWorks = false; });
+    ASSERT_TRUE(waitFor([&] { return oldTokenWorks.has_value(); }));
+    EXPECT_FALSE(*oldTokenWorks);
+
+    scene->addAccount();
+    ASSERT_TRUE(waitFor([&] {
+        const auto stored = model::Account::readCredentials(kDemoId);
+        return stored && stored->accessToken == newToken && scene->twitterLogin() &&
+               !scene->twitterLogin()->isRunning();
+    }));
+    EXPECT_EQ(scene->accountId(), kDemoId);
+    EXPECT_EQ(realm()->objects(QString::fromLatin1(model::Account::className)).count(), 1);
+
+    std::optional<bool> repairedWorks;
+    const std::optional<AccountCredentials> repaired = model::Account::find(*realm(), kDemoId).credentials();
+    ASSERT_TRUE(repaired);
+    TwitterClient::client(*repaired)->fetchVerifiedAccount(
+        {.skipStatus = true}, [&](const JSON&, const HTTPResponse&) { repairedWorks = true; },
+        [&](const RequestError&) { repairedWorks = false; });
+    ASSERT_TRUE(waitFor([&] { return repairedWorks.has_value(); }));
+    EXPECT_TRUE(*repairedWorks);
+}
+
+TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
+    MainSceneDelegate* first = firstMainScene();
+    ASSERT_NE(first, nullptr);
+    if (first->showsSignIn()) {
+        ASSERT_TRUE(signInThroughWelcomeScreen(first));
+    }
+    // A second account, added in the first window, then the demo account shown in both windows.
+    ASSERT_TRUE(service->setAuthorization(QStringLiteral("ada_lovelace")));
+    first->addAccount();
+    ASSERT_TRUE(waitFor([&] { return first->accountId() == kAdaId; }));
+    first->switchToAccount(kDemoId);
+    auto* second = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->accountId(), kDemoId);
+
+    first->removeAccount(model::Account::find(*realm(), kDemoId));
+    QMessageBox* alert = first->removalAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Remove @nuvra_demo?"));
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == QStringLiteral("Remove account"))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+
+    EXPECT_EQ(first->accountId(), kAdaId);
+    EXPECT_EQ(second->accountId(), kAdaId);
+    ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kDemoId).isNull(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(first->accountId(), kAdaId);
+    EXPECT_EQ(second->accountId(), kAdaId);
+    EXPECT_NE(second->window()->findChild<HomeTimelineView*>(), nullptr);
+
+    // Removing the last account shows the welcome screen in both windows.
+    first->completeAccountRemoval(kAdaId);
+    EXPECT_TRUE(first->showsSignIn());
+    EXPECT_TRUE(second->showsSignIn());
+    ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kAdaId).isNull(); }, 10000));
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// Launch order, an unopenable store, the window kinds chosen by activity, their restoration at the
+// next launch, and the menu bar with its key commands.
+#include "ShellFixture.h"
+
+#include "app/SceneOpeners.h"
+#include "shell/AppDelegate.h"
+#include "shell/PlaceholderSceneDelegate.h"
+#include "shell/PlaceholderView.h"
+#include "shell/ResolveAccount.h"
+#include "shell/SceneConfiguration.h"
+#include "shell/StoreRecovery.h"
+#include "shell/UsageReporting.h"
+#include "model/StoreAccess.h"
+#include "model/StoreConfiguration.h"
+#include "platform/UserDefaults.h"
+#include "settings/StoreClasses.h"
+#include "store/Configuration.h"
+
+#include <QFile>
+#include <QMenuBar>
+
+using namespace nuvra::api;
+using namespace nuvra::app;
+using namespace nuvra::settings;
+
+using namespace nuvra;
+using namespace nuvra::shell;
+
+namespace {
+
+QTemporaryDir* home() {
+    static QTemporaryDir* folder = shelltest::makeTemporaryHome();
+    return folder;
+}
+
+QString storePath() {
+    return QDir(home()->path()).filePath(QStringLiteral("data/default.realm"));
+}
+
+class ScenesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home();
+        AppDelegate delegate;
+        AppDelegate::Options options;
+        options.storePath = storePath();
+        options.pluginPath = shelltest::pluginPath();
+        options.storePrompt = [](const QString&, const store::StoreError&) { return StoreRecoveryChoice::quit; };
+        launched = delegate.didFinishLaunching(options);
+        steps = delegate.launchSteps();
+        shortcuts = delegate.shortcutItems();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(launched);
+        sessions = std::make_unique<SceneSessions>();
+    }
+    void TearDown() override {
+        sessions.reset();
+        nuvra::platform::UserDefaults::standard().remove(QString(SceneSessions::settingsKey));
+    }
+
+    static model::Account storeAccount(const QString& id, const QString& screenName) {
+        JSON user = JSON::fromData(
+            QStringLiteral(R"({"id_str": "%1", "name": "%2", "screen_name": "%2"})").arg(id, screenName).toUtf8());
+        const auto account = model::Account::fromJson(user, QStringLiteral("token"), QStringLiteral("secret"));
+        return model::Account::addToStore(*model::openStore(), *account);
+    }
+
+    QList<PlaceholderSceneDelegate*> placeholders() const {
+        QList<PlaceholderSceneDelegate*> found;
+        for (SceneDelegate* scene : sessions->scenes())
+            if (auto* placeholder = qobject_cast<PlaceholderSceneDelegate*>(scene))
+                found << placeholder;
+        return found;
+    }
+
+    static inline bool launched = false;
+    static inline QStringList steps;
+    static inline QList<ShortcutItem> shortcuts;
+    std::unique_ptr<SceneSessions> sessions;
+};
+
+TEST_F(ScenesTest, LaunchRunsItsStepsInOrder) {
+    EXPECT_EQ(steps, (QStringList{"bridge", "usage", "store", "defaults", "export", "shortcuts"}));
+    EXPECT_TRUE(UsageReporting::isStarted());
+    EXPECT_EQ(UsageReporting::startedServices(),
+              (QList<UsageReporting::Service>{UsageReporting::Service::analytics, UsageReporting::Service::crashes}));
+    EXPECT_EQ(shortcuts, (QList<ShortcutItem>{{"SearchAction", "Search", {}}, {"TweetAction", "New Tweet", {}}}));
+    EXPECT_TRUE(QFile::exists(storePath()));
+    EXPECT_EQ(model::openStore()->schemaVersion(), model::StoreConfiguration::schemaVersion);
+}
+
+TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
+    home();
+    QTemporaryDir folder;
+    const QString damaged = QDir(folder.path()).filePath(QStringLiteral("damaged.realm"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    int asked = 0;
+    EXPECT_FALSE(configureStoreWithRecovery(damaged, [&](const QString& path, const store::StoreError&) {
+        ++asked;
+        EXPECT_EQ(path, damaged);
+        return StoreRecoveryChoice::quit;
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(QFile(damaged).size(), 4096) << "quitting leaves the file as it was";
+
+    EXPECT_TRUE(configureStoreWithRecovery(
+        damaged, [](const QString&, const store::StoreError&) { return StoreRecoveryChoice::startFresh; }));
+    const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("damaged.realm.unopened-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFile(QDir(folder.path()).filePath(aside.first())).size(), 4096) << "the old file is kept";
+
+    // A file of a newer version is never opened, so never downgraded.
+    const QString newer = QDir(folder.path()).filePath(QStringLiteral("newer.realm"));
+    {
+        store::Configuration configuration = model::StoreConfiguration::make(newer, applicationStoreClasses());
+        configuration.schemaVersion = model::StoreConfiguration::schemaVersion + 1;
+        ASSERT_NE(store::Realm::open(configuration), nullptr);
+    }
+    std::optional<store::StoreError::Kind> kind;
+    EXPECT_FALSE(configureStoreWithRecovery(newer, [&](const QString&, const store::StoreError& error) {
+        kind = error.kind;
+        return StoreRecoveryChoice::quit;
+    }));
+    EXPECT_TRUE(kind.has_value());
+    store::Configuration check = model::StoreConfiguration::make(newer, applicationStoreClasses());
+    check.schemaVersion = model::StoreConfiguration::schemaVersion + 1;
+    const store::RealmRef reopened = store::Realm::open(check);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->schemaVersion(), model::StoreConfiguration::schemaVersion + 1);
+
+    // Back to the suite's store for the other tests of this program.
+    ASSERT_FALSE(model::StoreConfiguration::configureDefaultStore(storePath(), applicationStoreClasses()).has_value());
+}
+
+TEST(SceneConfigurationTest, TheActivityTypePicksTheWindowKind) {
+    const std::vector<std::pair<std::optional<QString>, SceneConfiguration>> cases = {
+        {ActivityTypes::gallery, {"Gallery Scene Configuration", SceneKind::gallery}},
+        {ActivityTypes::compose, {"Compose Scene Configuration", SceneKind::compose}},
+        {ActivityTypes::column, {"Column Scene Configuration", SceneKind::column}},
+        {ActivityTypes::settings, {"Settings Scene Configuration", SceneKind::settings}},
+        {ActivityTypes::main, {"Default Configuration", SceneKind::main}},
+        {QStringLiteral("it.orbeck.ios.nuvra.unknown"), {"Default Configuration", SceneKind::main}},
+        {std::nullopt, {"Default Configuration", SceneKind::main}},
+    };
+    for (const auto& [type, expected] : cases) {
+        const std::optional<UserActivity> activity =
+            type ? std::optional<UserActivity>(UserActivity{*type, {}}) : std::nullopt;
+        EXPECT_EQ(configurationForConnecting(activity), expected)
+            << type.value_or(QStringLiteral("none")).toStdString();
+    }
+}
+
+TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
+    const model::Account account = storeAccount(QStringLiteral("501"), QStringLiteral("restorer"));
+    setCurrentAccountId(account.id());
+    sessions->restore();
+    ASSERT_EQ(sessions->mainScenes().size(), 1) << "nothing stored: one main window";
+    EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
+    SceneOpeners::openComposeWindow(account, {.text = QStringLiteral("draft")});
+    SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::mentions));
+    ASSERT_EQ(placeholders().size(), 1);
+    auto* compose = placeholders().first();
+    EXPECT_EQ(compose->kind(), SceneKind::compose);
+    auto* page = compose->window()->findChild<PlaceholderView*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), QStringLiteral("New Tweet"));
+
+    const QList<UserActivity> stored = SceneSessions::storedActivities();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0], (UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}}));
+    EXPECT_EQ(stored[1].activityType, ActivityTypes::compose);
+    EXPECT_EQ(stored[1].userInfo.value(ActivityKeys::initialText).toString(), QStringLiteral("draft"));
+    EXPECT_EQ(stored[2].activityType, ActivityTypes::column);
+    EXPECT_EQ(stored[2].userInfo.value(ActivityKeys::columnType).toLongLong(), 1);
+
+    // Closing a window that is not the last forgets it.
+    compose->window()->close();
+    ASSERT_TRUE(waitFor([&] { return SceneSessions::storedActivities().size() == 2; }));
+
+    sessions = std::make_unique<SceneSessions>();
+    sessions->restore();
+    ASSERT_EQ(sessions->scenes().size(), 2);
+    EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
+    EXPECT_EQ(sessions->scenes().last()->stateRestorationActivity()->activityType, ActivityTypes::column);
+}
+
+TEST_F(ScenesTest, AMainWindowOfARemovedAccountFallsBackToTheCurrentOneOrSignIn) {
+    const model::Account current = storeAccount(QStringLiteral("601"), QStringLiteral("current"));
+    setCurrentAccountId(current.id());
+    auto* restored = qobject_cast<MainSceneDelegate*>(
+        sessions->activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, QStringLiteral("999")}}}));
+    EXPECT_EQ(restored->accountId(), current.id());
+    setCurrentAccountId(QStringLiteral("998"));
+    auto* nobody = qobject_cast<MainSceneDelegate*>(
+        sessions->activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, QStringLiteral("999")}}}));
+    EXPECT_TRUE(nobody->showsSignIn());
+    EXPECT_FALSE(nobody->stateRestorationActivity()->userInfo.contains(ActivityKeys::accountId));
+}
+
+TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
+    setCurrentAccountId(QString());
+    auto* main = qobject_cast<MainSceneDelegate*>(sessions->activate(std::nullopt));
+    QMenuBar* bar = main->window()->menuBar();
+    QStringList menus;
+    for (QAction* action : bar->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, (QStringList{"Nuvra", "File"})) << "no Edit and no Format menu";
+    struct Item {
+        QString menu, title;
+        QKeySequence keys;
+    };
+    const std::vector<Item> items = {
+        {"Nuvra", "Preferences...", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"File", "New Tweet", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"File", "New Window", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
+    };
+    for (const Item& item : items) {
+        QAction* found = nullptr;
+        for (QAction* menuAction : bar->actions())
+            if (menuAction->text() == item.menu)
+                for (QAction* action : menuAction->menu()->actions())
+                    if (action->text() == item.title)
+                        found = action;
+        ASSERT_NE(found, nullptr) << item.title.toStdString();
+        EXPECT_EQ(found->shortcut(), item.keys) << item.title.toStdString();
+    }
+    QAction* file = bar->actions().at(1);
+    EXPECT_EQ(file->menu()->actions().at(0)->text(), QStringLiteral("New Tweet"));
+    EXPECT_EQ(file->menu()->actions().at(1)->text(), QStringLiteral("New Window"));
+
+    DesktopWindow* window = main->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+
+    // Ctrl+, and Ctrl+N while signed out: nothing opens.
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(sessions->scenes().size(), 1);
+
+    // Ctrl+Alt+N opens another main window.
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(sessions->mainScenes().size(), 2);
+
+    // With an account: Ctrl+N opens the composer, Ctrl+, the settings.
+    const model::Account account = storeAccount(QStringLiteral("701"), QStringLiteral("menus"));
+    main->switchAccount(account);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(placeholders().size(), 2);
+    EXPECT_EQ(placeholders()[0]->kind(), SceneKind::compose);
+    EXPECT_EQ(placeholders()[0]->stateRestorationActivity()->userInfo,
+              (QVariantMap{{ActivityKeys::accountId, account.id()}}));
+    EXPECT_EQ(placeholders()[1]->kind(), SceneKind::settings);
+}
+
+} // namespace

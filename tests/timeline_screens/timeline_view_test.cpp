@@ -1,0 +1,518 @@
+#include "ColumnFixture.h"
+
+#include "model/EventObserver.h"
+#include "timeline_screens/TwitterListView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QMenu>
+#include <QPointingDevice>
+#include <QSpontaneKeyEvent>
+#include <QToolButton>
+
+using namespace columntest;
+
+namespace {
+
+// ---- the reader's place ------------------------------------------------------------------------
+
+TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCounted) {
+    const std::vector<model::Status> all = fixtureStatuses(700);
+    storeOlder({all.begin() + 200, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    ASSERT_EQ(view->controller()->count(), 500);
+    while (firstVisibleRow(view) < 250)
+        wheel(view, -5);
+    const nuvra::kit::IndexPath first{0, firstVisibleRow(view)};
+    const QString readerId = view->tableView()->identifierForRow(first);
+    const int top = view->tableView()->rectForRow(first).top();
+    const nuvra::kit::TableViewCell* readerCell = view->tableView()->cellForRow(first);
+    const int cellTop = readerCell->geometry().top();
+    EXPECT_EQ(view->lastUnreadRow(), 0) << "scrolling down never raises the count";
+
+    storeNewerOffMainThread(0, 200);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 700; }));
+    settle(50);
+
+    const auto moved = view->tableView()->indexPathForIdentifier(readerId);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->row, first.row + 200);
+    EXPECT_EQ(view->tableView()->rectForRow(*moved).top(), top);
+    EXPECT_EQ(view->tableView()->cellForRow(*moved)->geometry().top(), cellTop);
+    EXPECT_EQ(view->tableView()->cellForRow(*moved), readerCell) << "rows that stay keep their cells";
+    EXPECT_EQ(firstVisibleRow(view), moved->row);
+    EXPECT_EQ(view->lastUnreadRow(), 200);
+    EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("200"));
+    EXPECT_TRUE(view->unreadCounter()->isVisible());
+
+    // Reading upwards lowers the count to the first visible row; reading down again keeps it.
+    while (firstVisibleRow(view) >= 150)
+        wheel(view, 3);
+    const int reached = firstVisibleRow(view);
+    EXPECT_EQ(view->lastUnreadRow(), reached);
+    EXPECT_EQ(view->unreadCounter()->text(), QString::number(reached));
+    wheel(view, -6);
+    EXPECT_EQ(view->lastUnreadRow(), reached);
+    while (view->tableView()->contentOffset() > 0)
+        wheel(view, 10);
+    EXPECT_EQ(view->lastUnreadRow(), 0);
+    EXPECT_TRUE(view->unreadCounter()->isHidden());
+}
+
+TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
+    const std::vector<model::Status> all = fixtureStatuses(300);
+    storeOlder({all.begin() + 20, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    while (firstVisibleRow(view) < 60)
+        wheel(view, -3);
+    wheel(view, 1); // a row cut at the top edge: a negative offset
+    const nuvra::kit::IndexPath first{0, firstVisibleRow(view)};
+    const QString readerId = view->tableView()->identifierForRow(first);
+    const std::optional<QString> readerStatusId = cellAt(view, first.row)->id();
+    ASSERT_TRUE(readerStatusId);
+    const int top = view->tableView()->rectForRow(first).top();
+    const QString newestId = all[20].id();
+
+    // Three newer statuses come in: the badge counts them and the last-read status stays put.
+    storeNewerOffMainThread(17, 3);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 283; }));
+    EXPECT_EQ(view->lastUnreadRow(), 3);
+    EXPECT_EQ(view->lastUnreadId(), newestId);
+
+    delete stack_; // hiding and closing the column saves its place, on the next turn
+    stack_ = nullptr;
+    settle(50);
+    EXPECT_EQ(column().scrollId(), readerStatusId);
+    EXPECT_EQ(int(column().scrollOffset()), top);
+    EXPECT_EQ(column().lastReadId(), newestId);
+
+    view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    settle(50);
+    const auto restored = view->tableView()->indexPathForIdentifier(readerId);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(firstVisibleRow(view), restored->row);
+    EXPECT_EQ(view->tableView()->rectForRow(*restored).top(), top);
+    EXPECT_EQ(view->lastUnreadRow(), 3);
+    EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("3"));
+}
+
+TEST(ColumnPosition, TheStoredLastReadStatusNeverMovesBack) {
+    struct Case {
+        const char* stored;
+        const char* saved;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "1600000000000000000", "1600000000000000000"},               // none stored yet
+        {"999999999999999999", "1000000000000000000", "1000000000000000000"},  // 18 digits, then 19
+        {"1600000000000000000", "1599999999999999999", "1600000000000000000"}, // older: kept
+        {"1600000000000000000", "not a number", "1600000000000000000"},
+        {"1600000000000000000", nullptr, "1600000000000000000"}, // no last-read in the state
+    };
+    for (const Case& c : cases) {
+        model::Column column = model::Column::make();
+        if (c.stored)
+            column.setLastReadId(QString::fromLatin1(c.stored));
+        timeline_screens::TableScrollState state{QStringLiteral("42"), -30, std::nullopt};
+        if (c.saved)
+            state.lastReadId = QString::fromLatin1(c.saved);
+        TimelineView::writeScrollState(column, state);
+        EXPECT_EQ(column.lastReadId(), QString::fromLatin1(c.expected)) << c.stored << " " << c.saved;
+        EXPECT_EQ(column.scrollId(), QStringLiteral("42"));
+        EXPECT_EQ(column.scrollOffset(), -30);
+    }
+}
+
+TEST(ColumnPosition, TheLastReadRowFollowsTheChangeSetWithoutReadingTheRows) {
+    struct Case {
+        int row;
+        QList<int> deletions;  // old rows
+        QList<int> insertions; // new rows
+        int expected;
+    };
+    const Case cases[] = {
+        {5, {}, {0, 1, 2}, 8}, // three newer statuses above
+        {5, {}, {2, 0, 1}, 8}, // named in any order
+        {5, {}, {6, 7}, 5},    // older ones below
+        {5, {}, {5}, 6},       // one inserted at its row comes above it
+        {5, {1, 3}, {}, 3},    // two above it deleted
+        {5, {5}, {}, 5},       // it went: the next older status takes its row
+        {5, {0}, {0, 1}, 6},   // one above deleted, two newer inserted
+        {0, {}, {0, 1, 2, 3, 4}, 5},
+        {5, {7, 8}, {9}, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimelineView::rowAfterChanges(c.row, c.deletions, c.insertions), c.expected)
+            << c.row << " " << c.deletions.size() << " " << c.insertions.size();
+}
+
+// ---- loading, filters ------------------------------------------------------------------------------
+
+// The opacity of the loading cover when it is first painted fading.
+struct CoverPaints : QObject {
+    std::optional<double> firstFadeOpacity;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !firstFadeOpacity) {
+            if (const auto* fade =
+                    qobject_cast<QGraphicsOpacityEffect*>(static_cast<QWidget*>(watched)->graphicsEffect()))
+                firstFadeOpacity = fade->opacity();
+        }
+        return false;
+    }
+};
+
+TEST_F(ColumnTest, TheFirstFetchShowsTheLoadingViewAndTheBottomLoadsOlderStatuses) {
+    TimelineView* view = showColumn();
+    EXPECT_TRUE(view->loadingView()->isVisible());
+    // The cover fades out over the rows; the first frame of the fade already lets them through.
+    CoverPaints coverPaints;
+    view->loadingView()->installEventFilter(&coverPaints);
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    ASSERT_TRUE(coverPaints.firstFadeOpacity) << "the cover faded out";
+    EXPECT_LT(*coverPaints.firstFadeOpacity, 1.0);
+    const int firstPage = view->controller()->count();
+    ASSERT_GT(firstPage, 0);
+    const QString oldestId = view->controller()->statusAt(firstPage - 1).id();
+    service->clearRequests();
+
+    while (view->tableView()->contentOffset() <
+           view->tableView()->contentHeight() - view->tableView()->viewport()->height() - 1) {
+        QTest::keyClick(view->tableView()->viewport(), Qt::Key_End);
+        wheel(view, -50);
+    }
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() > firstPage; }));
+    EXPECT_EQ(view->controller()->statusAt(firstPage - 1).id(), oldestId) << "older statuses are appended";
+    EXPECT_LT(view->controller()->statusAt(firstPage).id().toULongLong(), oldestId.toULongLong());
+    const QList<QUrlQuery> pages = requestsTo(kHomePath);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.first().queryItemValue(QStringLiteral("max_id")), QString::number(oldestId.toULongLong() - 1));
+    EXPECT_TRUE(view->loadingMoreIndicator()->isAnimating());
+    ASSERT_TRUE(waitFor([&] { return !view->loadingMoreIndicator()->isAnimating(); }, 5000));
+}
+
+QMenu* openMoreMenu(nuvra::kit::NavigationStack* stack) {
+    auto* more = stack->bar()->findChild<QToolButton*>(QStringLiteral("moreButton"));
+    if (!more)
+        return nullptr;
+    QTest::mouseClick(more, Qt::LeftButton);
+    waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void choose(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no action " << title.toStdString();
+}
+
+QStringList titles(QMenu* menu) {
+    QStringList out;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            out.append(action->text());
+    return out;
+}
+
+TEST_F(ColumnTest, HideRetweetsFiltersTheColumnAndShowRetweetsBringsThemBack) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    const auto retweets =
+        std::count_if(all.begin(), all.end(), [](const model::Status& s) { return !s.retweetedStatus().isNull(); });
+    ASSERT_GT(retweets, 0);
+    storeOlder(all);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+
+    QMenu* menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    // The column's title heads the menu as a section, not as an item.
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Hide Retweets"), QStringLiteral("Cancel")}));
+    choose(menu, QStringLiteral("Hide Retweets"));
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == int(200 - retweets); }));
+    for (int row = 0; row < view->controller()->count(); ++row)
+        ASSERT_TRUE(view->controller()->statusAt(row).retweetedStatus().isNull());
+    EXPECT_FALSE(column().showRetweets());
+
+    menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(titles(menu).contains(QStringLiteral("Show Retweets")));
+    choose(menu, QStringLiteral("Show Retweets"));
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 200; }));
+    EXPECT_TRUE(column().showRetweets());
+}
+
+TEST_F(ColumnTest, TheSearchFieldFiltersByTheTrimmedTextAndClearingBringsTheColumnBack) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    storeOlder(all);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    const QString word = QStringLiteral("release");
+    const auto matching = std::count_if(all.begin(), all.end(), [&](const model::Status& s) {
+        return s.displayText().contains(word, Qt::CaseInsensitive) ||
+               s.user().name().contains(word, Qt::CaseInsensitive) ||
+               s.user().screenName().contains(word, Qt::CaseInsensitive);
+    });
+    ASSERT_GT(matching, 0);
+    ASSERT_LT(matching, 200);
+
+    QTest::mouseClick(view->searchField(), Qt::LeftButton);
+    QTest::keyClicks(view->searchField(), QStringLiteral("  ") + word + QStringLiteral("  "));
+    EXPECT_EQ(view->controller()->searchQuery(), word);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == int(matching); }));
+
+    // A search column never loads older statuses at its bottom.
+    service->clearRequests();
+    wheel(view, -200);
+    settle(200);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
+
+    view->searchField()->selectAll();
+    QTest::keyClick(view->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(view->controller()->searchQuery(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 200; }));
+}
+
+// ---- like and retweet ------------------------------------------------------------------------------
+
+TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithTheBanner) {
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    QStringList errors;
+    const nuvra::platform::NotificationToken observation =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+
+    struct Case {
+        status::StatusAction action;
+        QString route;
+    };
+    const Case cases[] = {{status::StatusAction::like, QStringLiteral("/1.1/favorites/create.json")},
+                          {status::StatusAction::retweet, QStringLiteral("/1.1/statuses/retweet/%1.json")}};
+    // The marks a row shows: those of the status a retweet carries.
+    const auto marked = [&](int row, bool like) {
+        model::Status shown = view->controller()->statusAt(row);
+        if (!shown.retweetedStatus().isNull())
+            shown = shown.retweetedStatus();
+        return like ? shown.likedByMe() : shown.retweetedByMe();
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        const bool like = c.action == status::StatusAction::like;
+        // Success: the mark flips before the answer, and the store follows the answer.
+        while (row < view->controller()->count() && marked(row, like))
+            ++row;
+        status::StatusTableViewCell* cell = cellAt(view, row);
+        ASSERT_TRUE(cell);
+        const QString id = view->controller()->statusAt(row).id();
+        status::ToggleButton* button = like ? cell->likeButton() : cell->retweetButton();
+        // The press lands on the icon, as the pointer's would.
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        EXPECT_TRUE(button->isActive());
+        ASSERT_TRUE(waitFor([&] { return marked(*view->controller()->row(id), like); }));
+        EXPECT_TRUE(button->isActive());
+
+        // Failure: marked at once, then put back, with the error banner. The row is one not yet
+        // marked, so the request goes to the route that fails.
+        ++row;
+        while (row < view->controller()->count() && marked(row, like))
+            ++row;
+        cell = cellAt(view, row);
+        ASSERT_TRUE(cell);
+        const QString failingId = view->controller()->statusAt(row).id();
+        const model::Status failing = view->controller()->statusAt(row);
+        const QString requestedId = failing.retweetedStatus().isNull() ? failingId : failing.retweetedStatus().id();
+        ASSERT_TRUE(service->setFault(c.route.arg(requestedId), 500));
+        button = like ? cell->likeButton() : cell->retweetButton();
+        const bool was = button->isActive();
+        errors.clear();
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        // At once: the local service answers with the fault within milliseconds.
+        EXPECT_EQ(button->isActive(), !was);
+        ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+        settle(20);
+        EXPECT_EQ(button->isActive(), was);
+        EXPECT_EQ(marked(*view->controller()->row(failingId), like), was);
+        ASSERT_TRUE(service->clearFaults());
+        ++row;
+    }
+}
+
+} // namespace
+
+// ---- the list column ---------------------------------------------------------------------------------
+
+namespace {
+
+struct MembersRecorder : timeline_screens::TwitterListViewDelegate {
+    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override {
+        asked.append(list.id());
+    }
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
+    struct Case {
+        const char* listId;
+        const char* ownerId;
+        bool following;
+        QStringList titles;
+    };
+    // The sample's lists: the first is the demo account's own, the fourth another's it follows.
+    const Case cases[] = {
+        {"1600000000000000001", "1000000001", false, {"Hide Retweets", "Members", "Edit", "Cancel"}},
+        {"1600000000000000004", "1000000002", true, {"Hide Retweets", "Members", "Unfollow", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listId);
+        model::TwitterList list = model::TwitterList::make();
+        ASSERT_FALSE(realm().safeWrite([&] {
+            model::User owner = model::User::make();
+            owner.setId(QString::fromLatin1(c.ownerId));
+            list.setId(QString::fromLatin1(c.listId));
+            list.setName(QStringLiteral("A list"));
+            list.setUser(owner);
+            list.setFollowing(c.following);
+            realm().add(list.object(), store::UpdatePolicy::Modified);
+        }));
+        MembersRecorder members;
+        delete stack_;
+        stack_ = new nuvra::kit::NavigationStack;
+        stack_->resize(420, 800);
+        auto* view =
+            new timeline_screens::TwitterListView(account_, list, std::nullopt, true, QStringLiteral("No tweets"));
+        view->setListDelegate(&members);
+        stack_->push(view, false);
+        stack_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
+
+        QMenu* menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(titles(menu), c.titles);
+        choose(menu, QStringLiteral("Members"));
+        EXPECT_EQ(members.asked, QStringList{QString::fromLatin1(c.listId)});
+
+        menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        if (c.titles.contains(QStringLiteral("Edit"))) {
+            choose(menu, QStringLiteral("Edit"));
+            ASSERT_TRUE(waitFor([&] { return view->findChild<QDialog*>(QStringLiteral("EditListViewController")); }));
+            EXPECT_TRUE(view->findChild<QDialog*>(QStringLiteral("EditListViewController"))->isVisible());
+            continue;
+        }
+        choose(menu, QStringLiteral("Unfollow"));
+        ASSERT_TRUE(waitFor([&] { return !view->list().following(); }));
+        const QList<QUrlQuery> sent = requestsTo(QStringLiteral("/1.1/lists/subscribers/destroy.json"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].queryItemValue(QStringLiteral("list_id")), QString::fromLatin1(c.listId));
+        menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(titles(menu).contains(QStringLiteral("Follow")));
+        menu->close();
+    }
+}
+
+// ---- pull to refresh --------------------------------------------------------------------------------
+
+namespace {
+
+// A touchpad scroll as the window system delivers it (positive y: the fingers pull the rows down).
+void touchpadScroll(QWidget* under, QPoint delta, Qt::ScrollPhase phase) {
+    const QPoint at = under->rect().center();
+    QWheelEvent event(at, under->mapToGlobal(at), delta, delta * 2, Qt::NoButton, Qt::NoModifier, phase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(under, &event);
+}
+
+void pull(QWidget* viewport, const QList<int>& steps) {
+    touchpadScroll(viewport, {0, steps.first()}, Qt::ScrollBegin);
+    for (const int step : steps.mid(1))
+        touchpadScroll(viewport, {0, step}, Qt::ScrollUpdate);
+}
+
+} // namespace
+
+TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
+    nuvra::kit::RefreshControl* control = nullptr;
+    TimelineView* view = showRefreshableColumn(control);
+    ASSERT_FALSE(HasFailure());
+    QWidget* viewport = view->tableView()->viewport();
+
+    // Away from the top the same scroll only moves the rows.
+    wheel(view, -10);
+    const int scrolled = view->tableView()->contentOffset();
+    ASSERT_GT(scrolled, 200);
+    pull(viewport, {30, 40});
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    EXPECT_LT(view->tableView()->contentOffset(), scrolled);
+    EXPECT_FALSE(control->isRefreshing());
+
+    // At the top: short of the trigger it springs back; past it the control turns, and the column
+    // fetches when the fingers let go.
+    view->tableView()->scrollToTop();
+    pull(viewport, {20, 20});
+    EXPECT_TRUE(control->isVisible());
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    EXPECT_FALSE(control->isRefreshing());
+    EXPECT_FALSE(control->isVisible());
+    pull(viewport, {30, 40});
+    EXPECT_TRUE(control->isRefreshing());
+    EXPECT_TRUE(control->isDragging());
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
+    settle(50);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the rows are held";
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
+    EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    EXPECT_FALSE(control->isVisible());
+}
+
+TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
+    nuvra::kit::RefreshControl* control = nullptr;
+    TimelineView* view = showRefreshableColumn(control);
+    ASSERT_FALSE(HasFailure());
+    QWidget* viewport = view->tableView()->viewport();
+    static QPointingDevice* screen = QTest::createTouchDevice();
+
+    // Up past the slop, then the rows follow the finger.
+    QTest::touchEvent(viewport, screen).press(0, {200, 600});
+    QTest::touchEvent(viewport, screen).move(0, {200, 590});
+    QTest::touchEvent(viewport, screen).move(0, {200, 290});
+    EXPECT_EQ(view->tableView()->contentOffset(), 300);
+    QTest::touchEvent(viewport, screen).release(0, {200, 290});
+    EXPECT_FALSE(control->isRefreshing());
+    EXPECT_FALSE(control->isDragging());
+
+    // Down again: the rows come back to their top, and what the finger pulls past it turns the
+    // control; the column fetches when the finger lets go.
+    QTest::touchEvent(viewport, screen).press(0, {200, 200});
+    QTest::touchEvent(viewport, screen).move(0, {200, 210});
+    QTest::touchEvent(viewport, screen).move(0, {200, 510});
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
+    EXPECT_FALSE(control->isVisible());
+    QTest::touchEvent(viewport, screen).move(0, {200, 540});
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_FALSE(control->isRefreshing()) << "short of the trigger";
+    QTest::touchEvent(viewport, screen).move(0, {200, 590});
+    EXPECT_TRUE(control->isRefreshing());
+    EXPECT_TRUE(control->isDragging());
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
+    settle(50);
+    EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the finger holds the rows";
+    QTest::touchEvent(viewport, screen).release(0, {200, 590});
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
+    EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    EXPECT_FALSE(control->isVisible());
+}
