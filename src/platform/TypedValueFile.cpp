@@ -3,12 +3,16 @@
 #include "platform/LogCategories.h"
 #include "platform/TypedValue.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <cmath>
 
 namespace nuvra::platform {
 
@@ -16,6 +20,39 @@ namespace {
 const QString kFormatKey = QStringLiteral("format");
 const QString kFormat = QStringLiteral("nuvra-typed-values-1");
 const QString kValuesKey = QStringLiteral("values");
+
+// A value as a person writes it in plain JSON: whole numbers read as integers, other numbers as
+// doubles; null has no value.
+std::optional<QVariant> plainValue(const QJsonValue& json) {
+    switch (json.type()) {
+    case QJsonValue::Bool: return QVariant(json.toBool());
+    case QJsonValue::String: return QVariant(json.toString());
+    case QJsonValue::Double: {
+        const double d = json.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 9.0e15)
+            return QVariant(static_cast<qlonglong>(d));
+        return QVariant(d);
+    }
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue& item : json.toArray()) {
+            if (auto value = plainValue(item))
+                list.append(*value);
+        }
+        return QVariant(list);
+    }
+    case QJsonValue::Object: {
+        QVariantMap map;
+        const QJsonObject object = json.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (auto value = plainValue(it.value()))
+                map.insert(it.key(), *value);
+        }
+        return QVariant(map);
+    }
+    default: return std::nullopt;
+    }
+}
 } // namespace
 
 TypedValueFile::TypedValueFile(QString path) : path_(std::move(path)) {}
@@ -33,8 +70,17 @@ TypedValueFile::Contents TypedValueFile::load() const {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     const QJsonObject root = document.object();
-    if (error.error != QJsonParseError::NoError || root.value(kFormatKey).toString() != kFormat) {
-        qCWarning(lcPlatform) << "ignoring unreadable value file" << path_;
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcPlatform) << "unreadable value file" << path_ << error.errorString();
+        return contents;
+    }
+    if (root.value(kFormatKey).toString() != kFormat) {
+        // Plain JSON, as a person writes it by hand.
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            if (auto value = plainValue(it.value()))
+                contents.values.insert(it.key(), *value);
+        }
+        contents.status = Status::Loaded;
         return contents;
     }
     const QJsonObject values = root.value(kValuesKey).toObject();
@@ -72,6 +118,18 @@ bool TypedValueFile::save(const QVariantMap& values) const {
         return false;
     }
     return true;
+}
+
+QString TypedValueFile::keepAside() const {
+    const QString aside = path_ + QStringLiteral(".unreadable-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss"));
+    if (!QFile::rename(path_, aside)) {
+        qCWarning(lcPlatform) << "cannot keep the unreadable file" << path_ << "aside as" << aside;
+        return {};
+    }
+    qCWarning(lcPlatform) << "kept the unreadable file" << path_ << "aside as" << aside
+                          << "and went on with the defaults";
+    return aside;
 }
 
 } // namespace nuvra::platform

@@ -5,7 +5,9 @@
 
 namespace nuvra::platform {
 
-// A file holding a map of typed values (see TypedValue.h) as JSON. save() replaces the file
+// A file holding a map of typed values (see TypedValue.h) as JSON. A file of plain JSON (an
+// object of strings, numbers, booleans, arrays and objects, as a person writes it) loads too;
+// it is written back in the typed form. save() replaces the file
 // atomically through QSaveFile: after a crash at any moment the file is the old one or the
 // new one, never a mix.
 class TypedValueFile {
@@ -20,6 +22,9 @@ public:
 
     Contents load() const;
     bool save(const QVariantMap& values) const;
+    // Renames an unreadable file out of the way, so that the next save does not replace what a
+    // person may still want; returns the new name, or empty when it could not be renamed.
+    QString keepAside() const;
 
     const QString& path() const { return path_; }
 

@@ -30,6 +30,8 @@ QString configFolder() {
 
 UserDefaults::UserDefaults(const QString& filePath) : file_(filePath) {
     auto contents = file_.load();
+    if (contents.status == TypedValueFile::Status::Unreadable && file_.keepAside().isEmpty())
+        readOnly_ = true; // never overwrite a file we could neither read nor move
     values_ = std::move(contents.values);
 }
 
@@ -174,7 +176,7 @@ bool UserDefaults::registerDefaults(const QVariantMap& defaults) {
 // Writes first and adopts the new values only when the file took them, so memory and disk
 // never disagree. Called with m_mutex held, which also keeps writes in order.
 bool UserDefaults::storeLocked(const QVariantMap& next) {
-    if (!file_.save(next))
+    if (readOnly_ || !file_.save(next))
         return false;
     values_ = next;
     return true;

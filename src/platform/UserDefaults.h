@@ -63,6 +63,7 @@ private:
     mutable std::mutex mutex_;
     QVariantMap values_;
     QVariantMap registered_;
+    bool readOnly_ = false;
 };
 
 } // namespace nuvra::platform

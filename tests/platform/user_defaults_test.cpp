@@ -182,16 +182,46 @@ TEST_F(UserDefaultsTest, SettingTheValueAlreadyHeldWritesNothing) {
     EXPECT_EQ(reloaded.arrayValue(QStringLiteral("sessions")), sessions);
 }
 
-TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedOnWrite) {
-    {
+// What a person writes by hand reads as well as what the application writes; a file that reads
+// as neither is kept aside, never written over.
+TEST_F(UserDefaultsTest, PlainJsonReadsAndAnUnreadableFileIsKeptAside) {
+    const auto write = [this](const QByteArray& text) {
         QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"format\": \"nuvra-typed-values-1\", \"values\": {\"a\": {\"integer\": \"1\"}, \"b\": ");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+
+    write(R"({"serviceRoot": "http://127.0.0.1:8787", "textSize": 3, "scale": 1.5, "roundAvatar": false,
+              "columns": ["home", 2], "window": {"width": 800}, "nothing": null})");
+    {
+        UserDefaults defaults(path());
+        EXPECT_EQ(defaults.stringValue(QStringLiteral("serviceRoot")), QStringLiteral("http://127.0.0.1:8787"));
+        EXPECT_EQ(defaults.integerValue(QStringLiteral("textSize")), 3);
+        EXPECT_EQ(defaults.doubleValue(QStringLiteral("scale")), 1.5);
+        EXPECT_EQ(defaults.boolValue(QStringLiteral("roundAvatar")), false);
+        EXPECT_EQ(defaults.arrayValue(QStringLiteral("columns")), (QVariantList{QStringLiteral("home"), 2LL}));
+        EXPECT_EQ(defaults.dictionaryValue(QStringLiteral("window")), (QVariantMap{{QStringLiteral("width"), 800LL}}));
+        EXPECT_FALSE(defaults.contains(QStringLiteral("nothing")));
+        // Writing keeps the person's values, now in the typed form.
+        ASSERT_TRUE(defaults.setValue(QStringLiteral("added"), true));
     }
+    {
+        UserDefaults reloaded(path());
+        EXPECT_EQ(reloaded.stringValue(QStringLiteral("serviceRoot")), QStringLiteral("http://127.0.0.1:8787"));
+        EXPECT_EQ(reloaded.boolValue(QStringLiteral("added")), true);
+    }
+
+    const QByteArray broken = R"({"serviceRoot": "http://127.0.0.1:8787", )";
+    write(broken);
     UserDefaults defaults(path());
-    EXPECT_FALSE(defaults.integerValue(QStringLiteral("a")).has_value());
+    EXPECT_FALSE(defaults.stringValue(QStringLiteral("serviceRoot")).has_value());
     ASSERT_TRUE(defaults.setValue(QStringLiteral("c"), 3));
     EXPECT_EQ(UserDefaults(path()).integerValue(QStringLiteral("c")), 3);
+    const QStringList aside = QDir(dir_.path()).entryList({QStringLiteral("defaults.json.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir_.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), broken);
 }
 
 TEST(UserDefaultsSuites, SuitesAreSeparateFilesInTheConfigFolder) {
