@@ -17,7 +17,8 @@ set(NUVRA_PCH_HEADERS
 
 # One precompiled header for the whole tree: every target reuses it, so the build keeps one
 # ~150 MB .gch instead of one per target.
-file(WRITE ${CMAKE_BINARY_DIR}/nuvra_pch.cpp "// Carries the precompiled header every target reuses.\n")
+# Written only when its text changes: a newer file at each configure would rebuild the header.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/nuvra_pch.cpp CONTENT "// Carries the precompiled header every target reuses.\n")
 add_library(nuvra_pch OBJECT ${CMAKE_BINARY_DIR}/nuvra_pch.cpp)
 target_link_libraries(nuvra_pch PRIVATE Qt6::Core)
 target_precompile_headers(nuvra_pch PRIVATE ${NUVRA_PCH_HEADERS})

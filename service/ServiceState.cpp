@@ -107,6 +107,7 @@ bool ServiceState::load(const QByteArray& json, QString* error) {
     }
     std::sort(messages.begin(), messages.end(),
               [](const ServiceMessage& a, const ServiceMessage& b) { return a.id.toLongLong() > b.id.toLongLong(); });
+    moveDatesNear(QDateTime::currentDateTimeUtc());
     for (const QJsonValue& v : root.value(QLatin1String("trend_places")).toArray()) {
         const QJsonObject o = v.toObject();
         TrendPlace p;
@@ -343,6 +344,36 @@ qint64 ServiceState::addTweet(const QString& userId, const QString& text, const 
         t.quoteOf = t.core.value(QLatin1String("quoted_status_id_str")).toString().toLongLong();
     tweets[t.id] = t;
     return t.id;
+}
+
+QDateTime ServiceState::parseTwitterDate(const QString& text) {
+    QDateTime time = QLocale::c().toDateTime(text, QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy"));
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+// The sample file is fixed, but a demo whose every status reads as years old is not what a user
+// meets: the statuses and messages move together so that the newest is a few minutes old, their
+// spacing as in the file.
+void ServiceState::moveDatesNear(const QDateTime& now) {
+    QDateTime newest;
+    for (const auto& [id, t] : tweets) {
+        const QDateTime time = parseTwitterDate(t.core.value(QLatin1String("created_at")).toString());
+        if (time.isValid() && (!newest.isValid() || time > newest))
+            newest = time;
+    }
+    if (!newest.isValid())
+        return;
+    const qint64 shift = newest.secsTo(now) - 3 * 60;
+    for (auto& [id, t] : tweets) {
+        const QDateTime time = parseTwitterDate(t.core.value(QLatin1String("created_at")).toString());
+        if (time.isValid())
+            t.core.insert(QStringLiteral("created_at"), twitterDate(time.addSecs(shift)));
+    }
+    for (ServiceMessage& m : messages) {
+        if (m.createdMs > 0)
+            m.createdMs += shift * 1000;
+    }
 }
 
 QString ServiceState::twitterDate(const QDateTime& time) {

@@ -134,6 +134,8 @@ public:
     int statusesCount(const QString& userId) const;
 
     static QString twitterDate(const QDateTime& time);
+    static QDateTime parseTwitterDate(const QString& text);
+    void moveDatesNear(const QDateTime& now);
     static QDateTime dateForId(qint64 id);
 };
 

@@ -5,10 +5,16 @@
 
 #include <algorithm>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nuvra::app {
 
@@ -65,11 +71,33 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::privateRuntimeFolder() {
+    // The desktop's runtime folder is the user's alone.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    // Without one, a folder of our own in the temporary folder, made for this user only; a path
+    // someone else made (or a link) is not used.
+    const QString folder = QDir::tempPath() + QStringLiteral("/nuvra-") + QString::number(::getuid());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid() && (info.st_mode & 077) == 0)
+        return folder;
+    qCWarning(lcApp) << "not using" << folder << "for the instance socket: not a private folder of this user";
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/runtime");
+    QDir().mkpath(cache);
+    QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return cache;
+}
+
 QString SingleInstance::defaultServerName() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("nuvra-instance"));
+    // Keyed by the configuration folder: an instance started with another home (or another
+    // configuration) is an instance of its own.
+    const QByteArray config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toUtf8();
+    const QString key =
+        QString::fromLatin1(QCryptographicHash::hash(config, QCryptographicHash::Sha256).toHex().left(16));
+    return QDir(privateRuntimeFolder()).filePath(QStringLiteral("nuvra-instance-") + key);
 }
 
 QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments) {

@@ -19,8 +19,10 @@ public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket path: "nuvra-instance" in the user's runtime folder.
+    // The socket path: "nuvra-instance-" and a key of the configuration folder, in a folder only
+    // this user can enter (privateRuntimeFolder).
     static QString defaultServerName();
+    static QString privateRuntimeFolder();
     // Sends the URLs to the instance listening on serverName; true when one took them.
     static bool forwardToRunningInstance(const QString& serverName, const QList<QUrl>& urls, int timeoutMs = 2000);
     // The same with the types of shortcut items chosen on the desktop entry.

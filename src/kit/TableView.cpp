@@ -5,6 +5,7 @@
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/TableViewCell.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -889,6 +890,9 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const QString pressed = std::exchange(pressedId_, QString());
     if (event->button() != Qt::LeftButton || pressed.isEmpty())
+        return;
+    // A drag (to select text, or one that changed its mind) is not a click.
+    if ((event->position().toPoint() - pressPosition_).manhattanLength() > QApplication::startDragDistance())
         return;
     const auto path = indexPathAt(event->position().toPoint());
     if (!path || identifierForRow(*path) != pressed)

@@ -2,6 +2,7 @@
 
 #include "kit/Icons.h"
 #include "status/AvatarView.h"
+#include "status/ElidedLabel.h"
 #include "status/StatusFonts.h"
 
 #include <QHBoxLayout>
@@ -15,8 +16,8 @@ namespace nuvra::layout {
 AccountView::AccountView(const model::Account& account, QWidget* parent)
     : QWidget(parent),
       avatarView_(new status::AvatarView(this)),
-      username_(new QLabel(this)),
-      screenName_(new QLabel(this)),
+      username_(new status::ElidedLabel(this)),
+      screenName_(new status::ElidedLabel(this)),
       switchAccountIcon_(new QLabel(this)),
       highlightColor_(120, 120, 128, 40) {
     setAttribute(Qt::WA_Hover);
@@ -24,16 +25,15 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
     setAccessibleName(tr("Account"));
     setFocusPolicy(Qt::TabFocus);
 
+    // A long name is cut with an ellipsis; the chevron keeps its place.
     username_->setText(account.name());
-    username_->setTextFormat(Qt::PlainText);
-    username_->setFont(status::systemFont(17, QFont::Bold));
-    // A long name is cut before the chevron is squeezed.
-    username_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    username_->setMinimumWidth(0);
+    username_->setTextFont(status::systemFont(17, QFont::Bold));
+    username_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    username_->setFixedHeight(username_->lineHeight());
     screenName_->setText(QStringLiteral("@") + account.screenName());
-    screenName_->setTextFormat(Qt::PlainText);
-    screenName_->setFont(status::systemFont(17));
-    screenName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    screenName_->setTextFont(status::systemFont(17));
+    screenName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    screenName_->setFixedHeight(screenName_->lineHeight());
     switchAccountIcon_->setFixedSize(14, 14);
 
     auto* topLine = new QHBoxLayout;
@@ -57,8 +57,8 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
 }
 
 void AccountView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
-    status::setTextColor(username_, theme.primaryTextColor());
-    status::setTextColor(screenName_, theme.primaryTextColor());
+    username_->setTextColor(theme.primaryTextColor());
+    screenName_->setTextColor(theme.primaryTextColor());
     switchAccountIcon_->setPixmap(kit::Icons::pixmap(QStringLiteral("chevron.down"), QSize(14, 14),
                                                      theme.primaryTextColor(), devicePixelRatioF()));
     highlightColor_ = mutedTint;

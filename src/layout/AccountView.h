@@ -8,11 +8,10 @@
 
 #include <functional>
 
-class QLabel;
-
 namespace nuvra::status {
 class AvatarView;
-}
+class ElidedLabel;
+} // namespace nuvra::status
 
 namespace nuvra::layout {
 
@@ -25,8 +24,8 @@ public:
 
     std::function<void()> onTap;
 
-    QLabel* username() const { return username_; }
-    QLabel* screenName() const { return screenName_; }
+    status::ElidedLabel* username() const { return username_; }
+    status::ElidedLabel* screenName() const { return screenName_; }
     QWidget* switchAccountIcon() const { return switchAccountIcon_; }
     bool isHovering() const { return hovering_; }
 
@@ -40,8 +39,8 @@ protected:
 
 private:
     status::AvatarView* avatarView_;
-    QLabel* username_;
-    QLabel* screenName_;
+    status::ElidedLabel* username_;
+    status::ElidedLabel* screenName_;
     QLabel* switchAccountIcon_;
     QColor highlightColor_;
     bool hovering_ = false;

@@ -1,6 +1,7 @@
 #include "layout/BrowserChoice.h"
 
 #include "layout/LinkRules.h"
+#include "model/EventObserver.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsKeys.h"
 
@@ -40,6 +41,14 @@ LinkLauncher desktopLauncher() {
                 const auto command = entry.commandFor(url);
                 return command && QProcess::startDetached(command->first, command->second);
             }};
+}
+
+// The desktop's handler, and a banner when there is none: a click that does nothing is worse.
+bool openWithDesktopOrSay(const LinkLauncher& launcher, const QUrl& url) {
+    if (launcher.openWithDesktop(url))
+        return true;
+    model::EventObserver::postError(QObject::tr("Cannot open the link: no web browser was found"));
+    return false;
 }
 
 LinkLauncher& installedLauncher() {
@@ -152,7 +161,7 @@ bool openInBrowser(const QUrl& url) {
     const bool outside = std::any_of(knownBrowsers().begin(), knownBrowsers().end(),
                                      [&](const auto& browser) { return browser.first == value; });
     if (!outside)
-        return launcher.openWithDesktop(url);
+        return openWithDesktopOrSay(launcher, url);
     bool opened = false;
     if (const std::optional<DesktopEntry> entry = installedBrowser(value)) {
         const std::optional<QUrl> schemeLink = browserSchemeLink(value, url);
@@ -164,7 +173,7 @@ bool openInBrowser(const QUrl& url) {
     if (opened)
         return true;
     platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::webBrowser), safari);
-    return launcher.openWithDesktop(url);
+    return openWithDesktopOrSay(launcher, url);
 }
 
 } // namespace BrowserChoice

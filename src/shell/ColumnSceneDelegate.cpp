@@ -22,6 +22,7 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
     activity_ = activity;
     DesktopWindow* window = makeWindow();
     window->setRootViewController(content);
+    window->setWindowTitle(content->windowTitle()); // the column's own title: its kind, list or search
     window->resize(content->size().expandedTo(QSize(420, 700)));
     window->show();
 }

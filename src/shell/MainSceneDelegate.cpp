@@ -252,7 +252,10 @@ void MainSceneDelegate::removeAccount(const Account& account) {
                                   QStringLiteral("Remove @") + account.screenName() + QStringLiteral("?"),
                                   QMessageBox::NoButton, window_);
     QPushButton* remove = alert->addButton(QStringLiteral("Remove account"), QMessageBox::DestructiveRole);
-    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // A destructive question defaults to Cancel: Return never removes an account.
+    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MainSceneDelegate> weak(this);
     QObject::connect(alert, &QMessageBox::buttonClicked, this, [weak, remove, accountId](QAbstractButton* button) {

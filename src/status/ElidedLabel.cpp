@@ -71,8 +71,13 @@ int ElidedLabel::naturalWidth() const {
 }
 
 int ElidedLabel::lineHeight() const {
-    if (lineHeight_ < 0)
-        lineHeight_ = QFontMetrics(font_).height();
+    if (lineHeight_ < 0) {
+        // The font's real extent, each side rounded up: the rounded metrics can be a pixel short
+        // of a bold face's descenders at some sizes.
+        const QFontMetricsF metrics(font_);
+        lineHeight_ =
+            std::max(QFontMetrics(font_).height(), int(std::ceil(metrics.ascent()) + std::ceil(metrics.descent())));
+    }
     return lineHeight_;
 }
 

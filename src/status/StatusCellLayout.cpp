@@ -102,20 +102,22 @@ StatusCellFrames layoutStatusCell(const StatusCellLayoutInput& in, int width) {
     f.avatar = QRect(margin, 12, avatarSide, avatarSide);
     const int headerWidth = std::max(0, width - margin - textX);
     const int avatarCentre = f.avatar.y() + avatarSide / 2;
+    // Large text sizes need a taller row, or a bold name's descenders are cut.
+    const int rowHeight = std::max(headerHeight, in.nameHeight);
 
     int bodyTop = 0;
     int bodyX = 0;
     int bodyWidth = 0;
     int bottomInset = 0;
     if (regular) {
-        f.headerRow = QRect(textX, f.avatar.y(), headerWidth, headerHeight);
+        f.headerRow = QRect(textX, f.avatar.y(), headerWidth, rowHeight);
         f.screenName = QRect(textX, f.headerRow.bottom() + 1 + 2, headerWidth, std::max(18, in.screenNameHeight));
         bodyTop = f.screenName.bottom() + 1 + bodySpacing;
         bodyX = textX;
         bodyWidth = std::max(0, width - 16 - textX);
         bottomInset = 12;
     } else {
-        f.headerRow = QRect(textX, avatarCentre - 1 - headerHeight, headerWidth, headerHeight);
+        f.headerRow = QRect(textX, avatarCentre - 1 - rowHeight, headerWidth, rowHeight);
         f.screenName = QRect(textX, avatarCentre + 1, headerWidth, in.screenNameHeight);
         bodyTop = f.avatar.bottom() + 1 + bodySpacing;
         bodyX = 12;

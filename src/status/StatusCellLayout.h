@@ -34,6 +34,8 @@ struct StatusCellLayoutInput {
     int nameWidth = 0;
     int timestampWidth = 0;
     int screenNameHeight = 18;
+    // The line height of the name and timestamp; the header row is never lower than headerHeight.
+    int nameHeight = 18;
     bool verified = false;
     bool likedByMe = false;
     bool retweetedByMe = false;

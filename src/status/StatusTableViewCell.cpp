@@ -301,6 +301,7 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.nameWidth = name_->naturalWidth();
     in.timestampWidth = timestamp_->sizeHint().width();
     in.screenNameHeight = screenName_->lineHeight();
+    in.nameHeight = std::max(name_->lineHeight(), timestamp_->sizeHint().height());
     in.verified = !verifiedBadge_->isHidden();
     in.likedByMe = !likedByMe_->isHidden();
     in.retweetedByMe = !retweetedByMe_->isHidden();

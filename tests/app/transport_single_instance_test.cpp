@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace nuvra::api;
 using namespace nuvra::app;
@@ -97,4 +100,28 @@ TEST(SingleInstance, ShortcutItemsComeFromTheArgumentsAndReachTheRunningInstance
     EXPECT_EQ(urls.first().first().value<QList<QUrl>>(),
               QList<QUrl>{QUrl(QStringLiteral("nuvra://switch-account/12"))});
     EXPECT_EQ(shortcuts.first().first().toStringList(), types);
+}
+
+// Two homes, two instances: the socket is keyed by the configuration folder, and without the
+// desktop's runtime folder it lives in a folder only this user can enter.
+TEST(SingleInstance, TheSocketIsKeyedByTheConfigurationFolderInAPrivateFolder) {
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir first, second;
+    qputenv("XDG_CONFIG_HOME", first.path().toUtf8());
+    const QString firstName = SingleInstance::defaultServerName();
+    qputenv("XDG_CONFIG_HOME", second.path().toUtf8());
+    const QString secondName = SingleInstance::defaultServerName();
+    EXPECT_NE(firstName, secondName);
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QFileInfo folder(QFileInfo(SingleInstance::defaultServerName()).absolutePath());
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_EQ(folder.ownerId(), ::getuid());
+    EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup |
+                                      QFileDevice::ExeOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

@@ -1,5 +1,6 @@
 #include "TableViewTestSource.h"
 
+#include <QApplication>
 #include <QPointingDevice>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -256,6 +257,22 @@ TEST_F(InputFixture, HoldingADragAtAnEdgeScrollsTheTableUnderIt) {
     QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), 2));
     EXPECT_EQ(source.moves.size(), 1) << "a cancelled drag moves nothing";
     EXPECT_EQ(tableIds(table), sourceIds(source));
+}
+
+// A click opens the row; a press dragged past the drag distance (selecting text, or a change of
+// mind) and released on the same row does not.
+TEST_F(InputFixture, AMouseClickOpensTheRowAndADragDoesNot) {
+    const QRect row4 = table.rectForRow({0, 4});
+    const QPoint start = row4.center() - QPoint(40, 0);
+    const int beyond = QApplication::startDragDistance() + 2;
+    QTest::mousePress(table.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(table.viewport(), start + QPoint(beyond, 0));
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, start + QPoint(beyond, 0));
+    EXPECT_TRUE(source.opened.isEmpty()) << "a drag opened the row";
+
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, start);
+    ASSERT_EQ(source.opened.size(), 1);
+    EXPECT_EQ(source.opened.first(), (IndexPath{0, 4}));
 }
 
 TEST_F(InputFixture, ATouchTapSelectsAndOpensTheRow) {

@@ -205,6 +205,20 @@ TEST_F(HostTest, LinksOpenByTheBrowserSettingOnlyWithInstalledBrowsers) {
     removeDesktopEntry(QStringLiteral("firefox.desktop"));
 }
 
+// With no browser to open a link, the user is told so.
+TEST_F(HostTest, ALinkWithNoBrowserSaysSo) {
+    QStringList errors;
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::EventObserver::messageKey).toString();
+            });
+    setLinkLauncher({[](const QUrl&) { return false; }, [](const DesktopEntry&, const QUrl&) { return false; }});
+    nuvra::platform::UserDefaults::standard().remove(QStringLiteral("webBrowser"));
+    host_->open(QUrl(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot open the link: no web browser was found")});
+}
+
 QStringList titles(QMenu* menu) {
     QStringList out;
     for (QAction* action : menu->actions())

@@ -2,6 +2,7 @@
 // adding columns from the sidebar, the resizer, the compact window and the rebuilds.
 #include "LayoutFixture.h"
 
+#include "layout/AccountView.h"
 #include "layout/CompactDesktopViewController.h"
 #include "layout/CompactSidebarViewController.h"
 #include "layout/ExtendedSidebarViewController.h"
@@ -17,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "kit/Motion.h"
 #include "kit/TableView.h"
+#include "status/ElidedLabel.h"
 #include "timeline_screens/TimelineView.h"
 
 #include <QLabel>
@@ -425,3 +427,21 @@ TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {
 }
 
 } // namespace
+
+// The sidebar's header cuts a long name with an ellipsis and keeps the chevron in view.
+TEST(AccountViewTest, ALongNameIsCutAndTheChevronStays) {
+    model::Account account = model::Account::make();
+    account.setName(QStringLiteral("Ada Augusta King, Countess of Lovelace and Analytical Engine enthusiast"));
+    account.setScreenName(QStringLiteral("ada_lovelace_the_first_programmer"));
+    AccountView view(account);
+    view.resize(200, 60);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.username()->shownText().endsWith(QChar(0x2026))) << view.username()->shownText().toStdString();
+    EXPECT_TRUE(view.screenName()->shownText().endsWith(QChar(0x2026)));
+    const QRect chevron = view.switchAccountIcon()->geometry();
+    EXPECT_TRUE(view.switchAccountIcon()->isVisible());
+    EXPECT_EQ(chevron.width(), 14);
+    EXPECT_LE(chevron.right(), view.width() - 1);
+    EXPECT_GE(chevron.left(), view.username()->geometry().right());
+}

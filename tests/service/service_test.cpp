@@ -2,7 +2,9 @@
 #include "support/ServiceSuite.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
+#include <QLocale>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -143,6 +145,29 @@ TEST_F(ServiceTest, HomeTimelinePagesBySinceIdMaxIdAndCount) {
     EXPECT_EQ(tweet.value(QLatin1String("entities")).toObject().value(QLatin1String("hashtags")).toArray().size(), 1);
     EXPECT_EQ(tweet.value(QLatin1String("user")).toObject().value(QLatin1String("screen_name")).toString(),
               QStringLiteral("ada_lovelace"));
+}
+
+// The sample statuses are dated from the moment the service starts: the newest a few minutes
+// old, the others as far apart as in the sample file.
+TEST_F(ServiceTest, SampleStatusesAreDatedFromTheStart) {
+    const Reply reply = get(QStringLiteral("statuses/user_timeline.json"),
+                            {{QStringLiteral("count"), QStringLiteral("200")},
+                             {QStringLiteral("screen_name"), QStringLiteral("ada_lovelace")}});
+    ASSERT_EQ(reply.status, 200);
+    QList<QDateTime> dates;
+    for (const QJsonValue& v : reply.json().array()) {
+        QDateTime date = QLocale::c().toDateTime(v.toObject().value(QLatin1String("created_at")).toString(),
+                                                 QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy"));
+        date.setTimeSpec(Qt::UTC);
+        dates.append(date);
+    }
+    ASSERT_GE(dates.size(), 2);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_LE(dates.first(), now);
+    EXPECT_GT(dates.first(), now.addSecs(-24 * 3600)); // the sample's newest status is minutes old
+    EXPECT_GT(dates.last(), now.addDays(-30));
+    for (int i = 1; i < dates.size(); ++i)
+        EXPECT_LE(dates[i], dates[i - 1]);
 }
 
 TEST_F(ServiceTest, SampleTweetsCarryEntitiesWithCodePointIndices) {

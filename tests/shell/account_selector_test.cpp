@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace nuvra::api;
 
@@ -123,7 +124,16 @@ TEST_F(AccountSelectorTest, RemovingClosesTheSelectorAndThenAsks) {
     EXPECT_TRUE(popover.isNull() || !popover->isVisible()) << "the selector is gone before the alert";
     EXPECT_EQ(scene->removalAlert()->text(), QStringLiteral("Remove @third_one?"));
     EXPECT_EQ(scene->accountId(), accounts[0].id()) << "nothing changes before the answer";
-    scene->removalAlert()->close();
+
+    // Return takes the default, which for a destructive question is Cancel.
+    QPointer<QMessageBox> alert = scene->removalAlert();
+    ASSERT_NE(alert->defaultButton(), nullptr);
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
+    const QAbstractButton* cancel = alert->defaultButton();
+    QSignalSpy clicked(alert.data(), &QMessageBox::buttonClicked);
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.first().first().value<QAbstractButton*>(), cancel) << "Return chose the destructive button";
 }
 
 TEST_F(AccountSelectorTest, AddAccountClosesTheSelectorAndStartsASignIn) {

@@ -315,6 +315,7 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
     }
     EXPECT_EQ(columnScenes().first()->window()->findChild<layout::DesktopColumnNavigationController*>()->windowTitle(),
               keptName);
+    EXPECT_EQ(columnScenes().first()->window()->windowTitle(), keptName) << "the window is titled by its column";
 
     // The second list is deleted before the next launch: its window stays closed and is forgotten.
     shell->sessions().quit();

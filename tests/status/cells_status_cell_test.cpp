@@ -3,7 +3,10 @@
 #include "platform/NotificationCenter.h"
 #include "status/StatusReplyTableViewCell.h"
 
+#include <QFontMetricsF>
 #include <QSequentialAnimationGroup>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace nuvra::app;
@@ -315,6 +318,33 @@ TEST(StatusCell, ThemeAndTextSizeRestyleTheShownText) {
     EXPECT_EQ(cell.text()->attributedText().attributes().font.pixelSize(), 23);
     EXPECT_EQ(cell.text()->attributedText().links().runs().size(), 3u) << "links stay";
     EXPECT_GT(cell.preferredHeight(kWidth), before);
+}
+
+// At every text size and in every layout the name's row is as tall as the bold face really is, so
+// descenders ("Kenji") and emoji are never cut.
+TEST(StatusCell, NamesKeepTheirDescendersAtEveryTextSize) {
+    for (int layout : {0, 1, 2}) {
+        setLayout(layout);
+        for (int size = -4; size <= 8; ++size) {
+            StatusTableViewCell cell;
+            Status status = plain();
+            status.setUser(makeUser(QStringLiteral("77"), QStringLiteral("kenji"), QStringLiteral("Kenji Yajima 😀")));
+            cell.configure(status);
+            cell.onTextSizeChange(size);
+            showAt(cell, kWidth);
+            const QFontMetricsF metrics(cell.name()->textFont());
+            const int extent = int(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
+            const StatusCellFrames& frames = cell.framesForWidth(kWidth);
+            EXPECT_GE(cell.name()->lineHeight(), extent) << "size " << size;
+            EXPECT_GE(frames.name.height(), extent) << "layout " << layout << " size " << size;
+            EXPECT_GE(cell.name()->height(), extent) << "layout " << layout << " size " << size;
+            EXPECT_GE(frames.screenName.height(),
+                      int(std::ceil(QFontMetricsF(cell.screenName()->textFont()).ascent() +
+                                    QFontMetricsF(cell.screenName()->textFont()).descent())))
+                << "layout " << layout << " size " << size;
+        }
+    }
+    setLayout(0);
 }
 
 TEST(StatusCell, HoverShowsTheToggleHighlight) {
