@@ -10,8 +10,10 @@ namespace Endpoints {
 
 using B = Endpoint::Body;
 using R = Endpoint::Result;
+// NOLINTBEGIN(readability-identifier-naming): the HTTP methods as the protocol spells them
 constexpr HTTPMethodType GET = HTTPMethodType::GET;
 constexpr HTTPMethodType POST = HTTPMethodType::POST;
+// NOLINTEND(readability-identifier-naming)
 
 // Timelines and statuses.
 inline constexpr Endpoint homeTimeline{GET, "statuses/home_timeline.json", B::query};

@@ -11,8 +11,10 @@ namespace nuvra::kit {
 class WaterfallLayout;
 
 // The element kinds of the waterfall's section headers and footers (at item 0 of their section).
+// NOLINTBEGIN(readability-identifier-naming): named as the values they hold, the element kinds layouts are asked for
 inline const QString WaterfallElementKindSectionHeader = QStringLiteral("WaterfallElementKindSectionHeader");
 inline const QString WaterfallElementKindSectionFooter = QStringLiteral("WaterfallElementKindSectionFooter");
+// NOLINTEND(readability-identifier-naming)
 
 enum class WaterfallLayoutItemRenderDirection {
     chtCollectionViewWaterfallLayoutItemRenderDirectionShortestFirst = 0,

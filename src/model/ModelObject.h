@@ -54,6 +54,7 @@ public:
     bool append(const T& value) { return list_.append(value.object()); }
     const store::List& list() const { return list_; }
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the standard container's name, so range-for and algorithms find it
     class const_iterator {
     public:
         const_iterator(const ModelList* list, qsizetype index) : list_(list), index_(index) {}

@@ -27,7 +27,7 @@ private:
 
 class SerialExecutor::State : public std::enable_shared_from_this<SerialExecutor::State> {
 public:
-    State(const QString& label, QualityOfService qos) : label(label), queue(DispatchQueue::serial(label, qos)) {}
+    State(const QString& label, QualityOfService qos) : label(label), queue_(DispatchQueue::serial(label, qos)) {}
 
     void submit(Job job) {
         {
@@ -55,13 +55,13 @@ private:
             jobs_.pop_front();
         }
         // The queue's label is visible to the synchronous part of the job.
-        queue.async([self = shared_from_this(), job = std::move(job)] {
+        queue_.async([self = shared_from_this(), job = std::move(job)] {
             auto once = std::make_shared<OneShot>([self] { self->startNext(); });
             job([once] { once->fire(); });
         });
     }
 
-    DispatchQueue queue;
+    DispatchQueue queue_;
     std::mutex mutex_;
     std::deque<Job> jobs_;
     bool busy_ = false;

@@ -57,6 +57,7 @@ public:
     // A standalone unmanaged list with detached copies of the elements (plain values as they are).
     List detached() const;
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the store's own classes reach the shared state through it; the underscore keeps callers out
     const std::shared_ptr<ListData>& data_() const { return d_; }
     explicit List(std::shared_ptr<ListData> d) : d_(std::move(d)) {}
 

@@ -96,6 +96,7 @@ public:
     bool operator==(const Object& other) const;
     bool operator!=(const Object& other) const { return !(*this == other); }
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the store's own classes reach the shared state through it; the underscore keeps callers out
     const std::shared_ptr<ObjectData>& data_() const { return d_; }
     explicit Object(std::shared_ptr<ObjectData> d) : d_(std::move(d)) {}
 

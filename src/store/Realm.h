@@ -93,11 +93,13 @@ public:
     // The common case, an existing object, costs one lookup and wakes no observer.
     Object getOrCreate(const QString& className, const QVariant& primaryKey, StoreError* error = nullptr);
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the store's own classes reach the shared state through it; the underscore keeps callers out
     RealmPrivate* d_() const { return d.get(); }
     explicit Realm(std::unique_ptr<RealmPrivate> d);
 
 private:
     MaybeError finishWrite(const TokenList& withoutNotifying, MaybeError blockError);
+    // NOLINTNEXTLINE(readability-identifier-naming): the private part's pointer, d as in Qt; d_() is its accessor
     std::unique_ptr<RealmPrivate> d;
 };
 

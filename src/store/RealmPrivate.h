@@ -353,6 +353,7 @@ private:
 class Notifier : public QObject {
 public:
     explicit Notifier(RealmPrivate* d) : d_(d) {}
+    // NOLINTNEXTLINE(readability-identifier-naming): the realm it delivers for, named like the members of the classes it serves
     RealmPrivate* d_;
 };
 

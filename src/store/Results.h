@@ -67,6 +67,7 @@ public:
     std::shared_ptr<Realm> realm() const;
     QString className() const;
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the standard container's name, so range-for and algorithms find it
     class const_iterator {
     public:
         const_iterator(const Results* r, qsizetype i) : r_(r), i_(i) {}
@@ -84,6 +85,7 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, count()); }
 
+    // NOLINTNEXTLINE(readability-identifier-naming): the store's own classes reach the shared state through it; the underscore keeps callers out
     const std::shared_ptr<ResultsState>& state_() const { return s_; }
     explicit Results(std::shared_ptr<ResultsState> s) : s_(std::move(s)) {}
 

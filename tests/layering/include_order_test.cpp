@@ -1,8 +1,10 @@
 // Reads every source file's includes and checks them against the order of the libraries: a library
 // includes only itself and the libraries before it; screen folders include each other's delegate
-// interfaces only; the engine libraries include nothing from Qt Gui or Widgets; the bridge plug-in
-// includes nothing of ours, the video plug-in only the interface it implements. Also checks that
-// each folder's code lives in its own namespace, nuvra::<folder path>.
+// interfaces only; the engine libraries include nothing from Qt Gui or Widgets and no header of a
+// library outside the engine, whatever the order; the bridge plug-in includes nothing of ours, the
+// video plug-in only the interface it implements, and no library includes a plug-in's header. Every
+// file below src/ belongs to a library or a plug-in (the entry point aside). Also checks that each
+// folder's code lives in its own namespace, nuvra::<folder path>.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,13 @@ namespace {
 struct LayerRules {
     QStringList order;   // libraries, earliest first
     QStringList screens; // peers: only "…Delegate.h" of one another
-    QStringList engine;  // no Qt Gui or Widgets
+    QStringList engine;  // no Qt Gui or Widgets, nothing of the libraries outside the engine
     QStringList forbiddenQtHeaderFolders;
 };
+
+// Loaded at run time, never linked: built from folders of src/ that are not in the order.
+const QStringList plugins = {QStringLiteral("bridge"), QStringLiteral("video")};
+const QString entryPoint = QStringLiteral("main.cpp");
 
 struct Violation {
     QString file;
@@ -29,16 +35,14 @@ struct Violation {
     QString why;
 };
 
-// The library a path below src/ belongs to: the longest folder of the order that holds it, "bridge"
-// for the plug-in, or empty for the application's entry point.
+// The library a path below src/ belongs to: the longest folder of the order that holds it, the
+// plug-in folder that holds it, or empty for none.
 QString libraryOf(const QString& relativePath, const QStringList& order) {
     QString best;
-    for (const QString& folder : order) {
+    for (const QString& folder : order + plugins) {
         if (relativePath.startsWith(folder + QLatin1Char('/')) && folder.size() > best.size())
             best = folder;
     }
-    if (best.isEmpty() && relativePath.startsWith(QLatin1String("bridge/")))
-        return QStringLiteral("bridge");
     return best;
 }
 
@@ -49,6 +53,42 @@ bool isQtGuiOrWidgetsHeader(const QString& header, const QStringList& folders) {
             return true;
     }
     return false;
+}
+
+// The path below src/ a quoted include names. A relative one ("../kit/TableView.h") is found from
+// the including file's folder, as the compiler finds it; one without a folder is a header beside it.
+QString includedPath(const QString& includingFile, const QString& include) {
+    const QString folder = QFileInfo(includingFile).path();
+    if (!include.contains(QLatin1Char('/')) || include.startsWith(QLatin1String("./")) ||
+        include.startsWith(QLatin1String("../")))
+        return QDir::cleanPath(folder + QLatin1Char('/') + include);
+    return QDir::cleanPath(include);
+}
+
+// Why `from` may not include a header of `to` (both libraries or plug-ins), or empty if it may.
+QString whyNot(const QString& from, const QString& to, const QString& included, const LayerRules& rules) {
+    if (to == from)
+        return {};
+    if (from == QLatin1String("bridge"))
+        return QStringLiteral("the bridge plug-in links Qt only");
+    // The release build links the libraries statically into the program: the video plug-in would
+    // not load with a reference to any of their code.
+    if (from == QLatin1String("video") && included != QLatin1String("status/VideoPlayer.h"))
+        return QStringLiteral("the video plug-in links Qt only and implements VideoPlayer.h");
+    if (from == QLatin1String("video"))
+        return {};
+    if (plugins.contains(to))
+        return QStringLiteral("%1 is a plug-in, loaded at run time").arg(to);
+    if (rules.engine.contains(from) && !rules.engine.contains(to))
+        return QStringLiteral("the engine library %1 includes %2, which is outside the engine").arg(from, to);
+    if (rules.screens.contains(from) && rules.screens.contains(to)) {
+        if (!included.endsWith(QLatin1String("Delegate.h")))
+            return QStringLiteral("a screen includes another screen's view");
+        return {};
+    }
+    if (rules.order.indexOf(to) > rules.order.indexOf(from))
+        return QStringLiteral("%1 comes after %2").arg(to, from);
+    return {};
 }
 
 std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules) {
@@ -62,7 +102,12 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
         const QString path = it.next();
         const QString relative = root.relativeFilePath(path);
         const QString from = libraryOf(relative, rules.order);
-        const qsizetype fromIndex = rules.order.indexOf(from);
+        if (relative == entryPoint)
+            continue; // the application's entry point may include anything
+        if (from.isEmpty()) {
+            violations.push_back({relative, 0, {}, QStringLiteral("belongs to no library")});
+            continue;
+        }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
@@ -70,44 +115,27 @@ std::vector<Violation> checkTree(const QString& srcRoot, const LayerRules& rules
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine());
             ++lineNumber;
+            QString included;
             if (const auto match = systemInclude.match(line); match.hasMatch()) {
-                if (rules.engine.contains(from) &&
-                    isQtGuiOrWidgetsHeader(match.captured(1), rules.forbiddenQtHeaderFolders))
-                    violations.push_back({relative, lineNumber, match.captured(1),
-                                          QStringLiteral("engine library includes Qt Gui or Widgets")});
+                included = match.captured(1);
+                // One of our headers in angle brackets is still ours; anything else is a system's.
+                if (libraryOf(QDir::cleanPath(included), rules.order).isEmpty()) {
+                    if (rules.engine.contains(from) && isQtGuiOrWidgetsHeader(included, rules.forbiddenQtHeaderFolders))
+                        violations.push_back({relative, lineNumber, included,
+                                              QStringLiteral("engine library includes Qt Gui or Widgets")});
+                    continue;
+                }
+                included = QDir::cleanPath(included);
+            } else if (const auto quoted = projectInclude.match(line); quoted.hasMatch()) {
+                included = includedPath(relative, quoted.captured(1));
+            } else {
                 continue;
             }
-            const auto match = projectInclude.match(line);
-            if (!match.hasMatch() || !match.captured(1).contains(QLatin1Char('/')))
-                continue; // a header of the same folder
-            const QString included = match.captured(1);
             const QString to = libraryOf(included, rules.order);
             if (to.isEmpty())
                 continue; // not one of ours (e.g. a generated or third-party path)
-            if (from == QLatin1String("bridge")) {
-                violations.push_back(
-                    {relative, lineNumber, included, QStringLiteral("the bridge plug-in links Qt only")});
-                continue;
-            }
-            // The release build links the libraries statically into the program: the video plug-in
-            // would not load with a reference to any of their code.
-            if (relative.startsWith(QLatin1String("video/")) && included != QLatin1String("status/VideoPlayer.h") &&
-                !included.startsWith(QLatin1String("video/"))) {
-                violations.push_back({relative, lineNumber, included,
-                                      QStringLiteral("the video plug-in links Qt only and implements VideoPlayer.h")});
-                continue;
-            }
-            if (from.isEmpty() || to == from)
-                continue; // the application entry point may include anything
-            if (rules.screens.contains(from) && rules.screens.contains(to)) {
-                if (!included.endsWith(QLatin1String("Delegate.h")))
-                    violations.push_back(
-                        {relative, lineNumber, included, QStringLiteral("a screen includes another screen's view")});
-                continue;
-            }
-            if (rules.order.indexOf(to) > fromIndex)
-                violations.push_back(
-                    {relative, lineNumber, included, QStringLiteral("%1 comes after %2").arg(to, from)});
+            if (const QString why = whyNot(from, to, included, rules); !why.isEmpty())
+                violations.push_back({relative, lineNumber, included, why});
         }
     }
     return violations;
@@ -246,7 +274,9 @@ LayerRules projectRules() {
 std::string describe(const std::vector<Violation>& violations) {
     QString text;
     for (const Violation& v : violations)
-        text += QStringLiteral("%1:%2 includes %3: %4\n").arg(v.file).arg(v.line).arg(v.include, v.why);
+        text += v.include.isEmpty()
+                    ? QStringLiteral("%1: %2\n").arg(v.file, v.why)
+                    : QStringLiteral("%1:%2 includes %3: %4\n").arg(v.file).arg(v.line).arg(v.include, v.why);
     return text.toStdString();
 }
 
@@ -304,13 +334,17 @@ TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {
     }
 }
 
-// The checker itself, on a small tree: each row is one file with one include.
+// The checker itself, on a small tree: each row is one file with one include, checked against the
+// project's order or the one the row gives.
 TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
     struct Case {
         const char* file;
         const char* include;
         bool allowed;
+        const char* order = nullptr;
     };
+    // An order with the kit and a screen before engine libraries: the engine still includes neither.
+    const char* kitBeforeTheModel = "platform,store,kit,timeline_screens,api,model";
     const Case cases[] = {
         {"model/Status.h", "#include \"store/Results.h\"", true},
         {"store/Results.h", "#include \"model/Status.h\"", false},
@@ -324,17 +358,42 @@ TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
         {"layout/Strip.cpp", "#include \"shell/MainScene.h\"", false},
         {"app/Theme.h", "#include \"shell/MainScene.h\"", false},
         {"bridge/Duskport.cpp", "#include \"platform/MainThread.h\"", false},
+        {"bridge/Duskport.cpp", "#include \"Duskport.h\"", true},
         {"video/Module.cpp", "#include \"status/VideoPlayer.h\"", true},
         {"video/Module.cpp", "#include \"video/Module.h\"", true},
         {"video/Module.cpp", "#include \"status/VideoVariants.h\"", false},
         {"video/Module.cpp", "#include \"platform/MainThread.h\"", false},
+        {"video/Module.cpp", "#include \"../platform/MainThread.h\"", false},
         {"store/Core.cpp", "#include <QWidget>", false},
         {"store/Core.cpp", "#include <QString>", true},
         {"status/StatusCell.h", "#include <QWidget>", true},
         {"main.cpp", "#include \"shell/Launch.h\"", true},
+        // A relative include is found from the including file's folder.
+        {"platform/Keychain.cpp", "#include \"../kit/TableView.h\"", false},
+        {"kit/table/Cell.cpp", "#include \"../../shell/MainScene.h\"", false},
+        {"store/Core.cpp", "#include \"./../model/Status.h\"", false},
+        {"kit/table/Cell.cpp", "#include \"../TableView.h\"", true},
+        {"layout/Strip.cpp", "#include \"../kit/TableView.h\"", true},
+        // One of our headers in angle brackets is checked as ours.
+        {"platform/Keychain.h", "#include <kit/TableView.h>", false},
+        {"kit/TableView.h", "#include <platform/MainThread.h>", true},
+        // Every file belongs to a library or a plug-in.
+        {"helpers/Strings.cpp", "#include <QString>", false},
+        {"Strings.h", "#include <QString>", false},
+        {"timelines_old/Column.cpp", "#include \"timelines/Column.h\"", false},
+        {"bridge/Duskport.cpp", "#include <QWidget>", true},
+        {"video/Module.cpp", "#include <QMediaPlayer>", true},
+        // The engine includes no header of the kit, a screen or a plug-in, whatever the order says.
+        {"api/Client.h", "#include \"kit/TableView.h\"", false, kitBeforeTheModel},
+        {"model/Status.h", "#include \"timeline_screens/TimelineView.h\"", false, kitBeforeTheModel},
+        {"api/Client.h", "#include \"store/Results.h\"", true, kitBeforeTheModel},
+        {"model/Status.h", "#include \"video/MultimediaVideoModule.h\"", false},
+        {"status/StatusCell.cpp", "#include \"video/MultimediaVideoModule.h\"", false},
     };
-    LayerRules rules = projectRules();
     for (const Case& c : cases) {
+        LayerRules rules = projectRules();
+        if (c.order)
+            rules.order = QString::fromUtf8(c.order).split(QLatin1Char(','));
         QTemporaryDir dir;
         ASSERT_TRUE(writeFile(dir, c.file, QByteArray("// fixture\n") + c.include + "\n"));
         const auto violations = checkTree(dir.path(), rules);
