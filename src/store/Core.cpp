@@ -36,11 +36,16 @@ bool sameClasses(const QList<ClassRef>& a, const QList<ClassRef>& b) {
 // The file is private to the user; SQLite gives its -wal and -shm files the same mode.
 bool prepareFile(const QString& path, StoreError* error) {
     const QFileInfo info(path);
+    errno = 0;
     if (!QDir().mkpath(info.absolutePath())) {
-        // Why it could not be made: the nearest folder that is there, and whether it is writable.
+        // Why it could not be made: the system's word, else whether the nearest folder that is
+        // there may be written.
+        int why = errno;
         QDir existing(info.absolutePath());
-        while (!existing.exists() && existing.cdUp()) {}
-        const int why = ::access(QFile::encodeName(existing.absolutePath()).constData(), W_OK) == 0 ? 0 : errno;
+        while (!existing.exists() && existing.cdUp()) {
+        }
+        if (!why && ::access(QFile::encodeName(existing.absolutePath()).constData(), W_OK) != 0)
+            why = errno;
         *error =
             StoreError::make(StoreError::Kind::Open,
                              QStringLiteral("cannot create the folder %1%2")

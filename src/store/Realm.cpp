@@ -237,7 +237,8 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
         if (!d->conn->exec("COMMIT", &message)) {
             result = d->conn->lastFailure(StoreError::Kind::Commit);
             d->conn->exec("ROLLBACK");
-        } else {
+        } else if (!d->log.isEmpty()) {
+            // Only a commit that wrote something shows that the disk takes writes again.
             noteWriteCommitted(d->conn->db());
         }
         d->core->finished.store(generation);

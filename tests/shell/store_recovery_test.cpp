@@ -148,8 +148,9 @@ TEST(StoreRecoveryAtLaunch, AHealthyStoreOnAFailingDiskIsToldAboutAndKeptWhereIt
         EXPECT_EQ(asked[0].error.fault(), c.fault) << asked[0].error.message.toStdString();
         EXPECT_FALSE(asked[0].problem.offersStartFresh);
         EXPECT_TRUE(asked[0].problem.informativeText.contains(QDir::toNativeSeparators(folder)));
-        if (c.existing)
+        if (c.existing) {
             EXPECT_EQ(QFileInfo(path).size(), size) << "the file is kept as it was";
+        }
         EXPECT_TRUE(movedAside(path).isEmpty());
 
         // "Try Again" once the disk is well: the same file opens.

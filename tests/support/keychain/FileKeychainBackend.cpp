@@ -21,7 +21,7 @@ KeychainResult failed(const QString& text) {
 
 } // namespace
 
-FileKeychainBackend::MemoryKeychainBackend(QString filePath) : filePath_(std::move(filePath)) {
+FileKeychainBackend::FileKeychainBackend(QString filePath) : filePath_(std::move(filePath)) {
     if (filePath_.isEmpty())
         return;
     QFile file(filePath_);
