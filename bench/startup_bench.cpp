@@ -1,7 +1,7 @@
 // The application's cold start beside the floor of any Qt program, side by side in one run on the
 // offscreen platform. Each round starts two new processes in turn and times each from its start
 // until it reports its first painted frame:
-//  - the application, `Nuvra`, with a prepared home: a signed-in account whose home timeline
+//  - the application (`Nuvra` with the tests' keychain, bench/startup/AppWithTestKeychain.cpp), with a prepared home: a signed-in account whose home timeline
 //    holds 10,000 statuses, as a returning user has it: the application has been started on it
 //    once, so the account's tokens are in the keychain (the tests' in-memory one, kept in a file
 //    of the home between processes), its sidebar's rows are stored and its window is saved; the

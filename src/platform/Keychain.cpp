@@ -12,19 +12,15 @@ namespace nuvra::platform {
 
 Keychain::Keychain(std::shared_ptr<KeychainBackend> backend) : backend_(std::move(backend)) {}
 
-Keychain::BackendKind Keychain::configuredBackendKind() {
-    return qEnvironmentVariable("NUVRA_KEYCHAIN_BACKEND") == QLatin1String("memory") ? BackendKind::Memory
-                                                                                     : BackendKind::SecretService;
-}
-
 std::shared_ptr<KeychainBackend> Keychain::makeBackend(BackendKind kind) {
     if (kind == BackendKind::Memory)
-        return std::make_shared<MemoryKeychainBackend>(qEnvironmentVariable("NUVRA_KEYCHAIN_FILE"));
+        return std::make_shared<MemoryKeychainBackend>();
     return std::make_shared<SecretServiceKeychainBackend>();
 }
 
 Keychain& Keychain::shared() {
-    static Keychain keychain(makeBackend(configuredBackendKind()));
+    // No backend until first use: a test's backend is set before the Secret Service is reached.
+    static Keychain keychain(nullptr);
     return keychain;
 }
 
@@ -35,6 +31,8 @@ void Keychain::setBackend(std::shared_ptr<KeychainBackend> backend) {
 
 std::shared_ptr<KeychainBackend> Keychain::backend() const {
     std::lock_guard lock(mutex_);
+    if (!backend_)
+        backend_ = makeBackend(BackendKind::SecretService);
     return backend_;
 }
 

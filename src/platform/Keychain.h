@@ -22,11 +22,9 @@ public:
 
     explicit Keychain(std::shared_ptr<KeychainBackend> backend);
 
-    // The application's keychain. Its backend is chosen by the environment setting
-    // NUVRA_KEYCHAIN_BACKEND: "memory" keeps secrets in memory (tests; shared with later processes
-    // through the file NUVRA_KEYCHAIN_FILE names, when set), anything else uses the Secret Service.
+    // The application's keychain: the Secret Service, made on first use. Tests and benches put
+    // another backend in its place before that (setBackend).
     static Keychain& shared();
-    static BackendKind configuredBackendKind();
     static std::shared_ptr<KeychainBackend> makeBackend(BackendKind kind);
 
     // Replaces the backend (tests of code that uses shared()).
@@ -53,7 +51,7 @@ private:
                                   std::chrono::milliseconds limit);
 
     mutable std::mutex mutex_;
-    std::shared_ptr<KeychainBackend> backend_;
+    mutable std::shared_ptr<KeychainBackend> backend_;
 };
 
 } // namespace nuvra::platform

@@ -10,11 +10,13 @@
 #include "shell/StartupProbe.h"
 #include "shell/StartupTrace.h"
 #include "api/TlsWarmUp.h"
+#include "platform/LogCategories.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QProcess>
 
 #include <algorithm>
 
@@ -38,6 +40,7 @@ ShellApplication::ShellApplication(Options options, QObject* parent)
                                                         : options_.instanceServerName) {}
 
 ShellApplication::~ShellApplication() {
+    stopWatchingStoreFaults();
     sessions_.reset();
     instance_.reset();
 }
@@ -48,6 +51,8 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     QObject::connect(instance_.get(), &app::SingleInstance::urlsReceived, this, &ShellApplication::openUrls);
     QObject::connect(instance_.get(), &app::SingleInstance::shortcutItemsReceived, this,
                      &ShellApplication::performShortcutItems);
+    // From the first read on: a store found damaged later asks what the launch would have asked.
+    watchStoreFaults({options_.launch.storePrompt, [] { QCoreApplication::exit(1); }, [this] { restart(); }});
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
     StartupTrace::mark("launch sequence done");
@@ -60,6 +65,14 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     openUrls(urls);
     performShortcutItems(shortcutItems);
     return true;
+}
+
+void ShellApplication::restart() {
+    // The new process must not find this one listening, or it would hand its launch over and quit.
+    instance_.reset();
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+        qCWarning(lcApp) << "the application could not be started again";
+    QCoreApplication::exit(0);
 }
 
 void ShellApplication::performShortcutItems(const QStringList& types) {

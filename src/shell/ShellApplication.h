@@ -34,6 +34,8 @@ public:
     bool launch(const QList<QUrl>& urls = {}, const QStringList& shortcutItems = {});
 
     void openUrls(const QList<QUrl>& urls);
+    // Quits and starts the program again (after the store was moved aside, or to try it again).
+    void restart();
     // Hands shortcut items chosen on the desktop entry to the key main window, which acts on the
     // last of them when it becomes active. Types the launch did not register are ignored.
     void performShortcutItems(const QStringList& types);

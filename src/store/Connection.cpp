@@ -1,5 +1,6 @@
 #include "store/Connection.h"
 
+#include "store/StoreFaults.h"
 #include "store/StringFunctions.h"
 
 #include <QDateTime>
@@ -16,6 +17,13 @@ Connection::Statement::~Statement() {
         if (busy_)
             *busy_ = false;
     }
+}
+
+int Connection::Statement::step() {
+    const int rc = sqlite3_step(s_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        noteFailure(sqlite3_db_handle(s_), rc);
+    return rc;
 }
 
 void Connection::Statement::bindText(int index, const QString& value) {
@@ -90,7 +98,7 @@ Connection::~Connection() {
         sqlite3_close_v2(db_);
 }
 
-Connection* Connection::open(const QString& path, QString* error) {
+Connection* Connection::open(const QString& path, QString* error, StoreError* failure) {
     // SQLite counts every allocation under a process-wide lock unless told not to; nothing here
     // asks for the counts. Only possible before SQLite's first use in the process.
     static const bool memoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -99,8 +107,11 @@ Connection* Connection::open(const QString& path, QString* error) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db_, flags, nullptr);
     if (rc != SQLITE_OK) {
+        const StoreError why = noteFailure(c->db_, rc);
         if (error)
-            *error = c->db_ ? QString::fromUtf8(sqlite3_errmsg(c->db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            *error = why.message;
+        if (failure)
+            *failure = why;
         delete c;
         return nullptr;
     }
@@ -108,9 +119,12 @@ Connection* Connection::open(const QString& path, QString* error) {
     sqlite3_busy_timeout(c->db_, busyTimeoutMs);
     // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
     // and a power loss.
+    // Pages are read with read(), not through a memory mapping: a mapped page that the file no longer
+    // holds (a file cut short under the running program) kills the process with SIGBUS, where a read
+    // comes back as an error. The mapping saved nothing measurable on the store's reads.
     if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error) ||
         !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error) ||
-        !c->exec("PRAGMA mmap_size=268435456", error)
+        !c->exec("PRAGMA mmap_size=0", error)
         // The log is copied into the file once it holds 16 MB rather than SQLite's 4 MB: the pages
         // every commit touches (the ends of tables and indexes, the top of a timeline) are then
         // copied once for many commits, and a page of statuses seldom pays for a copy.
@@ -118,6 +132,8 @@ Connection* Connection::open(const QString& path, QString* error) {
         // A log that grew beyond that (a compaction moves many pages through it) shrinks back once
         // emptied.
         || !c->exec("PRAGMA journal_size_limit=25165824", error)) {
+        if (failure)
+            *failure = c->lastFailure(StoreError::Kind::Open);
         delete c;
         return nullptr;
     }
@@ -135,7 +151,8 @@ Connection::Statement Connection::prepare(const QByteArray& sql, QString* error)
         }
         // The cached one is in use further up the stack: a private one for this use.
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr); rc != SQLITE_OK) {
+            noteFailure(db_, rc);
             if (error)
                 *error = lastError();
             return Statement();
@@ -143,8 +160,10 @@ Connection::Statement Connection::prepare(const QByteArray& sql, QString* error)
         return Statement(stmt, nullptr, true);
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK) {
+    if (const int rc =
+            sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        rc != SQLITE_OK) {
+        noteFailure(db_, rc);
         if (error)
             *error = lastError();
         return Statement();
@@ -156,7 +175,8 @@ Connection::Statement Connection::prepare(const QByteArray& sql, QString* error)
 
 bool Connection::exec(const char* sql, QString* error) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        noteFailure(db_, rc);
         if (error)
             *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
         sqlite3_free(message);
@@ -167,6 +187,11 @@ bool Connection::exec(const char* sql, QString* error) {
 
 QString Connection::lastError() const {
     return QString::fromUtf8(sqlite3_errmsg(db_));
+}
+
+StoreError Connection::lastFailure(StoreError::Kind kind) const {
+    const int code = sqlite3_extended_errcode(db_);
+    return StoreError::make(kind, lastError(), code, StoreError::systemErrorOf(db_, code));
 }
 
 } // namespace nuvra::store

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "store/StoreError.h"
+
 #include <sqlite3.h>
 
 namespace nuvra::store {
@@ -30,8 +32,9 @@ public:
         void bindInt(int index, qint64 value) { sqlite3_bind_int64(s_, index, value); }
         void bindText(int index, const QString& value);
         void bindNull(int index) { sqlite3_bind_null(s_, index); }
-        // SQLITE_ROW, SQLITE_DONE or an error code.
-        int step() { return sqlite3_step(s_); }
+        // SQLITE_ROW, SQLITE_DONE or an error code; a damaged file, a failing or full disk is
+        // also reported to the application (StoreFaults.h).
+        int step();
         qint64 columnInt(int column) const { return sqlite3_column_int64(s_, column); }
         bool columnIsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
         QString columnText(int column) const;
@@ -47,13 +50,16 @@ public:
     static constexpr int busyTimeoutMs = 30000;
 
     ~Connection();
-    static Connection* open(const QString& path, QString* error);
+    // Null when the file cannot be opened, with `error` and `failure` (its codes) filled in.
+    static Connection* open(const QString& path, QString* error, StoreError* failure = nullptr);
 
     sqlite3* db() const { return db_; }
     // A cached prepared statement; invalid (and `error` set) when the SQL does not compile.
     Statement prepare(const QByteArray& sql, QString* error = nullptr);
     bool exec(const char* sql, QString* error = nullptr);
     QString lastError() const;
+    // The last failure with its codes, as a store error of `kind`.
+    StoreError lastFailure(StoreError::Kind kind) const;
 
 private:
     Connection() = default;

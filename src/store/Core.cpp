@@ -1,5 +1,6 @@
 #include "store/MigrationState.h"
 #include "store/SchemaSql.h"
+#include "store/StoreFaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,16 +34,33 @@ bool sameClasses(const QList<ClassRef>& a, const QList<ClassRef>& b) {
 }
 
 // The file is private to the user; SQLite gives its -wal and -shm files the same mode.
-bool prepareFile(const QString& path, QString* error) {
+bool prepareFile(const QString& path, StoreError* error) {
     const QFileInfo info(path);
+    errno = 0;
     if (!QDir().mkpath(info.absolutePath())) {
-        *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        // Why it could not be made: the system's word, else whether the nearest folder that is
+        // there may be written.
+        int why = errno;
+        QDir existing(info.absolutePath());
+        while (!existing.exists() && existing.cdUp()) {
+        }
+        if (!why && ::access(QFile::encodeName(existing.absolutePath()).constData(), W_OK) != 0)
+            why = errno;
+        *error =
+            StoreError::make(StoreError::Kind::Open,
+                             QStringLiteral("cannot create the folder %1%2")
+                                 .arg(info.absolutePath(),
+                                      why ? QStringLiteral(": ") + QString::fromLocal8Bit(strerror(why)) : QString()),
+                             SQLITE_CANTOPEN, why);
         return false;
     }
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        const int why = errno;
+        *error = StoreError::make(StoreError::Kind::Open,
+                                  QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(why))),
+                                  SQLITE_CANTOPEN, why);
         return false;
     }
     ::fchmod(fd, 0600);
@@ -304,7 +322,9 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
     {
         auto st = c->prepare("PRAGMA journal_mode=WAL", &message);
         if (!st.isValid() || st.step() != SQLITE_ROW) {
-            *error = StoreError::make(StoreError::Kind::Open, message.isEmpty() ? c->lastError() : message);
+            *error = c->lastFailure(StoreError::Kind::Open);
+            if (!message.isEmpty())
+                error->message = message;
             return false;
         }
         mode = st.columnValue(0);
@@ -314,12 +334,16 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
         return false;
     }
     if (!c->exec("BEGIN IMMEDIATE", &message)) {
-        *error = StoreError::make(StoreError::Kind::Open, message);
+        *error = c->lastFailure(StoreError::Kind::Open);
+        error->message = message;
         return false;
     }
-    auto rollback = [&](StoreError::Kind kind, const QString& why) {
+    // The codes of the statement that failed, read before the rollback replaces them; none for a
+    // failure of another kind (a newer file).
+    auto rollback = [&](StoreError::Kind kind, const QString& why, bool fromSqlite = true) {
+        *error = fromSqlite ? c->lastFailure(kind) : StoreError::make(kind, QString());
+        error->message = why;
         c->exec("ROLLBACK");
-        *error = StoreError::make(kind, why);
         return false;
     };
     if (!c->exec("CREATE TABLE IF NOT EXISTS _meta(key TEXT PRIMARY KEY, value)", &message))
@@ -339,7 +363,8 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
                 StoreError::Kind::Schema,
                 QStringLiteral("the store was written by a newer version (schema %1, this program knows %2)")
                     .arg(oldVersion)
-                    .arg(config.schemaVersion));
+                    .arg(config.schemaVersion),
+                false);
         const QByteArray oldJson = storedSchema.toByteArray();
         if (oldVersion == config.schemaVersion && sameSchemaJson(oldJson, newSchemaJson)) {
             if (!createIndexes(c, info, config, &message))
@@ -367,6 +392,8 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
 std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* error) {
     const QString path = QFileInfo(configuration.path).absoluteFilePath();
     QMutexLocker lock(&registryMutex());
+    // A failure to open goes to the caller, which asks about the file; it is not a fault found later.
+    const QuietFaults quiet;
     const QList<ClassRef>& wanted = configuration.classes;
     if (wanted.isEmpty()) {
         *error =
@@ -398,15 +425,11 @@ std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* 
         *error = StoreError::make(StoreError::Kind::Schema, message);
         return nullptr;
     }
-    if (!prepareFile(path, &message)) {
-        *error = StoreError::make(StoreError::Kind::Open, message);
+    if (!prepareFile(path, error))
         return nullptr;
-    }
-    Connection* c = Connection::open(path, &message);
-    if (!c) {
-        *error = StoreError::make(StoreError::Kind::Open, message);
+    Connection* c = Connection::open(path, &message, error);
+    if (!c)
         return nullptr;
-    }
     if (!setUp(c, classes, core->schema, core->config, error)) {
         delete c;
         return nullptr;
@@ -551,7 +574,7 @@ void Core::recordCommit(quint64 generation, const std::shared_ptr<const CommitRe
         history_.erase(history_.begin());
 }
 
-Connection* Core::takeConnection(QString* error) {
+Connection* Core::takeConnection(StoreError* error) {
     {
         QMutexLocker lock(&mutex_);
         if (!pool_.empty()) {
@@ -560,7 +583,8 @@ Connection* Core::takeConnection(QString* error) {
             return c;
         }
     }
-    return Connection::open(path, error);
+    QString message;
+    return Connection::open(path, &message, error);
 }
 
 void Core::returnConnection(Connection* connection) {

@@ -539,14 +539,15 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     for (int i = 0; i < compiled.binds.size(); ++i)
         st.bind(i + 1, compiled.binds[i]);
     sqlite3_stmt* s = st.get();
+    int rc = SQLITE_DONE;
     if (compiled.distinctColumns == 0) {
-        while (sqlite3_step(s) == SQLITE_ROW)
+        while ((rc = st.step()) == SQLITE_ROW)
             state.ids.push_back(sqlite3_column_int64(s, 0));
     } else if (compiled.listDistinct) {
         // Keep every member's key, so a later evaluation reads only new members.
         std::vector<std::pair<qint64, const DistinctKey*>> order;
         std::string key;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        while ((rc = st.step()) == SQLITE_ROW) {
             readKey(s, compiled.distinctColumns, &key);
             const qint64 row = sqlite3_column_int64(s, 0);
             auto [it, inserted] = keys.try_emplace(row);
@@ -563,11 +564,19 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     } else {
         DistinctFilter filter;
         std::string key;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        while ((rc = st.step()) == SQLITE_ROW) {
             readKey(s, compiled.distinctColumns, &key);
             if (filter.firstTime(key))
                 state.ids.push_back(sqlite3_column_int64(s, 0));
         }
+    }
+    if (rc != SQLITE_DONE) {
+        // The rows read so far are not the result: a file that cannot be read gives an error, never
+        // a shorter or empty result, and nothing is kept for others to reuse.
+        state.ids.clear();
+        state.error = QStringLiteral("the store could not be read: ") + conn->lastError();
+        qCWarning(lcObjectStore).noquote() << "query failed:" << state.error;
+        return false;
     }
     if (generation)
         core->cacheIds(cacheKey, generation, state.ids, state.query, compiled,
@@ -668,7 +677,7 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
         qsizetype rows = 0;
         int rc;
         sqlite3_stmt* s = st.get();
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        while ((rc = st.step()) == SQLITE_ROW) {
             ++rows;
             if (compiled.distinctColumns) {
                 readKey(s, compiled.distinctColumns, &key);
@@ -708,8 +717,11 @@ SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const Co
         if (!st.isValid())
             return nullptr;
         st.bindInt(1, state.query.ownerRow);
-        while (st.step() == SQLITE_ROW)
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW)
             targets.push_back(st.columnInt(0));
+        if (rc != SQLITE_DONE)
+            return nullptr;
     }
     QJsonArray missing;
     for (qint64 t : targets)
@@ -733,12 +745,15 @@ SharedKeys RealmPrivate::evaluateListIncrementally(ResultsState& state, const Co
             return nullptr;
         st.bindText(1, QString::fromUtf8(QJsonDocument(missing).toJson(QJsonDocument::Compact)));
         std::string key;
-        while (st.step() == SQLITE_ROW) {
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
             readKey(st.get(), compiled.distinctColumns, &key);
             DistinctKey& k = (*merged)[st.columnInt(0)];
             k.bytes = key;
             k.hash = keyHash(key);
         }
+        if (rc != SQLITE_DONE)
+            return nullptr;
         keys = merged;
     }
     HashedDistinctFilter filter(targets.size());

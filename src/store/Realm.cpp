@@ -1,5 +1,6 @@
 #include "store/RealmPrivate.h"
 #include "store/SchemaRegistry.h"
+#include "store/StoreFaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -71,11 +72,9 @@ RealmRef Realm::open(const Configuration& configuration, StoreError* error) {
         qCCritical(lcObjectStore).noquote() << "cannot open the store:" << err->message;
         return nullptr;
     }
-    QString message;
-    Connection* conn = core->takeConnection(&message);
+    Connection* conn = core->takeConnection(err);
     if (!conn) {
-        *err = StoreError::make(StoreError::Kind::Open, message);
-        qCCritical(lcObjectStore).noquote() << "cannot open the store:" << message;
+        qCCritical(lcObjectStore).noquote() << "cannot open the store:" << err->message;
         return nullptr;
     }
     auto d = std::make_unique<RealmPrivate>();
@@ -164,8 +163,10 @@ bool RealmPrivate::requireWrite(const char* what) {
 
 void RealmPrivate::fail(StoreError::Kind kind, const QString& message) {
     qCWarning(lcObjectStore).noquote() << "store write failed:" << message;
-    if (inWrite && !writeError)
-        writeError = StoreError::make(kind, message);
+    if (inWrite && !writeError) {
+        writeError = conn->lastFailure(kind);
+        writeError->message = message;
+    }
 }
 
 void Realm::refresh() {
@@ -204,9 +205,10 @@ MaybeError Realm::beginWrite() {
     QString message;
     d->forgetSnapshot();
     if (!d->conn->exec("BEGIN IMMEDIATE", &message)) {
+        const StoreError failure = d->conn->lastFailure(StoreError::Kind::Transaction);
         d->writeLock.unlock();
         qCCritical(lcObjectStore).noquote() << "cannot begin a write:" << message;
-        return StoreError::make(StoreError::Kind::Transaction, message);
+        return failure;
     }
     // Under the writer lock no commit is under way: the write starts from the last one.
     d->reconcileCaches(d->core->finished.load());
@@ -233,8 +235,11 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
         QString message;
         generation = d->core->started.fetch_add(1) + 1;
         if (!d->conn->exec("COMMIT", &message)) {
-            result = StoreError::make(StoreError::Kind::Commit, message);
+            result = d->conn->lastFailure(StoreError::Kind::Commit);
             d->conn->exec("ROLLBACK");
+        } else if (!d->log.isEmpty()) {
+            // Only a commit that wrote something shows that the disk takes writes again.
+            noteWriteCommitted(d->conn->db());
         }
         d->core->finished.store(generation);
     }

@@ -317,7 +317,7 @@ public:
     // What each recent commit changed, by the generation it raised the counter to.
     void recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record);
 
-    Connection* takeConnection(QString* error);
+    Connection* takeConnection(StoreError* error);
     void returnConnection(Connection* connection);
 
     void addObserving(RealmPrivate* handle);

@@ -33,6 +33,8 @@ CachedRow* RealmPrivate::row(int cls, qint64 rowId) {
     if (!st.isValid())
         return nullptr;
     st.bindInt(1, rowId);
+    // A row that cannot be read (a damaged file, a failing disk) reads as missing; the failure
+    // itself has gone to the application (StoreFaults.h).
     if (st.step() != SQLITE_ROW)
         return nullptr;
     return rowCache.insert(key, CachedRow::read(st.get(), 0, int(ci.columnProps.size())));
@@ -80,11 +82,12 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
     // An owned list's rows are read with it: whoever reads a status's entities reads them all.
     const bool withRows = !pi.listSelectRowsSql.isEmpty();
     auto st = conn->prepare(withRows ? pi.listSelectRowsSql : pi.listSelectSql);
+    int rc = SQLITE_DONE;
     if (st.isValid()) {
         st.bindInt(1, owner);
         const int targetCls = pi.target;
         const int n = withRows ? int(this->cls(targetCls).columnProps.size()) : 0;
-        while (st.step() == SQLITE_ROW) {
+        while ((rc = st.step()) == SQLITE_ROW) {
             entry.first.push_back(st.columnInt(0));
             if (!objects) {
                 entry.second.append(st.columnValue(1));
@@ -95,6 +98,13 @@ const std::pair<std::vector<qint64>, QVariantList>& RealmPrivate::listRows(int c
             if (withRows && !st.columnIsNull(2))
                 rowCache.readIfMissing(rowKey(targetCls, target), st.get(), 3, n);
         }
+    }
+    if (!st.isValid() || rc != SQLITE_DONE) {
+        // Not kept: part of a list is not the list. Reads as empty this time (the failure went to
+        // the application); the next read tries again.
+        static thread_local std::pair<std::vector<qint64>, QVariantList> unread;
+        unread = {};
+        return unread;
     }
     if (listCache.size() > kListCacheLimit)
         listCache.clear();
@@ -145,7 +155,8 @@ void RealmPrivate::cacheOwnedList(int cls, int prop, const std::vector<qint64>& 
     QHash<qint64, std::pair<std::vector<qint64>, QVariantList>> read;
     const int targetCls = pi.target;
     const int n = int(this->cls(targetCls).columnProps.size());
-    while (st.step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
         auto& entry = read[st.columnInt(0)];
         entry.first.push_back(st.columnInt(1));
         const qint64 target = st.columnInt(2);
@@ -153,6 +164,8 @@ void RealmPrivate::cacheOwnedList(int cls, int prop, const std::vector<qint64>& 
         if (!st.columnIsNull(3))
             rowCache.readIfMissing(rowKey(targetCls, target), st.get(), 4, n);
     }
+    if (rc != SQLITE_DONE)
+        return; // read one by one, as if never read together
     if (listCache.size() + qsizetype(missing.size()) > kListCacheLimit)
         listCache.clear();
     for (qint64 owner : missing)

@@ -3,6 +3,7 @@
 #include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "platform/NetworkAddressPolicy.h"
 #include "store/Realm.h"
 #include "timelines/PageTitle.h"
 
@@ -36,9 +37,17 @@ QNetworkAccessManager& pageLoader() {
     return *manager;
 }
 
+// The address policy of every other request: https anywhere, plain http only to this machine.
 bool isWebAddress(const QUrl& url) {
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return platform::isAllowedNetworkAddress(url);
+}
+
+// A page reached over https never continues over plain http, where anyone on the way could answer.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
+    if (!isWebAddress(to))
+        return false;
+    return from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 // Applies the outcome to the link, found again by its row (it may have been deleted meanwhile).
@@ -116,11 +125,14 @@ void fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void(
     QNetworkReply* reply = pageLoader().get(request);
     auto body = std::make_shared<QByteArray>();
     auto truncated = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isWebAddress(target))
-            emit reply->redirectAllowed();
-        else
+    auto hop = std::make_shared<QUrl>(url); // the address the current request went to
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
+        if (!isAllowedRedirect(*hop, target)) {
             reply->abort();
+            return;
+        }
+        *hop = target;
+        emit reply->redirectAllowed();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, truncated] {
         body->append(reply->read(maxPageBytes - body->size()));

@@ -59,6 +59,10 @@ PersistedTimelineController::~PersistedTimelineController() {
     stopObserving();
 }
 
+bool PersistedTimelineController::firstRefresh() const {
+    return firstRefresh_ || (!statuses_.isNull() && !statuses_.error().isEmpty());
+}
+
 int PersistedTimelineController::count() const {
     return statuses_.isNull() ? 0 : int(statuses_.count());
 }

@@ -37,7 +37,9 @@ public:
     model::Status statusAt(int index) const override;
     // The store row id of the row's status (the result's ids, no row read).
     QString rowIdentifier(int index) const override;
-    bool firstRefresh() const override { return firstRefresh_; }
+    // Also while the store cannot read the timeline: its rows are not known, and an empty column
+    // would say there are none (the application asks about the store meanwhile).
+    bool firstRefresh() const override;
     void load() override;
     void stopObserving() override;
     void refresh() override;

@@ -123,7 +123,10 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::fu
     }
     const TimelineWriteResult result = writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses),
                                                             Placement::top, platform::Scheduler::shared().now());
-    qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
+    if (result.written)
+        qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
+    else
+        qCDebug(lcTimelines) << name_ << "stored no newer statuses";
     finishRun(completion, done);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/LogSink.h"
 #include "platform/MainThread.h"
 #include "platform/MemoryKeychainBackend.h"
+#include "support/keychain/FileKeychainBackend.h"
+#include "support/keychain/TestKeychain.h"
 #include "platform/SecretServiceKeychainBackend.h"
 
 #include <QCoreApplication>
@@ -31,8 +33,8 @@ protected:
                 GTEST_SKIP() << "no Secret Service session (scripts/test starts one)";
             keychain_ = std::make_unique<Keychain>(std::make_shared<SecretServiceKeychainBackend>());
         } else if (GetParam() == Backend::MemoryWithFile) {
-            keychain_ = std::make_unique<Keychain>(
-                std::make_shared<MemoryKeychainBackend>(folder_.filePath(QStringLiteral("keychain.json"))));
+            keychain_ = std::make_unique<Keychain>(std::make_shared<nuvra::testkeychain::FileKeychainBackend>(
+                folder_.filePath(QStringLiteral("keychain.json"))));
         } else {
             keychain_ = std::make_unique<Keychain>(std::make_shared<MemoryKeychainBackend>());
         }
@@ -185,16 +187,29 @@ TEST(Keychain, AWaitOutlastsAnOpenPromptButNotASilenceAfterIt) {
     }
 }
 
-TEST(Keychain, TheBackendIsChosenBySetting) {
-    const QByteArray saved = qgetenv("NUVRA_KEYCHAIN_BACKEND");
+// The tests' environment chooses their keychain through the test support; the application has no
+// such choice (tests/platform/CMakeLists.txt checks its binary).
+TEST(Keychain, TestsChooseTheirKeychainByEnvironment) {
+    const QByteArray savedBackend = qgetenv("NUVRA_KEYCHAIN_BACKEND");
+    const QByteArray savedFile = qgetenv("NUVRA_KEYCHAIN_FILE");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chosen.json"));
     qputenv("NUVRA_KEYCHAIN_BACKEND", "memory");
-    EXPECT_EQ(Keychain::configuredBackendKind(), Keychain::BackendKind::Memory);
+    qputenv("NUVRA_KEYCHAIN_FILE", path.toLocal8Bit());
+    ASSERT_TRUE(nuvra::testkeychain::useKeychainFromEnvironment());
+    ASSERT_TRUE(Keychain::shared().writeNow({QStringLiteral("s"), QStringLiteral("a")}, "v").ok());
+    EXPECT_TRUE(QFile::exists(path)) << "with a file named, the secrets are kept in it";
+    qunsetenv("NUVRA_KEYCHAIN_FILE");
+    ASSERT_TRUE(nuvra::testkeychain::useKeychainFromEnvironment());
+    EXPECT_EQ(Keychain::shared().readNow({QStringLiteral("s"), QStringLiteral("a")}).status, Status::NotFound)
+        << "a memory keychain of its own";
     qputenv("NUVRA_KEYCHAIN_BACKEND", "secret-service");
-    EXPECT_EQ(Keychain::configuredBackendKind(), Keychain::BackendKind::SecretService);
+    EXPECT_FALSE(nuvra::testkeychain::useKeychainFromEnvironment());
     qunsetenv("NUVRA_KEYCHAIN_BACKEND");
-    EXPECT_EQ(Keychain::configuredBackendKind(), Keychain::BackendKind::SecretService);
-    if (!saved.isNull())
-        qputenv("NUVRA_KEYCHAIN_BACKEND", saved);
+    if (!savedBackend.isNull())
+        qputenv("NUVRA_KEYCHAIN_BACKEND", savedBackend);
+    if (!savedFile.isNull())
+        qputenv("NUVRA_KEYCHAIN_FILE", savedFile);
 
     // The shared keychain can be pointed at memory for tests of code that uses it.
     Keychain::shared().setBackend(std::make_shared<MemoryKeychainBackend>());
@@ -202,19 +217,20 @@ TEST(Keychain, TheBackendIsChosenBySetting) {
     EXPECT_EQ(Keychain::shared().readNow({QStringLiteral("s"), QStringLiteral("a")}).secret, QByteArray("v"));
 }
 
-TEST(Keychain, AMemoryKeychainWithAFileSharesItsSecretsWithTheNextProcess) {
+TEST(Keychain, AFileKeychainSharesItsSecretsWithTheNextProcess) {
+    using nuvra::testkeychain::FileKeychainBackend;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("keychain.json"));
     const KeychainKey kept{QStringLiteral("s"), QStringLiteral("kept")};
     const KeychainKey dropped{QStringLiteral("s"), QStringLiteral("dropped")};
     {
-        Keychain first(std::make_shared<MemoryKeychainBackend>(path));
+        Keychain first(std::make_shared<FileKeychainBackend>(path));
         EXPECT_EQ(first.readNow(kept).status, Status::NotFound) << "no file yet: an empty keychain";
         ASSERT_TRUE(first.writeNow(kept, QByteArray("k\0\xff", 3)).ok());
         ASSERT_TRUE(first.writeNow(dropped, "d").ok());
         ASSERT_TRUE(first.removeNow(dropped).ok());
     }
-    Keychain next(std::make_shared<MemoryKeychainBackend>(path));
+    Keychain next(std::make_shared<FileKeychainBackend>(path));
     EXPECT_EQ(next.readNow(kept).secret, QByteArray("k\0\xff", 3));
     EXPECT_EQ(next.readNow(dropped).status, Status::NotFound);
     const QFileDevice::Permissions othersMay =
@@ -223,7 +239,7 @@ TEST(Keychain, AMemoryKeychainWithAFileSharesItsSecretsWithTheNextProcess) {
 
     // A change the file does not take is not kept either.
     Keychain unwritable(
-        std::make_shared<MemoryKeychainBackend>(folder.filePath(QStringLiteral("missing/keychain.json"))));
+        std::make_shared<FileKeychainBackend>(folder.filePath(QStringLiteral("missing/keychain.json"))));
     EXPECT_EQ(unwritable.writeNow(kept, "x").status, Status::Failed);
     EXPECT_EQ(unwritable.readNow(kept).status, Status::NotFound);
 }

@@ -1,4 +1,5 @@
 #include "platform/ThreadPools.h"
+#include "support/keychain/TestKeychain.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Nuvra"));
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
+    nuvra::testkeychain::useKeychainFromEnvironment();
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     nuvra::platform::finishPoolWork();

@@ -5,8 +5,14 @@
 #include "timelines/BookmarkStore.h"
 #include "timelines/PageTitle.h"
 
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace nuvra::api;
 
@@ -16,7 +22,8 @@ using namespace nuvra::timelines;
 
 namespace {
 
-// A small web server on loopback: each path answers a fixed status and body.
+// A small web server on loopback: each path answers a fixed status and body. Over TLS when given a
+// key and certificate.
 class PageServer {
 public:
     struct Page {
@@ -24,10 +31,18 @@ public:
         QByteArray body;
         QByteArray location;
     };
-    PageServer() {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    PageServer() : PageServer(new QTcpServer) {}
+    PageServer(const QSslKey& key, const QSslCertificate& certificate) : PageServer(new QSslServer) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPrivateKey(key);
+        configuration.setLocalCertificate(certificate);
+        static_cast<QSslServer*>(server_.get())->setSslConfiguration(configuration);
+        tls_ = true;
+    }
+    explicit PageServer(QTcpServer* server) : server_(server) {
+        server_->listen(QHostAddress::LocalHost);
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                     buffer->append(socket->readAll());
@@ -49,15 +64,38 @@ public:
         });
     }
     QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(server_->serverPort())
+            .arg(path);
     }
 
     QHash<QString, Page> pages;
     QStringList requests;
 
 private:
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_ = false;
 };
+
+// A key and a self-signed certificate for 127.0.0.1, made with the openssl tool; absent without it.
+std::optional<std::pair<QSslKey, QSslCertificate>> loopbackCertificate(const QTemporaryDir& folder) {
+    if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        return std::nullopt;
+    const QString keyPath = folder.filePath(QStringLiteral("key.pem"));
+    const QString certPath = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", keyPath, "-out", certPath, "-days", "1",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile key(keyPath);
+    QFile certificate(certPath);
+    if (!key.open(QIODevice::ReadOnly) || !certificate.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return std::pair{QSslKey(key.readAll(), QSsl::Rsa), QSslCertificate(certificate.readAll())};
+}
 
 class Bookmarks : public ::testing::Test {
 protected:
@@ -220,6 +258,47 @@ TEST_F(Bookmarks, PageDetails) {
     const model::BookmarkUrl named = fetched(link(server.url(QStringLiteral("/ok")), QStringLiteral("example.org")));
     EXPECT_TRUE(named.loaded());
     EXPECT_EQ(named.domain(), QStringLiteral("example.org"));
+}
+
+// A page asked for over https is never read over plain http, not even from this machine; https to
+// https is followed.
+TEST_F(Bookmarks, PageDetailsNeverFollowHttpsToHttp) {
+    QTemporaryDir folder;
+    const auto credentials = loopbackCertificate(folder);
+    if (!credentials)
+        GTEST_SKIP() << "no TLS backend or openssl tool";
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(credentials->second);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    PageServer plain;
+    PageServer secure(credentials->first, credentials->second);
+    plain.pages.insert(QStringLiteral("/page"), {200, "<title>Plain page</title>", {}});
+    secure.pages.insert(QStringLiteral("/page"), {200, "<title>Secure page</title>", {}});
+    secure.pages.insert(QStringLiteral("/down"), {302, "", plain.url(QStringLiteral("/page")).toLatin1()});
+    secure.pages.insert(QStringLiteral("/across"), {302, "", secure.url(QStringLiteral("/page")).toLatin1()});
+
+    const model::BookmarkUrl direct = fetched(link(secure.url(QStringLiteral("/page"))));
+    EXPECT_EQ(direct.title(), QStringLiteral("Secure page")) << "the local TLS server is trusted";
+    const model::BookmarkUrl across = fetched(link(secure.url(QStringLiteral("/across"))));
+    EXPECT_EQ(across.title(), QStringLiteral("Secure page"));
+
+    const model::BookmarkUrl down = fetched(link(secure.url(QStringLiteral("/down"))));
+    EXPECT_TRUE(down.failed());
+    EXPECT_EQ(down.title(), std::nullopt);
+    EXPECT_TRUE(plain.requests.isEmpty()) << "the plain http page was asked for";
+    QSslConfiguration::setDefaultConfiguration(saved);
+}
+
+// Plain http goes only to this machine, as every other request of the application.
+TEST_F(Bookmarks, PageDetailsKeepToTheAddressPolicy) {
+    PageServer server;
+    server.pages.insert(QStringLiteral("/page"), {200, "<title>Local page</title>", {}});
+    server.pages.insert(QStringLiteral("/away"), {302, "", "http://192.0.2.1/page"});
+    EXPECT_EQ(fetched(link(server.url(QStringLiteral("/page")))).title(), QStringLiteral("Local page"));
+    EXPECT_TRUE(fetched(link(server.url(QStringLiteral("/away")))).failed());
+    EXPECT_TRUE(fetched(link(QStringLiteral("http://192.0.2.1/page"))).failed());
 }
 
 TEST(PageTitle, FirstTitleTextAndUtf8Decoding) {

@@ -3,7 +3,11 @@
 #include "model/Account.h"
 #include "platform/Keychain.h"
 #include "settings/FilterMatcher.h"
+#include "support/FaultyDisk.h"
 #include "timelines/TimelineUpdaters.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace nuvra::settings;
 
@@ -104,6 +108,33 @@ TEST_F(RefreshEngine, NewTweetsGoOnTopInOneWriteAndOneInsertionChange) {
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
     EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("since_id")), previousNewest);
     EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("max_id")), QString::number(ids[4].toLongLong() - 1));
+}
+
+// What the refresh writes to the log, for the refresh below.
+QStringList* refreshLog = nullptr;
+void keepRefreshLine(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (refreshLog && context.category && QByteArray(context.category) == "nuvra.timelines")
+        refreshLog->append(message);
+}
+
+TEST_F(RefreshEngine, AWriteThatFailsIsLoggedAsStoringNothing) {
+    // The refresh writes on a worker's connection, opened after the disk turned faulty.
+    faultydisk::install();
+    faultydisk::set(faultydisk::Mode::full, QFileInfo(store_.path(QStringLiteral("default.realm"))).absolutePath());
+    QStringList lines;
+    refreshLog = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(keepRefreshLine);
+    refresh();
+    qInstallMessageHandler(previous);
+    refreshLog = nullptr;
+    faultydisk::set(faultydisk::Mode::healthy);
+
+    EXPECT_TRUE(storedIds().isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("refresh write failed")).size() == 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("newer statuses"))
+                    .filter(QRegularExpression(QStringLiteral("stored \\d")))
+                    .isEmpty())
+        << lines.join(u'\n').toStdString();
 }
 
 TEST_F(RefreshEngine, GapOf450IsPagedIn200s) {

@@ -1,6 +1,8 @@
 // Renders an account's main window in the column layout and in the compact layout, and the columns
 // editor, with the light and the dark palette, to PNG files for the eye. The account, its lists and
 // saved searches are written into a store in a temporary folder.
+#include "platform/Keychain.h"
+#include "platform/MemoryKeychainBackend.h"
 #include "app/Theme.h"
 #include "layout/ColumnsEditorViewController.h"
 #include "layout/MainViewController.h"
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("NUVRA_KEYCHAIN_BACKEND", "memory");
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_LAYOUT_SCREENSHOT_DIR);
     QDir().mkpath(folder);

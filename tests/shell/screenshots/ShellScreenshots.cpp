@@ -2,6 +2,8 @@
 // eye: the welcome screen, the main window of a signed-in account with its columns filled by the
 // local service, the account selector opened from the sidebar, and a success and an error banner.
 // Settings, store and keychain of the run live in a temporary folder.
+#include "platform/Keychain.h"
+#include "platform/MemoryKeychainBackend.h"
 #include "app/Theme.h"
 #include "shell/AccountSelectorViewController.h"
 #include "shell/AppDelegate.h"
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toUtf8());
-    qputenv("NUVRA_KEYCHAIN_BACKEND", "memory");
+    nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
     qputenv("NUVRA_REDUCED_MOTION", "1");
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_SHELL_SCREENSHOT_DIR);
