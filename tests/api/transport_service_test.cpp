@@ -282,7 +282,7 @@ TEST_F(ServiceTest, SignsAwkwardParameterTexts) {
     EXPECT_TRUE(get.json) << get.error->description().toStdString();
 
     Outcome post;
-    client->postStatus(StatusUpdate{text}, post.jsonSuccess(), post.failure());
+    client->postStatus(PostStatusOptions{text}, post.jsonSuccess(), post.failure());
     ASSERT_TRUE(post.wait());
     ASSERT_TRUE(post.json) << post.error->description().toStdString();
     EXPECT_EQ(htmlEntitiesDecoded((*post.json)["full_text"].asString().value_or(QString())).text, text);
@@ -430,7 +430,7 @@ TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
     EXPECT_EQ(segments, (QList<int>{0, 1}));
 
     Outcome post;
-    StatusUpdate update{QStringLiteral("Two pictures")};
+    PostStatusOptions update{QStringLiteral("Two pictures")};
     update.mediaIds = mediaIds;
     update.autoPopulateReplyMetadata = false;
     client->postStatus(update, post.jsonSuccess(), post.failure());

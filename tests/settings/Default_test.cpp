@@ -146,8 +146,8 @@ TEST_F(DefaultTest, PalettesAreStoredAsJsonDataWithoutAnnouncement) {
 }
 
 TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
-    const SwipeGestures builtIn{{StatusAction::Reply, StatusAction::Quote},
-                                {StatusAction::Like, StatusAction::Retweet, StatusAction::Bookmark}};
+    const SwipeGestures builtIn{{StatusAction::reply, StatusAction::quote},
+                                {StatusAction::like, StatusAction::retweet, StatusAction::bookmark}};
     EXPECT_EQ(Default::swipeGestures.get(), builtIn);
 
     const QByteArray unusable[] = {
@@ -169,7 +169,7 @@ TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
             EXPECT_TRUE(n.userInfo.isEmpty());
             storedAtPost.push_back(defaults().dataValue(QStringLiteral("swipeGestures")));
         });
-    const SwipeGestures mine{{StatusAction::ViewOnTwitter, StatusAction::ShowThread}, {StatusAction::Share}};
+    const SwipeGestures mine{{StatusAction::viewOnTwitter, StatusAction::showThread}, {StatusAction::share}};
     Default::swipeGestures.set(mine);
     ASSERT_EQ(storedAtPost.size(), 1u);
     EXPECT_EQ(storedAtPost[0], mine.encode());
