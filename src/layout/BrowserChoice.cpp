@@ -1,8 +1,7 @@
 #include "layout/BrowserChoice.h"
 
 #include "layout/LinkRules.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "settings/Default.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -118,7 +117,7 @@ void setLinkLauncher(LinkLauncher launcher) {
 namespace BrowserChoice {
 
 QString current() {
-    return platform::UserDefaults::standard().stringValue(QString(platform::SettingsKeys::webBrowser)).value_or(inApp);
+    return settings::Default::webBrowser.get().value_or(inApp);
 }
 
 std::optional<DesktopEntry> installedBrowser(const QString& value) {
@@ -163,7 +162,7 @@ bool openInBrowser(const QUrl& url) {
     }
     if (opened)
         return true;
-    platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::webBrowser), safari);
+    settings::Default::webBrowser.set(safari);
     return launcher.openWithDesktop(url);
 }
 

@@ -6,9 +6,7 @@ namespace nuvra::timelines {
 
 RetweetersController::RetweetersController(const TimelineAccount& account, const model::Status& status,
                                            UserListDisplay* view)
-    : account_(account),
-      statusId_(status.shownStatus().id()),
-      view_(view) {}
+    : account_(account), statusId_(status.shownStatus().id()), view_(view) {}
 
 std::shared_ptr<RetweetersController> RetweetersController::create(const TimelineAccount& account,
                                                                    const model::Status& status, UserListDisplay* view) {
