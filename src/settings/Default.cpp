@@ -8,6 +8,8 @@
 
 namespace nuvra::settings {
 
+namespace keys = platform::SettingsKeys;
+
 namespace {
 
 platform::UserDefaults& defaults() {
@@ -56,8 +58,6 @@ template struct OptionalSetting<double>;
 template struct OptionalSetting<QString>;
 template struct OptionalSetting<QVariantList>;
 
-namespace keys = platform::SettingsKeys;
-
 const SimpleSetting<bool> Default::useCompactLayout{keys::useCompactLayout, false};
 const SimpleSetting<bool> Default::showTabLabels{keys::showTabLabels, false};
 const SimpleSetting<double> Default::columnSize{keys::columnSize, 360};
@@ -82,19 +82,18 @@ const Default::LastDataTrimSetting Default::lastDataTrim{};
 const Default::SwipeGesturesSetting Default::swipeGestures{};
 
 QVariantMap Default::registeredValues() {
-    using namespace platform::SettingsKeys;
     return {
-        {roundAvatar, true},
-        {dateFormat, QStringLiteral("relative")},
-        {webBrowser, QStringLiteral("nuvra")},
-        {textSize, qlonglong(0)},
-        {showTabSuggestion, true},
-        {syncReadingPosition, true},
-        {useSmallColumns, true},
-        {showTabLabels, true},
-        {useSystemTintMode, true},
-        {fullsizeMedia, true},
-        {columnSize, qlonglong(360)},
+        {keys::roundAvatar, true},
+        {keys::dateFormat, QStringLiteral("relative")},
+        {keys::webBrowser, QStringLiteral("nuvra")},
+        {keys::textSize, qlonglong(0)},
+        {keys::showTabSuggestion, true},
+        {keys::syncReadingPosition, true},
+        {keys::useSmallColumns, true},
+        {keys::showTabLabels, true},
+        {keys::useSystemTintMode, true},
+        {keys::fullsizeMedia, true},
+        {keys::columnSize, qlonglong(360)},
     };
 }
 
