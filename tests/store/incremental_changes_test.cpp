@@ -281,6 +281,7 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
          }},
     };
 
+    int changedRowsKept = 0; // rows whose completeness was checked
     for (int step = 0; step < 300; ++step) {
         std::vector<std::vector<qint64>> before;
         std::vector<std::vector<QString>> valuesBefore;
@@ -336,6 +337,7 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
             for (const auto& [oldIndex, newIndex] : keptRows(change, int(before[i].size()), int(now.size()))) {
                 if (valuesBefore[i][size_t(oldIndex)] == valuesNow[size_t(newIndex)])
                     continue;
+                ++changedRowsKept;
                 EXPECT_EQ(modified.values(oldIndex), QList<int>{newIndex})
                     << o.name.toStdString() << ", " << what << ", row " << oldIndex << " "
                     << valuesBefore[i][size_t(oldIndex)].toStdString() << " -> "
@@ -354,6 +356,7 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
             }
         }
     }
+    EXPECT_GT(changedRowsKept, 100);
 }
 
 TEST_F(IncrementalChangesTest, AChangeOfALinkedAuthorIsAModificationInPlace) {
