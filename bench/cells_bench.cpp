@@ -92,7 +92,7 @@ const std::vector<Status>& timeline() {
 }
 
 QString plainText(const Status& status) {
-    const Status shown = status.retweetedStatus().isNull() ? status : status.retweetedStatus();
+    const Status shown = status.shownStatus();
     return shown.user().name() + QStringLiteral("  @") + shown.user().screenName() + QLatin1Char('\n') +
            shown.displayText();
 }

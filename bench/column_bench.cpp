@@ -71,7 +71,7 @@ void settle(int ms) {
 }
 
 QString plainText(const model::Status& status) {
-    const model::Status shown = status.retweetedStatus().isNull() ? status : status.retweetedStatus();
+    const model::Status shown = status.shownStatus();
     return shown.user().name() + QStringLiteral("  @") + shown.user().screenName() + QLatin1Char('\n') +
            shown.displayText();
 }

@@ -22,8 +22,8 @@
 
 namespace nuvra::api {
 
-// Optional fields of a new status; absent fields send nothing.
-struct StatusUpdate {
+// The text and optional fields of a new status; absent fields send nothing.
+struct PostStatusOptions {
     QString status;
     std::optional<QString> inReplyToStatusId;
     std::optional<std::pair<double, double>> coordinate; // latitude, longitude
@@ -136,7 +136,7 @@ public:
                                  JSONSuccess success, Failure failure);
 
     // --- Posting and deleting statuses ---------------------------------------------------------------
-    void postStatus(const StatusUpdate& update, JSONSuccess success, Failure failure);
+    void postStatus(const PostStatusOptions& update, JSONSuccess success, Failure failure);
     void destroyStatus(const QString& id, bool trimUser, JSONSuccess success, Failure failure);
 
     // --- Timelines and statuses ------------------------------------------------------------------------

@@ -14,7 +14,7 @@ TwitterClient::Success jsonOnly(TwitterClient::JSONSuccess success) {
 
 } // namespace
 
-void TwitterClient::postStatus(const StatusUpdate& update, JSONSuccess success, Failure failure) {
+void TwitterClient::postStatus(const PostStatusOptions& update, JSONSuccess success, Failure failure) {
     ParameterBuilder builder;
     builder.set(QStringLiteral("status"), update.status)
         .given(QStringLiteral("in_reply_to_status_id"), update.inReplyToStatusId)

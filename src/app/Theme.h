@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QColor>
 #include <QMetaType>
+#include <QPalette>
 #include <QString>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace nuvra::app {
 
@@ -68,6 +71,23 @@ public:
     const QColor& alertBackground() const { return alertBackground_; }
 
     StatusBarStyle statusBarStyle() const;
+
+    // Qt palettes of these colours, each over `base` (a widget's own palette): the roles named are
+    // set, the others keep their values.
+    // A screen, list or table on `background` (the main or the secondary background): texts in the
+    // primary colour, placeholders in the secondary, selection and links in the tint, lines in the
+    // quoted border, buttons on the toolbar background, alternate rows on the secondary background.
+    QPalette listPalette(const QColor& background, const QColor& tint, const QPalette& base) const;
+    // A text field: the field on the secondary background, its text in the primary colour, its
+    // placeholder in the secondary, the selection in the tint.
+    QPalette textFieldPalette(const QColor& tint, const QPalette& base) const;
+    // A menu (built afresh): entries in the primary text colour on the main background, disabled
+    // ones in the secondary, the highlighted entry white on the tint, separators in the quoted border.
+    QPalette menuPalette(const QColor& tint) const;
+    // The same, set on a widget; a list fills its background.
+    void applyListPalette(QWidget* widget, const QColor& background, const QColor& tint) const;
+    void applyTextFieldPalette(QWidget* widget, const QColor& tint) const;
+    void applyMenuPalette(QWidget* widget, const QColor& tint) const;
 
     // The user's accent colour from the "tintColor" setting when it holds text, else the palette's
     // tint. Safe on any thread.

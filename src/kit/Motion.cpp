@@ -1,6 +1,6 @@
 #include "kit/Motion.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -20,7 +20,7 @@ bool reducedMotion() {
         return true;
     if (reducedOverride)
         return *reducedOverride;
-    return platform::UserDefaults::standard().boolValue(QString::fromLatin1(kReduceMotionKey)).value_or(false);
+    return platform::settings::reduceMotion();
 }
 
 void setReducedMotionOverride(std::optional<bool> reduced) {

@@ -8,8 +8,6 @@ namespace nuvra::kit {
 
 // The longest animation the kit runs, in milliseconds.
 inline constexpr int kMaximumAnimationMs = 300;
-// The user-defaults key of the "reduce motion" switch.
-inline constexpr char kReduceMotionKey[] = "reduceMotion";
 
 // Whether animations are skipped: NUVRA_REDUCED_MOTION when set ("0" = animate, anything else =
 // skip); else the environment variable QT_ANIMATIONS set to "0", "off" or "false" (the session's

@@ -1,5 +1,6 @@
 #include "kit/NavigationStack.h"
 
+#include "kit/PaletteColors.h"
 #include "platform/MainThread.h"
 #include "kit/Motion.h"
 
@@ -80,14 +81,9 @@ NavigationStack::~NavigationStack() {
 }
 
 void NavigationStack::setBarColors(const QColor& background, const QColor& text, const QColor& separator) {
-    QPalette palette = bar_->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::ButtonText, text);
-    bar_->setPalette(palette);
-    QPalette line = separator_->palette();
-    line.setColor(QPalette::Window, separator);
-    separator_->setPalette(line);
+    setPaletteColors(bar_,
+                     {{QPalette::Window, background}, {QPalette::WindowText, text}, {QPalette::ButtonText, text}});
+    setPaletteColors(separator_, {{QPalette::Window, separator}});
 }
 
 QList<QWidget*> NavigationStack::screens() const {

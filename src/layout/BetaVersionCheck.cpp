@@ -1,8 +1,7 @@
 #include "layout/BetaVersionCheck.h"
 
 #include "platform/NetworkAddressPolicy.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "settings/Default.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -39,8 +38,8 @@ std::optional<int> parseVersion(const QByteArray& data) {
 
 namespace {
 
-std::optional<QUrl> configuredUrl(QLatin1StringView key) {
-    const std::optional<QString> text = platform::UserDefaults::standard().stringValue(QString(key));
+std::optional<QUrl> configuredUrl(const settings::OptionalSetting<QString>& setting) {
+    const std::optional<QString> text = setting.get();
     if (!text || text->isEmpty())
         return std::nullopt;
     const QUrl url(*text);
@@ -53,22 +52,21 @@ std::optional<QUrl> configuredUrl(QLatin1StringView key) {
 } // namespace
 
 std::optional<QUrl> versionFileUrl() {
-    return configuredUrl(versionUrlKey);
+    return configuredUrl(settings::Default::betaVersionUrl);
 }
 
 std::optional<QUrl> downloadPageUrl() {
-    return configuredUrl(downloadUrlKey);
+    return configuredUrl(settings::Default::betaDownloadUrl);
 }
 
 void checkIfDue(QObject* receiver, QNetworkAccessManager* network, std::function<void()> onNewer) {
     const std::optional<QUrl> url = versionFileUrl();
     if (!url)
         return;
-    auto& defaults = platform::UserDefaults::standard();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (!isCheckDue(defaults.doubleValue(QString(platform::SettingsKeys::betaCheck)), now))
+    if (!isCheckDue(settings::Default::betaCheck.get(), now))
         return;
-    defaults.setValue(QString(platform::SettingsKeys::betaCheck), now);
+    settings::Default::betaCheck.set(now);
     if (!platform::isAllowedNetworkAddress(*url))
         return;
     QNetworkRequest request(*url);

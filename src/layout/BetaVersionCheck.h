@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsKeys.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -20,8 +22,8 @@ namespace BetaVersion {
 
 inline constexpr int currentBetaVersion = 3;
 inline constexpr double checkIntervalSeconds = 172800;
-inline constexpr QLatin1StringView versionUrlKey{"betaVersionUrl"};
-inline constexpr QLatin1StringView downloadUrlKey{"betaDownloadUrl"};
+inline constexpr QLatin1StringView versionUrlKey = platform::SettingsKeys::betaVersionUrl;
+inline constexpr QLatin1StringView downloadUrlKey = platform::SettingsKeys::betaDownloadUrl;
 
 // Whether a check is due at `now` (seconds since 1970) after the one stored: none stored (absent or
 // not positive), or more than 48 hours away from now in either direction.

@@ -2,8 +2,7 @@
 
 #include "layout/LinkRules.h"
 #include "model/EventObserver.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "settings/Default.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -127,7 +126,7 @@ void setLinkLauncher(LinkLauncher launcher) {
 namespace BrowserChoice {
 
 QString current() {
-    return platform::UserDefaults::standard().stringValue(QString(platform::SettingsKeys::webBrowser)).value_or(inApp);
+    return settings::Default::webBrowser.get().value_or(inApp);
 }
 
 std::optional<DesktopEntry> installedBrowser(const QString& value) {
@@ -172,7 +171,7 @@ bool openInBrowser(const QUrl& url) {
     }
     if (opened)
         return true;
-    platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::webBrowser), safari);
+    settings::Default::webBrowser.set(safari);
     return openWithDesktopOrSay(launcher, url);
 }
 

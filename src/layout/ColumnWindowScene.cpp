@@ -3,8 +3,7 @@
 #include "layout/DesktopColumns.h"
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/Settings.h"
 
 namespace nuvra::layout {
 
@@ -56,8 +55,7 @@ model::Account resolveAccount(store::Realm& realm, const std::optional<QString>&
         if (model::Account account = model::Account::find(realm, *id))
             return account;
     }
-    const std::optional<QString> current =
-        platform::UserDefaults::standard().stringValue(QString(platform::SettingsKeys::currentAccount));
+    const std::optional<QString> current = platform::settings::currentAccount();
     if (current)
         return model::Account::find(realm, *current);
     return {};

@@ -105,15 +105,12 @@ void CompactSidebarViewController::showLists(QWidget* anchor) {
     title->setEnabled(false);
     if (const store::RealmRef realm = model::openStore()) {
         const model::AccountLists lists = model::AccountLists::getOrCreate(*realm, account_.id());
-        QPointer<CompactSidebarViewController> weak(this);
         for (const model::TwitterList& stored : lists.lists()) {
             const model::TwitterList list(stored.object().detached());
             QAction* action = menu->addAction(list.name());
-            connect(action, &QAction::triggered, this, [weak, list] {
-                if (!weak)
-                    return;
-                if (SidebarViewControllerDelegate* delegate = weak->delegate())
-                    delegate->didSelectList(weak, list);
+            connect(action, &QAction::triggered, this, [this, list] {
+                if (SidebarViewControllerDelegate* delegate = this->delegate())
+                    delegate->didSelectList(this, list);
             });
         }
     }

@@ -1,11 +1,11 @@
 #include "layout/DesktopColumnLayoutViewController.h"
 
+#include "kit/PaletteColors.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/DesktopColumns.h"
 #include "platform/DispatchQueue.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
 #include "status/StatusTableViewCell.h"
+#include "settings/Default.h"
 
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -20,8 +20,7 @@ namespace nuvra::layout {
 namespace {
 
 int readColumnSize() {
-    const double size =
-        platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::columnSize)).value_or(360);
+    const double size = settings::Default::columnSize.get();
     return std::isfinite(size) && size >= 1 ? int(std::lround(size)) : 360;
 }
 
@@ -33,9 +32,7 @@ ColumnSeparator::ColumnSeparator(QWidget* parent) : QWidget(parent) {
 }
 
 void ColumnSeparator::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.quotedBorder());
-    setPalette(palette);
+    kit::setPaletteColors(this, {{QPalette::Window, theme.quotedBorder()}});
 }
 
 DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model::Account& account, QWidget* parent)
@@ -218,11 +215,7 @@ void DesktopColumnLayoutViewController::bounceColumn(QWidget* column) {
         step->setEndValue(to);
         pulse->addAnimation(step);
     }
-    QPointer<DesktopColumnLayoutViewController> weak(this);
-    connect(pulse, &QAbstractAnimation::finished, this, [weak] {
-        if (weak)
-            weak->layoutColumns();
-    });
+    connect(pulse, &QAbstractAnimation::finished, this, &DesktopColumnLayoutViewController::layoutColumns);
     pulse->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

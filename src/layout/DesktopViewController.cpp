@@ -55,11 +55,8 @@ void DesktopViewController::addColumn(const model::Column& column) {
     if (!written)
         return;
     platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification), this);
-    QPointer<DesktopViewController> weak(this);
-    QTimer::singleShot(300, this, [weak] {
-        if (!weak)
-            return;
-        DesktopColumnLayoutViewController* strip = weak->columnsViewController_;
+    QTimer::singleShot(300, this, [this] {
+        DesktopColumnLayoutViewController* strip = columnsViewController_;
         if (!strip->columns().empty())
             strip->revealColumn(int(strip->columns().size()) - 1);
     });

@@ -153,11 +153,7 @@ void ExtendedSidebarViewController::updateSnapshot() {
     sections.push_back(std::move(searchSection));
 
     // Applied on the next turn, after the store notification that asked for it has returned.
-    QPointer<ExtendedSidebarViewController> weak(this);
-    QTimer::singleShot(0, this, [weak, sections = std::move(sections)]() mutable {
-        if (weak)
-            weak->apply(std::move(sections));
-    });
+    QTimer::singleShot(0, this, [this, sections = std::move(sections)]() mutable { apply(std::move(sections)); });
 }
 
 void ExtendedSidebarViewController::apply(std::vector<SidebarSection> sections) {

@@ -1,7 +1,7 @@
 #include "layout/LinkRules.h"
 
 #include "api/ApiSettings.h"
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 
 #include <QRegularExpression>
 
@@ -9,8 +9,6 @@ namespace nuvra::layout {
 
 namespace {
 // The host of the outside translator page; a setting.
-const QString translatorHostKey = QStringLiteral("translatorHost");
-const QString defaultTranslatorHost = QStringLiteral("translate.google.com");
 
 QString percentEncodedQueryValue(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -62,8 +60,7 @@ std::optional<QUrl> translationLink(const QString& text, const QLocale& locale) 
     QString language = locale.language() == QLocale::C ? QString() : QLocale::languageToCode(locale.language());
     if (language.isEmpty())
         language = QStringLiteral("en");
-    const QString host =
-        platform::UserDefaults::standard().stringValue(translatorHostKey).value_or(defaultTranslatorHost);
+    const QString host = settings::Default::translatorHost.get();
     const QUrl target(QStringLiteral("https://") + host + QStringLiteral("/?tl=") + language.toLower() +
                           QStringLiteral("&text=") + percentEncodedQueryValue(text) + QStringLiteral("&op=translate"),
                       QUrl::StrictMode);

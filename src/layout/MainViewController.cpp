@@ -6,10 +6,9 @@
 #include "layout/DesktopWindowLayout.h"
 #include "layout/DesktopViewController.h"
 #include "platform/DispatchQueue.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
 #include "timelines/MessagesUpdater.h"
 #include "timelines/TimelineUpdaters.h"
+#include "settings/Default.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -41,8 +40,7 @@ void MainViewController::setAccountDelegate(app::AccountDelegate* delegate) {
 }
 
 void MainViewController::buildLayout() {
-    const bool compact =
-        platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::useCompactLayout)).value_or(false);
+    const bool compact = settings::Default::useCompactLayout.get();
     DesktopWindowLayout* controller =
         compact ? static_cast<DesktopWindowLayout*>(new CompactDesktopViewController(account_))
                 : new DesktopViewController(account_);
@@ -118,11 +116,8 @@ void MainViewController::showBetaAlert() {
     alert->open();
 }
 
-void MainViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.mainBackground());
-    setPalette(palette);
-    setAutoFillBackground(true);
+void MainViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(this, theme.mainBackground(), tint);
 }
 
 } // namespace nuvra::layout

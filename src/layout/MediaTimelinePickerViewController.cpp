@@ -3,6 +3,7 @@
 #include "model/AccountRows.h"
 #include "model/StoreAccess.h"
 #include "kit/Icons.h"
+#include "kit/PaletteColors.h"
 #include "status/StatusFonts.h"
 
 #include <QDialogButtonBox>
@@ -81,12 +82,10 @@ void MediaTimelinePickerViewController::choose(const ColumnType& type) {
 }
 
 void MediaTimelinePickerViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.secondaryBackground());
-    palette.setColor(QPalette::Base, theme.secondaryBackground());
-    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
-    palette.setColor(QPalette::ButtonText, theme.primaryTextColor());
-    setPalette(palette);
+    kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()},
+                                 {QPalette::Base, theme.secondaryBackground()},
+                                 {QPalette::WindowText, theme.primaryTextColor()},
+                                 {QPalette::ButtonText, theme.primaryTextColor()}});
 }
 
 } // namespace nuvra::layout

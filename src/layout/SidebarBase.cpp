@@ -1,6 +1,7 @@
 #include "layout/SidebarBase.h"
 
 #include "kit/Icons.h"
+#include "kit/PaletteColors.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -73,12 +74,8 @@ void SidebarBase::paintEvent(QPaintEvent*) {
 }
 
 void SidebarBase::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
-    QPalette palette = backgroundView_->palette();
-    palette.setColor(QPalette::Window, theme.secondaryBackground());
-    backgroundView_->setPalette(palette);
-    QPalette line = separator_->palette();
-    line.setColor(QPalette::Window, theme.quotedBorder());
-    separator_->setPalette(line);
+    kit::setPaletteColors(backgroundView_, {{QPalette::Window, theme.secondaryBackground()}});
+    kit::setPaletteColors(separator_, {{QPalette::Window, theme.quotedBorder()}});
     background_ = theme.secondaryBackground();
     composeButton_->setIcon(kit::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
     composeButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "

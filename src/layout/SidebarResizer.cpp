@@ -1,7 +1,6 @@
 #include "layout/SidebarResizer.h"
 
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "settings/Default.h"
 
 #include <QMouseEvent>
 
@@ -11,8 +10,7 @@
 namespace nuvra::layout {
 
 int storedSidebarWidth() {
-    const std::optional<double> stored =
-        platform::UserDefaults::standard().doubleValue(QString(platform::SettingsKeys::sidebarSize));
+    const std::optional<double> stored = settings::Default::sidebarSize.get();
     if (!stored || !std::isfinite(*stored))
         return SidebarWidth::standard;
     return int(std::lround(*stored));
@@ -44,7 +42,7 @@ void SidebarResizer::mouseMoveEvent(QMouseEvent* event) {
     const int translation = int(std::lround(event->globalPosition().x() - pressX_));
     const int width = sidebarWidthForDrag(dragStart_, translation);
     onResize(width);
-    platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::sidebarSize), double(width));
+    settings::Default::sidebarSize.set(double(width));
     event->accept();
 }
 

@@ -99,6 +99,11 @@ public:
     }
     ModelList<MediaEntity> mediaEntities() const { return ModelList<MediaEntity>(object_.list(Prop::mediaEntities)); }
     Status retweetedStatus() const { return Status(object_.link(Prop::retweetedStatus)); }
+    // What a row shows for this status: the status a retweet carries, else the status itself.
+    Status shownStatus() const {
+        const Status retweeted = retweetedStatus();
+        return retweeted.isNull() ? *this : retweeted;
+    }
     Status quotedStatus() const { return Status(object_.link(Prop::quotedStatus)); }
     std::optional<QString> quotedStatusId() const { return optionalText(Prop::quotedStatusId); }
     std::optional<QString> quotedStatusDisplayLink() const { return optionalText(Prop::quotedStatusDisplayLink); }

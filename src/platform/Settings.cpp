@@ -69,6 +69,14 @@ std::optional<QString> currentAccount(const UserDefaults& defaults) {
     return defaults.stringValue(key(SettingsKeys::currentAccount));
 }
 
+void setCurrentAccount(const QString& accountId, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::currentAccount), accountId);
+}
+
+bool reduceMotion(const UserDefaults& defaults) {
+    return defaults.boolValue(key(SettingsKeys::reduceMotion)).value_or(false);
+}
+
 double lastDataTrim(const UserDefaults& defaults) {
     return defaults.doubleValue(key(SettingsKeys::lastDataTrim)).value_or(0.0);
 }

@@ -28,7 +28,11 @@ std::optional<QString> mutedTintColorText(const UserDefaults& defaults = UserDef
 int textSize(const UserDefaults& defaults = UserDefaults::standard()); // 0
 void setTextSize(int size, UserDefaults& defaults = UserDefaults::standard());
 
+// The account most recently shown in any main window.
 std::optional<QString> currentAccount(const UserDefaults& defaults = UserDefaults::standard());
+void setCurrentAccount(const QString& accountId, UserDefaults& defaults = UserDefaults::standard());
+
+bool reduceMotion(const UserDefaults& defaults = UserDefaults::standard()); // false
 
 // Seconds since 1970 of the last data trim; 0 when never written.
 double lastDataTrim(const UserDefaults& defaults = UserDefaults::standard());

@@ -32,6 +32,12 @@ inline constexpr QLatin1StringView sidebarSize{"sidebar-size"};
 inline constexpr QLatin1StringView showTweetActions{"showTweetActions"};
 inline constexpr QLatin1StringView betaCheck{"betaCheck"};
 inline constexpr QLatin1StringView firstLaunch{"firstLaunch"};
+inline constexpr QLatin1StringView reduceMotion{"reduceMotion"};
+inline constexpr QLatin1StringView translatorHost{"translatorHost"};
+inline constexpr QLatin1StringView sceneSessions{"sceneSessions"};
+inline constexpr QLatin1StringView usageReportingAppSecret{"usageReportingAppSecret"};
+inline constexpr QLatin1StringView betaVersionUrl{"betaVersionUrl"};
+inline constexpr QLatin1StringView betaDownloadUrl{"betaDownloadUrl"};
 
 // Where the service lives and how the application signs towards it.
 inline constexpr QLatin1StringView serviceRoot{"serviceRoot"};

@@ -8,13 +8,68 @@
 
 namespace nuvra::settings {
 
+namespace keys = platform::SettingsKeys;
+
 namespace {
 
 platform::UserDefaults& defaults() {
     return platform::UserDefaults::standard();
 }
 
+std::optional<bool> read(QLatin1StringView key, bool*) {
+    return defaults().boolValue(key);
+}
+std::optional<double> read(QLatin1StringView key, double*) {
+    return defaults().doubleValue(key);
+}
+std::optional<QString> read(QLatin1StringView key, QString*) {
+    return defaults().stringValue(key);
+}
+std::optional<QVariantList> read(QLatin1StringView key, QVariantList*) {
+    return defaults().arrayValue(key);
+}
+
 } // namespace
+
+template <typename T>
+T SimpleSetting<T>::get() const {
+    return read(key, static_cast<T*>(nullptr)).value_or(fallback);
+}
+
+template <typename T>
+void SimpleSetting<T>::set(const T& value) const {
+    defaults().setValue(key, QVariant::fromValue(value));
+}
+
+template <typename T>
+std::optional<T> OptionalSetting<T>::get() const {
+    return read(key, static_cast<T*>(nullptr));
+}
+
+template <typename T>
+void OptionalSetting<T>::set(const T& value) const {
+    defaults().setValue(key, QVariant::fromValue(value));
+}
+
+template struct SimpleSetting<bool>;
+template struct SimpleSetting<double>;
+template struct SimpleSetting<QString>;
+template struct OptionalSetting<double>;
+template struct OptionalSetting<QString>;
+template struct OptionalSetting<QVariantList>;
+
+const SimpleSetting<bool> Default::useCompactLayout{keys::useCompactLayout, false};
+const SimpleSetting<bool> Default::showTabLabels{keys::showTabLabels, false};
+const SimpleSetting<double> Default::columnSize{keys::columnSize, 360};
+const OptionalSetting<double> Default::sidebarSize{keys::sidebarSize};
+const OptionalSetting<QString> Default::webBrowser{keys::webBrowser};
+const SimpleSetting<QString> Default::translatorHost{keys::translatorHost, QStringLiteral("translate.google.com")};
+const SimpleSetting<QString> Default::usageReportingAppSecret{keys::usageReportingAppSecret,
+                                                              QStringLiteral("00000000-0000-0000-0000-000000000000")};
+const OptionalSetting<QVariantList> Default::sceneSessions{keys::sceneSessions};
+const OptionalSetting<double> Default::betaCheck{keys::betaCheck};
+const OptionalSetting<QString> Default::betaVersionUrl{keys::betaVersionUrl};
+const OptionalSetting<QString> Default::betaDownloadUrl{keys::betaDownloadUrl};
 
 const Default::PaletteSetting Default::selectedLightTheme{platform::SettingsKeys::selectedLightTheme,
                                                           &app::Theme::defaultLight};
@@ -27,19 +82,18 @@ const Default::LastDataTrimSetting Default::lastDataTrim{};
 const Default::SwipeGesturesSetting Default::swipeGestures{};
 
 QVariantMap Default::registeredValues() {
-    using namespace platform::SettingsKeys;
     return {
-        {roundAvatar, true},
-        {dateFormat, QStringLiteral("relative")},
-        {webBrowser, QStringLiteral("nuvra")},
-        {textSize, qlonglong(0)},
-        {showTabSuggestion, true},
-        {syncReadingPosition, true},
-        {useSmallColumns, true},
-        {showTabLabels, true},
-        {useSystemTintMode, true},
-        {fullsizeMedia, true},
-        {columnSize, qlonglong(360)},
+        {keys::roundAvatar, true},
+        {keys::dateFormat, QStringLiteral("relative")},
+        {keys::webBrowser, QStringLiteral("nuvra")},
+        {keys::textSize, qlonglong(0)},
+        {keys::showTabSuggestion, true},
+        {keys::syncReadingPosition, true},
+        {keys::useSmallColumns, true},
+        {keys::showTabLabels, true},
+        {keys::useSystemTintMode, true},
+        {keys::fullsizeMedia, true},
+        {keys::columnSize, qlonglong(360)},
     };
 }
 

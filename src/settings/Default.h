@@ -7,14 +7,35 @@
 #include <QColor>
 #include <QDateTime>
 #include <QLatin1StringView>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 
 namespace nuvra::settings {
 
-// The typed view of the user settings in the standard defaults. Simple values are read and
-// written directly under the keys of SettingsKeys; these accessors exist where a value needs
-// encoding, a range check or an announcement. Structured values are stored as JSON data and read
+// A simple value under its key in the standard defaults: a missing key or a value of another kind
+// reads as the fallback. Instantiated for bool, double and QString.
+template <typename T>
+struct SimpleSetting {
+    QLatin1StringView key;
+    T fallback;
+    T get() const;
+    void set(const T& value) const;
+};
+
+// A simple value that may be absent (a value of another kind reads as absent). Instantiated for
+// double, QString and QVariantList.
+template <typename T>
+struct OptionalSetting {
+    QLatin1StringView key;
+    std::optional<T> get() const;
+    void set(const T& value) const;
+};
+
+// The typed view of the user settings in the standard defaults, for the libraries from this one
+// up (those below read through platform/Settings.h). Simple values are read and written through
+// SimpleSetting and OptionalSetting; the other accessors exist where a value needs encoding, a
+// range check or an announcement. Structured values are stored as JSON data and read
 // back strictly: a missing key, a value of another kind or data that does not decode yields the
 // built-in value. Safe on any thread.
 class Default {
@@ -23,6 +44,18 @@ public:
     // memory only and never overrides a stored value. Called once at launch.
     static void registerDefaults();
     static QVariantMap registeredValues();
+
+    static const SimpleSetting<bool> useCompactLayout; // false
+    static const SimpleSetting<bool> showTabLabels;    // false when nothing is registered
+    static const SimpleSetting<double> columnSize;     // 360
+    static const OptionalSetting<double> sidebarSize;
+    static const OptionalSetting<QString> webBrowser;
+    static const SimpleSetting<QString> translatorHost;          // "translate.google.com"
+    static const SimpleSetting<QString> usageReportingAppSecret; // all zeros
+    static const OptionalSetting<QVariantList> sceneSessions;
+    static const OptionalSetting<double> betaCheck; // seconds since 1970 of the last check
+    static const OptionalSetting<QString> betaVersionUrl;
+    static const OptionalSetting<QString> betaDownloadUrl;
 
     struct PaletteSetting {
         QLatin1StringView key;

@@ -14,10 +14,6 @@ namespace {
 
 // The status whose author, mentions and source count as the quote: the retweeted status's quote
 // for a retweet, else the status's own.
-Status quoteOf(const Status& status, const Status& retweeted) {
-    return retweeted ? retweeted.quotedStatus() : status.quotedStatus();
-}
-
 bool authorIn(const Status& status, const QSet<QString>& users) {
     if (!status)
         return false;
@@ -163,7 +159,7 @@ bool FilterMatcher::matchesUser(const Status& status) const {
     if (users_.isEmpty() || !status)
         return false;
     const Status retweeted = status.retweetedStatus();
-    const Status quote = quoteOf(status, retweeted);
+    const Status quote = status.shownStatus().quotedStatus();
     return authorIn(status, users_) || authorIn(retweeted, users_) || authorIn(quote, users_) ||
            mentionsAny(status, users_) || mentionsAny(retweeted, users_) || mentionsAny(quote, users_);
 }
@@ -173,7 +169,7 @@ bool FilterMatcher::matchesClient(const Status& status) const {
         return false;
     const Status retweeted = status.retweetedStatus();
     return sourceIn(status, clients_) || sourceIn(retweeted, clients_) ||
-           sourceIn(quoteOf(status, retweeted), clients_);
+           sourceIn(status.shownStatus().quotedStatus(), clients_);
 }
 
 } // namespace nuvra::settings

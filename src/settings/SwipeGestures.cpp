@@ -10,9 +10,6 @@ namespace nuvra::settings {
 
 namespace {
 
-const char* const kActionNames[] = {"reply",    "quote",         "like",       "retweet",
-                                    "bookmark", "viewOnTwitter", "showThread", "share"};
-
 QJsonArray encodeActions(const QList<StatusAction>& actions) {
     QJsonArray array;
     for (StatusAction action : actions)
@@ -35,20 +32,9 @@ std::optional<QList<StatusAction>> decodeActions(const QJsonValue& value) {
 
 } // namespace
 
-QString statusActionName(StatusAction action) {
-    return QString::fromLatin1(kActionNames[int(action)]);
-}
-
-std::optional<StatusAction> statusActionFromName(const QString& name) {
-    for (int i = 0; i < int(std::size(kActionNames)); ++i)
-        if (name == QLatin1String(kActionNames[i]))
-            return StatusAction(i);
-    return std::nullopt;
-}
-
 const SwipeGestures& SwipeGestures::builtIn() {
-    static const SwipeGestures gestures{{StatusAction::Reply, StatusAction::Quote},
-                                        {StatusAction::Like, StatusAction::Retweet, StatusAction::Bookmark}};
+    static const SwipeGestures gestures{{StatusAction::reply, StatusAction::quote},
+                                        {StatusAction::like, StatusAction::retweet, StatusAction::bookmark}};
     return gestures;
 }
 

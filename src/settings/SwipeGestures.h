@@ -1,17 +1,13 @@
 #pragma once
 
+#include "settings/StatusAction.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace nuvra::settings {
-
-// The actions of a status, by their stored names, in case order.
-enum class StatusAction { Reply, Quote, Like, Retweet, Bookmark, ViewOnTwitter, ShowThread, Share };
-
-QString statusActionName(StatusAction action);
-std::optional<StatusAction> statusActionFromName(const QString& name);
 
 // The status actions offered by swiping a status right and left.
 struct SwipeGestures {

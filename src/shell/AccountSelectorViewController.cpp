@@ -1,6 +1,7 @@
 #include "shell/AccountSelectorViewController.h"
 
 #include "app/AccountSelectorPresentation.h"
+#include "kit/PaletteColors.h"
 #include "model/StoreAccess.h"
 #include "platform/MainThread.h"
 #include "kit/BottomSheet.h"
@@ -31,9 +32,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     avatar_->setFixedSize(kAvatarSize, kAvatarSize);
     avatar_->setImage(account.profileImageUrl());
     name_ = new QLabel(QStringLiteral("@") + account.screenName(), this);
-    QPalette palette = name_->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    name_->setPalette(palette);
+    kit::setPaletteColors(name_, {{QPalette::WindowText, Qt::black}});
     remove_ = new QPushButton(this);
     remove_->setFixedSize(kRemoveSize, kRemoveSize);
     remove_->setIcon(kit::Icons::icon(QStringLiteral("Close"), Qt::white));
@@ -53,9 +52,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
 void AccountSelectorView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {
     background_ = theme.alertBackground();
     selectedColor_ = theme.secondaryBackground();
-    QPalette palette = name_->palette();
-    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
-    name_->setPalette(palette);
+    kit::setPaletteColors(name_, {{QPalette::WindowText, theme.primaryTextColor()}});
     remove_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; }")
                                .arg(mutedTint.name(QColor::HexArgb))
                                .arg(kRemoveSize / 2));
@@ -155,9 +152,7 @@ void AccountSelectorViewController::paintPresentation() {
     // The panel around the list takes the list's background.
     if (!presentation_ || !background_.isValid())
         return;
-    QPalette palette = presentation_->palette();
-    palette.setColor(QPalette::Window, background_);
-    presentation_->setPalette(palette);
+    kit::setPaletteColors(presentation_, {{QPalette::Window, background_}});
 }
 
 QList<AccountSelectorView*> AccountSelectorViewController::rows() const {
@@ -174,9 +169,7 @@ QSize AccountSelectorViewController::sizeHint() const {
 
 void AccountSelectorViewController::onThemeChange(const app::Theme& theme, const QColor& tint,
                                                   const QColor& mutedTint) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.alertBackground());
-    setPalette(palette);
+    kit::setPaletteColors(this, {{QPalette::Window, theme.alertBackground()}});
     background_ = theme.alertBackground();
     paintPresentation();
     addAccountButton_->setStyleSheet(

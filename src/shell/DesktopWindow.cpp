@@ -27,20 +27,7 @@ void DesktopWindow::onThemeChange(const app::Theme& theme, const QColor& tint, c
     app::setInterfaceStyleOverride(this, followSystem
                                              ? app::InterfaceStyle::Unspecified
                                              : (light_ ? app::InterfaceStyle::Light : app::InterfaceStyle::Dark));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.mainBackground());
-    palette.setColor(QPalette::Base, theme.mainBackground());
-    palette.setColor(QPalette::AlternateBase, theme.secondaryBackground());
-    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
-    palette.setColor(QPalette::Text, theme.primaryTextColor());
-    palette.setColor(QPalette::ButtonText, theme.primaryTextColor());
-    palette.setColor(QPalette::Button, theme.toolbarBackground());
-    palette.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
-    palette.setColor(QPalette::Highlight, tint);
-    palette.setColor(QPalette::Link, tint);
-    palette.setColor(QPalette::Mid, theme.quotedBorder());
-    setPalette(palette);
-    setAutoFillBackground(true);
+    theme.applyListPalette(this, theme.mainBackground(), tint);
     // Does nothing until the window has its desktop window; showEvent sends it again then.
     app::DesktopBridge::setWindowAppearance(this, light_);
 }

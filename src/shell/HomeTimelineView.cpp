@@ -1,5 +1,6 @@
 #include "shell/HomeTimelineView.h"
 
+#include "kit/PaletteColors.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 
@@ -102,24 +103,13 @@ void HomeTimelineView::updateEmptyState() {
     empty_->raise();
 }
 
-void HomeTimelineView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.mainBackground());
-    palette.setColor(QPalette::Base, theme.mainBackground());
-    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
-    setPalette(palette);
-    setAutoFillBackground(true);
-    QPalette bar = palette;
-    bar.setColor(QPalette::Window, theme.toolbarBackground());
-    bar.setColor(QPalette::WindowText, theme.toolbarForeground());
-    title_->setPalette(bar);
+void HomeTimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(this, theme.mainBackground(), tint);
+    kit::setPaletteColors(
+        title_, {{QPalette::Window, theme.toolbarBackground()}, {QPalette::WindowText, theme.toolbarForeground()}});
     title_->setAutoFillBackground(true);
-    QPalette tablePalette = table_->viewport()->palette();
-    tablePalette.setColor(QPalette::Base, theme.mainBackground());
-    table_->viewport()->setPalette(tablePalette);
-    QPalette secondary = palette;
-    secondary.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    empty_->setPalette(secondary);
+    theme.applyListPalette(table_->viewport(), theme.mainBackground(), tint);
+    kit::setPaletteColors(empty_, {{QPalette::WindowText, theme.secondaryTextColor()}});
 }
 
 } // namespace nuvra::shell

@@ -3,6 +3,7 @@
 #include "kit/ActivityIndicator.h"
 #include "kit/Icons.h"
 #include "kit/Motion.h"
+#include "kit/PaletteColors.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -187,23 +188,15 @@ void LoginViewController::handToDelegate(const model::Account& account) {
 }
 
 void LoginViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.secondaryBackground());
-    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
-    setPalette(palette);
-    QPalette secondary = palette;
-    secondary.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    version_->setPalette(secondary);
-    QPalette errorPalette = palette;
-    errorPalette.setColor(QPalette::WindowText, QColor(0xd0, 0x1f, 0x1f));
-    error_->setPalette(errorPalette);
+    kit::setPaletteColors(
+        this, {{QPalette::Window, theme.secondaryBackground()}, {QPalette::WindowText, theme.primaryTextColor()}});
+    kit::setPaletteColors(version_, {{QPalette::WindowText, theme.secondaryTextColor()}});
+    kit::setPaletteColors(error_, {{QPalette::WindowText, QColor(0xd0, 0x1f, 0x1f)}});
     signInButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                                 "border-radius: 4px; }"
                                                 "QPushButton:pressed { background: %2; }")
                                      .arg(tint.name(), tint.darker(115).name()));
-    QPalette link = palette;
-    link.setColor(QPalette::ButtonText, tint);
-    cancelButton_->setPalette(link);
+    kit::setPaletteColors(cancelButton_, {{QPalette::ButtonText, tint}});
     loading_->setColor(theme.style() == app::ThemeStyle::Light ? QColor(Qt::gray) : QColor(Qt::white));
     logo_->setPixmap(
         kit::Icons::pixmap(QStringLiteral("Logo"), QSize(kLogoSize, kLogoSize), tint, devicePixelRatioF()));

@@ -22,7 +22,8 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
+#include "settings/Default.h"
 #include "timelines/NetworkReachability.h"
 #include "timelines/TimelineUpdaters.h"
 
@@ -68,9 +69,7 @@ MainSceneDelegate::~MainSceneDelegate() = default;
 
 void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     DesktopWindow* window = makeWindow();
-    const bool compact =
-        platform::UserDefaults::standard().boolValue(QStringLiteral("useCompactLayout")).value_or(false);
-    window->resize(compact ? 640 : 1300, 860);
+    window->resize(settings::Default::useCompactLayout.get() ? 640 : 1300, 860);
     std::optional<QString> restoredId;
     if (activity) {
         const QVariant id = activity->userInfo.value(app::ActivityKeys::accountId);
@@ -226,7 +225,7 @@ void MainSceneDelegate::addAccount() {
 void MainSceneDelegate::switchAccount(const Account& account) {
     if (account.isNull())
         return;
-    setCurrentAccountId(account.id());
+    platform::settings::setCurrentAccount(account.id());
     show(account);
     model::AppGroupExport::exportAccountsToAppGroup();
 }
@@ -240,7 +239,7 @@ void MainSceneDelegate::switchToAccount(const QString& accountId) {
     const Account account = Account::find(*realm, accountId);
     if (account.isNull())
         return;
-    setCurrentAccountId(accountId);
+    platform::settings::setCurrentAccount(accountId);
     show(account);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/ResolveAccount.h"
 #include "shell/SceneSessions.h"
 #include "model/StoreAccess.h"
+#include "platform/Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +65,7 @@ void newWindow() {
 }
 
 void openSettings() {
-    const auto current = currentAccountId();
+    const auto current = platform::settings::currentAccount();
     if (!current || current->isEmpty())
         return;
     const store::RealmRef realm = model::openStore();

@@ -1,5 +1,7 @@
 #include "shell/PlaceholderView.h"
 
+#include "kit/PaletteColors.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,15 +29,9 @@ QString PlaceholderView::title() const {
     return title_->text();
 }
 
-void PlaceholderView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.mainBackground());
-    palette.setColor(QPalette::WindowText, theme.primaryTextColor());
-    setPalette(palette);
-    setAutoFillBackground(true);
-    QPalette secondary = palette;
-    secondary.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    detail_->setPalette(secondary);
+void PlaceholderView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(this, theme.mainBackground(), tint);
+    kit::setPaletteColors(detail_, {{QPalette::WindowText, theme.secondaryTextColor()}});
 }
 
 } // namespace nuvra::shell

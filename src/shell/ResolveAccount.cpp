@@ -1,21 +1,9 @@
 #include "shell/ResolveAccount.h"
 
 #include "model/StoreAccess.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 namespace nuvra::shell {
-
-namespace {
-const QString kCurrentAccount = QStringLiteral("currentAccount");
-}
-
-std::optional<QString> currentAccountId() {
-    return platform::UserDefaults::standard().stringValue(kCurrentAccount);
-}
-
-void setCurrentAccountId(const QString& accountId) {
-    platform::UserDefaults::standard().setValue(kCurrentAccount, accountId);
-}
 
 model::Account resolveAccount(const std::optional<QString>& accountId) {
     const store::RealmRef realm = model::openStore();
@@ -26,7 +14,7 @@ model::Account resolveAccount(const std::optional<QString>& accountId) {
         if (!account.isNull())
             return account;
     }
-    if (const auto current = currentAccountId(); current && !current->isEmpty())
+    if (const auto current = platform::settings::currentAccount(); current && !current->isEmpty())
         return model::Account::find(*realm, *current);
     return {};
 }

@@ -11,8 +11,4 @@ namespace nuvra::shell {
 // account. On the main thread's store handle.
 model::Account resolveAccount(const std::optional<QString>& accountId);
 
-// The "currentAccount" setting: the account most recently shown in any main window.
-std::optional<QString> currentAccountId();
-void setCurrentAccountId(const QString& accountId);
-
 } // namespace nuvra::shell

@@ -4,7 +4,7 @@
 #include "shell/MainSceneDelegate.h"
 #include "shell/PlaceholderSceneDelegate.h"
 #include "platform/MainThread.h"
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 
 #include <QApplication>
 
@@ -113,7 +113,7 @@ MainSceneDelegate* SceneSessions::keyMainScene() const {
 
 QList<app::UserActivity> SceneSessions::storedActivities() {
     QList<app::UserActivity> activities;
-    const auto stored = platform::UserDefaults::standard().arrayValue(QString(settingsKey));
+    const auto stored = settings::Default::sceneSessions.get();
     if (!stored)
         return activities;
     for (const QVariant& value : *stored)
@@ -127,7 +127,7 @@ void SceneSessions::saveRestorationState() {
     for (SceneDelegate* scene : scenes_)
         if (const auto activity = scene->stateRestorationActivity())
             list.append(encode(*activity));
-    platform::UserDefaults::standard().setValue(QString(settingsKey), list);
+    settings::Default::sceneSessions.set(list);
 }
 
 void SceneSessions::quit() {

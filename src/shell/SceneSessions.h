@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UserActivity.h"
+#include "platform/SettingsKeys.h"
 #include "shell/SceneConfiguration.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ class SceneDelegate;
 class SceneSessions : public QObject {
     Q_OBJECT
 public:
-    static constexpr QLatin1StringView settingsKey{"sceneSessions"};
+    static constexpr QLatin1StringView settingsKey = platform::SettingsKeys::sceneSessions;
 
     explicit SceneSessions(QObject* parent = nullptr);
     ~SceneSessions() override;

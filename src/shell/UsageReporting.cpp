@@ -1,6 +1,6 @@
 #include "shell/UsageReporting.h"
 
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 
 namespace nuvra::shell::UsageReporting {
 
@@ -16,9 +16,7 @@ bool& running() {
 } // namespace
 
 QString appSecret() {
-    return platform::UserDefaults::standard()
-        .stringValue(QStringLiteral("usageReportingAppSecret"))
-        .value_or(QStringLiteral("00000000-0000-0000-0000-000000000000"));
+    return settings::Default::usageReportingAppSecret.get();
 }
 
 void start(const QString&, const QList<Service>& services) {

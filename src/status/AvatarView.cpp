@@ -1,7 +1,6 @@
 #include "status/AvatarView.h"
 
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/Settings.h"
 #include "status/UrlText.h"
 
 namespace nuvra::status {
@@ -36,7 +35,7 @@ void AvatarView::resizeEvent(QResizeEvent* event) {
 }
 
 void AvatarView::updateShape() {
-    const bool round = platform::UserDefaults::standard().boolValue(platform::SettingsKeys::roundAvatar).value_or(true);
+    const bool round = platform::settings::roundAvatar();
     setCornerRadius(round ? width() / 2.0 : 6.0);
 }
 

@@ -144,11 +144,7 @@ void InReplyToLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!inactiveText_)
         return;
-    QPointer<InReplyToLabel> self(this);
-    QTimer::singleShot(fadeDelay, this, [self] {
-        if (self)
-            self->fadeBack();
-    });
+    QTimer::singleShot(fadeDelay, this, &InReplyToLabel::fadeBack);
 }
 
 void InReplyToLabel::fadeBack() {

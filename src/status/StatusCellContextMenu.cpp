@@ -70,8 +70,7 @@ std::optional<StatusLink> StatusCellContextMenuSource::linkAt(const QPoint& poin
 
 std::optional<ContextMenuItem> StatusCellContextMenuSource::contextMenuItem(const model::Status& status,
                                                                             const QPoint& point) const {
-    const model::Status retweeted = status.retweetedStatus();
-    const model::Status& shown = retweeted.isNull() ? status : retweeted;
+    const model::Status shown = status.shownStatus();
 
     if (QWidget* avatar = avatarView(); avatar && avatar->geometry().contains(point))
         return ContextMenuItem{ContextMenuItem::User{avatar, point, shown.user()}};

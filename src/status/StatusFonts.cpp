@@ -1,5 +1,7 @@
 #include "status/StatusFonts.h"
 
+#include "kit/PaletteColors.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -15,10 +17,7 @@ QFont systemFont(double size, QFont::Weight weight) {
 }
 
 void setTextColor(QWidget* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
+    kit::setPaletteColors(label, {{QPalette::WindowText, color}, {QPalette::Text, color}});
 }
 
 } // namespace nuvra::status

@@ -16,16 +16,16 @@
 namespace nuvra::status {
 
 model::Status showRetweetedBy(const model::Status& status, RetweetedByView* retweetedBy) {
-    model::Status retweeted = status.retweetedStatus();
-    if (retweeted.isNull()) {
+    if (status.retweetedStatus().isNull()) {
         retweetedBy->hide();
         return status;
     }
-    while (!retweeted.retweetedStatus().isNull())
-        retweeted = retweeted.retweetedStatus();
     retweetedBy->configure(status);
     retweetedBy->show();
-    return retweeted;
+    model::Status shown = status.shownStatus();
+    while (!shown.retweetedStatus().isNull())
+        shown = shown.shownStatus();
+    return shown;
 }
 
 kit::ImageView* makeVerifiedBadge(QWidget* parent, int side, qreal devicePixelRatio) {

@@ -1,9 +1,8 @@
 #include "status/StatusTableViewCell.h"
 
 #include "app/ColourLayoutHelpers.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "kit/Icons.h"
-#include "settings/SettingsKeys.h"
 #include "status/MediaProportions.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
@@ -20,7 +19,7 @@ using namespace StatusCellMetrics;
 namespace {
 
 bool fullsizeMediaSetting() {
-    return platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::fullsizeMedia)).value_or(true);
+    return platform::settings::fullsizeMedia();
 }
 
 kit::ImageView* makeMark(QWidget* parent) {

@@ -1,7 +1,6 @@
 #include "status/TimestampLabel.h"
 
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/Settings.h"
 #include "status/DateTexts.h"
 
 #include <QPainter>
@@ -30,10 +29,7 @@ void TimestampLabel::updateText() {
         setText(QStringLiteral("..."));
         return;
     }
-    const QString format = platform::UserDefaults::standard()
-                               .stringValue(platform::SettingsKeys::dateFormat)
-                               .value_or(QStringLiteral("relative"));
-    if (format == QLatin1String("relative"))
+    if (platform::settings::dateFormat() == QLatin1String("relative"))
         setText(relativeText(date_->secsTo(clock_()), locale()));
     else
         setText(absoluteText(*date_, locale()));

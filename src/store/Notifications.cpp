@@ -1,6 +1,7 @@
 #include "store/RealmPrivate.h"
 #include "store/ResultTracker.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -293,9 +294,23 @@ bool RealmPrivate::awaitsWorkerTracker() const {
     return false;
 }
 
+namespace {
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
+
 void RealmPrivate::settleSnapshot() {
     using namespace std::chrono_literals;
     ensureRead();
+    if (onMainThread()) {
+        if (readOpen && !snapshotGeneration && core->finished.load() >= snapshotTo) {
+            endRead();
+            ensureRead();
+        }
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + kSnapshotSettleTime;
     while (readOpen && !snapshotGeneration && std::chrono::steady_clock::now() < deadline) {
         const quint64 underWay = snapshotTo;
@@ -304,6 +319,20 @@ void RealmPrivate::settleSnapshot() {
         endRead();
         ensureRead();
     }
+}
+
+bool RealmPrivate::deferDelivery(bool fromEventLoop) {
+    if (!fromEventLoop || !onMainThread() || core->finished.load() >= core->started.load()) {
+        deferredSince.reset();
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!deferredSince)
+        deferredSince = now;
+    if (now - *deferredSince < kSnapshotSettleTime)
+        return true;
+    deferredSince.reset();
+    return false;
 }
 
 void RealmPrivate::deliver(bool fromEventLoop) {
@@ -333,6 +362,19 @@ void RealmPrivate::deliver(bool fromEventLoop) {
                     observers.end());
     if (observers.empty())
         core->removeObserving(this);
+
+    if (!observers.empty() && (!records.empty() || (!snapshotGeneration && awaitsWorkerTracker())) &&
+        deferDelivery(fromEventLoop)) {
+        // The read stays as it is until then, so what the main thread reads meanwhile agrees with
+        // what its observers were told.
+        {
+            QMutexLocker lock(&pendingMutex);
+            pending.insert(pending.begin(), records.begin(), records.end());
+        }
+        if (records.empty())
+            schedule();
+        return;
+    }
 
     ChangeLog all;
     for (const auto& rec : records)

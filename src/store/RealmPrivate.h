@@ -398,10 +398,15 @@ struct RealmPrivate {
     void endRead();
     // Takes a snapshot when none is open. A snapshot taken while another thread's commit was
     // finishing may hold that commit or not: no tracker can follow it, and every observation would
-    // read its whole result again. The commit is already writing its last pages, so a delivery
-    // waits for it, up to `kSnapshotSettleTime`, and takes the snapshot again.
+    // read its whole result again. The commit is already writing its last pages, so a delivery on
+    // a worker waits for it, up to `kSnapshotSettleTime`, and takes the snapshot again. The main
+    // thread never sleeps for it: it takes the snapshot again once, at once.
     static constexpr std::chrono::milliseconds kSnapshotSettleTime{10};
     void settleSnapshot();
+    // Whether another thread's commit is finishing now, and a delivery from the main thread's
+    // event loop is to come again at the loop's next turn instead (for up to `kSnapshotSettleTime`).
+    bool deferDelivery(bool fromEventLoop);
+    std::optional<std::chrono::steady_clock::time_point> deferredSince;
     // Whether a first delivery is to take a tracker a worker built, which needs a known snapshot.
     bool awaitsWorkerTracker() const;
     bool requireWrite(const char* what);

@@ -5,13 +5,11 @@
 namespace nuvra::timelines {
 
 RetweetersController::RetweetersController(const TimelineAccount& account, const model::Status& status,
-                                           UserListView* view)
-    : account_(account),
-      statusId_(status.retweetedStatus().isNull() ? status.id() : status.retweetedStatus().id()),
-      view_(view) {}
+                                           UserListDisplay* view)
+    : account_(account), statusId_(status.shownStatus().id()), view_(view) {}
 
 std::shared_ptr<RetweetersController> RetweetersController::create(const TimelineAccount& account,
-                                                                   const model::Status& status, UserListView* view) {
+                                                                   const model::Status& status, UserListDisplay* view) {
     return std::shared_ptr<RetweetersController>(new RetweetersController(account, status, view));
 }
 
@@ -27,7 +25,7 @@ void RetweetersController::load() {
                 for (const model::Status& status : model::Status::fromJsonArray(reply, self->account_.id))
                     if (!status.user().isNull())
                         self->users_.push_back(status.user());
-            if (UserListView* view = self->view_.get())
+            if (UserListDisplay* view = self->view_.get())
                 view->reload();
         },
         [](const api::RequestError& error) { qCInfo(lcTimelines) << "retweeters failed:" << error.description(); });

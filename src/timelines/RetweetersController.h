@@ -18,7 +18,7 @@ public:
     static constexpr int retweetCount = 100;
 
     static std::shared_ptr<RetweetersController> create(const TimelineAccount& account, const model::Status& status,
-                                                        UserListView* view);
+                                                        UserListDisplay* view);
 
     QString title() const override { return QStringLiteral("Recent Retweets"); }
     int count() const override { return int(users_.size()); }
@@ -31,11 +31,11 @@ public:
     const QString& statusId() const { return statusId_; }
 
 private:
-    RetweetersController(const TimelineAccount& account, const model::Status& status, UserListView* view);
+    RetweetersController(const TimelineAccount& account, const model::Status& status, UserListDisplay* view);
 
     TimelineAccount account_;
     QString statusId_;
-    UserListViewRef view_;
+    UserListDisplayRef view_;
     std::vector<model::User> users_;
 };
 

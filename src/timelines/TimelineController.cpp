@@ -27,9 +27,7 @@ std::optional<int> TimelineController::row(const QString& statusId) const {
 }
 
 model::User TimelineController::author(int row) const {
-    const model::Status status = statusAt(row);
-    const model::Status retweeted = status.retweetedStatus();
-    return retweeted.isNull() ? status.user() : retweeted.user();
+    return statusAt(row).shownStatus().user();
 }
 
 void TimelineController::markPosition(const QString& statusId) {

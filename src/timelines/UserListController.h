@@ -10,21 +10,21 @@
 namespace nuvra::timelines {
 
 // What a user-list data source asks of the table that shows it (main thread).
-class UserListView {
+class UserListDisplay {
 public:
-    UserListView() : anchor_(this) {}
-    virtual ~UserListView() = default;
+    UserListDisplay() : anchor_(this) {}
+    virtual ~UserListDisplay() = default;
 
     // Reload the rows and the empty state.
     virtual void reload() = 0;
 
-    std::weak_ptr<UserListView*> anchor() const { return anchor_.weak(); }
+    std::weak_ptr<UserListDisplay*> anchor() const { return anchor_.weak(); }
 
 private:
-    ViewAnchor<UserListView> anchor_;
+    ViewAnchor<UserListDisplay> anchor_;
 };
 
-using UserListViewRef = ViewRef<UserListView>;
+using UserListDisplayRef = ViewRef<UserListDisplay>;
 
 // The data source of a user table. The table calls load() once when it appears and loadMore()
 // when it builds the last row while hasMore() holds. Main thread.

@@ -4,11 +4,11 @@
 
 namespace nuvra::timelines {
 
-UserSearchController::UserSearchController(const TimelineAccount& account, const QString& query, UserListView* view)
+UserSearchController::UserSearchController(const TimelineAccount& account, const QString& query, UserListDisplay* view)
     : account_(account), query_(query), view_(view) {}
 
 std::shared_ptr<UserSearchController> UserSearchController::create(const TimelineAccount& account, const QString& query,
-                                                                   UserListView* view) {
+                                                                   UserListDisplay* view) {
     return std::shared_ptr<UserSearchController>(new UserSearchController(account, query, view));
 }
 
@@ -40,7 +40,7 @@ void UserSearchController::request() {
                     users.push_back(std::move(*user));
             self->hasMore_ = !users.empty();
             self->users_.insert(self->users_.end(), users.begin(), users.end());
-            if (UserListView* view = self->view_.get())
+            if (UserListDisplay* view = self->view_.get())
                 view->reload();
         },
         [](const api::RequestError& error) { qCInfo(lcTimelines) << "people search failed:" << error.description(); });

@@ -21,7 +21,7 @@ public:
     static constexpr int pageCount = 20;
 
     static std::shared_ptr<UserSearchController> create(const TimelineAccount& account, const QString& query,
-                                                        UserListView* view);
+                                                        UserListDisplay* view);
 
     QString title() const override { return query_; }
     int count() const override { return int(users_.size()); }
@@ -33,12 +33,12 @@ public:
     int currentPage() const { return currentPage_; }
 
 private:
-    UserSearchController(const TimelineAccount& account, const QString& query, UserListView* view);
+    UserSearchController(const TimelineAccount& account, const QString& query, UserListDisplay* view);
     void request();
 
     TimelineAccount account_;
     QString query_;
-    UserListViewRef view_;
+    UserListDisplayRef view_;
     std::vector<model::User> users_;
     bool hasMore_ = false;
     int currentPage_ = 1;

@@ -1,4 +1,5 @@
 // End-to-end: the client against the local stand-in of the service, started on a free loopback port.
+#include "api/InContext.h"
 #include "api/StringHelpers.h"
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
@@ -282,7 +283,7 @@ TEST_F(ServiceTest, SignsAwkwardParameterTexts) {
     EXPECT_TRUE(get.json) << get.error->description().toStdString();
 
     Outcome post;
-    client->postStatus(StatusUpdate{text}, post.jsonSuccess(), post.failure());
+    client->postStatus(PostStatusOptions{text}, post.jsonSuccess(), post.failure());
     ASSERT_TRUE(post.wait());
     ASSERT_TRUE(post.json) << post.error->description().toStdString();
     EXPECT_EQ(htmlEntitiesDecoded((*post.json)["full_text"].asString().value_or(QString())).text, text);
@@ -430,7 +431,7 @@ TEST_F(ServiceTest, PostsATweetWithTwoImagesInAttachmentOrder) {
     EXPECT_EQ(segments, (QList<int>{0, 1}));
 
     Outcome post;
-    StatusUpdate update{QStringLiteral("Two pictures")};
+    PostStatusOptions update{QStringLiteral("Two pictures")};
     update.mediaIds = mediaIds;
     update.autoPopulateReplyMetadata = false;
     client->postStatus(update, post.jsonSuccess(), post.failure());
@@ -565,4 +566,54 @@ TEST_F(ServiceTest, InitAloneThenTheRestFromItsReply) {
     ASSERT_TRUE(numeric.wait());
     ASSERT_TRUE(numeric.error && numeric.error->twitterError());
     EXPECT_EQ(numeric.error->twitterError()->message, QStringLiteral("Cannot retrieve media id after INIT command"));
+}
+
+// ---- Closures tied to an object ------------------------------------------------------------------
+
+// A closure tied to an object runs on the main thread while the object lives, wherever the client
+// delivers, and not at all once the object is gone: the screen that asked needs no guard of its own.
+TEST_F(ServiceTest, AClosureTiedToAnObjectRunsOnTheMainThreadOnlyWhileItLives) {
+    auto client = accountClient();
+    const auto pool = nuvra::platform::DispatchQueue::global(nuvra::platform::QualityOfService::UserInitiated);
+    struct Case {
+        const char* name;
+        TwitterClient::Queue queue;
+        bool contextGone;
+    };
+    const Case cases[] = {{"delivered on the main thread", std::nullopt, false},
+                          {"delivered on a pool thread", pool, false},
+                          {"the object gone before the reply", std::nullopt, true},
+                          {"the object gone, delivered on a pool thread", pool, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = std::make_unique<QObject>();
+        bool ran = false;
+        bool ranOnMain = false;
+        auto tied = inContext(context.get(), [&](const JSON&, const HTTPResponse&) {
+            ran = true;
+            ranOnMain = nuvra::platform::isMainThread();
+        });
+        // The reply has been handed over once this is set; a tied closure it reached is queued or done.
+        std::atomic<bool> answered{false};
+        if (c.contextGone)
+            context.reset();
+        client->fetchHomeTimeline(
+            {}, c.queue,
+            [&, tied](const JSON& json, const HTTPResponse& response) {
+                tied(json, response);
+                answered = true;
+            },
+            [&](const RequestError&) { answered = true; });
+        ASSERT_TRUE(waitFor([&] { return answered.load(); }));
+        if (c.contextGone) {
+            // What the hop to the main thread queued has run by the time a later hop runs.
+            std::atomic<bool> later{false};
+            nuvra::platform::runOnMain([&] { later = true; });
+            ASSERT_TRUE(waitFor([&] { return later.load(); }));
+            EXPECT_FALSE(ran);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return ran; }));
+            EXPECT_TRUE(ranOnMain);
+        }
+    }
 }

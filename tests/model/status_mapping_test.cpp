@@ -162,6 +162,9 @@ TEST(StatusMapping, RetweetOfAQuoteNestsBothStatuses) {
 
     const Status quote = retweet.retweetedStatus();
     ASSERT_FALSE(quote.isNull());
+    // A row shows the carried status; a status that is no retweet shows itself.
+    EXPECT_EQ(retweet.shownStatus().id(), quote.id());
+    EXPECT_EQ(quote.shownStatus().id(), quote.id());
     EXPECT_EQ(quote.accountId(), QStringLiteral("1001"));
     EXPECT_EQ(quote.user().screenName(), QStringLiteral("bob"));
     EXPECT_EQ(quote.displayText(), QStringLiteral("Adding my view"));

@@ -22,7 +22,7 @@ const char* const kAllKeys[] = {"roundAvatar",        "dateFormat",          "we
                                 "useSystemTintMode",  "fullsizeMedia",       "columnSize",        "useCompactLayout",
                                 "selectedThemeStyle", "selectedLightTheme",  "selectedDarkTheme", "tintColor",
                                 "mutedTintColor",     "statusCellLayout",    "trendsLocation",    "lastDataTrim",
-                                "swipeGestures"};
+                                "swipeGestures",      "translatorHost",      "sidebar-size",      "sceneSessions"};
 
 class DefaultTest : public testing::Test {
 protected:
@@ -104,6 +104,33 @@ TEST_F(DefaultTest, RegistrationNeverOverridesStoredValues) {
     EXPECT_EQ(defaults().doubleValue(QStringLiteral("columnSize")), 420.0);
 }
 
+// The simple settings read what was set, and their fallback (or none) when the key is missing or
+// holds a value of another kind.
+TEST_F(DefaultTest, SimpleSettingsReadWhatWasSetElseTheirFallback) {
+    EXPECT_FALSE(Default::useCompactLayout.get());
+    Default::useCompactLayout.set(true);
+    EXPECT_TRUE(Default::useCompactLayout.get());
+    defaults().setValue(QStringLiteral("useCompactLayout"), QStringLiteral("yes"));
+    EXPECT_FALSE(Default::useCompactLayout.get());
+
+    EXPECT_EQ(Default::translatorHost.get(), QStringLiteral("translate.google.com"));
+    Default::translatorHost.set(QStringLiteral("translate.example"));
+    EXPECT_EQ(Default::translatorHost.get(), QStringLiteral("translate.example"));
+    defaults().setValue(QStringLiteral("translatorHost"), 3.5);
+    EXPECT_EQ(Default::translatorHost.get(), QStringLiteral("translate.google.com"));
+
+    EXPECT_EQ(Default::sidebarSize.get(), std::nullopt);
+    Default::sidebarSize.set(280.0);
+    EXPECT_EQ(Default::sidebarSize.get(), 280.0);
+    EXPECT_EQ(defaults().doubleValue(QStringLiteral("sidebar-size")), 280.0);
+    defaults().setValue(QStringLiteral("sidebar-size"), QStringLiteral("wide"));
+    EXPECT_EQ(Default::sidebarSize.get(), std::nullopt);
+
+    const QVariantList sessions{QVariantMap{{QStringLiteral("kind"), QStringLiteral("main")}}};
+    Default::sceneSessions.set(sessions);
+    EXPECT_EQ(Default::sceneSessions.get(), sessions);
+}
+
 TEST_F(DefaultTest, StatusCellLayoutIsRangeChecked) {
     struct Row {
         QVariant stored;
@@ -146,8 +173,8 @@ TEST_F(DefaultTest, PalettesAreStoredAsJsonDataWithoutAnnouncement) {
 }
 
 TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
-    const SwipeGestures builtIn{{StatusAction::Reply, StatusAction::Quote},
-                                {StatusAction::Like, StatusAction::Retweet, StatusAction::Bookmark}};
+    const SwipeGestures builtIn{{StatusAction::reply, StatusAction::quote},
+                                {StatusAction::like, StatusAction::retweet, StatusAction::bookmark}};
     EXPECT_EQ(Default::swipeGestures.get(), builtIn);
 
     const QByteArray unusable[] = {
@@ -169,7 +196,7 @@ TEST_F(DefaultTest, SwipeGesturesReadStrictlyAndAnnounceEachWrite) {
             EXPECT_TRUE(n.userInfo.isEmpty());
             storedAtPost.push_back(defaults().dataValue(QStringLiteral("swipeGestures")));
         });
-    const SwipeGestures mine{{StatusAction::ViewOnTwitter, StatusAction::ShowThread}, {StatusAction::Share}};
+    const SwipeGestures mine{{StatusAction::viewOnTwitter, StatusAction::showThread}, {StatusAction::share}};
     Default::swipeGestures.set(mine);
     ASSERT_EQ(storedAtPost.size(), 1u);
     EXPECT_EQ(storedAtPost[0], mine.encode());

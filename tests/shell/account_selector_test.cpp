@@ -1,6 +1,7 @@
 // The account selector: opened from the sidebar's account header in a real main window, it lists
 // every stored account and "Add account", closes before any of its actions runs, and its choices
 // reach the window's accounts (switch, remove after asking, add through sign-in).
+#include "platform/Settings.h"
 #include "ShellFixture.h"
 
 #include "shell/AccountSelectorViewController.h"
@@ -58,7 +59,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(launched);
-        setCurrentAccountId(accounts.first().id());
+        nuvra::platform::settings::setCurrentAccount(accounts.first().id());
         sessions = std::make_unique<SceneSessions>();
         scene = qobject_cast<MainSceneDelegate*>(sessions->activate(std::nullopt));
         ASSERT_NE(scene, nullptr);
@@ -112,7 +113,7 @@ TEST_F(AccountSelectorTest, ListsEveryAccountAndSwitchesToTheClickedOne) {
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() / 2, rows[1]->height() / 2));
     ASSERT_TRUE(waitFor([&] { return scene->accountId() == accounts[1].id(); }, 5000));
     EXPECT_TRUE(popover.isNull() || !popover->isVisible());
-    EXPECT_EQ(currentAccountId(), accounts[1].id());
+    EXPECT_EQ(nuvra::platform::settings::currentAccount(), accounts[1].id());
 }
 
 TEST_F(AccountSelectorTest, RemovingClosesTheSelectorAndThenAsks) {

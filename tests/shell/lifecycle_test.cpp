@@ -2,6 +2,7 @@
 // system appearance, the background schedules the data trim), and the shortcut items of the desktop
 // entry: listed as the launch registers them, handed over by a second launch, acted on when the
 // window becomes active.
+#include "platform/Settings.h"
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
@@ -232,9 +233,9 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
 
 TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
-    setCurrentAccountId(QString());
+    nuvra::platform::settings::setCurrentAccount(QString());
     auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
-    setCurrentAccountId(account.id());
+    nuvra::platform::settings::setCurrentAccount(account.id());
     ASSERT_NE(signIn, nullptr);
     ASSERT_TRUE(signIn->showsSignIn());
     activate(signIn->window());

@@ -1,5 +1,6 @@
 // Launch order, an unopenable store, the window kinds chosen by activity, their restoration at the
 // next launch, and the menu bar with its key commands.
+#include "platform/Settings.h"
 #include "ShellFixture.h"
 
 #include "app/SceneOpeners.h"
@@ -157,7 +158,7 @@ TEST(SceneConfigurationTest, TheActivityTypePicksTheWindowKind) {
 
 TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
     const model::Account account = storeAccount(QStringLiteral("501"), QStringLiteral("restorer"));
-    setCurrentAccountId(account.id());
+    nuvra::platform::settings::setCurrentAccount(account.id());
     sessions->restore();
     ASSERT_EQ(sessions->mainScenes().size(), 1) << "nothing stored: one main window";
     EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
@@ -191,11 +192,11 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
 
 TEST_F(ScenesTest, AMainWindowOfARemovedAccountFallsBackToTheCurrentOneOrSignIn) {
     const model::Account current = storeAccount(QStringLiteral("601"), QStringLiteral("current"));
-    setCurrentAccountId(current.id());
+    nuvra::platform::settings::setCurrentAccount(current.id());
     auto* restored = qobject_cast<MainSceneDelegate*>(
         sessions->activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, QStringLiteral("999")}}}));
     EXPECT_EQ(restored->accountId(), current.id());
-    setCurrentAccountId(QStringLiteral("998"));
+    nuvra::platform::settings::setCurrentAccount(QStringLiteral("998"));
     auto* nobody = qobject_cast<MainSceneDelegate*>(
         sessions->activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, QStringLiteral("999")}}}));
     EXPECT_TRUE(nobody->showsSignIn());
@@ -203,7 +204,7 @@ TEST_F(ScenesTest, AMainWindowOfARemovedAccountFallsBackToTheCurrentOneOrSignIn)
 }
 
 TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
-    setCurrentAccountId(QString());
+    nuvra::platform::settings::setCurrentAccount(QString());
     auto* main = qobject_cast<MainSceneDelegate*>(sessions->activate(std::nullopt));
     QMenuBar* bar = main->window()->menuBar();
     QStringList menus;

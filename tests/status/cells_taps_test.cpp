@@ -43,7 +43,7 @@ struct Recorder : StatusTableViewCellDelegate {
         add(cell, describeImage(index, entities));
     }
     void didSelectAction(StatusTableViewCell* cell, StatusAction action) override {
-        add(cell, QStringLiteral("action ") + rawValue(action));
+        add(cell, QStringLiteral("action ") + statusActionName(action));
     }
     void add(StatusTableViewCell* cell, const QString& line) {
         lines.append(line);

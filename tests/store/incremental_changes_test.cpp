@@ -4,6 +4,7 @@
 
 #include "StoreFixture.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <random>
@@ -42,6 +43,43 @@ std::vector<qint64> applied(std::vector<qint64> rows, const CollectionChange& ch
         rows.insert(rows.begin() + i, now[size_t(i)]);
     }
     return rows;
+}
+
+// What a row shows: its own values and those of the objects it links to, two links deep.
+QString shownValues(const Object& o, int depth = 2) {
+    if (o.isNull())
+        return QStringLiteral("none");
+    if (o.className() == u"User")
+        return o.string(u"name") + u'|' + o.string(u"screenName");
+    QString values = o.string(u"id") + u'|' + o.string(u"text") + u'|' + QString::number(o.integer(u"likeCount"));
+    if (depth > 0)
+        values += u'[' + shownValues(o.link(u"user"), depth - 1) + u'|' +
+                  shownValues(o.link(u"retweetedStatus"), depth - 1) + u']';
+    return values;
+}
+
+std::vector<QString> shownValues(const Results& results) {
+    std::vector<QString> values;
+    for (const Object& o : results.objects())
+        values.push_back(shownValues(o));
+    return values;
+}
+
+// The old and new index of each row a change set keeps: the rows neither deleted nor inserted,
+// in order.
+std::vector<std::pair<int, int>> keptRows(const CollectionChange& change, int oldCount, int newCount) {
+    const QSet<int> deleted(change.deletions.begin(), change.deletions.end());
+    const QSet<int> inserted(change.insertions.begin(), change.insertions.end());
+    std::vector<std::pair<int, int>> kept;
+    for (int o = 0, n = 0;; ++o, ++n) {
+        while (o < oldCount && deleted.contains(o))
+            ++o;
+        while (n < newCount && inserted.contains(n))
+            ++n;
+        if (o >= oldCount || n >= newCount)
+            return kept;
+        kept.emplace_back(o, n);
+    }
 }
 
 // The changes an observation hands over, each with the rows read as it arrived.
@@ -243,10 +281,14 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
          }},
     };
 
+    int changedRowsKept = 0; // rows whose completeness was checked
     for (int step = 0; step < 300; ++step) {
         std::vector<std::vector<qint64>> before;
-        for (const auto& o : observed)
+        std::vector<std::vector<QString>> valuesBefore;
+        for (const auto& o : observed) {
             before.push_back(o->results.rowIds());
+            valuesBefore.push_back(shownValues(o->results));
+        }
         for (const auto& o : observed) {
             o->changes.clear();
             o->rowsAfter.clear();
@@ -287,6 +329,20 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
             if (o.changes.size() != 1)
                 continue;
             const CollectionChange& change = o.changes[0];
+            // Every row that stayed and shows other values now is reported as modified, once.
+            const std::vector<QString> valuesNow = shownValues(o.results);
+            QMultiHash<int, int> modified;
+            for (qsizetype m = 0; m < change.modifications.size(); ++m)
+                modified.insert(change.modifications[m], change.modificationsNew[m]);
+            for (const auto& [oldIndex, newIndex] : keptRows(change, int(before[i].size()), int(now.size()))) {
+                if (valuesBefore[i][size_t(oldIndex)] == valuesNow[size_t(newIndex)])
+                    continue;
+                ++changedRowsKept;
+                EXPECT_EQ(modified.values(oldIndex), QList<int>{newIndex})
+                    << o.name.toStdString() << ", " << what << ", row " << oldIndex << " "
+                    << valuesBefore[i][size_t(oldIndex)].toStdString() << " -> "
+                    << valuesNow[size_t(newIndex)].toStdString();
+            }
             if (noMoves) {
                 // Only rows that came or went are reported, and each once.
                 const QSet<qint64> oldRows(before[i].begin(), before[i].end()), newRows(now.begin(), now.end());
@@ -300,6 +356,7 @@ TEST_F(IncrementalChangesTest, RandomCommitsGiveTheRowsAndChangeSetsOfAFullEvalu
             }
         }
     }
+    EXPECT_GT(changedRowsKept, 100);
 }
 
 TEST_F(IncrementalChangesTest, AChangeOfALinkedAuthorIsAModificationInPlace) {

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "store/RealmPrivate.h"
 
 #include <QThread>
 
@@ -215,6 +216,34 @@ TEST_F(NotificationsTest, ManyCommitsBeforeTheEventLoopRunsArriveAsOneChange) {
     spin();
     ASSERT_EQ(rec.changes.size(), 2u);
     EXPECT_EQ(rec.changes[1].insertions, (QList<int>{0, 1, 2}));
+}
+
+// A delivery that finds another thread's commit still finishing cannot tell which of the two
+// snapshots it reads. The main thread does not wait for that commit: it goes on with its own work
+// and delivers at a later turn of its loop, once the commit is done.
+TEST_F(NotificationsTest, TheMainThreadGoesOnWhileAnotherThreadsCommitFinishes) {
+    Recorder rec;
+    NotificationToken token = statuses.observe(rec.callback());
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
+    writeElsewhere([](Realm& r) {
+        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+            .list(u"statuses")
+            .insert(0, makeStatus(QStringLiteral("acc"), 6, QString()));
+    });
+    Core& core = *realm->d_()->core;
+    core.started.fetch_add(1); // a commit under way on another thread
+    std::optional<size_t> changesSeenByOwnWork;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            changesSeenByOwnWork = rec.changes.size();
+            core.finished.store(core.started.load());
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
+    EXPECT_EQ(changesSeenByOwnWork, 1u);
+    EXPECT_EQ(rec.changes[1].insertions, QList<int>{0});
+    EXPECT_EQ(statuses.count(), 6);
 }
 
 } // namespace

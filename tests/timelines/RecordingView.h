@@ -10,7 +10,7 @@
 namespace timelinestest {
 
 // A view that writes down what its data source asked of it.
-class RecordingView final : public nuvra::timelines::TimelineListView, public nuvra::timelines::UserListView {
+class RecordingView final : public nuvra::timelines::TimelineListView, public nuvra::timelines::UserListDisplay {
 public:
     void reload(bool initial) override {
         calls.append(initial ? QStringLiteral("reload(initial)") : QStringLiteral("reload"));
