@@ -99,7 +99,11 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
-    layout->addWidget(tableView_, 1);
+    // Inset rows on the grouped background.
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(16, 0, 16, 0);
+    inset->addWidget(tableView_);
+    layout->addLayout(inset, 1);
 
     reloadAvailableColumns();
     registerForThemeChanges();

@@ -51,14 +51,14 @@ protected:
                 return row;
         return nullptr;
     }
-    // Drags a current column's row by its grip to the middle of `target`, with the pointer held
-    // down all the way, in steps.
+    // Drags a current column's row by its grip onto the upper part of `target`, so that it takes
+    // the target's place, with the pointer held down all the way, in steps.
     void drag(ColumnsEditorCell* source, QWidget* target) {
         settle();
         ASSERT_TRUE(source && target);
         QWidget* viewport = editor_->tableView()->viewport();
         const QPoint start = source->reorderHandle()->mapTo(viewport, source->reorderHandle()->rect().center());
-        const QPoint end(start.x(), target->mapTo(viewport, target->rect().center()).y());
+        const QPoint end(start.x(), target->mapTo(viewport, QPoint(0, target->height() / 4)).y());
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
         for (int step = 1; step <= 6; ++step) {
             const QPoint at = start + (end - start) * step / 6;
