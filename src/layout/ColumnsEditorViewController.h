@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Themed.h"
+#include "kit/TableView.h"
+#include "kit/TableViewTypes.h"
 #include "layout/MediaTimelinePickerViewController.h"
 #include "model/Account.h"
 #include "model/AccountRows.h"
@@ -10,22 +12,26 @@
 #include <QWidget>
 #include <vector>
 
-class QCheckBox;
-class QLabel;
 class QPushButton;
-class QVBoxLayout;
+
+namespace nuvra::kit {
+class Switch;
+}
 
 namespace nuvra::layout {
 
-class ColumnsEditorRow;
+class ColumnsEditorCell;
 
-// Where the user chooses an account's columns: the switch for the columns' labels, the current
-// columns (reorder by their handle, remove by their delete control or by dragging them into "More
-// Columns") and the columns not shown yet (add by their insert control; "Media Timeline" asks for
-// its source first). Every change is written at once and announced with
+// Where the user chooses an account's columns: a table with the switch for the columns' labels,
+// the current columns (dragged to reorder, removed by their delete control or by dragging them
+// into "More Columns") and the columns not shown yet (added by their insert control; "Media
+// Timeline" asks for its source first). Every change is written at once and announced with
 // "PadLayoutViewController_columnsUpdated". The last column stays: it has no delete control and
-// cannot be dragged away.
-class ColumnsEditorViewController : public QWidget, public app::ResponderTheme {
+// cannot be dragged.
+class ColumnsEditorViewController : public QWidget,
+                                    public app::ResponderTheme,
+                                    public kit::TableViewDataSource,
+                                    public kit::TableViewDelegate {
     Q_OBJECT
 public:
     enum Section { settingsSection = 0, currentSection = 1, moreSection = 2 };
@@ -35,9 +41,11 @@ public:
     const std::vector<model::ColumnType>& availableColumns() const { return availableColumns_; }
     void reloadAvailableColumns();
 
-    // The rows of a section as shown, top to bottom.
-    std::vector<ColumnsEditorRow*> rows(Section section) const;
-    QCheckBox* labelSwitch() const { return labelSwitch_; }
+    kit::TableView* tableView() const { return tableView_; }
+    // The shown cells of a section, top to bottom.
+    std::vector<ColumnsEditorCell*> rows(Section section) const;
+    // The switch of the labels' row while it is shown.
+    kit::Switch* labelSwitch() const;
     QPushButton* doneButton() const { return doneButton_; }
     // The media source picker while it is open.
     MediaTimelinePickerViewController* picker() const { return picker_; }
@@ -46,69 +54,53 @@ public:
     bool canEditCurrentColumns() const;
     void commitDelete(int row);
     void commitInsert(int row);
-    // A current column's row released at (section, row); a drop on the switch row lands at the top.
-    void moveRow(int sourceRow, Section section, int row);
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+    // The table's data source and delegate.
+    int numberOfSections(const kit::TableView&) const override { return 3; }
+    int numberOfRows(const kit::TableView& table, int section) const override;
+    kit::TableViewCell* cellForRow(kit::TableView& table, kit::IndexPath path) override;
+    QString identifierForRow(const kit::TableView& table, kit::IndexPath path) const override;
+    bool canMoveRow(const kit::TableView&, kit::IndexPath path) const override;
+    // A current column's row dropped at `to`: on the switch's section it lands at the top; in
+    // "More Columns" it is removed and offered there.
+    void moveRow(kit::TableView&, kit::IndexPath from, kit::IndexPath to) override;
+    bool shouldSelectRow(const kit::TableView&, kit::IndexPath) const override { return false; }
+    int heightForRow(const kit::TableView&, kit::IndexPath path) const override;
+    int heightForHeaderInSection(const kit::TableView&, int section) const override;
+    QWidget* viewForHeaderInSection(kit::TableView& table, int section) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class ColumnsEditorRow;
     void reloadTable();
+    void readCurrentRows();
     void announce(const QObject* object);
     bool write(const char* what, const std::function<void()>& block);
     void addMediaColumn(const model::ColumnType& type);
-    // Where a row dragged to `y` (in the rows' coordinates) would land.
-    std::pair<Section, int> dropTarget(int y) const;
-    void dragMoved(ColumnsEditorRow* row, int y);
-    void dragEnded(ColumnsEditorRow* row, int y);
+    void editTapped(ColumnsEditorCell* cell);
+    // Writes a current column's move to `row` of `section` (settings: the top; more: removed and
+    // offered there) and reads the current columns again.
+    void moveColumn(int sourceRow, Section section, int row);
+    // The titles and icons of the current columns, read from the store with each reload.
+    struct ColumnRow {
+        QString title;
+        QString icon;
+    };
 
     model::Account account_;
     model::ModelList<model::TwitterSavedSearch> savedSearches_;
     model::ModelList<model::TwitterList> lists_;
     std::vector<model::ColumnType> availableColumns_;
-    QWidget* rowsView_;
-    QWidget* currentBox_;
-    QWidget* moreBox_;
-    QVBoxLayout* currentLayout_;
-    QVBoxLayout* moreLayout_;
-    QCheckBox* labelSwitch_;
+    std::vector<ColumnRow> currentRows_;
+    kit::TableView* tableView_;
     QPushButton* doneButton_;
-    QWidget* dropIndicator_;
-    std::vector<ColumnsEditorRow*> currentRows_;
-    std::vector<ColumnsEditorRow*> moreRows_;
     QPointer<MediaTimelinePickerViewController> picker_;
     QColor tint_;
-};
-
-// One row of the editor: the edit control, the kind's icon and title, and for a current column
-// the reorder handle.
-class ColumnsEditorRow : public QWidget {
-    Q_OBJECT
-public:
-    ColumnsEditorRow(ColumnsEditorViewController* editor, ColumnsEditorViewController::Section section, int row,
-                     const QString& title, const QString& icon, bool editable, QWidget* parent);
-
-    ColumnsEditorViewController::Section section() const { return section_; }
-    int row() const { return row_; }
-    QString title() const;
-    QPushButton* editControl() const { return editControl_; }
-    QWidget* reorderHandle() const { return handle_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ColumnsEditorViewController* editor_;
-    ColumnsEditorViewController::Section section_;
-    int row_;
-    QPushButton* editControl_ = nullptr;
-    QWidget* handle_ = nullptr;
-    QLabel* label_;
-    bool dragging_ = false;
+    QColor rowBackground_;
+    QColor headerText_;
 };
 
 } // namespace nuvra::layout

@@ -61,19 +61,17 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
       searchBar_(new QWidget),
       searchField_(new QLineEdit(searchBar_)),
       unreadCounter_(new app::UnreadBadge(this)),
-      loadingView_(new TimelineLoadingView(this)),
-      emptyView_(new QLabel(this)),
+      loadingView_(new kit::LoadingCover(this)),
+      emptyView_(new kit::EmptyStateView(this)),
       loadingMoreIndicator_(nullptr),
-      footer_(new QWidget),
+      footer_(new kit::LoadMoreFooter),
       column_(std::move(column)) {
     platform::assertMainThread("TimelineView");
     setObjectName(QStringLiteral("TimelineView"));
     controller_ = makeController(kind, account_, this);
     controller_->setShowRetweets(column_ ? column_->showRetweets() : true);
     title_ = controller_->title();
-    emptyView_->setText(emptyText);
-    emptyView_->setAlignment(Qt::AlignCenter);
-    emptyView_->setWordWrap(true);
+    emptyView_->showMessage(emptyText);
 
     auto* searchLayout = new QHBoxLayout(searchBar_);
     searchLayout->setContentsMargins(10, 8, 10, 8);
@@ -89,12 +87,7 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     tableView_->registerCell(QString(status::StatusTableViewCell::identifier),
                              [] { return new status::StatusTableViewCell(); });
     tableView_->setEstimatedRowHeight(estimatedRowHeight);
-    auto* footerLayout = new QHBoxLayout(footer_);
-    footerLayout->setContentsMargins(0, 0, 0, 0);
-    loadingMoreIndicator_ = new kit::ActivityIndicator(footer_);
-    loadingMoreIndicator_->setHidesWhenStopped(true);
-    footerLayout->addWidget(loadingMoreIndicator_, 0, Qt::AlignCenter);
-    footer_->setFixedHeight(footerHeight);
+    loadingMoreIndicator_ = footer_->indicator();
     tableView_->setFooterView(footer_);
 
     unreadCounter_->setFixedWidth(badgeWidth);
@@ -633,9 +626,14 @@ void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, co
     QPalette empty = emptyView_->palette();
     empty.setColor(QPalette::WindowText, theme.secondaryTextColor());
     empty.setColor(QPalette::Window, theme.secondaryBackground());
+    empty.setColor(QPalette::Highlight, tint);
     emptyView_->setPalette(empty);
-    emptyView_->setAutoFillBackground(true);
-    loadingMoreIndicator_->setColor(tint);
+    QPalette cover = loadingView_->palette();
+    cover.setColor(QPalette::Window, theme.mainBackground());
+    loadingView_->setPalette(cover);
+    QPalette footer = footer_->palette();
+    footer.setColor(QPalette::Highlight, tint);
+    footer_->setPalette(footer);
     tint_ = tint;
     if (refreshControl_) {
         refreshControl_->setTintColor(tint);

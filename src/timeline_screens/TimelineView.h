@@ -5,6 +5,8 @@
 #include "model/Account.h"
 #include "model/Column.h"
 #include "kit/ActivityIndicator.h"
+#include "kit/EmptyStateView.h"
+#include "kit/LoadingCover.h"
 #include "kit/RefreshControl.h"
 #include "kit/TableView.h"
 #include "status/StatusTableViewCellDelegate.h"
@@ -56,7 +58,7 @@ class TimelineView : public QWidget,
     Q_OBJECT
 public:
     static constexpr int estimatedRowHeight = 160;
-    static constexpr int footerHeight = 76;
+    static constexpr int footerHeight = kit::LoadMoreFooter::defaultHeight;
 
     // column: the stored column whose place the view keeps (none for search results).
     TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
@@ -76,8 +78,8 @@ public:
     int unreadCounterTop() const { return unreadCounterTop_; }
     int lastUnreadRow() const { return lastUnreadRow_; }
     const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
-    TimelineLoadingView* loadingView() const { return loadingView_; }
-    QLabel* emptyView() const { return emptyView_; }
+    kit::LoadingCover* loadingView() const { return loadingView_; }
+    kit::EmptyStateView* emptyView() const { return emptyView_; }
     kit::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
     QLineEdit* searchField() const { return searchField_; }
     QString title() const { return title_; }
@@ -199,10 +201,10 @@ private:
     int unreadCounterTop_ = 0;
     int lastUnreadRow_ = 0;
     std::optional<QString> lastUnreadId_;
-    TimelineLoadingView* loadingView_;
-    QLabel* emptyView_;
+    kit::LoadingCover* loadingView_;
+    kit::EmptyStateView* emptyView_;
     kit::ActivityIndicator* loadingMoreIndicator_;
-    QWidget* footer_;
+    kit::LoadMoreFooter* footer_;
     std::optional<model::Column> column_;
     QString title_;
     bool loaded_ = false;

@@ -1,15 +1,18 @@
-// The columns editor with its controls and reorder handles: what it offers, what each edit writes
-// and announces, and that the last column stays.
+// The columns editor driven as a user drives it (its rows' controls, rows dragged in its table, its
+// switch): what it offers, what each edit writes and announces, and that the last column stays.
 #include "LayoutFixture.h"
 
 #include "app/Theme.h"
+#include "kit/Switch.h"
+#include "layout/ColumnsEditorCells.h"
 #include "layout/ColumnsEditorViewController.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/MediaTimelinePickerViewController.h"
 #include "platform/NotificationCenter.h"
 
-#include <QCheckBox>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 
 using namespace layouttest;
@@ -37,28 +40,32 @@ protected:
     }
     std::vector<QString> titles(ColumnsEditorViewController::Section section) {
         std::vector<QString> out;
-        for (ColumnsEditorRow* row : editor_->rows(section))
+        for (ColumnsEditorCell* row : editor_->rows(section))
             out.push_back(row->title());
         return out;
     }
-    ColumnsEditorRow* row(ColumnsEditorViewController::Section section, const QString& title) {
+    ColumnsEditorCell* row(ColumnsEditorViewController::Section section, const QString& title) {
         settle(20);
-        for (ColumnsEditorRow* row : editor_->rows(section))
+        for (ColumnsEditorCell* row : editor_->rows(section))
             if (row->title() == title)
                 return row;
         return nullptr;
     }
-    // Drags a current column's handle to the middle of `target`.
-    void drag(ColumnsEditorRow* source, QWidget* target) {
+    // Drags a current column's row by its grip onto the upper part of `target`, so that it takes
+    // the target's place, with the pointer held down all the way, in steps.
+    void drag(ColumnsEditorCell* source, QWidget* target) {
         settle();
-        QWidget* handle = source->reorderHandle();
-        ASSERT_TRUE(handle);
-        const QPoint start = handle->rect().center();
-        const QPoint end = handle->mapFromGlobal(target->mapToGlobal(target->rect().center()));
-        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
-        QTest::mouseMove(handle, (start + end) / 2);
-        QTest::mouseMove(handle, end);
-        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
+        ASSERT_TRUE(source && target);
+        QWidget* viewport = editor_->tableView()->viewport();
+        const QPoint start = source->reorderHandle()->mapTo(viewport, source->reorderHandle()->rect().center());
+        const QPoint end(start.x(), target->mapTo(viewport, QPoint(0, target->height() / 4)).y());
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint at = start + (end - start) * step / 6;
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
         settle();
     }
 
@@ -115,7 +122,7 @@ TEST_F(ColumnsEditorTest, InsertDeleteAndReorderWriteTheStoreAndAnnounceEachChan
     EXPECT_EQ(titles(Section::currentSection), (std::vector<QString>{"Likes", "Timeline", listName, "Messages"}));
 
     // Dragged into "More Columns": removed, and offered where it was dropped.
-    ColumnsEditorRow* profile = row(Section::moreSection, QStringLiteral("Profile"));
+    ColumnsEditorCell* profile = row(Section::moreSection, QStringLiteral("Profile"));
     ASSERT_TRUE(profile);
     drag(row(Section::currentSection, QStringLiteral("Messages")), profile);
     EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{4, 0, 5}));
@@ -133,7 +140,7 @@ TEST_F(ColumnsEditorTest, TheLastColumnStays) {
             columns.remove(1);
     });
     showEditor();
-    ColumnsEditorRow* last = row(Section::currentSection, QStringLiteral("Timeline"));
+    ColumnsEditorCell* last = row(Section::currentSection, QStringLiteral("Timeline"));
     ASSERT_TRUE(last);
     EXPECT_FALSE(last->editControl()->isVisibleTo(last));
 
@@ -146,11 +153,11 @@ TEST_F(ColumnsEditorTest, TheLastColumnStays) {
 
     // With a second column both can be removed again, down to one.
     click(row(Section::moreSection, QStringLiteral("Likes"))->editControl());
-    ColumnsEditorRow* first = row(Section::currentSection, QStringLiteral("Timeline"));
+    ColumnsEditorCell* first = row(Section::currentSection, QStringLiteral("Timeline"));
     ASSERT_TRUE(first->editControl()->isVisibleTo(first));
     click(row(Section::currentSection, QStringLiteral("Timeline"))->editControl());
     EXPECT_EQ(storedTypeIds(), (std::vector<qint64>{4}));
-    ColumnsEditorRow* remaining = row(Section::currentSection, QStringLiteral("Likes"));
+    ColumnsEditorCell* remaining = row(Section::currentSection, QStringLiteral("Likes"));
     EXPECT_FALSE(remaining->editControl()->isVisibleTo(remaining));
 }
 
@@ -213,6 +220,20 @@ TEST_F(ColumnsEditorTest, ShowColumnsLabelSwitchStoresAndAnnounces) {
         nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)),
         true);
     EXPECT_EQ(changes, 1);
+
+    // Space on the focused switch turns it off again.
+    editor_->labelSwitch()->setFocus();
+    QTest::keyClick(editor_->labelSwitch(), Qt::Key_Space);
+    EXPECT_EQ(
+        nuvra::platform::UserDefaults::standard().boolValue(QString(nuvra::platform::SettingsKeys::showTabLabels)),
+        false);
+    EXPECT_EQ(changes, 2);
+
+    // The rows read again (an edit) set the switch from the setting without announcing anything.
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTabLabels), true);
+    click(row(Section::moreSection, QStringLiteral("Bookmarks"))->editControl());
+    EXPECT_TRUE(editor_->labelSwitch()->isChecked());
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ColumnsEditorTest, DoneAndTheSwitchTakeTheDarkTheme) {
@@ -234,13 +255,15 @@ TEST_F(ColumnsEditorTest, DoneAndTheSwitchTakeTheDarkTheme) {
     ASSERT_GT(tint.hsvSaturation(), 100) << "the title is drawn in the tint";
 
     // The switch: off, its track stands out from the dark row; on, the track takes the tint.
-    QCheckBox* toggle = editor_->labelSwitch();
-    const auto trackPixel = [&](bool leftPart) {
-        const QImage image = toggle->grab().toImage();
-        const int right = image.width() - 12;
-        return image.pixelColor(leftPart ? right - 36 : right - 4, image.height() / 2);
+    nuvra::kit::Switch* toggle = editor_->labelSwitch();
+    QWidget* switchRow = toggle->parentWidget();
+    const auto trackPixel = [&](bool leadingEnd) {
+        const QRectF track = toggle->trackRect().translated(toggle->pos());
+        const QImage image = switchRow->grab().toImage();
+        return image.pixelColor(
+            QPointF(leadingEnd ? track.left() + 5 : track.right() - 5, track.center().y()).toPoint());
     };
-    const QImage off = toggle->grab().toImage();
+    const QImage off = switchRow->grab().toImage();
     const QColor rowBackground = off.pixelColor(2, off.height() / 2);
     EXPECT_LT(lightness(rowBackground), 60);
     const QColor offTrack = trackPixel(false);

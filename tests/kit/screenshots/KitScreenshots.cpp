@@ -1,9 +1,18 @@
 // Renders the UI kit's visible pieces to PNG files, light and dark, for the eye: a popover with its
 // arrow, a bottom sheet, a collection grid and a waterfall, the growing input with its placeholder
-// and with text, a table with section headers, and a row being dragged into another section.
+// and with text, a table with section headers, a row being dragged into another section, the
+// controls (switches, a segmented control, step sliders, progress), the search bar, and the views a
+// list shows instead of rows (loading, empty, failed) with its load-more footer.
 // Usage: nuvra-kit-screenshots [output folder]   (default: <build>/kit-screenshots)
 
 #include "kit/BottomSheet.h"
+#include "kit/EmptyStateView.h"
+#include "kit/LoadingCover.h"
+#include "kit/ProgressIndicator.h"
+#include "kit/SearchBar.h"
+#include "kit/SegmentedControl.h"
+#include "kit/StepSlider.h"
+#include "kit/Switch.h"
 #include "kit/WaterfallLayout.h"
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
@@ -45,6 +54,7 @@ QPalette paletteFor(bool dark) {
     palette.setColor(QPalette::Mid, dark ? QColor(0x38, 0x44, 0x4d) : QColor(0xcf, 0xd9, 0xde));
     palette.setColor(QPalette::PlaceholderText, dark ? QColor(0x8b, 0x98, 0xa5) : QColor(0x53, 0x64, 0x71));
     palette.setColor(QPalette::Highlight, QColor(0x1d, 0x9b, 0xf0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
 }
 
@@ -285,6 +295,118 @@ void sections(bool dark) {
     QApplication::sendEvent(viewport, &release);
 }
 
+// A titled row: a label and, at its trailing end, a control.
+QWidget* labelled(const QString& title, QWidget* control) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 4, 16, 4);
+    layout->addWidget(new QLabel(title), 1);
+    layout->addWidget(control);
+    return row;
+}
+
+void controls(bool dark) {
+    QWidget page;
+    page.setPalette(paletteFor(dark));
+    page.setAutoFillBackground(true);
+    page.resize(380, 470);
+    auto* layout = new QVBoxLayout(&page);
+    auto* on = new Switch;
+    on->setChecked(true);
+    layout->addWidget(labelled(QStringLiteral("Show Columns Label"), on));
+    layout->addWidget(labelled(QStringLiteral("Show Retweets"), new Switch));
+    auto* disabled = new Switch;
+    disabled->setChecked(true);
+    disabled->setEnabled(false);
+    layout->addWidget(labelled(QStringLiteral("Disabled"), disabled));
+    auto* style = new SegmentedControl({QStringLiteral("Light"), QStringLiteral("Dark")});
+    style->setCurrentIndex(1);
+    layout->addWidget(style);
+    auto* tabs =
+        new SegmentedControl({QStringLiteral("Tweets"), QStringLiteral("Tweets & Replies"), QStringLiteral("Media")});
+    tabs->setSegmentWidthsFollowContent(true);
+    tabs->setCurrentIndex(0);
+    layout->addWidget(tabs, 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(QStringLiteral("Text Size")));
+    auto* text = new StepSlider;
+    text->setRange(-4, 8);
+    text->setValue(2);
+    layout->addWidget(text);
+    layout->addWidget(new QLabel(QStringLiteral("Column Size")));
+    auto* columns = new StepSlider;
+    columns->setRange(300, 600);
+    columns->setSingleStep(30);
+    columns->setValue(420);
+    columns->setShowsStepDots(false);
+    layout->addWidget(columns);
+    auto* progress = new QHBoxLayout;
+    auto* ring = new ProgressIndicator;
+    ring->setProgress(0.6);
+    auto* bar = new ProgressIndicator(ProgressIndicator::Style::Bar);
+    bar->setProgress(0.35);
+    progress->addWidget(ring);
+    progress->addSpacing(12);
+    progress->addWidget(bar, 1);
+    layout->addLayout(progress);
+    layout->addStretch();
+    page.show();
+    QCoreApplication::processEvents();
+    save(page, QStringLiteral("controls"), dark);
+}
+
+void searchBars(bool dark) {
+    QWidget page;
+    QPalette palette = paletteFor(dark);
+    // A bar on the window, its field raised.
+    palette.setColor(QPalette::Base, palette.color(QPalette::AlternateBase));
+    page.setPalette(palette);
+    page.setAutoFillBackground(true);
+    page.resize(360, 130);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SearchBar);
+    auto* typed = new SearchBar;
+    typed->setText(QStringLiteral("nuvra"));
+    layout->addWidget(typed);
+    layout->addStretch();
+    page.show();
+    QCoreApplication::processEvents();
+    save(page, QStringLiteral("search-bar"), dark);
+}
+
+void listStates(bool dark) {
+    QWidget page;
+    QPalette palette = paletteFor(dark);
+    page.setPalette(palette);
+    // Hairlines between the four.
+    page.setAutoFillBackground(true);
+    page.setBackgroundRole(QPalette::Mid);
+    page.resize(720, 320);
+    auto* layout = new QHBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    auto* cover = new LoadingCover;
+    layout->addWidget(cover);
+    auto* empty = new EmptyStateView;
+    empty->showMessage(QStringLiteral("No Tweets"));
+    layout->addWidget(empty);
+    auto* failed = new EmptyStateView;
+    failed->showError(QStringLiteral("The timeline could not be loaded."));
+    layout->addWidget(failed);
+    auto* footerColumn = new QWidget;
+    footerColumn->setAutoFillBackground(true);
+    footerColumn->setBackgroundRole(QPalette::Window);
+    auto* column = new QVBoxLayout(footerColumn);
+    column->addStretch();
+    auto* footer = new LoadMoreFooter;
+    footer->startAnimating();
+    column->addWidget(footer);
+    layout->addWidget(footerColumn);
+    page.show();
+    QCoreApplication::processEvents();
+    save(page, QStringLiteral("list-states"), dark);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +422,9 @@ int main(int argc, char** argv) {
         sheet(dark);
         editors(dark);
         sections(dark);
+        controls(dark);
+        searchBars(dark);
+        listStates(dark);
     }
     return 0;
 }
