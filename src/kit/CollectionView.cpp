@@ -4,11 +4,13 @@
 #include "kit/CollectionViewCell.h"
 #include "kit/KitAccessibility.h"
 #include "kit/ScrollIndicatorStyle.h"
+#include "kit/TouchScroller.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace nuvra::kit {
@@ -26,9 +28,12 @@ CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWi
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    verticalScrollBar()->setSingleStep(20);
-    verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        bar->setSingleStep(20);
+        bar->setStyle(ScrollIndicatorStyle::shared());
+    }
     viewport()->setAutoFillBackground(true);
+    scroller_ = new TouchScroller(this);
     setCollectionViewLayout(std::move(layout));
 }
 
@@ -114,8 +119,21 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::layoutInvalidated() {
+    followScrollDirection();
     layoutDirty_ = true;
     relayout();
+}
+
+void CollectionView::followScrollDirection() {
+    // A strip shows no scroll bar: one would take a fixed band off its height, and its tiles would be
+    // laid out again as it came and went. The wheel, the keys and a finger scroll it.
+    const Qt::Orientation direction = layout_ ? layout_->scrollDirection() : Qt::Vertical;
+    if (direction == scroller_->orientation())
+        return;
+    const bool sideways = direction == Qt::Horizontal;
+    setVerticalScrollBarPolicy(sideways ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scroller_->setOrientation(direction);
+    scroll_ = {};
 }
 
 void CollectionView::prepareIfNeeded() {
@@ -127,7 +145,7 @@ void CollectionView::prepareIfNeeded() {
 }
 
 QRect CollectionView::bounds() const {
-    return QRect(QPoint(0, scrollY_), boundsSize_);
+    return QRect(scroll_, boundsSize_);
 }
 
 QSize CollectionView::contentSize() const {
@@ -137,8 +155,8 @@ QSize CollectionView::contentSize() const {
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
-void CollectionView::setContentOffset(int y) {
-    scrollY_ = std::max(0, y);
+void CollectionView::setContentOffset(QPoint offset) {
+    scroll_ = QPoint(std::max(0, offset.x()), std::max(0, offset.y()));
     relayout();
 }
 
@@ -146,8 +164,10 @@ void CollectionView::scrollToItem(IndexPath path) {
     prepareIfNeeded();
     if (!layout_)
         return;
-    if (const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path))
-        setContentOffset(int(std::floor(attributes->frame.top())));
+    if (const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path)) {
+        const QPoint start = pixelFrame(attributes->frame).topLeft();
+        setContentOffset(layout_->scrollDirection() == Qt::Vertical ? QPoint(0, start.y()) : QPoint(start.x(), 0));
+    }
 }
 
 void CollectionView::relayout() {
@@ -157,18 +177,24 @@ void CollectionView::relayout() {
     boundsSize_ = viewport()->size();
     prepareIfNeeded();
     const int viewportHeight = viewport()->height();
-    const int maxY = std::max(0, contentSize().height() - viewportHeight);
-    scrollY_ = std::clamp(scrollY_, 0, maxY);
+    const int viewportWidth = viewport()->width();
+    const QSize content = contentSize();
+    const int maxX = std::max(0, content.width() - viewportWidth);
+    const int maxY = std::max(0, content.height() - viewportHeight);
+    scroll_ = QPoint(std::clamp(scroll_.x(), 0, maxX), std::clamp(scroll_.y(), 0, maxY));
 
-    const int band = prefetchDistance_ >= 0 ? prefetchDistance_ : viewportHeight / 2;
-    const QRectF area(0, scrollY_ - band, viewport()->width(), viewportHeight + 2 * band);
+    // The band reaches ahead along the scroll direction only.
+    const bool sideways = layout_->scrollDirection() == Qt::Horizontal;
+    const int band = prefetchDistance_ >= 0 ? prefetchDistance_ : (sideways ? viewportWidth : viewportHeight) / 2;
+    const QRectF area = sideways ? QRectF(scroll_.x() - band, 0, viewportWidth + 2 * band, viewportHeight)
+                                 : QRectF(0, scroll_.y() - band, viewportWidth, viewportHeight + 2 * band);
     const QList<CollectionViewLayoutAttributes> elements = layout_->layoutAttributesForElementsInRect(area);
 
     std::vector<std::pair<IndexPath, QRect>> items;
     QSet<std::pair<QString, IndexPath>> supplementaryShown;
     std::vector<std::pair<QString, IndexPath>> newSupplementary;
     for (const CollectionViewLayoutAttributes& element : elements) {
-        const QRect frame = pixelFrame(element.frame).translated(0, -scrollY_);
+        const QRect frame = pixelFrame(element.frame).translated(-scroll_);
         if (element.category == CollectionViewLayoutAttributes::Category::Cell) {
             if (element.indexPath.row < numberOfItems(element.indexPath.section))
                 items.emplace_back(element.indexPath, frame);
@@ -230,10 +256,12 @@ void CollectionView::relayout() {
     }
 
     settingScroll_ = true;
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, maxY);
-    bar->setPageStep(viewportHeight);
-    bar->setValue(scrollY_);
+    verticalScrollBar()->setRange(0, maxY);
+    verticalScrollBar()->setPageStep(viewportHeight);
+    verticalScrollBar()->setValue(scroll_.y());
+    horizontalScrollBar()->setRange(0, maxX);
+    horizontalScrollBar()->setPageStep(viewportWidth);
+    horizontalScrollBar()->setValue(scroll_.x());
     settingScroll_ = false;
     inRelayout_ = false;
 }
@@ -265,7 +293,7 @@ void CollectionView::dropSupplementaryViews() {
 std::optional<IndexPath> CollectionView::indexPathForItemAt(const QPoint& viewportPoint) const {
     if (!layout_ || layoutDirty_)
         return std::nullopt;
-    const QPointF point(viewportPoint.x(), viewportPoint.y() + scrollY_);
+    const QPointF point = QPointF(viewportPoint + scroll_);
     const QRectF probe(point, QSizeF(1, 1));
     for (const CollectionViewLayoutAttributes& element : layout_->layoutAttributesForElementsInRect(probe))
         if (element.category == CollectionViewLayoutAttributes::Category::Cell && element.frame.contains(point))
@@ -289,7 +317,7 @@ QRect CollectionView::rectForItem(IndexPath path) const {
     if (!layout_)
         return {};
     const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path);
-    return attributes ? pixelFrame(attributes->frame).translated(0, -scrollY_) : QRect();
+    return attributes ? pixelFrame(attributes->frame).translated(-scroll_) : QRect();
 }
 
 QList<IndexPath> CollectionView::indexPathsForVisibleItems() const {
@@ -326,7 +354,7 @@ void CollectionView::selectItem(std::optional<IndexPath> path) {
 void CollectionView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     // bounds() still holds the size of the last layout pass here.
-    if (layout_ && layout_->shouldInvalidateLayoutForBoundsChange(QRect(QPoint(0, scrollY_), viewport()->size())))
+    if (layout_ && layout_->shouldInvalidateLayoutForBoundsChange(QRect(scroll_, viewport()->size())))
         layoutDirty_ = true;
     relayout();
 }
@@ -339,7 +367,7 @@ void CollectionView::showEvent(QShowEvent* event) {
 void CollectionView::scrollContentsBy(int, int) {
     if (settingScroll_)
         return;
-    scrollY_ = verticalScrollBar()->value();
+    scroll_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     relayout();
     if (delegate_)
         delegate_->didScroll(*this);
@@ -364,6 +392,33 @@ void CollectionView::mouseReleaseEvent(QMouseEvent* event) {
     selectItem(path);
     if (delegate_)
         delegate_->didSelectItem(*this, *path);
+}
+
+void CollectionView::wheelEvent(QWheelEvent* event) {
+    if (!layout_ || layout_->scrollDirection() == Qt::Vertical) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // A strip takes a mouse wheel's turns (vertical ones) as sideways scrolls, and a touchpad's
+    // sideways swipes as they are; down or right moves on through the content.
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const bool byPixels = !pixels.isNull();
+    const QPoint delta = byPixels ? pixels : angle;
+    const int along = std::abs(delta.x()) >= std::abs(delta.y()) ? delta.x() : delta.y();
+    if (along == 0) {
+        event->ignore();
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int step = byPixels ? along : along * bar->singleStep() * 3 / 120;
+    const int before = bar->value();
+    bar->setValue(before - step);
+    // At an end the wheel goes on to what encloses the strip (the page scrolls on).
+    if (bar->value() == before)
+        event->ignore();
+    else
+        event->accept();
 }
 
 void CollectionView::contextMenuEvent(QContextMenuEvent* event) {

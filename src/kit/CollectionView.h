@@ -16,7 +16,12 @@ namespace nuvra::kit {
 // Items in sections on a scroll area, placed by a layout object (a grid, a waterfall). As in
 // TableView, only items in the viewport or a band around it own a cell; cells are dequeued by
 // reuse identifier and recycled. The layout is prepared once per invalidation and then only
-// queried, so scrolling asks it for the elements of a rectangle and moves widgets.
+// queried, so scrolling asks it for the elements of a rectangle and moves widgets. The content
+// scrolls along the layout's scroll direction: down, or sideways for a strip (the wheel's vertical
+// turns then scroll it sideways too). A finger drags and flicks it along that direction
+// (TouchScroller).
+class TouchScroller;
+
 class CollectionView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -60,9 +65,12 @@ public:
 
     QRect bounds() const; // the viewport at the scroll position, in content coordinates, as last laid out
     QSize contentSize() const;
-    int contentOffset() const { return scrollY_; }
-    void setContentOffset(int y);
+    QPoint contentOffset() const { return scroll_; }
+    void setContentOffset(QPoint offset);
+    // Puts the item at the start of the viewport (its top, or its left edge for a strip), as far as
+    // the content allows.
     void scrollToItem(IndexPath path);
+    TouchScroller* touchScroller() const { return scroller_; }
 
     std::optional<IndexPath> indexPathForItemAt(const QPoint& viewportPoint) const;
     CollectionViewCell* cellForItem(IndexPath path) const; // items with a cell only
@@ -98,6 +106,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // Where each item that stays goes in a batch (old path to new path), or nothing when the batch
@@ -109,6 +118,7 @@ private:
     std::optional<IndexPath> itemBeside(IndexPath from, bool below);
     bool canSelect(IndexPath path) const;
     void readCounts();
+    void followScrollDirection();
     void prepareIfNeeded();
     void relayout();
     void recycle(IndexPath path);
@@ -126,7 +136,8 @@ private:
     bool layoutDirty_ = true;
     bool inRelayout_ = false;
     bool settingScroll_ = false;
-    int scrollY_ = 0;
+    QPoint scroll_;
+    TouchScroller* scroller_ = nullptr;
     QSize boundsSize_; // the viewport's size at the last layout pass
     int prefetchDistance_ = -1;
     int cellsMade_ = 0;

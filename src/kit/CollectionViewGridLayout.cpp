@@ -6,6 +6,20 @@
 
 namespace nuvra::kit {
 
+void CollectionViewGridLayout::setScrollDirection(Qt::Orientation direction) {
+    direction_ = direction;
+    invalidateLayout();
+}
+
+QRectF CollectionViewGridLayout::turned(const QRectF& rect) const {
+    return sideways() ? QRectF(rect.y(), rect.x(), rect.height(), rect.width()) : rect;
+}
+
+QMarginsF CollectionViewGridLayout::turnedInset() const {
+    const QMarginsF& in = sectionInset_;
+    return sideways() ? QMarginsF(in.top(), in.left(), in.bottom(), in.right()) : in;
+}
+
 void CollectionViewGridLayout::setItemSize(const QSizeF& size) {
     itemSize_ = size.expandedTo(QSizeF(1, 1));
     invalidateLayout();
@@ -28,25 +42,27 @@ void CollectionViewGridLayout::setSectionInset(const QMarginsF& inset) {
 
 void CollectionViewGridLayout::prepareLayout() {
     const CollectionView* view = collectionView();
-    width_ = collectionViewBounds().width();
-    const qreal available = width_ - sectionInset_.left() - sectionInset_.right();
-    columns_ = std::max(1, int(std::floor((available + interitemSpacing_) / (itemSize_.width() + interitemSpacing_))));
+    const QSizeF item = turned(itemSize_);
+    const QMarginsF inset = turnedInset();
+    width_ = turned(QSizeF(collectionViewBounds().size())).width();
+    const qreal available = width_ - inset.left() - inset.right();
+    columns_ = std::max(1, int(std::floor((available + interitemSpacing_) / (item.width() + interitemSpacing_))));
     sectionTops_.clear();
     itemCounts_.clear();
     qreal top = 0;
     for (int section = 0; view && section < view->numberOfSections(); ++section) {
         const int items = view->numberOfItems(section);
         const int rows = (items + columns_ - 1) / columns_;
-        top += sectionInset_.top();
+        top += inset.top();
         sectionTops_.push_back(top);
         itemCounts_.push_back(items);
-        top += rows * itemSize_.height() + std::max(0, rows - 1) * lineSpacing_ + sectionInset_.bottom();
+        top += rows * item.height() + std::max(0, rows - 1) * lineSpacing_ + inset.bottom();
     }
     height_ = top;
 }
 
 QSizeF CollectionViewGridLayout::collectionViewContentSize() const {
-    return sectionTops_.empty() ? QSizeF() : QSizeF(width_, height_);
+    return sectionTops_.empty() ? QSizeF() : turned(QSizeF(width_, height_));
 }
 
 std::optional<CollectionViewLayoutAttributes>
@@ -56,16 +72,18 @@ CollectionViewGridLayout::layoutAttributesForItemAtIndexPath(IndexPath path) con
         return std::nullopt;
     const int row = path.row / columns_;
     const int column = path.row % columns_;
-    const QPointF origin(sectionInset_.left() + column * (itemSize_.width() + interitemSpacing_),
-                         sectionTops_[size_t(path.section)] + row * (itemSize_.height() + lineSpacing_));
+    const QSizeF item = turned(itemSize_);
+    const QPointF origin(turnedInset().left() + column * (item.width() + interitemSpacing_),
+                         sectionTops_[size_t(path.section)] + row * (item.height() + lineSpacing_));
     return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::Cell, QString(), path,
-                                          QRectF(origin, itemSize_)};
+                                          turned(QRectF(origin, item))};
 }
 
 QList<CollectionViewLayoutAttributes>
-CollectionViewGridLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
+CollectionViewGridLayout::layoutAttributesForElementsInRect(const QRectF& asked) const {
     QList<CollectionViewLayoutAttributes> found;
-    const qreal rowPitch = itemSize_.height() + lineSpacing_;
+    const QRectF rect = turned(asked);
+    const qreal rowPitch = turned(itemSize_).height() + lineSpacing_;
     for (int section = 0; section < int(sectionTops_.size()); ++section) {
         const int items = itemCounts_[size_t(section)];
         if (items == 0)
@@ -81,7 +99,7 @@ CollectionViewGridLayout::layoutAttributesForElementsInRect(const QRectF& rect) 
                 if (item >= items)
                     break;
                 const auto attributes = layoutAttributesForItemAtIndexPath({section, item});
-                if (attributes && attributes->frame.intersects(rect))
+                if (attributes && attributes->frame.intersects(asked))
                     found.append(*attributes);
             }
     }

@@ -101,11 +101,14 @@ void CollectionView::scrollToItemIfNeeded(IndexPath path) {
     const QRect rect = rectForItem(path);
     if (rect.isNull())
         return;
-    const int height = viewport()->height();
-    if (rect.top() < 0)
-        setContentOffset(scrollY_ + rect.top());
-    else if (rect.bottom() >= height)
-        setContentOffset(scrollY_ + std::min(rect.top(), rect.bottom() + 1 - height));
+    // The least scroll that shows the whole item (or its start, when it is larger than the view).
+    const auto into = [](int start, int end, int length) {
+        if (start < 0)
+            return start;
+        return end >= length ? std::min(start, end + 1 - length) : 0;
+    };
+    setContentOffset(scroll_ + QPoint(into(rect.left(), rect.right(), viewport()->width()),
+                                      into(rect.top(), rect.bottom(), viewport()->height())));
 }
 
 void CollectionView::keyPressEvent(QKeyEvent* event) {

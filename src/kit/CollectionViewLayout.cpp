@@ -5,7 +5,8 @@
 namespace nuvra::kit {
 
 bool CollectionViewLayout::shouldInvalidateLayoutForBoundsChange(const QRect& newBounds) const {
-    return newBounds.width() != collectionViewBounds().width();
+    const QRect old = collectionViewBounds();
+    return scrollDirection() == Qt::Vertical ? newBounds.width() != old.width() : newBounds.height() != old.height();
 }
 
 void CollectionViewLayout::invalidateLayout() {

@@ -24,7 +24,10 @@ public:
                                                                                 IndexPath /*path*/) const {
         return {};
     }
-    // By default a new width recomputes the layout; a new height or scrolling does not.
+    // The way the content scrolls: down (the default), or sideways for a strip.
+    virtual Qt::Orientation scrollDirection() const { return Qt::Vertical; }
+    // By default a new size across the scroll direction (the width, or a strip's height) recomputes
+    // the layout; a new size along it or scrolling does not.
     virtual bool shouldInvalidateLayoutForBoundsChange(const QRect& newBounds) const;
 
     // Marks the layout stale; the collection view prepares it again before its next layout pass.

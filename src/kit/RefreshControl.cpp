@@ -2,9 +2,10 @@
 
 #include "platform/MainThread.h"
 #include "kit/ActivityIndicator.h"
-#include "kit/TableView.h"
+#include "kit/TouchScroller.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace nuvra::kit {
@@ -19,21 +20,24 @@ RefreshControl::RefreshControl(QWidget* parent) : QWidget(parent), indicator_(ne
     hide();
 }
 
-void RefreshControl::attach(TableView* table) {
+void RefreshControl::attach(QAbstractScrollArea* area) {
     platform::assertMainThread("RefreshControl::attach");
-    if (table_) {
-        table_->viewport()->removeEventFilter(this);
-        disconnect(table_, nullptr, this, nullptr);
-    }
-    table_ = table;
-    if (!table_)
+    if (area_)
+        area_->viewport()->removeEventFilter(this);
+    if (scroller_)
+        disconnect(scroller_, nullptr, this, nullptr);
+    area_ = area;
+    scroller_ = TouchScroller::of(area);
+    if (!area_)
         return;
-    connect(table_, &TableView::touchDragMoved, this, &RefreshControl::touchDragMoved);
-    connect(table_, &TableView::touchDragEnded, this, &RefreshControl::touchDragEnded);
-    setParent(table_->viewport());
-    setPalette(table_->viewport()->palette());
-    // Installed after the table's own handling of its rows, so it sees the scrolls first.
-    table_->viewport()->installEventFilter(this);
+    if (scroller_) {
+        connect(scroller_, &TouchScroller::dragMoved, this, &RefreshControl::touchDragMoved);
+        connect(scroller_, &TouchScroller::dragEnded, this, &RefreshControl::touchDragEnded);
+    }
+    setParent(area_->viewport());
+    setPalette(area_->viewport()->palette());
+    // Installed after the area's own handling of its content, so it sees the scrolls first.
+    area_->viewport()->installEventFilter(this);
     place();
 }
 
@@ -59,18 +63,18 @@ void RefreshControl::endRefreshing() {
 
 void RefreshControl::place() {
     const int height = refreshing_ ? shownHeight : qMin(int(pull_), shownHeight);
-    if (!table_ || height <= 0) {
+    if (!area_ || height <= 0) {
         hide();
         return;
     }
-    setGeometry(0, 0, table_->viewport()->width(), height);
+    setGeometry(0, 0, area_->viewport()->width(), height);
     show();
     raise();
 }
 
 void RefreshControl::touchDragMoved() {
     dragging_ = true;
-    pull_ = table_ ? table_->touchPullDistance() : 0;
+    pull_ = scroller_ ? scroller_->pullDistance() : 0;
     if (pull_ >= triggerDistance && !refreshing_) {
         beginRefreshing();
         emit valueChanged();
@@ -86,7 +90,7 @@ void RefreshControl::touchDragEnded() {
 }
 
 bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {
-    if (!table_ || watched != table_->viewport())
+    if (!area_ || watched != area_->viewport())
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Resize) {
         place();
@@ -111,8 +115,8 @@ bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {
         return pulled;
     }
     const int dy = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() : wheel->pixelDelta().y();
-    // Only rows already at the top are pulled; scrolling back up first gives back the pull.
-    if (table_->contentOffset() > 0 || (pull_ <= 0 && dy <= 0))
+    // Only content already at its top is pulled; scrolling back up first gives back the pull.
+    if (area_->verticalScrollBar()->value() > 0 || (pull_ <= 0 && dy <= 0))
         return false;
     pull_ = qMax(0.0, pull_ + dy);
     if (pull_ >= triggerDistance && !refreshing_) {

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QPointer>
 #include <QWidget>
 
 namespace nuvra::kit {
 
 class ActivityIndicator;
-class TableView;
+class TouchScroller;
 
-// Pull to refresh at the top of a table. While the table is at its top, a touchpad scroll or a
-// finger's drag that pulls the rows further down shows the control growing from the top edge;
+// Pull to refresh at the top of a scroll area with a TouchScroller (a table, a collection view).
+// While the content is at its top, a touchpad scroll or a finger's drag that pulls it further down
+// shows the control growing from the top edge;
 // pulled past triggerDistance it starts refreshing (its spinner turns and valueChanged() is
 // emitted) and stays until endRefreshing(). A touchpad scroll is a drag from its first to its last
 // event; a wheel without scroll phases (a mouse) never pulls. Main thread only.
@@ -21,14 +23,14 @@ public:
 
     explicit RefreshControl(QWidget* parent = nullptr);
 
-    // Lays the control over the top of the table's rows and follows the scrolls over them.
-    void attach(TableView* table);
-    TableView* table() const { return table_; }
+    // Lays the control over the top of the area's viewport and follows the scrolls over it.
+    void attach(QAbstractScrollArea* area);
+    QAbstractScrollArea* scrollArea() const { return area_; }
 
     bool isRefreshing() const { return refreshing_; }
     void beginRefreshing();
     void endRefreshing();
-    // A touchpad scroll or a touch drag over the table is under way.
+    // A touchpad scroll or a touch drag over the content is under way.
     bool isDragging() const { return dragging_; }
     int pullDistance() const { return int(pull_); }
     void setTintColor(const QColor& color);
@@ -36,7 +38,7 @@ public:
 signals:
     // The user pulled far enough: refreshing has begun.
     void valueChanged();
-    // The touchpad scroll or the touch drag over the table has ended.
+    // The touchpad scroll or the touch drag over the content has ended.
     void draggingEnded();
 
 protected:
@@ -48,7 +50,8 @@ private:
     void touchDragEnded();
 
     ActivityIndicator* indicator_;
-    QPointer<TableView> table_;
+    QPointer<QAbstractScrollArea> area_;
+    QPointer<TouchScroller> scroller_;
     bool refreshing_ = false;
     bool dragging_ = false;
     double pull_ = 0;

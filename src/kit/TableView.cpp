@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -39,13 +38,10 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(&autoScrollTimer_, &QTimer::timeout, this, &TableView::autoScrollStep);
-    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
-    touchPressTimer_.setSingleShot(true);
-    touchPressTimer_.setInterval(touchPressDelayMs);
-    connect(&touchPressTimer_, &QTimer::timeout, this, &TableView::touchPressDelayEnded);
-    glideTimer_.setInterval(16);
-    connect(&glideTimer_, &QTimer::timeout, this, &TableView::glideStep);
-    touchClock_.start();
+    scroller_ = new TouchScroller(this);
+    scroller_->setCanBegin([this] { return !reorder_.active; });
+    connect(scroller_, &TouchScroller::dragMoved, this, &TableView::touchDragMoved);
+    connect(scroller_, &TouchScroller::dragEnded, this, &TableView::touchDragEnded);
 }
 
 TableView::~TableView() = default;
@@ -349,6 +345,7 @@ void TableView::anchorAtContentY(qint64 y) {
 void TableView::setAnchor(const TableViewAnchor& anchor) {
     anchor_ = anchor;
     anchorTopIsExact_ = true;
+    pinnedToBottom_ = false;
     relayout();
 }
 
@@ -358,12 +355,29 @@ void TableView::scrollToRow(IndexPath path, int offset) {
         return;
     anchor_ = {rows_[size_t(index)].id, -offset};
     anchorTopIsExact_ = true;
+    pinnedToBottom_ = false;
     relayout();
 }
 
 void TableView::scrollToTop() {
     anchor_ = {};
+    pinnedToBottom_ = false;
     relayout();
+}
+
+void TableView::scrollToBottom() {
+    pinnedToBottom_ = true;
+    relayout();
+}
+
+void TableView::setBottomAnchored(bool anchored) {
+    bottomAnchored_ = anchored;
+    pinnedToBottom_ = anchored;
+    relayout();
+}
+
+bool TableView::isAtBottom() const {
+    return scrollY_ >= std::max(0, contentHeight() - viewport()->height());
 }
 
 // ---- layout ------------------------------------------------------------------------------------
@@ -393,11 +407,11 @@ void TableView::relayout() {
     for (int pass = 0; pass < 8; ++pass) {
         ensureTops();
         const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
-        y = std::clamp<qint64>(anchorContentY(), 0, maxY);
+        y = pinnedToBottom_ ? maxY : std::clamp<qint64>(anchorContentY(), 0, maxY);
         bool changed = false;
         // The anchor row first: an offset deeper than its estimated height would put the viewport's
         // top in a later row, and the anchor row would move when it is measured at last.
-        if (const int anchorIndex = anchor_.rowId.isEmpty() ? -1 : indexOfId_.indexOf(anchor_.rowId);
+        if (const int anchorIndex = anchor_.rowId.isEmpty() || pinnedToBottom_ ? -1 : indexOfId_.indexOf(anchor_.rowId);
             anchorIndex >= 0 && !rows_[size_t(anchorIndex)].measured) {
             TableViewCell* cell = visible_.value(anchor_.rowId);
             if (!cell)
@@ -422,6 +436,8 @@ void TableView::relayout() {
     }
     anchorAtContentY(y);
     scrollY_ = int(y);
+    // Measuring the rows at the bottom has settled the content's height: the pinned end is exact.
+    pinnedToBottom_ = bottomAnchored_ && isAtBottom();
 
     // Cells of the rows in the viewport or the prefetch band stay, and so does a lifted row's
     // while the drag scrolls it out of sight; the rest go back to the pool.
@@ -849,6 +865,7 @@ void TableView::scrollContentsBy(int dx, int dy) {
     // Moves the shown cells and blits what stays visible; relayout then only fills the edge.
     viewport()->scroll(dx, dy);
     anchorAtContentY(verticalScrollBar()->value());
+    pinnedToBottom_ = bottomAnchored_ && verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     relayout();
     if (delegate_)
         delegate_->didScroll(*this);
@@ -856,15 +873,6 @@ void TableView::scrollContentsBy(int dx, int dy) {
 }
 
 bool TableView::viewportEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel: return viewportTouchEvent(static_cast<QTouchEvent*>(event));
-    default: break;
-    }
-    if (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress)
-        stopGlide();
     if (event->type() == QEvent::Leave)
         setHoveredId(QString());
     // A child of the viewport changed its size hint, perhaps the header or footer: read their

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "kit/FlickMotion.h"
 #include "kit/TableViewRowIndex.h"
 #include "kit/TableViewTypes.h"
+#include "kit/TouchScroller.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -15,8 +14,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QTouchEvent;
 
 namespace nuvra::kit {
 
@@ -92,6 +89,15 @@ public:
     // Puts the row's top `offset` pixels below the viewport's top (as far as the content allows).
     void scrollToRow(IndexPath path, int offset = 0);
     void scrollToTop();
+    // Puts the last row's bottom (the footer's, with one) at the viewport's bottom.
+    void scrollToBottom();
+    // Bottom-anchored (a conversation, newest at the bottom): the table starts scrolled to its
+    // bottom and, while it is there, stays there as rows arrive or grow; scrolled up, it keeps the
+    // reader's row in place as any table does, so older rows loaded above move nothing shown.
+    void setBottomAnchored(bool anchored);
+    bool isBottomAnchored() const { return bottomAnchored_; }
+    // The viewport shows the end of the content.
+    bool isAtBottom() const;
     TableViewAnchor anchor() const { return anchor_; }
     void setAnchor(const TableViewAnchor& anchor);
     int contentHeight() const;
@@ -143,20 +149,16 @@ public:
     // row (TableViewDelegate::didSelectRow, as a click does). The row scrolls into view.
     void scrollToRowIfNeeded(IndexPath path);
 
-    // Touch: one finger dragged up or down scrolls the rows with the finger. A touch that stays put
-    // reaches the widgets under it as a mouse click, and so does one held still for
-    // touchPressDelayMs (a long press; moving up or down past touchSlop after that lets go of the
-    // press and scrolls) or one dragged sideways first (a cell's swipe). A drag that pulls the rows
-    // down past their top does not move them: it reports the pull (a refresh control's). A touch
-    // where an enclosing navigation stack's back swipe starts is left to the stack. A drag let go
-    // while moving glides on and slows down (FlickMotion); a touch, a click or the wheel stops the
-    // glide, and a touch that only stops it opens nothing.
-    static constexpr int touchSlop = 8;
-    static constexpr int touchPressDelayMs = 150;
-    bool isTouchScrolling() const { return touch_.mode == TouchDrag::Mode::Scrolling; }
+    // Touch: a finger dragged up or down scrolls the rows, flicks glide on, a drag down past the top
+    // is a pull (see TouchScroller); a touch that stays put or is held is the row's click. No touch
+    // scrolls while a row is being reordered.
+    static constexpr int touchSlop = TouchScroller::touchSlop;
+    static constexpr int touchPressDelayMs = TouchScroller::pressDelayMs;
+    TouchScroller* touchScroller() const { return scroller_; }
+    bool isTouchScrolling() const { return scroller_->isScrolling(); }
     // How far a touch drag pulls the rows down past their top, in pixels; 0 when none does.
-    int touchPullDistance() const { return touch_.pull; }
-    bool isGliding() const { return flick_.isGliding(); }
+    int touchPullDistance() const { return scroller_->pullDistance(); }
+    bool isGliding() const { return scroller_->isGliding(); }
 
 signals:
     void scrolled();
@@ -237,15 +239,6 @@ private:
     // Keyboard (TableViewKeyboard.cpp): the row index a key moves the selection to, or -1.
     int keyTarget(int key) const;
     int nextSelectableIndex(int from, int step) const;
-    // Touch (TableViewTouch.cpp): true when the event was the table's.
-    bool viewportTouchEvent(QTouchEvent* event);
-    void touchPressDelayEnded();
-    // Hands the touch to the widgets under it: a mouse event of `type` at `viewportPoint`, to the
-    // widget the touch went down on.
-    void sendTouchAsMouse(QEvent::Type type, QPointF viewportPoint);
-    void beginTouchScroll(QPointF viewportPoint);
-    void glideStep();
-    void stopGlide();
     // Reordering (TableViewReorder.cpp); each returns true when it took the event.
     bool reorderMouseMove(QMouseEvent* event);
     bool reorderMouseRelease(QMouseEvent* event);
@@ -294,6 +287,10 @@ private:
     // the width changed: its row's top stays where it was put when the row is measured.
     bool anchorTopIsExact_ = false;
     int scrollY_ = 0;
+    bool bottomAnchored_ = false;
+    // The next layout puts the content's end at the viewport's bottom; a bottom-anchored table keeps
+    // this while it is at its bottom.
+    bool pinnedToBottom_ = false;
     bool settingScroll_ = false;
     bool inRelayout_ = false;
     bool prefetchQueued_ = false;
@@ -325,26 +322,7 @@ private:
         QPoint position;                   // the pointer's last place in the viewport
         bool cellFilledBackground = false; // the lifted cell's own setting, put back at the drop
     };
-    struct TouchDrag {
-        // Undecided: down, not yet moved past the slop nor held; Mouse: handed to the widgets under it.
-        enum class Mode { None, Undecided, Scrolling, Mouse };
-        Mode mode = Mode::None;
-        int pointId = -1;
-        bool sideways = false;     // a Mouse touch that began by moving sideways stays the widgets'
-        bool stoppedGlide = false; // the touch went down on gliding rows: it only stops them
-        QPointF start;             // viewport coordinates
-        QPointF last;
-        int startScroll = 0;
-        int pull = 0;
-        QPointer<QWidget> pressed; // the widget the touch's mouse press went to
-    };
-    TouchDrag touch_;
-    QTimer touchPressTimer_;
-    QElapsedTimer touchClock_;
-    FlickMotion flick_;
-    QTimer glideTimer_;
-    qint64 glideLastMs_ = 0;
-    double glideRemainder_ = 0; // the fraction of a pixel the glide has not yet scrolled
+    TouchScroller* scroller_;
     QTimer autoScrollTimer_;
     bool reorderingEnabled_ = false;
     ReorderDrag reorder_;

@@ -187,7 +187,7 @@ TEST_F(GridItemsFixture, ArrowKeysMoveTheSelectionOverTheGridAndReturnOpens) {
         press(Qt::Key_Down);
     EXPECT_EQ(view->selectedItem(), (IndexPath{0, 20}));
     EXPECT_TRUE(fullyVisible({0, 20}));
-    EXPECT_GT(view->contentOffset(), 0);
+    EXPECT_GT(view->contentOffset().y(), 0);
     press(Qt::Key_End);
     EXPECT_EQ(view->selectedItem(), (IndexPath{0, 29}));
     EXPECT_TRUE(fullyVisible({0, 29}));

@@ -1,8 +1,10 @@
 // Renders the UI kit's visible pieces to PNG files, light and dark, for the eye: a popover with its
 // arrow, a bottom sheet, a collection grid and a waterfall, the growing input with its placeholder
 // and with text, a table with section headers, a row being dragged into another section, the
-// controls (switches, a segmented control, step sliders, progress), the search bar, and the views a
-// list shows instead of rows (loading, empty, failed) with its load-more footer.
+// controls (switches, a segmented control, step sliders, progress), the search bar, the views a
+// list shows instead of rows (loading, empty, failed) with its load-more footer, a sideways strip
+// of tiles, a pager at rest and mid-swipe, a grid pulled to refresh, and a conversation kept at
+// its bottom.
 // Usage: nuvra-kit-screenshots [output folder]   (default: <build>/kit-screenshots)
 
 #include "kit/BottomSheet.h"
@@ -19,7 +21,9 @@
 #include "kit/CollectionViewGridLayout.h"
 #include "kit/GrowingTextEdit.h"
 #include "kit/Motion.h"
+#include "kit/PagerView.h"
 #include "kit/Popover.h"
+#include "kit/RefreshControl.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/TableViewHeaderFooterView.h"
@@ -30,7 +34,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointingDevice>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <cstdio>
 
 using namespace nuvra::kit;
@@ -407,6 +414,166 @@ void listStates(bool dark) {
     save(page, QStringLiteral("list-states"), dark);
 }
 
+// A strip one tile high, as attachment strips and media rows are, scrolled part way.
+void strip(bool dark) {
+    Pictures pictures;
+    auto layout = std::make_unique<CollectionViewGridLayout>();
+    layout->setScrollDirection(Qt::Horizontal);
+    layout->setItemSize({88, 88});
+    layout->setMinimumInteritemSpacing(8);
+    layout->setMinimumLineSpacing(8);
+    layout->setSectionInset(QMarginsF(12, 12, 12, 12));
+    CollectionView view(std::move(layout));
+    view.setPalette(paletteFor(dark));
+    view.registerCell(QStringLiteral("tile"), [] { return new ColourTile; });
+    view.setDelegate(&pictures);
+    view.setDataSource(&pictures);
+    view.resize(360, 112);
+    view.show();
+    QCoreApplication::processEvents();
+    view.setContentOffset({150, 0});
+    QCoreApplication::processEvents();
+    save(view, QStringLiteral("collection-strip"), dark);
+}
+
+QPointingDevice* touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
+// A grid pulled down past its top by a finger far enough to refresh: the control shows its spinner
+// over the top of the tiles.
+void pulled(bool dark) {
+    Pictures pictures;
+    auto layout = std::make_unique<CollectionViewGridLayout>();
+    layout->setItemSize({96, 96});
+    layout->setMinimumInteritemSpacing(6);
+    layout->setMinimumLineSpacing(6);
+    layout->setSectionInset(QMarginsF(8, 8, 8, 8));
+    CollectionView view(std::move(layout));
+    view.setPalette(paletteFor(dark));
+    view.registerCell(QStringLiteral("tile"), [] { return new ColourTile; });
+    view.setDelegate(&pictures);
+    view.setDataSource(&pictures);
+    view.resize(330, 360);
+    view.show();
+    auto* control = new RefreshControl;
+    control->attach(&view);
+    control->setTintColor(QColor(0x1d, 0x9b, 0xf0));
+    QCoreApplication::processEvents();
+    QWidget* viewport = view.viewport();
+    QTest::touchEvent(viewport, touchScreen()).press(0, {160, 60});
+    QTest::touchEvent(viewport, touchScreen()).move(0, {160, 70});
+    QTest::touchEvent(viewport, touchScreen()).move(0, {160, 150});
+    QCoreApplication::processEvents();
+    save(view, QStringLiteral("collection-pull-to-refresh"), dark);
+    QTest::touchEvent(viewport, touchScreen()).release(0, {160, 150});
+}
+
+// Pages of one colour each with their number, as an image pager's.
+class ColourPages : public PagerViewDataSource {
+public:
+    int numberOfPages(const PagerView&) const override { return 5; }
+    QWidget* pageAt(PagerView&, int index) override {
+        auto* page = new QLabel(QStringLiteral("Page %1 of 5").arg(index + 1));
+        page->setAlignment(Qt::AlignCenter);
+        page->setAutoFillBackground(true);
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, QColor::fromHsv((index * 67) % 360, 110, 190));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        page->setPalette(palette);
+        QFont font = page->font();
+        font.setPointSize(18);
+        page->setFont(font);
+        return page;
+    }
+};
+
+void pager(bool dark) {
+    ColourPages pages;
+    PagerView pager;
+    pager.setPalette(paletteFor(dark));
+    pager.setAutoFillBackground(true);
+    pager.setDataSource(&pages);
+    pager.setCurrentIndex(1);
+    pager.resize(360, 240);
+    pager.show();
+    QCoreApplication::processEvents();
+    save(pager, QStringLiteral("pager"), dark);
+    // A finger half way through a swipe to the next page: both pages side by side.
+    QTest::touchEvent(&pager, touchScreen()).press(0, {300, 120});
+    QTest::touchEvent(&pager, touchScreen()).move(0, {250, 122});
+    QTest::touchEvent(&pager, touchScreen()).move(0, {160, 124});
+    QCoreApplication::processEvents();
+    save(pager, QStringLiteral("pager-swipe"), dark);
+    QTest::touchEvent(&pager, touchScreen()).release(0, {160, 124});
+}
+
+// A message bubble: the other person's on the left, one's own on the right in the tint.
+class BubbleCell : public TableViewCell {
+public:
+    BubbleCell() : TableViewCell(QStringLiteral("bubble")) {}
+    QString text;
+    bool own = false;
+    int preferredHeight(int width) const override { return bubbleRect(width).height() + 8; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        TableViewCell::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect bubble = bubbleRect(width()).translated(0, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(own ? palette().color(QPalette::Highlight) : palette().color(QPalette::AlternateBase));
+        painter.drawRoundedRect(bubble, 14, 14);
+        painter.setPen(own ? QColor(Qt::white) : palette().color(QPalette::Text));
+        painter.drawText(bubble.adjusted(12, 8, -12, -8), Qt::TextWordWrap, text);
+    }
+
+private:
+    QRect bubbleRect(int width) const {
+        const int textWidth = width * 2 / 3;
+        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text);
+        const int w = bounds.width() + 24;
+        return QRect(own ? width - w - 12 : 12, 0, w, bounds.height() + 16);
+    }
+};
+
+class Conversation : public TableViewDataSource {
+public:
+    QStringList messages;
+    int numberOfRows(const TableView&, int) const override { return int(messages.size()); }
+    QString identifierForRow(const TableView&, IndexPath path) const override { return messages[path.row]; }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* cell = static_cast<BubbleCell*>(table.dequeueReusableCell(QStringLiteral("bubble")));
+        cell->text = messages[path.row];
+        cell->own = path.row % 3 == 1;
+        return cell;
+    }
+};
+
+// A conversation opened at its newest message, with one more arrived while it was at the bottom.
+void conversation(bool dark) {
+    Conversation source;
+    for (int i = 1; i <= 14; ++i)
+        source.messages.append(i % 4 == 0 ? QStringLiteral("Message %1, long enough to wrap onto a second line "
+                                                           "inside its bubble.")
+                                                .arg(i)
+                                          : QStringLiteral("Message %1").arg(i));
+    TableView table;
+    table.setPalette(paletteFor(dark));
+    table.registerCell(QStringLiteral("bubble"), [] { return new BubbleCell; });
+    table.setBottomAnchored(true);
+    table.setDataSource(&source);
+    table.resize(360, 480);
+    table.show();
+    QCoreApplication::processEvents();
+    source.messages.append(QStringLiteral("The newest message, just arrived"));
+    table.insertRows({{0, int(source.messages.size()) - 1}});
+    QCoreApplication::processEvents();
+    save(table, QStringLiteral("table-bottom-anchored"), dark);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -425,6 +592,10 @@ int main(int argc, char** argv) {
         controls(dark);
         searchBars(dark);
         listStates(dark);
+        strip(dark);
+        pulled(dark);
+        pager(dark);
+        conversation(dark);
     }
     return 0;
 }
