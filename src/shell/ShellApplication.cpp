@@ -1,13 +1,10 @@
 #include "shell/ShellApplication.h"
 
 #include "app/SingleInstance.h"
-#include "shell/AccountSelectorViewController.h"
-#include "shell/AuthorizePageOpener.h"
 #include "shell/DefaultFontFamily.h"
-#include "shell/LayoutContent.h"
+#include "shell/LaunchWiring.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
-#include "shell/StartupProbe.h"
 #include "shell/StartupTrace.h"
 #include "api/TlsWarmUp.h"
 #include "platform/LogSink.h"
@@ -38,6 +35,7 @@ ShellApplication::ShellApplication(Options options, QObject* parent)
                                                         : options_.instanceServerName) {}
 
 ShellApplication::~ShellApplication() {
+    wiring_.reset();
     sessions_.reset();
     instance_.reset();
 }
@@ -48,12 +46,12 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     QObject::connect(instance_.get(), &app::SingleInstance::urlsReceived, this, &ShellApplication::openUrls);
     QObject::connect(instance_.get(), &app::SingleInstance::shortcutItemsReceived, this,
                      &ShellApplication::performShortcutItems);
+    // Wired before the launch sequence: its export step already reads the tint.
+    wiring_ = std::make_unique<LaunchWiring>(serverName_);
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
     StartupTrace::mark("launch sequence done");
     nameTheDefaultFontFamily();
-    installAuthorizePageOpener(serverName_);
-    installAccountSelector();
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
     StartupTrace::mark("windows restored");
@@ -112,8 +110,6 @@ int runApplication(int argc, char** argv) {
 
     warmUpFontDatabase();
     api::warmUpTls();
-    installLayoutContent();
-    installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
     int result = 1;
     if (shell.launch(urls, shortcutItems)) {

@@ -3,9 +3,7 @@
 // local service, the account selector opened from the sidebar, and a success and an error banner.
 // Settings, store and keychain of the run live in a temporary folder.
 #include "app/Theme.h"
-#include "shell/AccountSelectorViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/LayoutContent.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneSessions.h"
@@ -124,8 +122,6 @@ int main(int argc, char** argv) {
     options.pluginPath = QStringLiteral(NUVRA_SCREENSHOT_PLUGIN);
     if (!delegate.didFinishLaunching(options))
         return 1;
-    installLayoutContent();
-    installAccountSelector();
 
     int written = 0;
     {
