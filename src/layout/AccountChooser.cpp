@@ -1,12 +1,31 @@
 #include "layout/AccountChooser.h"
 
-#include "app/AccountSelectorPresentation.h"
+#include "layout/AccountSelectorViewController.h"
+#include "kit/PopoverPresentation.h"
 
 namespace nuvra::layout {
 
 QWidget* showAccountSelector(QWidget* anchor, const model::Account&,
                              std::function<app::AccountDelegate*()> delegateOf) {
-    return app::AccountSelectorPresentation::present(anchor, std::move(delegateOf));
+    if (!anchor)
+        return nullptr;
+    auto* selector = new AccountSelectorViewController();
+    selector->onAddAccount = [delegateOf] {
+        if (app::AccountDelegate* delegate = delegateOf())
+            delegate->addAccount();
+    };
+    selector->onSwitchAccount = [delegateOf](const model::Account& account) {
+        if (app::AccountDelegate* delegate = delegateOf())
+            delegate->switchAccount(account);
+    };
+    selector->onDeleteAccount = [delegateOf](const model::Account& account) {
+        if (app::AccountDelegate* delegate = delegateOf())
+            delegate->removeAccount(account);
+    };
+    // A popover, or a bottom sheet in a compact window.
+    QWidget* presentation = kit::presentPopover(selector, anchor, anchor->rect());
+    selector->setPresentation(presentation);
+    return presentation;
 }
 
 } // namespace nuvra::layout

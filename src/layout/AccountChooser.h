@@ -12,8 +12,8 @@ namespace nuvra::layout {
 // The account selector a sidebar's account header or avatar opens, anchored under the clicked
 // view: every stored account (choosing one switches to it, its remove button removes it) and "Add
 // account". Each choice asks the delegate that `delegateOf` gives at that moment, and does nothing
-// when the sidebar is gone or has none. Returns the open popover (nullptr when the application has
-// installed no selector), which deletes itself when closed. `current` is not marked in the list.
+// when the sidebar is gone or has none. Returns the open popover (a bottom sheet in a compact
+// window), which deletes itself when closed. `current` is not marked in the list.
 QWidget* showAccountSelector(QWidget* anchor, const model::Account& current,
                              std::function<app::AccountDelegate*()> delegateOf);
 

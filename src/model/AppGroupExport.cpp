@@ -24,10 +24,6 @@ AppGroupExport::TintColorSource& tintSource() {
     return source;
 }
 
-std::optional<QString> standardTintColor() {
-    return platform::settings::tintColorText();
-}
-
 } // namespace
 
 const QString AppGroupExport::suiteName = QStringLiteral("group.it.orbeck.ios.nuvra");
@@ -64,7 +60,7 @@ std::optional<QString> AppGroupExport::tintColorText() {
         QMutexLocker lock(&sourceMutex());
         source = tintSource();
     }
-    return source ? source() : standardTintColor();
+    return source ? source() : std::nullopt;
 }
 
 void AppGroupExport::writeAccounts() {

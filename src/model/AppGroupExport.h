@@ -30,8 +30,8 @@ public:
 
     static QVariantMap accountExportRecord(const Account& account, const std::optional<QString>& currentAccount);
 
-    // Where the tint text comes from: the launch installs the theme's resolved tint. Until then
-    // (and with none installed) the "tintColor" text of the standard defaults is used.
+    // Where the tint text comes from: the theme's resolved tint, which the launch installs (the
+    // themes live above this library). Without a source no tint is exported.
     using TintColorSource = std::function<std::optional<QString>()>;
     static void setTintColorSource(TintColorSource source);
     static std::optional<QString> tintColorText();

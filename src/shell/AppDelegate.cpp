@@ -1,6 +1,5 @@
 #include "shell/AppDelegate.h"
 
-#include "app/ColorHelpers.h"
 #include "app/DesktopBridge.h"
 #include "shell/StartupTrace.h"
 #include "shell/UsageReporting.h"
@@ -37,8 +36,6 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
 
     steps_ << QStringLiteral("export");
     StartupTrace::mark("export");
-    model::AppGroupExport::setTintColorSource(
-        [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
     model::AppGroupExport::exportAccountsToAppGroup();
     model::AppGroupExport::exportListsToAppGroup();
 

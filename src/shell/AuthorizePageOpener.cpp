@@ -69,14 +69,12 @@ void deliverToInstance(const QString& serverName, const QUrl& url) {
     socket->connectToServer(serverName);
 }
 
-void installAuthorizePageOpener(const QString& singleInstanceServerName) {
-    api::TwitterClient::setAuthorizePageOpener([singleInstanceServerName](const QUrl& page) {
-        if (isLoopbackUrl(page)) {
-            followLoopbackPage(singleInstanceServerName, page);
-            return true;
-        }
-        return QDesktopServices::openUrl(page);
-    });
+bool openAuthorizePage(const QString& singleInstanceServerName, const QUrl& page) {
+    if (isLoopbackUrl(page)) {
+        followLoopbackPage(singleInstanceServerName, page);
+        return true;
+    }
+    return QDesktopServices::openUrl(page);
 }
 
 } // namespace nuvra::shell

@@ -10,8 +10,9 @@ namespace nuvra::shell {
 // application follows that page itself and hands the callback to the running instance through
 // the single-instance socket, the same road the desktop's scheme handler takes, so sign-in works
 // without a desktop browser. Any other service's page opens in the desktop's browser, and the
-// callback comes back through the desktop entry's scheme handler.
-void installAuthorizePageOpener(const QString& singleInstanceServerName);
+// callback comes back through the desktop entry's scheme handler. False when the page cannot be
+// opened.
+bool openAuthorizePage(const QString& singleInstanceServerName, const QUrl& page);
 
 bool isLoopbackUrl(const QUrl& url);
 

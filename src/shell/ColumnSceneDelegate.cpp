@@ -1,7 +1,8 @@
 #include "shell/ColumnSceneDelegate.h"
 
-#include "shell/MainContent.h"
+#include "app/EventBannerHost.h"
 #include "shell/ResolveAccount.h"
+#include "layout/ColumnWindowScene.h"
 
 namespace nuvra::shell {
 
@@ -16,14 +17,17 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
     const model::Account account = resolveAccount(accountId);
     // A column whose account, list or saved search is gone opens no window and is not kept for
     // the next launch.
-    QWidget* content = account.isNull() ? nullptr : makeColumnWindowContent(account, *activity);
-    if (!content)
+    QWidget* column = account.isNull() ? nullptr : layout::makeColumnWindowContent(*activity);
+    if (!column)
         return;
     activity_ = activity;
+    auto* host = new app::EventBannerHost(column);
+    host->setMinimumSize(column->minimumSize());
+    host->resize(column->size());
     DesktopWindow* window = makeWindow();
-    window->setRootViewController(content);
-    window->setWindowTitle(content->windowTitle()); // the column's own title: its kind, list or search
-    window->resize(content->size().expandedTo(QSize(420, 700)));
+    window->setRootViewController(host);
+    window->setWindowTitle(column->windowTitle()); // the column's own title: its kind, list or search
+    window->resize(host->size().expandedTo(QSize(420, 700)));
     window->show();
 }
 

@@ -5,8 +5,8 @@
 namespace nuvra::shell {
 
 // A window that shows one column of an account (from "column_type", "list_id" or "search_id"),
-// with the content the layout provides (setColumnWindowContentFactory). Without an account or a
-// column the content can show, the scene has no window and nothing to restore.
+// with the layout's column under an event banner host. Without an account or a column the layout
+// can show, the scene has no window and nothing to restore.
 class ColumnSceneDelegate : public SceneDelegate {
     Q_OBJECT
 public:

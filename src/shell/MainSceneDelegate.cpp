@@ -6,7 +6,6 @@
 #include "app/ThemeSettings.h"
 #include "app/FirstFrame.h"
 #include "shell/LoginViewController.h"
-#include "shell/MainContent.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneSessions.h"
 #include "shell/StartupTrace.h"
@@ -26,6 +25,7 @@
 #include "settings/Default.h"
 #include "timelines/NetworkReachability.h"
 #include "timelines/TimelineUpdaters.h"
+#include "layout/MainViewController.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -196,7 +196,10 @@ bool MainSceneDelegate::showsSignIn() const {
 void MainSceneDelegate::show(const Account& account) {
     accountId_ = account.id();
     if (window_) {
-        window_->setRootViewController(makeMainContent(account, this));
+        // Each of its layouts places its own event banner, beside the sidebar's compose button.
+        auto* root = new layout::MainViewController(account);
+        root->setAccountDelegate(this);
+        window_->setRootViewController(root);
         window_->setWindowTitle(account.name());
     }
     emit restorationChanged();

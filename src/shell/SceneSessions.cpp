@@ -43,14 +43,11 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
 
 SceneSessions::SceneSessions(QObject* parent) : QObject(parent) {
     sharedSessions() = this;
-    app::setSceneActivationHandler([this](const app::UserActivity& activity) { activate(activity); });
 }
 
 SceneSessions::~SceneSessions() {
-    if (sharedSessions() == this) {
+    if (sharedSessions() == this)
         sharedSessions() = nullptr;
-        app::setSceneActivationHandler({});
-    }
     const QList<SceneDelegate*> scenes = scenes_;
     scenes_.clear();
     qDeleteAll(scenes);

@@ -1,13 +1,10 @@
 #include "shell/ShellApplication.h"
 
 #include "app/SingleInstance.h"
-#include "shell/AccountSelectorViewController.h"
-#include "shell/AuthorizePageOpener.h"
 #include "shell/DefaultFontFamily.h"
-#include "shell/LayoutContent.h"
+#include "shell/LaunchWiring.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
-#include "shell/StartupProbe.h"
 #include "shell/StartupTrace.h"
 #include "api/TlsWarmUp.h"
 #include "platform/LogCategories.h"
@@ -41,6 +38,7 @@ ShellApplication::ShellApplication(Options options, QObject* parent)
 
 ShellApplication::~ShellApplication() {
     stopWatchingStoreFaults();
+    wiring_.reset();
     sessions_.reset();
     instance_.reset();
 }
@@ -53,12 +51,12 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
                      &ShellApplication::performShortcutItems);
     // From the first read on: a store found damaged later asks what the launch would have asked.
     watchStoreFaults({options_.launch.storePrompt, [] { QCoreApplication::exit(1); }, [this] { restart(); }});
+    // Wired before the launch sequence: its export step already reads the tint.
+    wiring_ = std::make_unique<LaunchWiring>(serverName_);
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
     StartupTrace::mark("launch sequence done");
     nameTheDefaultFontFamily();
-    installAuthorizePageOpener(serverName_);
-    installAccountSelector();
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
     StartupTrace::mark("windows restored");
@@ -125,8 +123,6 @@ int runApplication(int argc, char** argv) {
 
     warmUpFontDatabase();
     api::warmUpTls();
-    installLayoutContent();
-    installStartupProbe();
     ShellApplication shell(ShellApplication::Options{{}, serverName});
     int result = 1;
     if (shell.launch(urls, shortcutItems)) {

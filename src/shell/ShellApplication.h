@@ -13,9 +13,11 @@ class SingleInstance;
 
 namespace nuvra::shell {
 
+class LaunchWiring;
 class SceneSessions;
 
-// The running application: the single-instance socket, the launch sequence and the scenes. URLs
+// The running application: the single-instance socket, the launch sequence, the scenes and the
+// hooks that tie the libraries below to them (LaunchWiring, the launch's one wiring). URLs
 // handed over by another launch (the desktop's "nuvra-auth://" scheme handler, or "nuvra://"
 // commands) reach the sign-in or the key main window. Main thread; one per process.
 class ShellApplication : public QObject {
@@ -51,6 +53,7 @@ private:
     AppDelegate appDelegate_;
     std::unique_ptr<app::SingleInstance> instance_;
     std::unique_ptr<SceneSessions> sessions_;
+    std::unique_ptr<LaunchWiring> wiring_;
 };
 
 // The program: hands the URLs to a running instance if there is one, else launches and runs the

@@ -92,11 +92,11 @@ QObject* watchFirstHomeRowPaint(std::function<void()> onFirstPaint, QObject* par
     return probe;
 }
 
-void installStartupProbe() {
+QObject* installStartupProbe() {
     const bool quit = !qEnvironmentVariableIsEmpty("NUVRA_QUIT_AFTER_FIRST_PAINT");
     if (!quit && !qEnvironmentVariableIsSet("NUVRA_STARTUP_TRACE"))
-        return;
-    watchFirstHomeRowPaint(
+        return nullptr;
+    return watchFirstHomeRowPaint(
         [quit] {
             StartupTrace::mark("first home row painted");
             if (!quit)

@@ -4,10 +4,9 @@
 #include "platform/Settings.h"
 #include "ShellFixture.h"
 
-#include "shell/AccountSelectorViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/LayoutContent.h"
 #include "shell/ResolveAccount.h"
+#include "layout/AccountSelectorViewController.h"
 #include "layout/AccountView.h"
 #include "layout/ExtendedSidebarViewController.h"
 #include "model/StoreAccess.h"
@@ -24,6 +23,8 @@ using namespace nuvra::api;
 
 using namespace nuvra;
 using namespace nuvra::shell;
+using nuvra::layout::AccountSelectorView;
+using nuvra::layout::AccountSelectorViewController;
 
 namespace {
 
@@ -39,8 +40,6 @@ protected:
         options.storePath = QDir(home->path()).filePath(QStringLiteral("data/default.realm"));
         options.pluginPath = shelltest::pluginPath();
         launched = delegate.didFinishLaunching(options);
-        installLayoutContent();
-        installAccountSelector();
         if (!launched)
             return;
         const store::RealmRef realm = model::openStore();

@@ -7,7 +7,6 @@
 #include "app/EventAlertView.h"
 #include "app/EventBannerHost.h"
 #include "shell/ColumnSceneDelegate.h"
-#include "shell/LayoutContent.h"
 #include "shell/LoginViewController.h"
 #include "shell/StartupProbe.h"
 #include "app/SceneOpeners.h"
@@ -49,7 +48,6 @@ protected:
         service = new ServiceProcess();
         if (service->isRunning())
             pointClientAtService(*service);
-        installLayoutContent();
         launch();
     }
     static void TearDownTestSuite() {

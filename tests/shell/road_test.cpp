@@ -1,11 +1,11 @@
 // The road from launch to reading: the real application, in-process, against the local service,
 // signs in through the real flow (the authorize page, the callback handed over through the
-// single-instance socket) and shows the account's home timeline; a revoked token is repaired by
-// signing in again; an account removed in one of two windows leaves both.
+// single-instance socket) and shows the account's home timeline in the window's home column, whose
+// top row likes its status at the service and in the store; a revoked token is repaired by signing
+// in again; an account removed in one of two windows leaves both.
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
-#include "shell/HomeTimelineView.h"
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
 #include "model/Column.h"
@@ -14,6 +14,7 @@
 #include "kit/TableView.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
+#include "timeline_screens/TimelineView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,6 +72,29 @@ protected:
 
     static store::RealmRef realm() { return model::openStore(); }
 
+    // The window's column of the account's home timeline: the timeline screen whose controller
+    // reads the account's stored home timeline.
+    static timeline_screens::TimelineView* homeColumn(QWidget* window, const QString& accountId) {
+        for (auto* view : window->findChildren<timeline_screens::TimelineView*>()) {
+            const auto* stored = dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
+            if (stored && !stored->timeline().isNull() &&
+                stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className) &&
+                view->account().id() == accountId)
+                return view;
+        }
+        return nullptr;
+    }
+
+    // The status as the service has it now, seen by the first sample account.
+    static JSON serviceStatus(const QString& id) {
+        std::optional<JSON> fetched;
+        serviceAccountClient(0)->fetchStatus(
+            id, {}, std::nullopt, [&](const JSON& json, const HTTPResponse&) { fetched = json; },
+            [&](const RequestError&) { fetched = JSON(); });
+        waitFor([&] { return fetched.has_value(); });
+        return fetched.value_or(JSON());
+    }
+
     static inline QTemporaryDir* home = nullptr;
     static inline ServiceProcess* service = nullptr;
     static inline ShellApplication* shell = nullptr;
@@ -104,7 +128,8 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         EXPECT_FALSE(realm()->object(QString::fromLatin1(timeline), kDemoId).isNull()) << timeline;
     EXPECT_EQ(model::Account::readCredentials(kDemoId)->accessToken, ServiceProcess::account(0).token);
 
-    // The newest status of the service's home timeline is the top row, painted in the window.
+    // The newest status of the service's home timeline is the top row of the window's home column,
+    // painted where it can be seen.
     QString newestId;
     serviceAccountClient(0)->fetchHomeTimeline(
         {.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt,
@@ -113,16 +138,44 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         },
         [](const RequestError&) {});
     ASSERT_TRUE(waitFor([&] { return !newestId.isEmpty(); }));
-    auto* home = scene->window()->findChild<HomeTimelineView*>();
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(waitFor([&] { return home->controller()->count() > 0; }));
+    timeline_screens::TimelineView* home = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (home = homeColumn(scene->window(), kDemoId)) != nullptr; }))
+        << "the window has no home column";
+    ASSERT_TRUE(waitFor([&] { return home->controller()->count() > 0; })) << "the home column shows nothing";
     EXPECT_EQ(home->controller()->statusAt(0).id(), newestId);
-    ASSERT_TRUE(waitFor([&] { return home->tableView()->cellForRow({0, 0}) != nullptr; }));
-    auto* cell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_TRUE(cell->isVisible());
+    status::StatusTableViewCell* cell = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        cell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
+        return cell && cell->isVisible() && home->isVisible() && !home->loadingView()->isVisible();
+    })) << "the top row is not shown";
     EXPECT_TRUE(home->tableView()->viewport()->rect().intersects(cell->geometry()));
     EXPECT_FALSE(scene->window()->grab().isNull());
+
+    // A like from that row: a click on its like button reaches the service and the store. A
+    // retweet's row likes the status it carries.
+    const model::Status top = home->controller()->statusAt(0);
+    const QString likedId = top.retweetedStatus().isNull() ? top.id() : top.retweetedStatus().id();
+    ASSERT_EQ(serviceStatus(likedId)[QStringLiteral("favorited")].asBool(), false)
+        << "the newest home status starts unliked";
+    QTest::mouseClick(cell->likeButton()->button(), Qt::LeftButton);
+    EXPECT_TRUE(cell->likeButton()->isActive());
+    // Every stored copy of the status for the account carries the like.
+    ASSERT_TRUE(waitFor([&] {
+        const store::RealmRef stored = realm();
+        const store::Results copies = stored->objects(QStringLiteral("Status"))
+                                          .filter(QStringLiteral("id == %@ AND accountId == %@"), {likedId, kDemoId});
+        if (copies.isEmpty())
+            return false;
+        for (const store::Object& copy : copies.objects())
+            if (!model::Status(copy).likedByMe())
+                return false;
+        return true;
+    })) << "the store does not hold the like";
+    EXPECT_EQ(serviceStatus(likedId)[QStringLiteral("favorited")].asBool(), true);
+    // The row, drawn anew from the store, still shows the like.
+    auto* shown = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->likeButton()->isActive());
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
@@ -203,7 +256,7 @@ TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
     QTest::qWait(50);
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
-    EXPECT_NE(second->window()->findChild<HomeTimelineView*>(), nullptr);
+    EXPECT_NE(homeColumn(second->window(), kAdaId), nullptr);
 
     // Removing the last account shows the welcome screen in both windows.
     first->completeAccountRemoval(kAdaId);

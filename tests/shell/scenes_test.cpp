@@ -5,6 +5,7 @@
 
 #include "app/SceneOpeners.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchWiring.h"
 #include "shell/PlaceholderSceneDelegate.h"
 #include "shell/PlaceholderView.h"
 #include "shell/ResolveAccount.h"
@@ -50,6 +51,13 @@ protected:
         launched = delegate.didFinishLaunching(options);
         steps = delegate.launchSteps();
         shortcuts = delegate.shortcutItems();
+        // The launch's hooks, as the application installs them: windows asked for open in the
+        // sessions each test makes.
+        wiring = new LaunchWiring(QDir(home()->path()).filePath(QStringLiteral("runtime/nuvra-instance")));
+    }
+    static void TearDownTestSuite() {
+        delete wiring;
+        wiring = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(launched);
@@ -76,6 +84,7 @@ protected:
     }
 
     static inline bool launched = false;
+    static inline LaunchWiring* wiring = nullptr;
     static inline QStringList steps;
     static inline QList<ShortcutItem> shortcuts;
     std::unique_ptr<SceneSessions> sessions;

@@ -5,9 +5,7 @@
 #include "platform/Keychain.h"
 #include "platform/MemoryKeychainBackend.h"
 #include "app/Theme.h"
-#include "shell/AccountSelectorViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/LayoutContent.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneSessions.h"
@@ -126,8 +124,6 @@ int main(int argc, char** argv) {
     options.pluginPath = QStringLiteral(NUVRA_SCREENSHOT_PLUGIN);
     if (!delegate.didFinishLaunching(options))
         return 1;
-    installLayoutContent();
-    installAccountSelector();
 
     int written = 0;
     {

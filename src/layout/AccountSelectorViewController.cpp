@@ -1,6 +1,5 @@
-#include "shell/AccountSelectorViewController.h"
+#include "layout/AccountSelectorViewController.h"
 
-#include "app/AccountSelectorPresentation.h"
 #include "kit/PaletteColors.h"
 #include "model/StoreAccess.h"
 #include "platform/MainThread.h"
@@ -18,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace nuvra::shell {
+namespace nuvra::layout {
 
 namespace {
 constexpr int kAvatarSize = 36;
@@ -233,26 +232,4 @@ void AccountSelectorViewController::dismiss(std::function<void()> then) {
     }
 }
 
-void installAccountSelector() {
-    app::AccountSelectorPresentation::setPresenter(
-        [](QWidget* anchor, app::AccountSelectorPresentation::DelegateSource delegateOf) {
-            auto* selector = new AccountSelectorViewController();
-            selector->onAddAccount = [delegateOf] {
-                if (app::AccountDelegate* delegate = delegateOf())
-                    delegate->addAccount();
-            };
-            selector->onSwitchAccount = [delegateOf](const model::Account& account) {
-                if (app::AccountDelegate* delegate = delegateOf())
-                    delegate->switchAccount(account);
-            };
-            selector->onDeleteAccount = [delegateOf](const model::Account& account) {
-                if (app::AccountDelegate* delegate = delegateOf())
-                    delegate->removeAccount(account);
-            };
-            QWidget* presentation = kit::presentPopover(selector, anchor, anchor->rect());
-            selector->setPresentation(presentation);
-            return presentation;
-        });
-}
-
-} // namespace nuvra::shell
+} // namespace nuvra::layout

@@ -17,7 +17,7 @@ namespace nuvra::status {
 class AvatarView;
 }
 
-namespace nuvra::shell {
+namespace nuvra::layout {
 
 // One row of the account selector: the account's picture, "@" and its screen name, and a button
 // that removes the account. Highlighted while pressed.
@@ -106,8 +106,4 @@ private:
     bool dismissing_ = false;
 };
 
-// Makes the sidebars' account header open the selector as a popover (a bottom sheet in a compact
-// window), with its actions wired to the window's account delegate.
-void installAccountSelector();
-
-} // namespace nuvra::shell
+} // namespace nuvra::layout
