@@ -11,6 +11,7 @@ namespace {
 QWidget* timeline(NavigationHost& host, const model::Account& account, const timeline_screens::TimelineKind& kind,
                   const std::optional<model::Column>& column, const QString& emptyText) {
     auto* view = new timeline_screens::TimelineView(account, kind, column, host.docked(), emptyText);
+    view->setRoutes(&host);
     view->setDelegate(&host);
     return view;
 }
@@ -32,6 +33,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::list: {
         auto* view = new timeline_screens::TwitterListView(account, columnType.list(), column, host.docked(),
                                                            QObject::tr("No tweets"));
+        view->setRoutes(&host);
         view->setDelegate(&host);
         view->setListDelegate(&host);
         return view;

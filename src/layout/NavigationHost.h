@@ -8,6 +8,7 @@
 #include "model/TwitterList.h"
 #include "model/User.h"
 #include "status/ContextMenuItem.h"
+#include "status/RowRoutes.h"
 #include "status/StatusAction.h"
 #include "status/StatusLink.h"
 #include "timeline_screens/TimelineViewDelegate.h"
@@ -36,15 +37,18 @@ struct MediaContext {
 // What a share menu offers: a text, an address or a picture.
 using ShareItem = std::variant<QString, QUrl, QPixmap>;
 
-// The one routing protocol of the column containers. Every screen reports taps through its own
-// delegate interface; a container answers all of them by being a NavigationHost, whose shared
-// operations below build the next screen, make the container its delegate and push it onto the
-// container's own stack (or present it over the container). A container supplies only the
-// requirements: its account and docked flag, push, show, present, its menu, and where it wants the
-// composer and large media (the defaults present them over the container).
+// The one routing protocol of the column containers. What a row of any screen asks (RowRoutes) is
+// answered here, once; a screen's own requests come through its own delegate interface, which the
+// host implements in a line each. The shared operations below build the next screen, make the
+// container its routes and delegate, and push it onto the container's own stack (or present it over
+// the container). A container supplies only the requirements: its account and docked flag, push,
+// show, present, its menu, and where it wants the composer and large media (the defaults present
+// them over the container). How a new screen plugs in: the README's "Screens" section.
 //
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
-class NavigationHost : public timeline_screens::TimelineViewDelegate, public timeline_screens::TwitterListViewDelegate {
+class NavigationHost : public status::RowRoutes,
+                       public timeline_screens::TimelineViewDelegate,
+                       public timeline_screens::TwitterListViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -95,57 +99,35 @@ public:
     // A status link of the service's site opens the status here; http and https go to the
     // browser of the "webBrowser" setting; any other scheme is refused (the user may copy it).
     void open(const QUrl& url);
-    void didSelectLink(const status::StatusLink& link);
-    // The link's action sheet at the point in sourceView; none for an incomplete private link.
-    QMenu* didLongPressLink(const status::StatusLink& link, QWidget* sourceView, const QPoint& point);
     void addBookmark(const QUrl& url);
     // The share menu for the item, at the anchor in sourceView (its bottom-left corner when none).
     QMenu* presentShareSheet(const ShareItem& item, QWidget* sourceView, std::optional<QPoint> anchor);
 
-    // ---- context menus, previews and status actions
-    QMenu* contextMenu(const status::ContextMenuItem& item);
-    QWidget* previewController(const status::ContextMenuItem& item);
-    void commitPreview(QWidget* preview);
-    void perform(status::StatusAction action, const model::Status& status, QWidget* sourceView);
+    // ---- status actions
     void translate(const model::Status& status);
     void addBookmark(const model::Status& status);
     void blockUser(const QString& userId, const QString& screenName);
     void exportFile(const QString& path);
 
-    // ---- TwitterListViewDelegate
-    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
-
-    // ---- TimelineViewDelegate
-    void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
-    void didSelectStatus(timeline_screens::TimelineView*, const model::Status& status) override { showStatus(status); }
-    void didSelectUser(timeline_screens::TimelineView*, const model::User& user) override { showUser(user); }
-    void didSelectConversationOf(timeline_screens::TimelineView*, const model::Status&) override {}
-    void didSelectLink(timeline_screens::TimelineView*, const status::StatusLink& link) override {
-        didSelectLink(link);
-    }
-    void didLongPressLink(timeline_screens::TimelineView*, const status::StatusLink& link, QWidget* sourceView,
-                          const QPoint& point) override {
-        didLongPressLink(link, sourceView, point);
-    }
-    void didSelectMedia(timeline_screens::TimelineView*, const model::MediaEntity& entity,
-                        const std::optional<model::Status>& status) override {
+    // ---- status::RowRoutes: what the rows of every screen ask
+    void didSelectStatus(const model::Status& status) override { showStatus(status); }
+    void didSelectUser(const model::User& user) override { showUser(user); }
+    // Nothing visible: the row's in-reply-to line opens no screen in a column.
+    void didSelectConversationOf(const model::Status&) override {}
+    void didSelectLink(const status::StatusLink& link) override;
+    QMenu* didLongPressLink(const status::StatusLink& link, QWidget* sourceView, const QPoint& point) override;
+    void didSelectMedia(const model::MediaEntity& entity, const std::optional<model::Status>& status) override {
         showMedia(entity, {.status = status});
     }
-    void didSelectImage(timeline_screens::TimelineView*, int index,
-                        const QList<model::MediaEntity>& entities) override {
-        showImages(entities, index);
-    }
-    void commitPreview(timeline_screens::TimelineView*, QWidget* preview) override { commitPreview(preview); }
-    void perform(timeline_screens::TimelineView*, status::StatusAction action, const model::Status& status,
-                 QWidget* sourceView) override {
-        perform(action, status, sourceView);
-    }
-    QMenu* contextMenu(timeline_screens::TimelineView*, const status::ContextMenuItem& item) override {
-        return contextMenu(item);
-    }
-    QWidget* previewController(timeline_screens::TimelineView*, const status::ContextMenuItem& item) override {
-        return previewController(item);
-    }
+    void didSelectImage(int index, const QList<model::MediaEntity>& entities) override { showImages(entities, index); }
+    void perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) override;
+    QMenu* contextMenu(const status::ContextMenuItem& item) override;
+    QWidget* previewController(const status::ContextMenuItem& item) override;
+    void commitPreview(QWidget* preview) override;
+
+    // ---- the screens' own requests
+    void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
+    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).

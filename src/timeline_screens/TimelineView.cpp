@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nuvra::timeline_screens {
 
@@ -36,17 +37,6 @@ constexpr int crossDissolveMs = 300;
 constexpr int fadeFrameMs = 16;
 constexpr int loadMoreSpinnerMs = 300;
 constexpr int endRefreshingDelayMs = 1000;
-
-// Compares two status ids as decimal numbers; none when either is not one.
-std::optional<bool> isNewer(const QString& candidate, const QString& stored) {
-    bool okCandidate = false;
-    bool okStored = false;
-    const qulonglong a = candidate.toULongLong(&okCandidate);
-    const qulonglong b = stored.toULongLong(&okStored);
-    if (!okCandidate || !okStored)
-        return std::nullopt;
-    return a > b;
-}
 } // namespace
 
 struct TimelineView::WeakTimelineDelegate : status::WeakDelegate<TimelineViewDelegate> {};
@@ -58,6 +48,7 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
       account_(account),
       docked_(docked),
       tableView_(new kit::TableView(this)),
+      rowRouter_(nullptr),
       searchBar_(new QWidget),
       searchField_(new QLineEdit(searchBar_)),
       unreadCounter_(new app::UnreadBadge(this)),
@@ -69,6 +60,15 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     platform::assertMainThread("TimelineView");
     setObjectName(QStringLiteral("TimelineView"));
     controller_ = makeController(kind, account_, this);
+    rowRouter_ = new status::StatusRowRouter(
+        tableView_, account_,
+        [this](kit::IndexPath path) -> std::optional<model::Status> {
+            if (path.row >= controller_->count())
+                return std::nullopt;
+            return controller_->statusAt(path.row);
+        },
+        this);
+    rowRouter_->setMenuTheme([this](QMenu* menu) { applyMenuTheme(menu); });
     controller_->setShowRetweets(column_ ? column_->showRetweets() : true);
     title_ = controller_->title();
     emptyView_->showMessage(emptyText);
@@ -133,7 +133,8 @@ std::shared_ptr<timelines::TimelineController> TimelineView::makeController(cons
 
 void TimelineView::viewDidLoad() {
     tableView_->setDataSource(this);
-    tableView_->setDelegate(this);
+    tableView_->setDelegate(rowRouter_);
+    connect(tableView_, &kit::TableView::scrolled, this, &TimelineView::didScroll);
     tableView_->setPrefetchDataSource(this);
     setupNavigationItems();
     emptyView_->hide();
@@ -229,7 +230,7 @@ QString TimelineView::identifierForRow(const kit::TableView&, kit::IndexPath pat
 kit::TableViewCell* TimelineView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<status::StatusTableViewCell*>(
         table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
-    cell->setStatusDelegate(this);
+    cell->setStatusDelegate(rowRouter_);
     cell->configure(controller_->statusAt(path.row));
     if (path.row == controller_->count() - 1 && controller_->hasMore() && !controller_->searchQuery() &&
         !loadingMore_) {
@@ -298,15 +299,8 @@ void TimelineView::prefetchQueuedRows() {
     }
 }
 
-void TimelineView::didSelectRow(kit::TableView&, kit::IndexPath path) {
-    if (path.row >= controller_->count())
-        return;
-    if (TimelineViewDelegate* delegate = this->delegate())
-        delegate->didSelectStatus(this, controller_->statusAt(path.row));
-}
-
-void TimelineView::didScroll(kit::TableView& table) {
-    const QList<kit::IndexPath> visible = table.indexPathsForVisibleRows();
+void TimelineView::didScroll() {
+    const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
     if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
         updateUnreadCounter(visible.first().row);
     positionUnreadCounter();
@@ -314,7 +308,7 @@ void TimelineView::didScroll(kit::TableView& table) {
 
 // ---- position ------------------------------------------------------------------------------------
 
-std::optional<TableScrollState> TimelineView::scrollState() const {
+std::optional<timelines::TableScrollState> TimelineView::scrollState() const {
     const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
     if (visible.isEmpty())
         return std::nullopt;
@@ -322,38 +316,28 @@ std::optional<TableScrollState> TimelineView::scrollState() const {
     auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow(first));
     if (!cell || !cell->id())
         return std::nullopt;
-    return TableScrollState{*cell->id(), tableView_->rectForRow(first).top(), lastUnreadId_};
+    return timelines::TableScrollState{*cell->id(), double(tableView_->rectForRow(first).top()), lastUnreadId_};
 }
 
-void TimelineView::writeScrollState(model::Column& column, const TableScrollState& state) {
-    column.setScrollId(state.cellId);
-    column.setScrollOffset(state.cellOffset);
-    if (!state.lastReadId)
-        return;
-    const std::optional<QString> stored = column.lastReadId();
-    if (!stored || isNewer(*state.lastReadId, *stored).value_or(false))
-        column.setLastReadId(state.lastReadId);
-}
-
-std::optional<TableScrollState> TimelineView::placeToSave() const {
+std::optional<timelines::TableScrollState> TimelineView::placeToSave() const {
     if (!column_ || !column_->object().isValid())
         return std::nullopt;
     return scrollState();
 }
 
 void TimelineView::saveLastRead() {
-    const std::optional<TableScrollState> state = placeToSave();
+    const std::optional<timelines::TableScrollState> state = placeToSave();
     if (!state)
         return;
     if (const store::RealmRef realm = store::Realm::openDefault()) {
         realm->safeWrite(controller_->notificationTokens().value_or(store::TokenList{}),
-                         [&] { writeScrollState(*column_, *state); });
+                         [&] { timelines::writeScrollState(*column_, *state); });
     }
     controller_->markPosition(state->cellId);
 }
 
 void TimelineView::saveLastReadOnNextTurn() {
-    const std::optional<TableScrollState> state = placeToSave();
+    const std::optional<timelines::TableScrollState> state = placeToSave();
     if (!state)
         return;
     controller_->markPosition(state->cellId);
@@ -361,45 +345,30 @@ void TimelineView::saveLastReadOnNextTurn() {
         if (!column.object().isValid())
             return;
         if (const store::RealmRef realm = store::Realm::openDefault())
-            realm->safeWrite([&] { writeScrollState(column, state); });
+            realm->safeWrite([&] { timelines::writeScrollState(column, state); });
     });
 }
 
-std::optional<TableScrollState> TimelineView::storedPosition() const {
+std::optional<timelines::TableScrollState> TimelineView::storedPosition() const {
     if (!column_ || !column_->object().isValid())
         return std::nullopt;
-    const std::optional<QString> scrollId = column_->scrollId();
-    const std::optional<QString> lastReadId = column_->lastReadId();
-    if (!scrollId || !lastReadId)
-        return std::nullopt;
-    return TableScrollState{*scrollId, int(column_->scrollOffset()), lastReadId};
+    return timelines::storedScrollState(*column_);
 }
 
-void TimelineView::restorePosition(const std::optional<TableScrollState>& state) {
-    if (!state) {
-        updateUnreadCounter(0);
-        return;
-    }
-    const int count = controller_->count();
-    std::optional<int> scrollRow = controller_->row(state->cellId);
-    if (!scrollRow && count > 0)
-        scrollRow = qMax(count - 10, 0);
-    if (scrollRow) {
+void TimelineView::restorePosition(const std::optional<timelines::TableScrollState>& state) {
+    const timelines::ScrollRestore plan = timelines::planScrollRestore(*controller_, state);
+    if (plan.scrollRow) {
         // The saved row goes back to where it was on screen in the same pass, so nothing jumps; a
         // saved row 0 is shown from the top.
-        if (*scrollRow == 0)
+        if (*plan.scrollRow == 0)
             tableView_->scrollToTop();
         else
-            tableView_->scrollToRow({0, *scrollRow}, state->cellOffset);
+            tableView_->scrollToRow({0, *plan.scrollRow}, int(std::lround(plan.offsetBelowRowTop.value_or(0))));
     }
-    const std::optional<int> lastRead = state->lastReadId ? controller_->row(*state->lastReadId) : std::nullopt;
-    if (!lastRead) {
-        updateUnreadCounter(0);
-        return;
-    }
-    updateUnreadCounter(*lastRead);
-    unreadCounter_->setMaskShape(!scrollRow || *lastRead < *scrollRow ? app::UnreadBadge::MaskShape::Detached
-                                                                      : app::UnreadBadge::MaskShape::Attached);
+    updateUnreadCounter(plan.unreadRow);
+    if (plan.detachedBadge)
+        unreadCounter_->setMaskShape(*plan.detachedBadge ? app::UnreadBadge::MaskShape::Detached
+                                                         : app::UnreadBadge::MaskShape::Attached);
 }
 
 void TimelineView::updateUnreadCounter(int row) {
@@ -429,13 +398,13 @@ void TimelineView::positionUnreadCounter() {
 void TimelineView::reload(bool initial) {
     rowsDelivered_ = true;
     if (loadingView_->isHidden() && !initial) {
-        const std::optional<TableScrollState> state = scrollState();
+        const std::optional<timelines::TableScrollState> state = scrollState();
         tableView_->reloadData();
         restorePosition(state);
         crossDissolveEmptyState();
         return;
     }
-    const std::optional<TableScrollState> state = storedPosition();
+    const std::optional<timelines::TableScrollState> state = storedPosition();
     tableView_->reloadData();
     restorePosition(state);
     positionUnreadCounter();
@@ -447,24 +416,10 @@ void TimelineView::reload(bool initial) {
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
-    if (deletions.isEmpty() && insertions.isEmpty()) {
-        for (const int row : modifications) {
-            if (row >= controller_->count())
-                continue;
-            auto* cell = dynamic_cast<status::StatusTableViewCell*>(tableView_->cellForRow({0, row}));
-            if (!cell)
-                continue;
-            const model::Status rowStatus = controller_->statusAt(row);
-            // The marks shown are those of the status a retweet carries.
-            const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
-            cell->applyLikedState(status.likedByMe());
-            cell->applyRetweetedState(status.retweetedByMe());
-        }
-        return;
-    }
     // Only the rows named change: the table keeps every other row with its measured height, and
-    // the reader's row and the last-read row are followed through the change set without reading
-    // the rows between.
+    // lays the modified rows out again (a renamed author or a changed text can change a row's
+    // height). The reader's row and the last-read row are followed through the change set without
+    // reading the rows between.
     const int newCount = controller_->count();
     const int oldCount = newCount - int(insertions.size()) + int(deletions.size());
     // The last-read row after the changes, -1 when there is none.
@@ -478,10 +433,10 @@ void TimelineView::update(const QList<int>& deletions, const QList<int>& inserti
         readerTop = tableView_->rectForRow(visible.first()).top();
     }
     tableView_->performBatchUpdates(kit::tableUpdatesFromChangeSet(deletions, insertions, modifications));
-    // The status at the top stays where the reader saw it, rows inserted above it included; a saved
-    // row 0 is shown from its top. When it went away the table holds on to the next older row.
+    // The status at the top stays where the reader saw it, rows inserted above it included; a row 0
+    // shown whole is shown from the top. When it went away the table holds on to the next older row.
     if (const std::optional<kit::IndexPath> reader = tableView_->indexPathForIdentifier(readerRowId)) {
-        if (reader->row == 0)
+        if (reader->row == 0 && readerTop >= 0)
             tableView_->scrollToTop();
         else
             tableView_->scrollToRow(*reader, readerTop);
@@ -663,13 +618,6 @@ void TimelineView::onTextSizeChange(double) {
         tableView_->invalidateRowHeights();
         reload(false);
     }
-}
-
-std::optional<int> TimelineView::rowOf(status::StatusTableViewCell* cell) const {
-    const std::optional<kit::IndexPath> path = tableView_->indexPathForCell(cell);
-    if (!path || path->row >= controller_->count())
-        return std::nullopt;
-    return path->row;
 }
 
 } // namespace nuvra::timeline_screens

@@ -9,7 +9,9 @@
 #include "kit/LoadingCover.h"
 #include "kit/RefreshControl.h"
 #include "kit/TableView.h"
-#include "status/StatusTableViewCellDelegate.h"
+#include "status/RowRoutes.h"
+#include "status/StatusRowRouter.h"
+#include "timelines/TableScrollState.h"
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
 #include "timeline_screens/TimelineKind.h"
@@ -33,27 +35,18 @@ class StatusTableViewCell;
 
 namespace nuvra::timeline_screens {
 
-// A saved position of a timeline table: the topmost visible status, how far its top lies below
-// the table's top edge (negative: above it), and the last-read status.
-struct TableScrollState {
-    QString cellId;
-    int cellOffset = 0;
-    std::optional<QString> lastReadId;
-};
-
 // The screen of one column of statuses (home, mentions, likes, a list, a saved search, or search
 // results): a table of status cells fed by the timeline controller it builds for its kind. It keeps
 // the reader's place through every reload (inserted rows never move the status under the reader's
 // eye), saves the place and the last-read status into the column, counts the unread statuses above
 // the last-read one on a badge, loads older statuses at the bottom, filters the column by a search
-// field, and reports every tap to its delegate (the column's navigation host). Like and retweet it
-// toggles itself. The view's first show loads the controller. Main thread only.
+// field. What its rows ask goes through its status row router to the routes (the column's
+// navigation host); only the account avatar's tap goes to its own delegate. The view's first show
+// loads the controller. Main thread only.
 class TimelineView : public QWidget,
                      public timelines::TimelineListView,
                      public kit::TableViewDataSource,
-                     public kit::TableViewDelegate,
                      public kit::TableViewDataSourcePrefetching,
-                     public status::StatusTableViewCellDelegate,
                      public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -68,6 +61,10 @@ public:
     TimelineViewDelegate* delegate() const;
     // Held weakly when the delegate is a QObject.
     void setDelegate(TimelineViewDelegate* delegate);
+    // Where the rows' taps, actions and context menus go; held weakly when a QObject.
+    status::RowRoutes* routes() const { return rowRouter_->routes(); }
+    void setRoutes(status::RowRoutes* routes) { rowRouter_->setRoutes(routes); }
+    status::StatusRowRouter* rowRouter() const { return rowRouter_; }
 
     timelines::TimelineController* controller() const { return controller_.get(); }
     const model::Account& account() const { return account_; }
@@ -99,14 +96,14 @@ public:
 
     void refresh();
     // The reader's place, when the column has one to keep.
-    std::optional<TableScrollState> placeToSave() const;
+    std::optional<timelines::TableScrollState> placeToSave() const;
     void saveLastRead();
     // For a hide or a close: the place is taken now and written on the next turn. The write delivers
     // the store's pending changes to every other column at once, and a window in the middle of hiding
     // or tearing down its widgets must not have its other columns re-lay out then.
     void saveLastReadOnNextTurn();
-    std::optional<TableScrollState> scrollState() const;
-    void restorePosition(const std::optional<TableScrollState>& state);
+    std::optional<timelines::TableScrollState> scrollState() const;
+    void restorePosition(const std::optional<timelines::TableScrollState>& state);
     void updateUnreadCounter(int row);
     void positionUnreadCounter();
     void updateEmptyState();
@@ -125,33 +122,12 @@ public:
     // index); a deleted row gives the row that took its place.
     static int rowAfterChanges(int row, const QList<int>& deletions, const QList<int>& insertions);
 
-    // Writes the position into the column: scroll id and offset, and the last-read id only when
-    // it is newer than the stored one (the last-read position never moves back).
-    static void writeScrollState(model::Column& column, const TableScrollState& state);
-
     // TableViewDataSource
     int numberOfRows(const kit::TableView& table, int section) const override;
     kit::TableViewCell* cellForRow(kit::TableView& table, kit::IndexPath path) override;
     QString identifierForRow(const kit::TableView& table, kit::IndexPath path) const override;
-    // TableViewDelegate
-    void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
-    void didScroll(kit::TableView& table) override;
-    void contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) override;
     // TableViewDataSourcePrefetching: texts of rows about to show are measured on worker threads.
     void prefetchRows(kit::TableView& table, const QList<kit::IndexPath>& paths) override;
-
-    // StatusTableViewCellDelegate
-    void didTapAvatar(status::StatusTableViewCell* cell) override;
-    void didTapInReplyTo(status::StatusTableViewCell* cell) override;
-    void didTapQuotedStatus(status::StatusTableViewCell* cell) override;
-    void didTapRetweetedBy(status::StatusTableViewCell* cell) override;
-    void didSelectLink(status::StatusTableViewCell* cell, const status::StatusLink& link) override;
-    void didLongPressLink(status::StatusTableViewCell* cell, const status::StatusLink& link, QWidget* sourceView,
-                          const QPoint& point) override;
-    void didSelectMedia(status::StatusTableViewCell* cell, const model::MediaEntity& entity) override;
-    void didSelectImage(status::StatusTableViewCell* cell, int index,
-                        const QList<model::MediaEntity>& entities) override;
-    void didSelectAction(status::StatusTableViewCell* cell, status::StatusAction action) override;
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
@@ -160,14 +136,6 @@ public:
     const QPalette& menuPalette() const { return menuPalette_; }
     // Gives a menu this view's theme: colours, and its actions' symbols drawn in the text colour.
     void applyMenuTheme(QMenu* menu) const;
-
-    // The context menu shown for the location in the table's viewport, with its preview; none when
-    // there is nothing to show. Shown menus delete themselves when closed.
-    QMenu* showContextMenu(const QPoint& viewportPoint, const QPoint& globalPosition);
-
-signals:
-    // A context menu's preview was committed (after the delegate had it).
-    void previewCommitted(QWidget* preview);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -180,11 +148,10 @@ private:
     makeController(const TimelineKind& kind, const model::Account& account, timelines::TimelineListView* view);
     void viewDidLoad();
     void layoutOverlays();
-    std::optional<int> rowOf(status::StatusTableViewCell* cell) const;
-    std::optional<TableScrollState> storedPosition() const;
+    void didScroll();
+    std::optional<timelines::TableScrollState> storedPosition() const;
     void searchTextChanged(const QString& text);
     void dismissSearch();
-    void toggle(status::StatusTableViewCell* cell, status::StatusAction action);
     void crossDissolveEmptyState();
     void prefetchQueuedRows();
     void applicationStateChanged(Qt::ApplicationState state);
@@ -195,6 +162,7 @@ private:
     model::Account account_;
     bool docked_;
     kit::TableView* tableView_;
+    status::StatusRowRouter* rowRouter_;
     QWidget* searchBar_;
     QLineEdit* searchField_;
     app::UnreadBadge* unreadCounter_;

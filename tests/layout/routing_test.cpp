@@ -3,10 +3,13 @@
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
 #include "model/DirectMessageEvent.h"
+#include "kit/PreviewMenu.h"
+#include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/TimelineView.h"
 
 #include <QDialog>
+#include <QMenu>
 
 using namespace nuvra::app;
 
@@ -28,6 +31,22 @@ model::Status status(const QString& id) {
     made.setAccountId(kDemo);
     made.setUser(user(QStringLiteral("7"), QStringLiteral("anna")));
     return made;
+}
+
+// The name a pushed screen goes by: a placeholder's screen name, a built screen's class.
+QString nameOf(QWidget* screen) {
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
+        return placeholder->screenName();
+    return QString::fromLatin1(screen->metaObject()->className()).section(QStringLiteral("::"), -1);
+}
+
+// What a pushed screen reports to: a placeholder's delegate, a screen of rows its routes.
+QObject* reportsTo(QWidget* screen) {
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
+        return placeholder->delegateObject();
+    if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
+        return dynamic_cast<QObject*>(timeline->routes());
+    return nullptr;
 }
 
 TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
@@ -98,12 +117,12 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
          [&](NavigationHost& h) { h.showLikes(anna); },
          "UserTimelineView",
          {{"kind", "likes"}, {"emptyText", "No tweets"}}},
-        {"timeline user tap",
-         [&](NavigationHost& h) { h.didSelectUser(nullptr, anna); },
+        {"row's user",
+         [&](NavigationHost& h) { h.didSelectUser(anna); },
          "LoadUserProfileView",
          {{"screenName", "anna"}}},
-        {"timeline status tap",
-         [](NavigationHost& h) { h.didSelectStatus(nullptr, status(QStringLiteral("77"))); },
+        {"row's status",
+         [](NavigationHost& h) { h.didSelectStatus(status(QStringLiteral("77"))); },
          "LoadStatusDetailView",
          {{"statusId", "77"}}},
         {"hashtag link",
@@ -119,19 +138,21 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
         const int before = host_->count();
         route.open(*host_);
         ASSERT_EQ(host_->count(), before + 1) << route.what;
-        PlaceholderScreen* screen = top();
+        QWidget* screen = host_->topScreen();
         ASSERT_TRUE(screen) << route.what;
-        EXPECT_EQ(screen->screenName(), QString::fromLatin1(route.screen)) << route.what;
-        for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
-            EXPECT_EQ(screen->argument(it.key()), it.value()) << route.what << " " << it.key().toStdString();
-        EXPECT_EQ(screen->delegateObject(), host_) << route.what;
+        EXPECT_EQ(nameOf(screen), QString::fromLatin1(route.screen)) << route.what;
+        if (PlaceholderScreen* placeholder = top()) {
+            for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
+                EXPECT_EQ(placeholder->argument(it.key()), it.value()) << route.what << " " << it.key().toStdString();
+        }
+        EXPECT_EQ(reportsTo(screen), host_) << route.what;
         host_->pop(false);
     }
     EXPECT_TRUE(activities_.isEmpty());
 }
 
 TEST_F(HostTest, RoutesThatOpenNothing) {
-    host_->didSelectConversationOf(nullptr, status(QStringLiteral("1")));
+    host_->didSelectConversationOf(status(QStringLiteral("1")));
     host_->didSelectConversation(model::DirectMessageEvent::make());
     host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/")));
     host_->showHeader(user(QStringLiteral("7"), QStringLiteral("anna")));
@@ -147,8 +168,8 @@ TEST_F(HostTest, TheMacColumnOpensComposerAndMediaInWindowsOfTheirOwn) {
     host_->reply(status(QStringLiteral("31")));
     host_->quote(status(QStringLiteral("32")));
     host_->mention(user(QStringLiteral("7"), QStringLiteral("anna")));
-    host_->didSelectImage(nullptr, 1, {photo, photo});
-    host_->didSelectMedia(nullptr, photo, status(QStringLiteral("3")));
+    host_->didSelectImage(1, {photo, photo});
+    host_->didSelectMedia(photo, status(QStringLiteral("3")));
     ASSERT_EQ(activities_.size(), 5);
     EXPECT_EQ(activities_[0].activityType, ActivityTypes::compose);
     EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("31"));
@@ -219,6 +240,7 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
         if (QString::fromLatin1(c.screen).isEmpty()) {
             auto* timeline = qobject_cast<timeline_screens::TimelineView*>(root.get());
             ASSERT_TRUE(timeline) << c.title;
+            EXPECT_EQ(reportsTo(timeline), host_);
             EXPECT_EQ(timeline->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
             EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
             EXPECT_TRUE(timeline->docked());
@@ -239,6 +261,116 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
         }
     }
+    timelines::removeUpdaters(kDemo);
+}
+
+// ---- what a column's rows ask ---------------------------------------------------------------------
+
+// Clicks the widget under the point, as the window would deliver the click.
+void click(QWidget* widget, const QPoint& point) {
+    QWidget* target = widget->childAt(point) ? widget->childAt(point) : widget;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(widget, point));
+}
+
+TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
+    using statustest::makeStatus;
+    using statustest::makeUser;
+    // Anna's status with a hashtag, a mention and a quote of Ben's; Gus's retweet of Carol's.
+    model::Status linked = cellstest::linkedStatus(QStringLiteral("300"));
+    model::Status quoted = makeStatus(QStringLiteral("quoted words"), QStringLiteral("98"));
+    quoted.setUser(makeUser(QStringLiteral("11"), QStringLiteral("ben")));
+    model::Status carols = makeStatus(QStringLiteral("plain words"), QStringLiteral("150"));
+    carols.setUser(makeUser(QStringLiteral("71"), QStringLiteral("carol")));
+    model::Status retweet = makeStatus(QStringLiteral("RT plain words"), QStringLiteral("200"));
+    retweet.setUser(makeUser(QStringLiteral("70"), QStringLiteral("gus")));
+    for (model::Status* status : {&linked, &quoted, &carols, &retweet})
+        status->setAccountId(kDemo);
+    linked.setQuotedStatus(quoted);
+    retweet.setRetweetedStatus(carols);
+    ASSERT_FALSE(realm().safeWrite([&] {
+        model::HomeTimeline home = model::HomeTimeline::make(kDemo);
+        realm().add(home.object(), store::UpdatePolicy::Modified);
+        home = model::HomeTimeline::find(realm(), kDemo);
+        store::List list = home.statuses().list();
+        list.append(linked.object());
+        list.append(retweet.object());
+        home.setLastUpdate(clock_.now());
+    }));
+    auto* view = qobject_cast<timeline_screens::TimelineView*>(makeColumnViewController(
+        *host_, model::ColumnType::plain(model::ColumnType::Kind::hometimeline), std::nullopt, account_));
+    ASSERT_TRUE(view);
+    host_->push(view);
+    const auto cell = [&](int row) {
+        return dynamic_cast<status::StatusTableViewCell*>(view->tableView()->cellForRow({0, row}));
+    };
+    const auto shown = [&] { return host_->topScreen() == view && cell(1) && cell(1)->isVisible(); };
+    ASSERT_TRUE(
+        waitFor([&] { return view->controller()->count() == 2 && view->loadingView()->isHidden() && shown(); }));
+
+    const auto onLink = [&](const QString& link) {
+        const std::optional<QPoint> point = cellstest::pointOnLink(cell(0)->text(), link);
+        ASSERT_TRUE(point) << link.toStdString();
+        click(cell(0)->text(), *point);
+    };
+    struct Tap {
+        const char* what;
+        std::function<void()> tap;
+        const char* screen;
+        QVariantMap arguments;
+    };
+    const QList<Tap> taps = {
+        {"avatar",
+         [&] { click(cell(0)->avatar(), cell(0)->avatar()->rect().center()); },
+         "LoadUserProfileView",
+         {{"screenName", "anna"}}},
+        {"row",
+         [&] { click(cell(0)->name(), QPoint(4, cell(0)->name()->height() / 2)); },
+         "LoadStatusDetailView",
+         {{"statusId", "300"}}},
+        {"quoted status",
+         [&] { click(cell(0)->quoted(), QPoint(cell(0)->quoted()->width() - 6, 6)); },
+         "LoadStatusDetailView",
+         {{"statusId", "98"}}},
+        {"hashtag", [&] { onLink(QStringLiteral("hashtag://news")); }, "SearchResultView", {{"query", "#news"}}},
+        {"mention", [&] { onLink(QStringLiteral("user://12/anna")); }, "LoadUserProfileView", {{"screenName", "anna"}}},
+        {"retweeted by",
+         [&] { click(cell(1)->retweetedBy(), QPoint(30, cell(1)->retweetedBy()->height() / 2)); },
+         "LoadUserProfileView",
+         {{"screenName", "gus"}}},
+        {"a retweet's avatar",
+         [&] { click(cell(1)->avatar(), cell(1)->avatar()->rect().center()); },
+         "LoadUserProfileView",
+         {{"screenName", "carol"}}},
+        {"committed preview of the quoted status",
+         [&] {
+             const QPoint at = cell(0)->quoted()->mapTo(view->tableView()->viewport(), QPoint(6, 6));
+             QMenu* menu = view->rowRouter()->showContextMenu(at, view->tableView()->viewport()->mapToGlobal(at));
+             ASSERT_TRUE(menu);
+             auto* presenter = view->tableView()->findChild<nuvra::kit::PreviewMenu*>();
+             ASSERT_TRUE(presenter);
+             presenter->commit();
+         },
+         "LoadStatusDetailView",
+         {{"statusId", "98"}}},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        t.tap();
+        ASSERT_TRUE(waitFor([&] { return top() != nullptr; }));
+        EXPECT_EQ(top()->screenName(), QString::fromLatin1(t.screen));
+        for (auto it = t.arguments.begin(); it != t.arguments.end(); ++it)
+            EXPECT_EQ(top()->argument(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(top()->delegateObject(), host_);
+        host_->pop(false);
+        ASSERT_TRUE(waitFor(shown));
+    }
+
+    // A status action goes to the host; like and retweet the rows toggle themselves.
+    click(cell(0)->replyButton()->button(), QPoint(15, 15));
+    ASSERT_EQ(activities_.size(), 1);
+    EXPECT_EQ(activities_[0].activityType, ActivityTypes::compose);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("300"));
+    EXPECT_EQ(host_->topScreen(), view);
     timelines::removeUpdaters(kDemo);
 }
 

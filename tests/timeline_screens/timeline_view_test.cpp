@@ -100,30 +100,119 @@ TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
     EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("3"));
 }
 
-TEST(ColumnPosition, TheStoredLastReadStatusNeverMovesBack) {
+TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    storeOlder(all);
     struct Case {
-        const char* stored;
-        const char* saved;
-        const char* expected;
+        const char* what;
+        int scrollRow;
+        double offset;
+        std::optional<int> lastReadRow;
+        int shownTop; // the scroll row's top in the viewport (row 0: the table at its very top)
+        int unread;
     };
     const Case cases[] = {
-        {nullptr, "1600000000000000000", "1600000000000000000"},               // none stored yet
-        {"999999999999999999", "1000000000000000000", "1000000000000000000"},  // 18 digits, then 19
-        {"1600000000000000000", "1599999999999999999", "1600000000000000000"}, // older: kept
-        {"1600000000000000000", "not a number", "1600000000000000000"},
-        {"1600000000000000000", nullptr, "1600000000000000000"}, // no last-read in the state
+        {"a scroll id and a last-read id", 40, -25, 30, -25, 30},
+        {"a scroll id without a last-read id", 40, -25, std::nullopt, -25, 0},
+        {"a row below the top edge", 12, 70, 8, 70, 8},
+        {"a saved row 0 shows from the top", 0, -25, std::nullopt, 0, 0},
     };
     for (const Case& c : cases) {
-        model::Column column = model::Column::make();
-        if (c.stored)
-            column.setLastReadId(QString::fromLatin1(c.stored));
-        timeline_screens::TableScrollState state{QStringLiteral("42"), -30, std::nullopt};
-        if (c.saved)
-            state.lastReadId = QString::fromLatin1(c.saved);
-        TimelineView::writeScrollState(column, state);
-        EXPECT_EQ(column.lastReadId(), QString::fromLatin1(c.expected)) << c.stored << " " << c.saved;
-        EXPECT_EQ(column.scrollId(), QStringLiteral("42"));
-        EXPECT_EQ(column.scrollOffset(), -30);
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(realm().safeWrite([&] {
+            model::Column stored = column();
+            stored.setScrollId(all[size_t(c.scrollRow)].id());
+            stored.setScrollOffset(c.offset);
+            stored.setLastReadId(c.lastReadRow ? std::optional<QString>(all[size_t(*c.lastReadRow)].id())
+                                               : std::nullopt);
+        }));
+        TimelineView* view = showColumn();
+        ASSERT_TRUE(waitFor([&] { return ready(view); }));
+        settle(50);
+        if (c.scrollRow == 0)
+            EXPECT_EQ(view->tableView()->contentOffset(), 0);
+        else
+            EXPECT_EQ(view->tableView()->rectForRow({0, c.scrollRow}).top(), c.shownTop);
+        EXPECT_EQ(view->lastUnreadRow(), c.unread);
+        delete stack_;
+        stack_ = nullptr;
+        settle(50);
+    }
+}
+
+TEST_F(ColumnTest, RowsADeliveryOnlyModifiesAreLaidOutAgainUnderTheReadersPlace) {
+    storeOlder(fixtureStatuses(200));
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    while (firstVisibleRow(view) < 20)
+        wheel(view, -3);
+    wheel(view, 1); // the reader's row cut at the top edge
+    const nuvra::kit::IndexPath reader{0, firstVisibleRow(view)};
+    const QString readerId = view->tableView()->identifierForRow(reader);
+    const int readerTop = view->tableView()->rectForRow(reader).top();
+    ASSERT_LT(readerTop, 0);
+
+    // A row on screen below the reader's that shows its own status, without a quote.
+    const QList<nuvra::kit::IndexPath> visible = view->tableView()->indexPathsForVisibleRows();
+    int row = -1;
+    for (const nuvra::kit::IndexPath& path : visible) {
+        const model::Status status = view->controller()->statusAt(path.row);
+        if (path.row > reader.row && status.retweetedStatus().isNull() && status.quotedStatus().isNull()) {
+            row = path.row;
+            break;
+        }
+    }
+    ASSERT_GT(row, reader.row);
+    const QString rowId = view->controller()->statusAt(row).id();
+
+    const QString longer = QStringLiteral("Words enough to wrap over several more lines of the row. ").repeated(6);
+    struct Case {
+        const char* what;
+        std::function<void(model::Status&)> change;
+        std::function<bool(status::StatusTableViewCell*)> shown;
+        bool taller;
+    };
+    const Case cases[] = {
+        {"a longer text",
+         [&](model::Status& status) {
+             status.setText(longer);
+             status.setDisplayText(longer);
+         },
+         // (The row's link entities still apply to the new text: some of it may show as links.)
+         [](status::StatusTableViewCell* cell) { return cell->text()->text().count(QStringLiteral("more lines")) > 3; },
+         true},
+        {"a renamed author", [](model::Status& status) { status.user().setName(QStringLiteral("Renamed Author")); },
+         [](status::StatusTableViewCell* cell) { return cell->name()->text() == QStringLiteral("Renamed Author"); },
+         false},
+        {"a quoted status",
+         [&](model::Status& status) { status.setQuotedStatus(view->controller()->statusAt(row + 10)); },
+         [](status::StatusTableViewCell* cell) { return !cell->quoted()->isHidden(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = view->tableView()->rectForRow({0, row}).height();
+        ASSERT_FALSE(realm().safeWrite([&] {
+            model::Status status = view->controller()->statusAt(row);
+            c.change(status);
+        }));
+        ASSERT_TRUE(waitFor([&] {
+            status::StatusTableViewCell* cell = cellAt(view, row);
+            return cell && c.shown(cell);
+        }));
+        settle(20);
+        status::StatusTableViewCell* cell = cellAt(view, row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->id(), rowId);
+        const int height = view->tableView()->rectForRow({0, row}).height();
+        EXPECT_EQ(height, cell->preferredHeight(cell->width())) << "the row is measured again";
+        if (c.taller) {
+            EXPECT_GT(height, before);
+        }
+        const std::optional<nuvra::kit::IndexPath> kept = view->tableView()->indexPathForIdentifier(readerId);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, reader);
+        EXPECT_EQ(view->tableView()->rectForRow(*kept).top(), readerTop) << "the reader's place is kept";
+        EXPECT_EQ(firstVisibleRow(view), reader.row);
     }
 }
 

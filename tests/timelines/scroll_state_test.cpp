@@ -51,6 +51,11 @@ TEST(ScrollState, StoredLastReadPositionNeverMovesBack) {
         {older, newer, newer},
         {newer, older, newer},
         {QStringLiteral("99"), QStringLiteral("100"), QStringLiteral("100")}, // as numbers, not as texts
+        {QStringLiteral("999999999999999999"), QStringLiteral("1000000000000000000"),
+         QStringLiteral("1000000000000000000")}, // 18 digits, then 19
+        {QStringLiteral("1600000000000000000"), QStringLiteral("1599999999999999999"),
+         QStringLiteral("1600000000000000000")},
+        {QStringLiteral("1600000000000000000"), QStringLiteral("not a number"), QStringLiteral("1600000000000000000")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(laterLastReadId(c.stored, c.incoming), c.kept)

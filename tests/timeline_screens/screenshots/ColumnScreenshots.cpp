@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
             }
             const QRect row = view->tableView()->rectForRow({0, 7});
             const QPoint at = row.topLeft() + QPoint(200, 60);
-            QMenu* menu = view->showContextMenu(at, view->tableView()->viewport()->mapToGlobal(at));
+            QMenu* menu = view->rowRouter()->showContextMenu(at, view->tableView()->viewport()->mapToGlobal(at));
             settle(300);
             if (!menu)
                 continue;
