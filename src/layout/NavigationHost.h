@@ -9,7 +9,7 @@
 #include "model/User.h"
 #include "status/ContextMenuItem.h"
 #include "status/RowRoutes.h"
-#include "status/StatusAction.h"
+#include "settings/StatusAction.h"
 #include "status/StatusLink.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
@@ -120,7 +120,7 @@ public:
         showMedia(entity, {.status = status});
     }
     void didSelectImage(int index, const QList<model::MediaEntity>& entities) override { showImages(entities, index); }
-    void perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) override;
+    void perform(settings::StatusAction action, const model::Status& status, QWidget* sourceView) override;
     QMenu* contextMenu(const status::ContextMenuItem& item) override;
     QWidget* previewController(const status::ContextMenuItem& item) override;
     void commitPreview(QWidget* preview) override;

@@ -52,8 +52,7 @@ QMenu* newMenu(QWidget* parent, const QString& title) {
 
 // The text of a status, or of the status a retweet carries.
 QString shownText(const model::Status& status) {
-    const model::Status retweeted = status.retweetedStatus();
-    return retweeted.isNull() ? status.displayText() : retweeted.displayText();
+    return status.shownStatus().displayText();
 }
 
 QWidget* placeholderPreview(const QString& screenName, const QString& title, const QVariantMap& arguments) {
@@ -234,26 +233,26 @@ void NavigationHost::commitPreview(QWidget* preview) {
     showScreen(preview);
 }
 
-void NavigationHost::perform(status::StatusAction action, const model::Status& status, QWidget* sourceView) {
+void NavigationHost::perform(settings::StatusAction action, const model::Status& status, QWidget* sourceView) {
     switch (action) {
-    case status::StatusAction::reply: compose(account(), {.inReplyTo = status}); return;
-    case status::StatusAction::quote: compose(account(), {.quoting = status}); return;
-    case status::StatusAction::bookmark: addBookmark(status); return;
-    case status::StatusAction::viewOnTwitter: {
+    case settings::StatusAction::reply: compose(account(), {.inReplyTo = status}); return;
+    case settings::StatusAction::quote: compose(account(), {.quoting = status}); return;
+    case settings::StatusAction::bookmark: addBookmark(status); return;
+    case settings::StatusAction::viewOnTwitter: {
         const QUrl link(status.webLink(), QUrl::StrictMode);
         if (link.isValid() && !link.isRelative())
             linkLauncher().openWithDesktop(link);
         return;
     }
-    case status::StatusAction::showThread: showThread(status); return;
-    case status::StatusAction::share: {
+    case settings::StatusAction::showThread: showThread(status); return;
+    case settings::StatusAction::share: {
         const QUrl link(status.webLink(), QUrl::StrictMode);
         if (link.isValid() && !link.isRelative())
             presentShareSheet(link, sourceView, std::nullopt);
         return;
     }
-    case status::StatusAction::like:
-    case status::StatusAction::retweet: return;
+    case settings::StatusAction::like:
+    case settings::StatusAction::retweet: return;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "model/Status.h"
 #include "model/User.h"
 #include "status/ContextMenuItem.h"
-#include "status/StatusAction.h"
+#include "settings/StatusAction.h"
 #include "status/StatusLink.h"
 
 #include <QList>
@@ -35,7 +35,7 @@ public:
     virtual void didSelectMedia(const model::MediaEntity& entity, const std::optional<model::Status>& status) = 0;
     virtual void didSelectImage(int index, const QList<model::MediaEntity>& entities) = 0;
     // Never like or retweet: the rows toggle those themselves.
-    virtual void perform(StatusAction action, const model::Status& status, QWidget* sourceView) = 0;
+    virtual void perform(settings::StatusAction action, const model::Status& status, QWidget* sourceView) = 0;
     // The menu for the item (the caller owns it), or none.
     virtual QMenu* contextMenu(const ContextMenuItem& item) = 0;
     // The preview for the item (the caller owns it), or none.

@@ -86,8 +86,7 @@ void StatusRowRouter::didTapAvatar(StatusTableViewCell* cell) {
     if (!status || !routes())
         return;
     // A retweet's row shows, and opens, the author of the status it carries.
-    const model::Status retweeted = status->retweetedStatus();
-    routes()->didSelectUser(retweeted.isNull() ? status->user() : retweeted.user());
+    routes()->didSelectUser(status->shownStatus().user());
 }
 
 void StatusRowRouter::didTapInReplyTo(StatusTableViewCell* cell) {
@@ -100,8 +99,7 @@ void StatusRowRouter::didTapQuotedStatus(StatusTableViewCell* cell) {
     const std::optional<model::Status> status = statusOf(cell);
     if (!status || !routes())
         return;
-    const model::Status retweeted = status->retweetedStatus();
-    const model::Status quoted = retweeted.isNull() ? status->quotedStatus() : retweeted.quotedStatus();
+    const model::Status quoted = status->shownStatus().quotedStatus();
     if (!quoted.isNull())
         routes()->didSelectStatus(quoted);
 }
@@ -133,23 +131,23 @@ void StatusRowRouter::didSelectImage(StatusTableViewCell*, int index, const QLis
         routes()->didSelectImage(index, entities);
 }
 
-void StatusRowRouter::didSelectAction(StatusTableViewCell* cell, StatusAction action) {
+void StatusRowRouter::didSelectAction(StatusTableViewCell* cell, settings::StatusAction action) {
     const std::optional<kit::IndexPath> path = pathOf(cell);
     const std::optional<model::Status> status = path ? statusAt_(*path) : std::nullopt;
     if (!status)
         return;
-    if (action == StatusAction::like || action == StatusAction::retweet)
+    if (action == settings::StatusAction::like || action == settings::StatusAction::retweet)
         toggle(*path, *status, action);
     else if (routes())
         routes()->perform(action, *status, cell);
 }
 
 // Flips the mark at once, before the service answers; the stored status follows the answer.
-void StatusRowRouter::toggle(kit::IndexPath path, const model::Status& rowStatus, StatusAction action) {
-    const bool like = action == StatusAction::like;
+void StatusRowRouter::toggle(kit::IndexPath path, const model::Status& rowStatus, settings::StatusAction action) {
+    const bool like = action == settings::StatusAction::like;
     const QString rowId = table_->identifierForRow(path);
     // A retweet's row shows, and toggles, the marks of the status it carries.
-    const model::Status status = rowStatus.retweetedStatus().isNull() ? rowStatus : rowStatus.retweetedStatus();
+    const model::Status status = rowStatus.shownStatus();
     const bool was = like ? status.likedByMe() : status.retweetedByMe();
     // The row's cell now, if it is on screen (cells are recycled while a request runs).
     const auto cellShowing = [table = table_, rowId]() -> StatusTableViewCell* {

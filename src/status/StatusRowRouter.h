@@ -59,12 +59,12 @@ public:
                           const QPoint& point) override;
     void didSelectMedia(StatusTableViewCell* cell, const model::MediaEntity& entity) override;
     void didSelectImage(StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) override;
-    void didSelectAction(StatusTableViewCell* cell, StatusAction action) override;
+    void didSelectAction(StatusTableViewCell* cell, settings::StatusAction action) override;
 
 private:
     std::optional<kit::IndexPath> pathOf(StatusTableViewCell* cell) const;
     std::optional<model::Status> statusOf(StatusTableViewCell* cell) const;
-    void toggle(kit::IndexPath path, const model::Status& rowStatus, StatusAction action);
+    void toggle(kit::IndexPath path, const model::Status& rowStatus, settings::StatusAction action);
 
     QPointer<kit::TableView> table_;
     model::Account account_;

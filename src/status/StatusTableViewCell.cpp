@@ -217,23 +217,23 @@ void StatusTableViewCell::didTapRetweetedBy() {
 
 void StatusTableViewCell::didReply() {
     if (auto* delegate = statusDelegate())
-        delegate->didSelectAction(this, StatusAction::reply);
+        delegate->didSelectAction(this, settings::StatusAction::reply);
 }
 
 void StatusTableViewCell::didQuote() {
     if (auto* delegate = statusDelegate())
-        delegate->didSelectAction(this, StatusAction::quote);
+        delegate->didSelectAction(this, settings::StatusAction::quote);
 }
 
 void StatusTableViewCell::didPressRetweet() {
-    toggleAction(retweetButton_, StatusAction::retweet);
+    toggleAction(retweetButton_, settings::StatusAction::retweet);
 }
 
 void StatusTableViewCell::didPressLike() {
-    toggleAction(likeButton_, StatusAction::like);
+    toggleAction(likeButton_, settings::StatusAction::like);
 }
 
-void StatusTableViewCell::toggleAction(ToggleButton* button, StatusAction action) {
+void StatusTableViewCell::toggleAction(ToggleButton* button, settings::StatusAction action) {
     button->setActive(!button->isActive());
     button->updateAppearance();
     if (button->isActive())

@@ -115,7 +115,7 @@ private:
     void didTapRetweetedBy();
     void didReply();
     void didQuote();
-    void toggleAction(ToggleButton* button, StatusAction action);
+    void toggleAction(ToggleButton* button, settings::StatusAction action);
     // A like or retweet answered: the mark beside the name and the action button follow `marked`.
     void setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated);
     void applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/MediaEntity.h"
-#include "status/StatusAction.h"
+#include "settings/StatusAction.h"
 #include "status/StatusLink.h"
 
 #include <QList>
@@ -26,7 +26,7 @@ public:
                                   const QPoint& point) = 0;
     virtual void didSelectMedia(StatusTableViewCell* cell, const model::MediaEntity& entity) = 0;
     virtual void didSelectImage(StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) = 0;
-    virtual void didSelectAction(StatusTableViewCell* cell, StatusAction action) = 0;
+    virtual void didSelectAction(StatusTableViewCell* cell, settings::StatusAction action) = 0;
 };
 
 } // namespace nuvra::status

@@ -1,5 +1,7 @@
 #include "timeline_screens/TimelineView.h"
 
+#include "kit/PaletteColors.h"
+
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
 #include "kit/Motion.h"
@@ -284,10 +286,7 @@ void TimelineView::prefetchQueuedRows() {
         const std::optional<kit::IndexPath> path = tableView_->indexPathForIdentifier(prefetchQueue_.takeLast());
         if (!path || path->row >= count)
             continue;
-        model::Status status = controller_->statusAt(path->row);
-        const model::Status retweeted = status.retweetedStatus();
-        if (!retweeted.isNull())
-            status = retweeted;
+        const model::Status status = controller_->statusAt(path->row).shownStatus();
         texts.append(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
                                                   status.userMentionEntities(), status.urlEntities(),
                                                   prototype_->textAttributes()));
@@ -564,53 +563,23 @@ bool TimelineView::scrollToLastUnread() {
 }
 
 void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
-    QPalette palette = tableView_->viewport()->palette();
-    palette.setColor(QPalette::Base, theme.secondaryBackground());
-    palette.setColor(QPalette::Window, theme.secondaryBackground());
-    tableView_->viewport()->setPalette(palette);
+    kit::setPaletteColors(tableView_->viewport(), {{QPalette::Base, theme.secondaryBackground()},
+                                                   {QPalette::Window, theme.secondaryBackground()}});
     tableView_->viewport()->setAutoFillBackground(true);
     searchBar_->setAutoFillBackground(true);
-    QPalette bar = searchBar_->palette();
-    bar.setColor(QPalette::Window, theme.mainBackground());
-    searchBar_->setPalette(bar);
-    QPalette field = searchField_->palette();
-    field.setColor(QPalette::Base, theme.secondaryBackground());
-    field.setColor(QPalette::Text, theme.primaryTextColor());
-    field.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
-    searchField_->setPalette(field);
-    QPalette empty = emptyView_->palette();
-    empty.setColor(QPalette::WindowText, theme.secondaryTextColor());
-    empty.setColor(QPalette::Window, theme.secondaryBackground());
-    empty.setColor(QPalette::Highlight, tint);
-    emptyView_->setPalette(empty);
-    QPalette cover = loadingView_->palette();
-    cover.setColor(QPalette::Window, theme.mainBackground());
-    loadingView_->setPalette(cover);
-    QPalette footer = footer_->palette();
-    footer.setColor(QPalette::Highlight, tint);
-    footer_->setPalette(footer);
+    kit::setPaletteColors(searchBar_, {{QPalette::Window, theme.mainBackground()}});
+    theme.applyTextFieldPalette(searchField_, tint);
+    kit::setPaletteColors(emptyView_, {{QPalette::WindowText, theme.secondaryTextColor()},
+                                       {QPalette::Window, theme.secondaryBackground()},
+                                       {QPalette::Highlight, tint}});
+    kit::setPaletteColors(loadingView_, {{QPalette::Window, theme.mainBackground()}});
+    kit::setPaletteColors(footer_, {{QPalette::Highlight, tint}});
     tint_ = tint;
     if (refreshControl_) {
         refreshControl_->setTintColor(tint);
         refreshControl_->setPalette(tableView_->viewport()->palette());
     }
-    menuPalette_ = QPalette();
-    menuPalette_.setColor(QPalette::Window, theme.mainBackground());
-    menuPalette_.setColor(QPalette::Base, theme.mainBackground());
-    menuPalette_.setColor(QPalette::Button, theme.mainBackground());
-    menuPalette_.setColor(QPalette::WindowText, theme.primaryTextColor());
-    menuPalette_.setColor(QPalette::Text, theme.primaryTextColor());
-    menuPalette_.setColor(QPalette::ButtonText, theme.primaryTextColor());
-    menuPalette_.setColor(QPalette::PlaceholderText, theme.secondaryTextColor());
-    menuPalette_.setColor(QPalette::Disabled, QPalette::Text, theme.secondaryTextColor());
-    menuPalette_.setColor(QPalette::Disabled, QPalette::WindowText, theme.secondaryTextColor());
-    menuPalette_.setColor(QPalette::Disabled, QPalette::ButtonText, theme.secondaryTextColor());
-    menuPalette_.setColor(QPalette::Highlight, tint);
-    menuPalette_.setColor(QPalette::HighlightedText, Qt::white);
-    menuPalette_.setColor(QPalette::Mid, theme.quotedBorder());
-    menuPalette_.setColor(QPalette::Light, theme.quotedBorder());
-    menuPalette_.setColor(QPalette::Dark, theme.quotedBorder());
-    menuPalette_.setColor(QPalette::Link, tint);
+    menuPalette_ = theme.menuPalette(tint);
 }
 
 void TimelineView::onTextSizeChange(double) {

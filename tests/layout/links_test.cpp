@@ -275,8 +275,8 @@ TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
     status.setId(QStringLiteral("900"));
     status.setAccountId(kDemo);
     status.setDisplayText(QStringLiteral("keep me"));
-    host_->perform(status::StatusAction::bookmark, status, host_);
-    host_->perform(status::StatusAction::bookmark, status, host_);
+    host_->perform(settings::StatusAction::bookmark, status, host_);
+    host_->perform(settings::StatusAction::bookmark, status, host_);
     EXPECT_EQ(realm()
                   .objects(QStringLiteral("Bookmark"))
                   .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {kDemo, QStringLiteral("900")})

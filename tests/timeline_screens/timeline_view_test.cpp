@@ -381,11 +381,11 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
             });
 
     struct Case {
-        status::StatusAction action;
+        settings::StatusAction action;
         QString route;
     };
-    const Case cases[] = {{status::StatusAction::like, QStringLiteral("/1.1/favorites/create.json")},
-                          {status::StatusAction::retweet, QStringLiteral("/1.1/statuses/retweet/%1.json")}};
+    const Case cases[] = {{settings::StatusAction::like, QStringLiteral("/1.1/favorites/create.json")},
+                          {settings::StatusAction::retweet, QStringLiteral("/1.1/statuses/retweet/%1.json")}};
     // The marks a row shows: those of the status a retweet carries.
     const auto marked = [&](int row, bool like) {
         model::Status shown = view->controller()->statusAt(row);
@@ -395,7 +395,7 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
     };
     int row = 0;
     for (const Case& c : cases) {
-        const bool like = c.action == status::StatusAction::like;
+        const bool like = c.action == settings::StatusAction::like;
         // Success: the mark flips before the answer, and the store follows the answer.
         while (row < view->controller()->count() && marked(row, like))
             ++row;
