@@ -224,9 +224,6 @@ QWidget* ColumnsEditorViewController::viewForHeaderInSection(kit::TableView& tab
     auto* header = static_cast<ColumnsEditorHeader*>(
         table.dequeueReusableHeaderFooterView(QString::fromLatin1(ColumnsEditorHeader::identifier)));
     header->setTitle(section == currentSection ? QStringLiteral("Current Columns") : QStringLiteral("More Columns"));
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::WindowText, headerText_);
-    header->setPalette(palette);
     return header;
 }
 
@@ -335,7 +332,6 @@ void ColumnsEditorViewController::moveColumn(int sourceRow, Section section, int
 void ColumnsEditorViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     rowBackground_ = theme.mainBackground();
-    headerText_ = theme.secondaryTextColor();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     palette.setColor(QPalette::Base, theme.secondaryBackground());

@@ -100,7 +100,6 @@ private:
     QPointer<MediaTimelinePickerViewController> picker_;
     QColor tint_;
     QColor rowBackground_;
-    QColor headerText_;
 };
 
 } // namespace nuvra::layout
