@@ -42,8 +42,7 @@ bool prepareFile(const QString& path, StoreError* error) {
         // there may be written.
         int why = errno;
         QDir existing(info.absolutePath());
-        while (!existing.exists() && existing.cdUp()) {
-        }
+        while (!existing.exists() && existing.cdUp()) {}
         if (!why && ::access(QFile::encodeName(existing.absolutePath()).constData(), W_OK) != 0)
             why = errno;
         *error =
