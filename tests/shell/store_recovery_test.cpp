@@ -231,7 +231,10 @@ TEST(StoreFaultsWhileRunning, ADamagedStoreAsksOnceAndShowsNoEmptyColumn) {
         columns.append(model::Column::make(model::ColumnType::plain(model::ColumnType::Kind::hometimeline)).object());
         account = model::Account::addToStore(*realm, *made);
         ASSERT_FALSE(account.isNull());
-        model::HomeTimeline timeline = model::HomeTimeline::make(account.id());
+        model::HomeTimeline timeline = model::HomeTimeline::find(*realm, account.id());
+        const bool newTimeline = timeline.isNull();
+        if (newTimeline)
+            timeline = model::HomeTimeline::make(account.id());
         ASSERT_FALSE(realm->safeWrite([&] {
             store::List statuses = timeline.statuses().list();
             for (int i = 0; i < 2000; ++i) {
@@ -244,7 +247,8 @@ TEST(StoreFaultsWhileRunning, ADamagedStoreAsksOnceAndShowsNoEmptyColumn) {
                         .toUtf8());
                 statuses.append(model::Status::fromJson(tweet, account.id())->object());
             }
-            realm->add(timeline.object());
+            if (newTimeline)
+                realm->add(timeline.object());
         }));
     }
     checkpoint(prepared);
@@ -255,8 +259,9 @@ TEST(StoreFaultsWhileRunning, ADamagedStoreAsksOnceAndShowsNoEmptyColumn) {
         QFile file(damaged);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         const qint64 page = 4096;
-        const qint64 from = file.size() / 3 / page * page;
-        const qint64 to = file.size() * 2 / 3 / page * page;
+        // Pages well past the schema's, which the launch reads.
+        const qint64 from = file.size() * 3 / 5 / page * page;
+        const qint64 to = file.size() * 4 / 5 / page * page;
         ASSERT_TRUE(file.seek(from));
         ASSERT_EQ(file.write(QByteArray(int(to - from), '\xff')), to - from);
     }

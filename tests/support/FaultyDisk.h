@@ -5,8 +5,8 @@
 // read-only file system: SQLite's default file system layer, wrapped, made the default for the
 // process. Files under the chosen folder then fail as the system's would:
 //  - full: every write fails as on a disk with no room (SQLITE_FULL, errno ENOSPC);
-//  - readOnly: a file opened for writing is opened for reading only, as SQLite does on a read-only
-//    file system (EROFS), so every write is refused (SQLITE_READONLY).
+//  - readOnly: a store file cannot be opened for writing (SQLITE_CANTOPEN, errno EROFS), as the
+//    store's own open of the file finds on a read-only file system.
 // Files elsewhere, and all files while healthy, behave as on the real disk.
 
 #include <QByteArray>
@@ -146,7 +146,8 @@ inline int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int
     Mode mode;
     if (affected(name, &mode) && mode == Mode::readOnly && (flags & SQLITE_OPEN_READWRITE) &&
         (flags & SQLITE_OPEN_MAIN_DB)) {
-        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        file->name.~QByteArray();
+        return SQLITE_CANTOPEN;
     }
     const int rc = state().real->xOpen(state().real, name, file->real, flags, outFlags);
     if (rc != SQLITE_OK || !file->real->pMethods) {
