@@ -202,7 +202,7 @@ QString codeOf(const QString& line, LexState& state) {
 }
 
 // Each folder's code lives in nuvra::<folder path>. At file level only preprocessor lines, Qt's
-// declaration macros, using-directives, forward declarations of Qt's or another folder's classes and
+// declaration macros, using-directives, forward declarations of Qt's, SQLite's or another folder's classes and
 // the wrapper of Q_INIT_RESOURCE (which cannot be called in a namespace) may stand outside it;
 // namespaces nested inside the folder's own are free.
 std::vector<Violation> checkNamespaces(const QString& srcRoot) {
@@ -210,7 +210,7 @@ std::vector<Violation> checkNamespaces(const QString& srcRoot) {
     static const QRegularExpression forwardDeclaration(
         QStringLiteral(R"re(^\s*(class|struct|enum class) \w+( : [\w:]+)?;\s*$)re"));
     static const QRegularExpression allowedAtFileLevel(QStringLiteral(
-        R"re(^\s*(#|Q_[A-Z_]+\(|using namespace |\}|(class|struct) Q\w+;|static void init\w+Resource\(\) \{|namespace [\w:]+ \{ (class|struct) \w+; \}|$))re"));
+        R"re(^\s*(#|Q_[A-Z_]+\(|using namespace |\}|(class|struct) (Q\w+|sqlite3\w*);|static void init\w+Resource\(\) \{|namespace [\w:]+ \{ (class|struct) \w+; \}|$))re"));
     std::vector<Violation> violations;
     const QDir root(srcRoot);
     QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,

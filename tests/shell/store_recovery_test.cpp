@@ -4,7 +4,6 @@
 // and one banner for a full disk while writes keep failing.
 #include "ShellFixture.h"
 
-#include "shell/HomeTimelineView.h"
 #include "shell/StoreRecovery.h"
 #include "model/Account.h"
 #include "model/Column.h"

@@ -239,8 +239,10 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
         void didLongPressLink(StatusTableViewCell*, const StatusLink&, QWidget*, const QPoint&) override {}
         void didSelectMedia(StatusTableViewCell*, const MediaEntity&) override {}
         void didSelectImage(StatusTableViewCell*, int, const QList<MediaEntity>&) override {}
-        void didSelectAction(StatusTableViewCell*, settings::StatusAction action) override { actions.append(action); }
-        QList<settings::StatusAction> actions;
+        void didSelectAction(StatusTableViewCell*, nuvra::settings::StatusAction action) override {
+            actions.append(action);
+        }
+        QList<nuvra::settings::StatusAction> actions;
     } recorder;
     StatusTableViewCell cell;
     cell.setStatusDelegate(&recorder);
@@ -250,12 +252,12 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
     struct Case {
         ToggleButton* button;
         QWidget* mark;
-        settings::StatusAction action;
+        nuvra::settings::StatusAction action;
         void (StatusTableViewCell::*confirm)(bool, bool);
     };
     const Case cases[] = {
-        {cell.likeButton(), cell.likedByMe(), settings::StatusAction::like, &StatusTableViewCell::setLiked},
-        {cell.retweetButton(), cell.retweetedByMe(), settings::StatusAction::retweet,
+        {cell.likeButton(), cell.likedByMe(), nuvra::settings::StatusAction::like, &StatusTableViewCell::setLiked},
+        {cell.retweetButton(), cell.retweetedByMe(), nuvra::settings::StatusAction::retweet,
          &StatusTableViewCell::setRetweeted},
     };
     for (const Case& c : cases) {
@@ -267,7 +269,7 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
             << "turning on pulses";
         EXPECT_EQ(c.button->button()->tint(), c.button->activeTintColor());
         EXPECT_EQ(c.button->button()->iconName(), c.button->activeImage());
-        ASSERT_EQ(recorder.actions, QList<settings::StatusAction>{c.action});
+        ASSERT_EQ(recorder.actions, QList<nuvra::settings::StatusAction>{c.action});
         EXPECT_TRUE(c.mark->isHidden()) << "the header mark waits for the delegate's answer";
 
         const int played = FeedbackGenerator::playedTotal();

@@ -42,7 +42,7 @@ struct Recorder : StatusTableViewCellDelegate {
     void didSelectImage(StatusTableViewCell* cell, int index, const QList<MediaEntity>& entities) override {
         add(cell, describeImage(index, entities));
     }
-    void didSelectAction(StatusTableViewCell* cell, settings::StatusAction action) override {
+    void didSelectAction(StatusTableViewCell* cell, nuvra::settings::StatusAction action) override {
         add(cell, QStringLiteral("action ") + statusActionName(action));
     }
     void add(StatusTableViewCell* cell, const QString& line) {

@@ -2,6 +2,7 @@
 // eye: the welcome screen, the main window of a signed-in account with its columns filled by the
 // local service, the account selector opened from the sidebar, and a success and an error banner.
 // Settings, store and keychain of the run live in a temporary folder.
+#include "platform/Settings.h"
 #include "platform/Keychain.h"
 #include "platform/MemoryKeychainBackend.h"
 #include "app/Theme.h"
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
             Theme::setStyle(false, style);
             const QString suffix = style == ThemeStyle::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 
-            setCurrentAccountId(QString());
+            platform::settings::setCurrentAccount(QString());
             auto* welcome = qobject_cast<MainSceneDelegate*>(sessions.activate(std::nullopt));
             welcome->window()->resize(1300, 860);
             settle(600);
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
 
             if (account.isNull())
                 account = storeSignedInAccount(service, ServiceProcess::account(0));
-            setCurrentAccountId(account.id());
+            platform::settings::setCurrentAccount(account.id());
             auto* main = qobject_cast<MainSceneDelegate*>(sessions.activate(std::nullopt));
             DesktopWindow* window = main->window();
             window->resize(1500, 900);
