@@ -36,7 +36,7 @@ bool TableView::viewportTouchEvent(QTouchEvent* event) {
         flick_ = FlickMotion{};
         touch_.pointId = event->points().first().id();
         touch_.start = touch_.last = event->points().first().position();
-        flick_.record(touchClock_.elapsed(), touch_.start.y());
+        flick_.record(qint64(event->timestamp()), touch_.start.y());
         if (!touch_.stoppedGlide)
             touchPressTimer_.start();
         event->accept();
@@ -54,7 +54,7 @@ bool TableView::viewportTouchEvent(QTouchEvent* event) {
     const QPointF at = point ? point->position() : touch_.last;
     touch_.last = at;
     if (event->type() != QEvent::TouchCancel)
-        flick_.record(touchClock_.elapsed(), at.y());
+        flick_.record(qint64(event->timestamp()), at.y());
 
     if (event->type() == QEvent::TouchCancel) {
         touchPressTimer_.stop();
@@ -113,7 +113,7 @@ bool TableView::viewportTouchEvent(QTouchEvent* event) {
     }
     const bool pulled = touch_.pull > 0;
     touch_ = TouchDrag{};
-    if (mode == Mode::Scrolling && !pulled && flick_.release(touchClock_.elapsed())) {
+    if (mode == Mode::Scrolling && !pulled && flick_.release(qint64(event->timestamp()))) {
         glideLastMs_ = touchClock_.elapsed();
         glideRemainder_ = 0;
         glideTimer_.start();
