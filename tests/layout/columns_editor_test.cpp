@@ -32,7 +32,7 @@ protected:
         editor_->resize(420, 1400);
         editor_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor_.get()));
-        settle();
+        waitForMainQueue();
         return *editor_;
     }
     std::vector<QString> titles(ColumnsEditorViewController::Section section) {
@@ -42,7 +42,7 @@ protected:
         return out;
     }
     ColumnsEditorRow* row(ColumnsEditorViewController::Section section, const QString& title) {
-        settle(20);
+        waitForMainQueue(); // rows rebuilt after the last change
         for (ColumnsEditorRow* row : editor_->rows(section))
             if (row->title() == title)
                 return row;
@@ -50,7 +50,7 @@ protected:
     }
     // Drags a current column's handle to the middle of `target`.
     void drag(ColumnsEditorRow* source, QWidget* target) {
-        settle();
+        waitForMainQueue();
         QWidget* handle = source->reorderHandle();
         ASSERT_TRUE(handle);
         const QPoint start = handle->rect().center();
@@ -59,7 +59,7 @@ protected:
         QTest::mouseMove(handle, (start + end) / 2);
         QTest::mouseMove(handle, end);
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
-        settle();
+        waitForMainQueue();
     }
 
     void TearDown() override {
@@ -194,7 +194,7 @@ TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
     drag(row(Section::currentSection, QStringLiteral("Bookmarks")),
          row(Section::currentSection, QStringLiteral("Timeline")));
     ASSERT_TRUE(waitFor([&] { return strip.columnTypes().size() == 4; }));
-    settle();
+    waitForMainQueue();
     std::vector<Kind> kinds;
     for (const ColumnType& type : strip.columnTypes())
         kinds.push_back(type.kind());
