@@ -8,8 +8,7 @@
 #include "layout/MediaTimelinePickerViewController.h"
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "settings/Default.h"
 #include "status/StatusFonts.h"
 
 #include <QHBoxLayout>
@@ -49,7 +48,7 @@ int sameTitleAbove(const Titles& titles, int row) {
 }
 
 bool showsTabLabels() {
-    return platform::UserDefaults::standard().boolValue(QString(platform::SettingsKeys::showTabLabels)).value_or(false);
+    return settings::Default::showTabLabels.get();
 }
 
 } // namespace
@@ -76,7 +75,7 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
         auto* cell = new ColumnsEditorSwitchCell;
         // Only the user's change is stored: configuring the row sets the switch too.
         connect(cell->toggle(), &kit::Switch::clicked, cell, [](bool on) {
-            platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::showTabLabels), on);
+            settings::Default::showTabLabels.set(on);
             platform::NotificationCenter::defaultCenter().post(QString(tabsAppearanceChangeNotification));
         });
         return cell;
