@@ -259,10 +259,9 @@ void MainSceneDelegate::removeAccount(const Account& account) {
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<MainSceneDelegate> weak(this);
-    QObject::connect(alert, &QMessageBox::buttonClicked, this, [weak, remove, accountId](QAbstractButton* button) {
-        if (weak && button == remove)
-            weak->completeAccountRemoval(accountId);
+    QObject::connect(alert, &QMessageBox::buttonClicked, this, [this, remove, accountId](QAbstractButton* button) {
+        if (button == remove)
+            completeAccountRemoval(accountId);
     });
     removalAlert_ = alert;
     alert->open();

@@ -407,11 +407,7 @@ void TimelineView::reload(bool initial) {
     tableView_->reloadData();
     restorePosition(state);
     positionUnreadCounter();
-    QPointer<TimelineView> weak(this);
-    QTimer::singleShot(0, this, [weak] {
-        if (weak)
-            weak->crossDissolveEmptyState();
-    });
+    QTimer::singleShot(0, this, [this] { crossDissolveEmptyState(); });
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
@@ -477,12 +473,9 @@ void TimelineView::crossDissolveEmptyState() {
     fade->setDuration(crossDissolveMs);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
-    QPointer<TimelineView> weak(this);
-    connect(fade, &QPropertyAnimation::finished, this, [weak] {
-        if (!weak)
-            return;
-        weak->loadingView_->setGraphicsEffect(nullptr);
-        weak->updateEmptyState();
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        loadingView_->setGraphicsEffect(nullptr);
+        updateEmptyState();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     // The first frame painted already shows one step of the fade: one at full cover would only
@@ -512,11 +505,9 @@ void TimelineView::setRefreshControl(kit::RefreshControl* control) {
     if (tint_.isValid())
         control->setTintColor(tint_);
     // Let go while refreshing: the column fetches.
-    QPointer<TimelineView> weak(this);
-    connect(control, &kit::RefreshControl::draggingEnded, this, [weak] {
-        if (weak && weak->refreshControl_ && weak->refreshControl_->isRefreshing() &&
-            !weak->refreshControl_->isDragging())
-            weak->controller_->refresh();
+    connect(control, &kit::RefreshControl::draggingEnded, this, [this] {
+        if (refreshControl_ && refreshControl_->isRefreshing() && !refreshControl_->isDragging())
+            controller_->refresh();
     });
 }
 
@@ -538,14 +529,11 @@ void TimelineView::refresh() {
 }
 
 void TimelineView::scrollToRow(int row) {
-    QPointer<TimelineView> weak(this);
-    QTimer::singleShot(0, this, [weak, row] {
-        if (!weak)
+    QTimer::singleShot(0, this, [this, row] {
+        const QList<kit::IndexPath> visible = tableView_->indexPathsForVisibleRows();
+        if ((!visible.isEmpty() && visible.first().row == row) || row >= controller_->count())
             return;
-        const QList<kit::IndexPath> visible = weak->tableView_->indexPathsForVisibleRows();
-        if ((!visible.isEmpty() && visible.first().row == row) || row >= weak->controller_->count())
-            return;
-        weak->tableView_->scrollToRow({0, row});
+        tableView_->scrollToRow({0, row});
     });
 }
 

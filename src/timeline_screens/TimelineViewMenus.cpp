@@ -17,10 +17,9 @@ QWidget* TimelineView::avatarButton() {
     auto* button = new ToolbarAvatarView;
     button->setObjectName(QStringLiteral("avatarButton"));
     button->avatar()->setImage(account_.profileImageUrl());
-    QPointer<TimelineView> weak(this);
-    connect(button, &ToolbarAvatarView::tapped, this, [weak] {
-        if (weak && weak->delegate())
-            weak->delegate()->didTapAvatar(weak);
+    connect(button, &ToolbarAvatarView::tapped, this, [this] {
+        if (delegate())
+            delegate()->didTapAvatar(this);
     });
     return button;
 }
@@ -52,11 +51,7 @@ void TimelineView::setupNavigationItems() {
 QList<QAction*> TimelineView::moreMenuActions(QMenu* menu) {
     const bool showing = controller_->showRetweets();
     auto* action = new QAction(showing ? tr("Hide Retweets") : tr("Show Retweets"), menu);
-    QPointer<TimelineView> weak(this);
-    connect(action, &QAction::triggered, this, [weak, showing] {
-        if (weak)
-            weak->setShowRetweets(!showing);
-    });
+    connect(action, &QAction::triggered, this, [this, showing] { setShowRetweets(!showing); });
     return {action};
 }
 

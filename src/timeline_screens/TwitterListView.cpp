@@ -38,30 +38,23 @@ QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
     QList<QAction*> actions = TimelineView::moreMenuActions(menu);
     if (!list_.object().isValid())
         return actions;
-    QPointer<TwitterListView> weak(this);
     auto* members = new QAction(tr("Members"), menu);
-    connect(members, &QAction::triggered, this, [weak] {
-        if (weak && weak->listDelegate())
-            weak->listDelegate()->showMembers(weak, weak->list_);
+    connect(members, &QAction::triggered, this, [this] {
+        if (listDelegate())
+            listDelegate()->showMembers(this, list_);
     });
     actions.append(members);
     const model::User owner = list_.user();
     if (!owner.isNull() && owner.id() == account().id()) {
         auto* edit = new QAction(tr("Edit"), menu);
-        connect(edit, &QAction::triggered, this, [weak] {
-            if (weak)
-                weak->showEditScreen();
-        });
+        connect(edit, &QAction::triggered, this, [this] { showEditScreen(); });
         actions.append(edit);
         return actions;
     }
     const bool following = list_.following();
     auto* change = new QAction(following ? tr("Unfollow") : tr("Follow"), menu);
     change->setProperty("destructive", true);
-    connect(change, &QAction::triggered, this, [weak, following] {
-        if (weak)
-            weak->setFollowing(!following);
-    });
+    connect(change, &QAction::triggered, this, [this, following] { setFollowing(!following); });
     actions.append(change);
     return actions;
 }
