@@ -1,5 +1,7 @@
 #include "shell/TwitterLogin.h"
 
+#include "api/InContext.h"
+
 #include "model/Column.h"
 #include "model/ColumnType.h"
 #include "model/StoreAccess.h"
@@ -35,17 +37,10 @@ void TwitterLogin::start() {
                     weak->callbackArrived_ = true;
             });
         });
-    QPointer<TwitterLogin> weak(this);
-    client_->beginSignIn(
-        QUrl(callbackURL),
-        [weak](const api::OAuthAccessToken& token, const api::HTTPResponse&) {
-            if (weak)
-                weak->exchangeDidSucceed(token);
-        },
-        [weak](const api::RequestError& error) {
-            if (weak)
-                weak->exchangeDidFail(error);
-        });
+    client_->beginSignIn(QUrl(callbackURL),
+                         api::inContext(this, [this](const api::OAuthAccessToken& token,
+                                                     const api::HTTPResponse&) { exchangeDidSucceed(token); }),
+                         api::inContext(this, [this](const api::RequestError& error) { exchangeDidFail(error); }));
 }
 
 void TwitterLogin::cancel() {
