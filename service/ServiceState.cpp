@@ -346,8 +346,13 @@ qint64 ServiceState::addTweet(const QString& userId, const QString& text, const 
     return t.id;
 }
 
+namespace {
+// The service's date format; every date it writes is in UTC.
+const QString twitterDateFormat = QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy");
+} // namespace
+
 QDateTime ServiceState::parseTwitterDate(const QString& text) {
-    QDateTime time = QLocale::c().toDateTime(text, QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy"));
+    QDateTime time = QLocale::c().toDateTime(text, twitterDateFormat);
     time.setTimeSpec(Qt::UTC);
     return time;
 }
@@ -377,7 +382,7 @@ void ServiceState::moveDatesNear(const QDateTime& now) {
 }
 
 QString ServiceState::twitterDate(const QDateTime& time) {
-    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd MMM dd HH:mm:ss +0000 yyyy"));
+    return QLocale::c().toString(time.toUTC(), twitterDateFormat);
 }
 
 namespace TweetText {
