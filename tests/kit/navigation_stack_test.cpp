@@ -1,4 +1,5 @@
 #include "kit/NavigationStack.h"
+#include "support/EventLoopWaits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -167,10 +168,7 @@ TEST_F(Stack, NoBackSwipeWithOneScreenOrWhenTheScreenTurnsItOff) {
     touchpadScroll(stack.topScreen(), {100, 0}, Qt::NoScrollPhase);
     touchpadScroll(stack.topScreen(), {100, 0}, Qt::NoScrollPhase);
     EXPECT_TRUE(stack.isBackSwiping());
-    QDeadlineTimer deadline(2000);
-    while (stack.count() != 1 && !deadline.hasExpired())
-        QTest::qWait(10);
-    EXPECT_EQ(stack.count(), 1);
+    EXPECT_TRUE(waitFor([&] { return stack.count() == 1; }, 2000));
     EXPECT_FALSE(stack.isBackSwiping());
 }
 

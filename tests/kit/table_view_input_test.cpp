@@ -1,4 +1,5 @@
 #include "TableViewTestSource.h"
+#include "support/EventLoopWaits.h"
 
 #include <QApplication>
 #include <QPointingDevice>
@@ -6,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace nuvra::kit;
 
@@ -233,7 +235,7 @@ TEST_F(InputFixture, HoldingADragAtAnEdgeScrollsTheTableUnderIt) {
     const QPoint middle(from.center().x(), table.viewport()->height() / 2);
     moveHeld(table.viewport(), middle);
     const int stopped = table.contentOffset();
-    QTest::qWait(150);
+    QTest::qWait(150); // nothing must move now: a while to see the edge scroll has stopped
     EXPECT_EQ(table.contentOffset(), stopped);
 
     // The drop lands in the second section, where the pointer is now.
@@ -251,7 +253,7 @@ TEST_F(InputFixture, HoldingADragAtAnEdgeScrollsTheTableUnderIt) {
     const QRect row = table.rectForRow(*table.indexPathAt(middle));
     drag(table.viewport(), row.center(), QPoint(row.center().x(), 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.contentOffset() == 0; }, 10000));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing must move now: a while to see it stays at the top
     EXPECT_EQ(table.contentOffset(), 0);
     QTest::keyClick(&table, Qt::Key_Escape);
     QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), 2));
@@ -286,20 +288,75 @@ TEST_F(InputFixture, ATouchTapSelectsAndOpensTheRow) {
     EXPECT_EQ(selectedId(), QStringLiteral("s0r4"));
 }
 
+namespace {
+
+// One finger on the table, whose events carry the times the test gives them, as a touch screen's do:
+// the table reads the drag's speed and rests from these times, not from how fast the test runs.
+class Finger {
+public:
+    explicit Finger(QWidget* viewport) : viewport_(viewport) {}
+    void press(QPointF at) { send(QEventPoint::State::Pressed, at); }
+    void move(QPointF at) { send(QEventPoint::State::Updated, at); }
+    void release(QPointF at) { send(QEventPoint::State::Released, at); }
+    // Moves the time the next event carries on.
+    void pass(qint64 ms) { clockMs_ += ms; }
+
+private:
+    void send(QEventPoint::State state, QPointF at) {
+        static QPointingDevice* screen = QTest::createTouchDevice();
+        QWindowSystemInterface::TouchPoint point;
+        point.id = 0;
+        point.state = state;
+        point.pressure = state == QEventPoint::State::Released ? 0 : 1;
+        point.area = QRectF(QPointF(), QSizeF(1, 1));
+        point.area.moveCenter(viewport_->mapToGlobal(at));
+        QWindowSystemInterface::handleTouchEvent<QWindowSystemInterface::SynchronousDelivery>(
+            viewport_->window()->windowHandle(), ulong(clockMs_), screen, {point});
+    }
+    QWidget* viewport_;
+    // Shared by every finger, so the times only ever go forward.
+    static inline qint64 clockMs_ = 1'000'000;
+};
+
+// Counts the mouse presses that reach the table's rows (once at each widget a press passes
+// through): a touch held still becomes one once the table's delay ends.
+class PressCount : public QObject {
+public:
+    explicit PressCount(QWidget* viewport) : viewport_(viewport) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget &&
+            (widget == viewport_ || viewport_->isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget* viewport_;
+};
+
+} // namespace
+
 TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsTheRowsClick) {
-    static QPointingDevice* screen = QTest::createTouchDevice();
     QWidget* viewport = table.viewport();
+    Finger finger(viewport);
     QSignalSpy ended(&table, &TableView::touchDragEnded);
 
     // Past the slop the rows follow the finger, from where it was then.
-    QTest::touchEvent(viewport, screen).press(0, {150, 300});
-    QTest::touchEvent(viewport, screen).move(0, {150, 290});
+    finger.press({150, 300});
+    finger.pass(10);
+    finger.move({150, 290});
     EXPECT_TRUE(table.isTouchScrolling());
-    QTest::touchEvent(viewport, screen).move(0, {153, 200});
-    QTest::touchEvent(viewport, screen).move(0, {150, 90});
+    finger.pass(10);
+    finger.move({153, 200});
+    finger.pass(10);
+    finger.move({150, 90});
     EXPECT_EQ(table.contentOffset(), 200);
-    QTest::qWait(FlickMotion::restMs + 30); // rested before the lift: no glide
-    QTest::touchEvent(viewport, screen).release(0, {150, 90});
+    finger.pass(FlickMotion::restMs + 30); // rested before the lift: no glide
+    finger.release({150, 90});
     EXPECT_FALSE(table.isGliding());
     EXPECT_FALSE(table.isTouchScrolling());
     EXPECT_EQ(ended.size(), 1);
@@ -307,78 +364,92 @@ TEST_F(InputFixture, AFingerDraggedUpOrDownScrollsTheRowsAndATouchHeldStillIsThe
     EXPECT_EQ(selectedId(), QString());
 
     // Dragged down past the top, the rows stay at their top and the rest is a pull.
-    QTest::touchEvent(viewport, screen).press(0, {150, 100});
-    QTest::touchEvent(viewport, screen).move(0, {150, 110});
-    QTest::touchEvent(viewport, screen).move(0, {150, 390});
+    finger.press({150, 100});
+    finger.pass(10);
+    finger.move({150, 110});
+    finger.pass(10);
+    finger.move({150, 390});
     EXPECT_EQ(table.contentOffset(), 0);
     EXPECT_EQ(table.touchPullDistance(), 80);
-    QTest::touchEvent(viewport, screen).release(0, {150, 390});
+    finger.release({150, 390});
     EXPECT_EQ(table.touchPullDistance(), 0);
     EXPECT_EQ(ended.size(), 2);
 
     // Held still, the touch is the row's: letting go opens it.
+    PressCount presses(viewport);
     const QPoint row2 = table.rectForRow({0, 2}).center();
-    QTest::touchEvent(viewport, screen).press(0, row2);
-    QTest::qWait(TableView::touchPressDelayMs + 50);
-    QTest::touchEvent(viewport, screen).release(0, row2);
+    finger.press(row2);
+    ASSERT_TRUE(waitFor([&] { return presses.count > 0; })) << "the hold becomes the row's press";
+    finger.pass(TableView::touchPressDelayMs + 50);
+    finger.release(row2);
     ASSERT_EQ(source.opened.size(), 1);
     EXPECT_EQ(source.opened.first(), (IndexPath{0, 2}));
 
     // Held, then moved up: the press lets go without opening and the rows scroll.
     const QPoint row6 = table.rectForRow({0, 6}).center();
-    QTest::touchEvent(viewport, screen).press(0, row6);
-    QTest::qWait(TableView::touchPressDelayMs + 50);
-    QTest::touchEvent(viewport, screen).move(0, row6 - QPoint(0, 10));
-    QTest::touchEvent(viewport, screen).move(0, row6 - QPoint(0, 70));
-    QTest::qWait(FlickMotion::restMs + 30);
-    QTest::touchEvent(viewport, screen).release(0, row6 - QPoint(0, 70));
+    const int pressesBefore = presses.count;
+    finger.press(row6);
+    ASSERT_TRUE(waitFor([&] { return presses.count > pressesBefore; }));
+    finger.pass(TableView::touchPressDelayMs + 50);
+    finger.move(row6 - QPoint(0, 10));
+    finger.pass(10);
+    finger.move(row6 - QPoint(0, 70));
+    finger.pass(FlickMotion::restMs + 30);
+    finger.release(row6 - QPoint(0, 70));
+    EXPECT_FALSE(table.isGliding());
     EXPECT_EQ(table.contentOffset(), 60);
     EXPECT_EQ(source.opened.size(), 1);
 
     // Moved sideways first, the touch stays the widgets' to the end: nothing scrolls.
-    QTest::touchEvent(viewport, screen).press(0, {100, 200});
-    QTest::touchEvent(viewport, screen).move(0, {120, 202});
-    QTest::touchEvent(viewport, screen).move(0, {130, 300});
-    QTest::touchEvent(viewport, screen).release(0, {130, 300});
+    finger.press({100, 200});
+    finger.pass(10);
+    finger.move({120, 202});
+    finger.pass(10);
+    finger.move({130, 300});
+    finger.pass(10);
+    finger.release({130, 300});
     EXPECT_EQ(table.contentOffset(), 60);
     EXPECT_EQ(ended.size(), 3);
 }
 
 TEST_F(InputFixture, AFingerLetGoWhileMovingGlidesOnUntilItSlowsOrATouchStopsIt) {
-    static QPointingDevice* screen = QTest::createTouchDevice();
     QWidget* viewport = table.viewport();
+    Finger finger(viewport);
     const int bottom = table.verticalScrollBar()->maximum();
-    // About 3,000 pixels a second: a glide of over a second that ends above the bottom.
+    // 20 pixels every 7 ms, about 3,000 pixels a second: a glide of over a second that ends above
+    // the bottom. The events come as fast as the test sends them; their times say the speed.
     const auto flickUp = [&] {
-        QTest::touchEvent(viewport, screen).press(0, {150, 350});
+        finger.press({150, 350});
         for (int y = 330; y >= 250; y -= 20) {
-            QTest::qWait(5);
-            QTest::touchEvent(viewport, screen).move(0, {150, y});
+            finger.pass(7);
+            finger.move({150, double(y)});
         }
-        QTest::touchEvent(viewport, screen).release(0, {150, 250});
+        finger.release({150, 250});
     };
 
     // Let go while moving, the rows glide on past where the finger left them and stop by themselves.
     flickUp();
     const int leftAt = table.contentOffset();
     EXPECT_TRUE(table.isGliding());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.isGliding(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !table.isGliding(); }, 5000));
     const int glidedTo = table.contentOffset();
     EXPECT_GT(glidedTo, leftAt + 100);
     EXPECT_LE(glidedTo, bottom);
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing must move now: a while to see the rows stay
     EXPECT_EQ(table.contentOffset(), glidedTo) << "a glide that stopped stays stopped";
 
     // A tap on gliding rows stops them where they are and opens nothing.
     table.verticalScrollBar()->setValue(0);
     flickUp();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table.contentOffset() > 120; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return table.contentOffset() > 120; }, 2000));
     const QPoint row = table.rectForRow(*table.indexPathAt({150, 200})).center();
-    QTest::touchEvent(viewport, screen).press(0, row);
+    finger.pass(10);
+    finger.press(row);
     EXPECT_FALSE(table.isGliding());
     const int stoppedAt = table.contentOffset();
-    QTest::touchEvent(viewport, screen).release(0, row);
-    QTest::qWait(50);
+    finger.pass(10);
+    finger.release(row);
+    QTest::qWait(50); // nothing must move or open now: a while to see nothing comes
     EXPECT_EQ(table.contentOffset(), stoppedAt);
     EXPECT_TRUE(source.opened.isEmpty()) << "the tap only stopped the rows";
     EXPECT_EQ(selectedId(), QString());
@@ -386,7 +457,7 @@ TEST_F(InputFixture, AFingerLetGoWhileMovingGlidesOnUntilItSlowsOrATouchStopsIt)
     // The wheel stops a glide too.
     table.verticalScrollBar()->setValue(0);
     flickUp();
-    QTest::qWait(20);
+    ASSERT_TRUE(table.isGliding());
     QWheelEvent wheel({150, 200}, viewport->mapToGlobal(QPointF(150, 200)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);

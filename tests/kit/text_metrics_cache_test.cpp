@@ -1,9 +1,9 @@
 #include "kit/RichTextView.h"
 #include "kit/TextMetricsCache.h"
+#include "support/EventLoopWaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace nuvra::kit;
@@ -80,9 +80,7 @@ TEST(TextMetricsCache, ViewsShareMeasurementsAndDoneRunsOnce) {
 
     int doneCount = 0;
     cache.prepare({plain, withFont}, {}, 100, [&] { ++doneCount; });
-    bool settled = false;
-    QTimer::singleShot(200, [&] { settled = true; });
-    ASSERT_TRUE(spinUntil(settled));
+    ASSERT_TRUE(waitFor([&] { return doneCount > 0; }));
     EXPECT_EQ(doneCount, 1);
     EXPECT_FALSE(TextLayoutKey::of(withFont, {}, 100)) << "font ranges stay on the main thread";
 
