@@ -52,7 +52,7 @@ protected:
         delete host_;
         nuvra::app::setSceneActivationHandler(nullptr);
         setLinkLauncher({});
-        settle(20);
+        settle(20); // not an outcome: the host's queued work ends before the next test
     }
 
     PlaceholderScreen* top() const { return qobject_cast<PlaceholderScreen*>(host_->topScreen()); }

@@ -109,13 +109,13 @@ private:
     QTemporaryDir dir_;
 };
 
-// Clicks the middle of a widget, with the pointer moved there first so hover states follow. Rows
-// rebuilt a moment ago are laid out first.
+// Clicks the middle of a widget, with the pointer moved there first so hover states follow, and
+// waits for the work the click queued.
 inline void click(QWidget* widget) {
     const QPoint centre = widget->rect().center();
     QTest::mouseMove(widget, centre);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-    settle(20);
+    waitForMainQueue();
 }
 
 // The pointer entering a widget.

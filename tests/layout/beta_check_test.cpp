@@ -95,7 +95,10 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         main.show(); // the first appearance checks at once
         ASSERT_TRUE(waitFor([&] { return server.requests == 1; })) << c.body.toStdString();
         EXPECT_TRUE(defaults.contains(QString(nuvra::platform::SettingsKeys::betaCheck)));
-        settle(300);
+        if (c.alert)
+            waitFor([&] { return main.betaAlert() != nullptr; }, 5000);
+        else
+            settle(300); // no alert must come: a while to see none does
         ASSERT_EQ(main.betaAlert() != nullptr, c.alert) << c.body.toStdString();
         if (main.betaAlert()) {
             EXPECT_EQ(main.betaAlert()->windowTitle(), QStringLiteral("New Beta Available"));
@@ -104,7 +107,7 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         }
         // Within 48 hours nothing is asked again.
         main.checkForBetaVersion();
-        settle(200);
+        settle(200); // nothing must be sent: a while to see no request goes
         EXPECT_EQ(server.requests, 1);
     }
     nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));

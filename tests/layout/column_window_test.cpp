@@ -89,7 +89,7 @@ TEST_F(ColumnWindowTest, ContentIsAnUndockedColumnTitledWithItsKind) {
         EXPECT_EQ(desktopColumnType(window.get())->typeId(), number);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle(20);
+        waitForMainQueue(); // the window's queued work has run before it goes
     }
     const UserActivity search{ActivityTypes::column,
                               {{"account_id", account_.id()}, {"search_id", savedSearches().at(1).id()}}};

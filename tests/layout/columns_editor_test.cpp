@@ -35,7 +35,7 @@ protected:
         editor_->resize(420, 1400);
         editor_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor_.get()));
-        settle();
+        waitForMainQueue();
         return *editor_;
     }
     std::vector<QString> titles(ColumnsEditorViewController::Section section) {
@@ -45,7 +45,7 @@ protected:
         return out;
     }
     ColumnsEditorCell* row(ColumnsEditorViewController::Section section, const QString& title) {
-        settle(20);
+        waitForMainQueue(); // rows rebuilt after the last change
         for (ColumnsEditorCell* row : editor_->rows(section))
             if (row->title() == title)
                 return row;
@@ -54,7 +54,7 @@ protected:
     // Drags a current column's row by its grip onto the upper part of `target`, so that it takes
     // the target's place, with the pointer held down all the way, in steps.
     void drag(ColumnsEditorCell* source, QWidget* target) {
-        settle();
+        waitForMainQueue();
         ASSERT_TRUE(source && target);
         QWidget* viewport = editor_->tableView()->viewport();
         const QPoint start = source->reorderHandle()->mapTo(viewport, source->reorderHandle()->rect().center());
@@ -66,7 +66,7 @@ protected:
             QApplication::sendEvent(viewport, &move);
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
-        settle();
+        waitForMainQueue();
     }
 
     void TearDown() override {
@@ -201,7 +201,7 @@ TEST_F(ColumnsEditorTest, StripFollowsTheEditor) {
     drag(row(Section::currentSection, QStringLiteral("Bookmarks")),
          row(Section::currentSection, QStringLiteral("Timeline")));
     ASSERT_TRUE(waitFor([&] { return strip.columnTypes().size() == 4; }));
-    settle();
+    waitForMainQueue();
     std::vector<Kind> kinds;
     for (const ColumnType& type : strip.columnTypes())
         kinds.push_back(type.kind());

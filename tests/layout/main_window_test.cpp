@@ -42,7 +42,7 @@ protected:
         main_->resize(size);
         main_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        settle();
+        waitForMainQueue();
         return *main_;
     }
     DesktopViewController* strip() const {
@@ -61,7 +61,7 @@ protected:
     // Clicks a sidebar row once the rows of the latest change are shown.
     static void clickRow(ExtendedSidebarViewController* sidebar, const QString& label) {
         ASSERT_TRUE(waitFor([&] {
-            settle(30);
+            settle(30); // between looks: the loop waits for the row
             SidebarAddCell* shown = sidebar->cell(label);
             return shown && shown->isVisible();
         }));
@@ -71,7 +71,7 @@ protected:
     static void clickAdd(ExtendedSidebarViewController* sidebar, const QString& label) {
         // Rows are rebuilt after each change of the columns: wait for the current one.
         ASSERT_TRUE(waitFor([&] {
-            settle(30);
+            settle(30); // between looks: the loop waits for the row
             SidebarAddCell* shown = sidebar->cell(label);
             return shown && shown->isVisible();
         }));
@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTh
     // Once a column, a row's add button goes away.
     for (const QString& label : {listName, searchName, QStringLiteral("Bookmarks")})
         EXPECT_TRUE(waitFor([&] {
-            settle(30);
+            settle(30); // between looks: the loop waits for the row
             return sidebar->cell(label) && !sidebar->cell(label)->addButton()->isEnabled();
         })) << label.toStdString();
 
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
 
     // A rebuild that keeps containers keeps both, each in its own place.
     nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
-    settle();
+    ASSERT_TRUE(waitForMainQueue()); // the rebuild the notification queued has run
     std::vector<QWidget*> after = columns()->columns();
     ASSERT_EQ(after.size(), 6u);
     EXPECT_EQ(after, before);
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
                table(after[5])->verticalScrollBar()->maximum() > 0;
     }));
     table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
-    settle();
+    settle(); // nothing else must move: a while to see the other column stays
     EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
     EXPECT_EQ(table(after[5])->verticalScrollBar()->value(), 0);
 
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
         stored.insert(0, moved);
     });
     nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
-    settle();
+    ASSERT_TRUE(waitForMainQueue()); // the rebuild the notification queued has run
     after = columns()->columns();
     ASSERT_EQ(after.size(), 6u);
     EXPECT_EQ(std::set<QWidget*>(after.begin(), after.end()).size(), 6u);
@@ -257,7 +257,7 @@ TEST_F(MainWindowTest, ZeroColumnsLayOutWithoutFault) {
     EXPECT_FALSE(columns()->scrollToColumn(ColumnType::plain(Kind::hometimeline)));
     columns()->revealColumn(0);
     nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
-    settle();
+    ASSERT_TRUE(waitForMainQueue()); // the rebuild the notification queued has run
     EXPECT_TRUE(columns()->columns().empty());
 }
 
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ResizerFollowsTheDragAndStoresTheWidth) {
         QTest::mouseMove(resizer, local((startX + drag.to) / 2));
         QTest::mouseMove(resizer, local(drag.to));
         QTest::mouseRelease(resizer, Qt::LeftButton, Qt::NoModifier, local(drag.to));
-        settle();
+        waitFor([&] { return strip()->sidebarWidth() == drag.width && sidebar->width() == drag.width; }, 5000);
         EXPECT_EQ(strip()->sidebarWidth(), drag.width) << drag.to;
         EXPECT_EQ(sidebar->width(), drag.width) << drag.to;
         EXPECT_EQ(
@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     QTest::mousePress(compact->sidebarResizer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 100));
     QTest::mouseMove(compact->sidebarResizer(), QPoint(-100, 100));
     QTest::mouseRelease(compact->sidebarResizer(), Qt::LeftButton, Qt::NoModifier, QPoint(-100, 100));
-    settle();
+    waitFor([&] { return compact->contentViewController()->geometry().x() == 90; }, 5000);
     auto* icons = qobject_cast<CompactSidebarViewController*>(compact->sidebarViewController()->currentSidebar());
     ASSERT_TRUE(icons);
     EXPECT_EQ(compact->contentViewController()->geometry().x(), 90);
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     ASSERT_TRUE(icons->listsMenu());
     EXPECT_EQ(icons->listsMenu()->actions().size(), 1);
     icons->listsMenu()->close();
-    settle();
+    waitForMainQueue();
 
     syncLists();
     click(icons->cells()[listsIndex]);
@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     ASSERT_EQ(actions.size(), 1 + lists().count());
     EXPECT_EQ(actions[1]->text(), lists().at(0).name());
     actions[1]->trigger();
-    settle();
+    waitFor([&] { return compact->contentColumnType() && compact->contentColumnType()->kind() == Kind::list; }, 5000);
     ASSERT_EQ(compact->contentColumnType()->kind(), Kind::list);
     EXPECT_EQ(compact->contentColumnType()->list().id(), lists().at(0).id());
 }
@@ -408,7 +408,7 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     ASSERT_TRUE(banner->isVisible()) << "it slides out first";
     layout->showEventAlertView(banner);
     ASSERT_TRUE(waitFor(atRest, 5000));
-    settle(400);
+    settle(400); // nothing must move: a while to see the overtaken slide does not hide it
     EXPECT_TRUE(atRest()) << "the overtaken slide did not hide it";
 
     // Asked to hide twice, it goes once and stays under the bottom edge.

@@ -36,7 +36,7 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
+        QThread::msleep(1); // a breath between looks: the loop waits for the condition
     }
     return true;
 }

@@ -246,12 +246,12 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
         ASSERT_TRUE(service->clearRequests());
         clock.setNow(account.lastSyncedAt()->addSecs(std::chrono::duration_cast<std::chrono::seconds>(offset).count()));
         AccountSync::sync(demo);
-        waitFor([] { return false; }, 300);
+        waitFor([] { return false; }, 300); // nothing must be sent: a while to see no request goes
         EXPECT_EQ(service->requests().size(), 0);
     }
     // An unknown account sends nothing either.
     AccountSync::sync(QStringLiteral("999"));
-    waitFor([] { return false; }, 200);
+    waitFor([] { return false; }, 200); // nothing must be sent: a while to see no request goes
     EXPECT_EQ(service->requests().size(), 0);
 
     // After the hour, or with a per-account row missing, the sync runs again.

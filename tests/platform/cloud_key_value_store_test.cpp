@@ -53,7 +53,7 @@ TEST_F(CloudKeyValueStoreTest, OwnWritesPersistAndAnnounceNothing) {
     EXPECT_FALSE(store.stringValue(QStringLiteral("42-timeline")).has_value()); // kinds are kept
     EXPECT_FALSE(store.dataValue(QStringLiteral("missing")).has_value());
 
-    waitFor([] { return false; }, 200); // give the watcher its chance
+    waitFor([] { return false; }, 200); // nothing must be announced: a while to give the watcher its chance
     EXPECT_TRUE(announced.changes().isEmpty());
 
     CloudKeyValueStore reopened(path(), &center_);

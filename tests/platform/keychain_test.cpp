@@ -155,7 +155,7 @@ private:
     void ask(Done done) {
         open_ = true;
         user_ = std::thread([this, done = std::move(done)] {
-            std::this_thread::sleep_for(promptFor_);
+            std::this_thread::sleep_for(promptFor_); // the user typing: the case under test, not a wait for it
             open_ = false;
             if (answers_)
                 done(KeychainResult{Status::Ok, "typed", {}});

@@ -126,7 +126,8 @@ TEST_F(KeyringPromptTest, AFreshDesktopIsAskedForANewKeyringAndTheWaitLastsUntil
         EXPECT_EQ(fake_.label, KeyringPreparation::newCollectionLabel) << c.name;
         EXPECT_EQ(fake_.calls.count(QStringLiteral("CreateCollection")), 1) << c.name << ": the user is asked once";
 
-        // However long the user takes, nothing gives up meanwhile.
+        // However long the user takes, nothing gives up meanwhile: nothing must arrive, so a while to
+        // see nothing comes.
         QDeadlineTimer typing(600);
         while (!typing.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -101,23 +101,26 @@ TEST(NotificationCenter, RemovalWaitsForAHandlerRunningOnAnotherThread) {
     std::atomic<bool> inside{false}, entered{false}, stop{false};
     std::atomic<int> callsAfterRemoval{0};
     std::atomic<bool> removed{false};
+    std::atomic<int> postsAfterRemoval{0};
     auto token = center.addObserver(QStringLiteral("tick"), [&](const Notification&) {
         if (removed)
             ++callsAfterRemoval;
         inside = true;
         entered = true;
-        QThread::msleep(20);
+        QThread::msleep(20); // a handler that takes a while, so the removal meets it running
         inside = false;
     });
     std::thread poster([&] {
-        while (!stop)
+        while (!stop) {
             center.post(QStringLiteral("tick"));
+            postsAfterRemoval += removed ? 1 : 0;
+        }
     });
     ASSERT_TRUE(waitFor([&] { return entered.load(); }));
     token.reset();
     removed = true;
     const bool stillInside = inside;
-    QThread::msleep(50); // let the poster go round a few more times
+    ASSERT_TRUE(waitFor([&] { return postsAfterRemoval >= 3; })) << "the poster goes round a few more times";
     stop = true;
     poster.join();
     EXPECT_FALSE(stillInside);
@@ -143,6 +146,7 @@ TEST(NotificationCenter, QueuedObserversGetTheirCallsOnTheirQueueUnlessRemovedFi
 
     center.post(QStringLiteral("TwitterAuthCallbackNotification"), nullptr, {{"url", "nuvra-auth://two"}});
     token.reset(); // before the main queue gets to it
+    // Nothing must arrive: a while to see the queued call is dropped.
     waitFor([] { return false; }, 50);
     EXPECT_EQ(seen, QStringList{"nuvra-auth://one"});
 }

@@ -28,7 +28,7 @@ TEST(PoolFinish, RegisteredPoolsEndWithTheGlobalQueues) {
     std::atomic<bool> kitRunning{false}, kitDone{false}, kitQueuedRan{false};
     kitPool.start([&] {
         kitRunning = true;
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(300ms); // long work: finishPoolWork() must wait for its end
         kitDone = true;
     });
     kitPool.start([&] { kitQueuedRan = true; });
@@ -36,11 +36,11 @@ TEST(PoolFinish, RegisteredPoolsEndWithTheGlobalQueues) {
     std::atomic<bool> globalRunning{false}, globalDone{false};
     DispatchQueue::global(QualityOfService::Utility).async([&] {
         globalRunning = true;
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(300ms); // long work: finishPoolWork() must wait for its end
         globalDone = true;
     });
     while (!kitRunning || !globalRunning)
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(1ms); // until both have started
 
     finishPoolWork();
     EXPECT_TRUE(kitDone);
@@ -49,7 +49,7 @@ TEST(PoolFinish, RegisteredPoolsEndWithTheGlobalQueues) {
 
     std::atomic<bool> late{false};
     DispatchQueue::global(QualityOfService::Utility).async([&] { late = true; });
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms); // nothing must run: a while to see the late work is dropped
     EXPECT_FALSE(late);
     forgetPool(&kitPool);
 }

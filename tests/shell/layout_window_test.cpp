@@ -73,7 +73,7 @@ protected:
     // application and launches it again on the same home.
     static void quitAndLaunchAgain() {
         shell->sessions().quit();
-        settle(50);
+        settle(50); // not an outcome: the quit's posted work ends before the shell goes
         delete shell;
         shell = nullptr;
         launch();
@@ -160,7 +160,7 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
                    (qobject_cast<layout::CompactDesktopViewController*>(current) != nullptr) == c.compact;
         }));
         layout::DesktopWindowLayout* current = root->currentViewController();
-        settle(50);
+        waitFor([&] { return current->size() == root->size(); }, 5000);
         ASSERT_EQ(current->size(), root->size());
 
         nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_error"), nullptr,
@@ -267,7 +267,7 @@ TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
     window->update();
     EXPECT_TRUE(waitFor([&] { return reports > 0; }, 5000));
     window->repaint();
-    settle(50);
+    settle(50); // nothing more must come: a while to see the report is not repeated
     EXPECT_EQ(reports, 1);
     delete watcher.data();
 }
@@ -317,7 +317,7 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
 
     // The second list is deleted before the next launch: its window stays closed and is forgotten.
     shell->sessions().quit();
-    settle(50);
+    settle(50); // not an outcome: the quit's posted work ends before the shell goes
     delete shell;
     shell = nullptr;
     {
@@ -344,7 +344,7 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
 TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     ASSERT_NE(signedInMainScene(), nullptr);
     shell->sessions().quit();
-    settle(50);
+    settle(50); // not an outcome: the quit's posted work ends before the shell goes
     delete shell;
     shell = nullptr;
     const QVariantList onlyGone{

@@ -14,6 +14,8 @@
 #include "shell/ResolveAccount.h"
 #include "model/DataTrim.h"
 #include "model/StoreAccess.h"
+#include "platform/BackgroundTasks.h"
+#include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
@@ -34,7 +36,7 @@ namespace {
 void setApplicationState(Qt::ApplicationState state) {
     QWindowSystemInterface::handleApplicationStateChanged(state);
     QCoreApplication::processEvents();
-    settle(20);
+    settle(20); // not an outcome: the scenes' handlers the change posts run before the test goes on
 }
 
 class LifecycleTest : public ::testing::Test {
@@ -140,23 +142,39 @@ TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnce
     QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
         Qt::ApplicationActive);
     ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(opened); }, 5000));
-    settle(100);
+    waitFor([&] { return appliedWhileOnScreen.size() == 2u; }, 5000);
     ASSERT_EQ(appliedWhileOnScreen.size(), 2u) << "the open window at once, the new one after its frame";
     EXPECT_TRUE(appliedWhileOnScreen.back());
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 
 TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {
+    const auto trimPending = [] {
+        return nuvra::platform::BackgroundTasks::runningNames().contains(QLatin1String(model::DataTrim::taskName));
+    };
+    const auto trimmed = [] {
+        return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey);
+    };
     setApplicationState(Qt::ApplicationActive);
-    settle(1500); // a trim scheduled by an earlier test has run
+    ASSERT_TRUE(waitFor([&] { return !trimPending(); }, 10000)) << "a trim scheduled by an earlier test has run";
+
+    // The trim starts a while after the move to the background: the clock is moved on instead.
+    nuvra::platform::ManualScheduler clock;
+    nuvra::platform::ScopedScheduler useClock(clock);
+    const std::chrono::milliseconds delay(model::DataTrim::startDelayMs);
     nuvra::platform::UserDefaults::standard().remove(model::DataTrim::lastDataTrimKey);
     setApplicationState(Qt::ApplicationActive);
-    settle(1500);
-    EXPECT_FALSE(nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey))
-        << "staying in the foreground trims nothing";
+    clock.advance(2 * delay);
+    EXPECT_FALSE(trimPending()) << "staying in the foreground schedules nothing";
+    EXPECT_FALSE(trimmed()) << "staying in the foreground trims nothing";
+
     setApplicationState(Qt::ApplicationInactive);
-    EXPECT_TRUE(waitFor(
-        [] { return nuvra::platform::UserDefaults::standard().contains(model::DataTrim::lastDataTrimKey); }, 10000));
+    ASSERT_TRUE(waitFor(trimPending, 5000)) << "the move to the background schedules a trim";
+    clock.advance(delay - std::chrono::milliseconds(1));
+    EXPECT_FALSE(trimmed()) << "not before its delay";
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitFor(trimmed, 10000));
+    EXPECT_TRUE(waitFor([&] { return !trimPending(); }, 10000));
     setApplicationState(Qt::ApplicationActive);
 }
 
@@ -212,7 +230,7 @@ TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn)
     const int before = int(shell->sessions().scenes().size());
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
                                                          {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
-    settle(300);
+    settle(300); // nothing must open: a while to see no window comes
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 }
 
@@ -222,7 +240,7 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
     ASSERT_FALSE(scene->window()->isActiveWindow());
     scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(1)); // TweetAction
     scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(0)); // SearchAction
-    settle(100);
+    settle(100); // nothing must open: a while to see no window comes
     EXPECT_EQ(shell->sessions().scenes().size(), 1) << "nothing happens before the window is active";
     activate(scene->window());
     ASSERT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == 2; }, 5000));
@@ -242,7 +260,7 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     const int before = int(shell->sessions().scenes().size());
     for (const ShortcutItem& item : shell->appDelegate().shortcutItems())
         signIn->performActionForShortcutItem(item);
-    settle(200);
+    settle(200); // nothing must open: a while to see no window comes
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 
     // Coming back to the foreground, the welcome screen takes no style of its own.

@@ -253,7 +253,7 @@ TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
     ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kDemoId).isNull(); }, 10000));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing must change now: a while to see the windows stay on Ada
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
     EXPECT_NE(homeColumn(second->window(), kAdaId), nullptr);

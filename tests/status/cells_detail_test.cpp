@@ -164,7 +164,7 @@ TEST(FocusedCell, EveryActionReachesTheDelegate) {
     QTest::mousePress(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return !recorder.lines.isEmpty(); }));
     EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("likeFrom")});
-    QTest::qWait(LongPressRecognizer::interval + 100);
+    QTest::qWait(LongPressRecognizer::interval + 100); // held on: nothing more must come, a while to see it
     QTest::mouseRelease(cell.likeButton()->button(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("likeFrom")});
     EXPECT_EQ(recorder.anchor, cell.likeButton());

@@ -70,6 +70,11 @@ void release(QWidget* cell, int x) {
     QTest::mouseRelease(cell, Qt::LeftButton, Qt::NoModifier, QPoint(x, kRowY));
 }
 
+// Whether the released row slid back into place in time.
+bool backInPlace(const ActionCell& cell) {
+    return waitUntil([&] { return !cell.isResetting() && cell.contentView()->x() == 0; });
+}
+
 bool pulsing(QWidget* widget) {
     return widget->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")) != nullptr;
 }
@@ -161,7 +166,7 @@ TEST_F(SwipeTest, CancelledSwipesRunNothing) {
     QTest::mouseMove(cell.get(), QPoint(100 + 8 + 30, kRowY));
     EXPECT_EQ(cell->currentLeftAction(), 0);
     release(cell.get(), 138);
-    QTest::qWait(SwipableTableViewCell::resetDurationMs + 100);
+    ASSERT_TRUE(backInPlace(*cell)); // where a chosen action would have run
     EXPECT_TRUE(cell->ran.isEmpty());
 
     // Armed on the left, then dragged across to the right side below its first step.
@@ -170,7 +175,7 @@ TEST_F(SwipeTest, CancelledSwipesRunNothing) {
     EXPECT_EQ(cell->currentLeftAction(), -1);
     EXPECT_EQ(cell->currentRightAction(), 0);
     release(cell.get(), 168);
-    QTest::qWait(SwipableTableViewCell::resetDurationMs + 100);
+    ASSERT_TRUE(backInPlace(*cell)); // where a chosen action would have run
     EXPECT_TRUE(cell->ran.isEmpty());
 
     // Armed, then Escape.
@@ -180,7 +185,7 @@ TEST_F(SwipeTest, CancelledSwipesRunNothing) {
     QApplication::sendEvent(cell.get(), &escape);
     EXPECT_EQ(SwipableTableViewCell::swipingCell(), nullptr);
     release(cell.get(), 208);
-    QTest::qWait(SwipableTableViewCell::resetDurationMs + 100);
+    ASSERT_TRUE(backInPlace(*cell)); // where a chosen action would have run
     EXPECT_TRUE(cell->ran.isEmpty()) << "a cancelled pan runs no action";
     EXPECT_EQ(cell->contentView()->x(), 0);
 }
@@ -304,7 +309,7 @@ TEST_F(SwipeTest, ReuseReturnsToIdleAtOnce) {
     EXPECT_EQ(cell->rightActionIcon()->x(), SwipableTableViewCell::swipeAreaWidth);
     EXPECT_EQ(SwipableTableViewCell::swipingCell(), nullptr);
     release(cell.get(), 208);
-    QTest::qWait(SwipableTableViewCell::resetDurationMs + 50);
+    ASSERT_TRUE(backInPlace(*cell)); // where a chosen action would have run
     EXPECT_TRUE(cell->ran.isEmpty()) << "a pan cut short by reuse runs nothing";
 }
 

@@ -136,7 +136,6 @@ TEST_F(TapTest, RetweetedByRowAndMediaTiles) {
     Status single = makeStatus(QStringLiteral("one video"), QStringLiteral("8"));
     addMedia(single, MediaEntity::Type::video, QStringLiteral("v1"), QString(), 1.0);
     show(single);
-    QTest::qWait(QApplication::doubleClickInterval() + 50); // not a double click on the same spot
     click(cell->mediaView(), cell->mediaView()->tileFrame(0).center().toPoint());
     EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("media v1")});
 }
@@ -330,7 +329,6 @@ TEST_F(TapTest, LinkValuesReachTheDelegateUnchanged) {
         show(status);
         const auto point = pointOnLink(cell->text(), cell->text()->attributedText().links().runs().at(0).value);
         ASSERT_TRUE(point);
-        QTest::qWait(QApplication::doubleClickInterval() + 20); // each click a single click
         click(cell->text(), *point);
         EXPECT_EQ(recorder.take(), QStringList{QStringLiteral("link ") + c.expected});
         ASSERT_TRUE(recorder.lastLink);

@@ -34,7 +34,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30
     while (!condition()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QTest::qWait(10);
+        QTest::qWait(10); // between looks: the loop waits for the condition
     }
     return true;
 }

@@ -250,7 +250,6 @@ TEST(UserRow, TheDelegateIsHeldWeaklyAndLinksAfterItAreDropped) {
 
     delegate.reset();
     EXPECT_EQ(row.delegate(), nullptr) << "a screen that went away is no delegate";
-    QTest::qWait(QApplication::doubleClickInterval() + 20);
     QTest::mouseClick(row.desc, Qt::LeftButton, {}, onMention); // reaches nothing, and does not crash
 }
 

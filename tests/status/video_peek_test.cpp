@@ -150,9 +150,9 @@ TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) 
     player->load(redVideo());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 15; }, 5000)) << frames << " frames";
     player->pause();
-    QTest::qWait(200);
+    QTest::qWait(200); // frames already on their way still land
     const int paused = frames;
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing must arrive: a while to see no frame comes
     EXPECT_EQ(frames, paused) << "no frames while paused";
     player.reset();
 }
@@ -176,7 +176,7 @@ TEST_F(VideoPeek, WithoutAWorkingModuleThePeekOpensBlackAndSaysWhyOnce) {
             EXPECT_FALSE(peek.player());
             peek.resize(64, 32);
             peek.show();
-            QTest::qWait(300);
+            QTest::qWait(300); // nothing must arrive: a while to see no picture comes
             EXPECT_EQ(centre(peek), qRgb(0, 0, 0));
             peek.load(redVideo());
             peek.hide();

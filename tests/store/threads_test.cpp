@@ -156,7 +156,7 @@ TEST_F(ThreadsTest, GetOrCreateKeepsTheObjectARacingThreadCreated) {
             rowA = acc.rowId();
             aInWrite.release();
             bLookedUp.tryAcquire(1, 200);
-            QThread::msleep(50);
+            QThread::msleep(50); // holds the write open while B's getOrCreate meets it
         });
     }));
     std::unique_ptr<QThread> b(QThread::create([&] {

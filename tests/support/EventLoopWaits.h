@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/DispatchQueue.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <functional>
+#include <memory>
 
 // Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
 inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
@@ -13,7 +16,16 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     return done();
 }
 
-// Lets queued work (notifications, completions, posted rebuilds, animations) run for a moment.
+// Waits until the work queued on the main queue before the call (notifications, posted rebuilds) has
+// run: the queue keeps its order, so a mark queued now runs after that work.
+inline bool waitForMainQueue(int ms = 60000) {
+    auto reached = std::make_shared<bool>(false);
+    nuvra::platform::DispatchQueue::main().async([reached] { *reached = true; });
+    return waitFor([&] { return *reached; }, ms);
+}
+
+// Lets queued work run for a fixed while. Not for a test's outcome: where something must not happen,
+// say so at the call ("nothing must arrive: a while to see nothing comes").
 inline void settle(int ms = 100) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())

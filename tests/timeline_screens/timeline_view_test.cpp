@@ -34,7 +34,7 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
 
     storeNewerOffMainThread(0, 200);
     ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 700; }));
-    settle(50);
+    waitFor([&] { return view->lastUnreadRow() == 200; }, 5000); // the rows above are in and counted
 
     const auto moved = view->tableView()->indexPathForIdentifier(readerId);
     ASSERT_TRUE(moved);
@@ -84,14 +84,19 @@ TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
 
     delete stack_; // hiding and closing the column saves its place, on the next turn
     stack_ = nullptr;
-    settle(50);
+    waitFor([&] { return column().scrollId() == readerStatusId; }, 5000);
     EXPECT_EQ(column().scrollId(), readerStatusId);
     EXPECT_EQ(int(column().scrollOffset()), top);
     EXPECT_EQ(column().lastReadId(), newestId);
 
     view = showColumn();
     ASSERT_TRUE(waitFor([&] { return ready(view); }));
-    settle(50);
+    waitFor(
+        [&] {
+            const auto at = view->tableView()->indexPathForIdentifier(readerId);
+            return at && firstVisibleRow(view) == at->row && view->tableView()->rectForRow(*at).top() == top;
+        },
+        5000); // the reader's place restored
     const auto restored = view->tableView()->indexPathForIdentifier(readerId);
     ASSERT_TRUE(restored);
     EXPECT_EQ(firstVisibleRow(view), restored->row);
@@ -359,7 +364,7 @@ TEST_F(ColumnTest, TheSearchFieldFiltersByTheTrimmedTextAndClearingBringsTheColu
     // A search column never loads older statuses at its bottom.
     service->clearRequests();
     wheel(view, -200);
-    settle(200);
+    settle(200); // nothing must be fetched: a while to see no request goes
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
 
     view->searchField()->selectAll();
@@ -427,7 +432,7 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
         // At once: the local service answers with the fault within milliseconds.
         EXPECT_EQ(button->isActive(), !was);
         ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
-        settle(20);
+        waitFor([&] { return button->isActive() == was; }, 5000);
         EXPECT_EQ(button->isActive(), was);
         EXPECT_EQ(marked(*view->controller()->row(failingId), like), was);
         ASSERT_TRUE(service->clearFaults());
@@ -558,7 +563,7 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     EXPECT_TRUE(control->isRefreshing());
     EXPECT_TRUE(control->isDragging());
     EXPECT_EQ(view->tableView()->contentOffset(), 0);
-    settle(50);
+    settle(50); // nothing must be fetched: a while to see no request goes
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the rows are held";
     touchpadScroll(viewport, {}, Qt::ScrollEnd);
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
@@ -597,7 +602,7 @@ TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo)
     EXPECT_TRUE(control->isRefreshing());
     EXPECT_TRUE(control->isDragging());
     EXPECT_EQ(view->tableView()->contentOffset(), 0);
-    settle(50);
+    settle(50); // nothing must be fetched: a while to see no request goes
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the finger holds the rows";
     QTest::touchEvent(viewport, screen).release(0, {200, 590});
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));

@@ -90,7 +90,7 @@ TEST_F(RefreshEngine, NewTweetsGoOnTopInOneWriteAndOneInsertionChange) {
     later(61);
     refresh();
     ASSERT_TRUE(waitFor([&] { return changes.size() >= 2; }));
-    settle();
+    settle(); // nothing more must arrive: a while to see no second change comes
 
     ASSERT_EQ(changes.size(), 2) << "one write, one change set";
     EXPECT_EQ(changes[1].kind, store::CollectionChange::Kind::Update);

@@ -162,10 +162,9 @@ TEST_F(SearchControllers, PeopleSearchPages) {
     auto people = UserSearchController::create(demoAccount(), QStringLiteral("a"), &view_);
     people->load();
     ASSERT_TRUE(waitFor([&] { return view_.countOf(QStringLiteral("reload")) == 1; }));
-    people->loadMore();
-    ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/users/search.json")).size() == 2; }));
-    settle();
+    loadMoreAndWait(*people);
     const auto requests = requestsTo(QStringLiteral("/1.1/users/search.json"));
+    ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("count")), QStringLiteral("20"));
     EXPECT_EQ(requests[1].queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
@@ -207,7 +206,7 @@ TEST_F(SearchControllers, UserTimelines) {
     likes->load();
     likes->load(); // in flight: only ends the indicator
     ASSERT_TRUE(waitFor([&] { return !likes->isUpdating(); }));
-    settle();
+    settle(); // nothing more must be sent: a while to see the second load sends no request
     requests = requestsTo(QStringLiteral("/1.1/favorites/list.json"));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("user_id")), kAda);

@@ -30,6 +30,7 @@ using Kind = model::ColumnType::Kind;
 
 namespace {
 
+// Not a test: a picture is taken once the animations and loads a screen starts have had their time.
 void settle(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())

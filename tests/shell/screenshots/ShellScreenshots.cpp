@@ -36,6 +36,7 @@ using namespace nuvra::shell;
 
 namespace {
 
+// Not a test: a picture is taken once the animations and loads a screen starts have had their time.
 void settle(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())

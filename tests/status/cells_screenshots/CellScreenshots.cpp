@@ -129,6 +129,7 @@ private:
     std::vector<Status> statuses_;
 };
 
+// Not a test: a picture is taken once the animations and loads a screen starts have had their time.
 void settle(int milliseconds) {
     QElapsedTimer timer;
     timer.start();

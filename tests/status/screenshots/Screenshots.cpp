@@ -317,6 +317,7 @@ public:
     }
 };
 
+// Not a test: a picture is taken once the animations and loads a screen starts have had their time.
 void settle(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired())
