@@ -1,6 +1,7 @@
 # Shared helpers for the project's targets.
 
 set(NUVRA_LIBRARIES "" CACHE INTERNAL "every subsystem library, in build order")
+set(NUVRA_UI_LIBRARIES "" CACHE INTERNAL "the libraries that build on Qt Widgets")
 
 function(nuvra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
@@ -15,17 +16,37 @@ set(NUVRA_PCH_HEADERS
   <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QUrl>
   <QtCore/QVariant> <functional> <memory> <optional> <vector> <string>)
 
-# One precompiled header for the whole tree: every target reuses it, so the build keeps one
-# ~150 MB .gch instead of one per target.
+# One precompiled header for the engine libraries: every target of theirs reuses it, so the build
+# keeps one .gch instead of one per target.
 # Written only when its text changes: a newer file at each configure would rebuild the header.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/nuvra_pch.cpp CONTENT "// Carries the precompiled header every target reuses.\n")
 add_library(nuvra_pch OBJECT ${CMAKE_BINARY_DIR}/nuvra_pch.cpp)
 target_link_libraries(nuvra_pch PRIVATE Qt6::Core)
 target_precompile_headers(nuvra_pch PRIVATE ${NUVRA_PCH_HEADERS})
 
+# The UI libraries' files include the Widgets and Gui headers besides, which cost more to read than
+# the file itself: the UI libraries share a second header with those added (built with the Widgets
+# defines, as theirs are). The tests have a third, with GoogleTest and QtTest (tests/CMakeLists.txt).
+set(NUVRA_UI_PCH_HEADERS ${NUVRA_PCH_HEADERS}
+  <QtCore/QTimer> <QtCore/QVariantAnimation> <QtGui/QColor> <QtGui/QFont> <QtGui/QImage>
+  <QtGui/QKeyEvent> <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QPixmap>
+  <QtWidgets/QApplication> <QtWidgets/QHBoxLayout> <QtWidgets/QLabel> <QtWidgets/QPushButton>
+  <QtWidgets/QScrollBar> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
+file(WRITE ${CMAKE_BINARY_DIR}/nuvra_ui_pch.cpp "// Carries the precompiled header the UI libraries reuse.\n")
+add_library(nuvra_ui_pch OBJECT ${CMAKE_BINARY_DIR}/nuvra_ui_pch.cpp)
+target_link_libraries(nuvra_ui_pch PRIVATE Qt6::Widgets)
+target_precompile_headers(nuvra_ui_pch PRIVATE ${NUVRA_UI_PCH_HEADERS})
+
 function(nuvra_use_pch target)
   target_precompile_headers(${target} REUSE_FROM nuvra_pch)
 endfunction()
+
+# Unity builds: each library compiles its files in batches, one compiler run a batch, so the
+# headers they share are read once a batch. CI turns it on (for its two cores); a
+# developer's build keeps a file a run, so an edit recompiles one file. Files of a batch share one
+# translation unit: two files of a library cannot use the same name in an anonymous namespace.
+option(NUVRA_UNITY_BUILD "Compile the libraries' files in batches" OFF)
+set(NUVRA_UNITY_BATCH_SIZE 8 CACHE STRING "Files a unity batch of a library")
 
 # nuvra_add_library(<folder> [DEPS libs...])
 # Builds src/<folder>/**/*.cpp into the library nuvra_<folder with / as _> (timeline_screens ->
@@ -60,8 +81,32 @@ function(nuvra_add_library folder)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    nuvra_use_pch(${target})
     nuvra_warnings(${target})
+  endif()
+  # A library is a UI library when it links Qt Widgets or another UI library.
+  set(ui OFF)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep STREQUAL "Qt6::Widgets" OR dep IN_LIST NUVRA_UI_LIBRARIES)
+      set(ui ON)
+    endif()
+  endforeach()
+  if(ui)
+    set(NUVRA_UI_LIBRARIES ${NUVRA_UI_LIBRARIES} ${target} CACHE INTERNAL "")
+  endif()
+  if(cpp_sources AND ui)
+    target_precompile_headers(${target} REUSE_FROM nuvra_ui_pch)
+  elseif(cpp_sources)
+    nuvra_use_pch(${target})
+  endif()
+  # The store keeps a file a run: two of its files have file-local helpers of the same name.
+  if(cpp_sources AND NOT folder STREQUAL "store")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${NUVRA_UNITY_BUILD}
+      UNITY_BUILD_BATCH_SIZE ${NUVRA_UNITY_BATCH_SIZE})
+    if(NUVRA_UNITY_BUILD)
+      # g++ takes the batched files for headers and warns of every lambda that holds a type of an
+      # anonymous namespace; in a file of its own that is fine.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   set(NUVRA_LIBRARIES ${NUVRA_LIBRARIES} ${target} CACHE INTERNAL "")
 endfunction()

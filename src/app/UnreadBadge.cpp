@@ -6,7 +6,7 @@ namespace nuvra::app {
 
 namespace {
 
-constexpr qreal kCornerRadius = 4;
+constexpr qreal kBadgeCornerRadius = 4;
 constexpr int kExtraWidth = 8;
 const QMargins kTextInsets(4, 2, 4, 2); // left, top, right, bottom
 
@@ -75,9 +75,9 @@ void UnreadBadge::updateMasks() const {
         return;
     maskSize_ = size();
     const QRectF bounds = rect();
-    attachedMask_ = bottomRoundedRect(bounds, kCornerRadius);
+    attachedMask_ = bottomRoundedRect(bounds, kBadgeCornerRadius);
     detachedMask_ = QPainterPath();
-    detachedMask_.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    detachedMask_.addRoundedRect(bounds, kBadgeCornerRadius, kBadgeCornerRadius);
 }
 
 void UnreadBadge::paintEvent(QPaintEvent*) {

@@ -15,7 +15,7 @@ namespace nuvra::kit {
 namespace {
 
 constexpr int kSideMargin = 0;
-constexpr int kContentMargin = 12;
+constexpr int kSheetContentMargin = 12;
 constexpr int kSlideMs = 250;
 
 // The panel: rounded top corners in the window colour, a grabber bar on top.
@@ -48,7 +48,7 @@ BottomSheet::BottomSheet(QWidget* content, QWidget* window) : QWidget(window), c
     panel_ = new SheetPanel(this);
     panel_->setObjectName(QStringLiteral("bottomSheetPanel"));
     auto* layout = new QVBoxLayout(panel_);
-    layout->setContentsMargins(kContentMargin, kGrabberArea, kContentMargin, kContentMargin);
+    layout->setContentsMargins(kSheetContentMargin, kGrabberArea, kSheetContentMargin, kSheetContentMargin);
     if (content)
         layout->addWidget(content);
     window->installEventFilter(this);

@@ -22,11 +22,11 @@ namespace nuvra::layout {
 
 namespace {
 
-QUrl webPage(const QString& path) {
+QUrl linkWebPage(const QString& path) {
     return QUrl(api::ApiSettings::current().webBase.toString() + path, QUrl::StrictMode);
 }
 
-QMenu* newMenu(QWidget* parent, const QString& title) {
+QMenu* newLinkMenu(QWidget* parent, const QString& title) {
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // A menu is a window of its own: it takes the themed colours of the column it opens over.
@@ -73,7 +73,7 @@ void NavigationHost::open(const QUrl& url) {
 }
 
 void NavigationHost::refuseLink(const QUrl& url) {
-    QMenu* menu = newMenu(hostWidget(), QObject::tr("This link cannot be opened"));
+    QMenu* menu = newLinkMenu(hostWidget(), QObject::tr("This link cannot be opened"));
     menu->setObjectName(QStringLiteral("refusedLinkMenu"));
     const QString text = url.toString();
     QObject::connect(menu->addAction(QObject::tr("Copy")), &QAction::triggered, menu,
@@ -103,7 +103,7 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
         if (link.tag.isEmpty())
             return nullptr;
         const QString tag = link.tag;
-        menu = newMenu(hostWidget(), QLatin1Char('#') + tag);
+        menu = newLinkMenu(hostWidget(), QLatin1Char('#') + tag);
         QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu,
                          [this, who, tag] { compose(who, {.text = QLatin1Char('#') + tag + QLatin1Char(' ')}); });
         QPointer<QWidget> source = sourceView;
@@ -118,19 +118,19 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
             return nullptr;
         const QString screenName = link.screenName;
         const QString userId = link.userId;
-        menu = newMenu(hostWidget(), QLatin1Char('@') + screenName);
+        menu = newLinkMenu(hostWidget(), QLatin1Char('@') + screenName);
         QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu, [this, who, screenName] {
             compose(who, {.text = QLatin1Char('@') + screenName + QLatin1Char(' ')});
         });
         QPointer<QWidget> source = sourceView;
         QObject::connect(menu->addAction(QObject::tr("Share")), &QAction::triggered, menu,
                          [this, screenName, source, point] {
-                             const QUrl page = webPage(screenName);
+                             const QUrl page = linkWebPage(screenName);
                              if (page.isValid())
                                  presentShareSheet(page, source, point);
                          });
         QObject::connect(menu->addAction(QObject::tr("View on Twitter")), &QAction::triggered, menu,
-                         [this, screenName] { open(webPage(screenName)); });
+                         [this, screenName] { open(linkWebPage(screenName)); });
         QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu, [who, userId, screenName] {
             // No client when the account's tokens cannot be read: the mute is kept here, nothing is sent.
             const auto client = model::accountClient(who);
@@ -144,7 +144,7 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
     }
     case status::StatusLink::Kind::web: {
         const QUrl url = link.url;
-        menu = newMenu(hostWidget(), url.toString());
+        menu = newLinkMenu(hostWidget(), url.toString());
         QObject::connect(menu->addAction(QObject::tr("Tweet")), &QAction::triggered, menu,
                          [this, who, url] { compose(who, {.text = url.toString()}); });
         QPointer<QWidget> source = sourceView;
@@ -173,7 +173,7 @@ void NavigationHost::addBookmark(const QUrl& url) {
 }
 
 QMenu* NavigationHost::presentShareSheet(const ShareItem& item, QWidget* sourceView, std::optional<QPoint> anchor) {
-    QMenu* menu = newMenu(hostWidget(), QString());
+    QMenu* menu = newLinkMenu(hostWidget(), QString());
     menu->setObjectName(QStringLiteral("shareMenu"));
     QWidget* host = hostWidget();
     if (const auto* text = std::get_if<QString>(&item)) {

@@ -14,7 +14,7 @@ namespace nuvra::model {
 
 namespace {
 
-QString nameOf(const char* className) {
+QString schemaNameOf(const char* className) {
     return QString::fromLatin1(className);
 }
 
@@ -23,7 +23,7 @@ store::Results rowsOf(store::Realm& realm, const QString& className, const QStri
 }
 
 void removeByKey(store::Realm& realm, const char* className, const QString& accountId) {
-    realm.removeCascading(realm.object(nameOf(className), accountId));
+    realm.removeCascading(realm.object(schemaNameOf(className), accountId));
 }
 
 // The users a direct message links are not owned by it (one profile may serve a whole
@@ -36,9 +36,10 @@ bool stillLinked(store::Realm& realm, const store::Object& user) {
         {"AccountFollowing", "ANY following == %@"},
     };
     for (const auto& [className, predicate] : holders) {
-        if (!realm.schemaFor(nameOf(className)))
+        if (!realm.schemaFor(schemaNameOf(className)))
             continue;
-        const store::Results results = realm.objects(nameOf(className)).filter(QString::fromLatin1(predicate), {user});
+        const store::Results results =
+            realm.objects(schemaNameOf(className)).filter(QString::fromLatin1(predicate), {user});
         if (!results.error().isEmpty() || !results.isEmpty())
             return true;
     }
@@ -78,12 +79,12 @@ store::MaybeError removeAccountData(const QString& accountId) {
         removeByKey(*realm, HomeTimeline::className, accountId);
         removeByKey(*realm, MentionTimeline::className, accountId);
         removeByKey(*realm, LikesTimeline::className, accountId);
-        realm->removeCascading(rowsOf(*realm, nameOf(TwitterListTimeline::className), accountId));
-        realm->remove(rowsOf(*realm, nameOf(BlockedUser::className), accountId));
+        realm->removeCascading(rowsOf(*realm, schemaNameOf(TwitterListTimeline::className), accountId));
+        realm->remove(rowsOf(*realm, schemaNameOf(BlockedUser::className), accountId));
         removeDirectMessages(*realm, accountId);
         for (const store::Object& draft : rowsOf(*realm, QStringLiteral("StatusUpdateDraft"), accountId).objects())
             draftFiles += StatusUpdateDraft::remove(StatusUpdateDraft(draft), *realm);
-        realm->removeCascading(rowsOf(*realm, nameOf(Bookmark::className), accountId));
+        realm->removeCascading(rowsOf(*realm, schemaNameOf(Bookmark::className), accountId));
         // The mute filters belong to the settings, which declare them when the application runs.
         for (const QString& filter :
              {QStringLiteral("UserFilter"), QStringLiteral("KeywordFilter"), QStringLiteral("ClientFilter")})

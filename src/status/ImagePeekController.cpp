@@ -8,7 +8,7 @@
 namespace nuvra::status {
 
 namespace {
-const QString kPhotoServiceLoader = QStringLiteral("instagram");
+const QString kPeekPhotoServiceLoader = QStringLiteral("instagram");
 }
 
 ImagePeekController::ImagePeekController(int index, QList<model::MediaEntity> entities, QWidget* parent)
@@ -35,7 +35,7 @@ void ImagePeekController::load() {
         kit::ImageRequest request;
         const bool photoService = entity.type() == model::MediaEntity::Type::instagram;
         if (photoService)
-            request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
+            request.loader = kit::ImageLoader::shared().loaderNamed(kPeekPhotoServiceLoader);
         if (!photoService || request.loader)
             imageView_->setImageUrl(url, request);
     }

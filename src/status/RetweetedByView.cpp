@@ -7,9 +7,9 @@ namespace nuvra::status {
 
 namespace {
 constexpr int kIndicatorSide = 18;
-constexpr int kAvatarSide = 20;
+constexpr int kRetweeterAvatarSide = 20;
 constexpr int kGap = 6;
-constexpr int kLabelX = kIndicatorSide + kGap + kAvatarSide + kGap;
+constexpr int kLabelX = kIndicatorSide + kGap + kRetweeterAvatarSide + kGap;
 } // namespace
 
 RetweetedByView::RetweetedByView(QWidget* parent)
@@ -78,7 +78,7 @@ int RetweetedByView::heightForWidth(int width) const {
     const int labelHeight = label_->attributedText().text().isEmpty()
                                 ? QFontMetrics(titleAttrs_.font).height()
                                 : label_->heightForWidth(std::max(1, width - kLabelX));
-    return std::max(labelHeight, kAvatarSide);
+    return std::max(labelHeight, kRetweeterAvatarSide);
 }
 
 QSize RetweetedByView::sizeHint() const {
@@ -90,7 +90,8 @@ void RetweetedByView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int h = height();
     indicator_->setGeometry(0, (h - kIndicatorSide) / 2, kIndicatorSide, kIndicatorSide);
-    avatar_->setGeometry(kIndicatorSide + kGap, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide);
+    avatar_->setGeometry(kIndicatorSide + kGap, (h - kRetweeterAvatarSide) / 2, kRetweeterAvatarSide,
+                         kRetweeterAvatarSide);
     const int labelWidth = std::max(1, width() - kLabelX);
     const int labelHeight = label_->heightForWidth(labelWidth);
     label_->setGeometry(kLabelX, (h - labelHeight) / 2, labelWidth, labelHeight);

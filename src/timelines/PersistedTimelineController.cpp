@@ -12,7 +12,7 @@ namespace {
 
 // Whether the account is still stored: a column built for an account removed meanwhile must not
 // bring its timelines back.
-bool accountStored(store::Realm& realm, const QString& accountId) {
+bool accountIsStored(store::Realm& realm, const QString& accountId) {
     realm.refresh();
     return !model::Account::find(realm, accountId).isNull();
 }
@@ -25,7 +25,7 @@ model::Timeline accountTimeline(const QString& accountId) {
     if (!realm)
         return {};
     const QString className = QString::fromLatin1(AccountTimelineType::className);
-    if (!accountStored(*realm, accountId))
+    if (!accountIsStored(*realm, accountId))
         return AccountTimelineType(realm->object(className, accountId));
     return AccountTimelineType(realm->getOrCreate(className, accountId));
 }
@@ -264,7 +264,7 @@ TwitterListController::create(const model::Account& account, const model::Twitte
     model::Timeline timeline;
     if (const store::RealmRef realm = store::Realm::openDefault()) {
         model::TwitterListTimeline found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
-        if (found.isNull() && accountStored(*realm, account.id())) {
+        if (found.isNull() && accountIsStored(*realm, account.id())) {
             model::TwitterListTimeline made = model::TwitterListTimeline::make(account.id(), list.id());
             const store::MaybeError error = realm->safeWrite([&] { realm->add(made.object()); });
             if (error)

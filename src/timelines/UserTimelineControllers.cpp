@@ -14,7 +14,7 @@ std::optional<QString> olderPageBound(const std::vector<model::Status>& statuses
     return maxIdBelow(statuses.back().id());
 }
 
-void onMain(std::function<void()> work) {
+void runOnMainQueue(std::function<void()> work) {
     platform::DispatchQueue::main().async(std::move(work));
 }
 
@@ -134,7 +134,7 @@ void UserLikesTimelineController::load() {
     std::weak_ptr<UserLikesTimelineController> weak = weak_from_this();
     const QString accountId = account_.id;
     const auto finish = [weak](std::optional<std::vector<model::Status>> rows, bool failed) {
-        onMain([weak, rows = std::move(rows), failed] {
+        runOnMainQueue([weak, rows = std::move(rows), failed] {
             const auto self = weak.lock();
             if (!self)
                 return;
@@ -176,7 +176,7 @@ void UserLikesTimelineController::load() {
 void UserLikesTimelineController::loadMore(std::function<void()> completion) {
     const auto complete = [completion] {
         if (completion)
-            onMain(completion);
+            runOnMainQueue(completion);
     };
     if (!hasMore_ || statuses_.empty()) {
         if (completion)
@@ -201,7 +201,7 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
                     return;
                 }
                 std::vector<model::Status> rows = model::Status::fromJsonArray(reply, accountId);
-                onMain([weak, rows = std::move(rows)] {
+                runOnMainQueue([weak, rows = std::move(rows)] {
                     const auto self = weak.lock();
                     if (!self)
                         return;
