@@ -109,13 +109,15 @@ private:
     QTemporaryDir dir_;
 };
 
-// Clicks the middle of a widget, with the pointer moved there first so hover states follow, and
-// waits for the work the click queued.
+// Clicks the middle of a widget, with the pointer moved there first so hover states follow. Rows
+// rebuilt a moment ago are laid out first.
 inline void click(QWidget* widget) {
     const QPoint centre = widget->rect().center();
     QTest::mouseMove(widget, centre);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-    waitForMainQueue();
+    // Not an outcome: a pause so that the sidebar rows a click rebuilds are in place before the next
+    // step looks for one (waiting for the main queue alone let a rebuild land after the look).
+    settle(20);
 }
 
 // The pointer entering a widget.
