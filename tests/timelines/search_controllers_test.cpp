@@ -162,7 +162,8 @@ TEST_F(SearchControllers, PeopleSearchPages) {
     auto people = UserSearchController::create(demoAccount(), QStringLiteral("a"), &view_);
     people->load();
     ASSERT_TRUE(waitFor([&] { return view_.countOf(QStringLiteral("reload")) == 1; }));
-    loadMoreAndWait(*people);
+    people->loadMore();
+    ASSERT_TRUE(waitFor([&] { return view_.countOf(QStringLiteral("reload")) == 2; })) << "the second page landed";
     const auto requests = requestsTo(QStringLiteral("/1.1/users/search.json"));
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
