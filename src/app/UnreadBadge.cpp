@@ -22,6 +22,16 @@ QPainterPath bottomRoundedRect(const QRectF& r, qreal radius) {
     return path;
 }
 
+// A tint with alpha as it looks over the background, at full alpha: the badge sits on rows that
+// scroll beneath it, which must not show through.
+QColor opaqueOver(const QColor& color, const QColor& background) {
+    const qreal alpha = color.alphaF();
+    const auto mix = [alpha](qreal over, qreal under) { return over * alpha + under * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(color.redF(), background.redF())),
+                            float(mix(color.greenF(), background.greenF())),
+                            float(mix(color.blueF(), background.blueF())));
+}
+
 } // namespace
 
 UnreadBadge::UnreadBadge(QWidget* parent) : QLabel(parent) {
@@ -55,8 +65,8 @@ QSize UnreadBadge::minimumSizeHint() const {
     return QLabel::minimumSizeHint() + QSize(kExtraWidth, 0);
 }
 
-void UnreadBadge::onThemeChange(const Theme&, const QColor&, const QColor& mutedTint) {
-    background_ = mutedTint;
+void UnreadBadge::onThemeChange(const Theme& theme, const QColor&, const QColor& mutedTint) {
+    background_ = opaqueOver(mutedTint, theme.mainBackground());
     update();
 }
 

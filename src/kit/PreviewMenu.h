@@ -28,6 +28,8 @@ public:
     QWidget* preview() const { return preview_; }
     // Commits as a click on the preview does.
     void commit();
+    // Where a preview of that size goes beside a menu, all of it inside the screen's available area.
+    static QRect previewGeometry(const QRect& menu, const QRect& available, QSize size);
 
 signals:
     void committed(QWidget* preview);

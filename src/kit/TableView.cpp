@@ -353,21 +353,36 @@ void TableView::scrollToRow(IndexPath path, int offset) {
     const int index = flatIndex(path);
     if (index < 0)
         return;
+    const int before = contentOffset();
     anchor_ = {rows_[size_t(index)].id, -offset};
     anchorTopIsExact_ = true;
     pinnedToBottom_ = false;
     relayout();
+    reportProgramScroll(before);
 }
 
 void TableView::scrollToTop() {
+    const int before = contentOffset();
     anchor_ = {};
     pinnedToBottom_ = false;
     relayout();
+    reportProgramScroll(before);
 }
 
 void TableView::scrollToBottom() {
+    const int before = contentOffset();
     pinnedToBottom_ = true;
     relayout();
+    reportProgramScroll(before);
+}
+
+void TableView::reportProgramScroll(int offsetBefore) {
+    // What follows the rows as they scroll (an unread count, a header) must follow these too.
+    if (contentOffset() == offsetBefore)
+        return;
+    if (delegate_)
+        delegate_->didScroll(*this);
+    emit scrolled();
 }
 
 void TableView::setBottomAnchored(bool anchored) {

@@ -213,6 +213,8 @@ private:
     qint64 anchorContentY() const;
     void anchorAtContentY(qint64 y);
     void relayout();
+    // Tells the delegate and the scrolled signal of a scroll the program asked for, when the rows moved.
+    void reportProgramScroll(int offsetBefore);
     // Measures row `index` with its cell unless it was measured at this width; true if its height
     // changed.
     bool measureRow(int index, const TableViewCell& cell, int width);

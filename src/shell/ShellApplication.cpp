@@ -1,5 +1,6 @@
 #include "shell/ShellApplication.h"
 
+#include "app/MenuTheming.h"
 #include "app/SingleInstance.h"
 #include "shell/DefaultFontFamily.h"
 #include "shell/LaunchWiring.h"
@@ -7,6 +8,7 @@
 #include "shell/SceneSessions.h"
 #include "shell/StartupTrace.h"
 #include "api/TlsWarmUp.h"
+#include "kit/MenuStyle.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
@@ -112,6 +114,8 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     QApplication::setDesktopFileName(QStringLiteral("nuvra"));
     platform::LogSink::install();
+    QApplication::setStyle(new kit::MenuStyle);
+    app::MenuTheming::install();
 
     // The desktop starts a second copy to open a "nuvra-auth://" callback: hand the URLs to the
     // running instance and quit.

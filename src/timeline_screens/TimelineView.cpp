@@ -27,6 +27,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <cmath>
 
 namespace nuvra::timeline_screens {
@@ -73,7 +75,8 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     rowRouter_->setMenuTheme([this](QMenu* menu) { applyMenuTheme(menu); });
     controller_->setShowRetweets(column_ ? column_->showRetweets() : true);
     title_ = controller_->title();
-    emptyView_->showMessage(emptyText);
+    emptyText_ = emptyText;
+    emptyView_->showMessage(emptyText_);
 
     auto* searchLayout = new QHBoxLayout(searchBar_);
     searchLayout->setContentsMargins(10, 8, 10, 8);
@@ -140,12 +143,18 @@ void TimelineView::viewDidLoad() {
     tableView_->setPrefetchDataSource(this);
     setupNavigationItems();
     emptyView_->hide();
+    connect(emptyView_, &kit::EmptyStateView::tryAgain, this, [this] { controller_->retry(); });
     loadingView_->show();
     loadingView_->raise();
     unreadCounter_->raise();
     registerForThemeChanges();
     registerForTextSizeChanges();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TimelineView::applicationStateChanged);
+    // A window the quit leaves open is written now, while the store is still open.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            saveLastRead();
+    });
 }
 
 void TimelineView::showEvent(QShowEvent* event) {
@@ -335,17 +344,47 @@ void TimelineView::saveLastRead() {
     controller_->markPosition(state->cellId);
 }
 
+namespace {
+
+struct PendingPlace {
+    model::Column column;
+    timelines::TableScrollState state;
+};
+
+std::vector<PendingPlace>& pendingPlaces() {
+    static std::vector<PendingPlace> places;
+    return places;
+}
+
+void writePendingPlaces() {
+    std::vector<PendingPlace> places = std::exchange(pendingPlaces(), {});
+    if (places.empty())
+        return;
+    if (const store::RealmRef realm = store::Realm::openDefault())
+        realm->safeWrite([&] {
+            for (PendingPlace& place : places)
+                if (place.column.object().isValid())
+                    timelines::writeScrollState(place.column, place.state);
+        });
+}
+
+} // namespace
+
 void TimelineView::saveLastReadOnNextTurn() {
     const std::optional<timelines::TableScrollState> state = placeToSave();
     if (!state)
         return;
     controller_->markPosition(state->cellId);
-    QTimer::singleShot(0, QCoreApplication::instance(), [column = *column_, state = *state]() mutable {
-        if (!column.object().isValid())
-            return;
-        if (const store::RealmRef realm = store::Realm::openDefault())
-            realm->safeWrite([&] { timelines::writeScrollState(column, state); });
-    });
+    // Quitting closes the windows and then ends the loop: no next turn comes, so what is still
+    // waiting is written as the application quits.
+    static const bool flushedOnQuit = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &writePendingPlaces);
+        return true;
+    }();
+    (void)flushedOnQuit;
+    if (pendingPlaces().empty())
+        QTimer::singleShot(0, QCoreApplication::instance(), &writePendingPlaces);
+    pendingPlaces().push_back({*column_, *state});
 }
 
 std::optional<timelines::TableScrollState> TimelineView::storedPosition() const {
@@ -490,7 +529,13 @@ void TimelineView::updateEmptyState() {
         loadingView_->indicator()->startAnimating();
         return;
     }
-    emptyView_->setVisible(controller_->count() == 0);
+    const bool empty = controller_->count() == 0;
+    // "No tweets" only when the service said so; a load that failed says why and offers another.
+    if (const std::optional<QString> failure = controller_->loadFailure(); empty && failure)
+        emptyView_->showError(tr("Cannot load tweets.\n%1").arg(*failure));
+    else
+        emptyView_->showMessage(emptyText_);
+    emptyView_->setVisible(empty);
     loadingView_->hide();
     loadingView_->indicator()->stopAnimating();
 }

@@ -171,6 +171,7 @@ private:
     std::optional<QString> lastUnreadId_;
     kit::LoadingCover* loadingView_;
     kit::EmptyStateView* emptyView_;
+    QString emptyText_;
     kit::ActivityIndicator* loadingMoreIndicator_;
     kit::LoadMoreFooter* footer_;
     std::optional<model::Column> column_;

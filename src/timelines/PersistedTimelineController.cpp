@@ -103,18 +103,18 @@ void PersistedTimelineController::applyFilter() {
     statuses_ = timeline_.statuses().list().filter(predicate, arguments).distinct({QStringLiteral("id")});
 }
 
-std::function<void()> PersistedTimelineController::refreshCompletion() {
+PersistedTimelineUpdater::RefreshCompletion PersistedTimelineController::refreshCompletion() {
     std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
-    return [weak] {
+    return [weak](const PersistedTimelineUpdater::RefreshResult& result) {
         if (const auto self = weak.lock())
-            self->refreshDidFinish();
+            self->refreshDidFinish(result);
     };
 }
 
 void PersistedTimelineController::load() {
     if (hasValidTimeline() && !timeline_.lastUpdate())
         firstRefresh_ = true;
-    updater_->update(false, refreshCompletion());
+    updater_->refresh(false, false, refreshCompletion());
     observe();
 }
 
@@ -151,14 +151,19 @@ void PersistedTimelineController::handleChange(const store::CollectionChange& ch
     }
 }
 
-void PersistedTimelineController::refreshDidFinish() {
+void PersistedTimelineController::refreshDidFinish(const PersistedTimelineUpdater::RefreshResult& result) {
     const bool wasFirst = firstRefresh_;
     firstRefresh_ = false;
+    const bool failureChanged = result.failure != loadFailure_ && (result.answered || result.failure);
+    if (result.answered)
+        loadFailure_.reset();
+    else if (result.failure)
+        loadFailure_ = result.failure;
     if (realm_)
         realm_->refresh();
     hasMore_ = count() > 0;
     if (TimelineListView* view = view_.get()) {
-        if (wasFirst || count() == 0)
+        if (wasFirst || count() == 0 || failureChanged)
             view->reloadAnimated();
         view->endRefreshing();
     }
@@ -167,7 +172,15 @@ void PersistedTimelineController::refreshDidFinish() {
 }
 
 void PersistedTimelineController::refresh() {
-    updater_->update(false, refreshCompletion());
+    updater_->refresh(false, false, refreshCompletion());
+}
+
+void PersistedTimelineController::retry() {
+    if (count() == 0)
+        firstRefresh_ = true;
+    if (TimelineListView* view = view_.get())
+        view->reloadAnimated();
+    updater_->refresh(true, true, refreshCompletion());
 }
 
 void PersistedTimelineController::loadMore(std::function<void()> completion) {

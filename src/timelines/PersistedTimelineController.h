@@ -43,6 +43,8 @@ public:
     void load() override;
     void stopObserving() override;
     void refresh() override;
+    std::optional<QString> loadFailure() const override { return loadFailure_; }
+    void retry() override;
     bool hasMore() const override { return hasMore_; }
     void loadMore(std::function<void()> completion) override;
     std::optional<store::TokenList> notificationTokens() const override;
@@ -74,9 +76,9 @@ private:
     void refilter();
     void observe();
     void handleChange(const store::CollectionChange& change);
-    void refreshDidFinish();
+    void refreshDidFinish(const PersistedTimelineUpdater::RefreshResult& result);
     void scrollToMarker(const QString& statusId);
-    std::function<void()> refreshCompletion();
+    PersistedTimelineUpdater::RefreshCompletion refreshCompletion();
 
     QString title_;
     bool canToggleRetweets_ = false;
@@ -88,6 +90,7 @@ private:
     store::RealmRef realm_;
     std::optional<store::NotificationToken> notificationToken_;
     bool firstRefresh_ = false;
+    std::optional<QString> loadFailure_;
     bool hasMore_ = false;
     bool showRetweets_ = true;
     std::optional<QString> searchQuery_;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 namespace nuvra::timelines {
 
@@ -8,7 +11,25 @@ namespace nuvra::timelines {
 // work has ended, whatever its outcome.
 class PersistedTimelineUpdater {
 public:
+    // How a refresh ended. Neither answered nor failed: it was skipped (the minute's limit, no
+    // connection), and what the last one said still holds.
+    struct RefreshResult {
+        bool answered = false;
+        std::optional<QString> failure; // the service's or the network's message
+    };
+    using RefreshCompletion = std::function<void(const RefreshResult&)>;
+
     virtual ~PersistedTimelineUpdater() = default;
+
+    // Like update(), telling how the run ended. retry: the user asked again after a failure, so
+    // the minute's limit that follows a failed attempt does not hold the request back.
+    virtual void refresh(bool force, bool retry, RefreshCompletion completion) {
+        (void)retry;
+        update(force, [completion] {
+            if (completion)
+                completion({});
+        });
+    }
 
     // Newer statuses; force marks a refresh the user or the window asked for.
     virtual void update(bool force, std::function<void()> completion = {}) = 0;

@@ -35,6 +35,10 @@ public:
     virtual void load() = 0;
     virtual void stopObserving() = 0;
     virtual void refresh() = 0;
+    // Why the last refresh failed, while no later one has been answered; none when it was answered.
+    virtual std::optional<QString> loadFailure() const { return std::nullopt; }
+    // The user asks again after a failed load.
+    virtual void retry() { refresh(); }
     // Older statuses may be loaded.
     virtual bool hasMore() const { return false; }
     // Fetch older statuses; the completion is called exactly once.

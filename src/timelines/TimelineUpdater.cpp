@@ -50,10 +50,18 @@ TimelineLocator TimelineUpdater::locator() const {
 }
 
 void TimelineUpdater::update(bool force, std::function<void()> completion) {
+    RefreshCompletion reporting;
+    if (completion)
+        reporting = [completion = std::move(completion)](const RefreshResult&) { completion(); };
+    refresh(force, false, std::move(reporting));
+}
+
+void TimelineUpdater::refresh(bool force, bool retry, RefreshCompletion completion) {
     auto self = shared_from_this();
-    workQueue_->submit([self, force, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
-        self->syncUpdate(force, completion, std::move(done));
-    });
+    workQueue_->submit(
+        [self, force, retry, completion = std::move(completion)](platform::SerialExecutor::Completion done) {
+            self->syncUpdate(force, retry, completion, std::move(done));
+        });
 }
 
 void TimelineUpdater::loadMore(std::function<void(int)> completion) {
@@ -67,11 +75,20 @@ void TimelineUpdater::afterQueuedWork(std::function<void()> fn) {
     workQueue_->submit([fn = std::move(fn)](platform::SerialExecutor::Completion done) { finishRun(fn, done); });
 }
 
-void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
+void TimelineUpdater::syncUpdate(bool force, bool retry, RefreshCompletion completion,
                                  platform::SerialExecutor::Completion done) {
-    if (!acceptsRefresh(reachability_->currentConnection(), force || bool(completion))) {
+    const auto finish = [&completion, &done](RefreshResult result) {
+        finishRun(completion ? std::function<void()>([completion, result] { completion(result); })
+                             : std::function<void()>(),
+                  done);
+    };
+    const NetworkConnection connection = reachability_->currentConnection();
+    if (!acceptsRefresh(connection, force || bool(completion))) {
         qCDebug(lcTimelines) << name_ << "skipped: no accepted connection";
-        finishRun(completion, done);
+        if (connection == NetworkConnection::unavailable)
+            finish({false, QStringLiteral("There is no network connection.")});
+        else
+            finish({});
         return;
     }
 
@@ -79,19 +96,19 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
     const store::RealmRef realm = store::Realm::openDefault(&openError);
     if (!realm) {
         qCWarning(lcTimelines) << name_ << "skipped: store not available:" << openError.message;
-        finishRun(completion, done);
+        finish({false, openError.message});
         return;
     }
     realm->refresh();
     const model::Timeline stored = timeline(*realm);
     if (stored.isNull()) {
         qCDebug(lcTimelines) << name_ << "skipped: no stored timeline";
-        finishRun(completion, done);
+        finish({});
         return;
     }
-    if (updatedWithinMinimumInterval(stored, platform::Scheduler::shared().now())) {
+    if (!retry && updatedWithinMinimumInterval(stored, platform::Scheduler::shared().now())) {
         qCDebug(lcTimelines) << name_ << "skipped: updated less than a minute ago";
-        finishRun(completion, done);
+        finish({});
         return;
     }
     const model::ModelList<model::Status> statuses = stored.statuses();
@@ -101,7 +118,7 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
     std::shared_ptr<api::TwitterClient> client = account_.currentClient();
     if (!client) {
         qCDebug(lcTimelines) << name_ << "skipped: the account's client is not available";
-        finishRun(completion, done);
+        finish({});
         return;
     }
 
@@ -112,7 +129,7 @@ void TimelineUpdater::syncUpdate(bool force, std::function<void()> completion,
                  });
 }
 
-void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::function<void()> completion,
+void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, RefreshCompletion completion,
                                    platform::SerialExecutor::Completion done) {
     // A gap that failed part-way is not stored at all: storing the pages above the failure would
     // leave a hole below them that no later refresh fetches. The attempt is still stamped, so the
@@ -127,7 +144,10 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, std::fu
         qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
     else
         qCDebug(lcTimelines) << name_ << "stored no newer statuses";
-    finishRun(completion, done);
+    const RefreshResult outcome{!collected.failed, collected.failure};
+    finishRun(completion ? std::function<void()>([completion, outcome] { completion(outcome); })
+                         : std::function<void()>(),
+              done);
 }
 
 void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done) {
@@ -187,6 +207,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
             if (sinceId && collected.pagesFetched > 0 && !reply.asArray()) {
                 qCDebug(lcTimelines) << self->name_ << "a page inside a gap was no list";
                 collected.failed = true;
+                collected.failure = QStringLiteral("The service's answer was not a list of tweets.");
                 completion(std::move(collected));
                 return;
             }
@@ -208,6 +229,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
             qCDebug(lcTimelines) << self->name_ << "page failed:" << error.description();
             Collected collected = std::move(*shared);
             collected.failed = true;
+            collected.failure = error.description();
             completion(std::move(collected));
         });
 }

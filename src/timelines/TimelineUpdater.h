@@ -56,6 +56,7 @@ public:
 
     // Returns at once; the refresh runs later. The completion runs exactly once on the main thread.
     void update(bool force, std::function<void()> completion = {}) override;
+    void refresh(bool force, bool retry, RefreshCompletion completion) override;
     // Returns at once; the completion gets the number of statuses appended after filtering.
     void loadMore(std::function<void(int added)> completion = {}) override;
 
@@ -75,7 +76,8 @@ public:
     struct Collected {
         std::vector<model::Status> statuses; // newest first
         int pagesFetched = 0;
-        bool failed = false; // a request failed; `statuses` holds the pages before it
+        bool failed = false;            // a request failed; `statuses` holds the pages before it
+        std::optional<QString> failure; // what the failed request said
     };
     // Fetches from max id (exclusive) downwards on the client; with a since id, pages on until an
     // empty page or gapLimit statuses. Inside such a gap a reply that is no list counts as a failed
@@ -94,9 +96,9 @@ protected:
     void startTimer();
 
 private:
-    void syncUpdate(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done);
+    void syncUpdate(bool force, bool retry, RefreshCompletion completion, platform::SerialExecutor::Completion done);
     void syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done);
-    void storeRefresh(Collected collected, bool hadSinceId, std::function<void()> completion,
+    void storeRefresh(Collected collected, bool hadSinceId, RefreshCompletion completion,
                       platform::SerialExecutor::Completion done);
     TimelineLocator locator() const;
 

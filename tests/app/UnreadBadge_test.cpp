@@ -47,17 +47,27 @@ TEST(UnreadBadge, TextInsetsMasksAndSize) {
     EXPECT_EQ(badge.font().weight(), QFont::DemiBold);
 }
 
-TEST(UnreadBadge, BackgroundIsTheMutedTint) {
+TEST(UnreadBadge, BackgroundIsTheMutedTintAsItLooksOverTheColumnAtFullAlpha) {
     auto& defaults = nuvra::platform::UserDefaults::standard();
     defaults.remove(QStringLiteral("mutedTintColor"));
     UnreadBadge badge;
     badge.ensurePolished(); // the first theme arrives once the badge is complete
     const ThemePtr palette = Theme::current(interfaceStyleOf(&badge));
-    EXPECT_EQ(badge.backgroundColor(), palette->mutedTint());
+    EXPECT_EQ(badge.backgroundColor().alpha(), 255);
+    if (palette->mutedTint().alpha() == 255) {
+        EXPECT_EQ(badge.backgroundColor(), palette->mutedTint());
+    }
 
+    // 70% green over the column's background: the rows beneath never show through.
     defaults.setValue(QStringLiteral("mutedTintColor"), QStringLiteral("B300FF00"));
     Theme::apply();
-    EXPECT_EQ(hexString(badge.backgroundColor()), QLatin1String("B300FF00"));
+    const QColor under = palette->mainBackground();
+    const double alpha = 0xB3 / 255.0;
+    const QColor badgeColor = badge.backgroundColor();
+    EXPECT_EQ(badgeColor.alpha(), 255);
+    EXPECT_NEAR(badgeColor.redF(), under.redF() * (1 - alpha), 0.01);
+    EXPECT_NEAR(badgeColor.greenF(), alpha + under.greenF() * (1 - alpha), 0.01);
+    EXPECT_NEAR(badgeColor.blueF(), under.blueF() * (1 - alpha), 0.01);
     defaults.remove(QStringLiteral("mutedTintColor"));
 }
 

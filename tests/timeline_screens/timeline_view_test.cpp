@@ -1,5 +1,7 @@
 #include "ColumnFixture.h"
 
+#include "kit/EmptyStateView.h"
+#include "kit/LoadingCover.h"
 #include "model/EventObserver.h"
 #include "timeline_screens/TwitterListView.h"
 
@@ -8,7 +10,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QSpontaneKeyEvent>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace columntest;
@@ -55,8 +59,13 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     EXPECT_EQ(view->unreadCounter()->text(), QString::number(reached));
     wheel(view, -6);
     EXPECT_EQ(view->lastUnreadRow(), reached);
-    while (view->tableView()->contentOffset() > 0)
-        wheel(view, 10);
+
+    // A double click on the bar jumps to the last-read row, a second one to the top: the count
+    // follows the program's scroll as it follows the wheel.
+    QTest::mouseDClick(stack_->bar(), Qt::LeftButton);
+    EXPECT_EQ(firstVisibleRow(view), reached);
+    QTest::mouseDClick(stack_->bar(), Qt::LeftButton);
+    EXPECT_EQ(view->tableView()->contentOffset(), 0);
     EXPECT_EQ(view->lastUnreadRow(), 0);
     EXPECT_TRUE(view->unreadCounter()->isHidden());
 }
@@ -103,6 +112,40 @@ TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
     EXPECT_EQ(view->tableView()->rectForRow(*restored).top(), top);
     EXPECT_EQ(view->lastUnreadRow(), 3);
     EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("3"));
+}
+
+TEST_F(ColumnTest, QuittingWritesThePlaceOfEveryShownColumnBeforeTheLoopEnds) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    storeOlder(all);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    while (firstVisibleRow(view) < 40)
+        wheel(view, -3);
+    const nuvra::kit::IndexPath first{0, firstVisibleRow(view)};
+    const std::optional<QString> readerStatusId = cellAt(view, first.row)->id();
+    ASSERT_TRUE(readerStatusId);
+    const int top = view->tableView()->rectForRow(first).top();
+
+    // File > Quit closes the windows and ends the event loop: no later turn comes.
+    stack_->close();
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(column().scrollId(), readerStatusId);
+    EXPECT_EQ(int(column().scrollOffset()), top);
+}
+
+TEST_F(ColumnTest, AFailedFirstLoadSaysWhyAndTryAgainFetchesAtOnce) {
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/statuses/home_timeline.json"), 500));
+    TimelineView* view = showColumn();
+    nuvra::kit::EmptyStateView* empty = view->emptyView();
+    ASSERT_TRUE(waitFor([&] { return empty->isVisible() && empty->tryAgainButton()->isVisible(); }));
+    EXPECT_TRUE(empty->message().startsWith(QStringLiteral("Cannot load tweets.")));
+    EXPECT_TRUE(waitFor([&] { return view->loadingView()->isHidden(); })) << "no spinner for ever";
+
+    // The failed attempt holds back refreshes for a minute; the user's own try is not held.
+    ASSERT_TRUE(service->clearFaults());
+    QTest::mouseClick(empty->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    EXPECT_TRUE(empty->isHidden());
 }
 
 TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {

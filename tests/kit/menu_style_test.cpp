@@ -1,0 +1,68 @@
+#include "kit/MenuStyle.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using nuvra::kit::MenuStyle;
+
+namespace {
+
+QPalette menuPalette(QColor window, QColor text, QColor secondary) {
+    QPalette palette;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, window);
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::PlaceholderText, secondary);
+    return palette;
+}
+
+// Whether any pixel of the rectangle is the colour, give or take antialiasing.
+bool holdsColour(const QImage& image, const QRect& rect, const QColor& colour) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor at = image.pixelColor(x, y);
+            if (qAbs(at.red() - colour.red()) + qAbs(at.green() - colour.green()) + qAbs(at.blue() - colour.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(MenuStyle, MenusShowTheirFrameAndSectionTitlesInBothThemes) {
+    MenuStyle style;
+    const struct {
+        const char* theme;
+        QPalette palette;
+    } themes[] = {
+        {"light", menuPalette(Qt::white, Qt::black, QColor(0x65, 0x77, 0x86))},
+        {"dark", menuPalette(Qt::black, Qt::white, QColor(0x8b, 0x98, 0xa5))},
+    };
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.setPalette(t.palette);
+        QAction* section = menu.addSection(QStringLiteral("Home"));
+        menu.addAction(QStringLiteral("Refresh"));
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QImage picture = menu.grab().toImage();
+
+        // The frame stands apart from the window colour on every edge.
+        const QColor frame = MenuStyle::frameColor(t.palette);
+        EXPECT_NE(frame, t.palette.color(QPalette::Window));
+        EXPECT_EQ(picture.pixelColor(0, picture.height() / 2).rgb(), frame.rgb());
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, 0).rgb(), frame.rgb());
+        EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() / 2).rgb(), frame.rgb());
+
+        // The title sits below the top border and margin, drawn in the secondary text colour.
+        const QRect title = menu.actionGeometry(section);
+        EXPECT_GE(title.top(), 1 + 4);
+        EXPECT_TRUE(holdsColour(picture, title, t.palette.color(QPalette::PlaceholderText)));
+        menu.hide();
+    }
+}
