@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
                 control->beginRefreshing();
                 settle(200);
             }
-            if (namesShot)
-                ThemeNotifications::setTextSize(0);
             if (!menuShot) {
                 save(host.grab().toImage(), folder, QStringLiteral("column-") + name + suffix);
+                if (namesShot)
+                    ThemeNotifications::setTextSize(0);
                 continue;
             }
             // A row near the top, and one low in the column whose preview must stay on the screen.
