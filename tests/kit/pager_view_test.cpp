@@ -63,7 +63,7 @@ struct PagerFixture : ::testing::Test {
         QTest::touchEvent(&pager, screen()).press(0, {fromX, 150});
         for (int step = 1; step <= 4; ++step)
             QTest::touchEvent(&pager, screen()).move(0, {fromX + (toX - fromX) * step / 4, 152});
-        if (rest)
+        if (rest) // a finger held still: these events carry the real time, so the rest has to pass
             QTest::qWait(FlickMotion::restMs + 30);
         QTest::touchEvent(&pager, screen()).release(0, {toX, 152});
     }

@@ -169,7 +169,7 @@ TEST(TouchScroller, TheGlideFollowsTheTouchesOwnTimesNotWhenTheyArrive) {
             QTest::qWait(FlickMotion::restMs); // late delivery: a wall clock would call it a rest
             touch(viewport, QEventPoint::State::Updated, view.at(300 - 20 * step), t1 + 5 * ulong(step));
         }
-        QTest::qWait(FlickMotion::restMs);
+        QTest::qWait(FlickMotion::restMs); // late delivery again, before the lift
         touch(viewport, QEventPoint::State::Released, view.at(220), t1 + 22);
         const int leftAt = view.offset();
         EXPECT_TRUE(view.scroller()->isGliding());

@@ -176,7 +176,11 @@ TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
         }));
         TimelineView* view = showColumn();
         ASSERT_TRUE(waitFor([&] { return ready(view); }));
-        settle(50);
+        const auto placed = [&] {
+            return c.scrollRow == 0 ? view->tableView()->contentOffset() == 0
+                                    : view->tableView()->rectForRow({0, c.scrollRow}).top() == c.shownTop;
+        };
+        waitFor(placed, 5000); // the stored place is restored once the rows are in
         if (c.scrollRow == 0)
             EXPECT_EQ(view->tableView()->contentOffset(), 0);
         else
@@ -184,7 +188,7 @@ TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
         EXPECT_EQ(view->lastUnreadRow(), c.unread);
         delete stack_;
         stack_ = nullptr;
-        settle(50);
+        ASSERT_TRUE(waitForMainQueue()); // the closed column's place is written before the next case
     }
 }
 
@@ -247,7 +251,14 @@ TEST_F(ColumnTest, RowsADeliveryOnlyModifiesAreLaidOutAgainUnderTheReadersPlace)
             status::StatusTableViewCell* cell = cellAt(view, row);
             return cell && c.shown(cell);
         }));
-        settle(20);
+        // The row is measured again on the turn after the cell shows the change.
+        waitFor(
+            [&] {
+                status::StatusTableViewCell* shown = cellAt(view, row);
+                return shown &&
+                       view->tableView()->rectForRow({0, row}).height() == shown->preferredHeight(shown->width());
+            },
+            5000);
         status::StatusTableViewCell* cell = cellAt(view, row);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->id(), rowId);
