@@ -101,8 +101,8 @@ std::vector<model::Status> chainAbove(const model::Status& focused, const std::v
     QSet<QString> seen{focused.id()};
     std::optional<QString> wanted = focused.inReplyToStatusId();
     while (wanted) {
-        const auto found = std::find_if(page.begin(), page.end(),
-                                        [&](const model::Status& status) { return status.id() == *wanted; });
+        const auto found =
+            std::find_if(page.begin(), page.end(), [&](const model::Status& status) { return status.id() == *wanted; });
         if (found == page.end() || seen.contains(found->id()))
             break;
         seen.insert(found->id());

@@ -13,9 +13,13 @@
 namespace nuvra::detail {
 
 LoadStatusDetailView::LoadStatusDetailView(const QString& statusId, const model::Account& account, QWidget* parent)
-    : QWidget(parent), statusId_(statusId), account_(account),
-      timelineAccount_(timelines::TimelineAccount::of(account)), indicator_(new kit::ActivityIndicator(this)),
-      repliesIndicator_(new kit::ActivityIndicator), stateView_(new kit::EmptyStateView(this)) {
+    : QWidget(parent),
+      statusId_(statusId),
+      account_(account),
+      timelineAccount_(timelines::TimelineAccount::of(account)),
+      indicator_(new kit::ActivityIndicator(this)),
+      repliesIndicator_(new kit::ActivityIndicator),
+      stateView_(new kit::EmptyStateView(this)) {
     platform::assertMainThread("LoadStatusDetailView");
     setObjectName(QStringLiteral("LoadStatusDetailView"));
     setAutoFillBackground(true);
@@ -59,11 +63,11 @@ void LoadStatusDetailView::viewDidLoad() {
     repliesIndicator_->startAnimating();
     kit::NavigationItem::of(this)->setRightItems({repliesIndicator_});
     const store::RealmRef realm = store::Realm::openDefault();
-    const store::Object found = realm ? realm->objects(QStringLiteral("Status"))
-                                            .filter(QStringLiteral("id == %@ AND accountId == %@"),
-                                                    {statusId_, account_.id()})
-                                            .first()
-                                      : store::Object();
+    const store::Object found =
+        realm ? realm->objects(QStringLiteral("Status"))
+                    .filter(QStringLiteral("id == %@ AND accountId == %@"), {statusId_, account_.id()})
+                    .first()
+              : store::Object();
     if (!found) {
         fetchStatus();
         return;

@@ -175,10 +175,9 @@ QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget
                             like ? tr("Like from") : tr("Retweet from"));
     const store::RealmRef realm = store::Realm::openDefault();
     if (realm) {
-        const std::vector<store::Object> others =
-            realm->objects(QString::fromLatin1(model::Account::className))
-                .filter(QStringLiteral("id != %@"), {account_.id()})
-                .objects();
+        const std::vector<store::Object> others = realm->objects(QString::fromLatin1(model::Account::className))
+                                                      .filter(QStringLiteral("id != %@"), {account_.id()})
+                                                      .objects();
         for (const store::Object& object : others) {
             const model::Account other(object);
             const QString otherId = other.id();
@@ -198,8 +197,7 @@ QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget
 
 // The other account's own view of the status decides between like and unlike: its stored copy, or
 // else the service's answer for that account.
-void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& accountId,
-                                  const QString& screenName) {
+void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& accountId, const QString& screenName) {
     const timelines::TimelineAccount acting = timelines::TimelineAccount::stored(accountId, screenName);
     const QString id = status_.shownStatus().id();
     if (const store::RealmRef realm = store::Realm::openDefault()) {
@@ -221,7 +219,7 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
         },
         [action](const api::RequestError& error) {
             model::EventObserver::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
-                                                                                   : tr("Could not retweet: %1"))
+                                                                                    : tr("Could not retweet: %1"))
                                                 .arg(error.description()));
         });
 }

@@ -23,7 +23,10 @@ const QString replyPrefix = QStringLiteral("r:");
 } // namespace
 
 StatusDetailView::StatusDetailView(const model::Status& status, const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), timelineAccount_(timelines::TimelineAccount::of(account)), status_(status),
+    : QWidget(parent),
+      account_(account),
+      timelineAccount_(timelines::TimelineAccount::of(account)),
+      status_(status),
       table_(new kit::TableView(this)) {
     platform::assertMainThread("StatusDetailView");
     setObjectName(QStringLiteral("StatusDetailView"));
@@ -271,15 +274,13 @@ int StatusDetailView::heightForHeaderInSection(const kit::TableView&, int sectio
     return section == 1 ? repliesHeaderHeight : 0;
 }
 
-// Under a chain, the replies' footer makes the focused row, the replies and the footer at least a
-// viewport high, so the focused row can be scrolled to the top however few replies there are.
+// Under a chain, the replies' footer is a viewport high, so the focused row can be scrolled to the
+// top however few replies there are. (A height from the rows' own heights would go stale as the
+// table measures them.)
 int StatusDetailView::heightForFooterInSection(const kit::TableView& table, int section) const {
     if (section != 1 || inReplyTo_.empty())
         return 0;
-    int below = table.rectForRow(focusedPath()).height() + repliesHeaderHeight;
-    for (int row = 0; row < int(replies_.size()) && below < table.viewport()->height(); ++row)
-        below += table.rectForRow({1, row}).height();
-    return std::max(0, table.viewport()->height() - below);
+    return table.viewport()->height();
 }
 
 // ---- theme ----------------------------------------------------------------------------------------

@@ -7,8 +7,12 @@
 namespace nuvra::detail {
 
 ThreadHeaderViewCell::ThreadHeaderViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : kit::TableViewCell(reuseIdentifier, parent), avatar_(new status::AvatarView(this)), name_(new QLabel(this)),
-      screenName_(new QLabel(this)), timestamp_(new QLabel(this)), tweetCount_(new QLabel(this)),
+    : kit::TableViewCell(reuseIdentifier, parent),
+      avatar_(new status::AvatarView(this)),
+      name_(new QLabel(this)),
+      screenName_(new QLabel(this)),
+      timestamp_(new QLabel(this)),
+      tweetCount_(new QLabel(this)),
       verifiedBadge_(new kit::ImageView(this)) {
     setObjectName(QStringLiteral("ThreadHeaderViewCell"));
     name_->setObjectName(QStringLiteral("threadAuthorName"));

@@ -19,11 +19,15 @@ constexpr int estimatedRowHeight = 160;
 const QString headerIdentifier = QStringLiteral("header");
 } // namespace
 
-ThreadViewController::ThreadViewController(const model::Account& account, const model::Status& status,
-                                           QWidget* parent)
-    : QWidget(parent), account_(account), timelineAccount_(timelines::TimelineAccount::of(account)),
-      status_(status.shownStatus()), thread_{status_}, table_(new kit::TableView(this)),
-      loadingView_(new kit::LoadingCover(this)), errorView_(new kit::EmptyStateView(this)) {
+ThreadViewController::ThreadViewController(const model::Account& account, const model::Status& status, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      timelineAccount_(timelines::TimelineAccount::of(account)),
+      status_(status.shownStatus()),
+      thread_{status_},
+      table_(new kit::TableView(this)),
+      loadingView_(new kit::LoadingCover(this)),
+      errorView_(new kit::EmptyStateView(this)) {
     platform::assertMainThread("ThreadViewController");
     setObjectName(QStringLiteral("ThreadViewController"));
     auto* layout = new QVBoxLayout(this);
@@ -88,8 +92,8 @@ void ThreadViewController::loadParents() {
     QPointer<ThreadViewController> self(this);
     const model::User author = status_.user();
     timelineAccount_.clientOrUnavailable()->fetchUserTimeline(
-        author.isNull() ? QString() : author.id(),
-        threadPage(std::nullopt, timelines::maxIdBelow(status_.id())), std::nullopt,
+        author.isNull() ? QString() : author.id(), threadPage(std::nullopt, timelines::maxIdBelow(status_.id())),
+        std::nullopt,
         [self](const api::JSON& json, const api::HTTPResponse&) {
             if (!self)
                 return;
@@ -129,8 +133,7 @@ void ThreadViewController::loadRecentPage(const std::optional<QString>& maxId, s
     QPointer<ThreadViewController> self(this);
     const model::User author = status_.user();
     timelineAccount_.clientOrUnavailable()->fetchUserTimeline(
-        author.isNull() ? QString() : author.id(), threadPage(status_.id(), timelines::maxIdBelow(maxId)),
-        std::nullopt,
+        author.isNull() ? QString() : author.id(), threadPage(status_.id(), timelines::maxIdBelow(maxId)), std::nullopt,
         [self, collected](const api::JSON& json, const api::HTTPResponse&) mutable {
             if (!self)
                 return;
