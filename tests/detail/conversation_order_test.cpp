@@ -45,25 +45,24 @@ TEST(ConversationOrder, IdsCompareAsNumbers) {
         bool less;
     };
     const Case cases[] = {
-        {"999", "1000", true},   {"1000", "999", false}, {"1720000000000000000", "1720000000000001000", true},
-        {"12", "12", false},     {"x", "1", true},       {"1", "x", false},
+        {"999", "1000", true}, {"1000", "999", false}, {"1720000000000000000", "1720000000000001000", true},
+        {"12", "12", false},   {"x", "1", true},       {"1", "x", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(idLess(QLatin1String(c.left), QLatin1String(c.right)), c.less) << c.left << " < " << c.right;
 }
 
 TEST(ConversationOrder, LoneRepliesAreNewestFirstByNumberWithoutTheExcludedAuthor) {
-    const std::vector<model::Status> results = {
-        status("999", 1, "5", "a"), status("1000", 2, "5", "b"), status("1001", 3, "5", "me"),
-        status("99", 4, "5", "c")};
+    const std::vector<model::Status> results = {status("999", 1, "5", "a"), status("1000", 2, "5", "b"),
+                                                status("1001", 3, "5", "me"), status("99", 4, "5", "c")};
     EXPECT_EQ(ids(loneRepliesOrdered(results, QStringLiteral("me"))), (QStringList{"1000", "999", "99"}));
     EXPECT_EQ(ids(loneRepliesOrdered(results, std::nullopt)), (QStringList{"1001", "1000", "999", "99"}));
 }
 
 TEST(ConversationOrder, AThreadLinksRepliesOfRepliesInTimeOrder) {
     // 10 is focused; 11 and 13 answer it, 12 answers 11; 20 answers something outside the thread.
-    const std::vector<model::Status> collected = {status("13", 9, "10"), status("20", 1, "99"),
-                                                  status("12", 7, "11"), status("11", 5, "10")};
+    const std::vector<model::Status> collected = {status("13", 9, "10"), status("20", 1, "99"), status("12", 7, "11"),
+                                                  status("11", 5, "10")};
     EXPECT_EQ(ids(repliesThreadedFrom(QStringLiteral("10"), collected)), (QStringList{"11", "12", "13"}));
     EXPECT_TRUE(repliesThreadedFrom(QStringLiteral("77"), collected).empty());
 }

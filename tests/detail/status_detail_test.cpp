@@ -79,7 +79,8 @@ TEST_F(DetailTest, RepliesAppearAsDiscoveryFindsThemWithoutMovingTheFocusedRow) 
     const QJsonArray searches = logged(QStringLiteral("/1.1/search/tweets.json"));
     ASSERT_FALSE(searches.isEmpty());
     const QJsonObject params = searches[0][QLatin1String("params")].toObject();
-    EXPECT_EQ(params[QLatin1String("q")].toString(), QStringLiteral("to:ada_lovelace AND filter:replies -filter:retweets"));
+    EXPECT_EQ(params[QLatin1String("q")].toString(),
+              QStringLiteral("to:ada_lovelace AND filter:replies -filter:retweets"));
     EXPECT_EQ(params[QLatin1String("since_id")].toString(), kFirst);
     EXPECT_EQ(params[QLatin1String("result_type")].toString(), QStringLiteral("recent"));
 }
@@ -181,8 +182,8 @@ TEST_F(DetailTest, LikeFromAnotherAccountFollowsThatAccountsOwnState) {
 // Delete only for the account's own status.
 TEST_F(DetailTest, TheMoreMenuOffersWhatTheStatusAllows) {
     const QString retweetId = QStringLiteral("1730000000013000039");
-    const QStringList common{"Share Tweet Text", "Share Tweet Link", "Add to Bookmarks", "Show Thread", "Translate",
-                             "View on Twitter"};
+    const QStringList common{"Share Tweet Text", "Share Tweet Link", "Add to Bookmarks",
+                             "Show Thread",      "Translate",        "View on Twitter"};
     for (const QString& id : {kRoot, kDemoReply, retweetId}) {
         SCOPED_TRACE(id.toStdString());
         detail::StatusDetailView* view = openLoaded(id);
