@@ -76,6 +76,10 @@ public:
     static void reportSpamSucceeded(const QString& screenName);
     static void reportSpamFailed(const QString& screenName);
 
+    // Adds what reply discovery found below the rows there are, keeping the reader's row in place;
+    // rows already shown are not added again.
+    void addReplies(const StatusReplies& found);
+
     // The reading position: the first visible row's status and how far its top is below the top of
     // the visible area; put back after rows are inserted.
     std::optional<timelines::TableScrollState> captureScrollState() const;
@@ -121,7 +125,6 @@ private:
     void notifyLoadingState();
     void loadInReplyTo(const QString& parentId, std::vector<model::Status> collected);
     void didLoadInReplyTo(const std::vector<model::Status>& nearestFirst);
-    void addReplies(const StatusReplies& found);
     void didFinishReplies();
     std::optional<model::Status> statusAt(kit::IndexPath path) const;
     // Flips the focused status's like or retweet with `acting`, the screen's account or another.
