@@ -58,8 +58,8 @@ struct Fixture {
                 status.setAccountId(kAccountId);
                 if (status.quotedStatus().isNull())
                     status.setQuotedStatusId(std::nullopt);
-                status.setInReplyToStatusId(i < kAncestors ? std::optional<QString>(statuses[size_t(i + 1)].shownStatus().id())
-                                                           : std::nullopt);
+                status.setInReplyToStatusId(
+                    i < kAncestors ? std::optional<QString>(statuses[size_t(i + 1)].shownStatus().id()) : std::nullopt);
                 realm->add(status.object(), store::UpdatePolicy::Modified);
             }
         });
@@ -130,7 +130,8 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
         view.resize(420, 800);
         view.show();
         settle(50);
-        detail::StatusReplies initial{.status = f.statuses[30], .loneReplies = std::vector<model::Status>(), .threadedReplies = {}};
+        detail::StatusReplies initial{
+            .status = f.statuses[30], .loneReplies = std::vector<model::Status>(), .threadedReplies = {}};
         for (int i = 0; i < 10; ++i)
             initial.loneReplies->push_back(f.statuses[size_t(40 + i)]);
         view.addReplies(initial);
@@ -141,7 +142,8 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
         int direction = 24;
         for (size_t frame = 0; added < kReplies || frame % 4 != 0; ++frame) {
             if (frame % 4 == 0 && added < kReplies) {
-                detail::StatusReplies found{.status = f.statuses[30], .loneReplies = std::vector<model::Status>(), .threadedReplies = {}};
+                detail::StatusReplies found{
+                    .status = f.statuses[30], .loneReplies = std::vector<model::Status>(), .threadedReplies = {}};
                 for (int i = 0; i < 5; ++i)
                     found.loneReplies->push_back(f.statuses[size_t(60 + added + i)]);
                 added += 5;
