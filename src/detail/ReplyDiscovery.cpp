@@ -64,7 +64,10 @@ void ReplyDiscovery::loadAuthorTimeline(const QString& userId, const QString& ma
             if (!self)
                 return;
             qCWarning(lcDetail) << "reading the author's thread failed:" << error.description();
-            self->threadStep();
+            if (self->handlers_.failed)
+                self->handlers_.failed(error);
+            if (self)
+                self->threadStep();
         });
 }
 
@@ -124,7 +127,10 @@ void ReplyDiscovery::searchReplies(const QString& query, const QString& sinceId,
             if (!self)
                 return;
             qCInfo(lcDetail) << "searching for replies failed:" << error.description();
-            self->finish();
+            if (self->handlers_.failed)
+                self->handlers_.failed(error);
+            if (self)
+                self->finish();
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/JSON.h"
+#include "api/RequestError.h"
 #include "model/Status.h"
 #include "timelines/TimelineAccount.h"
 
@@ -35,6 +36,8 @@ public:
         // Called once per search page with its kept replies, newest first; also with none.
         std::function<void(const std::vector<model::Status>& replies)> foundReplies;
         std::function<void()> finished;
+        // A request failed; its stage ended with what it had found.
+        std::function<void(const api::RequestError& error)> failed;
     };
 
     ReplyDiscovery(const timelines::TimelineAccount& account, const model::Status& status, Handlers handlers,

@@ -1,9 +1,11 @@
 #include "detail/StatusDetailView.h"
 
 #include "api/TwitterClient.h"
+#include "detail/LoadStatusDetailView.h"
 #include "detail/ReplyDiscovery.h"
 #include "kit/NavigationItem.h"
 #include "kit/NavigationStack.h"
+#include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "status/IdentifiableCell.h"
@@ -80,7 +82,11 @@ void StatusDetailView::viewDidLoad() {
              [this](const std::vector<model::Status>& replies) {
                  addReplies({.status = status_, .loneReplies = replies, .threadedReplies = {}});
              },
-         .finished = [this] { didFinishReplies(); }},
+         .finished = [this] { didFinishReplies(); },
+         .failed =
+             [](const api::RequestError& error) {
+                 model::EventObserver::postError(tr("Could not load all replies: %1").arg(error.description()));
+             }},
         this);
     discovery_->start();
 
@@ -100,7 +106,6 @@ void StatusDetailView::viewDidLoad() {
 }
 
 void StatusDetailView::notifyLoadingState() {
-    QPointer<StatusDetailView> self(this);
     QTimer::singleShot(0, this, [this] {
         if (loadingReplies_)
             loadingReplies_(isLoading());
@@ -132,6 +137,10 @@ void StatusDetailView::loadInReplyTo(const QString& parentId, std::vector<model:
             if (!self)
                 return;
             qCInfo(lcDetail) << "the chain above the tweet ends here:" << error.description();
+            // A deleted or hidden tweet ends a chain as it is; any other failure is shown.
+            if (!LoadStatusDetailView::meansNotAvailable(error))
+                model::EventObserver::postError(
+                    tr("Could not load the tweets this one replies to: %1").arg(error.description()));
             self->didLoadInReplyTo(collected);
         });
 }

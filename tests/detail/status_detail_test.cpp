@@ -276,6 +276,18 @@ TEST_F(DetailTest, AStatusTheServiceDoesNotHaveShowsNotAvailable) {
     EXPECT_FALSE(failing->stateView()->isVisible());
 }
 
+// A failed search ends discovery with what the thread gave, says so, and stops the bar's spinner.
+TEST_F(DetailTest, AFailedReplySearchShowsAndKeepsTheThread) {
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/search/tweets.json"), 500, QString(), 1));
+    detail::LoadStatusDetailView* screen = open(kFirst);
+    ASSERT_TRUE(waitFor([&] { return screen->detailView() && !screen->detailView()->isLoading(); }));
+    ASSERT_EQ(screen->detailView()->replies().size(), 1u);
+    EXPECT_EQ(screen->detailView()->replies()[0].status.id(), kSecond);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not load all replies"))) << errors[0].toStdString();
+    ASSERT_TRUE(waitFor([&] { return !screen->repliesIndicator()->isAnimating(); }));
+}
+
 // The retweet counter and the source menu: the retweeters go to the delegate; "View" opens only a
 // web address, through the routes.
 TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
