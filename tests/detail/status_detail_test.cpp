@@ -276,6 +276,34 @@ TEST_F(DetailTest, AStatusTheServiceDoesNotHaveShowsNotAvailable) {
     EXPECT_FALSE(failing->stateView()->isVisible());
 }
 
+// A stored status opens from the store and follows it: a like written elsewhere shows on its row.
+// One whose quoted status was never stored is asked for again.
+TEST_F(DetailTest, AStoredStatusOpensFromTheStoreAndFollowsIt) {
+    model::Status stored = fetched(kSide);
+    ASSERT_FALSE(stored.isNull());
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(stored.object(), store::UpdatePolicy::Modified); }));
+    service->clearRequests();
+    detail::StatusDetailView* view = openLoaded(kSide);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->status().isManaged());
+    for (const QJsonValue& shown : logged(QStringLiteral("/1.1/statuses/show.json")))
+        EXPECT_NE(shown[QLatin1String("params")][QLatin1String("id")].toString(), kSide) << "not fetched again";
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    EXPECT_FALSE(view->focusedCell()->likeButton()->isHighlighted());
+    ASSERT_FALSE(realm().safeWrite([&] { stored.setLikedByMe(true); }));
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view) && view->focusedCell()->likeButton()->isHighlighted(); }));
+    stack_->pop(false);
+
+    ASSERT_FALSE(realm().safeWrite([&] { stored.setQuotedStatusId(QStringLiteral("1720000000000009999")); }));
+    service->clearRequests();
+    view = openLoaded(kSide);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->status().isManaged()) << "the service's copy is shown";
+    const QJsonArray shows = logged(QStringLiteral("/1.1/statuses/show.json"));
+    ASSERT_FALSE(shows.isEmpty());
+    EXPECT_EQ(shows[0][QLatin1String("params")][QLatin1String("id")].toString(), kSide);
+}
+
 // A failed search ends discovery with what the thread gave, says so, and stops the bar's spinner.
 TEST_F(DetailTest, AFailedReplySearchShowsAndKeepsTheThread) {
     ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/search/tweets.json"), 500, QString(), 1));
