@@ -3,6 +3,7 @@
 
 #include "api/TwitterClient.h"
 #include "detail/ClientSource.h"
+#include "kit/Alerts.h"
 #include "kit/Icons.h"
 #include "model/EventObserver.h"
 #include "platform/LogCategories.h"
@@ -18,28 +19,11 @@ namespace nuvra::detail {
 
 namespace {
 
-QMenu* newSheet(QWidget* parent, const QString& objectName, const QString& title = QString()) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(objectName);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!title.isEmpty()) {
-        menu->setTitle(title);
-        menu->addSection(title);
-    }
-    return menu;
-}
+using Actions = QList<kit::AlertAction>;
 
-QAction* addItem(QMenu* menu, const QString& title, std::function<void()> effect, bool destructive = false) {
-    QAction* action = menu->addAction(title);
-    if (destructive)
-        action->setProperty("destructive", true);
-    if (effect)
-        QObject::connect(action, &QAction::triggered, menu, std::move(effect));
-    return action;
-}
-
-void popUpAt(QMenu* menu, QWidget* anchor) {
-    menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+void add(Actions& actions, const QString& title, std::function<void()> effect,
+         kit::AlertActionStyle style = kit::AlertActionStyle::Default) {
+    actions.append({title, style, std::move(effect)});
 }
 
 } // namespace
@@ -171,8 +155,7 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
 
 QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget* anchor) {
     const bool like = action == settings::StatusAction::like;
-    QMenu* sheet = newSheet(this, like ? QStringLiteral("likeFromSheet") : QStringLiteral("retweetFromSheet"),
-                            like ? tr("Like from") : tr("Retweet from"));
+    Actions actions;
     const store::RealmRef realm = store::Realm::openDefault();
     if (realm) {
         const std::vector<store::Object> others = realm->objects(QString::fromLatin1(model::Account::className))
@@ -183,16 +166,15 @@ QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget
             const QString otherId = other.id();
             const QString screenName = other.screenName();
             QPointer<StatusDetailView> self(this);
-            addItem(sheet, QLatin1Char('@') + screenName, [self, action, otherId, screenName] {
+            add(actions, QLatin1Char('@') + screenName, [self, action, otherId, screenName] {
                 if (self)
                     self->toggleFrom(action, otherId, screenName);
             });
         }
     }
-    addItem(sheet, tr("Cancel"), {});
-    themeMenu(sheet);
-    popUpAt(sheet, anchor);
-    return sheet;
+    add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
+    return presentSheet(like ? QStringLiteral("likeFromSheet") : QStringLiteral("retweetFromSheet"),
+                        like ? tr("Like from") : tr("Retweet from"), actions, anchor);
 }
 
 // The other account's own view of the status decides between like and unlike: its stored copy, or
@@ -229,10 +211,10 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
 QMenu* StatusDetailView::showSourceMenu(QWidget* anchor) {
     const QString source = status_.shownStatus().source();
     const ClientSource client = ClientSource::parse(source);
-    QMenu* sheet = newSheet(this, QStringLiteral("sourceMenu"), client.name);
+    Actions actions;
     const QUrl url = client.url;
     QPointer<StatusDetailView> self(this);
-    addItem(sheet, tr("View"), [self, url] {
+    add(actions, tr("View"), [self, url] {
         // Only a web address is opened; the source is the client's own text.
         if (!self || !self->routes() || !isWebAddress(url))
             return;
@@ -240,21 +222,19 @@ QMenu* StatusDetailView::showSourceMenu(QWidget* anchor) {
             self->routes()->didSelectLink(*link);
     });
     const QString accountId = account_.id();
-    addItem(sheet, tr("Mute"), [self, accountId, source] {
+    add(actions, tr("Mute"), [self, accountId, source] {
         settings::MuteActions::muteClient(accountId, source);
         if (self)
             self->closeScreen();
     });
-    addItem(sheet, tr("Cancel"), {});
-    themeMenu(sheet);
-    popUpAt(sheet, anchor);
-    return sheet;
+    add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
+    return presentSheet(QStringLiteral("sourceMenu"), client.name, actions, anchor);
 }
 
 // ---- the more-menu --------------------------------------------------------------------------------
 
 QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
-    QMenu* sheet = newSheet(this, QStringLiteral("moreMenu"));
+    Actions actions;
     QPointer<StatusDetailView> self(this);
     QPointer<QWidget> source(anchor);
     const model::Status focused = status_;
@@ -265,18 +245,18 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
                 self->routes()->perform(action, focused, source);
         };
     };
-    addItem(sheet, tr("Share Tweet Text"), [self, shown, source] {
+    add(actions, tr("Share Tweet Text"), [self, shown, source] {
         if (self && self->delegate())
             self->delegate()->shareText(self, shown.displayText(), source);
     });
-    addItem(sheet, tr("Share Tweet Link"), perform(settings::StatusAction::share));
-    addItem(sheet, tr("Add to Bookmarks"), perform(settings::StatusAction::bookmark));
-    addItem(sheet, tr("Show Thread"), perform(settings::StatusAction::showThread));
-    addItem(sheet, tr("Translate"), [self, focused] {
+    add(actions, tr("Share Tweet Link"), perform(settings::StatusAction::share));
+    add(actions, tr("Add to Bookmarks"), perform(settings::StatusAction::bookmark));
+    add(actions, tr("Show Thread"), perform(settings::StatusAction::showThread));
+    add(actions, tr("Translate"), [self, focused] {
         if (self && self->delegate())
             self->delegate()->translate(self, focused);
     });
-    addItem(sheet, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
+    add(actions, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
     const QString accountId = account_.id();
     const auto mute = [self, accountId](const model::User& user) {
         return [self, accountId, userId = user.id(), screenName = user.screenName()] {
@@ -293,25 +273,38 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
     };
     const model::User author = shown.user();
     if (!author.isNull()) {
-        addItem(sheet, tr("Mute @%1").arg(author.screenName()), mute(author), true);
-        addItem(sheet, tr("Report @%1 for spam").arg(author.screenName()), report(author), true);
+        add(actions, tr("Mute @%1").arg(author.screenName()), mute(author), kit::AlertActionStyle::Destructive);
+        add(actions, tr("Report @%1 for spam").arg(author.screenName()), report(author),
+            kit::AlertActionStyle::Destructive);
     }
     const model::User retweeter = focused.user();
     if (!focused.retweetedStatus().isNull() && !retweeter.isNull()) {
-        addItem(sheet, tr("Mute @%1").arg(retweeter.screenName()), mute(retweeter), true);
-        addItem(sheet, tr("Report @%1 for Spam").arg(retweeter.screenName()), report(retweeter), true);
+        add(actions, tr("Mute @%1").arg(retweeter.screenName()), mute(retweeter), kit::AlertActionStyle::Destructive);
+        add(actions, tr("Report @%1 for Spam").arg(retweeter.screenName()), report(retweeter),
+            kit::AlertActionStyle::Destructive);
     }
     if (!author.isNull() && author.id() == account_.id())
-        addItem(
-            sheet, tr("Delete"),
+        add(
+            actions, tr("Delete"),
             [self] {
                 if (self)
                     self->deleteStatus();
             },
-            true);
-    addItem(sheet, tr("Cancel"), {});
-    themeMenu(sheet);
-    popUpAt(sheet, anchor);
+            kit::AlertActionStyle::Destructive);
+    add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
+    return presentSheet(QStringLiteral("moreMenu"), QString(), actions, anchor);
+}
+
+// An action sheet at the control that asked: its items, a title section when given; dismissing it
+// is the cancel.
+QMenu* StatusDetailView::presentSheet(const QString& name, const QString& title, const QList<kit::AlertAction>& actions,
+                                      QWidget* anchor) {
+    QWidget* at = anchor ? anchor : this;
+    QMenu* sheet = kit::showActionSheet(at, at->rect(), title, actions);
+    if (sheet) {
+        sheet->setObjectName(name);
+        themeMenu(sheet);
+    }
     return sheet;
 }
 

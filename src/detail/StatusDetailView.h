@@ -3,6 +3,7 @@
 #include "app/Themed.h"
 #include "detail/ConversationOrder.h"
 #include "detail/StatusDetailViewDelegate.h"
+#include "kit/Alerts.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
 #include "model/Status.h"
@@ -130,6 +131,8 @@ private:
     // Flips the focused status's like or retweet with `acting`, the screen's account or another.
     void toggle(settings::StatusAction action, const model::Status& subject, const timelines::TimelineAccount& acting,
                 bool fromScreenAccount);
+    QMenu* presentSheet(const QString& name, const QString& title, const QList<kit::AlertAction>& actions,
+                        QWidget* anchor);
     void toggleFrom(settings::StatusAction action, const QString& accountId, const QString& screenName);
     void closeScreen();
     void themeMenu(QMenu* menu) const;

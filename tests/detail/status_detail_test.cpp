@@ -165,7 +165,7 @@ TEST_F(DetailTest, LikeFromAnotherAccountFollowsThatAccountsOwnState) {
     QApplication::sendEvent(likeButton, &press);
     auto* sheet = view->findChild<QMenu*>(QStringLiteral("likeFromSheet"));
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(titles(sheet), (QStringList{"Like from", "@ada_lovelace", "Cancel"}));
+    EXPECT_EQ(titles(sheet), (QStringList{"Like from", "@ada_lovelace"})) << "dismissing it is the cancel";
     service->clearRequests();
     choose(sheet, QStringLiteral("@ada_lovelace"));
     ASSERT_TRUE(waitFor([&] { return !logged(QStringLiteral("/1.1/favorites/*")).isEmpty(); }));
@@ -203,10 +203,10 @@ TEST_F(DetailTest, TheMoreMenuOffersWhatTheStatusAllows) {
         if (author.id() == kDemo)
             expected << "Delete";
         EXPECT_EQ(id == kDemoReply, author.id() == kDemo);
-        expected << "Cancel";
         EXPECT_EQ(titles(menu), expected);
         if (id == kRoot) {
             choose(menu, QStringLiteral("Show Thread"));
+            ASSERT_TRUE(waitFor([&] { return !routes_.performed.isEmpty(); }));
             ASSERT_EQ(routes_.performed.size(), 1);
             EXPECT_EQ(routes_.performed[0].first, settings::StatusAction::showThread);
             EXPECT_EQ(routes_.performed[0].second, kRoot);
@@ -333,8 +333,9 @@ TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
     click(view->focusedCell()->sourceView());
     auto* menu = view->findChild<QMenu*>(QStringLiteral("sourceMenu"));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(titles(menu), (QStringList{"Nuvra", "View", "Mute", "Cancel"}));
+    EXPECT_EQ(titles(menu), (QStringList{"Nuvra", "View", "Mute"}));
     choose(menu, QStringLiteral("View"));
+    ASSERT_TRUE(waitFor([&] { return !routes_.links.isEmpty(); }));
     EXPECT_EQ(routes_.links, QStringList{QStringLiteral("https://nuvra.example/")});
 }
 
