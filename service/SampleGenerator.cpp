@@ -128,6 +128,71 @@ QJsonObject userObject(const UserSeed& u, int index) {
     return o;
 }
 
+// A conversation older than the other tweets, deep enough to page: ada_lovelace's status, her
+// self-replies (one branching), replies from every other account (more than one search page), a
+// reply chain five deep, and replies to replies.
+constexpr qint64 kConversationFirstId = 1720000000000000000LL;
+constexpr int kConversationReplies = 130;
+
+QJsonObject conversationTweet(qint64 id, const UserSeed& author, qint64 minutes, const QString& text,
+                              const QJsonObject* parent, const UserSeed* parentAuthor, const ServiceState& names) {
+    const QString prefix = parentAuthor && parentAuthor != &author
+                               ? QLatin1Char('@') + QLatin1String(parentAuthor->screenName) + QLatin1Char(' ')
+                               : QString();
+    const QString full = TweetText::escapeHtml(prefix + text);
+    QJsonObject t{
+        {QStringLiteral("id_str"), QString::number(id)},
+        {QStringLiteral("user_id_str"), QLatin1String(author.id)},
+        {QStringLiteral("created_at"), date(minutes)},
+        {QStringLiteral("source"), QStringLiteral("<a href=\"https://nuvra.example/\" rel=\"nofollow\">Nuvra</a>")},
+        {QStringLiteral("lang"), QStringLiteral("en")},
+        {QStringLiteral("favorite_count"), int(id % 7)},
+        {QStringLiteral("retweet_count"), 0},
+        {QStringLiteral("full_text"), full},
+        {QStringLiteral("display_text_range"),
+         QJsonArray{TweetText::codePoints(full, int(TweetText::escapeHtml(prefix).size())),
+                    TweetText::codePoints(full, int(full.size()))}},
+        {QStringLiteral("entities"), TweetText::entitiesFor(full, {}, &names)}};
+    if (parent && parentAuthor) {
+        t.insert(QStringLiteral("in_reply_to_status_id_str"), parent->value(QLatin1String("id_str")));
+        t.insert(QStringLiteral("in_reply_to_user_id_str"), QLatin1String(parentAuthor->id));
+        t.insert(QStringLiteral("in_reply_to_screen_name"), QLatin1String(parentAuthor->screenName));
+    }
+    return t;
+}
+
+QJsonArray conversation(const ServiceState& names) {
+    QJsonArray out;
+    qint64 nextId = kConversationFirstId;
+    const qint64 start = -24 * 60; // a day before the other tweets
+    const UserSeed& ada = kUsers[1];
+    auto add = [&](const UserSeed& author, qint64 minutes, const QString& text, const QJsonObject* parent,
+                   const UserSeed* parentAuthor) {
+        out.append(conversationTweet(nextId, author, start + minutes, text, parent, parentAuthor, names));
+        nextId += 1000;
+        return out.last().toObject();
+    };
+    const QJsonObject root = add(ada, 0, QStringLiteral("Notes on the Analytical Engine, a thread"), nullptr, nullptr);
+    const QJsonObject first = add(ada, 5, QStringLiteral("1/ The engine weaves algebraic patterns"), &root, &ada);
+    const QJsonObject second = add(ada, 10, QStringLiteral("2/ as the loom weaves flowers and leaves"), &first, &ada);
+    add(ada, 20, QStringLiteral("A side note: the cards can be reused"), &root, &ada);
+    // A chain five deep below the thread.
+    const QJsonObject deep1 = add(kUsers[2], 30, QStringLiteral("Which loom did you have in mind?"), &second, &ada);
+    const QJsonObject deep2 = add(ada, 35, QStringLiteral("Jacquard's, of course"), &deep1, &kUsers[2]);
+    add(kUsers[3], 40, QStringLiteral("Jacquard looms still run in Lyon"), &deep2, &ada);
+    // Replies from everyone else, a few of them answered in turn.
+    const int others[] = {0, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < kConversationReplies; ++i) {
+        const UserSeed& author = kUsers[others[i % 7]];
+        const QJsonObject reply =
+            add(author, 45 + i, QStringLiteral("Reply %1 to the engine notes").arg(i + 1), &root, &ada);
+        if (i % 25 == 3)
+            add(kUsers[others[(i + 1) % 7]], 46 + i, QStringLiteral("Agreed with reply %1").arg(i + 1), &reply,
+                &author);
+    }
+    return out;
+}
+
 struct Built {
     QJsonObject json;
     QString author;
@@ -341,7 +406,7 @@ QByteArray generate() {
         tweets.append({t, QLatin1String(author.id), false});
     }
 
-    QJsonArray tweetArray;
+    QJsonArray tweetArray = conversation(names);
     for (Built& b : tweets) {
         const qint64 id = b.json.value(QLatin1String("id_str")).toString().toLongLong();
         if (retweetsOf.contains(id))

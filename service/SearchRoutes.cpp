@@ -18,6 +18,7 @@ QString unescape(QString text) {
 
 // A query is a list of terms that must all hold: words and "quoted phrases" (in the text),
 // from:NAME, to:NAME, -word (must not occur) and filter:/-filter: retweets, replies, media, links.
+// "AND" joins terms, as every term must hold anyway.
 struct Query {
     QStringList include;
     QStringList exclude;
@@ -47,7 +48,7 @@ Query parseQuery(const QString& q) {
             query.notFilters.append(word.mid(8));
         else if (word.startsWith(QLatin1Char('-')) && word.size() > 1)
             query.exclude.append(word.mid(1));
-        else if (word != QLatin1String("OR"))
+        else if (word != QLatin1String("OR") && word != QLatin1String("AND"))
             query.include.append(word);
     }
     return query;

@@ -306,10 +306,21 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
             return Reply::notFound();
         const int count = std::clamp(body.value(QLatin1String("count")).toInt(1), 1, 500);
         const QString text = body.value(QLatin1String("text")).toString(QStringLiteral("Fresh news"));
+        // "in_reply_to": the id of the status the new tweets answer.
+        QJsonObject extras;
+        if (const QString parentId = body.value(QLatin1String("in_reply_to")).toString(); !parentId.isEmpty()) {
+            const ServiceTweet* parent = state_.tweet(parentId.toLongLong());
+            if (!parent)
+                return Reply::notFound();
+            extras.insert(QStringLiteral("in_reply_to_status_id_str"), QString::number(parent->id));
+            extras.insert(QStringLiteral("in_reply_to_user_id_str"), parent->userId);
+            extras.insert(QStringLiteral("in_reply_to_screen_name"),
+                          state_.users.value(parent->userId).profile.value(QLatin1String("screen_name")).toString());
+        }
         QJsonArray created;
         for (int i = 0; i < count; ++i) {
             const QString full = count == 1 ? text : text + QStringLiteral(" ") + QString::number(i + 1);
-            const qint64 id = state_.addTweet(userId, full, {});
+            const qint64 id = state_.addTweet(userId, full, extras);
             created.append(state_.renderTweet(id, QString(), true));
         }
         return Reply::json(created);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ComposeContent.h"
+#include "detail/StatusDetailViewDelegate.h"
 #include "model/Account.h"
 #include "model/DirectMessageEvent.h"
 #include "model/MediaEntity.h"
@@ -48,7 +49,8 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
-                       public timeline_screens::TwitterListViewDelegate {
+                       public timeline_screens::TwitterListViewDelegate,
+                       public detail::StatusDetailViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -128,12 +130,21 @@ public:
     // ---- the screens' own requests
     void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
+    void didSelectRetweeters(detail::StatusDetailView*, const model::Status& status) override {
+        showRetweeters(status);
+    }
+    void shareText(detail::StatusDetailView*, const QString& text, QWidget* source) override {
+        presentShareSheet(text, source, std::nullopt);
+    }
+    void translate(detail::StatusDetailView*, const model::Status& status) override { translate(status); }
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).
     virtual void refuseLink(const QUrl& url);
 
 private:
+    // The status detail screen for the id, wired to this host and not yet shown.
+    QWidget* statusScreen(const QString& statusId);
     void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
 };
 

@@ -200,8 +200,7 @@ QWidget* NavigationHost::previewController(const status::ContextMenuItem& item) 
             {{QStringLiteral("screenName"), named.screenName}, {QStringLiteral("docked"), docked()}});
     }
     if (const auto* pressed = item.as<Item::Status>())
-        return placeholderPreview(QStringLiteral("LoadStatusDetailView"), QObject::tr("Tweet"),
-                                  {{QStringLiteral("statusId"), pressed->status.id()}});
+        return statusScreen(pressed->status.id());
     if (const auto* hashtag = item.as<Item::Hashtag>())
         return placeholderPreview(QStringLiteral("SearchResultView"), QLatin1Char('#') + hashtag->tag,
                                   {{QStringLiteral("query"), QLatin1Char('#') + hashtag->tag}});

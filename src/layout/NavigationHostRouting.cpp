@@ -2,6 +2,8 @@
 // pushed, and the presentation defaults.
 #include "layout/NavigationHost.h"
 
+#include "detail/LoadStatusDetailView.h"
+#include "detail/ThreadViewController.h"
 #include "layout/PlaceholderScreen.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
@@ -50,8 +52,14 @@ void NavigationHost::showStatus(const model::Status& status) {
 }
 
 void NavigationHost::showStatus(const QString& statusId) {
-    pushPlaceholder(QStringLiteral("LoadStatusDetailView"), QObject::tr("Tweet"),
-                    {{QStringLiteral("statusId"), statusId}});
+    push(statusScreen(statusId));
+}
+
+QWidget* NavigationHost::statusScreen(const QString& statusId) {
+    auto* screen = new detail::LoadStatusDetailView(statusId, account());
+    screen->setRoutes(this);
+    screen->setDelegate(this);
+    return screen;
 }
 
 void NavigationHost::showUser(const model::User& user) {
@@ -70,8 +78,9 @@ void NavigationHost::showSearch(const QString& query) {
 }
 
 void NavigationHost::showThread(const model::Status& status) {
-    pushPlaceholder(QStringLiteral("ThreadViewController"), QObject::tr("Thread"),
-                    {{QStringLiteral("statusId"), status.id()}});
+    auto* screen = new detail::ThreadViewController(account(), status);
+    screen->setRoutes(this);
+    push(screen);
 }
 
 void NavigationHost::showConversation(const model::User& user) {

@@ -71,16 +71,23 @@ Object outermostHolder(Object status, const std::unordered_map<qint64, Object>& 
     return status;
 }
 
+// The same for the statuses of `among` that `doomedIf` picks; `among` also holds their holders.
+MaybeError purgeWhere(Realm& realm, const store::Results& among, const std::function<bool(const Status&)>& doomedIf);
+
 // Deletes, in one write, the account's statuses that the matcher matches, each with what it owns.
 // What matches is decided before anything is deleted. A match nested in another status (the
 // retweeted or quoted status of a retweet or a quote) takes the outermost status holding it along,
 // as the refresh filter would have dropped that one: no retweet is left behind without the status
 // it retweets. Copies held by bookmarks and drafts stay.
 MaybeError purgeMatching(Realm& realm, const QString& accountId, const FilterMatcher& matcher) {
+    return purgeWhere(realm, realm.objects(kStatus).filter(QStringLiteral("accountId == %@"), {accountId}),
+                      [&](const Status& status) { return matcher.matches(status); });
+}
+
+MaybeError purgeWhere(Realm& realm, const store::Results& among, const std::function<bool(const Status&)>& doomedIf) {
     return realm.safeWrite([&] {
         const std::unordered_set<qint64> held = heldStatusRows(realm);
-        const std::vector<Object> statuses =
-            realm.objects(kStatus).filter(QStringLiteral("accountId == %@"), {accountId}).objects();
+        const std::vector<Object> statuses = among.objects();
         std::unordered_map<qint64, Object> holderOf;
         for (const Object& status : statuses) {
             for (const Object& nested : {status.link(u"retweetedStatus"), status.link(u"quotedStatus")})
@@ -90,7 +97,7 @@ MaybeError purgeMatching(Realm& realm, const QString& accountId, const FilterMat
         std::vector<Object> doomed;
         std::unordered_set<qint64> chosen;
         for (const Object& status : statuses) {
-            if (!matcher.matches(Status(status)))
+            if (!doomedIf(Status(status)))
                 continue;
             const Object outermost = outermostHolder(status, holderOf);
             if (chosen.insert(outermost.rowId()).second)
@@ -163,6 +170,15 @@ MaybeError storeClientMute(const QString& accountId, const QString& client) {
     if (auto error = addFilter(*realm, ClientFilter::make(accountId, client)))
         return error;
     return purgeMatching(*realm, accountId, FilterMatcher({}, {}, QStringList{client}));
+}
+
+MaybeError removeDeletedStatus(const QString& statusId) {
+    MaybeError failure;
+    const RealmRef realm = openStore(failure);
+    if (!realm)
+        return failure;
+    return purgeWhere(*realm, realm->objects(kStatus),
+                      [&statusId](const Status& status) { return status.id() == statusId; });
 }
 
 void muteUser(const QString& accountId, const QString& userId, const QString& screenName,

@@ -35,6 +35,11 @@ nuvra::store::MaybeError storeUserMute(const QString& accountId, const QString& 
 nuvra::store::MaybeError storeKeywordMute(const QString& accountId, const QString& keyword);
 nuvra::store::MaybeError storeClientMute(const QString& accountId, const QString& client);
 
+// A status the service deleted leaves every account's store the way a muted one does: with the
+// outermost status holding it (a retweet of it goes too), while the copies of bookmarks and drafts
+// stay. One write on the calling thread's handle.
+nuvra::store::MaybeError removeDeletedStatus(const QString& statusId);
+
 } // namespace MuteActions
 
 } // namespace nuvra::settings

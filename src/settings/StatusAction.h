@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -13,5 +15,13 @@ enum class StatusAction { reply, quote, like, retweet, bookmark, viewOnTwitter, 
 // The stored name of the action ("reply", "viewOnTwitter", ...), and back; an unknown name is none.
 QString statusActionName(StatusAction action);
 std::optional<StatusAction> statusActionFromName(const QString& name);
+
+// Every action, in declaration order.
+const QList<StatusAction>& allStatusActions();
+// What menus and the swipe settings call the action: "Reply", "Quote", "Like", "Retweet",
+// "Bookmark", "View on Twitter", "Show Thread", "Share Link".
+QString statusActionTitle(StatusAction action);
+// The symbol its image is drawn from (a kit::Icons name).
+QString statusActionSymbol(StatusAction action);
 
 } // namespace nuvra::settings

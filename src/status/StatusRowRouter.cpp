@@ -18,11 +18,11 @@ StatusRowRouter::StatusRowRouter(kit::TableView* table, const model::Account& ac
     platform::assertMainThread("StatusRowRouter");
 }
 
-std::optional<kit::IndexPath> StatusRowRouter::pathOf(StatusTableViewCell* cell) const {
+std::optional<kit::IndexPath> StatusRowRouter::pathOf(kit::TableViewCell* cell) const {
     return table_ ? table_->indexPathForCell(cell) : std::nullopt;
 }
 
-std::optional<model::Status> StatusRowRouter::statusOf(StatusTableViewCell* cell) const {
+std::optional<model::Status> StatusRowRouter::statusOf(kit::TableViewCell* cell) const {
     const std::optional<kit::IndexPath> path = pathOf(cell);
     return path ? statusAt_(*path) : std::nullopt;
 }
@@ -49,12 +49,12 @@ QMenu* StatusRowRouter::showContextMenu(const QPoint& viewportPoint, const QPoin
     const std::optional<kit::IndexPath> path = table_->indexPathAt(viewportPoint);
     if (!path)
         return nullptr;
-    auto* cell = dynamic_cast<StatusTableViewCell*>(table_->cellForRow(*path));
+    auto* cell = dynamic_cast<StatusCellContextMenuSource*>(table_->cellForRow(*path));
     const std::optional<model::Status> status = statusAt_(*path);
     if (!cell || !status)
         return nullptr;
     const std::optional<ContextMenuItem> item =
-        cell->contextMenuItem(*status, cell->mapFrom(table_->viewport(), viewportPoint));
+        cell->contextMenuItem(*status, cell->cellView()->mapFrom(table_->viewport(), viewportPoint));
     if (!item)
         return nullptr;
     QMenu* menu = routes()->contextMenu(*item);
@@ -140,6 +140,43 @@ void StatusRowRouter::didSelectAction(StatusTableViewCell* cell, settings::Statu
         toggle(*path, *status, action);
     else if (routes())
         routes()->perform(action, *status, cell);
+}
+
+// ---- the compact rows around a focused status -------------------------------------------------------
+
+void StatusRowRouter::didTapAvatar(StatusReplyTableViewCell* cell) {
+    const std::optional<model::Status> status = statusOf(cell);
+    if (status && routes() && !status->user().isNull())
+        routes()->didSelectUser(status->user());
+}
+
+void StatusRowRouter::didTapQuotedStatus(StatusReplyTableViewCell* cell) {
+    const std::optional<model::Status> status = statusOf(cell);
+    if (!status || !routes())
+        return;
+    const model::Status quoted = status->quotedStatus();
+    if (!quoted.isNull())
+        routes()->didSelectStatus(quoted);
+}
+
+void StatusRowRouter::didSelectLink(const StatusLink& link) {
+    if (routes())
+        routes()->didSelectLink(link);
+}
+
+void StatusRowRouter::didLongPressLink(const StatusLink& link, QWidget* sourceView, const QPoint& point) {
+    if (routes())
+        routes()->didLongPressLink(link, sourceView, point);
+}
+
+void StatusRowRouter::didSelectMedia(const model::MediaEntity& entity) {
+    if (routes())
+        routes()->didSelectMedia(entity, std::nullopt);
+}
+
+void StatusRowRouter::didSelectImage(int index, const QList<model::MediaEntity>& entities) {
+    if (routes())
+        routes()->didSelectImage(index, entities);
 }
 
 // Flips the mark at once, before the service answers; the stored status follows the answer.

@@ -4,6 +4,7 @@
 #include "model/Account.h"
 #include "model/Status.h"
 #include "status/RowRoutes.h"
+#include "status/StatusReplyTableViewCell.h"
 #include "status/StatusTableViewCellDelegate.h"
 #include "status/WeakDelegate.h"
 
@@ -25,7 +26,10 @@ class StatusTableViewCell;
 // and retweet it toggles itself: the mark flips at once, the stored status follows the service's
 // answer, and a request that fails puts the mark back on the row's cell and says so in the banner.
 // Made by the screen, a child of it; held by the table and the cells as a plain delegate. Main thread.
-class StatusRowRouter final : public QObject, public StatusTableViewCellDelegate, public kit::TableViewDelegate {
+class StatusRowRouter final : public QObject,
+                              public StatusTableViewCellDelegate,
+                              public StatusReplyTableViewCellDelegate,
+                              public kit::TableViewDelegate {
     Q_OBJECT
 public:
     // The status a row shows; none for a row of something else.
@@ -61,9 +65,18 @@ public:
     void didSelectImage(StatusTableViewCell* cell, int index, const QList<model::MediaEntity>& entities) override;
     void didSelectAction(StatusTableViewCell* cell, settings::StatusAction action) override;
 
+    // StatusReplyTableViewCellDelegate: the compact rows around a focused status, whose avatar and
+    // quoted box open the row's own author and quote (a retweet's row opens the retweeter).
+    void didTapAvatar(StatusReplyTableViewCell* cell) override;
+    void didTapQuotedStatus(StatusReplyTableViewCell* cell) override;
+    void didSelectLink(const StatusLink& link) override;
+    void didLongPressLink(const StatusLink& link, QWidget* sourceView, const QPoint& point) override;
+    void didSelectMedia(const model::MediaEntity& entity) override;
+    void didSelectImage(int index, const QList<model::MediaEntity>& entities) override;
+
 private:
-    std::optional<kit::IndexPath> pathOf(StatusTableViewCell* cell) const;
-    std::optional<model::Status> statusOf(StatusTableViewCell* cell) const;
+    std::optional<kit::IndexPath> pathOf(kit::TableViewCell* cell) const;
+    std::optional<model::Status> statusOf(kit::TableViewCell* cell) const;
     void toggle(kit::IndexPath path, const model::Status& rowStatus, settings::StatusAction action);
 
     QPointer<kit::TableView> table_;

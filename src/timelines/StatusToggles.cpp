@@ -27,10 +27,19 @@ std::optional<model::Status> parseReply(const api::JSON& json, const QString& ac
     return model::Status::fromJson(json, accountId);
 }
 
-api::TwitterClient::Failure clientFailure(ToggleFailure failure) {
-    if (!failure)
-        return [](const api::RequestError&) {};
-    return [failure = std::move(failure)](const api::RequestError& error) { failure(error); };
+// A status outside the store had its mark flipped at once; a request that fails puts it back
+// before the caller hears of the failure. Stored copies were never touched.
+api::TwitterClient::Failure clientFailure(model::Status status, Mark mark, bool before, ToggleFailure failure) {
+    return [status, mark, before, failure = std::move(failure)](const api::RequestError& error) mutable {
+        if (!status.isManaged()) {
+            if (mark == Mark::liked)
+                status.setLikedByMe(before);
+            else
+                status.setRetweetedByMe(before);
+        }
+        if (failure)
+            failure(error);
+    };
 }
 
 } // namespace
@@ -54,10 +63,11 @@ void toggleLike(model::Status status, const TimelineAccount& account, ToggleComp
         if (completion)
             completion(target, reply);
     };
+    auto failed = clientFailure(status, Mark::liked, !target, std::move(failure));
     if (target)
-        client->likeStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+        client->likeStatus(id, std::nullopt, std::move(success), std::move(failed));
     else
-        client->unlikeStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+        client->unlikeStatus(id, std::nullopt, std::move(success), std::move(failed));
     if (!status.isManaged())
         status.setLikedByMe(target);
 }
@@ -85,10 +95,11 @@ void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleC
         if (completion)
             completion(target, reply);
     };
+    auto failed = clientFailure(status, Mark::retweeted, !target, std::move(failure));
     if (target)
-        client->retweetStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+        client->retweetStatus(id, std::nullopt, std::move(success), std::move(failed));
     else
-        client->unretweetStatus(id, std::nullopt, std::move(success), clientFailure(std::move(failure)));
+        client->unretweetStatus(id, std::nullopt, std::move(success), std::move(failed));
     if (!status.isManaged())
         status.setRetweetedByMe(target);
 }

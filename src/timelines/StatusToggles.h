@@ -13,8 +13,8 @@ namespace nuvra::timelines {
 // status's current mark; when the service answers, its view of the status is written onto every
 // stored copy of it for the account, and the completion gets the new state and the status parsed
 // from the answer (none when it does not parse). A status outside the store has its mark flipped
-// at once. The failure closure, when given, gets the request's error; nothing is undone. Main
-// thread; both return at once.
+// at once and put back when the request fails; the failure closure, when given, then gets the
+// request's error. Main thread; both return at once.
 using ToggleCompletion = std::function<void(bool state, const std::optional<model::Status>& reply)>;
 using ToggleFailure = std::function<void(const api::RequestError& error)>;
 

@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 
+#include "detail/LoadStatusDetailView.h"
 #include "layout/LinkRules.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
@@ -197,9 +198,9 @@ TEST_F(HostTest, LinksOpenByTheBrowserSettingOnlyWithInstalledBrowsers) {
     // A status of the service's site opens in the column, whatever the setting.
     const QUrl statusLink(QStringLiteral("https://") + serviceWebHost() + QStringLiteral("/anna/status/4242?s=1"));
     host_->open(statusLink);
-    ASSERT_TRUE(top());
-    EXPECT_EQ(top()->screenName(), QStringLiteral("LoadStatusDetailView"));
-    EXPECT_EQ(top()->argument(QStringLiteral("statusId")), QStringLiteral("4242"));
+    auto* opened = qobject_cast<detail::LoadStatusDetailView*>(host_->topScreen());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->statusId(), QStringLiteral("4242"));
     EXPECT_TRUE(desktopOpened_.isEmpty());
     defaults.remove(key);
     removeDesktopEntry(QStringLiteral("firefox.desktop"));
@@ -306,13 +307,14 @@ TEST_F(HostTest, TheStatusMenuOffersItsSevenActionsAndTranslateFollowsTheBrowser
         << "a retweet translates the retweeted text";
 
     std::unique_ptr<QWidget> preview(host_->previewController(item));
-    auto* placeholder = qobject_cast<PlaceholderScreen*>(preview.get());
-    ASSERT_TRUE(placeholder);
-    EXPECT_EQ(placeholder->screenName(), QStringLiteral("LoadStatusDetailView"));
+    auto* detailPreview = qobject_cast<detail::LoadStatusDetailView*>(preview.get());
+    ASSERT_TRUE(detailPreview);
+    EXPECT_EQ(detailPreview->statusId(), QStringLiteral("11"));
     host_->commitPreview(preview.release());
-    ASSERT_TRUE(top());
-    EXPECT_EQ(top()->screenName(), QStringLiteral("LoadStatusDetailView"));
-    EXPECT_EQ(top()->delegateObject(), host_) << "a committed preview routes its taps to the column";
+    auto* committed = qobject_cast<detail::LoadStatusDetailView*>(host_->topScreen());
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(dynamic_cast<QObject*>(committed->routes()), host_)
+        << "a committed preview routes its taps to the column";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "HostFixture.h"
 
+#include "detail/LoadStatusDetailView.h"
+#include "detail/ThreadViewController.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
 #include "model/DirectMessageEvent.h"
@@ -46,7 +48,26 @@ QObject* reportsTo(QWidget* screen) {
         return placeholder->delegateObject();
     if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
         return dynamic_cast<QObject*>(timeline->routes());
+    if (auto* detail = qobject_cast<detail::LoadStatusDetailView*>(screen))
+        return dynamic_cast<QObject*>(detail->routes()) == dynamic_cast<QObject*>(detail->delegate())
+                   ? dynamic_cast<QObject*>(detail->routes())
+                   : nullptr;
+    if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
+        return dynamic_cast<QObject*>(thread->routes());
     return nullptr;
+}
+
+// An argument the screen was opened with: a placeholder's, or the status a built screen shows.
+QVariant argumentOf(QWidget* screen, const QString& key) {
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
+        return placeholder->argument(key);
+    if (key != QLatin1String("statusId"))
+        return {};
+    if (auto* detail = qobject_cast<detail::LoadStatusDetailView*>(screen))
+        return detail->statusId();
+    if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
+        return thread->status().id();
+    return {};
 }
 
 TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
@@ -141,10 +162,8 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
         QWidget* screen = host_->topScreen();
         ASSERT_TRUE(screen) << route.what;
         EXPECT_EQ(nameOf(screen), QString::fromLatin1(route.screen)) << route.what;
-        if (PlaceholderScreen* placeholder = top()) {
-            for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
-                EXPECT_EQ(placeholder->argument(it.key()), it.value()) << route.what << " " << it.key().toStdString();
-        }
+        for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
+            EXPECT_EQ(argumentOf(screen, it.key()), it.value()) << route.what << " " << it.key().toStdString();
         EXPECT_EQ(reportsTo(screen), host_) << route.what;
         host_->pop(false);
     }
@@ -356,11 +375,12 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
     for (const Tap& t : taps) {
         SCOPED_TRACE(t.what);
         t.tap();
-        ASSERT_TRUE(waitFor([&] { return top() != nullptr; }));
-        EXPECT_EQ(top()->screenName(), QString::fromLatin1(t.screen));
+        ASSERT_TRUE(waitFor([&] { return host_->topScreen() != view; }));
+        QWidget* opened = host_->topScreen();
+        EXPECT_EQ(nameOf(opened), QString::fromLatin1(t.screen));
         for (auto it = t.arguments.begin(); it != t.arguments.end(); ++it)
-            EXPECT_EQ(top()->argument(it.key()), it.value()) << it.key().toStdString();
-        EXPECT_EQ(top()->delegateObject(), host_);
+            EXPECT_EQ(argumentOf(opened, it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(reportsTo(opened), host_);
         host_->pop(false);
         ASSERT_TRUE(waitFor(shown));
     }

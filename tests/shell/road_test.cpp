@@ -6,6 +6,8 @@
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
+#include "detail/LoadStatusDetailView.h"
+#include "kit/NavigationStack.h"
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
 #include "model/Column.h"
@@ -176,6 +178,33 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     auto* shown = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->likeButton()->isActive());
+
+    // The top status opened: its detail screen on the column's stack shows the like, its like
+    // button takes it back and gives it again at the service, and Escape goes back to the column.
+    kit::NavigationStack* column = nullptr;
+    for (QWidget* parent = home->parentWidget(); parent && !column; parent = parent->parentWidget())
+        column = qobject_cast<kit::NavigationStack*>(parent);
+    ASSERT_NE(column, nullptr);
+    QTest::mouseClick(shown->name(), Qt::LeftButton, {}, QPoint(4, shown->name()->height() / 2));
+    detail::LoadStatusDetailView* opened = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        opened = qobject_cast<detail::LoadStatusDetailView*>(column->topScreen());
+        return opened && opened->detailView() && opened->detailView()->focusedCell() &&
+               opened->detailView()->focusedCell()->isVisible() && !column->isTransitioning();
+    })) << "the detail screen does not show the status";
+    EXPECT_EQ(opened->statusId(), top.id());
+    const auto detailLike = [&] { return opened->detailView()->focusedCell()->likeButton(); };
+    EXPECT_TRUE(detailLike()->isHighlighted());
+    for (const bool liked : {false, true}) {
+        QTest::mouseClick(detailLike()->button(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] {
+            return serviceStatus(likedId)[QStringLiteral("favorited")].asBool() == liked &&
+                   detailLike()->isHighlighted() == liked;
+        })) << "liked "
+            << liked;
+    }
+    QTest::keyClick(opened, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

@@ -1,0 +1,343 @@
+// What the focused status's buttons, its account sheets and its menus do.
+#include "detail/StatusDetailView.h"
+
+#include "api/TwitterClient.h"
+#include "detail/ClientSource.h"
+#include "kit/Alerts.h"
+#include "kit/Icons.h"
+#include "model/EventObserver.h"
+#include "platform/LogCategories.h"
+#include "settings/MuteActions.h"
+#include "store/Realm.h"
+#include "timelines/StatusToggles.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+namespace nuvra::detail {
+
+namespace {
+
+using Actions = QList<kit::AlertAction>;
+
+void add(Actions& actions, const QString& title, std::function<void()> effect,
+         kit::AlertActionStyle style = kit::AlertActionStyle::Default) {
+    actions.append({title, style, std::move(effect)});
+}
+
+} // namespace
+
+// ---- the focused cell ---------------------------------------------------------------------------
+
+void StatusDetailView::didTapAvatar() {
+    const model::User author = status_.shownStatus().user();
+    if (!author.isNull() && routes())
+        routes()->didSelectUser(author);
+}
+
+void StatusDetailView::didTapQuotedStatus() {
+    const model::Status quoted = status_.shownStatus().quotedStatus();
+    if (!quoted.isNull() && routes())
+        routes()->didSelectStatus(quoted);
+}
+
+void StatusDetailView::didTapReply() {
+    if (routes())
+        routes()->perform(settings::StatusAction::reply, status_, focusedCell());
+}
+
+void StatusDetailView::didTapQuote() {
+    if (routes())
+        routes()->perform(settings::StatusAction::quote, status_, focusedCell());
+}
+
+void StatusDetailView::didTapRetweet(status::StatusDetailTableViewCell*) {
+    toggle(settings::StatusAction::retweet, status_.shownStatus(), timelineAccount_, true);
+}
+
+void StatusDetailView::didTapLike(status::StatusDetailTableViewCell*) {
+    toggle(settings::StatusAction::like, status_.shownStatus(), timelineAccount_, true);
+}
+
+void StatusDetailView::didLongPressLikeButton(status::CounterButton* button) {
+    showAccountSheet(settings::StatusAction::like, button);
+}
+
+void StatusDetailView::didLongPressRetweetButton(status::CounterButton* button) {
+    showAccountSheet(settings::StatusAction::retweet, button);
+}
+
+void StatusDetailView::didTapMore(QWidget* button) {
+    showMoreMenu(button);
+}
+
+void StatusDetailView::didTapSourceLabel(QWidget* label) {
+    showSourceMenu(label);
+}
+
+void StatusDetailView::didTapRetweeters() {
+    if (StatusDetailViewDelegate* d = delegate())
+        d->didSelectRetweeters(this, status_);
+}
+
+void StatusDetailView::didSelectLink(const status::StatusLink& link) {
+    if (routes())
+        routes()->didSelectLink(link);
+}
+
+void StatusDetailView::didLongPressLink(const status::StatusLink& link, QWidget* sourceView, const QPoint& point) {
+    if (routes())
+        routes()->didLongPressLink(link, sourceView, point);
+}
+
+void StatusDetailView::didSelectMedia(const model::MediaEntity& entity) {
+    if (routes())
+        routes()->didSelectMedia(entity, status_);
+}
+
+void StatusDetailView::didSelectImage(int index, const QList<model::MediaEntity>& entities) {
+    if (routes())
+        routes()->didSelectImage(index, entities);
+}
+
+// ---- like and retweet -------------------------------------------------------------------------------
+
+// The screen's account shows its new mark at once; the counter follows the service's answer (for
+// a stored status through the store). A request that fails puts the mark back and says so.
+// Another account's toggle changes nothing shown but the counter.
+void StatusDetailView::toggle(settings::StatusAction action, const model::Status& subject,
+                              const timelines::TimelineAccount& acting, bool fromScreenAccount) {
+    const bool like = action == settings::StatusAction::like;
+    const bool was = like ? subject.likedByMe() : subject.retweetedByMe();
+    QPointer<StatusDetailView> self(this);
+    const auto button = [self, like]() -> status::CounterButton* {
+        status::StatusDetailTableViewCell* cell = self ? self->focusedCell() : nullptr;
+        if (!cell)
+            return nullptr;
+        return like ? cell->likeButton() : cell->retweetButton();
+    };
+    if (fromScreenAccount)
+        QTimer::singleShot(0, this, [button, was] {
+            if (status::CounterButton* shown = button())
+                shown->setHighlighted(!was);
+        });
+    auto completion = [self, like, fromScreenAccount](bool state, const std::optional<model::Status>& reply) {
+        if (!self || !reply)
+            return;
+        model::Status shown = self->status_.shownStatus();
+        if (shown.isManaged())
+            return;
+        const model::Status answered = reply->shownStatus();
+        if (like) {
+            if (fromScreenAccount)
+                shown.setLikedByMe(state);
+            shown.setLikeCount(answered.likeCount());
+        } else {
+            if (fromScreenAccount)
+                shown.setRetweetedByMe(state);
+            shown.setRetweetCount(answered.retweetCount());
+        }
+        self->table_->reloadRows({self->focusedPath()});
+    };
+    auto failure = [button, was, like, fromScreenAccount](const api::RequestError& error) {
+        if (fromScreenAccount)
+            if (status::CounterButton* shown = button())
+                shown->setHighlighted(was);
+        model::EventObserver::postError(
+            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(error.description()));
+    };
+    if (like)
+        timelines::toggleLike(subject, acting, std::move(completion), std::move(failure));
+    else
+        timelines::toggleRetweet(subject, acting, std::move(completion), std::move(failure));
+}
+
+QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget* anchor) {
+    const bool like = action == settings::StatusAction::like;
+    Actions actions;
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (realm) {
+        const std::vector<store::Object> others = realm->objects(QString::fromLatin1(model::Account::className))
+                                                      .filter(QStringLiteral("id != %@"), {account_.id()})
+                                                      .objects();
+        for (const store::Object& object : others) {
+            const model::Account other(object);
+            const QString otherId = other.id();
+            const QString screenName = other.screenName();
+            QPointer<StatusDetailView> self(this);
+            add(actions, QLatin1Char('@') + screenName, [self, action, otherId, screenName] {
+                if (self)
+                    self->toggleFrom(action, otherId, screenName);
+            });
+        }
+    }
+    add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
+    return presentSheet(like ? QStringLiteral("likeFromSheet") : QStringLiteral("retweetFromSheet"),
+                        like ? tr("Like from") : tr("Retweet from"), actions, anchor);
+}
+
+// The other account's own view of the status decides between like and unlike: its stored copy, or
+// else the service's answer for that account.
+void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& accountId, const QString& screenName) {
+    const timelines::TimelineAccount acting = timelines::TimelineAccount::stored(accountId, screenName);
+    const QString id = status_.shownStatus().id();
+    if (const store::RealmRef realm = store::Realm::openDefault()) {
+        const store::Object stored = realm->objects(QStringLiteral("Status"))
+                                         .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, accountId})
+                                         .first();
+        if (stored) {
+            toggle(action, model::Status(stored), acting, false);
+            return;
+        }
+    }
+    QPointer<StatusDetailView> self(this);
+    acting.clientOrUnavailable()->fetchStatus(
+        id, {}, std::nullopt,
+        [self, action, acting](const api::JSON& json, const api::HTTPResponse&) {
+            const std::optional<model::Status> theirs = model::Status::fromJson(json, acting.id);
+            if (self && theirs)
+                self->toggle(action, theirs->shownStatus(), acting, false);
+        },
+        [action](const api::RequestError& error) {
+            model::EventObserver::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
+                                                                                    : tr("Could not retweet: %1"))
+                                                .arg(error.description()));
+        });
+}
+
+// ---- the client menu ------------------------------------------------------------------------------
+
+QMenu* StatusDetailView::showSourceMenu(QWidget* anchor) {
+    const QString source = status_.shownStatus().source();
+    const ClientSource client = ClientSource::parse(source);
+    Actions actions;
+    const QUrl url = client.url;
+    QPointer<StatusDetailView> self(this);
+    add(actions, tr("View"), [self, url] {
+        // Only a web address is opened; the source is the client's own text.
+        if (!self || !self->routes() || !isWebAddress(url))
+            return;
+        if (const std::optional<status::StatusLink> link = status::StatusLink::fromValue(url.toString()))
+            self->routes()->didSelectLink(*link);
+    });
+    const QString accountId = account_.id();
+    add(actions, tr("Mute"), [self, accountId, source] {
+        settings::MuteActions::muteClient(accountId, source);
+        if (self)
+            self->closeScreen();
+    });
+    add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
+    return presentSheet(QStringLiteral("sourceMenu"), client.name, actions, anchor);
+}
+
+// ---- the more-menu --------------------------------------------------------------------------------
+
+QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
+    Actions actions;
+    QPointer<StatusDetailView> self(this);
+    QPointer<QWidget> source(anchor);
+    const model::Status focused = status_;
+    const model::Status shown = status_.shownStatus();
+    const auto perform = [self, focused, source](settings::StatusAction action) {
+        return [self, focused, source, action] {
+            if (self && self->routes())
+                self->routes()->perform(action, focused, source);
+        };
+    };
+    add(actions, tr("Share Tweet Text"), [self, shown, source] {
+        if (self && self->delegate())
+            self->delegate()->shareText(self, shown.displayText(), source);
+    });
+    add(actions, tr("Share Tweet Link"), perform(settings::StatusAction::share));
+    add(actions, tr("Add to Bookmarks"), perform(settings::StatusAction::bookmark));
+    add(actions, tr("Show Thread"), perform(settings::StatusAction::showThread));
+    add(actions, tr("Translate"), [self, focused] {
+        if (self && self->delegate())
+            self->delegate()->translate(self, focused);
+    });
+    add(actions, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
+    const QString accountId = account_.id();
+    const auto mute = [self, accountId](const model::User& user) {
+        return [self, accountId, userId = user.id(), screenName = user.screenName()] {
+            if (self)
+                self->closeScreen();
+            settings::MuteActions::muteUser(accountId, userId, screenName);
+        };
+    };
+    const auto report = [self](const model::User& user) {
+        return [self, userId = user.id(), screenName = user.screenName()] {
+            if (self)
+                self->reportSpam(userId, screenName);
+        };
+    };
+    const model::User author = shown.user();
+    if (!author.isNull()) {
+        add(actions, tr("Mute @%1").arg(author.screenName()), mute(author), kit::AlertActionStyle::Destructive);
+        add(actions, tr("Report @%1 for spam").arg(author.screenName()), report(author),
+            kit::AlertActionStyle::Destructive);
+    }
+    const model::User retweeter = focused.user();
+    if (!focused.retweetedStatus().isNull() && !retweeter.isNull()) {
+        add(actions, tr("Mute @%1").arg(retweeter.screenName()), mute(retweeter), kit::AlertActionStyle::Destructive);
+        add(actions, tr("Report @%1 for Spam").arg(retweeter.screenName()), report(retweeter),
+            kit::AlertActionStyle::Destructive);
+    }
+    if (!author.isNull() && author.id() == account_.id())
+        add(
+            actions, tr("Delete"),
+            [self] {
+                if (self)
+                    self->deleteStatus();
+            },
+            kit::AlertActionStyle::Destructive);
+    add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
+    return presentSheet(QStringLiteral("moreMenu"), QString(), actions, anchor);
+}
+
+// An action sheet at the control that asked: its items, a title section when given; dismissing it
+// is the cancel.
+QMenu* StatusDetailView::presentSheet(const QString& name, const QString& title, const QList<kit::AlertAction>& actions,
+                                      QWidget* anchor) {
+    QWidget* at = anchor ? anchor : this;
+    QMenu* sheet = kit::showActionSheet(at, at->rect(), title, actions);
+    if (sheet) {
+        sheet->setObjectName(name);
+        themeMenu(sheet);
+    }
+    return sheet;
+}
+
+void StatusDetailView::reportSpam(const QString& userId, const QString& screenName) {
+    timelineAccount_.clientOrUnavailable()->reportSpam(
+        userId, [screenName](const api::JSON&, const api::HTTPResponse&) { reportSpamSucceeded(screenName); },
+        [screenName](const api::RequestError&) { reportSpamFailed(screenName); });
+}
+
+void StatusDetailView::reportSpamSucceeded(const QString& screenName) {
+    model::EventObserver::postSuccess(tr("@%1 reported as spam").arg(screenName));
+}
+
+void StatusDetailView::reportSpamFailed(const QString& screenName) {
+    model::EventObserver::postError(tr("Cannot report @%1").arg(screenName));
+}
+
+// The shown status is the author's own (for a retweet of it, the status it carries): that is the
+// one deleted.
+void StatusDetailView::deleteStatus() {
+    const QString id = status_.shownStatus().id();
+    QPointer<StatusDetailView> self(this);
+    timelineAccount_.clientOrUnavailable()->destroyStatus(
+        id, true,
+        [self, id](const api::JSON&) {
+            if (self)
+                self->closeScreen();
+            if (const store::MaybeError error = settings::MuteActions::removeDeletedStatus(id))
+                qCWarning(lcDetail) << "the deleted tweet stays in the store:" << error->message;
+        },
+        [](const api::RequestError& error) {
+            model::EventObserver::postError(tr("Could not delete the tweet: %1").arg(error.description()));
+        });
+}
+
+} // namespace nuvra::detail

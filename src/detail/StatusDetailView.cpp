@@ -1,0 +1,330 @@
+#include "detail/StatusDetailView.h"
+
+#include "api/TwitterClient.h"
+#include "detail/LoadStatusDetailView.h"
+#include "detail/ReplyDiscovery.h"
+#include "kit/NavigationItem.h"
+#include "kit/NavigationStack.h"
+#include "model/EventObserver.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "status/IdentifiableCell.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nuvra::detail {
+
+namespace {
+constexpr int estimatedRowHeight = 160;
+const QString ancestorPrefix = QStringLiteral("a:");
+const QString focusedPrefix = QStringLiteral("f:");
+const QString replyPrefix = QStringLiteral("r:");
+} // namespace
+
+StatusDetailView::StatusDetailView(const model::Status& status, const model::Account& account, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      timelineAccount_(timelines::TimelineAccount::of(account)),
+      status_(status),
+      table_(new kit::TableView(this)) {
+    platform::assertMainThread("StatusDetailView");
+    setObjectName(QStringLiteral("StatusDetailView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(table_);
+    table_->setObjectName(QStringLiteral("statusDetailTable"));
+    table_->setEstimatedRowHeight(estimatedRowHeight);
+    table_->registerCell(QString(status::StatusDetailTableViewCell::identifier),
+                         [] { return new status::StatusDetailTableViewCell; });
+    table_->registerCell(QString(status::StatusReplyTableViewCell::identifier),
+                         [] { return new status::StatusReplyTableViewCell; });
+    router_ = new status::StatusRowRouter(
+        table_, account, [this](kit::IndexPath path) { return statusAt(path); }, this);
+    router_->setMenuTheme([this](QMenu* menu) { themeMenu(menu); });
+    table_->setDataSource(this);
+    table_->setDelegate(this);
+    kit::NavigationItem::of(this)->setTitle(tr("Tweet"));
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+StatusDetailView::~StatusDetailView() {
+    // The cells are deleted with the table; none may call back into a half-destroyed screen.
+    table_->setDelegate(nullptr);
+    table_->setDataSource(nullptr);
+}
+
+status::StatusDetailTableViewCell* StatusDetailView::focusedCell() const {
+    return dynamic_cast<status::StatusDetailTableViewCell*>(table_->cellForRow(focusedPath()));
+}
+
+void StatusDetailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        viewDidLoad();
+    }
+}
+
+void StatusDetailView::viewDidLoad() {
+    notifyLoadingState();
+    QPointer<StatusDetailView> self(this);
+    discovery_ = new ReplyDiscovery(
+        timelineAccount_, status_,
+        {.foundThread =
+             [this](const std::vector<model::Status>& thread) {
+                 addReplies({.status = status_, .loneReplies = std::nullopt, .threadedReplies = {thread}});
+             },
+         .foundReplies =
+             [this](const std::vector<model::Status>& replies) {
+                 addReplies({.status = status_, .loneReplies = replies, .threadedReplies = {}});
+             },
+         .finished = [this] { didFinishReplies(); },
+         .failed =
+             [](const api::RequestError& error) {
+                 model::EventObserver::postError(tr("Could not load all replies: %1").arg(error.description()));
+             }},
+        this);
+    discovery_->start();
+
+    // A retweet's chain is that of the status it carries.
+    const std::optional<QString> parent = status_.shownStatus().inReplyToStatusId();
+    if (parent)
+        loadInReplyTo(*parent, {});
+    else
+        didLoadInReplyTo({});
+
+    if (status_.isManaged()) {
+        statusNotificationToken_ = status_.object().observe([self](const store::ObjectChange& change) {
+            if (self && change.kind == store::ObjectChange::Kind::Change && self->status_.object().isValid())
+                self->table_->reloadData();
+        });
+    }
+}
+
+void StatusDetailView::notifyLoadingState() {
+    QTimer::singleShot(0, this, [this] {
+        if (loadingReplies_)
+            loadingReplies_(isLoading());
+    });
+}
+
+// ---- the ancestors --------------------------------------------------------------------------------
+
+void StatusDetailView::loadInReplyTo(const QString& parentId, std::vector<model::Status> collected) {
+    QPointer<StatusDetailView> self(this);
+    timelineAccount_.clientOrUnavailable()->fetchStatus(
+        parentId, {}, std::nullopt,
+        [self, collected](const api::JSON& json, const api::HTTPResponse&) mutable {
+            if (!self)
+                return;
+            const std::optional<model::Status> parent = model::Status::fromJson(json, self->account_.id());
+            if (!parent) {
+                self->didLoadInReplyTo(collected);
+                return;
+            }
+            collected.push_back(*parent);
+            const std::optional<QString> next = parent->shownStatus().inReplyToStatusId();
+            if (next)
+                self->loadInReplyTo(*next, std::move(collected));
+            else
+                self->didLoadInReplyTo(collected);
+        },
+        [self, collected](const api::RequestError& error) {
+            if (!self)
+                return;
+            qCInfo(lcDetail) << "the chain above the tweet ends here:" << error.description();
+            // A deleted or hidden tweet ends a chain as it is; any other failure is shown.
+            if (!LoadStatusDetailView::meansNotAvailable(error))
+                model::EventObserver::postError(
+                    tr("Could not load the tweets this one replies to: %1").arg(error.description()));
+            self->didLoadInReplyTo(collected);
+        });
+}
+
+void StatusDetailView::didLoadInReplyTo(const std::vector<model::Status>& nearestFirst) {
+    isLoadingInReplyTo_ = false;
+    notifyLoadingState();
+    if (nearestFirst.empty())
+        return;
+    const std::optional<timelines::TableScrollState> state = captureScrollState();
+    inReplyTo_.assign(nearestFirst.rbegin(), nearestFirst.rend());
+    QList<kit::IndexPath> paths;
+    for (int row = 0; row < int(inReplyTo_.size()); ++row)
+        paths.append({0, row});
+    table_->insertRows(paths);
+    // Before the rows have been laid out there is no position yet: the focused row keeps the top.
+    restoreScrollState(state ? state : timelines::TableScrollState{status_.id(), 0, std::nullopt});
+}
+
+// ---- the replies ----------------------------------------------------------------------------------
+
+void StatusDetailView::addReplies(const StatusReplies& found) {
+    std::vector<QString> shown;
+    shown.reserve(replies_.size());
+    for (const status::StatusReply& reply : replies_)
+        shown.push_back(reply.status.id());
+    const std::vector<status::StatusReply> rows = replyRows(found, shown);
+    if (rows.empty())
+        return;
+    const std::optional<timelines::TableScrollState> state = captureScrollState();
+    QList<kit::IndexPath> paths;
+    for (size_t i = 0; i < rows.size(); ++i)
+        paths.append({1, int(replies_.size() + i)});
+    replies_.insert(replies_.end(), rows.begin(), rows.end());
+    table_->insertRows(paths);
+    restoreScrollState(state);
+}
+
+void StatusDetailView::didFinishReplies() {
+    isLoadingReplies_ = false;
+    notifyLoadingState();
+}
+
+// ---- the reading position -------------------------------------------------------------------------
+
+std::optional<timelines::TableScrollState> StatusDetailView::captureScrollState() const {
+    const QList<kit::IndexPath> visible = table_->indexPathsForVisibleRows();
+    if (visible.isEmpty())
+        return std::nullopt;
+    const auto* cell = dynamic_cast<const status::IdentifiableCell*>(table_->cellForRow(visible.first()));
+    if (!cell || !cell->id())
+        return std::nullopt;
+    return timelines::TableScrollState{*cell->id(), double(table_->rectForRow(visible.first()).top()), std::nullopt};
+}
+
+void StatusDetailView::restoreScrollState(const std::optional<timelines::TableScrollState>& state) {
+    if (!state)
+        return;
+    std::optional<kit::IndexPath> path;
+    if (state->cellId == status_.id()) {
+        path = focusedPath();
+    } else {
+        for (size_t row = 0; row < inReplyTo_.size() && !path; ++row)
+            if (inReplyTo_[row].id() == state->cellId)
+                path = kit::IndexPath{0, int(row)};
+        for (size_t row = 0; row < replies_.size() && !path; ++row)
+            if (replies_[row].status.id() == state->cellId)
+                path = kit::IndexPath{1, int(row)};
+    }
+    if (path)
+        table_->scrollToRow(*path, int(state->cellOffset));
+}
+
+// ---- the table ------------------------------------------------------------------------------------
+
+std::optional<model::Status> StatusDetailView::statusAt(kit::IndexPath path) const {
+    if (path.section == 0 && path.row < int(inReplyTo_.size()))
+        return inReplyTo_[size_t(path.row)];
+    if (path == focusedPath())
+        return status_;
+    if (path.section == 1 && path.row < int(replies_.size()))
+        return replies_[size_t(path.row)].status;
+    return std::nullopt;
+}
+
+int StatusDetailView::numberOfRows(const kit::TableView&, int section) const {
+    if (section == 0)
+        return int(inReplyTo_.size()) + 1;
+    if (section == 1)
+        return int(replies_.size());
+    return 0;
+}
+
+QString StatusDetailView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    if (path.section == 0 && path.row < int(inReplyTo_.size()))
+        return ancestorPrefix + inReplyTo_[size_t(path.row)].id();
+    if (path.section == 0)
+        return focusedPrefix + status_.id();
+    return replyPrefix + replies_[size_t(path.row)].status.id();
+}
+
+kit::TableViewCell* StatusDetailView::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    if (path == focusedPath()) {
+        auto* cell = static_cast<status::StatusDetailTableViewCell*>(
+            table.dequeueReusableCell(QString(status::StatusDetailTableViewCell::identifier)));
+        cell->setDelegate(this);
+        cell->configure(status_);
+        // The line above the avatar joins the focused status to the chain it answers.
+        cell->inReplyToIndicator()->setVisible(!inReplyTo_.empty());
+        return cell;
+    }
+    auto* cell = static_cast<status::StatusReplyTableViewCell*>(
+        table.dequeueReusableCell(QString(status::StatusReplyTableViewCell::identifier)));
+    cell->setDelegate(router_);
+    if (path.section == 0) {
+        cell->configure(inReplyTo_[size_t(path.row)]);
+        cell->showThreadLines(path.row > 0, true);
+    } else {
+        const status::StatusReply& reply = replies_[size_t(path.row)];
+        cell->configure(reply.status);
+        cell->showThreadLines(reply.isReply, reply.hasReply);
+    }
+    return cell;
+}
+
+bool StatusDetailView::shouldSelectRow(const kit::TableView&, kit::IndexPath path) const {
+    return path != focusedPath();
+}
+
+void StatusDetailView::didSelectRow(kit::TableView&, kit::IndexPath path) {
+    if (path != focusedPath())
+        router_->selectRow(path);
+}
+
+void StatusDetailView::contextMenuRequested(kit::TableView& table, kit::IndexPath, const QPoint& globalPosition) {
+    router_->showContextMenu(table.viewport()->mapFromGlobal(globalPosition), globalPosition);
+}
+
+int StatusDetailView::heightForHeaderInSection(const kit::TableView&, int section) const {
+    return section == 1 ? repliesHeaderHeight : 0;
+}
+
+// Under a chain, the replies' footer is a viewport high, so the focused row can be scrolled to the
+// top however few replies there are. (A height from the rows' own heights would go stale as the
+// table measures them.)
+int StatusDetailView::heightForFooterInSection(const kit::TableView& table, int section) const {
+    if (section != 1 || inReplyTo_.empty())
+        return 0;
+    return table.viewport()->height();
+}
+
+// ---- theme ----------------------------------------------------------------------------------------
+
+void StatusDetailView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    QPalette palette = table_->palette();
+    palette.setColor(QPalette::Window, theme.secondaryBackground());
+    palette.setColor(QPalette::Base, theme.secondaryBackground());
+    table_->setPalette(palette);
+    table_->viewport()->setAutoFillBackground(true);
+    table_->viewport()->setPalette(palette);
+    menuPalette_ = theme.menuPalette(tint);
+}
+
+void StatusDetailView::onTextSizeChange(double) {
+    table_->invalidateRowHeights();
+    table_->reloadData();
+}
+
+void StatusDetailView::themeMenu(QMenu* menu) const {
+    if (menuPalette_ != QPalette())
+        menu->setPalette(menuPalette_);
+}
+
+void StatusDetailView::closeScreen() {
+    // The screen sits in the stack itself or inside the loader the stack holds.
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        auto* stack = qobject_cast<kit::NavigationStack*>(widget);
+        if (!stack)
+            continue;
+        QWidget* top = stack->topScreen();
+        if (top && (top == this || top->isAncestorOf(this)) && stack->count() > 1)
+            stack->pop();
+        return;
+    }
+}
+
+} // namespace nuvra::detail

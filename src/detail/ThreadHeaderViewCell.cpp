@@ -1,0 +1,98 @@
+#include "detail/ThreadHeaderViewCell.h"
+
+#include "kit/Icons.h"
+
+#include <QLocale>
+
+namespace nuvra::detail {
+
+ThreadHeaderViewCell::ThreadHeaderViewCell(const QString& reuseIdentifier, QWidget* parent)
+    : kit::TableViewCell(reuseIdentifier, parent),
+      avatar_(new status::AvatarView(this)),
+      name_(new QLabel(this)),
+      screenName_(new QLabel(this)),
+      timestamp_(new QLabel(this)),
+      tweetCount_(new QLabel(this)),
+      verifiedBadge_(new kit::ImageView(this)) {
+    setObjectName(QStringLiteral("ThreadHeaderViewCell"));
+    name_->setObjectName(QStringLiteral("threadAuthorName"));
+    tweetCount_->setObjectName(QStringLiteral("threadTweetCount"));
+    timestamp_->setObjectName(QStringLiteral("threadTimestamp"));
+    verifiedBadge_->setPixmap(kit::Icons::icon(QStringLiteral("Verified Badge")).pixmap(badgeSize, badgeSize));
+    verifiedBadge_->hide();
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+void ThreadHeaderViewCell::configure(const model::User& user, const std::optional<QDateTime>& date, int count) {
+    name_->setText(user.isNull() ? QString() : user.name());
+    screenName_->setText(QLatin1Char('@') + (user.isNull() ? QString() : user.screenName()));
+    verifiedBadge_->setVisible(!user.isNull() && user.verified());
+    if (user.isNull())
+        avatar_->setImage(std::optional<QString>());
+    else
+        avatar_->setImage(user);
+    if (date) {
+        const QLocale locale;
+        timestamp_->setText(tr("Posted %1").arg(locale.toString(date->toLocalTime(), QLocale::ShortFormat)));
+        timestamp_->show();
+    } else {
+        timestamp_->hide();
+    }
+    tweetCount_->setText(tr("%1 tweets").arg(count));
+    tweetCount_->setAccessibleName(tweetCount_->text());
+    layoutParts();
+}
+
+int ThreadHeaderViewCell::preferredHeight(int) const {
+    const int nameRows = std::max(avatarSize, name_->sizeHint().height() + screenName_->sizeHint().height());
+    const int timestampHeight = timestamp_->isHidden() ? 0 : timestamp_->sizeHint().height() + 6;
+    return inset + nameRows + 6 + timestampHeight + tweetCount_->sizeHint().height() + inset;
+}
+
+void ThreadHeaderViewCell::resizeEvent(QResizeEvent* event) {
+    kit::TableViewCell::resizeEvent(event);
+    layoutParts();
+}
+
+void ThreadHeaderViewCell::layoutParts() {
+    const int left = inset + avatarSize + 8;
+    const int textWidth = std::max(0, width() - left - inset);
+    avatar_->setGeometry(inset, inset, avatarSize, avatarSize);
+    const int nameHeight = name_->sizeHint().height();
+    const int nameWidth = std::min(name_->sizeHint().width(), std::max(0, textWidth - badgeSize - 4));
+    name_->setGeometry(left, inset, nameWidth, nameHeight);
+    verifiedBadge_->setGeometry(left + nameWidth + 4, inset + (nameHeight - badgeSize) / 2, badgeSize, badgeSize);
+    screenName_->setGeometry(left, inset + nameHeight, textWidth, screenName_->sizeHint().height());
+    int y = inset + std::max(avatarSize, nameHeight + screenName_->sizeHint().height()) + 6;
+    if (!timestamp_->isHidden()) {
+        timestamp_->setGeometry(inset, y, std::max(0, width() - 2 * inset), timestamp_->sizeHint().height());
+        y += timestamp_->sizeHint().height() + 6;
+    }
+    tweetCount_->setGeometry(inset, y, std::max(0, width() - 2 * inset), tweetCount_->sizeHint().height());
+}
+
+void ThreadHeaderViewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    setBackgroundColor(theme.mainBackground());
+    QPalette primary = name_->palette();
+    primary.setColor(QPalette::WindowText, theme.primaryTextColor());
+    name_->setPalette(primary);
+    QPalette secondary = screenName_->palette();
+    secondary.setColor(QPalette::WindowText, theme.secondaryTextColor());
+    for (QLabel* label : {screenName_, timestamp_, tweetCount_})
+        label->setPalette(secondary);
+}
+
+void ThreadHeaderViewCell::onTextSizeChange(double size) {
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(16 + size);
+    name_->setFont(bold);
+    QFont plain = font();
+    plain.setPointSizeF(15 + size);
+    for (QLabel* label : {screenName_, timestamp_, tweetCount_})
+        label->setFont(plain);
+    layoutParts();
+}
+
+} // namespace nuvra::detail

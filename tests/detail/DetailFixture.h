@@ -1,0 +1,178 @@
+#pragma once
+
+// The detail screens against the local service: the demo account stored and signed in, a shown
+// navigation stack with a root screen, recorders for the routes and the screen's delegate, and the
+// sample conversation's ids.
+#include "timelines/TimelinesFixture.h"
+
+#include "api/JSON.h"
+#include "detail/LoadStatusDetailView.h"
+#include "detail/StatusDetailView.h"
+#include "kit/NavigationStack.h"
+#include "model/EventObserver.h"
+#include "platform/NotificationCenter.h"
+#include "status/RowRoutes.h"
+
+#include <QJsonDocument>
+#include <QMenu>
+#include <QTest>
+
+namespace detailtest {
+
+using namespace nuvra;
+using namespace timelinestest;
+
+// The sample conversation: ada_lovelace's status, her self-replies and a reply chain below them.
+inline const QString kRoot = QStringLiteral("1720000000000000000");
+inline const QString kFirst = QStringLiteral("1720000000000001000");
+inline const QString kSecond = QStringLiteral("1720000000000002000");
+inline const QString kSide = QStringLiteral("1720000000000003000");
+inline const QString kDeep1 = QStringLiteral("1720000000000004000");
+inline const QString kDeep2 = QStringLiteral("1720000000000005000");
+inline const QString kDeep3 = QStringLiteral("1720000000000006000");
+// The demo account's reply to the root.
+inline const QString kDemoReply = QStringLiteral("1720000000000007000");
+
+class RecordingRoutes : public status::RowRoutes {
+public:
+    void didSelectStatus(const model::Status& status) override { selected.append(status.id()); }
+    void didSelectUser(const model::User& user) override { users.append(user.screenName()); }
+    void didSelectConversationOf(const model::Status&) override {}
+    void didSelectLink(const status::StatusLink& link) override { links.append(link.value); }
+    QMenu* didLongPressLink(const status::StatusLink&, QWidget*, const QPoint&) override { return nullptr; }
+    void didSelectMedia(const model::MediaEntity&, const std::optional<model::Status>&) override {}
+    void didSelectImage(int, const QList<model::MediaEntity>&) override {}
+    void perform(settings::StatusAction action, const model::Status& status, QWidget*) override {
+        performed.append({action, status.id()});
+    }
+    QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
+    QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
+    void commitPreview(QWidget* preview) override { delete preview; }
+
+    QStringList selected;
+    QStringList users;
+    QStringList links;
+    QList<std::pair<settings::StatusAction, QString>> performed;
+};
+
+class RecordingDelegate : public detail::StatusDetailViewDelegate {
+public:
+    void didSelectRetweeters(detail::StatusDetailView*, const model::Status& status) override {
+        retweeters.append(status.id());
+    }
+    void shareText(detail::StatusDetailView*, const QString& text, QWidget*) override { shared.append(text); }
+    void translate(detail::StatusDetailView*, const model::Status& status) override { translated.append(status.id()); }
+
+    QStringList retweeters;
+    QStringList shared;
+    QStringList translated;
+};
+
+class DetailTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        account_ = model::Account::find(realm(), kDemo);
+        ASSERT_FALSE(account_.isNull());
+        stack_ = new kit::NavigationStack;
+        stack_->resize(420, 800);
+        stack_->push(new QWidget, false);
+        stack_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
+        errors_ = platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [this](const platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+        successes_ = platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::successNotification, [this](const platform::Notification& n) {
+                successes.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+    }
+    void TearDown() override {
+        delete stack_;
+        settle(50); // not an outcome: lets late replies of closed screens end before the next test
+    }
+
+    detail::LoadStatusDetailView* open(const QString& statusId) {
+        auto* screen = new detail::LoadStatusDetailView(statusId, account_);
+        screen->setRoutes(&routes_);
+        screen->setDelegate(&delegate_);
+        stack_->push(screen, false);
+        return screen;
+    }
+    // Opens the status and waits until its detail screen has both loads behind it.
+    detail::StatusDetailView* openLoaded(const QString& statusId) {
+        detail::LoadStatusDetailView* screen = open(statusId);
+        const bool shown = waitFor([&] { return screen->detailView() && !screen->detailView()->isLoading(); });
+        EXPECT_TRUE(shown) << statusId.toStdString();
+        return shown ? screen->detailView() : nullptr;
+    }
+    static bool focusedShown(detail::StatusDetailView* view) {
+        return view->focusedCell() && view->focusedCell()->isVisible();
+    }
+
+    // The status as the service gives it to the demo account, not stored.
+    model::Status fetched(const QString& id) {
+        std::optional<model::Status> status;
+        serviceAccountClient(0)->fetchStatus(
+            id, {}, std::nullopt,
+            [&](const api::JSON& json, const api::HTTPResponse&) { status = model::Status::fromJson(json, kDemo); },
+            [&](const api::RequestError&) { status = model::Status(); });
+        EXPECT_TRUE(waitFor([&] { return status.has_value(); }));
+        return status.value_or(model::Status());
+    }
+    // New tweets of the service, above every other; answering `inReplyTo` when given.
+    QStringList addTweets(const QString& screenName, int count, const QString& inReplyTo = QString()) {
+        QJsonObject body{{QStringLiteral("text"), QStringLiteral("Fresh reply")},
+                         {QStringLiteral("screen_name"), screenName},
+                         {QStringLiteral("count"), count}};
+        if (!inReplyTo.isEmpty())
+            body.insert(QStringLiteral("in_reply_to"), inReplyTo);
+        QStringList ids;
+        for (const QJsonValue& tweet : service->control("POST", QStringLiteral("/__control/tweets"), body).toArray())
+            ids.append(tweet[QLatin1String("id_str")].toString());
+        return ids;
+    }
+    // The logged requests to a path (a trailing "*" matches a prefix), oldest first.
+    static QJsonArray logged(const QString& path) {
+        QJsonArray out;
+        const bool prefix = path.endsWith(QLatin1Char('*'));
+        const QString stem = prefix ? path.chopped(1) : path;
+        for (const QJsonValue& entry : service->requests()) {
+            const QString p = entry[QLatin1String("path")].toString();
+            if (prefix ? p.startsWith(stem) : p == stem)
+                out.append(entry);
+        }
+        return out;
+    }
+    static QStringList titles(QMenu* menu) {
+        QStringList out;
+        // A sheet's title is its first section.
+        for (QAction* action : menu->actions())
+            if (!action->text().isEmpty())
+                out.append(action->text());
+        return out;
+    }
+    static void choose(QMenu* menu, const QString& title) {
+        for (QAction* action : menu->actions())
+            if (action->text() == title) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no " << title.toStdString();
+    }
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    model::Account account_;
+    kit::NavigationStack* stack_ = nullptr;
+    RecordingRoutes routes_;
+    RecordingDelegate delegate_;
+    QStringList errors;
+    QStringList successes;
+    platform::NotificationToken errors_;
+    platform::NotificationToken successes_;
+};
+
+} // namespace detailtest

@@ -1,0 +1,342 @@
+#include "DetailFixture.h"
+
+#include "model/Bookmark.h"
+#include "status/CounterButton.h"
+#include "timelines/BookmarkStore.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace detailtest;
+
+namespace {
+
+// The conversation's deepest reply, stored nowhere: fetched, then its five ancestors one after the
+// other, oldest first above it, while the focused row keeps the top of the screen.
+TEST_F(DetailTest, AReplyStoredNowhereIsFetchedWithItsAncestorsAboveIt) {
+    detail::StatusDetailView* view = openLoaded(kDeep3);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->status().isManaged());
+    QStringList ancestors;
+    for (const model::Status& status : view->inReplyTo())
+        ancestors.append(status.id());
+    EXPECT_EQ(ancestors, (QStringList{kRoot, kFirst, kSecond, kDeep1, kDeep2}));
+    EXPECT_EQ(view->focusedPath(), (kit::IndexPath{0, 5}));
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    EXPECT_EQ(view->tableView()->rectForRow(view->focusedPath()).top(), 0) << "the focused row stays in place";
+    EXPECT_EQ(logged(QStringLiteral("/1.1/statuses/show.json")).size(), 6);
+
+    // Scrolled up, the chain shows; a tap on an ancestor opens it.
+    view->tableView()->scrollToTop();
+    ASSERT_TRUE(waitFor([&] { return view->tableView()->cellForRow({0, 0}) != nullptr; }));
+    auto* first = dynamic_cast<status::StatusReplyTableViewCell*>(view->tableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->inReplyToIndicator()->isVisible()) << "nothing above the oldest ancestor";
+    EXPECT_TRUE(first->replyIndicator()->isVisible());
+    click(first->name());
+    EXPECT_EQ(routes_.selected, QStringList{kRoot});
+    routes_.selected.clear();
+    // The focused row itself opens nothing.
+    view->tableView()->scrollToRow(view->focusedPath());
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    click(view->focusedCell()->name());
+    EXPECT_TRUE(routes_.selected.isEmpty());
+}
+
+// Replies come in as discovery finds them: the author's thread first, then other people's replies
+// page by page, newest first, and the row the reader looks at stays where it is.
+TEST_F(DetailTest, RepliesAppearAsDiscoveryFindsThemWithoutMovingTheFocusedRow) {
+    const QStringList late = addTweets(QStringLiteral("grace_hopper"), 3, kFirst);
+    ASSERT_EQ(late.size(), 3);
+    ASSERT_TRUE(service->setFault(
+        QJsonObject{{"route", "/1.1/search/tweets.json"}, {"method", "GET"}, {"delayMs", 1500}, {"count", 1}}));
+    detail::LoadStatusDetailView* screen = open(kFirst);
+    ASSERT_TRUE(waitFor([&] { return screen->detailView() != nullptr; }));
+    detail::StatusDetailView* view = screen->detailView();
+    ASSERT_TRUE(waitFor([&] { return view->inReplyTo().size() == 1 && view->replies().size() == 1; }));
+    ASSERT_TRUE(view->isLoading()) << "the search is still out";
+    EXPECT_EQ(view->replies()[0].status.id(), kSecond) << "the author's own thread";
+    EXPECT_TRUE(screen->repliesIndicator()->isAnimating());
+
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    // Scrolled so that the chain's last lines show above the focused row.
+    ASSERT_TRUE(waitFor([&] {
+        view->tableView()->scrollToRow(view->focusedPath(), 50);
+        return view->tableView()->rectForRow(view->focusedPath()).top() == 50;
+    }));
+    ASSERT_TRUE(view->isLoading());
+
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    QStringList replies;
+    for (const status::StatusReply& reply : view->replies())
+        replies.append(reply.status.id());
+    EXPECT_EQ(replies, (QStringList{kSecond, late[2], late[1], late[0]}));
+    EXPECT_EQ(view->tableView()->rectForRow(view->focusedPath()).top(), 50) << "the focused row did not move";
+    ASSERT_TRUE(waitFor([&] { return !screen->repliesIndicator()->isAnimating(); }));
+
+    const QJsonArray searches = logged(QStringLiteral("/1.1/search/tweets.json"));
+    ASSERT_FALSE(searches.isEmpty());
+    const QJsonObject params = searches[0][QLatin1String("params")].toObject();
+    EXPECT_EQ(params[QLatin1String("q")].toString(),
+              QStringLiteral("to:ada_lovelace AND filter:replies -filter:retweets"));
+    EXPECT_EQ(params[QLatin1String("since_id")].toString(), kFirst);
+    EXPECT_EQ(params[QLatin1String("result_type")].toString(), QStringLiteral("recent"));
+}
+
+// The root's 130 direct replies take two search pages; the author's own replies are the thread.
+TEST_F(DetailTest, ALongConversationPagesItsSearch) {
+    detail::StatusDetailView* view = openLoaded(kRoot);
+    ASSERT_TRUE(view);
+    ASSERT_GE(view->replies().size(), 3u);
+    EXPECT_EQ(view->replies()[0].status.id(), kFirst);
+    EXPECT_EQ(view->replies()[1].status.id(), kSecond);
+    EXPECT_EQ(view->replies()[2].status.id(), kSide);
+    EXPECT_FALSE(view->replies()[0].isReply);
+    EXPECT_TRUE(view->replies()[0].hasReply);
+    EXPECT_EQ(view->replies().size(), 3u + 130u);
+    for (size_t i = 4; i < view->replies().size(); ++i)
+        EXPECT_TRUE(detail::idLess(view->replies()[i].status.id(), view->replies()[i - 1].status.id())) << i;
+    EXPECT_EQ(logged(QStringLiteral("/1.1/search/tweets.json")).size(), 2);
+    const QJsonArray timeline = logged(QStringLiteral("/1.1/statuses/user_timeline.json"));
+    ASSERT_GE(timeline.size(), 2);
+    const QJsonObject first = timeline[0][QLatin1String("params")].toObject();
+    EXPECT_EQ(first[QLatin1String("since_id")].toString(), kRoot);
+    EXPECT_EQ(first[QLatin1String("include_rts")].toString(), QStringLiteral("false"));
+    EXPECT_EQ(first[QLatin1String("count")].toString(), QStringLiteral("200"));
+}
+
+// Like and retweet on the focused row: the mark shows at once, the count follows the service, and
+// a request that fails puts the mark and the flag back and says so.
+TEST_F(DetailTest, LikeAndRetweetFromTheDetailScreenAndTheirFailures) {
+    const QString id = addTweets(QStringLiteral("zoe_writes"), 1).value(0);
+    detail::StatusDetailView* view = openLoaded(id);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    status::CounterButton* like = view->focusedCell()->likeButton();
+    EXPECT_FALSE(like->isHighlighted());
+    click(like->button());
+    ASSERT_TRUE(waitFor([&] { return view->focusedCell()->likeButton()->isHighlighted(); }));
+    ASSERT_TRUE(waitFor([&] { return view->status().likedByMe() && view->status().likeCount() == 1; }));
+    const QJsonArray likes = logged(QStringLiteral("/1.1/favorites/create.json"));
+    ASSERT_EQ(likes.size(), 1);
+    EXPECT_EQ(likes[0][QLatin1String("params")][QLatin1String("id")].toString(), id);
+
+    struct Failing {
+        const char* what;
+        const char* route;
+        std::function<status::CounterButton*()> button;
+        std::function<bool()> flag;
+        bool before;
+    };
+    const QList<Failing> failing = {
+        {"unlike", "/1.1/favorites/destroy.json", [&] { return view->focusedCell()->likeButton(); },
+         [&] { return view->status().likedByMe(); }, true},
+        {"retweet", "/1.1/statuses/retweet/*", [&] { return view->focusedCell()->retweetButton(); },
+         [&] { return view->status().retweetedByMe(); }, false},
+    };
+    for (const Failing& f : failing) {
+        SCOPED_TRACE(f.what);
+        errors.clear();
+        ASSERT_TRUE(service->setFault(QString::fromLatin1(f.route), 500, QString(), 1));
+        click(f.button()->button());
+        ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+        EXPECT_EQ(f.flag(), f.before) << "the flag is put back";
+        ASSERT_TRUE(waitFor([&] { return f.button()->isHighlighted() == f.before; })) << "and the button";
+        EXPECT_EQ(view->status().likeCount(), 1);
+    }
+}
+
+// "Like from" another account sends what that account's own state calls for, signed by it.
+TEST_F(DetailTest, LikeFromAnotherAccountFollowsThatAccountsOwnState) {
+    storeAccount(1);
+    const QString id = addTweets(QStringLiteral("zoe_writes"), 1).value(0);
+    detail::StatusDetailView* view = openLoaded(id);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    click(view->focusedCell()->likeButton()->button());
+    ASSERT_TRUE(waitFor([&] { return logged(QStringLiteral("/1.1/favorites/create.json")).size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return view->status().likeCount() == 1; }));
+
+    QWidget* likeButton = view->focusedCell()->likeButton()->button();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, likeButton->rect().center(),
+                            likeButton->mapToGlobal(likeButton->rect().center()));
+    QApplication::sendEvent(likeButton, &press);
+    auto* sheet = view->findChild<QMenu*>(QStringLiteral("likeFromSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(titles(sheet), (QStringList{"Like from", "@ada_lovelace"})) << "dismissing it is the cancel";
+    service->clearRequests();
+    choose(sheet, QStringLiteral("@ada_lovelace"));
+    ASSERT_TRUE(waitFor([&] { return !logged(QStringLiteral("/1.1/favorites/*")).isEmpty(); }));
+    const QJsonArray sent = logged(QStringLiteral("/1.1/favorites/*"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0][QLatin1String("path")].toString(), QStringLiteral("/1.1/favorites/create.json"))
+        << "ada has not liked it, whatever the demo account did";
+    EXPECT_EQ(sent[0][QLatin1String("oauth")][QLatin1String("oauth_token")].toString(),
+              ServiceProcess::account(1).token);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The more-menu's entries follow the status: its author's mute and report, a retweeter's too, and
+// Delete only for the account's own status.
+TEST_F(DetailTest, TheMoreMenuOffersWhatTheStatusAllows) {
+    const QString retweetId = QStringLiteral("1730000000013000039");
+    const QStringList common{"Share Tweet Text", "Share Tweet Link", "Add to Bookmarks",
+                             "Show Thread",      "Translate",        "View on Twitter"};
+    for (const QString& id : {kRoot, kDemoReply, retweetId}) {
+        SCOPED_TRACE(id.toStdString());
+        detail::StatusDetailView* view = openLoaded(id);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+        click(view->focusedCell()->moreButton()->button());
+        auto* menu = view->findChild<QMenu*>(QStringLiteral("moreMenu"));
+        ASSERT_TRUE(menu);
+        QStringList expected = common;
+        const model::User author = view->status().shownStatus().user();
+        expected << "Mute @" + author.screenName() << "Report @" + author.screenName() + " for spam";
+        if (id == retweetId) {
+            ASSERT_FALSE(view->status().retweetedStatus().isNull());
+            const QString retweeter = view->status().user().screenName();
+            expected << "Mute @" + retweeter << "Report @" + retweeter + " for Spam";
+        }
+        if (author.id() == kDemo)
+            expected << "Delete";
+        EXPECT_EQ(id == kDemoReply, author.id() == kDemo);
+        EXPECT_EQ(titles(menu), expected);
+        if (id == kRoot) {
+            choose(menu, QStringLiteral("Show Thread"));
+            ASSERT_TRUE(waitFor([&] { return !routes_.performed.isEmpty(); }));
+            ASSERT_EQ(routes_.performed.size(), 1);
+            EXPECT_EQ(routes_.performed[0].first, settings::StatusAction::showThread);
+            EXPECT_EQ(routes_.performed[0].second, kRoot);
+        } else {
+            menu->close();
+        }
+        stack_->pop(false);
+    }
+}
+
+// A delete the service refuses shows in the banner and keeps everything; one it takes closes the
+// screen and takes the status out of the store, while a bookmark keeps its copy.
+TEST_F(DetailTest, AFailedDeleteShowsAndKeepsTheRow) {
+    const QString id = addTweets(QStringLiteral("nuvra_demo"), 1).value(0);
+    const model::Status own = fetched(id);
+    ASSERT_FALSE(own.isNull());
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(own.object(), store::UpdatePolicy::Modified); }));
+    ASSERT_FALSE(timelines::bookmarks::addStatus(kDemo, own));
+    const auto storedCopies = [&] {
+        return realm().objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {id}).count();
+    };
+    ASSERT_EQ(storedCopies(), 2) << "the timeline's and the bookmark's";
+
+    detail::StatusDetailView* view = openLoaded(id);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->status().isManaged());
+    QWidget* screen = stack_->topScreen();
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/statuses/destroy/*"), 500, QString(), 1));
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    click(view->focusedCell()->moreButton()->button());
+    choose(view->findChild<QMenu*>(QStringLiteral("moreMenu")), QStringLiteral("Delete"));
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not delete the tweet"))) << errors[0].toStdString();
+    EXPECT_EQ(stack_->topScreen(), screen);
+    EXPECT_EQ(storedCopies(), 2);
+    EXPECT_TRUE(focusedShown(view));
+
+    click(view->focusedCell()->moreButton()->button());
+    choose(view->findChild<QMenu*>(QStringLiteral("moreMenu")), QStringLiteral("Delete"));
+    ASSERT_TRUE(waitFor([&] { return stack_->count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return storedCopies() == 1; }));
+    const store::Object bookmark = realm().objects(QString::fromLatin1(model::Bookmark::className)).first();
+    ASSERT_TRUE(bookmark);
+    EXPECT_EQ(model::Bookmark(bookmark).status().id(), id) << "the bookmark still holds its copy";
+}
+
+// A status the service no longer has shows its state, not a spinner; another failure shows its
+// message, and "Try Again" then finds the status.
+TEST_F(DetailTest, AStatusTheServiceDoesNotHaveShowsNotAvailable) {
+    detail::LoadStatusDetailView* gone = open(QStringLiteral("1234"));
+    ASSERT_TRUE(waitFor([&] { return gone->isNotAvailable(); }));
+    EXPECT_TRUE(gone->stateView()->isVisible());
+    EXPECT_EQ(gone->stateView()->message(), QStringLiteral("This Tweet is not available."));
+    EXPECT_FALSE(gone->stateView()->isError());
+    EXPECT_FALSE(gone->indicator()->isVisible());
+    EXPECT_FALSE(gone->repliesIndicator()->isAnimating());
+    stack_->pop(false);
+
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/statuses/show.json"), 500, QString(), 1));
+    detail::LoadStatusDetailView* failing = open(kRoot);
+    ASSERT_TRUE(waitFor([&] { return failing->stateView()->isVisible(); }));
+    EXPECT_TRUE(failing->stateView()->isError());
+    EXPECT_FALSE(failing->isNotAvailable());
+    click(failing->stateView()->tryAgainButton());
+    ASSERT_TRUE(waitFor([&] { return failing->detailView() != nullptr; }));
+    EXPECT_EQ(failing->detailView()->status().id(), kRoot);
+    EXPECT_FALSE(failing->stateView()->isVisible());
+}
+
+// A stored status opens from the store and follows it: a like written elsewhere shows on its row.
+// One whose quoted status was never stored is asked for again.
+TEST_F(DetailTest, AStoredStatusOpensFromTheStoreAndFollowsIt) {
+    model::Status stored = fetched(kSide);
+    ASSERT_FALSE(stored.isNull());
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(stored.object(), store::UpdatePolicy::Modified); }));
+    service->clearRequests();
+    detail::StatusDetailView* view = openLoaded(kSide);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->status().isManaged());
+    for (const QJsonValue& shown : logged(QStringLiteral("/1.1/statuses/show.json")))
+        EXPECT_NE(shown[QLatin1String("params")][QLatin1String("id")].toString(), kSide) << "not fetched again";
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    EXPECT_FALSE(view->focusedCell()->likeButton()->isHighlighted());
+    ASSERT_FALSE(realm().safeWrite([&] { stored.setLikedByMe(true); }));
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view) && view->focusedCell()->likeButton()->isHighlighted(); }));
+    stack_->pop(false);
+
+    ASSERT_FALSE(realm().safeWrite([&] { stored.setQuotedStatusId(QStringLiteral("1720000000000009999")); }));
+    service->clearRequests();
+    view = openLoaded(kSide);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->status().isManaged()) << "the service's copy is shown";
+    const QJsonArray shows = logged(QStringLiteral("/1.1/statuses/show.json"));
+    ASSERT_FALSE(shows.isEmpty());
+    EXPECT_EQ(shows[0][QLatin1String("params")][QLatin1String("id")].toString(), kSide);
+}
+
+// A failed search ends discovery with what the thread gave, says so, and stops the bar's spinner.
+TEST_F(DetailTest, AFailedReplySearchShowsAndKeepsTheThread) {
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/search/tweets.json"), 500, QString(), 1));
+    detail::LoadStatusDetailView* screen = open(kFirst);
+    ASSERT_TRUE(waitFor([&] { return screen->detailView() && !screen->detailView()->isLoading(); }));
+    ASSERT_EQ(screen->detailView()->replies().size(), 1u);
+    EXPECT_EQ(screen->detailView()->replies()[0].status.id(), kSecond);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not load all replies"))) << errors[0].toStdString();
+    ASSERT_TRUE(waitFor([&] { return !screen->repliesIndicator()->isAnimating(); }));
+}
+
+// The retweet counter and the source menu: the retweeters go to the delegate; "View" opens only a
+// web address, through the routes.
+TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
+    const QString retweetId = QStringLiteral("1730000000013000039");
+    detail::StatusDetailView* view = openLoaded(retweetId);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    ASSERT_TRUE(view->focusedCell()->retweetButton()->label()->isVisible());
+    click(view->focusedCell()->retweetButton()->label());
+    EXPECT_EQ(delegate_.retweeters, QStringList{retweetId});
+    stack_->pop(false);
+    view = openLoaded(kRoot);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    click(view->focusedCell()->sourceView());
+    auto* menu = view->findChild<QMenu*>(QStringLiteral("sourceMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), (QStringList{"Nuvra", "View", "Mute"}));
+    choose(menu, QStringLiteral("View"));
+    ASSERT_TRUE(waitFor([&] { return !routes_.links.isEmpty(); }));
+    EXPECT_EQ(routes_.links, QStringList{QStringLiteral("https://nuvra.example/")});
+}
+
+} // namespace
