@@ -307,10 +307,14 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     QWidget* home = compact->contentViewController();
     EXPECT_EQ(home->geometry(), QRect(220, 0, 1380, 900));
 
-    // The wide sidebar of the compact window offers no add buttons.
-    ExtendedSidebarViewController* sidebar = extendedSidebar(compact->sidebarViewController());
-    ASSERT_TRUE(sidebar);
-    ASSERT_TRUE(waitFor([&] { return sidebar->cell(QStringLiteral("Mentions")); }));
+    // The wide sidebar of the compact window offers no add buttons. The window may settle on its
+    // sidebar only after a layout pass: the one to use is the one shown with its rows.
+    ExtendedSidebarViewController* sidebar = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sidebar = extendedSidebar(compact->sidebarViewController());
+        SidebarAddCell* mentions = sidebar ? sidebar->cell(QStringLiteral("Mentions")) : nullptr;
+        return sidebar && sidebar->isVisible() && mentions && mentions->isVisible();
+    }));
     for (SidebarAddCell* cell : sidebar->cells())
         EXPECT_FALSE(cell->addButton()->isEnabled());
 
