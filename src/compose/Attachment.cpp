@@ -18,8 +18,8 @@ std::optional<Attachment> Attachment::fromDraft(const model::DraftAttachment& dr
         if (videoUrl.isValid() && !videoUrl.isEmpty())
             attachment.videoLocalUrl = videoUrl;
     }
-    attachment.type = draft.isGif() ? AttachmentType::gif
-                                    : (draft.isVideo() ? AttachmentType::video : AttachmentType::image);
+    attachment.type =
+        draft.isGif() ? AttachmentType::gif : (draft.isVideo() ? AttachmentType::video : AttachmentType::image);
     return attachment;
 }
 

@@ -30,7 +30,8 @@ QLabel* badge(const QString& text, QWidget* parent) {
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("background: rgba(0,0,0,204); color: white; border-radius: 2px; padding: 2px 3px;"));
+    label->setStyleSheet(
+        QStringLiteral("background: rgba(0,0,0,204); color: white; border-radius: 2px; padding: 2px 3px;"));
     label->adjustSize();
     label->move(parent->width() - 8 - label->width(), parent->height() - 8 - label->height());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

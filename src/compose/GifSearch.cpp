@@ -63,8 +63,8 @@ std::optional<QUrl> searchGifsUrl(const GifSearchSettings& settings, const QStri
     if (query.trimmed().isEmpty())
         return std::nullopt;
     return gifEndpoint(settings, "v1/gifs/search",
-                       "api_key=" + QUrl::toPercentEncoding(settings.apiKey) + "&limit=40&q=" +
-                           QUrl::toPercentEncoding(query));
+                       "api_key=" + QUrl::toPercentEncoding(settings.apiKey) +
+                           "&limit=40&q=" + QUrl::toPercentEncoding(query));
 }
 
 std::optional<QList<Gif>> parseGifReply(const QByteArray& body) {

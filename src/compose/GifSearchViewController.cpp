@@ -150,8 +150,8 @@ void GifSearchViewController::onThemeChange(const app::Theme& theme, const QColo
     setPalette(p);
     setAutoFillBackground(true);
     const bool dark = theme.mainBackground().lightnessF() < 0.5;
-    attribution_->setPixmap(kit::Icons::icon(dark ? QStringLiteral("Giphy Dark") : QStringLiteral("Giphy Light"))
-                                .pixmap(QSize(120, 24)));
+    attribution_->setPixmap(
+        kit::Icons::icon(dark ? QStringLiteral("Giphy Dark") : QStringLiteral("Giphy Light")).pixmap(QSize(120, 24)));
 }
 
 } // namespace nuvra::compose

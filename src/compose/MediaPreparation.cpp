@@ -25,7 +25,9 @@ void uploadFile(const QUrl& file, const QString& mediaType, std::optional<Twitte
         [completion, exported](const api::JSON& reply) {
             completion({reply["media_id_string"].asString(), std::nullopt, exported});
         },
-        [completion, exported](const api::RequestError& error) { completion({std::nullopt, error, exported}); });
+        [completion, exported](const api::RequestError& error) {
+            completion({std::nullopt, error, exported});
+        });
 }
 
 } // namespace
@@ -45,25 +47,24 @@ void uploadAttachment(const Attachment& attachment, const UploadCategories& cate
     case AttachmentType::video: break;
     }
     const auto cannotConvert = [completion](std::optional<QString> exported) {
-        completion({std::nullopt, api::RequestError(TwitterError(QStringLiteral("Cannot convert video"),
-                                                                 TwitterError::ErrorKind::mediaUploadFailed())),
+        completion({std::nullopt,
+                    api::RequestError(TwitterError(QStringLiteral("Cannot convert video"),
+                                                   TwitterError::ErrorKind::mediaUploadFailed())),
                     exported});
     };
     if (!attachment.videoLocalUrl || !attachment.videoLocalUrl->isLocalFile()) {
         cannotConvert(std::nullopt);
         return;
     }
-    exportVideoForUpload(attachment.videoLocalUrl->toLocalFile(),
-                         [=](const VideoExportResult& result) {
-                             const std::optional<QString> exported =
-                                 result.temporary ? std::optional<QString>(result.file) : std::nullopt;
-                             if (result.file.isEmpty()) {
-                                 cannotConvert(exported);
-                                 return;
-                             }
-                             uploadFile(QUrl::fromLocalFile(result.file), QStringLiteral("video/mp4"),
-                                        categories.video, client, queue, exported, completion);
-                         });
+    exportVideoForUpload(attachment.videoLocalUrl->toLocalFile(), [=](const VideoExportResult& result) {
+        const std::optional<QString> exported = result.temporary ? std::optional<QString>(result.file) : std::nullopt;
+        if (result.file.isEmpty()) {
+            cannotConvert(exported);
+            return;
+        }
+        uploadFile(QUrl::fromLocalFile(result.file), QStringLiteral("video/mp4"), categories.video, client, queue,
+                   exported, completion);
+    });
 }
 
 } // namespace nuvra::compose

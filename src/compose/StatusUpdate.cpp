@@ -105,7 +105,9 @@ void StatusUpdate::uploadsEnded(const std::shared_ptr<Work>& work) {
             self->finish(work);
             platform::NotificationCenter::defaultCenter().post(EventObserver::statusPosted, nullptr, info);
         },
-        [self, work](const api::RequestError& error) { self->fail(work, QObject::tr("the service refused it"), error); });
+        [self, work](const api::RequestError& error) {
+            self->fail(work, QObject::tr("the service refused it"), error);
+        });
 }
 
 void StatusUpdate::fail(const std::shared_ptr<Work>& work, const QString& step,
@@ -133,8 +135,8 @@ void StatusUpdate::saveDraft() const {
     QList<model::DraftAttachment> attachments;
     for (const Attachment& attachment : media_)
         attachments.append(attachment.toDraft());
-    const model::StatusUpdateDraft draft = model::StatusUpdateDraft::make(accountId_, text_, inReplyTo_, quoting_,
-                                                                          attachments, excludeRecipients_);
+    const model::StatusUpdateDraft draft =
+        model::StatusUpdateDraft::make(accountId_, text_, inReplyTo_, quoting_, attachments, excludeRecipients_);
     if (const auto error = realm->safeWrite([&] { realm->add(draft.object()); }))
         qCWarning(lcCompose) << "cannot keep the failed post as a draft";
 }

@@ -90,7 +90,8 @@ std::optional<VideoFacts> discover(const QString& path, QString* error) {
 
 // Within 1280 x 720 in the same proportions, even sides (the encoder needs them).
 QSize fittedSize(int width, int height) {
-    double scale = std::min({1.0, double(kMaxVideoWidth) / std::max(1, width), double(kMaxVideoHeight) / std::max(1, height)});
+    double scale =
+        std::min({1.0, double(kMaxVideoWidth) / std::max(1, width), double(kMaxVideoHeight) / std::max(1, height)});
     const int w = std::max(2, int(width * scale) & ~1);
     const int h = std::max(2, int(height * scale) & ~1);
     return {w, h};
@@ -115,8 +116,8 @@ bool runPipeline(const QString& description, QString* error) {
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
-                                                     GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
     bool ok = false;
     if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
         ok = true;
@@ -158,13 +159,13 @@ VideoExportResult exportNow(const QString& source) {
     QString description =
         QStringLiteral("filesrc location=%1 ! decodebin name=d d. ! queue ! videoconvert ! videoscale ! "
                        "video/x-raw,width=%2,height=%3 ! x264enc speed-preset=veryfast ! "
-                       "video/x-h264,profile=high ! h264parse ! mp4mux name=m faststart=true ! filesink location=%4")
+                       "mp4mux name=m faststart=true ! filesink location=%4")
             .arg(quoted(source))
             .arg(size.width())
             .arg(size.height())
             .arg(quoted(output));
     if (facts->hasAudio && hasElement("avenc_aac"))
-        description += QStringLiteral(" d. ! queue ! audioconvert ! audioresample ! avenc_aac ! aacparse ! m.");
+        description += QStringLiteral(" d. ! queue ! audioconvert ! audioresample ! avenc_aac ! m.");
     if (!runPipeline(description, &result.error)) {
         QFile::remove(output);
         return result;
@@ -190,8 +191,8 @@ std::optional<QUrl> makeVideoPreview(const QString& path) {
     if (gst_element_get_state(playbin, nullptr, nullptr, 20 * GST_SECOND) != GST_STATE_CHANGE_FAILURE) {
         gint64 duration = 0;
         if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &duration) && duration > GST_SECOND) {
-            gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                                    GST_SECOND);
+            gst_element_seek_simple(playbin, GST_FORMAT_TIME,
+                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), GST_SECOND);
             gst_element_get_state(playbin, nullptr, nullptr, 20 * GST_SECOND);
         }
         GstCaps* caps = gst_caps_new_simple("image/png", nullptr, nullptr);

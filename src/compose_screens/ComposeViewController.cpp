@@ -52,10 +52,7 @@ private:
 ComposeViewController::ComposeViewController(const model::Account& account, const std::optional<QString>& initialText,
                                              const model::Status& inReplyTo, const model::Status& quoting,
                                              const std::optional<QImage>& initialImage, QWidget* parent)
-    : QWidget(parent),
-      account_(account),
-      initialText_(initialText),
-      initialImage_(initialImage) {
+    : QWidget(parent), account_(account), initialText_(initialText), initialImage_(initialImage) {
     platform::assertMainThread("ComposeViewController");
     setObjectName(QStringLiteral("ComposeViewController"));
     kit::NavigationItem::of(this)->setTitle(tr("New Tweet"));
@@ -113,7 +110,9 @@ void ComposeViewController::buildView() {
     composeField_->setPlaceholder(kit::AttributedText(tr("What's happening?"), {}));
     composeField_->setFrameShape(QFrame::NoFrame);
     composeField_->setMinimumHeight(60);
-    composeField_->didPasteImage = [this](const QImage& image) { addImage(image, AttachmentType::image, std::nullopt); };
+    composeField_->didPasteImage = [this](const QImage& image) {
+        addImage(image, AttachmentType::image, std::nullopt);
+    };
     stack->addWidget(composeField_);
     composeSeparator_ = new QWidget(column);
     composeSeparator_->setFixedHeight(1);
@@ -161,10 +160,12 @@ void ComposeViewController::buildView() {
     keyboardObserver_.watch(composeField_);
     QPointer<ComposeViewController> self(this);
     keyboardObserver_.observe([self](const kit::KeyboardEvent& event) {
-        if (!self || (event.type != kit::KeyboardEventType::willShow &&
-                      event.type != kit::KeyboardEventType::willChangeFrame && event.type != kit::KeyboardEventType::willHide))
+        if (!self ||
+            (event.type != kit::KeyboardEventType::willShow && event.type != kit::KeyboardEventType::willChangeFrame &&
+             event.type != kit::KeyboardEventType::willHide))
             return;
-        const int inset = event.type == kit::KeyboardEventType::willHide ? 0 : kit::KeyboardObserver::bottomInset(self, event);
+        const int inset =
+            event.type == kit::KeyboardEventType::willHide ? 0 : kit::KeyboardObserver::bottomInset(self, event);
         self->layout()->setContentsMargins(0, 0, 0, std::max(0, -inset));
     });
     registerForThemeChanges();
@@ -349,9 +350,8 @@ void ComposeViewController::saveDraft() {
     QList<model::DraftAttachment> media;
     for (const Attachment& attachment : attachments_)
         media.append(attachment.toDraft());
-    const model::StatusUpdateDraft draft =
-        model::StatusUpdateDraft::make(account_.id(), text(), inReplyTo_, quoting_, media,
-                                       excludedRecipientIds(recipients_, selectedRecipients_));
+    const model::StatusUpdateDraft draft = model::StatusUpdateDraft::make(
+        account_.id(), text(), inReplyTo_, quoting_, media, excludedRecipientIds(recipients_, selectedRecipients_));
     store::RealmRef realm = store::Realm::openDefault();
     if (!realm || realm->safeWrite([&] { realm->add(draft.object()); }))
         return; // nothing is lost: the composer stays open with its content

@@ -22,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QMessageBox;
+class QNetworkAccessManager;
 
 namespace nuvra::status {
 class AvatarView;
@@ -103,6 +104,8 @@ public:
     void showFilePicker();
     void showPicturePicker();
     void showGifSearch();
+    // A GIF of the GIF service: attached at once as loading, ready once its file is downloaded.
+    void addRemoteGif(const QUrl& url);
 
     // Mentions.
     void updateUserSuggestions();
@@ -142,6 +145,7 @@ private:
     bool closing_ = false;
     QPointer<QWidget> observedWindow_;
     QPointer<QMessageBox> saveDraftAlert_;
+    QNetworkAccessManager* network_ = nullptr;
 
     status::AvatarView* avatarView_ = nullptr;
     QScrollArea* scrollView_ = nullptr;

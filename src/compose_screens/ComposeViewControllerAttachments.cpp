@@ -6,7 +6,13 @@
 #include "compose_screens/AttachmentStripView.h"
 #include "compose_screens/ComposeViewController.h"
 
+#include "app/EventAlertView.h"
+#include "platform/NotificationCenter.h"
+
 #include <QDialog>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -33,6 +39,45 @@ void ComposeViewController::addImage(const QImage& image, AttachmentType type, c
         return;
     if (const auto file = compose::writeImageFile(image, type))
         addAttachment(*file, assetId, type);
+}
+
+void ComposeViewController::addRemoteGif(const QUrl& url) {
+    if (!compose::canAddAttachment(attachments_, AttachmentType::gif))
+        return;
+    attachments_.append({compose::AttachmentStatus::loading, url, std::nullopt, AttachmentType::gif, std::nullopt});
+    attachmentsDidChange();
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60000);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        int index = -1;
+        for (int i = 0; i < attachments_.size(); ++i)
+            if (attachments_[i].url == url && attachments_[i].status == compose::AttachmentStatus::loading)
+                index = i;
+        if (index < 0)
+            return; // removed while it loaded
+        const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        std::optional<QUrl> file;
+        if (data.startsWith("GIF8")) {
+            const QString path = compose::newAttachmentPath(AttachmentType::gif);
+            QFile out(path);
+            if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
+                file = QUrl::fromLocalFile(path);
+        }
+        if (!file) {
+            attachments_.removeAt(index);
+            attachmentsDidChange();
+            platform::NotificationCenter::defaultCenter().post(
+                app::EventObserver::genericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+            return;
+        }
+        attachments_[index].url = *file;
+        attachments_[index].status = compose::AttachmentStatus::ready;
+        attachmentsDidChange();
+    });
 }
 
 void ComposeViewController::removeAttachment(int index) {
@@ -119,10 +164,10 @@ QDialog* presentSheet(QWidget* over, QWidget* content, const QString& name, cons
 } // namespace
 
 void ComposeViewController::showPicturePicker() {
-    auto* picker = new compose::AttachmentPickerController(
-        compose::AttachmentPickerController::libraryItems(
-            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
-        4 - int(attachments_.size()) > 0 ? 4 - int(attachments_.size()) : 1);
+    auto* picker =
+        new compose::AttachmentPickerController(compose::AttachmentPickerController::libraryItems(
+                                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
+                                                4 - int(attachments_.size()) > 0 ? 4 - int(attachments_.size()) : 1);
     picker->setAllowsGifAndVideo(attachments_.isEmpty());
     QPointer<ComposeViewController> self(this);
     picker->didPick = [self](const compose::PickedItem& item) {
@@ -162,7 +207,7 @@ void ComposeViewController::showGifSearch() {
     QPointer<ComposeViewController> self(this);
     search->didSelectGif = [self](const compose::Gif& gif) {
         if (self)
-            self->addAttachment(gif.url, std::nullopt, AttachmentType::gif);
+            self->addRemoteGif(gif.url);
     };
     presentSheet(this, search, QStringLiteral("gifSheet"), window()->size().expandedTo(QSize(480, 560)));
 }

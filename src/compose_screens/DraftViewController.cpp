@@ -86,6 +86,13 @@ public:
         static_cast<QHBoxLayout*>(layout)->addStretch(1);
     }
 
+    int preferredHeight(int width) const override {
+        QLayout* layout = contentView()->layout();
+        layout->activate();
+        const int height = layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height();
+        return std::max(height, 52);
+    }
+
     std::vector<Action> rightSwipeActions() const override {
         return {{kit::Icons::icon(QStringLiteral("xmark"), Qt::white).pixmap(24, 24),
                  [this] {

@@ -27,10 +27,15 @@ QList<model::User> suggestedUsers(const QString& accountId, const QString& typed
     store::Results matches;
     const store::Object following = realm->object(QStringLiteral("AccountFollowing"), accountId);
     if (!following.isNull())
-        matches = model::AccountFollowing(following).following().list().filter(predicate, {pattern}).distinct(
-            {QStringLiteral("screenName")});
+        matches = model::AccountFollowing(following)
+                      .following()
+                      .list()
+                      .filter(predicate, {pattern})
+                      .distinct({QStringLiteral("screenName")});
     if (matches.isNull() || matches.isEmpty())
-        matches = realm->objects(QStringLiteral("User")).filter(predicate, {pattern}).distinct({QStringLiteral("screenName")});
+        matches = realm->objects(QStringLiteral("User"))
+                      .filter(predicate, {pattern})
+                      .distinct({QStringLiteral("screenName")});
     const qsizetype shown = std::min<qsizetype>(matches.count(), 50);
     for (qsizetype i = 0; i < shown; ++i)
         users.append(model::User(matches.at(i)));

@@ -65,7 +65,8 @@ RecipientsViewController::RecipientsViewController(const model::Status& status, 
     tableView_->setAccessibleName(tr("Recipients"));
     tableView_->setMinimumHeight(120);
     layout->addWidget(tableView_, 1);
-    connect(tableView_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { toggle(tableView_->row(item)); });
+    connect(tableView_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { toggle(tableView_->row(item)); });
     connect(tableView_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { toggle(tableView_->row(item)); });
     reload();

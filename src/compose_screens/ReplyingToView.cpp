@@ -47,8 +47,8 @@ void ReplyingToView::setTextSize(double size) {
 
 int ReplyingToView::heightForWidth(int width) const {
     const QFontMetrics metrics(font());
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(1, width - kTitleInset), 10000), Qt::TextWordWrap,
-                                              title_);
+    const QRect bounds =
+        metrics.boundingRect(QRect(0, 0, std::max(1, width - kTitleInset), 10000), Qt::TextWordWrap, title_);
     return std::max(kIconSize, bounds.height()) + 4;
 }
 

@@ -42,16 +42,18 @@ void KeyboardObserver::notify(const KeyboardEvent& event) {
 void KeyboardObserver::keyboardChanged(const QRect& rectangle) {
     if (!editor_)
         return;
-    const QRect frame = rectangle.isEmpty() ? QRect() : QRect(editor_->mapTo(editor_->window(), rectangle.topLeft()),
-                                                              rectangle.size());
+    const QRect frame =
+        rectangle.isEmpty() ? QRect() : QRect(editor_->mapTo(editor_->window(), rectangle.topLeft()), rectangle.size());
     const QRect begin = lastFrame_;
     lastFrame_ = frame;
     const bool showing = !frame.isEmpty();
     const bool wasShowing = !begin.isEmpty();
-    const KeyboardEventType will = showing ? (wasShowing ? KeyboardEventType::willChangeFrame : KeyboardEventType::willShow)
-                                           : KeyboardEventType::willHide;
-    const KeyboardEventType did = showing ? (wasShowing ? KeyboardEventType::didChangeFrame : KeyboardEventType::didShow)
-                                          : KeyboardEventType::didHide;
+    const KeyboardEventType will = showing
+                                       ? (wasShowing ? KeyboardEventType::willChangeFrame : KeyboardEventType::willShow)
+                                       : KeyboardEventType::willHide;
+    const KeyboardEventType did = showing
+                                      ? (wasShowing ? KeyboardEventType::didChangeFrame : KeyboardEventType::didShow)
+                                      : KeyboardEventType::didHide;
     notify({will, begin, frame, 0, 0.25, true});
     notify({did, begin, frame, 0, 0.25, true});
 }

@@ -7,7 +7,6 @@
 
 #include <QPointer>
 
-
 namespace nuvra::shell {
 
 // A compose window: reads the activity (account, text, reply, quote, picture), finds the account
