@@ -57,9 +57,10 @@ QJsonObject gifObject(int index, const QByteArray& base) {
     const QString root = QString::fromLatin1(base) + QStringLiteral("/gifs/media/");
     const int width = 120 + (index % 3) * 40;
     const int height = 90;
-    const QJsonObject downsized{{QStringLiteral("url"), root + name + QStringLiteral("-%1x%2.gif").arg(width).arg(height)},
-                                {QStringLiteral("width"), QString::number(width)},
-                                {QStringLiteral("height"), QString::number(height)}};
+    const QJsonObject downsized{
+        {QStringLiteral("url"), root + name + QStringLiteral("-%1x%2.gif").arg(width).arg(height)},
+        {QStringLiteral("width"), QString::number(width)},
+        {QStringLiteral("height"), QString::number(height)}};
     const QJsonObject fixed{{QStringLiteral("url"), root + name + QStringLiteral("-%1x%2.gif").arg(width).arg(height)},
                             {QStringLiteral("mp4"), root + name + QStringLiteral(".mp4")},
                             {QStringLiteral("width"), QString::number(width)},
@@ -96,7 +97,8 @@ QByteArray sampleGif(int index, int width, int height) {
     }
     out.append(QByteArray::fromHex("21ff0b4e45545343415045322e300301000000")); // loop for ever
     for (int frame = 0; frame < 2; ++frame) {
-        out.append(QByteArray::fromHex("21f90404320000" "00")); // 0.5 s a frame
+        out.append(QByteArray::fromHex("21f90404320000"
+                                       "00")); // 0.5 s a frame
         out.append(char(0x2c));
         appendShort(out, 0);
         appendShort(out, 0);
@@ -147,7 +149,8 @@ HttpResponse handleGifSearch(const HttpRequest& request) {
     } else if (path == "/gifs/v1/gifs/search") {
         const QString q = FormCodec::value(query, QStringLiteral("q")).trimmed().toLower();
         for (int i = 0; i < kGifCount && indices.size() < limit; ++i)
-            if (!q.isEmpty() && (QString::fromLatin1(kGifWords[i % 8]).contains(q) || q.contains(QLatin1String(kGifWords[i % 8]))))
+            if (!q.isEmpty() &&
+                (QString::fromLatin1(kGifWords[i % 8]).contains(q) || q.contains(QLatin1String(kGifWords[i % 8]))))
                 indices.append(i);
     } else {
         return jsonReply({{QStringLiteral("message"), QStringLiteral("Not found")}}, 404);

@@ -44,8 +44,8 @@ protected:
     }
 
     // The composer as the content of a window of its own.
-    ComposeViewController* open(const std::optional<QString>& text = std::nullopt,
-                                const model::Status& inReplyTo = {}, const model::Status& quoting = {}) {
+    ComposeViewController* open(const std::optional<QString>& text = std::nullopt, const model::Status& inReplyTo = {},
+                                const model::Status& quoting = {}) {
         delete window_;
         window_ = new QWidget;
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -138,9 +138,7 @@ protected:
         return path;
     }
 
-    QStringList attachmentFiles() const {
-        return QDir(model::attachmentsFolder()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList attachmentFiles() const { return QDir(model::attachmentsFolder()).entryList(QDir::Files, QDir::Name); }
 
     model::Account account_;
     QPointer<QWidget> window_;

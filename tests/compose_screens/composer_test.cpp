@@ -80,9 +80,9 @@ TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
 }
 
 TEST_F(ComposerTest, AReplyLeavesOutTheRecipientsUntickedInTheChooser) {
-    const QList<model::User> mentioned{user(kDemo, QStringLiteral("nuvra_demo")), user(QStringLiteral("11"), QStringLiteral("bea")),
-                                       user(QStringLiteral("12"), QStringLiteral("carl")),
-                                       user(QStringLiteral("13"), QStringLiteral("dora"))};
+    const QList<model::User> mentioned{
+        user(kDemo, QStringLiteral("nuvra_demo")), user(QStringLiteral("11"), QStringLiteral("bea")),
+        user(QStringLiteral("12"), QStringLiteral("carl")), user(QStringLiteral("13"), QStringLiteral("dora"))};
     ComposeViewController* composer = open(std::nullopt, statusMentioning(QStringLiteral("900"), mentioned));
     ASSERT_TRUE(composer->recipients().has_value());
     ASSERT_EQ(composer->recipients()->size(), 3) << "the account itself is no recipient (by its id)";
@@ -114,9 +114,9 @@ TEST_F(ComposerTest, AReplyLeavesOutTheRecipientsUntickedInTheChooser) {
 }
 
 TEST_F(ComposerTest, TheRecipientsPopupBecomesASheetWhenTheWindowNarrowsAcross600) {
-    ComposeViewController* composer =
-        open(std::nullopt, statusMentioning(QStringLiteral("901"), {user(QStringLiteral("11"), QStringLiteral("bea")),
-                                                                    user(QStringLiteral("12"), QStringLiteral("carl"))}));
+    ComposeViewController* composer = open(
+        std::nullopt, statusMentioning(QStringLiteral("901"), {user(QStringLiteral("11"), QStringLiteral("bea")),
+                                                               user(QStringLiteral("12"), QStringLiteral("carl"))}));
     window_->resize(700, 480);
     QTest::mouseClick(composer->replyingToView(), Qt::LeftButton, {}, QPoint(30, 8));
     kit::PopupTransitionDelegate* popup = composer->popupTransitionDelegate();
@@ -140,7 +140,8 @@ TEST_F(ComposerTest, TheRecipientsPopupBecomesASheetWhenTheWindowNarrowsAcross60
 
     window_->resize(500, 480);
     ASSERT_TRUE(waitFor([&] { return popup->isSheet(); }));
-    QPointer<kit::ModalAlertView> sheetWrapper = qobject_cast<kit::ModalAlertView*>(chooser->parentWidget()->parentWidget());
+    QPointer<kit::ModalAlertView> sheetWrapper =
+        qobject_cast<kit::ModalAlertView*>(chooser->parentWidget()->parentWidget());
     ASSERT_TRUE(sheetWrapper);
     QTest::mouseClick(sheetWrapper->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !popup->isPresented(); }));
@@ -152,7 +153,8 @@ TEST_F(ComposerTest, MentionSuggestionsComeFromStoredUsersAsTheCaretMoves) {
     ASSERT_FALSE(following.isNull());
     ASSERT_FALSE(realm().safeWrite([&] {
         for (const auto& [id, name] : {std::pair{"21", "grace_hopper"}, {"22", "grete"}, {"23", "ada_lovelace"}})
-            realm().add(user(QString::fromLatin1(id), QString::fromLatin1(name)).object(), store::UpdatePolicy::Modified);
+            realm().add(user(QString::fromLatin1(id), QString::fromLatin1(name)).object(),
+                        store::UpdatePolicy::Modified);
         following.following().append(user(QStringLiteral("31"), QStringLiteral("GRETA_followed")));
     }));
     ComposeViewController* composer = open();

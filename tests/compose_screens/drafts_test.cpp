@@ -21,7 +21,8 @@ protected:
         const auto file = compose::writeImageFile(image, compose::AttachmentType::image);
         EXPECT_TRUE(file.has_value());
         model::StatusUpdateDraft draft = model::StatusUpdateDraft::make(
-            accountId, text, {}, {}, {model::DraftAttachment::make(*file, std::nullopt, compose::AttachmentType::image, std::nullopt)},
+            accountId, text, {}, {},
+            {model::DraftAttachment::make(*file, std::nullopt, compose::AttachmentType::image, std::nullopt)},
             std::nullopt);
         store::Object object = draft.object();
         object.setValue(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
@@ -86,7 +87,8 @@ TEST_F(DraftsTest, ASwipedRowDeletesItsDraftAndItsFiles) {
     QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(startX, y));
     QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::slop, y));
     QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
-    QTest::mouseRelease(cell, Qt::LeftButton, {}, QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
+    QTest::mouseRelease(cell, Qt::LeftButton, {},
+                        QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
     ASSERT_TRUE(waitFor([&] { return list->drafts().count() == 1; }));
     EXPECT_FALSE(QFile::exists(newerFile)) << "the swiped draft's picture is gone";
     EXPECT_TRUE(QFile::exists(olderFile));

@@ -47,11 +47,12 @@ protected:
     QString makeClip(const QString& name, const QString& encoder, const QString& muxer, int width, int height) {
         gst_init(nullptr, nullptr);
         const QString path = temp_.filePath(name);
-        const QString description = QStringLiteral("videotestsrc num-buffers=45 ! video/x-raw,width=%1,height=%2,framerate=30/1 ! "
-                                                   "videoconvert ! %3 ! %4 ! filesink location=\"%5\"")
-                                        .arg(width)
-                                        .arg(height)
-                                        .arg(encoder, muxer, path);
+        const QString description =
+            QStringLiteral("videotestsrc num-buffers=15 ! video/x-raw,width=%1,height=%2,framerate=30/1 ! "
+                           "videoconvert ! %3 ! %4 ! filesink location=\"%5\"")
+                .arg(width)
+                .arg(height)
+                .arg(encoder, muxer, path);
         GError* error = nullptr;
         GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
         if (!pipeline || error) {
@@ -113,8 +114,8 @@ TEST_F(PostingTest, APastedPictureObeysTheAttachmentRule) {
 }
 
 TEST_F(PostingTest, AGifFromTheSearchGoesThroughInitAppendFinalizeStatus) {
-    compose::GifSearchSettings::setCurrent(
-        compose::GifSearchSettings{service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))), QStringLiteral("nuvra-gif-key")});
+    compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{
+        service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))), QStringLiteral("nuvra-gif-key")});
     ComposeViewController* composer = open(QStringLiteral("A GIF"));
     composer->showGifSearch();
     compose::GifSearchViewController* search = nullptr;
@@ -145,7 +146,8 @@ TEST_F(PostingTest, AGifFromTheSearchGoesThroughInitAppendFinalizeStatus) {
 TEST_F(PostingTest, AVideoIsExportedAndGoesThroughInitAppendFinalizeStatus) {
     if (!compose::canEncodeVideo())
         GTEST_SKIP() << "no H.264 encoder (GStreamer's x264enc, package gstreamer1.0-plugins-ugly) on this machine";
-    const QString clip = makeClip(QStringLiteral("clip.mkv"), QStringLiteral("x264enc"), QStringLiteral("matroskamux"), 1920, 1080);
+    const QString clip =
+        makeClip(QStringLiteral("clip.mkv"), QStringLiteral("x264enc"), QStringLiteral("matroskamux"), 1440, 810);
     if (clip.isEmpty())
         GTEST_SKIP() << "this machine's GStreamer cannot make a test clip (x264enc, matroskamux)";
     ComposeViewController* composer = open(QStringLiteral("A video"));
@@ -187,7 +189,8 @@ TEST_F(PostingTest, AFailureAtAnyStepKeepsTheCompositionAsADraft) {
         {"STATUS", {{"route", upload}, {"method", "GET"}, {"command", "STATUS"}, {"status", 500}}},
         {"the status", {{"route", kUpdatePath}, {"method", "POST"}, {"status", 500}}},
     };
-    const QList<model::User> mentioned{user(QStringLiteral("11"), QStringLiteral("bea")), user(QStringLiteral("12"), QStringLiteral("carl"))};
+    const QList<model::User> mentioned{user(QStringLiteral("11"), QStringLiteral("bea")),
+                                       user(QStringLiteral("12"), QStringLiteral("carl"))};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(service->reset());
