@@ -49,6 +49,7 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     gridLayout_->setAlignment(Qt::AlignTop);
     scroll_->setWidget(grid_);
     scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll_, 1);
     empty_->setAlignment(Qt::AlignCenter);
@@ -102,7 +103,7 @@ void GifSearchViewController::show(const QList<Gif>& gifs) {
     for (QPushButton* cell : std::as_const(cells_))
         cell->deleteLater();
     cells_.clear();
-    const int side = std::max(80, (width() - 8 * 3) / 2);
+    const int side = std::max(80, (scroll_->viewport()->width() - 8 * 3) / 2);
     for (int i = 0; i < gifs.size(); ++i) {
         const Gif& gif = gifs[i];
         auto* cell = new QPushButton(grid_);

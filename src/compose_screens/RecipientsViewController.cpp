@@ -95,13 +95,38 @@ void RecipientsViewController::toggle(int row) {
 void RecipientsViewController::reload() {
     const int current = tableView_->currentRow();
     tableView_->clear();
+    const QColor secondary = screenName_->palette().color(QPalette::WindowText);
     for (int i = 0; i < otherRecipients_.size(); ++i) {
         const model::User& user = otherRecipients_[i];
-        auto* item = new QListWidgetItem(user.name() + QStringLiteral("\n@") + user.screenName(), tableView_);
+        auto* item = new QListWidgetItem(tableView_);
         item->setSizeHint(QSize(0, 62));
-        item->setIcon(selected_[i] ? kit::Icons::icon(QStringLiteral("checkmark"), tint_) : QIcon());
+        item->setData(Qt::AccessibleTextRole, user.name() + QStringLiteral(" @") + user.screenName());
         item->setData(Qt::AccessibleDescriptionRole, selected_[i] ? tr("included") : tr("left out"));
         item->setData(Qt::UserRole, selected_[i]);
+        auto* row = new QWidget;
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(8);
+        auto* avatar = new status::AvatarView(row);
+        avatar->setFixedSize(38, 38);
+        avatar->setImage(user);
+        layout->addWidget(avatar);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        names->addWidget(new QLabel(user.name(), row));
+        auto* screenName = new QLabel(QLatin1Char('@') + user.screenName(), row);
+        QPalette p = screenName->palette();
+        p.setColor(QPalette::WindowText, secondary);
+        screenName->setPalette(p);
+        names->addWidget(screenName);
+        layout->addLayout(names, 1);
+        auto* check = new QLabel(row);
+        check->setFixedSize(20, 20);
+        if (selected_[i])
+            check->setPixmap(kit::Icons::icon(QStringLiteral("Checkmark"), tint_).pixmap(QSize(20, 20)));
+        layout->addWidget(check);
+        tableView_->setItemWidget(item, row);
     }
     if (current >= 0 && current < tableView_->count())
         tableView_->setCurrentRow(current);

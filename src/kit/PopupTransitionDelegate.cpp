@@ -31,6 +31,21 @@ ModalAlertView::ModalAlertView(QWidget* content, bool doneButton, QWidget* paren
     connect(cancelButton_, &QPushButton::clicked, this, &ModalAlertView::closeRequested);
 }
 
+void ModalAlertView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!content_)
+        return;
+    // The panel and the button take the content's colours (its theme's alert background).
+    const QPalette colours = content_->palette();
+    panel_->setAutoFillBackground(true);
+    QPalette panelPalette = panel_->palette();
+    panelPalette.setColor(QPalette::Window, colours.color(QPalette::Window));
+    panel_->setPalette(panelPalette);
+    cancelButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }")
+            .arg(colours.color(QPalette::Window).name(), colours.color(QPalette::WindowText).name()));
+}
+
 QWidget* ModalAlertView::takeContent() {
     QWidget* content = content_;
     if (content)

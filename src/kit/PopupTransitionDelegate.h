@@ -22,6 +22,9 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QPointer<QWidget> content_;
     QWidget* panel_;

@@ -100,13 +100,15 @@ TEST(AttachmentFiles, APickedFileMustDecodeAndIsCopiedIntoTheAttachmentsFolder) 
     // Deleting removes only files of the attachments folder.
     deleteAttachmentFile({AttachmentStatus::ready, *copy, std::nullopt, AttachmentType::image, std::nullopt});
     EXPECT_FALSE(QFile::exists(copy->toLocalFile()));
-    deleteAttachmentFile({AttachmentStatus::ready, QUrl::fromLocalFile(png), std::nullopt, AttachmentType::image, std::nullopt});
+    deleteAttachmentFile(
+        {AttachmentStatus::ready, QUrl::fromLocalFile(png), std::nullopt, AttachmentType::image, std::nullopt});
     EXPECT_TRUE(QFile::exists(png));
 }
 
 TEST(AttachmentDrafts, AnAttachmentRoundTripsThroughADraftAttachment) {
-    const Attachment video{AttachmentStatus::ready, QUrl::fromLocalFile(QStringLiteral("/a/b c.jpg")), QStringLiteral("/p/v.mp4"),
-                           AttachmentType::video, QUrl::fromLocalFile(QStringLiteral("/a/v.mov"))};
+    const Attachment video{AttachmentStatus::ready, QUrl::fromLocalFile(QStringLiteral("/a/b c.jpg")),
+                           QStringLiteral("/p/v.mp4"), AttachmentType::video,
+                           QUrl::fromLocalFile(QStringLiteral("/a/v.mov"))};
     EXPECT_EQ(Attachment::fromDraft(video.toDraft()), video);
     const Attachment gif{AttachmentStatus::ready, QUrl(QStringLiteral("https://media.example/x.gif")), std::nullopt,
                          AttachmentType::gif, std::nullopt};
@@ -117,10 +119,11 @@ TEST(AttachmentDrafts, AnAttachmentRoundTripsThroughADraftAttachment) {
 }
 
 TEST(AttachmentPicker, EnforcesWhatMayBePickedTogether) {
-    QList<LibraryItem> items{{QStringLiteral("/p/1.jpg"), AttachmentType::image}, {QStringLiteral("/p/2.jpg"), AttachmentType::image},
-                             {QStringLiteral("/p/3.jpg"), AttachmentType::image}, {QStringLiteral("/p/4.jpg"), AttachmentType::image},
-                             {QStringLiteral("/p/5.jpg"), AttachmentType::image}, {QStringLiteral("/p/a.gif"), AttachmentType::gif},
-                             {QStringLiteral("/p/v.mp4"), AttachmentType::video}};
+    QList<LibraryItem> items{
+        {QStringLiteral("/p/1.jpg"), AttachmentType::image}, {QStringLiteral("/p/2.jpg"), AttachmentType::image},
+        {QStringLiteral("/p/3.jpg"), AttachmentType::image}, {QStringLiteral("/p/4.jpg"), AttachmentType::image},
+        {QStringLiteral("/p/5.jpg"), AttachmentType::image}, {QStringLiteral("/p/a.gif"), AttachmentType::gif},
+        {QStringLiteral("/p/v.mp4"), AttachmentType::video}};
     AttachmentPickerController picker(items, 4);
     QStringList picked;
     QStringList unpicked;

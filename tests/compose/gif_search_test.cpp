@@ -34,7 +34,8 @@ TEST(GifSearchRequests, TrendingAndSearchAddresses) {
         }
         ASSERT_TRUE(url.has_value());
         EXPECT_EQ(url->toString(QUrl::FullyEncoded),
-                  QStringLiteral("https://gifs.example/v1/gifs/search?api_key=k%26y&limit=40&") + QLatin1String(c.sent));
+                  QStringLiteral("https://gifs.example/v1/gifs/search?api_key=k%26y&limit=40&") +
+                      QLatin1String(c.sent));
     }
     EXPECT_FALSE(GifSearchSettings{}.isAvailable()) << "no key, no search";
 }
@@ -60,7 +61,7 @@ TEST(GifSearchReplies, ParsesWhatItCanAndSkipsTheRest) {
 
     EXPECT_EQ(parseGifReply(R"({"data": []})"), QList<Gif>{});
     for (const QByteArray& bad : {QByteArray(), QByteArray("not json"), QByteArray(R"({"meta": 1})"),
-                                 QByteArray(R"({"data": {}})"), QByteArray("[1,2]")})
+                                  QByteArray(R"({"data": {}})"), QByteArray("[1,2]")})
         EXPECT_FALSE(parseGifReply(bad).has_value()) << bad.constData();
 }
 

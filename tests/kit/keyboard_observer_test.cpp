@@ -20,9 +20,12 @@ TEST(KeyboardObserver, EachEventSetsTheStateThenReachesTheClosuresInOrder) {
         EXPECT_EQ(observer.state(), stateAfter(event.type)) << "the state is set before any closure runs";
     });
     const std::pair<KeyboardEventType, KeyboardState> table[] = {
-        {KeyboardEventType::willShow, KeyboardState::showing}, {KeyboardEventType::didShow, KeyboardState::shown},
-        {KeyboardEventType::willChangeFrame, KeyboardState::changing}, {KeyboardEventType::didChangeFrame, KeyboardState::shown},
-        {KeyboardEventType::willHide, KeyboardState::hiding}, {KeyboardEventType::didHide, KeyboardState::hidden}};
+        {KeyboardEventType::willShow, KeyboardState::showing},
+        {KeyboardEventType::didShow, KeyboardState::shown},
+        {KeyboardEventType::willChangeFrame, KeyboardState::changing},
+        {KeyboardEventType::didChangeFrame, KeyboardState::shown},
+        {KeyboardEventType::willHide, KeyboardState::hiding},
+        {KeyboardEventType::didHide, KeyboardState::hidden}};
     for (const auto& [type, state] : table) {
         heard.clear();
         observer.notify({type, QRect(0, 600, 800, 0), QRect(0, 300, 800, 300)});
@@ -34,7 +37,8 @@ TEST(KeyboardObserver, EachEventSetsTheStateThenReachesTheClosuresInOrder) {
     observer.notify({KeyboardEventType::willShow, {}, {}});
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_EQ(observer.state(), KeyboardState::showing) << "the state follows while disabled";
-    EXPECT_EQ((KeyboardEvent{KeyboardEventType::willShow, QRect(0, 600, 10, 0), QRect(0, 350, 10, 250)}.deltaY()), -250);
+    EXPECT_EQ((KeyboardEvent{KeyboardEventType::willShow, QRect(0, 600, 10, 0), QRect(0, 350, 10, 250)}.deltaY()),
+              -250);
 }
 
 TEST(KeyboardObserver, TheBottomInsetIsThePartOfTheViewTheKeyboardCovers) {
