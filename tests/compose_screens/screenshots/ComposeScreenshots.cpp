@@ -57,12 +57,13 @@ model::Status replyTarget(const QString& accountId) {
     status.setId(QStringLiteral("990"));
     status.setAccountId(accountId);
     status.setUser(user(QStringLiteral("7"), QStringLiteral("ada_lovelace"), QStringLiteral("Ada Lovelace")));
-    status.setText(QStringLiteral("The engine might compose elaborate pieces of music. @grace_hopper @alan_t @nuvra_demo"));
+    status.setText(
+        QStringLiteral("The engine might compose elaborate pieces of music. @grace_hopper @alan_t @nuvra_demo"));
     status.setDisplayText(status.text());
     status.setTimestamp(QDateTime::currentDateTimeUtc().addSecs(-3600));
     for (const auto& [id, screenName, name] : {std::tuple{"8", "grace_hopper", "Grace Hopper"},
-                                              {"9", "alan_t", "Alan Turing"},
-                                              {"1000000001", "nuvra_demo", "Nuvra Demo"}}) {
+                                               {"9", "alan_t", "Alan Turing"},
+                                               {"1000000001", "nuvra_demo", "Nuvra Demo"}}) {
         model::UserMentionEntity mention = model::UserMentionEntity::make();
         mention.setId(QString::fromLatin1(id));
         mention.setScreenName(QString::fromLatin1(screenName));
@@ -74,7 +75,8 @@ model::Status replyTarget(const QString& accountId) {
 
 // The composer as the content of a window of the compose scene's first size.
 struct Window {
-    Window(const model::Account& account, const std::optional<QString>& text = std::nullopt, const model::Status& reply = {}) {
+    Window(const model::Account& account, const std::optional<QString>& text = std::nullopt,
+           const model::Status& reply = {}) {
         widget.resize(680, 420);
         auto* layout = new QVBoxLayout(&widget);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -124,10 +126,11 @@ int main(int argc, char** argv) {
     account.setScreenName(QStringLiteral("nuvra_demo"));
     realm->safeWrite([&] {
         for (const auto& [id, screenName, name] : {std::tuple{"21", "grace_hopper", "Grace Hopper"},
-                                                  {"22", "greta_t", "Greta T."},
-                                                  {"23", "graham_b", "Graham Bell"}})
-            realm->add(user(QString::fromLatin1(id), QString::fromLatin1(screenName), QString::fromLatin1(name)).object(),
-                       store::UpdatePolicy::Modified);
+                                                   {"22", "greta_t", "Greta T."},
+                                                   {"23", "graham_b", "Graham Bell"}})
+            realm->add(
+                user(QString::fromLatin1(id), QString::fromLatin1(screenName), QString::fromLatin1(name)).object(),
+                store::UpdatePolicy::Modified);
     });
 
     QList<compose::Attachment> pictures;
@@ -140,7 +143,8 @@ int main(int argc, char** argv) {
         painter.fillRect(image.rect(), gradient);
         painter.end();
         if (const auto file = compose::writeImageFile(image, compose::AttachmentType::image))
-            pictures.append({compose::AttachmentStatus::ready, *file, std::nullopt, compose::AttachmentType::image, std::nullopt});
+            pictures.append(
+                {compose::AttachmentStatus::ready, *file, std::nullopt, compose::AttachmentType::image, std::nullopt});
     }
     realm->safeWrite([&] {
         for (int i = 0; i < 2; ++i) {
@@ -175,7 +179,9 @@ int main(int argc, char** argv) {
             save(window.widget.grab().toImage(), folder, QStringLiteral("compose-pictures") + suffix);
         }
         {
-            Window window(account, QString(14, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("This is far too long. ")));
+            Window window(
+                account,
+                QString(14, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("This is far too long. ")));
             save(window.widget.grab().toImage(), folder, QStringLiteral("compose-over-limit") + suffix);
         }
         {
@@ -213,9 +219,12 @@ int main(int argc, char** argv) {
             QImage canvas = window.widget.grab().toImage();
             if (popup->presenter() && !popup->isSheet()) {
                 QPainter painter(&canvas);
-                painter.drawImage(window.widget.mapFromGlobal(popup->presenter()->pos()), popup->presenter()->grab().toImage());
+                painter.drawImage(window.widget.mapFromGlobal(popup->presenter()->pos()),
+                                  popup->presenter()->grab().toImage());
             }
-            save(canvas, folder, (width < 600 ? QStringLiteral("compose-recipients-sheet") : QStringLiteral("compose-recipients")) + suffix);
+            save(canvas, folder,
+                 (width < 600 ? QStringLiteral("compose-recipients-sheet") : QStringLiteral("compose-recipients")) +
+                     suffix);
             popup->dismiss();
             settle(100);
         }
