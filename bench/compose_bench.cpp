@@ -96,14 +96,15 @@ void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
         return;
     }
     const QString address = QString::fromUtf8(service.readLine()).trimmed().section(QLatin1Char(' '), -1);
-    api::ApiSettings settings = api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://") + address + QLatin1Char('/')));
+    api::ApiSettings settings =
+        api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://") + address + QLatin1Char('/')));
     settings.consumerKey = QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
     settings.consumerSecret = QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
     settings.mediaStatusDelayScale = 0.001;
     api::ApiSettings::setCurrent(settings);
-    const auto client = api::TwitterClient::client({QStringLiteral("1000000001"),
-                                                    QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"),
-                                                    QStringLiteral("NuvraDemoTokenSecret000000000000000000000000")});
+    const auto client = api::TwitterClient::client(
+        {QStringLiteral("1000000001"), QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"),
+         QStringLiteral("NuvraDemoTokenSecret000000000000000000000000")});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("video.mp4"));
     {

@@ -95,6 +95,8 @@ void ComposeViewController::buildView() {
     avatarView_->setFixedSize(56, 56);
     avatarView_->setImage(account_.profileImageUrl());
     avatarView_->setAccessibleName(QLatin1Char('@') + account_.screenName());
+    avatarView_->setCursor(Qt::PointingHandCursor);
+    avatarView_->installEventFilter(this);
     top->addWidget(avatarView_, 0, Qt::AlignTop);
 
     scrollView_ = new QScrollArea(this);
@@ -431,7 +433,35 @@ void ComposeViewController::showEvent(QShowEvent* event) {
     }
 }
 
+void ComposeViewController::showAccountPicker() {
+    store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return;
+    const std::vector<store::Object> accounts = realm->objects(QStringLiteral("Account")).objects();
+    if (accounts.size() < 2)
+        return;
+    QList<kit::AlertAction> actions{{tr("Cancel"), kit::AlertActionStyle::Cancel, {}}};
+    for (const store::Object& object : accounts) {
+        const model::Account account(object);
+        actions.append({QLatin1Char('@') + account.screenName(), kit::AlertActionStyle::Default,
+                        [this, account] { selectAccount(account); }});
+    }
+    kit::showActionSheet(avatarView_, avatarView_->rect(), tr("Select account"), actions);
+}
+
+void ComposeViewController::selectAccount(const model::Account& account) {
+    account_ = account;
+    configure();
+    updateReplyQuoteViews();
+    avatarView_->setImage(account_.profileImageUrl());
+    avatarView_->setAccessibleName(QLatin1Char('@') + account_.screenName());
+}
+
 bool ComposeViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == avatarView_ && event->type() == QEvent::MouseButtonRelease) {
+        showAccountPicker();
+        return true;
+    }
     // A window without the desktop bridge asks here: a close with content to keep asks first.
     if (watched == observedWindow_ && event->type() == QEvent::Close && !closing_) {
         if (!windowShouldClose()) {

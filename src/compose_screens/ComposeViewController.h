@@ -59,6 +59,7 @@ public:
 
     // Widgets, for tests and screenshots.
     ComposeTextField* composeField() const { return composeField_; }
+    status::AvatarView* avatarView() const { return avatarView_; }
     QPushButton* tweetButton() const { return tweetButton_; }
     QPushButton* charCounter() const { return charCounter_; }
     QToolButton* attachButton() const { return attachButton_; }
@@ -74,6 +75,9 @@ public:
     int remainingCount() const { return remaining_; }
 
     void configure();
+    // With more than one stored account: a menu of them; choosing one makes it the writer.
+    void showAccountPicker();
+    void selectAccount(const model::Account& account);
     void updateReplyQuoteViews();
     void restoreDraft(const model::StatusUpdateDraft& draft);
     void confirmClose();

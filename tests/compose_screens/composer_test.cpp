@@ -3,6 +3,7 @@
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
 #include "compose_screens/UserSuggestionView.h"
+#include "status/AvatarView.h"
 #include "kit/BottomSheet.h"
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
@@ -10,6 +11,7 @@
 #include "platform/TweetTextParser.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 
 using namespace composertest;
@@ -219,6 +221,36 @@ TEST_F(ComposerTest, ClosingWithUnsentTextAsksToSaveADraft) {
         EXPECT_EQ(model::StatusUpdateDraft(drafts.first()).text(), c.text);
         ASSERT_FALSE(realm().safeWrite([&] { realm().remove(drafts); }));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
+    ComposeViewController* composer = open();
+    QTest::mouseClick(composer->avatarView(), Qt::LeftButton);
+    settle(50); // not an outcome: a menu that should not open gets its chance
+    for (QMenu* menu : composer->findChildren<QMenu*>())
+        EXPECT_FALSE(menu->isVisible()) << "one account: nothing to choose";
+
+    storeAccount(1);
+    QTest::mouseClick(composer->avatarView(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QMenu* candidate : composer->findChildren<QMenu*>())
+            if (candidate->isVisible())
+                menu = candidate;
+        return menu != nullptr;
+    }));
+    QAction* ada = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1Char('@') + ServiceProcess::account(1).screenName)
+            ada = action;
+    ASSERT_NE(ada, nullptr);
+    menu->setActiveAction(ada);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return composer->account().id() == kAda; }));
 }
 
 } // namespace
