@@ -55,6 +55,9 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
     window->resize(kMinimumSize);
     app::DesktopBridge::hideSemaphoreButtons(window);
     window->show();
+    // Writing starts at once: the new window takes the keyboard.
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace nuvra::shell
