@@ -135,7 +135,10 @@ HttpResponse finalize(RouteContext& c) {
         it->processing = QStringLiteral("pending");
         reply.insert(QStringLiteral("processing_info"), processingInfo(*it, c.config));
     }
-    return Reply::json(reply, 201);
+    HttpResponse response = Reply::json(reply, 201);
+    if (c.config.imageFinalizeDelayMs > 0 && it->width > 0)
+        response.delayMs = std::max(0, c.config.imageFinalizeDelayMs - 2 * it->width);
+    return response;
 }
 
 HttpResponse status(RouteContext& c) {

@@ -14,6 +14,9 @@ struct ServiceConfig {
     double checkAfterSecs = 1.0; // processing_info.check_after_secs of video uploads
     int processingPolls = 2;     // STATUS replies before "succeeded"
     bool failProcessing = false; // end processing with "failed"
+    // A picture's FINALIZE is answered after max(0, this - 2 x its width) ms: wider pictures
+    // finish first (tests of upload order).
+    int imageFinalizeDelayMs = 0;
 };
 
 // What a handler of the REST API sees of one verified request.

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+
+#include "GifSearchRoutes.h"
 #include <QUrl>
 
 namespace nuvra::service {
@@ -136,7 +138,9 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
         if (request.header("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
             logEntry.insert(QStringLiteral("form"), paramsObject(FormCodec::parseForm(request.body)));
     } else {
-        if (path == "/oauth/authorize" && (request.method == "GET" || request.method == "HEAD"))
+        if (isGifSearchPath(path))
+            response = handleGifSearch(request);
+        else if (path == "/oauth/authorize" && (request.method == "GET" || request.method == "HEAD"))
             response = handleAuthorize(request);
         else
             response = handleSignedRequest(request, logEntry);
@@ -159,6 +163,10 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, i
         const bool routeMatches = f.route == QLatin1String("*") || f.route == path ||
                                   (f.route.endsWith(QLatin1Char('*')) && path.startsWith(f.route.chopped(1)));
         if (!routeMatches || (!f.method.isEmpty() && f.method != request.method))
+            continue;
+        if (!f.command.isEmpty() && !request.rawQuery.contains("command=" + f.command) &&
+            !request.body.contains("command=" + f.command) &&
+            !request.body.contains("name=\"command\"\r\n\r\n" + f.command))
             continue;
         const Fault applied = f;
         if (f.remaining > 0 && --f.remaining == 0)
@@ -241,6 +249,7 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         f.body = body.value(QLatin1String("body")).toString();
         f.delayMs = std::clamp(body.value(QLatin1String("delayMs")).toInt(0), 0, 120000);
         f.remaining = body.value(QLatin1String("count")).toInt(-1);
+        f.command = body.value(QLatin1String("command")).toString().toUpper().toLatin1();
         f.errorCode = body.value(QLatin1String("errorCode")).toInt(-1);
         f.errorMessage = body.value(QLatin1String("errorMessage")).toString();
         if (f.remaining == 0)
@@ -265,6 +274,8 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
     }
     if (path == "/__control/config" && request.method == "POST") {
         config_.checkAfterSecs = body.value(QLatin1String("checkAfterSecs")).toDouble(config_.checkAfterSecs);
+        config_.imageFinalizeDelayMs =
+            std::clamp(body.value(QLatin1String("imageFinalizeDelayMs")).toInt(config_.imageFinalizeDelayMs), 0, 60000);
         config_.processingPolls = body.value(QLatin1String("processingPolls")).toInt(config_.processingPolls);
         config_.failProcessing = body.value(QLatin1String("failProcessing")).toBool(config_.failProcessing);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});

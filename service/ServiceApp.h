@@ -24,6 +24,7 @@ private:
         QString body;
         int delayMs = 0;
         int remaining = -1; // -1: forever
+        QByteArray command; // media upload: only requests of this command (INIT, APPEND, ...)
         int errorCode = -1;
         QString errorMessage;
     };

@@ -63,6 +63,11 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
                     return EventAnnouncement{QStringLiteral("Duplicate tweet"), false};
             }
         }
+        // A post that failed says which step failed; its composition waits in the drafts.
+        if (const QVariant failure = userInfo.value(QStringLiteral("failure")); isText(failure))
+            return EventAnnouncement{QStringLiteral("Cannot post tweet: ") + failure.toString() +
+                                         QStringLiteral(". It is kept in Drafts."),
+                                     false};
         return EventAnnouncement{QStringLiteral("Cannot post tweet"), false};
     }
     if (name == messageError) {

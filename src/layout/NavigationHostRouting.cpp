@@ -5,6 +5,7 @@
 #include "detail/LoadStatusDetailView.h"
 #include "detail/ThreadViewController.h"
 #include "layout/PlaceholderScreen.h"
+#include "compose_screens/ComposeViewController.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
 
@@ -183,16 +184,8 @@ void NavigationHost::editProfile() {
 
 void NavigationHost::compose(const model::Account& account, const app::ComposeContent& content) {
     const auto& [initialText, inReplyTo, quoting, initialImage] = content;
-    QVariantMap arguments{{QStringLiteral("accountId"), account.id()}};
-    if (initialText)
-        arguments.insert(QStringLiteral("initialText"), *initialText);
-    if (inReplyTo)
-        arguments.insert(QStringLiteral("inReplyToId"), inReplyTo->id());
-    if (quoting)
-        arguments.insert(QStringLiteral("quotingId"), quoting->id());
-    if (initialImage)
-        arguments.insert(QStringLiteral("initialImage"), true);
-    present(new PlaceholderScreen(QStringLiteral("ComposeViewController"), QObject::tr("New Tweet"), arguments));
+    present(new compose_screens::ComposeViewController(account, initialText, inReplyTo.value_or(model::Status()),
+                                                       quoting.value_or(model::Status()), initialImage));
 }
 
 void NavigationHost::showMedia(const model::MediaEntity& entity, const MediaContext& context) {

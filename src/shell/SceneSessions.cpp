@@ -1,6 +1,7 @@
 #include "shell/SceneSessions.h"
 
 #include "shell/ColumnSceneDelegate.h"
+#include "shell/ComposeSceneDelegate.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/PlaceholderSceneDelegate.h"
 #include "platform/MainThread.h"
@@ -32,7 +33,7 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     switch (kind) {
     case SceneKind::main: return new MainSceneDelegate(parent);
     case SceneKind::column: return new ColumnSceneDelegate(parent);
-    case SceneKind::compose:
+    case SceneKind::compose: return new ComposeSceneDelegate(parent);
     case SceneKind::settings:
     case SceneKind::gallery: return new PlaceholderSceneDelegate(kind, parent);
     }

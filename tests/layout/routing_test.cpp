@@ -2,6 +2,8 @@
 
 #include "detail/LoadStatusDetailView.h"
 #include "detail/ThreadViewController.h"
+#include "compose_screens/ComposeViewController.h"
+#include "compose_screens/ReplyingToView.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
 #include "model/DirectMessageEvent.h"
@@ -215,9 +217,13 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     outside.setExpandedUrl(QStringLiteral("https://www.youtube.com/watch?v=x"));
     const auto presented = [&] {
         QStringList names;
-        for (QDialog* sheet : floating->findChildren<QDialog*>(QStringLiteral("presentedSheet")))
+        for (QDialog* sheet : floating->findChildren<QDialog*>(QStringLiteral("presentedSheet"))) {
+            for (auto* composer : sheet->findChildren<compose_screens::ComposeViewController*>())
+                names.append(
+                    QString::fromLatin1(composer->metaObject()->className()).section(QStringLiteral("::"), -1));
             for (PlaceholderScreen* screen : sheet->findChildren<PlaceholderScreen*>())
                 names.append(screen->screenName());
+        }
         return names;
     };
     floating->reply(status(QStringLiteral("31")));
@@ -228,6 +234,12 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     EXPECT_EQ(presented(),
               (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
                            QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController")}));
+    // The composer is the real one, answering the status it was asked to reply to.
+    auto* composer = floating->findChild<compose_screens::ComposeViewController*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->inReplyTo().id(), QStringLiteral("31"));
+    EXPECT_EQ(composer->account().id(), kDemo);
+    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna"));
     EXPECT_EQ(desktopOpened_, (QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=x"))}))
         << "a link to an outside video service opens by the browser setting";
     floating->showUser(QStringLiteral("bob"));

@@ -1,13 +1,17 @@
 // The road from launch to reading: the real application, in-process, against the local service,
 // signs in through the real flow (the authorize page, the callback handed over through the
 // single-instance socket) and shows the account's home timeline in the window's home column, whose
-// top row likes its status at the service and in the store; a revoked token is repaired by signing
+// top row likes its status at the service and in the store and answers it from a compose window,
+// a reply the column shows after a refresh; a revoked token is repaired by signing
 // in again; an account removed in one of two windows leaves both.
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
 #include "detail/LoadStatusDetailView.h"
 #include "kit/NavigationStack.h"
+#include "compose_screens/ComposeTextField.h"
+#include "compose_screens/ComposeViewController.h"
+#include "shell/ComposeSceneDelegate.h"
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
 #include "model/Column.h"
@@ -205,6 +209,40 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     }
     QTest::keyClick(opened, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
+    // A reply from the top row: the composer opens in a window of its own, Ctrl+Return sends the
+    // reply to the service, and after a refresh the column shows it.
+    const QString repliedId = top.shownStatus().id();
+    QTest::mouseClick(shown->replyButton()->button(), Qt::LeftButton);
+    compose_screens::ComposeViewController* composer = nullptr;
+        for (SceneDelegate* candidate : shell->sessions().scenes())
+            if (auto* compose = qobject_cast<ComposeSceneDelegate*>(candidate))
+                composer = compose->composer();
+        return composer && composer->isVisible();
+    })) << "no compose window opened";
+    EXPECT_EQ(composer->inReplyTo().id(), repliedId);
+    QApplication::setActiveWindow(composer->window());
+    composer->composeField()->setFocus();
+    QTest::keyClicks(composer->composeField(), QStringLiteral("Replying from the road"));
+    QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
+    QString replyId;
+        for (const QJsonValue& entry : service->requests())
+            if (entry[QLatin1String("path")].toString() == QLatin1String("/1.1/statuses/update.json") &&
+                entry[QLatin1String("status")].toInt() == 200)
+                return entry[QLatin1String("params")][QLatin1String("in_reply_to_status_id")].toString() == repliedId;
+        return false;
+    })) << "the service got no reply";
+    // A refresh within a minute of the last one is skipped: the test's stored stamp is made older.
+    const store::RealmRef stored = realm();
+    ASSERT_FALSE(stored->safeWrite([&] {
+        model::HomeTimeline::find(*stored, kDemoId).setLastUpdate(QDateTime::currentDateTimeUtc().addSecs(-120));
+    }));
+    home->refresh();
+        const int count = home->controller()->count();
+        for (int i = 0; i < std::min(count, 5); ++i)
+            if (home->controller()->statusAt(i).shownStatus().text().contains(QStringLiteral("Replying from the road")))
+                return true;
+        return false;
+    })) << "the column does not show the reply after a refresh";
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

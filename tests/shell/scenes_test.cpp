@@ -6,6 +6,7 @@
 #include "app/SceneOpeners.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchWiring.h"
+#include "shell/ComposeSceneDelegate.h"
 #include "shell/PlaceholderSceneDelegate.h"
 #include "shell/PlaceholderView.h"
 #include "shell/ResolveAccount.h"
@@ -173,12 +174,15 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
     EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
     SceneOpeners::openComposeWindow(account, {.text = QStringLiteral("draft")});
     SceneOpeners::openColumnWindow(account, model::ColumnType::plain(model::ColumnType::Kind::mentions));
-    ASSERT_EQ(placeholders().size(), 1);
-    auto* compose = placeholders().first();
-    EXPECT_EQ(compose->kind(), SceneKind::compose);
-    auto* page = compose->window()->findChild<PlaceholderView*>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->title(), QStringLiteral("New Tweet"));
+    ASSERT_EQ(sessions->scenes().size(), 3);
+    auto* compose = qobject_cast<ComposeSceneDelegate*>(sessions->scenes()[1]);
+    ASSERT_NE(compose, nullptr) << "the compose scene is the real composer";
+    EXPECT_EQ(compose->window()->windowTitle(), QStringLiteral("New Tweet"));
+    EXPECT_EQ(compose->window()->size(), ComposeSceneDelegate::kMinimumSize);
+    EXPECT_EQ(compose->window()->minimumSize(), ComposeSceneDelegate::kMinimumSize);
+    ASSERT_NE(compose->composer(), nullptr);
+    EXPECT_EQ(compose->composer()->text(), QStringLiteral("draft"));
+    EXPECT_EQ(compose->composer()->account().id(), account.id());
 
     const QList<UserActivity> stored = SceneSessions::storedActivities();
     ASSERT_EQ(stored.size(), 3);
@@ -189,7 +193,7 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
     EXPECT_EQ(stored[2].userInfo.value(ActivityKeys::columnType).toLongLong(), 1);
 
     // Closing a window that is not the last forgets it.
-    compose->window()->close();
+    compose->composer()->close(true); // discards: a typed text would ask first
     ASSERT_TRUE(waitFor([&] { return SceneSessions::storedActivities().size() == 2; }));
 
     sessions = std::make_unique<SceneSessions>();
@@ -264,11 +268,15 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
     QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_EQ(placeholders().size(), 2);
-    EXPECT_EQ(placeholders()[0]->kind(), SceneKind::compose);
-    EXPECT_EQ(placeholders()[0]->stateRestorationActivity()->userInfo,
+    ASSERT_EQ(placeholders().size(), 1);
+    ComposeSceneDelegate* composeScene = nullptr;
+    for (SceneDelegate* scene : sessions->scenes())
+        if (auto* found = qobject_cast<ComposeSceneDelegate*>(scene))
+            composeScene = found;
+    ASSERT_NE(composeScene, nullptr);
+    EXPECT_EQ(composeScene->stateRestorationActivity()->userInfo,
               (QVariantMap{{ActivityKeys::accountId, account.id()}}));
-    EXPECT_EQ(placeholders()[1]->kind(), SceneKind::settings);
+    EXPECT_EQ(placeholders()[0]->kind(), SceneKind::settings);
 }
 
 } // namespace

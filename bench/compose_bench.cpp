@@ -1,0 +1,152 @@
+// The composer's two speed goals. A keystroke at the end of a 280-character composition whose
+// caret sits in a mention, with 5,000 stored users: the count update and the mention suggestions
+// (counter "keystroke_ms", goal 2 ms on the main thread). And a 15 MB video uploaded in chunks to
+// the local service: the longest the main thread's event loop went without a turn while the upload
+// ran (counter "max_event_loop_gap_ms", goal 8 ms).
+#include "api/ApiSettings.h"
+#include "api/TwitterClient.h"
+#include "compose_screens/ComposeTextField.h"
+#include "compose_screens/ComposeViewController.h"
+#include "compose_screens/UserSuggestionView.h"
+#include "model/Account.h"
+#include "model/StoreConfiguration.h"
+#include "platform/DispatchQueue.h"
+#include "settings/StoreClasses.h"
+#include "store/Realm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+using namespace nuvra;
+
+namespace {
+
+const QString kAccountId = QStringLiteral("1000000001");
+
+struct Store {
+    Store() {
+        store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(
+            dir.filePath(QStringLiteral("default.realm")), settings::applicationStoreClasses()));
+        realm = store::Realm::openDefault();
+        realm->safeWrite([&] {
+            for (int i = 0; i < 5000; ++i) {
+                model::User user = model::User::make();
+                user.setId(QString::number(5000000 + i));
+                user.setScreenName(QStringLiteral("user_%1_%2").arg(i).arg(i % 97));
+                user.setName(QStringLiteral("User %1").arg(i));
+                realm->add(user.object(), store::UpdatePolicy::Modified);
+            }
+        });
+    }
+    QTemporaryDir dir;
+    store::RealmRef realm;
+};
+
+void BM_KeystrokeInA280CharacterComposition(benchmark::State& state) {
+    static Store store;
+    model::Account account = model::Account::make();
+    account.setId(kAccountId);
+    account.setScreenName(QStringLiteral("nuvra_demo"));
+    QWidget window;
+    auto* composer = new compose_screens::ComposeViewController(account, std::nullopt, {}, {}, std::nullopt, &window);
+    window.resize(680, 420);
+    composer->resize(680, 420);
+    window.show();
+    const QString base = QString(270, QLatin1Char('a')) + QStringLiteral(" @user_1");
+    QElapsedTimer timer;
+    qint64 totalNs = 0;
+    qint64 worstNs = 0;
+    qint64 count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        composer->composeField()->setPlainText(base);
+        composer->composeField()->moveCursor(QTextCursor::End);
+        composer->composeField()->setFocus();
+        state.ResumeTiming();
+        timer.start();
+        QTest::keyClick(composer->composeField(), Qt::Key_2);
+        const qint64 ns = timer.nsecsElapsed();
+        totalNs += ns;
+        worstNs = std::max(worstNs, ns);
+        ++count;
+    }
+    state.counters["keystroke_ms"] = double(totalNs) / double(std::max<qint64>(1, count)) / 1e6;
+    state.counters["worst_keystroke_ms"] = double(worstNs) / 1e6;
+    state.counters["suggestions"] = double(composer->userSuggestionView()->suggestions().size());
+    state.counters["goal_ms"] = 2;
+}
+BENCHMARK(BM_KeystrokeInA280CharacterComposition)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
+    QProcess service;
+    service.start(QStringLiteral(NUVRA_SERVICE_BINARY),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                   QStringLiteral(NUVRA_SOURCE_DIR "/service/data/sample.json")});
+    if (!service.waitForReadyRead(10000)) {
+        state.SkipWithError("the local service does not start");
+        return;
+    }
+    const QString address = QString::fromUtf8(service.readLine()).trimmed().section(QLatin1Char(' '), -1);
+    api::ApiSettings settings =
+        api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://") + address + QLatin1Char('/')));
+    settings.consumerKey = QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
+    settings.consumerSecret = QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
+    settings.mediaStatusDelayScale = 0.001;
+    api::ApiSettings::setCurrent(settings);
+    const auto client = api::TwitterClient::client(
+        {QStringLiteral("1000000001"), QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"),
+         QStringLiteral("NuvraDemoTokenSecret000000000000000000000000")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("video.mp4"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QByteArray chunk(1024 * 1024, '\0');
+        for (int i = 0; i < 15; ++i) {
+            for (qsizetype j = 0; j < chunk.size(); ++j)
+                chunk[j] = char((i * 31 + j * 7) & 0xff);
+            file.write(chunk);
+        }
+    }
+    qint64 worstGapNs = 0;
+    for (auto _ : state) {
+        std::atomic<int> done = 0;
+        // Off the main thread, as the composer's post does: the main thread only relays requests.
+        platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([&] {
+            client->uploadMediaFile(
+                QUrl::fromLocalFile(path), QStringLiteral("video/mp4"), api::TwitterClient::MediaCategory::tweetVideo,
+                platform::DispatchQueue::global(platform::QualityOfService::UserInitiated),
+                [&](const api::JSON&) { done = 1; }, [&](const api::RequestError&) { done = 2; });
+        });
+        QElapsedTimer gap;
+        gap.start();
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            worstGapNs = std::max(worstGapNs, gap.nsecsElapsed());
+            gap.restart();
+        });
+        ticker.start();
+        while (done == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ticker.stop();
+        if (done == 2)
+            state.SkipWithError("the upload failed");
+    }
+    state.counters["max_event_loop_gap_ms"] = double(worstGapNs) / 1e6;
+    state.counters["goal_ms"] = 8;
+    service.kill();
+    service.waitForFinished();
+}
+BENCHMARK(BM_Upload15MBVideoMainThreadGap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

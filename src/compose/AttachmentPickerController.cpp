@@ -1,0 +1,199 @@
+#include "compose/AttachmentPickerController.h"
+
+#include "app/Theme.h"
+#include "compose/VideoExport.h"
+#include "kit/FormattedDuration.h"
+#include "kit/Icons.h"
+#include "kit/ImageView.h"
+#include "kit/LocalImageDataLoader.h"
+#include "platform/DispatchQueue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nuvra::compose {
+
+namespace {
+constexpr int kPickerSpacing = 2;
+constexpr int kPickerSide = 112;
+
+QLabel* badge(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setStyleSheet(
+        QStringLiteral("background: rgba(0,0,0,204); color: white; border-radius: 2px; padding: 2px 3px;"));
+    label->adjustSize();
+    label->move(parent->width() - 8 - label->width(), parent->height() - 8 - label->height());
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+} // namespace
+
+AttachmentType AttachmentPickerController::typeOf(const QString& path) {
+    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+    if (mime == QLatin1String("image/gif"))
+        return AttachmentType::gif;
+    if (mime.startsWith(QLatin1String("video/")))
+        return AttachmentType::video;
+    return AttachmentType::image;
+}
+
+QList<LibraryItem> AttachmentPickerController::libraryItems(const QString& folder) {
+    QList<LibraryItem> items;
+    if (folder.isEmpty())
+        return items;
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Time | QDir::Reversed);
+    const QMimeDatabase mimes;
+    for (const QFileInfo& file : files) {
+        const QString mime = mimes.mimeTypeForFile(file).name();
+        if (!mime.startsWith(QLatin1String("image/")) && !mime.startsWith(QLatin1String("video/")))
+            continue;
+        items.append({file.absoluteFilePath(), typeOf(file.absoluteFilePath())});
+    }
+    return items;
+}
+
+AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>& items, int maxAttachments,
+                                                       QWidget* parent)
+    : QWidget(parent),
+      items_(items),
+      maxAttachments_(maxAttachments),
+      titleLabel_(new QLabel(this)),
+      doneButton_(new QPushButton(tr("Done"), this)),
+      loader_(std::make_shared<kit::LocalImageDataLoader>(QString())) {
+    setObjectName(QStringLiteral("AttachmentPickerController"));
+    selected_ = QList<bool>(items.size(), false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->addWidget(doneButton_);
+    titleLabel_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(titleLabel_, 1);
+    bar->addSpacing(doneButton_->sizeHint().width());
+    layout->addLayout(bar);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* grid = new QWidget;
+    auto* gridLayout = new QGridLayout(grid);
+    gridLayout->setSpacing(kPickerSpacing);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    for (int i = 0; i < items_.size(); ++i) {
+        const LibraryItem& item = items_[i];
+        auto* cell = new QPushButton(grid);
+        cell->setCheckable(true);
+        cell->setFixedSize(kPickerSide, kPickerSide);
+        cell->setAccessibleName(QFileInfo(item.path).fileName());
+        auto* image = new kit::ImageView(cell);
+        image->setGeometry(cell->rect());
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        image->setContentMode(kit::ImageView::ContentMode::AspectFill);
+        if (item.type != AttachmentType::video && loader_->allowPickedFile(item.path)) {
+            kit::ImageRequest request;
+            request.loader = loader_;
+            request.maxPixelSize = QSize(2 * kPickerSide, 2 * kPickerSide);
+            image->setImageUrl(kit::LocalImageDataLoader::urlForFile(item.path), request);
+        }
+        if (item.type == AttachmentType::gif)
+            badge(QStringLiteral("GIF"), cell);
+        if (item.type == AttachmentType::video) {
+            QPointer<QPushButton> guarded(cell);
+            const QString path = item.path;
+            platform::DispatchQueue::global(platform::QualityOfService::Utility).async([guarded, path] {
+                const std::optional<double> seconds = videoDuration(path);
+                platform::DispatchQueue::main().async([guarded, seconds] {
+                    if (guarded && seconds)
+                        badge(kit::formattedDuration(*seconds), guarded)->show();
+                });
+            });
+        }
+        connect(cell, &QPushButton::clicked, this, [this, i] { toggle(i); });
+        gridLayout->addWidget(cell, i / 4, i % 4);
+        cells_.append(cell);
+    }
+    scroll->setWidget(grid);
+    layout->addWidget(scroll, 1);
+    connect(doneButton_, &QPushButton::clicked, this, &AttachmentPickerController::close);
+    updateTitle();
+    registerForThemeChanges();
+}
+
+void AttachmentPickerController::updateTitle() {
+    if (maxAttachments_ < 2)
+        title_ = tr("Select an image or video");
+    else if (currentSelectionCount_ == 0)
+        title_ = tr("Select images or video");
+    else
+        title_ = QString::number(currentSelectionCount_) + QStringLiteral(" / ") + QString::number(maxAttachments_);
+    titleLabel_->setText(title_);
+    setWindowTitle(title_);
+}
+
+bool AttachmentPickerController::canSelect(int index) const {
+    if (currentSelectionCount_ == 0)
+        return items_[index].type == AttachmentType::image || allowsGifAndVideo_;
+    if (didSelectVideo_ || currentSelectionCount_ >= maxAttachments_)
+        return false;
+    return items_[index].type == AttachmentType::image;
+}
+
+void AttachmentPickerController::toggle(int index) {
+    if (index < 0 || index >= items_.size())
+        return;
+    const LibraryItem item = items_[index];
+    if (selected_[index]) {
+        selected_[index] = false;
+        cells_[index]->setChecked(false);
+        didSelectVideo_ = false;
+        --currentSelectionCount_;
+        updateTitle();
+        if (item.type == AttachmentType::image && didUnpick)
+            didUnpick(item.path);
+        return;
+    }
+    if (!canSelect(index)) {
+        cells_[index]->setChecked(false);
+        return;
+    }
+    selected_[index] = true;
+    cells_[index]->setChecked(true);
+    ++currentSelectionCount_;
+    if (item.type == AttachmentType::video)
+        didSelectVideo_ = true;
+    updateTitle();
+    if (didPick)
+        didPick({item.path, item.type});
+    if (item.type != AttachmentType::image || maxAttachments_ == 1)
+        close();
+}
+
+void AttachmentPickerController::close() {
+    if (QWidget* w = window(); w && w != this)
+        w->close();
+}
+
+void AttachmentPickerController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, theme.secondaryBackground());
+    p.setColor(QPalette::WindowText, theme.primaryTextColor());
+    setPalette(p);
+    setAutoFillBackground(true);
+    for (QPushButton* cell : std::as_const(cells_))
+        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; } QPushButton:checked { "
+                                           "border: 3px solid %2; }")
+                                .arg(theme.secondaryBackground().name(), tint.name()));
+}
+
+} // namespace nuvra::compose

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "compose/GifSearch.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+class QScrollArea;
+
+namespace nuvra::kit {
+class SearchBar;
+class ImageView;
+} // namespace nuvra::kit
+
+namespace nuvra::compose {
+
+// Search of the GIF service: trending GIFs when it opens, then the results of each non-blank
+// search, in a grid of two columns; a click picks the GIF and closes. One request at a time: a new
+// search cancels the one before. A failed request leaves the grid as it was; an empty or
+// malformed reply shows the empty state.
+class GifSearchViewController : public QWidget, public app::ResponderTheme {
+    Q_OBJECT
+public:
+    explicit GifSearchViewController(QWidget* parent = nullptr);
+    ~GifSearchViewController() override;
+
+    // Whether the GIF service is set up (address and key).
+    static bool isAvailable();
+
+    std::function<void(const Gif&)> didSelectGif;
+
+    kit::SearchBar* searchBar() const { return searchBar_; }
+    QPushButton* closeButton() const { return closeButton_; }
+    const QList<Gif>& gifs() const { return gifs_; }
+    QList<QPushButton*> cells() const { return cells_; }
+    QLabel* emptyLabel() const { return empty_; }
+    void search(const QString& query);
+    void pick(int index);
+    void close();
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+signals:
+    void resultsChanged();
+
+private:
+    void request(const QUrl& url);
+    void show(const QList<Gif>& gifs);
+
+    GifSearchSettings settings_;
+    QNetworkAccessManager* network_;
+    QPointer<QNetworkReply> reply_;
+    QList<Gif> gifs_;
+    QList<QPushButton*> cells_;
+    kit::SearchBar* searchBar_;
+    QPushButton* closeButton_;
+    QLabel* attribution_;
+    QScrollArea* scroll_;
+    QWidget* grid_;
+    QGridLayout* gridLayout_;
+    QLabel* empty_;
+};
+
+} // namespace nuvra::compose

@@ -1,0 +1,215 @@
+// The composer's attachments: adding, removing, the attach menu and the pickers.
+#include "compose/AttachmentFiles.h"
+#include "compose/AttachmentPickerController.h"
+#include "compose/VideoExport.h"
+#include "compose/GifSearchViewController.h"
+#include "compose_screens/AttachmentStripView.h"
+#include "compose_screens/ComposeViewController.h"
+
+#include "app/EventAlertView.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace nuvra::compose_screens {
+
+using compose::Attachment;
+using compose::AttachmentType;
+
+void ComposeViewController::addAttachment(const QUrl& url, const std::optional<QString>& assetId, AttachmentType type,
+                                          const std::optional<QUrl>& videoLocalUrl) {
+    if (!compose::canAddAttachment(attachments_, type))
+        return;
+    attachments_.append({compose::AttachmentStatus::ready, url, assetId, type, videoLocalUrl});
+    attachmentsDidChange();
+}
+
+void ComposeViewController::addImage(const QImage& image, AttachmentType type, const std::optional<QString>& assetId) {
+    if (!compose::canAddAttachment(attachments_, type))
+        return;
+    if (const auto file = compose::writeImageFile(image, type))
+        addAttachment(*file, assetId, type);
+}
+
+void ComposeViewController::addRemoteGif(const QUrl& url) {
+    if (!compose::canAddAttachment(attachments_, AttachmentType::gif))
+        return;
+    attachments_.append({compose::AttachmentStatus::loading, url, std::nullopt, AttachmentType::gif, std::nullopt});
+    attachmentsDidChange();
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60000);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        int index = -1;
+        for (int i = 0; i < attachments_.size(); ++i)
+            if (attachments_[i].url == url && attachments_[i].status == compose::AttachmentStatus::loading)
+                index = i;
+        if (index < 0)
+            return; // removed while it loaded
+        const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        std::optional<QUrl> file;
+        if (data.startsWith("GIF8")) {
+            const QString path = compose::newAttachmentPath(AttachmentType::gif);
+            QFile out(path);
+            if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
+                file = QUrl::fromLocalFile(path);
+        }
+        if (!file) {
+            attachments_.removeAt(index);
+            attachmentsDidChange();
+            platform::NotificationCenter::defaultCenter().post(
+                app::EventObserver::genericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+            return;
+        }
+        attachments_[index].url = *file;
+        attachments_[index].status = compose::AttachmentStatus::ready;
+        attachmentsDidChange();
+    });
+}
+
+void ComposeViewController::removeAttachment(int index) {
+    if (index < 0 || index >= attachments_.size())
+        return;
+    const Attachment removed = attachments_.takeAt(index);
+    compose::deleteAttachmentFile(removed);
+    attachmentsDidChange();
+}
+
+void ComposeViewController::removeAllAttachments() {
+    for (const Attachment& attachment : std::as_const(attachments_))
+        compose::deleteAttachmentFile(attachment);
+    attachments_.clear();
+    attachmentsDidChange();
+}
+
+bool ComposeViewController::canAddAttachment() const {
+    return compose::canAddAttachment(attachments_);
+}
+
+void ComposeViewController::attachmentsDidChange() {
+    updateAttachMenu();
+    attachmentView_->reload(attachments_);
+    attachmentView_->setVisible(!attachments_.isEmpty());
+    attachButton_->setEnabled(canAddAttachment());
+    textDidChange();
+}
+
+void ComposeViewController::updateAttachMenu() {
+    QMenu* menu = attachButton_->menu();
+    menu->clear();
+    if (attachments_.isEmpty() && compose::GifSearchViewController::isAvailable())
+        menu->addAction(tr("Search Gif"), this, &ComposeViewController::showGifSearch);
+    menu->addAction(tr("Pick Picture"), this, &ComposeViewController::showPicturePicker);
+    menu->addAction(tr("Pick File"), this, &ComposeViewController::showFilePicker);
+}
+
+void ComposeViewController::addPickedFile(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (type.name().startsWith(QLatin1String("video/"))) {
+        if (!compose::canAddAttachment(attachments_, AttachmentType::video))
+            return;
+        const auto copy = compose::importVideoFile(path);
+        if (!copy)
+            return;
+        const auto preview = compose::makeVideoPreview(copy->toLocalFile());
+        addAttachment(preview ? *preview : *copy, std::nullopt, AttachmentType::video, copy);
+        return;
+    }
+    if (!compose::canAddAttachment(attachments_, AttachmentType::image))
+        return;
+    if (const auto copy = compose::importImageFile(path))
+        addAttachment(*copy, std::nullopt, AttachmentType::image);
+}
+
+void ComposeViewController::showFilePicker() {
+    QString filter = tr("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
+    if (attachments_.isEmpty())
+        filter = tr("Pictures and videos (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.mp4 *.mov *.m4v *.webm *.mkv)");
+    auto* dialog = new QFileDialog(window(), tr("Pick File"),
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setObjectName(QStringLiteral("composeFilePicker"));
+    connect(dialog, &QFileDialog::fileSelected, this, &ComposeViewController::addPickedFile);
+    dialog->open();
+}
+
+namespace {
+QDialog* presentSheet(QWidget* over, QWidget* content, const QString& name, const QSize& size) {
+    auto* sheet = new QDialog(over->window());
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(content->windowTitle());
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    sheet->resize(size);
+    sheet->open();
+    return sheet;
+}
+} // namespace
+
+void ComposeViewController::showPicturePicker() {
+    auto* picker =
+        new compose::AttachmentPickerController(compose::AttachmentPickerController::libraryItems(
+                                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
+                                                4 - int(attachments_.size()) > 0 ? 4 - int(attachments_.size()) : 1);
+    picker->setAllowsGifAndVideo(attachments_.isEmpty());
+    QPointer<ComposeViewController> self(this);
+    picker->didPick = [self](const compose::PickedItem& item) {
+        if (!self)
+            return;
+        switch (item.type) {
+        case AttachmentType::image:
+            if (const auto copy = compose::importImageFile(item.path))
+                self->addAttachment(*copy, item.path, AttachmentType::image);
+            break;
+        case AttachmentType::gif:
+            if (const auto copy = compose::importVideoFile(item.path))
+                self->addAttachment(*copy, item.path, AttachmentType::gif);
+            break;
+        case AttachmentType::video:
+            if (const auto copy = compose::importVideoFile(item.path)) {
+                const auto preview = compose::makeVideoPreview(copy->toLocalFile());
+                self->addAttachment(preview ? *preview : *copy, item.path, AttachmentType::video, copy);
+            }
+            break;
+        }
+    };
+    picker->didUnpick = [self](const QString& assetId) {
+        if (!self)
+            return;
+        for (int i = 0; i < self->attachments_.size(); ++i)
+            if (self->attachments_[i].assetId == assetId) {
+                self->removeAttachment(i);
+                return;
+            }
+    };
+    presentSheet(this, picker, QStringLiteral("pictureSheet"), window()->size().expandedTo(QSize(480, 520)));
+}
+
+void ComposeViewController::showGifSearch() {
+    auto* search = new compose::GifSearchViewController;
+    QPointer<ComposeViewController> self(this);
+    search->didSelectGif = [self](const compose::Gif& gif) {
+        if (self)
+            self->addRemoteGif(gif.url);
+    };
+    presentSheet(this, search, QStringLiteral("gifSheet"), window()->size().expandedTo(QSize(480, 560)));
+}
+
+} // namespace nuvra::compose_screens

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/Account.h"
+#include "shell/SceneDelegate.h"
+
+#include "compose_screens/ComposeViewController.h"
+
+#include <QPointer>
+
+namespace nuvra::shell {
+
+// A compose window: reads the activity (account, text, reply, quote, picture), finds the account
+// and the statuses in the store and shows a composer as the window's content, 680 x 400 at first
+// and never smaller. The composer closes the window when it is done. A window still open at quit
+// opens again at the next launch as it was asked for.
+class ComposeSceneDelegate : public SceneDelegate {
+    Q_OBJECT
+public:
+    explicit ComposeSceneDelegate(QObject* parent = nullptr);
+    void connect(const std::optional<app::UserActivity>& activity) override;
+    std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
+
+    const model::Account& account() const { return account_; }
+    compose_screens::ComposeViewController* composer() const { return composer_; }
+
+    static constexpr QSize kMinimumSize{680, 400};
+
+private:
+    std::optional<app::UserActivity> activity_;
+    model::Account account_;
+    QPointer<compose_screens::ComposeViewController> composer_;
+};
+
+} // namespace nuvra::shell

@@ -1,0 +1,56 @@
+#include "compose/VideoExport.h"
+
+#include "kit/FormattedDuration.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace nuvra::compose;
+
+namespace {
+
+std::optional<VideoExportResult> exportAndWait(const QString& source) {
+    std::atomic<bool> done = false;
+    VideoExportResult result;
+    exportVideoForUpload(source, [&](const VideoExportResult& r) {
+        result = r;
+        done = true;
+    });
+    for (int i = 0; i < 1200 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done)
+        return std::nullopt;
+    return result;
+}
+
+TEST(VideoExport, AMissingOrUnreadableFileFailsWithAReason) {
+    const auto missing = exportAndWait(QStringLiteral("/nonexistent/clip.mov"));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->file.isEmpty());
+    EXPECT_FALSE(missing->error.isEmpty());
+
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.mp4"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const auto unreadable = exportAndWait(junk);
+    ASSERT_TRUE(unreadable.has_value());
+    EXPECT_TRUE(unreadable->file.isEmpty());
+    EXPECT_FALSE(makeVideoPreview(junk).has_value());
+}
+
+TEST(VideoDuration, TheTextOfAVideosLengthReadsHoursFromAnHourOn) {
+    EXPECT_EQ(nuvra::kit::formattedDuration(187), QStringLiteral("03:07"));
+    EXPECT_EQ(nuvra::kit::formattedDuration(3723), QStringLiteral("1:02:03"));
+}
+
+} // namespace

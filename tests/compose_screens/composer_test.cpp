@@ -1,0 +1,256 @@
+#include "ComposerFixture.h"
+
+#include "compose_screens/RecipientsViewController.h"
+#include "compose_screens/ReplyingToView.h"
+#include "compose_screens/UserSuggestionView.h"
+#include "status/AvatarView.h"
+#include "kit/BottomSheet.h"
+#include "kit/Popover.h"
+#include "kit/PopupTransitionDelegate.h"
+#include "model/AccountRows.h"
+#include "platform/TweetTextParser.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+
+using namespace composertest;
+
+namespace {
+
+TEST_F(ComposerTest, TheCounterAndTheTweetButtonFollowTheTextRules) {
+    struct Case {
+        const char* what;
+        QString text;
+        bool sendable;
+    };
+    const Case cases[] = {
+        {"empty", QString(), false},
+        {"plain", QStringLiteral("Hello"), true},
+        {"only blanks", QStringLiteral("   \n  "), false},
+        {"emoji sequences", QStringLiteral("👨‍👩‍👧‍👦 🏳️‍🌈 👍🏽"), true},
+        {"a link counts as 23", QStringLiteral("see https://example.com/a/very/long/path/that/goes/on/and/on"), true},
+        {"CJK counts double", QString(200, QChar(0x6F22)), false},
+        {"combining marks", QStringLiteral("e\u0301\u0302 a\u0308"), true},
+        {"exactly the limit", QString(280, QLatin1Char('a')), true},
+        {"over by one", QString(281, QLatin1Char('a')), false},
+    };
+    ComposeViewController* composer = open();
+    EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("280"));
+    EXPECT_FALSE(composer->tweetButton()->isEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        composer->composeField()->setPlainText(c.text);
+        const int expected = 280 - platform::TweetTextParser::parse(c.text).weightedLength;
+        EXPECT_EQ(composer->charCounter()->text(), QString::number(expected));
+        EXPECT_EQ(composer->tweetButton()->isEnabled(), c.sendable);
+        EXPECT_EQ(composer->tweetButton()->toolTip().isEmpty(), c.sendable)
+            << "a disabled button says why: " << composer->tweetButton()->toolTip().toStdString();
+        if (expected < 0) {
+            EXPECT_TRUE(composer->tweetButton()->accessibleDescription().contains(QStringLiteral("over the limit")));
+        }
+    }
+    // Typed for real: the counter follows each key.
+    composer->composeField()->clear();
+    type(QStringLiteral("abc"));
+    EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("277"));
+}
+
+TEST_F(ComposerTest, CtrlReturnPostsTheTextAndClosesTheWindow) {
+    ComposeViewController* composer = open();
+    type(QStringLiteral("Hello from the composer"));
+    send();
+    const QUrlQuery post = waitForPost();
+    EXPECT_EQ(post.queryItemValue(QStringLiteral("status")), QStringLiteral("Hello from the composer"));
+    EXPECT_EQ(post.queryItemValue(QStringLiteral("auto_populate_reply_metadata")), QStringLiteral("false"));
+    EXPECT_FALSE(post.hasQueryItem(QStringLiteral("in_reply_to_status_id")));
+    EXPECT_FALSE(post.hasQueryItem(QStringLiteral("media_ids")));
+    EXPECT_TRUE(waitFor([&] { return !window_->isVisible(); })) << "sending closes the composer's window";
+    (void)composer;
+}
+
+TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
+    ComposeViewController* composer = open(QString(290, QLatin1Char('x')));
+    composer->addPickedFile(pictureFile(100, QStringLiteral("one.png")));
+    ASSERT_EQ(composer->attachments().size(), 1);
+    EXPECT_FALSE(composer->tweetButton()->isEnabled());
+    EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("-10"));
+    send();
+    settle(200); // not an outcome: gives a wrong post the time to go out
+    EXPECT_TRUE(requestsTo(kUpdatePath).isEmpty());
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(ComposerTest, AReplyLeavesOutTheRecipientsUntickedInTheChooser) {
+    const QList<model::User> mentioned{
+        user(kDemo, QStringLiteral("nuvra_demo")), user(QStringLiteral("11"), QStringLiteral("bea")),
+        user(QStringLiteral("12"), QStringLiteral("carl")), user(QStringLiteral("13"), QStringLiteral("dora"))};
+    ComposeViewController* composer = open(std::nullopt, statusMentioning(QStringLiteral("900"), mentioned));
+    ASSERT_TRUE(composer->recipients().has_value());
+    ASSERT_EQ(composer->recipients()->size(), 3) << "the account itself is no recipient (by its id)";
+    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna and 3 others"));
+
+    QTest::mouseClick(composer->replyingToView(), Qt::LeftButton, {}, QPoint(30, 8));
+    kit::PopupTransitionDelegate* popup = composer->popupTransitionDelegate();
+    ASSERT_TRUE(waitFor([&] { return popup->isPresented(); }));
+    auto* chooser = qobject_cast<compose_screens::RecipientsViewController*>(popup->content());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(waitFor([&] { return chooser->isVisible(); }));
+    QListWidget* table = chooser->tableView();
+    ASSERT_EQ(table->count(), 3);
+    for (int row : {0, 2}) {
+        const QRect rect = table->visualItemRect(table->item(row));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    EXPECT_EQ(chooser->selectedRecipients(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna and @carl"));
+    popup->dismiss();
+
+    composer->composeField()->setFocus();
+    type(QStringLiteral("Agreed"));
+    send();
+    const QUrlQuery post = waitForPost();
+    EXPECT_EQ(post.queryItemValue(QStringLiteral("in_reply_to_status_id")), QStringLiteral("900"));
+    EXPECT_EQ(post.queryItemValue(QStringLiteral("auto_populate_reply_metadata")), QStringLiteral("true"));
+    EXPECT_EQ(post.queryItemValue(QStringLiteral("exclude_reply_user_ids")), QStringLiteral("11,13"));
+}
+
+TEST_F(ComposerTest, TheRecipientsPopupBecomesASheetWhenTheWindowNarrowsAcross600) {
+    ComposeViewController* composer = open(
+        std::nullopt, statusMentioning(QStringLiteral("901"), {user(QStringLiteral("11"), QStringLiteral("bea")),
+                                                               user(QStringLiteral("12"), QStringLiteral("carl"))}));
+    window_->resize(700, 480);
+    QTest::mouseClick(composer->replyingToView(), Qt::LeftButton, {}, QPoint(30, 8));
+    kit::PopupTransitionDelegate* popup = composer->popupTransitionDelegate();
+    ASSERT_TRUE(waitFor([&] { return popup->isPresented(); }));
+    EXPECT_NE(qobject_cast<kit::Popover*>(popup->presenter()), nullptr);
+    auto* chooser = qobject_cast<compose_screens::RecipientsViewController*>(popup->content());
+    ASSERT_NE(chooser, nullptr);
+    chooser->toggle(1);
+
+    window_->resize(500, 480);
+    ASSERT_TRUE(waitFor([&] { return popup->isSheet(); }));
+    EXPECT_EQ(popup->content(), chooser) << "the same chooser, with its choice";
+    EXPECT_EQ(chooser->selectedRecipients(), (QList<bool>{true, false}));
+    auto* wrapper = qobject_cast<kit::ModalAlertView*>(chooser->parentWidget()->parentWidget());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->cancelButton()->text(), QStringLiteral("Done"));
+
+    window_->resize(720, 480);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<kit::Popover*>(popup->presenter()) != nullptr; }));
+    EXPECT_EQ(popup->content(), chooser);
+
+    window_->resize(500, 480);
+    ASSERT_TRUE(waitFor([&] { return popup->isSheet(); }));
+    QPointer<kit::ModalAlertView> sheetWrapper =
+        qobject_cast<kit::ModalAlertView*>(chooser->parentWidget()->parentWidget());
+    ASSERT_TRUE(sheetWrapper);
+    QTest::mouseClick(sheetWrapper->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !popup->isPresented(); }));
+    EXPECT_EQ(composer->selectedRecipients()->size(), 1) << "the choice made in the popup stays";
+}
+
+TEST_F(ComposerTest, MentionSuggestionsComeFromStoredUsersAsTheCaretMoves) {
+    model::AccountFollowing following = model::AccountFollowing::getOrCreate(realm(), kDemo);
+    ASSERT_FALSE(following.isNull());
+    ASSERT_FALSE(realm().safeWrite([&] {
+        for (const auto& [id, name] : {std::pair{"21", "grace_hopper"}, {"22", "grete"}, {"23", "ada_lovelace"}})
+            realm().add(user(QString::fromLatin1(id), QString::fromLatin1(name)).object(),
+                        store::UpdatePolicy::Modified);
+        following.following().append(user(QStringLiteral("31"), QStringLiteral("GRETA_followed")));
+    }));
+    ComposeViewController* composer = open();
+    compose_screens::UserSuggestionView* bar = composer->userSuggestionView();
+    type(QStringLiteral("hi @gr"));
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->suggestions().size(), 1) << "followed users come first";
+    EXPECT_EQ(bar->suggestions()[0].screenName(), QStringLiteral("GRETA_followed"));
+    type(QStringLiteral("a"));
+    ASSERT_TRUE(bar->isVisible()) << "no followed user matches: any stored user";
+    ASSERT_EQ(bar->suggestions().size(), 1);
+    EXPECT_EQ(bar->suggestions()[0].screenName(), QStringLiteral("grace_hopper"));
+
+    // The caret leaves the mention, and comes back.
+    QTest::keyClick(composer->composeField(), Qt::Key_Home);
+    EXPECT_FALSE(bar->isVisible());
+    QTest::keyClick(composer->composeField(), Qt::Key_End);
+    EXPECT_TRUE(bar->isVisible());
+
+    QListWidget* list = bar;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(composer->text(), QStringLiteral("hi @grace_hopper "));
+    EXPECT_FALSE(bar->isVisible());
+    type(QStringLiteral("x"));
+    EXPECT_EQ(composer->text(), QStringLiteral("hi @grace_hopper x"));
+}
+
+TEST_F(ComposerTest, ClosingWithUnsentTextAsksToSaveADraft) {
+    struct Case {
+        const char* what;
+        QString text;
+        bool asks;
+    };
+    const Case cases[] = {{"empty", QString(), false},
+                          {"blanks", QStringLiteral("  "), false},
+                          {"text", QStringLiteral("Almost done"), true},
+                          {"over the limit", QString(300, QLatin1Char('z')), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComposeViewController* composer = open(c.text);
+        window_->close();
+        if (!c.asks) {
+            EXPECT_FALSE(window_->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(window_->isVisible()) << "the window stays while it asks";
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            box = composer->findChild<QMessageBox*>();
+            return box && box->isVisible();
+        }));
+        EXPECT_EQ(box->text(), QStringLiteral("Save Draft?"));
+        QAbstractButton* save = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Save draft"))
+                save = button;
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !window_->isVisible(); }));
+        const store::Results drafts = realm().objects(QStringLiteral("StatusUpdateDraft"));
+        ASSERT_EQ(drafts.count(), 1);
+        EXPECT_EQ(model::StatusUpdateDraft(drafts.first()).text(), c.text);
+        ASSERT_FALSE(realm().safeWrite([&] { realm().remove(drafts); }));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
+    ComposeViewController* composer = open();
+    QTest::mouseClick(composer->avatarView(), Qt::LeftButton);
+    settle(50); // not an outcome: a menu that should not open gets its chance
+    for (QMenu* menu : composer->findChildren<QMenu*>())
+        EXPECT_FALSE(menu->isVisible()) << "one account: nothing to choose";
+
+    storeAccount(1);
+    QTest::mouseClick(composer->avatarView(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QMenu* candidate : composer->findChildren<QMenu*>())
+            if (candidate->isVisible())
+                menu = candidate;
+        return menu != nullptr;
+    }));
+    QAction* ada = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1Char('@') + ServiceProcess::account(1).screenName)
+            ada = action;
+    ASSERT_NE(ada, nullptr);
+    menu->setActiveAction(ada);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return composer->account().id() == kAda; }));
+}
+
+} // namespace

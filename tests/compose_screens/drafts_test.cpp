@@ -1,0 +1,112 @@
+#include "ComposerFixture.h"
+
+#include "compose/AttachmentFiles.h"
+#include "compose_screens/DraftViewController.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "status/SwipableTableViewCellRecognizer.h"
+
+#include <QDialog>
+
+using namespace composertest;
+
+namespace {
+
+class DraftsTest : public ComposerTest {
+protected:
+    // A stored draft of the account with one picture file of its own, made at `minutesAgo`.
+    QString storeDraft(const QString& text, int minutesAgo, const QString& accountId = kDemo) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        const auto file = compose::writeImageFile(image, compose::AttachmentType::image);
+        EXPECT_TRUE(file.has_value());
+        model::StatusUpdateDraft draft = model::StatusUpdateDraft::make(
+            accountId, text, {}, {},
+            {model::DraftAttachment::make(*file, std::nullopt, compose::AttachmentType::image, std::nullopt)},
+            std::nullopt);
+        store::Object object = draft.object();
+        object.setValue(QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
+        EXPECT_FALSE(realm().safeWrite([&] { realm().add(draft.object()); }));
+        return file->toLocalFile();
+    }
+
+    compose_screens::DraftViewController* openDrafts() {
+        QTest::mouseClick(composer_->draftsButton(), Qt::LeftButton);
+        compose_screens::DraftViewController* list = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            list = window_->findChild<compose_screens::DraftViewController*>();
+            return list && list->isVisible();
+        }));
+        return list;
+    }
+
+    static QString rowText(compose_screens::DraftViewController* list, int row) {
+        kit::TableViewCell* cell = list->tableView()->cellForRow({0, row});
+        if (!cell)
+            return {};
+        for (QLabel* label : cell->findChildren<QLabel*>())
+            if (label->isVisible())
+                return label->text();
+        return {};
+    }
+};
+
+TEST_F(DraftsTest, TheListShowsTheAccountsDraftsNewestFirstAndRestoresOne) {
+    storeDraft(QStringLiteral("older"), 60);
+    const QString newerFile = storeDraft(QStringLiteral("newer"), 5);
+    storeDraft(QStringLiteral("another account's"), 1, kAda);
+    open(QStringLiteral("replaced"));
+    compose_screens::DraftViewController* list = openDrafts();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->drafts().count(), 2);
+    ASSERT_TRUE(waitFor([&] { return rowText(list, 1) == QStringLiteral("older"); }));
+    EXPECT_EQ(rowText(list, 0), QStringLiteral("newer"));
+
+    kit::TableViewCell* first = list->tableView()->cellForRow({0, 0});
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - 40, first->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return composer_->text() == QStringLiteral("newer"); }));
+    ASSERT_EQ(composer_->attachments().size(), 1);
+    EXPECT_EQ(composer_->attachments()[0].url.toLocalFile(), newerFile);
+    EXPECT_TRUE(QFile::exists(newerFile)) << "the restored attachment keeps its file";
+    EXPECT_EQ(realm().objects(QStringLiteral("StatusUpdateDraft")).count(), 2) << "the restored draft left the store";
+    EXPECT_TRUE(composer_->tweetButton()->isEnabled());
+}
+
+TEST_F(DraftsTest, ASwipedRowDeletesItsDraftAndItsFiles) {
+    const QString olderFile = storeDraft(QStringLiteral("older"), 60);
+    const QString newerFile = storeDraft(QStringLiteral("newer"), 5);
+    open();
+    compose_screens::DraftViewController* list = openDrafts();
+    ASSERT_NE(list, nullptr);
+    kit::TableViewCell* cell = nullptr;
+    const bool found = waitFor([&] { return (cell = list->tableView()->cellForRow({0, 0})) != nullptr; });
+    ASSERT_TRUE(found);
+    const int y = cell->height() / 2;
+    const int startX = cell->width() - 60;
+    QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(startX, y));
+    QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::slop, y));
+    QTest::mouseMove(cell, QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
+    QTest::mouseRelease(cell, Qt::LeftButton, {},
+                        QPoint(startX - status::SwipableTableViewCellRecognizer::slop - 120, y));
+    ASSERT_TRUE(waitFor([&] { return list->drafts().count() == 1; }));
+    EXPECT_FALSE(QFile::exists(newerFile)) << "the swiped draft's picture is gone";
+    EXPECT_TRUE(QFile::exists(olderFile));
+    ASSERT_TRUE(waitFor([&] { return rowText(list, 0) == QStringLiteral("older"); }));
+
+    // Editing mode deletes too.
+    QTest::mouseClick(list->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(list->isEditing());
+    kit::TableViewCell* row = list->tableView()->cellForRow({0, 0});
+    ASSERT_NE(row, nullptr);
+    QPushButton* remove = nullptr;
+    for (QPushButton* button : row->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == QStringLiteral("Delete"))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return list->drafts().count() == 0; }));
+    EXPECT_FALSE(QFile::exists(olderFile));
+}
+
+} // namespace
