@@ -119,6 +119,11 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
         return handleControl(request);
     if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD"))
         return handleMediaFile(request);
+    if (path.startsWith("/p/") && request.method == "GET") {
+        const auto post =
+            MediaFiles::photoServicePost(QString::fromLatin1(path.mid(3)).section(QLatin1Char('/'), 0, 0));
+        return post ? textReply(200, post->data, post->contentType) : textReply(404, "not found");
+    }
 
     logEntry.insert(QStringLiteral("method"), QString::fromLatin1(request.method));
     logEntry.insert(QStringLiteral("path"), FormCodec::percentDecode(path, false));
@@ -335,7 +340,37 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
         media = MediaFiles::sample(name);
     if (!media)
         return textReply(404, "not found");
+    // A byte range, as a video player asks for when it seeks or starts over.
+    const QByteArray range = request.header("range").trimmed();
+    const qsizetype size = media->data.size();
+    if (range.startsWith("bytes=") && !range.contains(',')) {
+        const QList<QByteArray> bounds = range.mid(6).split('-');
+        bool startOk = false, endOk = false;
+        qsizetype start = bounds.value(0).toLongLong(&startOk);
+        qsizetype end = bounds.value(1).isEmpty() ? size - 1 : bounds.value(1).toLongLong(&endOk);
+        if (bounds.value(1).isEmpty())
+            endOk = true;
+        if (bounds.size() == 2 && !startOk && endOk && !bounds.value(1).isEmpty()) { // "bytes=-N": the last N
+            start = std::max<qsizetype>(0, size - end);
+            end = size - 1;
+            startOk = true;
+        }
+        if (!startOk || !endOk || start >= size || end < start) {
+            HttpResponse r = textReply(416, QByteArray(), media->contentType);
+            r.setHeader("content-range", "bytes */" + QByteArray::number(size));
+            return r;
+        }
+        end = std::min(end, size - 1);
+        HttpResponse r = textReply(
+            206, request.method == "HEAD" ? QByteArray() : media->data.mid(start, end - start + 1), media->contentType);
+        r.setHeader("content-range", "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) + '/' +
+                                         QByteArray::number(size));
+        r.setHeader("accept-ranges", "bytes");
+        r.setHeader("cache-control", "max-age=86400");
+        return r;
+    }
     HttpResponse r = textReply(200, request.method == "HEAD" ? QByteArray() : media->data, media->contentType);
+    r.setHeader("accept-ranges", "bytes");
     r.setHeader("cache-control", "max-age=86400");
     return r;
 }
