@@ -116,9 +116,11 @@ std::function<void()> InstagramImageLoader::fetch(const QUrl& url, Done done) {
                 return;
             }
             const QJsonObject json = QJsonDocument::fromJson(pageReply->readAll()).object();
-            const QJsonValue display =
-                json.value(QLatin1String("graphql")).toObject().value(QLatin1String("shortcode_media")).toObject().value(
-                    QLatin1String("display_url"));
+            const QJsonValue display = json.value(QLatin1String("graphql"))
+                                           .toObject()
+                                           .value(QLatin1String("shortcode_media"))
+                                           .toObject()
+                                           .value(QLatin1String("display_url"));
             const QUrl picture(display.toString(), QUrl::StrictMode);
             if (!succeeded(pageReply) || !display.isString() || !isWebAddress(picture) || !network) {
                 lookup->finish({}, errorText(Error::invalidResponse));

@@ -48,7 +48,7 @@ void SMScrollView::setZoomScale(double scale, bool animated) {
     if (!std::isfinite(scale))
         return;
     scale = std::clamp(scale, minimum_, std::max(minimum_, maximum_));
-    if (animated && !kit::reducedMotion()) {
+    if (animated) {
         const QPointF centre(width() * 0.5, height() * 0.5);
         const QPointF picture = zoomedPoint(centre);
         const QSizeF content(std::floor(zoomed_.width() * scale), std::floor(zoomed_.height() * scale));
@@ -191,7 +191,7 @@ void SMScrollView::zoomAround(QPointF centre, double scale, bool animated) {
     const QPointF origin(content.width() < width() ? roundPoint((width() - content.width()) * 0.5) : 0,
                          content.height() < height() ? roundPoint((height() - content.height()) * 0.5) : 0);
     const QPointF offset = centre * scale + origin - QPointF(width() * 0.5, height() * 0.5);
-    if (animated && !kit::reducedMotion()) {
+    if (animated) {
         animateTo(scale, offset);
         return;
     }
@@ -289,18 +289,19 @@ void SMScrollView::mousePressEvent(QMouseEvent* event) {
     pressed_ = true;
     dragged_ = false;
     dragOutside_ = false;
-    pressPoint_ = event->position();
+    // Global points: the host may move this view under the pointer while it drags.
+    pressPoint_ = event->globalPosition();
     pressOffset_ = offset_;
     samples_.clear();
-    samples_.push_back({qint64(event->timestamp()), event->position()});
+    samples_.push_back({qint64(event->timestamp()), event->globalPosition()});
     event->accept();
 }
 
 void SMScrollView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_)
         return;
-    const QPointF moved = event->position() - pressPoint_;
-    samples_.push_back({qint64(event->timestamp()), event->position()});
+    const QPointF moved = event->globalPosition() - pressPoint_;
+    samples_.push_back({qint64(event->timestamp()), event->globalPosition()});
     if (!dragged_ && moved.manhattanLength() < kDragSlop)
         return;
     if (!dragged_) {
@@ -319,13 +320,14 @@ void SMScrollView::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed_ || event->button() != Qt::LeftButton)
         return;
     pressed_ = false;
-    samples_.push_back({qint64(event->timestamp()), event->position()});
+    samples_.push_back({qint64(event->timestamp()), event->globalPosition()});
     if (!dragged_) {
         emit tapped();
         return;
     }
     if (dragOutside_)
-        emit unpannedDrag(DragPhase::ended, event->position() - pressPoint_, velocity(qint64(event->timestamp())));
+        emit unpannedDrag(DragPhase::ended, event->globalPosition() - pressPoint_,
+                          velocity(qint64(event->timestamp())));
 }
 
 void SMScrollView::mouseDoubleClickEvent(QMouseEvent* event) {

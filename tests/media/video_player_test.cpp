@@ -95,8 +95,8 @@ TEST_F(VideoPlayerTest, AVideoThatCannotBePlayedSaysSoAndANoRenditionPlayerClose
     platform::ManualScheduler clock;
     platform::ScopedScheduler scoped(clock);
     const QUrl cases[] = {
-        service->baseUrl().resolved(QUrl(QStringLiteral("media/gone.xyz"))),  // not found
-        service->baseUrl().resolved(QUrl(QStringLiteral("p/abc/?__a=1"))),    // not a video
+        service->baseUrl().resolved(QUrl(QStringLiteral("media/gone.xyz"))), // not found
+        service->baseUrl().resolved(QUrl(QStringLiteral("p/abc/?__a=1"))),   // not a video
     };
     for (const QUrl& url : cases) {
         SCOPED_TRACE(url.toString().toStdString());
