@@ -186,9 +186,9 @@ TEST_F(Gallery, ZoomingHidesTheControlsAndAClickOnAFittedPictureTogglesThem) {
 
 TEST_F(Gallery, APictureThatDoesNotArriveOrDecodeSaysSo) {
     const QUrl cases[] = {
-        media(QStringLiteral("gone.xyz")),                                      // not found
-        service->baseUrl().resolved(QUrl(QStringLiteral("p/abc/?__a=1"))),     // not a picture
-        QUrl(QStringLiteral("ftp://example.com/a.jpg")),                        // not a web address
+        media(QStringLiteral("gone.xyz")),                                 // not found
+        service->baseUrl().resolved(QUrl(QStringLiteral("p/abc/?__a=1"))), // not a picture
+        QUrl(QStringLiteral("ftp://example.com/a.jpg")),                   // not a web address
     };
     for (const QUrl& url : cases) {
         SCOPED_TRACE(url.toString().toStdString());

@@ -36,11 +36,11 @@ TEST_F(ZoomingView, FitsAPictureOfEachShapeWholeAndCentredWithoutEnlargingIt) {
         QRect shown;
     };
     const Case cases[] = {
-        {{800, 600}, 0.5, {0, 0, 400, 300}},       // the view's own shape
-        {{1600, 400}, 0.25, {0, 100, 400, 100}},   // a panorama: margins above and below
-        {{300, 1200}, 0.25, {163, 0, 75, 300}},    // a tall one: margins at the sides, whole pixels
-        {{200, 100}, 1.0, {100, 100, 200, 100}},   // smaller than the view: never enlarged
-        {{4000, 3000}, 0.1, {0, 0, 400, 300}},     // a camera's picture
+        {{800, 600}, 0.5, {0, 0, 400, 300}},              // the view's own shape
+        {{1600, 400}, 0.25, {0, 100, 400, 100}},          // a panorama: margins above and below
+        {{300, 1200}, 0.25, {163, 0, 75, 300}},           // a tall one: margins at the sides, whole pixels
+        {{200, 100}, 1.0, {100, 100, 200, 100}},          // smaller than the view: never enlarged
+        {{4000, 3000}, 0.1, {0, 0, 400, 300}},            // a camera's picture
         {{401, 1}, float(400.0 / 401), {0, 150, 400, 0}}, // a sliver
     };
     for (const Case& c : cases) {
