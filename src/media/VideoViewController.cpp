@@ -96,7 +96,14 @@ bool VideoViewController::isPlaying() const {
 }
 
 QList<QWidget*> VideoViewController::controls() const {
+    if (!playbackControls_)
+        return {closeButton_, shareButton_};
     return {closeButton_, shareButton_, controlView_};
+}
+
+void VideoViewController::setShowsPlaybackControls(bool shows) {
+    playbackControls_ = shows;
+    controlView_->setVisible(shows && controlsShown());
 }
 
 bool VideoViewController::controlsShown() const {

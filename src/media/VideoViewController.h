@@ -50,6 +50,8 @@ public:
     bool controlsShown() const;
     bool hideScheduled() const { return hideControlsTask_.isActive(); }
     QMenu* moreMenu() const { return moreMenu_; }
+    // Off (a GIF in a window of its own), the control bar never shows; the buttons still do.
+    void setShowsPlaybackControls(bool shows);
 
     void close();
     QMenu* more();
@@ -98,6 +100,7 @@ private:
     QPoint panStart_;
     bool started_ = false;
     bool closing_ = false;
+    bool playbackControls_ = true;
     bool seeking_ = false;
     // The drag on the video.
     bool pressed_ = false;

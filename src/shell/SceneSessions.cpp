@@ -1,6 +1,7 @@
 #include "shell/SceneSessions.h"
 
 #include "shell/ColumnSceneDelegate.h"
+#include "shell/GallerySceneDelegate.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/PlaceholderSceneDelegate.h"
 #include "platform/MainThread.h"
@@ -32,9 +33,9 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     switch (kind) {
     case SceneKind::main: return new MainSceneDelegate(parent);
     case SceneKind::column: return new ColumnSceneDelegate(parent);
+    case SceneKind::gallery: return new GallerySceneDelegate(parent);
     case SceneKind::compose:
-    case SceneKind::settings:
-    case SceneKind::gallery: return new PlaceholderSceneDelegate(kind, parent);
+    case SceneKind::settings: return new PlaceholderSceneDelegate(kind, parent);
     }
     return new MainSceneDelegate(parent);
 }
