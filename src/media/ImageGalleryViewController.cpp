@@ -108,7 +108,8 @@ void ImageGalleryViewController::share() {
         // Saved only where the user chooses, starting in the pictures folder.
         const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                                   .filePath(QStringLiteral("picture.png"));
-        const QString path = QFileDialog::getSaveFileName(self, tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
+        const QString path =
+            QFileDialog::getSaveFileName(self, tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
         if (!path.isEmpty())
             picture.save(path, "PNG");
     });

@@ -68,7 +68,8 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
             return;
         bool ok = false;
         const int position = info.value(app::ActivityKeys::position).toInt(&ok);
-        root = new media::ImageGalleryViewController(urls, ok && position >= 0 && position < urls.size() ? position : 0);
+        root =
+            new media::ImageGalleryViewController(urls, ok && position >= 0 && position < urls.size() ? position : 0);
     }
     DesktopWindow* window = makeWindow();
     window->setRootViewController(root);

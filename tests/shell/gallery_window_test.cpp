@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(GalleryWindow, PicturesOfAStatusOpenAtTheirPositionAndPageWithTheArrowKeys) {
-    SceneOpeners::openGalleryWindow(account(), {photo("w1-800x600.jpg"), photo("w2-800x600.jpg"), photo("w3-800x600.jpg")},
-                                    2);
+    SceneOpeners::openGalleryWindow(account(),
+                                    {photo("w1-800x600.jpg"), photo("w2-800x600.jpg"), photo("w3-800x600.jpg")}, 2);
     auto* scene = qobject_cast<GallerySceneDelegate*>(opened);
     ASSERT_TRUE(scene);
     ASSERT_TRUE(scene->window());
@@ -115,7 +115,8 @@ TEST_F(GalleryWindow, AVideoOrGifPlaysAndAnActivityThatCannotBeShownOpensNothing
         {},
         {{ActivityKeys::accountId, QStringLiteral("42")}},
         {{ActivityKeys::entities, QStringList{}}},
-        {{ActivityKeys::entities, QStringList{QStringLiteral("https://pbs.example/1.jpg"), QStringLiteral("no address")}}},
+        {{ActivityKeys::entities,
+          QStringList{QStringLiteral("https://pbs.example/1.jpg"), QStringLiteral("no address")}}},
         {{ActivityKeys::entities, QStringLiteral("https://pbs.example/1.jpg")}},
         {{ActivityKeys::videoUrl, 12}},
     };
