@@ -92,9 +92,10 @@ QString VideoDownloaderViewController::downloadFolder() {
 }
 
 QString VideoDownloaderViewController::fileNameFor(const QUrl& url) {
-    QString name = url.path(QUrl::FullyDecoded).section(QLatin1Char('/'), -1);
-    name.remove(QLatin1Char('\\'));
-    name.remove(QLatin1Char('/'));
+    // Either slash separates: only what follows the last one is kept.
+    QString path = url.path(QUrl::FullyDecoded);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString name = path.section(QLatin1Char('/'), -1);
     name.remove(QChar(0));
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
