@@ -330,7 +330,11 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
 }
 
 HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
-    const QString name = FormCodec::percentDecode(request.path.mid(7), false);
+    QString name = FormCodec::percentDecode(request.path.mid(7), false);
+    // A picture asked in a named size ("…/XYZ?format=jpg&name=large") is the picture XYZ.jpg.
+    const QString format = FormCodec::value(FormCodec::parseForm(request.rawQuery), QStringLiteral("format"));
+    if (!format.isEmpty() && !name.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
+        name += QLatin1Char('.') + format;
     if (name.contains(QLatin1String("..")))
         return Reply::notFound();
     std::optional<ServiceMedia> media;

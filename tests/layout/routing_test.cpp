@@ -3,6 +3,7 @@
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
 #include "media/GalleryViewController.h"
+#include "media/MediaTimelineView.h"
 #include "media/VideoViewController.h"
 #include "model/DirectMessageEvent.h"
 #include "kit/PreviewMenu.h"
@@ -281,6 +282,13 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
         }
     }
+    // The media column of the home timeline: the media grid, its tiles asking the host.
+    std::unique_ptr<QWidget> media(makeColumnViewController(
+        *host_, model::ColumnType::ofMediaTimeline(model::MediaTimeline::homeTimeline()), std::nullopt, account_));
+    auto* grid = qobject_cast<media::MediaTimelineView*>(media.get());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(dynamic_cast<QObject*>(grid->routes()), host_);
+    EXPECT_EQ(grid->title(), QStringLiteral("Timeline"));
     timelines::removeUpdaters(kDemo);
 }
 
