@@ -78,7 +78,8 @@ public:
     void willDisplayCell(kit::CollectionView& view, kit::CollectionViewCell* cell, kit::IndexPath path) override;
     void contextMenuRequested(kit::CollectionView& view, kit::IndexPath path, const QPoint& globalPosition) override;
     // kit::WaterfallLayoutDelegate
-    QSizeF sizeForItemAtIndexPath(kit::CollectionView& view, kit::WaterfallLayout& layout, kit::IndexPath path) override;
+    QSizeF sizeForItemAtIndexPath(kit::CollectionView& view, kit::WaterfallLayout& layout,
+                                  kit::IndexPath path) override;
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 

@@ -20,7 +20,8 @@ QUrl tileImageUrl(const model::MediaEntity& entity) {
     const qsizetype dot = address.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return {};
-    const QUrl url(address.left(dot) + QStringLiteral("?format=") + address.mid(dot + 1) + QStringLiteral("&name=large"),
+    const QUrl url(address.left(dot) + QStringLiteral("?format=") + address.mid(dot + 1) +
+                       QStringLiteral("&name=large"),
                    QUrl::StrictMode);
     return url.isValid() && !url.isRelative() ? url : QUrl();
 }
