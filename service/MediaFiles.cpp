@@ -249,7 +249,10 @@ std::optional<ServiceMedia> photoServicePost(const QString& shortcode) {
         return std::nullopt;
     if (shortcode == QLatin1String("login"))
         return ServiceMedia{"text/html; charset=utf-8", "<html><body><form>Log in to see photos.</form></body></html>"};
-    const QByteArray display = "{{base}}/media/photo-service-" + shortcode.toLatin1() + "-1080x1080.jpg";
+    // "elsewhere" points at a picture on a plain-HTTP host that is not this machine.
+    const QByteArray display = shortcode == QLatin1String("elsewhere")
+                                   ? QByteArray("http://photos.example.com/elsewhere.jpg")
+                                   : "{{base}}/media/photo-service-" + shortcode.toLatin1() + "-1080x1080.jpg";
     return ServiceMedia{"application/json", R"({"graphql":{"shortcode_media":{"shortcode":")" + shortcode.toLatin1() +
                                                 R"(","display_url":")" + display + R"("}}})"};
 }

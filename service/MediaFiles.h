@@ -13,7 +13,7 @@ std::optional<ServiceMedia> sample(const QString& name);
 // The outside photo service's post page of a shortcode ("/p/<shortcode>/?__a=1"): JSON whose
 // "graphql"."shortcode_media"."display_url" is a picture under /media/. The shortcode "login"
 // answers with an HTML sign-in page instead, as the real service does to strangers; "missing" is
-// not found.
+// not found; "elsewhere" names a picture on a plain-HTTP host that is not this machine.
 std::optional<ServiceMedia> photoServicePost(const QString& shortcode);
 QByteArray contentTypeFor(const QString& mediaType, QString* extension);
 } // namespace MediaFiles

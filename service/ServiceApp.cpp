@@ -119,16 +119,17 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
         return handleControl(request);
     if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD"))
         return handleMediaFile(request);
-    if (path.startsWith("/p/") && request.method == "GET") {
-        const auto post =
-            MediaFiles::photoServicePost(QString::fromLatin1(path.mid(3)).section(QLatin1Char('/'), 0, 0));
-        return post ? textReply(200, post->data, post->contentType) : textReply(404, "not found");
-    }
 
     logEntry.insert(QStringLiteral("method"), QString::fromLatin1(request.method));
     logEntry.insert(QStringLiteral("path"), FormCodec::percentDecode(path, false));
     const ParamList query = FormCodec::parseForm(request.rawQuery);
     logEntry.insert(QStringLiteral("query"), paramsObject(query));
+    // The outside photo service's post pages.
+    if (path.startsWith("/p/") && request.method == "GET") {
+        const auto post =
+            MediaFiles::photoServicePost(QString::fromLatin1(path.mid(3)).section(QLatin1Char('/'), 0, 0));
+        return post ? textReply(200, post->data, post->contentType) : textReply(404, "not found");
+    }
 
     int delayMs = 0;
     bool truncate = false;

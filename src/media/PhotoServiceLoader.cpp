@@ -1,6 +1,11 @@
 #include "media/PhotoServiceLoader.h"
 
+#include "api/ApiSettings.h"
+#include "kit/ImageLoader.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/UserDefaults.h"
+
+#include <QHostAddress>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,8 +63,23 @@ bool isPhotoServiceUrl(const QUrl& url) {
     return url.scheme() == QLatin1String("instagram");
 }
 
-QUrl defaultPhotoServicePostBase() {
+QUrl photoServicePostBase() {
+    if (const auto stored = platform::UserDefaults::standard().stringValue(kPhotoServicePostBaseKey)) {
+        const QUrl url(*stored, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative())
+            return url;
+    }
+    const QUrl web = api::ApiSettings::current().webBase;
+    const QHostAddress host(web.host());
+    if (web.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()))
+        return web.resolved(QUrl(QStringLiteral("p/")));
     return QUrl(QStringLiteral("https://www.instagram.com/p/"));
+}
+
+void registerPhotoServiceLoader() {
+    kit::ImageLoader& images = kit::ImageLoader::shared();
+    images.registerLoader(kPhotoServiceLoaderName,
+                          std::make_shared<InstagramImageLoader>(&images.network(), photoServicePostBase()));
 }
 
 QString InstagramImageLoader::errorText(Error error) {

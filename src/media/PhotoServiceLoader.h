@@ -15,8 +15,14 @@ inline const QString kPhotoServiceLoaderName = QStringLiteral("instagram");
 // An address of a post of the outside photo service ("instagram://" + shortcode).
 bool isPhotoServiceUrl(const QUrl& url);
 
-// The default post-page base of the outside photo service.
-QUrl defaultPhotoServicePostBase();
+// The outside photo service's post-page base: the setting "photoServicePostBase" when set; else,
+// while the service's web site is on this machine (the local stand-in), its "/p/"; else the photo
+// service's own.
+QUrl photoServicePostBase();
+inline const QString kPhotoServicePostBaseKey = QStringLiteral("photoServicePostBase");
+
+// Registers the loader with the shared image loader, under kPhotoServiceLoaderName.
+void registerPhotoServiceLoader();
 
 // Fetches the picture of a post of the outside photo service: reads the post page's JSON
 // (<post base><shortcode>/?__a=1), takes "graphql"."shortcode_media"."display_url" from it and

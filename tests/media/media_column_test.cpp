@@ -46,9 +46,8 @@ protected:
         ServiceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_FALSE(realm().safeWrite([&] {
-            realm().add(model::HomeTimeline::make(kDemo).object(), store::UpdatePolicy::Modified);
-        }));
+        ASSERT_FALSE(realm().safeWrite(
+            [&] { realm().add(model::HomeTimeline::make(kDemo).object(), store::UpdatePolicy::Modified); }));
         account_ = model::Account::find(realm(), kDemo);
     }
     void TearDown() override {
