@@ -46,7 +46,8 @@ protected:
     int postPageRequests(const QString& shortcode) {
         int count = 0;
         for (const QJsonValue& entry : service->requests())
-            count += entry.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/p/%1/").arg(shortcode);
+            count +=
+                entry.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/p/%1/").arg(shortcode);
         return count;
     }
 
