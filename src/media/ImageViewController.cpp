@@ -57,7 +57,12 @@ void ImageViewController::load() {
         return;
     }
     kit::ImageRequest request;
-    request.maxPixelSize = QSize(kMaxPixelSide, kMaxPixelSide);
+    // Decoded no larger than the page can show at the maximum zoom: a camera's picture is scaled
+    // down on the decoding worker, not on every paint of the main thread.
+    const QSize shown = size().expandedTo(window()->size()).expandedTo(QSize(320, 320));
+    const double zoom = std::max(1.0, scrollView_->maximumZoomScale());
+    request.maxPixelSize =
+        (QSizeF(shown) * devicePixelRatioF() * zoom).toSize().boundedTo(QSize(kMaxPixelSide, kMaxPixelSide));
     if (isPhotoServiceUrl(url_)) {
         request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoaderName);
         if (!request.loader) {
@@ -95,7 +100,6 @@ void ImageViewController::onTap() {
         emit didEndZooming(this);
         return;
     }
-    scrollView_->setMinimumZoomScale(scrollView_->minimumZoomScale());
     scrollView_->setZoomScale(scrollView_->minimumZoomScale(), true);
 }
 

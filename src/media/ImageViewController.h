@@ -23,7 +23,7 @@ namespace nuvra::media {
 class ImageViewController : public QWidget {
     Q_OBJECT
 public:
-    // The picture's decoded size is capped at this per request; the zoom goes to twice the fit.
+    // The picture is decoded no larger than the window at the maximum zoom, and never over this.
     static constexpr int kMaxPixelSide = 4096;
 
     explicit ImageViewController(const QUrl& url, QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 // Renders the media screens with the real widgets to PNG files, light and dark: the picture pager,
 // a zoomed picture, the player with its controls, the download sheet over it, the media window and
 // the media column. Pictures and the video come from the local service.
-#include "FixedTimeline.h"
+#include "support/FixedTimeline.h"
 #include "MediaFixtures.h"
 #include "app/Theme.h"
 #include "media/GalleryViewController.h"
@@ -94,11 +94,10 @@ int main(int argc, char** argv) {
             const model::Status status =
                 statusWith(QStringLiteral("1"), QStringLiteral("Anna Lind"),
                            QStringLiteral("Morning light over the harbour, three ways. #photo @ben"), {});
-            media::GalleryViewController pager(
-                {{photo(QStringLiteral("harbour-1200x800.jpg"), 1.5), status},
-                 {photo(QStringLiteral("boats-900x1200.jpg"), 0.75), status},
-                 {photo(QStringLiteral("pier-1600x600.jpg"), 2.67), status}},
-                1);
+            media::GalleryViewController pager({{photo(QStringLiteral("harbour-1200x800.jpg"), 1.5), status},
+                                                {photo(QStringLiteral("boats-900x1200.jpg"), 0.75), status},
+                                                {photo(QStringLiteral("pier-1600x600.jpg"), 2.67), status}},
+                                               1);
             pager.resize(900, 640);
             pager.show();
             settleUntil([&] { return pager.currentPage() && !pager.currentPage()->isLoading(); }, 8000);
@@ -138,10 +137,10 @@ int main(int argc, char** argv) {
 
         // The media window on the first of three pictures.
         {
-            media::ImageGalleryViewController window(
-                {media(QStringLiteral("harbour-1200x800.jpg")), media(QStringLiteral("boats-900x1200.jpg")),
-                 media(QStringLiteral("pier-1600x600.jpg"))},
-                0);
+            media::ImageGalleryViewController window({media(QStringLiteral("harbour-1200x800.jpg")),
+                                                      media(QStringLiteral("boats-900x1200.jpg")),
+                                                      media(QStringLiteral("pier-1600x600.jpg"))},
+                                                     0);
             window.resize(1024, 760);
             window.show();
             settleUntil([&] { return window.currentPage() && !window.currentPage()->isLoading(); }, 8000);
@@ -158,7 +157,8 @@ int main(int argc, char** argv) {
                            {photo(QStringLiteral("harbour-1200x800.jpg"), 1.5)}, true),
                 statusWith(QStringLiteral("12"), QStringLiteral("Ben Okafor"), QStringLiteral("Clip"), {video}),
                 statusWith(QStringLiteral("13"), QStringLiteral("Carol Diaz"), QStringLiteral("Two boats"),
-                           {photo(QStringLiteral("boats-900x1200.jpg"), 0.75), photo(QStringLiteral("pier-1600x600.jpg"), 2.67)}),
+                           {photo(QStringLiteral("boats-900x1200.jpg"), 0.75),
+                            photo(QStringLiteral("pier-1600x600.jpg"), 2.67)}),
             };
             model::Account account = model::Account::make();
             account.setId(QStringLiteral("1000000001"));
