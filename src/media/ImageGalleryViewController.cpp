@@ -19,7 +19,7 @@
 namespace nuvra::media {
 
 namespace {
-constexpr int kFadeMs = 300;
+constexpr int fadeMs = 300;
 } // namespace
 
 ImageGalleryViewController::ImageGalleryViewController(QList<QUrl> urls, int initialIndex, QWidget* parent)
@@ -135,7 +135,7 @@ void ImageGalleryViewController::animateButtons(double alpha) {
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(alpha_);
     animation->setEndValue(alpha);
-    animation->setDuration(kit::animationDuration(kFadeMs));
+    animation->setDuration(kit::animationDuration(fadeMs));
     connect(animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setButtonsAlpha(value.toDouble()); });
     connect(animation, &QVariantAnimation::finished, this, [this, alpha] { setButtonsAlpha(alpha); });

@@ -62,9 +62,9 @@ void ImageViewController::load() {
     const QSize shown = size().expandedTo(window()->size()).expandedTo(QSize(320, 320));
     const double zoom = std::max(1.0, scrollView_->maximumZoomScale());
     request.maxPixelSize =
-        (QSizeF(shown) * devicePixelRatioF() * zoom).toSize().boundedTo(QSize(kMaxPixelSide, kMaxPixelSide));
+        (QSizeF(shown) * devicePixelRatioF() * zoom).toSize().boundedTo(QSize(maxPixelSide, maxPixelSide));
     if (isPhotoServiceUrl(url_)) {
-        request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoaderName);
+        request.loader = kit::ImageLoader::shared().loaderNamed(photoServiceLoaderName);
         if (!request.loader) {
             loaded(false);
             return;

@@ -11,9 +11,9 @@
 namespace nuvra::media {
 
 namespace {
-constexpr int kAvatar = 48;
-constexpr int kSide = 16;
-constexpr int kTop = 12;
+constexpr int avatarSide = 48;
+constexpr int sideMargin = 16;
+constexpr int topMargin = 12;
 } // namespace
 
 MediaStatusPreview::MediaStatusPreview(QWidget* parent)
@@ -67,8 +67,8 @@ void MediaStatusPreview::onThemeChange(const app::Theme&, const QColor& tint, co
 }
 
 int MediaStatusPreview::heightForWidth(int width) const {
-    const int textHeight = text_->text().isEmpty() ? 0 : text_->heightForWidth(std::max(1, width - 2 * kSide));
-    return kTop + kAvatar + 4 + textHeight + kTop;
+    const int textHeight = text_->text().isEmpty() ? 0 : text_->heightForWidth(std::max(1, width - 2 * sideMargin));
+    return topMargin + avatarSide + 4 + textHeight + topMargin;
 }
 
 void MediaStatusPreview::paintEvent(QPaintEvent*) {
@@ -82,14 +82,15 @@ void MediaStatusPreview::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MediaStatusPreview::resizeEvent(QResizeEvent*) {
-    avatar_->setGeometry(kSide, kTop, kAvatar, kAvatar);
-    const int textLeft = kSide + kAvatar + 8;
-    const int textWidth = std::max(0, width() - textLeft - kSide);
-    const int middle = kTop + kAvatar / 2;
+    avatar_->setGeometry(sideMargin, topMargin, avatarSide, avatarSide);
+    const int textLeft = sideMargin + avatarSide + 8;
+    const int textWidth = std::max(0, width() - textLeft - sideMargin);
+    const int middle = topMargin + avatarSide / 2;
     name_->setGeometry(textLeft, middle - name_->sizeHint().height(), textWidth, name_->sizeHint().height());
     screenName_->setGeometry(textLeft, middle, textWidth, screenName_->sizeHint().height());
-    const int textTop = kTop + kAvatar + 4;
-    text_->setGeometry(kSide, textTop, std::max(0, width() - 2 * kSide), std::max(0, height() - textTop - kTop));
+    const int textTop = topMargin + avatarSide + 4;
+    text_->setGeometry(sideMargin, textTop, std::max(0, width() - 2 * sideMargin),
+                       std::max(0, height() - textTop - topMargin));
 }
 
 } // namespace nuvra::media

@@ -47,7 +47,7 @@ void MediaViewCell::configure(const model::MediaEntity& entity, const model::Sta
         kit::ImageRequest request;
         request.maxPixelSize = QSize(1024, 1024);
         if (isPhotoServiceUrl(url))
-            request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoaderName);
+            request.loader = kit::ImageLoader::shared().loaderNamed(photoServiceLoaderName);
         if (!isPhotoServiceUrl(url) || request.loader)
             image_->setImageUrl(url, request);
         else

@@ -64,7 +64,7 @@ bool isPhotoServiceUrl(const QUrl& url) {
 }
 
 QUrl photoServicePostBase() {
-    if (const auto stored = platform::UserDefaults::standard().stringValue(kPhotoServicePostBaseKey)) {
+    if (const auto stored = platform::UserDefaults::standard().stringValue(photoServicePostBaseKey)) {
         const QUrl url(*stored, QUrl::StrictMode);
         if (url.isValid() && !url.isRelative())
             return url;
@@ -78,7 +78,7 @@ QUrl photoServicePostBase() {
 
 void registerPhotoServiceLoader() {
     kit::ImageLoader& images = kit::ImageLoader::shared();
-    images.registerLoader(kPhotoServiceLoaderName,
+    images.registerLoader(photoServiceLoaderName,
                           std::make_shared<InstagramImageLoader>(&images.network(), photoServicePostBase()));
 }
 

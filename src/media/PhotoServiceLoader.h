@@ -10,7 +10,7 @@ class QNetworkAccessManager;
 namespace nuvra::media {
 
 // The name the outside photo service's loader is registered under with the image loader.
-inline const QString kPhotoServiceLoaderName = QStringLiteral("instagram");
+inline const QString photoServiceLoaderName = QStringLiteral("instagram");
 
 // An address of a post of the outside photo service ("instagram://" + shortcode).
 bool isPhotoServiceUrl(const QUrl& url);
@@ -19,9 +19,9 @@ bool isPhotoServiceUrl(const QUrl& url);
 // while the service's web site is on this machine (the local stand-in), its "/p/"; else the photo
 // service's own.
 QUrl photoServicePostBase();
-inline const QString kPhotoServicePostBaseKey = QStringLiteral("photoServicePostBase");
+inline const QString photoServicePostBaseKey = QStringLiteral("photoServicePostBase");
 
-// Registers the loader with the shared image loader, under kPhotoServiceLoaderName.
+// Registers the loader with the shared image loader, under photoServiceLoaderName.
 void registerPhotoServiceLoader();
 
 // Fetches the picture of a post of the outside photo service: reads the post page's JSON

@@ -16,8 +16,8 @@ double roundPoint(double value) {
     return double(std::roundf(float(value)));
 }
 
-constexpr int kDragSlop = 6;
-constexpr int kZoomAnimationMs = 300;
+constexpr int dragSlop = 6;
+constexpr int zoomAnimationMs = 300;
 
 } // namespace
 
@@ -210,7 +210,7 @@ void SMScrollView::animateTo(double scale, QPointF offset) {
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setDuration(kit::animationDuration(kZoomAnimationMs));
+    animation->setDuration(kit::animationDuration(zoomAnimationMs));
     animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
         const double t = value.toDouble();
@@ -302,7 +302,7 @@ void SMScrollView::mouseMoveEvent(QMouseEvent* event) {
         return;
     const QPointF moved = event->globalPosition() - pressPoint_;
     samples_.push_back({qint64(event->timestamp()), event->globalPosition()});
-    if (!dragged_ && moved.manhattanLength() < kDragSlop)
+    if (!dragged_ && moved.manhattanLength() < dragSlop)
         return;
     if (!dragged_) {
         dragged_ = true;

@@ -74,7 +74,7 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
     DesktopWindow* window = makeWindow();
     window->setRootViewController(root);
     window->setWindowTitle(root->windowTitle());
-    window->setFixedSize(kInitialSize);
+    window->setFixedSize(initialSize);
     window->show();
     root->setFocus();
     QTimer::singleShot(0, this, &GallerySceneDelegate::setUpWindow);

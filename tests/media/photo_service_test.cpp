@@ -21,7 +21,7 @@ protected:
         kit::setReducedMotionOverride(true);
         loader_ = std::make_shared<InstagramImageLoader>(&kit::ImageLoader::shared().network(),
                                                          service->baseUrl().resolved(QUrl(QStringLiteral("p/"))));
-        kit::ImageLoader::shared().registerLoader(media::kPhotoServiceLoaderName, loader_);
+        kit::ImageLoader::shared().registerLoader(media::photoServiceLoaderName, loader_);
         kit::ImageLoader::shared().clearMemoryCache();
     }
     void TearDown() override { kit::setReducedMotionOverride(std::nullopt); }

@@ -57,7 +57,7 @@ TEST_F(GalleryWindow, PicturesOfAStatusOpenAtTheirPositionAndPageWithTheArrowKey
     auto* scene = qobject_cast<GallerySceneDelegate*>(opened);
     ASSERT_TRUE(scene);
     ASSERT_TRUE(scene->window());
-    EXPECT_EQ(scene->window()->size(), GallerySceneDelegate::kInitialSize);
+    EXPECT_EQ(scene->window()->size(), GallerySceneDelegate::initialSize);
     EXPECT_TRUE(scene->hidesSemaphoreButtons());
     EXPECT_TRUE(waitFor([&] { return !scene->needsWindowSetup(); }));
     EXPECT_EQ(scene->window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "resizable once set up";
