@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVariantAnimation>
 
@@ -42,6 +43,12 @@ ImageGalleryViewController::ImageGalleryViewController(QList<QUrl> urls, int ini
     pager_->setDataSource(this);
     pager_->setCurrentIndex(initialIndex >= 0 && initialIndex < urls_.size() ? initialIndex : 0);
     setFocusProxy(pager_);
+    // The arrow keys page wherever the focus is in the window, also with a single picture (then
+    // they do nothing).
+    auto* previous = new QShortcut(QKeySequence(Qt::Key_Left), this, this, &ImageGalleryViewController::prevImage);
+    auto* next = new QShortcut(QKeySequence(Qt::Key_Right), this, this, &ImageGalleryViewController::nextImage);
+    previous->setContext(Qt::WindowShortcut);
+    next->setContext(Qt::WindowShortcut);
     connect(closeButton_, &QPushButton::clicked, this, &ImageGalleryViewController::close);
     connect(shareButton_, &QPushButton::clicked, this, &ImageGalleryViewController::share);
 }

@@ -76,6 +76,8 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
     window->setWindowTitle(root->windowTitle());
     window->setFixedSize(initialSize);
     window->show();
+    window->raise();
+    window->activateWindow();
     root->setFocus();
     QTimer::singleShot(0, this, &GallerySceneDelegate::setUpWindow);
 }

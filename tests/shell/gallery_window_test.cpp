@@ -68,7 +68,8 @@ TEST_F(GalleryWindow, PicturesOfAStatusOpenAtTheirPositionAndPageWithTheArrowKey
     EXPECT_EQ(pictures->urls().size(), 3);
     EXPECT_EQ(pictures->currentIndex(), 2);
     ASSERT_TRUE(pictures->nextButton() && pictures->prevButton());
-    QWidget* keys = pictures->pager();
+    // The keys page from wherever the focus is in the window.
+    QWidget* keys = pictures->closeButton();
     QTest::keyClick(keys, Qt::Key_Right);
     EXPECT_EQ(pictures->currentIndex(), 2) << "no wrap-around";
     QTest::keyClick(keys, Qt::Key_Left);
