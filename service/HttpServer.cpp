@@ -207,6 +207,7 @@ QByteArray HttpServer::reasonPhrase(int status) {
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 206: return "Partial Content";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
@@ -214,6 +215,7 @@ QByteArray HttpServer::reasonPhrase(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
     case 420: return "Enhance Your Calm";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";

@@ -30,15 +30,169 @@ QByteArray picture(const QString& name, int width, int height, const char* forma
     return bytes;
 }
 
-QByteArray tinyMp4() {
-    // An "ftyp" box and an empty "mdat" box: enough for a file-type check, not a playable movie.
+void put32(QByteArray& out, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+void put16(QByteArray& out, quint16 value) {
+    out.append(char(value >> 8));
+    out.append(char(value & 0xff));
+}
+
+QByteArray box(const char* type, const QByteArray& payload) {
+    QByteArray out;
+    put32(out, quint32(payload.size() + 8));
+    out.append(type, 4);
+    return out + payload;
+}
+
+// A box with a version byte and three flag bytes before its payload.
+QByteArray fullBox(const char* type, quint32 versionAndFlags, const QByteArray& payload) {
+    QByteArray head;
+    put32(head, versionAndFlags);
+    return box(type, head + payload);
+}
+
+QByteArray unityMatrix() {
+    QByteArray out;
+    for (quint32 v : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u})
+        put32(out, v);
+    return out;
+}
+
+// One frame of the sample video: a gradient with a bar that moves across as the frames go by.
+QByteArray sampleFrame(int index, int frames, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    const int bar = (width - 24) * index / std::max(1, frames - 1);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const bool inBar = x >= bar && x < bar + 24;
+            line[x] = inBar ? qRgb(250, 250, 250) : qRgb(30 + x * 120 / width, 60 + y * 100 / height, 160);
+        }
+    }
     QByteArray bytes;
-    const char ftyp[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
-                         0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
-    const char mdat[] = {0, 0, 0, 8, 'm', 'd', 'a', 't'};
-    bytes.append(ftyp, sizeof(ftyp));
-    bytes.append(mdat, sizeof(mdat));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
     return bytes;
+}
+
+// A real, playable MPEG-4 file (ISO base media, one video track of Motion-JPEG frames at 10 frames a
+// second), written here because the machine has no H.264 encoder to call. Its movie box comes before
+// the data, so a player starts while it downloads.
+QByteArray sampleMp4() {
+    constexpr int kWidth = 320, kHeight = 180, kFrames = 30, kFrameMs = 100;
+    constexpr quint32 kDuration = kFrames * kFrameMs;
+    QList<QByteArray> frames;
+    for (int i = 0; i < kFrames; ++i)
+        frames.append(sampleFrame(i, kFrames, kWidth, kHeight));
+
+    QByteArray ftypPayload("isom", 4);
+    put32(ftypPayload, 0x200);
+    ftypPayload.append("isomiso2mp41", 12);
+    const QByteArray ftyp = box("ftyp", ftypPayload);
+
+    QByteArray mvhd;
+    put32(mvhd, 0);
+    put32(mvhd, 0);
+    put32(mvhd, 1000);
+    put32(mvhd, kDuration);
+    put32(mvhd, 0x00010000);
+    put16(mvhd, 0x0100);
+    mvhd.append(10, '\0');
+    mvhd += unityMatrix();
+    mvhd.append(24, '\0');
+    put32(mvhd, 2);
+
+    QByteArray tkhd;
+    put32(tkhd, 0);
+    put32(tkhd, 0);
+    put32(tkhd, 1);
+    put32(tkhd, 0);
+    put32(tkhd, kDuration);
+    tkhd.append(8, '\0');
+    put16(tkhd, 0);
+    put16(tkhd, 0);
+    put16(tkhd, 0);
+    put16(tkhd, 0);
+    tkhd += unityMatrix();
+    put32(tkhd, quint32(kWidth) << 16);
+    put32(tkhd, quint32(kHeight) << 16);
+
+    QByteArray mdhd;
+    put32(mdhd, 0);
+    put32(mdhd, 0);
+    put32(mdhd, 1000);
+    put32(mdhd, kDuration);
+    put16(mdhd, 0x55c4); // "und"
+    put16(mdhd, 0);
+
+    QByteArray hdlr;
+    put32(hdlr, 0);
+    hdlr.append("vide", 4);
+    hdlr.append(12, '\0');
+    hdlr.append("VideoHandler", 13);
+
+    QByteArray vmhd;
+    put16(vmhd, 0);
+    vmhd.append(6, '\0');
+    QByteArray dref;
+    put32(dref, 1);
+    dref += fullBox("url ", 1, {});
+    const QByteArray dinf = box("dinf", fullBox("dref", 0, dref));
+
+    QByteArray entry;
+    entry.append(6, '\0');
+    put16(entry, 1); // data reference index
+    entry.append(16, '\0');
+    put16(entry, kWidth);
+    put16(entry, kHeight);
+    put32(entry, 0x00480000);
+    put32(entry, 0x00480000);
+    put32(entry, 0);
+    put16(entry, 1);
+    QByteArray compressor(32, '\0');
+    compressor[0] = 10;
+    compressor.replace(1, 10, "Photo JPEG");
+    entry += compressor;
+    put16(entry, 0x18);
+    put16(entry, 0xffff);
+    QByteArray stsd;
+    put32(stsd, 1);
+    stsd += box("jpeg", entry);
+
+    QByteArray stts;
+    put32(stts, 1);
+    put32(stts, kFrames);
+    put32(stts, kFrameMs);
+    QByteArray stsc;
+    put32(stsc, 1);
+    put32(stsc, 1);
+    put32(stsc, kFrames);
+    put32(stsc, 1);
+    QByteArray stsz;
+    put32(stsz, 0);
+    put32(stsz, kFrames);
+    for (const QByteArray& frame : frames)
+        put32(stsz, quint32(frame.size()));
+
+    // The chunk offset depends on the movie box's size, which does not depend on the offset's value.
+    const auto movie = [&](quint32 chunkOffset) {
+        QByteArray stco;
+        put32(stco, 1);
+        put32(stco, chunkOffset);
+        const QByteArray stbl =
+            box("stbl", fullBox("stsd", 0, stsd) + fullBox("stts", 0, stts) + fullBox("stsc", 0, stsc) +
+                            fullBox("stsz", 0, stsz) + fullBox("stco", 0, stco));
+        const QByteArray minf = box("minf", fullBox("vmhd", 1, vmhd) + dinf + stbl);
+        const QByteArray mdia = box("mdia", fullBox("mdhd", 0, mdhd) + fullBox("hdlr", 0, hdlr) + minf);
+        const QByteArray trak = box("trak", fullBox("tkhd", 3, tkhd) + mdia);
+        return box("moov", fullBox("mvhd", 0, mvhd) + trak);
+    };
+    const quint32 dataOffset = quint32(ftyp.size() + movie(0).size() + 8);
+    return ftyp + movie(dataOffset) + box("mdat", frames.join());
 }
 
 QByteArray tinyGif() {
@@ -75,7 +229,7 @@ std::optional<ServiceMedia> sample(const QString& rawName) {
     } else if (name.endsWith(QLatin1String(".png"))) {
         media = {"image/png", picture(name, width, height, "PNG")};
     } else if (name.endsWith(QLatin1String(".mp4"))) {
-        media = {"video/mp4", tinyMp4()};
+        media = {"video/mp4", sampleMp4()};
     } else if (name.endsWith(QLatin1String(".m3u8"))) {
         media = {"application/x-mpegURL", "#EXTM3U\n#EXT-X-ENDLIST\n"};
     } else if (name.endsWith(QLatin1String(".gif"))) {
@@ -87,6 +241,20 @@ std::optional<ServiceMedia> sample(const QString& rawName) {
         cache.clear();
     cache.insert(rawName, media);
     return media;
+}
+
+std::optional<ServiceMedia> photoServicePost(const QString& shortcode) {
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    if (!code.match(shortcode).hasMatch() || shortcode == QLatin1String("missing"))
+        return std::nullopt;
+    if (shortcode == QLatin1String("login"))
+        return ServiceMedia{"text/html; charset=utf-8", "<html><body><form>Log in to see photos.</form></body></html>"};
+    // "elsewhere" points at a picture on a plain-HTTP host that is not this machine.
+    const QByteArray display = shortcode == QLatin1String("elsewhere")
+                                   ? QByteArray("http://photos.example.com/elsewhere.jpg")
+                                   : "{{base}}/media/photo-service-" + shortcode.toLatin1() + "-1080x1080.jpg";
+    return ServiceMedia{"application/json", R"({"graphql":{"shortcode_media":{"shortcode":")" + shortcode.toLatin1() +
+                                                R"(","display_url":")" + display + R"("}}})"};
 }
 
 QByteArray contentTypeFor(const QString& mediaType, QString* extension) {

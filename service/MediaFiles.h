@@ -8,8 +8,13 @@ namespace nuvra::service {
 
 namespace MediaFiles {
 // The sample media files served under /media/: generated pictures (PNG or JPEG, size from an
-// optional "-WxH" in the name), a tiny MPEG-4 placeholder, an HLS playlist and a GIF.
+// optional "-WxH" in the name), a short playable MPEG-4 video, an HLS playlist and a GIF.
 std::optional<ServiceMedia> sample(const QString& name);
+// The outside photo service's post page of a shortcode ("/p/<shortcode>/?__a=1"): JSON whose
+// "graphql"."shortcode_media"."display_url" is a picture under /media/. The shortcode "login"
+// answers with an HTML sign-in page instead, as the real service does to strangers; "missing" is
+// not found; "elsewhere" names a picture on a plain-HTTP host that is not this machine.
+std::optional<ServiceMedia> photoServicePost(const QString& shortcode);
 QByteArray contentTypeFor(const QString& mediaType, QString* extension);
 } // namespace MediaFiles
 

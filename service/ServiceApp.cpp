@@ -126,6 +126,12 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
     logEntry.insert(QStringLiteral("path"), FormCodec::percentDecode(path, false));
     const ParamList query = FormCodec::parseForm(request.rawQuery);
     logEntry.insert(QStringLiteral("query"), paramsObject(query));
+    // The outside photo service's post pages.
+    if (path.startsWith("/p/") && request.method == "GET") {
+        const auto post =
+            MediaFiles::photoServicePost(QString::fromLatin1(path.mid(3)).section(QLatin1Char('/'), 0, 0));
+        return post ? textReply(200, post->data, post->contentType) : textReply(404, "not found");
+    }
 
     int delayMs = 0;
     bool truncate = false;
@@ -347,7 +353,11 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
 }
 
 HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
-    const QString name = FormCodec::percentDecode(request.path.mid(7), false);
+    QString name = FormCodec::percentDecode(request.path.mid(7), false);
+    // A picture asked in a named size ("…/XYZ?format=jpg&name=large") is the picture XYZ.jpg.
+    const QString format = FormCodec::value(FormCodec::parseForm(request.rawQuery), QStringLiteral("format"));
+    if (!format.isEmpty() && !name.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
+        name += QLatin1Char('.') + format;
     if (name.contains(QLatin1String("..")))
         return Reply::notFound();
     std::optional<ServiceMedia> media;
@@ -357,7 +367,37 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
         media = MediaFiles::sample(name);
     if (!media)
         return textReply(404, "not found");
+    // A byte range, as a video player asks for when it seeks or starts over.
+    const QByteArray range = request.header("range").trimmed();
+    const qsizetype size = media->data.size();
+    if (range.startsWith("bytes=") && !range.contains(',')) {
+        const QList<QByteArray> bounds = range.mid(6).split('-');
+        bool startOk = false, endOk = false;
+        qsizetype start = bounds.value(0).toLongLong(&startOk);
+        qsizetype end = bounds.value(1).isEmpty() ? size - 1 : bounds.value(1).toLongLong(&endOk);
+        if (bounds.value(1).isEmpty())
+            endOk = true;
+        if (bounds.size() == 2 && !startOk && endOk && !bounds.value(1).isEmpty()) { // "bytes=-N": the last N
+            start = std::max<qsizetype>(0, size - end);
+            end = size - 1;
+            startOk = true;
+        }
+        if (!startOk || !endOk || start >= size || end < start) {
+            HttpResponse r = textReply(416, QByteArray(), media->contentType);
+            r.setHeader("content-range", "bytes */" + QByteArray::number(size));
+            return r;
+        }
+        end = std::min(end, size - 1);
+        HttpResponse r = textReply(
+            206, request.method == "HEAD" ? QByteArray() : media->data.mid(start, end - start + 1), media->contentType);
+        r.setHeader("content-range", "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) + '/' +
+                                         QByteArray::number(size));
+        r.setHeader("accept-ranges", "bytes");
+        r.setHeader("cache-control", "max-age=86400");
+        return r;
+    }
     HttpResponse r = textReply(200, request.method == "HEAD" ? QByteArray() : media->data, media->contentType);
+    r.setHeader("accept-ranges", "bytes");
     r.setHeader("cache-control", "max-age=86400");
     return r;
 }

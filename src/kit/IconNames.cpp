@@ -34,6 +34,8 @@ const std::vector<IconEntry>& entries() {
         {QStringLiteral("play.fill"), QStringLiteral(":/nuvra/icons/play-fill.svg"), true},
         {QStringLiteral("pause.fill"), QStringLiteral(":/nuvra/icons/pause-fill.svg"), true},
         {QStringLiteral("chevron.down"), QStringLiteral(":/nuvra/icons/chevron-down.svg"), true},
+        {QStringLiteral("chevron.left"), QStringLiteral(":/nuvra/icons/chevron-left.svg"), true},
+        {QStringLiteral("chevron.right"), QStringLiteral(":/nuvra/icons/chevron-right.svg"), true},
         {QStringLiteral("safari"), QStringLiteral(":/nuvra/icons/safari.svg"), true},
         {QStringLiteral("bookmark"), QStringLiteral(":/nuvra/icons/bookmark.svg"), true},
         {QStringLiteral("bookmark.circle"), QStringLiteral(":/nuvra/icons/bookmark-circle.svg"), true},

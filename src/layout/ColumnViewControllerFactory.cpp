@@ -1,6 +1,7 @@
 #include "layout/ColumnViewControllerFactory.h"
 
 #include "layout/PlaceholderScreen.h"
+#include "media/MediaTimelineView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 
@@ -44,9 +45,11 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::hometimeline: return timeline(host, account, TimelineKind::home(), column, QObject::tr("No tweets"));
     case Kind::mentions: return timeline(host, account, TimelineKind::mentions(), column, QObject::tr("No mentions"));
     case Kind::likes: return timeline(host, account, TimelineKind::likes(), column, QObject::tr("No likes"));
-    case Kind::mediaTimeline:
-        return placeholder(host, QStringLiteral("MediaTimelineView"), columnType.title(),
-                           {{QStringLiteral("typeId"), columnType.typeId()}});
+    case Kind::mediaTimeline: {
+        auto* view = new media::MediaTimelineView(account, columnType.mediaTimeline(), column);
+        view->setRoutes(&host);
+        return view;
+    }
     case Kind::messages:
         return placeholder(host, QStringLiteral("MessagesView"), columnType.title(),
                            {{QStringLiteral("docked"), host.docked()},

@@ -2,6 +2,7 @@
 
 #include "app/ComposeContent.h"
 #include "detail/StatusDetailViewDelegate.h"
+#include "media/GalleryViewController.h"
 #include "model/Account.h"
 #include "model/DirectMessageEvent.h"
 #include "model/MediaEntity.h"
@@ -69,6 +70,8 @@ public:
     virtual void compose(const model::Account& account, const app::ComposeContent& content = {});
     virtual void showMedia(const model::MediaEntity& entity, const MediaContext& context = {});
     virtual void showImages(const QList<model::MediaEntity>& entities, int position);
+    // The picture pager over the container; a click on a picture's status opens the status here.
+    void presentGallery(const QList<media::GalleryItem>& items, int position);
 
     // ---- routing: screens pushed onto the container's stack
     void showStatus(const model::Status& status);

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QMenu>
 
 namespace nuvra::layout {
@@ -197,8 +199,11 @@ QMenu* NavigationHost::presentShareSheet(const ShareItem& item, QWidget* sourceV
                          [shared] { QApplication::clipboard()->setPixmap(shared); });
         QPointer<QWidget> parent = host;
         QObject::connect(menu->addAction(QObject::tr("Save As…")), &QAction::triggered, menu, [shared, parent] {
-            const QString path = QFileDialog::getSaveFileName(
-                parent, QObject::tr("Save Picture"), QStringLiteral("picture.png"), QStringLiteral("PNG (*.png)"));
+            // Saved only where the user chooses, starting in the pictures folder.
+            const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                      .filePath(QStringLiteral("picture.png"));
+            const QString path =
+                QFileDialog::getSaveFileName(parent, QObject::tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
             if (!path.isEmpty())
                 shared.save(path, "PNG");
         });

@@ -5,6 +5,7 @@
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
 #include "layout/PlaceholderScreen.h"
+#include "media/VideoDownloaderViewController.h"
 #include "model/Blocking.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
@@ -18,7 +19,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QMenu>
 
 namespace nuvra::layout {
@@ -90,8 +93,12 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
                 presentShareSheet(url, tile, std::nullopt);
         });
         addAction(menu, QObject::tr("Download"), QStringLiteral("square.and.arrow.down"), [this, entity] {
-            present(new PlaceholderScreen(QStringLiteral("VideoDownloaderViewController"), QObject::tr("Download"),
-                                          {{QStringLiteral("mediaUrl"), entity.mediaUrl()}}));
+            auto* sheet = new media::VideoDownloaderViewController(entity);
+            sheet->completionHandler = [this](const std::optional<QString>& file) {
+                if (file)
+                    exportFile(*file);
+            };
+            sheet->presentOver(hostWidget());
         });
     } else if (const auto* user = item.as<Item::User>()) {
         QString screenName;
@@ -277,7 +284,10 @@ void NavigationHost::blockUser(const QString& userId, const QString& screenName)
 
 void NavigationHost::exportFile(const QString& path) {
     QPointer<QWidget> host = hostWidget();
-    const QString target = QFileDialog::getSaveFileName(host, QObject::tr("Export"), QFileInfo(path).fileName());
+    // Saved only where the user chooses, starting in the videos folder.
+    const QString start =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).filePath(QFileInfo(path).fileName());
+    const QString target = QFileDialog::getSaveFileName(host, QObject::tr("Export"), start);
     if (!target.isEmpty())
         QFile::copy(path, target);
 }

@@ -6,6 +6,8 @@
 #include "detail/ThreadViewController.h"
 #include "layout/PlaceholderScreen.h"
 #include "compose_screens/ComposeViewController.h"
+#include "media/GalleryViewController.h"
+#include "media/VideoViewController.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
 
@@ -17,6 +19,23 @@ namespace nuvra::layout {
 namespace {
 QVariantMap userArguments(const model::User& user) {
     return {{QStringLiteral("userId"), user.id()}, {QStringLiteral("screenName"), user.screenName()}};
+}
+
+// Pictures and videos fill the window they are opened from, on black, until closed.
+void presentFullScreen(QWidget* host, QWidget* screen) {
+    QWidget* window = host ? host->window() : nullptr;
+    auto* sheet = new QDialog(window, Qt::FramelessWindowHint);
+    sheet->setObjectName(QStringLiteral("presentedSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(screen->windowTitle());
+    sheet->setAccessibleName(screen->windowTitle());
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    sheet->setGeometry(window ? window->geometry() : QRect(0, 0, 1024, 760));
+    sheet->open();
+    screen->setFocus();
 }
 } // namespace
 
@@ -192,26 +211,42 @@ void NavigationHost::showMedia(const model::MediaEntity& entity, const MediaCont
     const auto& [status, startTime] = context;
     const std::optional<model::MediaEntity::Type> type = entity.type();
     if (type == model::MediaEntity::Type::video || type == model::MediaEntity::Type::animatedGif) {
-        QVariantMap arguments{{QStringLiteral("mediaUrl"), entity.mediaUrl()}};
-        if (startTime)
-            arguments.insert(QStringLiteral("startTime"), *startTime);
-        present(new PlaceholderScreen(QStringLiteral("VideoViewController"), QObject::tr("Video"), arguments));
+        auto* player = new media::VideoViewController(entity, startTime);
+        player->shareLink = [this](const QUrl& link, QWidget* anchor) {
+            presentShareSheet(link, anchor, std::nullopt);
+        };
+        player->shareFile = [this](const QString& file) { exportFile(file); };
+        presentFullScreen(hostWidget(), player);
         return;
     }
     if (type == model::MediaEntity::Type::youtube) {
         open(std::optional<QString>(entity.expandedUrl()));
         return;
     }
-    QVariantMap arguments{{QStringLiteral("mediaUrl"), entity.mediaUrl()}, {QStringLiteral("position"), 0}};
-    if (status)
-        arguments.insert(QStringLiteral("statusId"), status->id());
-    present(new PlaceholderScreen(QStringLiteral("GalleryViewController"), QObject::tr("Media"), arguments));
+    presentGallery({{entity, status}}, 0);
 }
 
 void NavigationHost::showImages(const QList<model::MediaEntity>& entities, int position) {
-    present(new PlaceholderScreen(
-        QStringLiteral("GalleryViewController"), QObject::tr("Media"),
-        {{QStringLiteral("count"), int(entities.size())}, {QStringLiteral("position"), position}}));
+    QList<media::GalleryItem> items;
+    for (const model::MediaEntity& entity : entities)
+        items.append({entity, std::nullopt});
+    presentGallery(items, position);
+}
+
+void NavigationHost::presentGallery(const QList<media::GalleryItem>& items, int position) {
+    if (items.isEmpty())
+        return;
+    auto* gallery = new media::GalleryViewController(items, position);
+    QPointer<media::GalleryViewController> shown = gallery;
+    gallery->didSelectStatus = [this, shown](const model::Status& status) {
+        if (shown)
+            shown->close();
+        showStatus(status);
+    };
+    gallery->share = [this](const QPixmap& picture, QWidget* anchor) {
+        presentShareSheet(picture, anchor, std::nullopt);
+    };
+    presentFullScreen(hostWidget(), gallery);
 }
 
 } // namespace nuvra::layout

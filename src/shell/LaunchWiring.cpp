@@ -6,6 +6,7 @@
 #include "shell/SceneSessions.h"
 #include "shell/StartupProbe.h"
 #include "api/TwitterClient.h"
+#include "media/PhotoServiceLoader.h"
 #include "model/AppGroupExport.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -25,6 +26,7 @@ LaunchWiring::LaunchWiring(const QString& instanceServerName) {
         [instanceServerName](const QUrl& page) { return openAuthorizePage(instanceServerName, page); });
     model::AppGroupExport::setTintColorSource(
         [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
+    media::registerPhotoServiceLoader();
     startupProbe_ = installStartupProbe();
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/ColumnSceneDelegate.h"
 #include "shell/ComposeSceneDelegate.h"
+#include "shell/GallerySceneDelegate.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/PlaceholderSceneDelegate.h"
 #include "platform/MainThread.h"
@@ -34,8 +35,8 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     case SceneKind::main: return new MainSceneDelegate(parent);
     case SceneKind::column: return new ColumnSceneDelegate(parent);
     case SceneKind::compose: return new ComposeSceneDelegate(parent);
-    case SceneKind::settings:
-    case SceneKind::gallery: return new PlaceholderSceneDelegate(kind, parent);
+    case SceneKind::gallery: return new GallerySceneDelegate(parent);
+    case SceneKind::settings: return new PlaceholderSceneDelegate(kind, parent);
     }
     return new MainSceneDelegate(parent);
 }

@@ -9,6 +9,18 @@
 
 namespace nuvra::status {
 
+// What a player tells of what it plays, each on the main thread; any may be left empty.
+struct VideoPlayerEvents {
+    // The address loaded and its length is known (milliseconds): it is ready to play.
+    std::function<void(qint64 durationMs)> ready;
+    // The position moved while playing, or by a seek.
+    std::function<void(qint64 positionMs)> positionChanged;
+    // The end was reached and it plays on from the start.
+    std::function<void()> looped;
+    // The address cannot be played (not found, not a video, no decoder); said once a load.
+    std::function<void(const QString& reason)> failed;
+};
+
 // One player of one address at a time, playing in a loop. Made by the video module; destroying it
 // stops what plays. Main thread only.
 class VideoPlayer {
@@ -18,6 +30,9 @@ public:
     virtual void load(const QUrl& url) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual void seek(qint64 positionMs) = 0;
+    virtual void setEvents(VideoPlayerEvents events) = 0;
 };
 
 // The video module: Qt Multimedia and the sound and codec libraries it brings are mapped only when
@@ -42,4 +57,4 @@ bool loadVideoModule(const QString& path);
 
 } // namespace nuvra::status
 
-Q_DECLARE_INTERFACE(nuvra::status::VideoModule, "it.orbeck.nuvra.VideoModule/1")
+Q_DECLARE_INTERFACE(nuvra::status::VideoModule, "it.orbeck.nuvra.VideoModule/2")

@@ -18,10 +18,41 @@ public:
         player_->setVideoSink(sink_);
         audio_->setMuted(muted);
         player_->setAudioOutput(audio_);
-        player_->setLoops(QMediaPlayer::Infinite);
         // The sink may announce frames off the main thread; the connection brings them here.
         connect(sink_, &QVideoSink::videoFrameChanged, this,
                 [onFrame = std::move(onFrame)](const QVideoFrame& frame) { onFrame(frame.toImage()); });
+        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::InvalidMedia)
+                fail(player_->errorString());
+            // The end: it plays on from the start (the backends do not all loop by themselves).
+            if (status == QMediaPlayer::EndOfMedia && !failed_) {
+                seeking_ = true;
+                lastPosition_ = 0;
+                player_->setPosition(0);
+                player_->play();
+                if (events_.looped)
+                    events_.looped();
+            }
+            if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && !ready_ &&
+                player_->duration() > 0)
+                announceReady(player_->duration());
+        });
+        connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+            if (!ready_ && duration > 0 && !failed_)
+                announceReady(duration);
+        });
+        connect(player_, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& reason) { fail(reason); });
+        connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+            // Playing in a loop, the position goes back to the start once the end is reached.
+            const qint64 duration = player_->duration();
+            if (!seeking_ && duration > 0 && position + duration / 2 < lastPosition_ && events_.looped)
+                events_.looped();
+            seeking_ = false;
+            lastPosition_ = position;
+            if (events_.positionChanged)
+                events_.positionChanged(position);
+        });
     }
 
     ~MultimediaVideoPlayer() override {
@@ -30,6 +61,9 @@ public:
     }
 
     void load(const QUrl& url) override {
+        ready_ = false;
+        failed_ = false;
+        lastPosition_ = 0;
         player_->stop();
         player_->setSource(QUrl());
         player_->setSource(url);
@@ -37,8 +71,33 @@ public:
     }
     void play() override { player_->play(); }
     void pause() override { player_->pause(); }
+    bool isPlaying() const override { return player_->playbackState() == QMediaPlayer::PlayingState; }
+    void seek(qint64 positionMs) override {
+        seeking_ = true;
+        lastPosition_ = positionMs;
+        player_->setPosition(positionMs);
+    }
+    void setEvents(status::VideoPlayerEvents events) override { events_ = std::move(events); }
 
 private:
+    void announceReady(qint64 duration) {
+        ready_ = true;
+        if (events_.ready)
+            events_.ready(duration);
+    }
+    void fail(const QString& reason) {
+        if (failed_)
+            return;
+        failed_ = true;
+        if (events_.failed)
+            events_.failed(reason.isEmpty() ? QStringLiteral("This video cannot be played.") : reason);
+    }
+
+    status::VideoPlayerEvents events_;
+    bool ready_ = false;
+    bool failed_ = false;
+    bool seeking_ = false;
+    qint64 lastPosition_ = 0;
     QMediaPlayer* player_;
     QAudioOutput* audio_;
     QVideoSink* sink_;

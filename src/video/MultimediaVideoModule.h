@@ -10,7 +10,7 @@ namespace nuvra::video {
 // whose frames it hands on as images.
 class MultimediaVideoModule : public QObject, public status::VideoModule {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "it.orbeck.nuvra.VideoModule/1")
+    Q_PLUGIN_METADATA(IID "it.orbeck.nuvra.VideoModule/2")
     Q_INTERFACES(nuvra::status::VideoModule)
 public:
     std::unique_ptr<status::VideoPlayer> makePlayer(bool muted, std::function<void(const QImage&)> onFrame) override;

@@ -6,6 +6,9 @@
 #include "compose_screens/ReplyingToView.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
+#include "media/GalleryViewController.h"
+#include "media/MediaTimelineView.h"
+#include "media/VideoViewController.h"
 #include "model/DirectMessageEvent.h"
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
@@ -224,13 +227,20 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
             for (PlaceholderScreen* screen : sheet->findChildren<PlaceholderScreen*>())
                 names.append(screen->screenName());
         }
+        for (QDialog* sheet : floating->findChildren<QDialog*>(QStringLiteral("presentedSheet")))
+            for (QWidget* screen : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                names.append(nameOf(screen));
         return names;
     };
+    model::MediaEntity photo = model::MediaEntity::make();
+    photo.setType(model::MediaEntity::Type::photo);
+    photo.setMediaUrl(QStringLiteral("https://pbs.example/1.jpg"));
     floating->reply(status(QStringLiteral("31")));
     floating->showMedia(video, {.startTimeMs = 12000});
-    floating->showImages({video}, 0);
+    floating->showImages({photo, photo}, 1);
     floating->editProfile();
     floating->showMedia(outside);
+    floating->showMedia(photo, {.status = status(QStringLiteral("33"))});
     EXPECT_EQ(presented(),
               (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
                            QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController")}));
@@ -240,6 +250,21 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     EXPECT_EQ(composer->inReplyTo().id(), QStringLiteral("31"));
     EXPECT_EQ(composer->account().id(), kDemo);
     EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna"));
+                           QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController"),
+                           QStringLiteral("GalleryViewController")}));
+    const QList<media::GalleryViewController*> pagers = floating->findChildren<media::GalleryViewController*>();
+    ASSERT_EQ(pagers.size(), 2);
+    EXPECT_EQ(pagers[0]->currentIndex(), 1) << "the pager opens at the picture tapped";
+    EXPECT_EQ(pagers[0]->entities().size(), 2);
+    ASSERT_TRUE(pagers[1]->entities()[0].status);
+    EXPECT_EQ(pagers[1]->entities()[0].status->id(), QStringLiteral("33"));
+    const auto* player = floating->findChild<media::VideoViewController*>();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->entity().mediaUrl(), video.mediaUrl());
+    EXPECT_TRUE(player->shareLink && player->shareFile) << "the player shares through the host";
+    // A click on the pager's status closes the pager and opens the status in the column.
+    pagers[1]->didSelectStatus(*pagers[1]->entities()[0].status);
+    EXPECT_EQ(nameOf(floating->topScreen()), QStringLiteral("LoadStatusDetailView"));
     EXPECT_EQ(desktopOpened_, (QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=x"))}))
         << "a link to an outside video service opens by the browser setting";
     floating->showUser(QStringLiteral("bob"));
@@ -292,6 +317,13 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
         }
     }
+    // The media column of the home timeline: the media grid, its tiles asking the host.
+    std::unique_ptr<QWidget> media(makeColumnViewController(
+        *host_, model::ColumnType::ofMediaTimeline(model::MediaTimeline::homeTimeline()), std::nullopt, account_));
+    auto* grid = qobject_cast<media::MediaTimelineView*>(media.get());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(dynamic_cast<QObject*>(grid->routes()), host_);
+    EXPECT_EQ(grid->title(), QStringLiteral("Timeline"));
     timelines::removeUpdaters(kDemo);
 }
 

@@ -3,6 +3,8 @@
 // single-instance socket) and shows the account's home timeline in the window's home column, whose
 // top row likes its status at the service and in the store and answers it from a compose window,
 // a reply the column shows after a refresh; a revoked token is repaired by signing
+// top row likes its status at the service and in the store, and whose pictures open in a media
+// window that pages and closes; a revoked token is repaired by signing
 // in again; an account removed in one of two windows leaves both.
 #include "ShellFixture.h"
 
@@ -18,6 +20,9 @@
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "kit/TableView.h"
+#include "media/ImageGalleryViewController.h"
+#include "media/ImageViewController.h"
+#include "status/StatusMediaView.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
@@ -243,6 +248,54 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
                 return true;
         return false;
     })) << "the column does not show the reply after a refresh";
+}
+
+// The pictures of a home status: a click on the first opens them in a media window of their own,
+// the arrow key pages to the next, the close button closes the window.
+TEST_F(ShellRoadTest, OpensTheFirstPictureOfAHomeStatusPagesToTheNextAndCloses) {
+    MainSceneDelegate* scene = firstMainScene();
+    ASSERT_NE(scene, nullptr);
+    timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoId);
+    ASSERT_NE(home, nullptr) << "signed in by the test before";
+    int row = -1;
+    for (int i = 0; i < home->controller()->count() && row < 0; ++i) {
+        const model::Status shown = home->controller()->statusAt(i).shownStatus();
+        int photos = 0;
+        for (const model::MediaEntity& entity : shown.mediaEntities())
+            photos += entity.type() == model::MediaEntity::Type::photo;
+        if (photos >= 2 && photos == shown.mediaEntities().count())
+            row = i;
+    }
+    ASSERT_GE(row, 0) << "no home status with pictures";
+    home->tableView()->scrollToRow({0, row});
+    status::StatusTableViewCell* cell = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        cell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, row}));
+        return cell && cell->isVisible() && cell->mediaView()->isVisible() &&
+               !cell->mediaView()->tileFrame(0).isEmpty();
+    }));
+    const QPoint first = cell->mediaView()->tileFrame(0).center().toPoint();
+    QWidget* tile = cell->mediaView()->childAt(first);
+    ASSERT_NE(tile, nullptr);
+    const int windows = int(shell->sessions().scenes().size());
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->mapFrom(cell->mediaView(), first));
+
+    media::ImageGalleryViewController* pictures = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (SceneDelegate* opened : shell->sessions().scenes())
+            if (opened->window() && (pictures = opened->window()->findChild<media::ImageGalleryViewController*>()))
+                return true;
+        return false;
+    })) << "no media window opened";
+    EXPECT_EQ(pictures->currentIndex(), 0);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }))
+        << "the first picture is shown";
+    QTest::keyClick(pictures->pager(), Qt::Key_Right);
+    EXPECT_EQ(pictures->currentIndex(), 1);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }))
+        << "the second picture is shown";
+    QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == windows; })) << "the media window closes";
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

@@ -1,0 +1,96 @@
+#include "media/MediaStatusPreview.h"
+
+#include "kit/RichTextView.h"
+#include "status/AvatarView.h"
+#include "status/StatusText.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace nuvra::media {
+
+namespace {
+constexpr int avatarSide = 48;
+constexpr int sideMargin = 16;
+constexpr int topMargin = 12;
+} // namespace
+
+MediaStatusPreview::MediaStatusPreview(QWidget* parent)
+    : QWidget(parent),
+      avatar_(new status::AvatarView(this)),
+      name_(new QLabel(this)),
+      screenName_(new QLabel(this)),
+      text_(new kit::RichTextView(this)) {
+    setObjectName(QStringLiteral("mediaStatusPreview"));
+    setCursor(Qt::PointingHandCursor);
+    QFont bold = font();
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    name_->setFont(bold);
+    QFont plain = font();
+    plain.setPixelSize(15);
+    screenName_->setFont(plain);
+    for (QLabel* label : {name_, screenName_}) {
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    textAttributes_.font = plain;
+    textAttributes_.foreground = Qt::white;
+    textAttributes_.lineSpacing = 1.2;
+    text_->setMaximumLineCount(6);
+    registerForThemeChanges();
+}
+
+void MediaStatusPreview::configure(const model::Status& status) {
+    if (status.retweetedStatus()) {
+        configure(status.retweetedStatus());
+        return;
+    }
+    text_->setAttributedText(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                          status.userMentionEntities(), status.urlEntities(),
+                                                          textAttributes_));
+    const model::User author = status.user();
+    name_->setText(author ? author.name() : QString());
+    screenName_->setText(QLatin1Char('@') + (author ? author.screenName() : QString()));
+    if (author)
+        avatar_->setImage(author);
+    setAccessibleName(name_->text() + QLatin1Char(' ') + screenName_->text() + QLatin1Char(' ') + text_->text());
+    resizeEvent(nullptr);
+}
+
+void MediaStatusPreview::onThemeChange(const app::Theme&, const QColor& tint, const QColor& mutedTint) {
+    text_->setLinkColor(tint);
+    text_->setActiveLinkColor(mutedTint);
+}
+
+int MediaStatusPreview::heightForWidth(int width) const {
+    const int textHeight = text_->text().isEmpty() ? 0 : text_->heightForWidth(std::max(1, width - 2 * sideMargin));
+    return topMargin + avatarSide + 4 + textHeight + topMargin;
+}
+
+void MediaStatusPreview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.7)));
+}
+
+void MediaStatusPreview::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void MediaStatusPreview::resizeEvent(QResizeEvent*) {
+    avatar_->setGeometry(sideMargin, topMargin, avatarSide, avatarSide);
+    const int textLeft = sideMargin + avatarSide + 8;
+    const int textWidth = std::max(0, width() - textLeft - sideMargin);
+    const int middle = topMargin + avatarSide / 2;
+    name_->setGeometry(textLeft, middle - name_->sizeHint().height(), textWidth, name_->sizeHint().height());
+    screenName_->setGeometry(textLeft, middle, textWidth, screenName_->sizeHint().height());
+    const int textTop = topMargin + avatarSide + 4;
+    text_->setGeometry(sideMargin, textTop, std::max(0, width() - 2 * sideMargin),
+                       std::max(0, height() - textTop - topMargin));
+}
+
+} // namespace nuvra::media

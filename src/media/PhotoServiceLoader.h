@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kit/ImageRequest.h"
+
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace nuvra::media {
+
+// The name the outside photo service's loader is registered under with the image loader.
+inline const QString photoServiceLoaderName = QStringLiteral("instagram");
+
+// An address of a post of the outside photo service ("instagram://" + shortcode).
+bool isPhotoServiceUrl(const QUrl& url);
+
+// The outside photo service's post-page base: the setting "photoServicePostBase" when set; else,
+// while the service's web site is on this machine (the local stand-in), its "/p/"; else the photo
+// service's own.
+QUrl photoServicePostBase();
+inline const QString photoServicePostBaseKey = QStringLiteral("photoServicePostBase");
+
+// Registers the loader with the shared image loader, under photoServiceLoaderName.
+void registerPhotoServiceLoader();
+
+// Fetches the picture of a post of the outside photo service: reads the post page's JSON
+// (<post base><shortcode>/?__a=1), takes "graphql"."shortcode_media"."display_url" from it and
+// fetches that picture. Both addresses go only to http and https under the network policy (plain
+// http to this machine only); no header is sent, so none crosses a redirect, and a redirect to an
+// address the policy refuses ends the fetch. A page or picture answered with an error status, a body
+// that is not the expected JSON, or a display address that is no web address fails the fetch; a
+// failure is never remembered, so the next load of the post tries again. Lookups start in request
+// order on the main thread; their requests overlap on the network. Main thread only.
+class InstagramImageLoader : public kit::ImageDataLoader {
+public:
+    enum class Error { emptyUrl, invalidUrl, invalidResponse, cancelled, generateImage };
+    static QString errorText(Error error);
+
+    InstagramImageLoader(QNetworkAccessManager* network, QUrl postBase);
+
+    std::function<void()> fetch(const QUrl& url, Done done) override;
+
+    // The post page's address for a shortcode; invalid when it cannot be formed.
+    QUrl postPage(const QString& shortcode) const;
+
+private:
+    QPointer<QNetworkAccessManager> network_;
+    QUrl postBase_;
+};
+
+} // namespace nuvra::media

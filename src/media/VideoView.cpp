@@ -1,0 +1,113 @@
+#include "media/VideoView.h"
+
+#include "kit/ActivityIndicator.h"
+#include "status/VideoPlayer.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+
+namespace nuvra::media {
+
+VideoView::VideoView(bool muted, QWidget* parent)
+    : QWidget(parent), indicator_(new kit::ActivityIndicator(this)), error_(new QLabel(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setObjectName(QStringLiteral("videoView"));
+    setAccessibleName(tr("Video"));
+    indicator_->setHidesWhenStopped(true);
+    error_->setObjectName(QStringLiteral("videoError"));
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    error_->hide();
+    if (status::VideoModule* module = status::videoModule()) {
+        player_ = module->makePlayer(muted, [this](const QImage& frame) {
+            frame_ = frame;
+            update();
+        });
+        QPointer<VideoView> self = this;
+        player_->setEvents({
+            .ready =
+                [self](qint64 durationMs) {
+                    if (!self || self->ready_)
+                        return;
+                    self->ready_ = true;
+                    self->indicator_->stopAnimating();
+                    if (self->startMs_ > 0)
+                        self->player_->seek(self->startMs_);
+                    emit self->didLoadDuration(double(durationMs) / 1000.0);
+                },
+            .positionChanged =
+                [self](qint64 positionMs) {
+                    if (self)
+                        emit self->didChangeTime(double(positionMs) / 1000.0);
+                },
+            .looped =
+                [self] {
+                    if (self)
+                        ++self->loops_;
+                },
+            .failed =
+                [self](const QString& reason) {
+                    if (self)
+                        self->showError(reason);
+                },
+        });
+    }
+    registerForThemeChanges();
+}
+
+// The player goes first: it calls back into this view.
+VideoView::~VideoView() {
+    player_.reset();
+}
+
+bool VideoView::hasFailed() const {
+    return !error_->isHidden();
+}
+
+void VideoView::load(const QUrl& url, qint64 startMs) {
+    startMs_ = startMs;
+    ready_ = false;
+    loops_ = 0;
+    frame_ = QImage();
+    error_->hide();
+    if (!player_) {
+        showError(tr("Videos cannot be played on this computer: its multimedia support is missing."));
+        return;
+    }
+    indicator_->startAnimating();
+    player_->load(url);
+    update();
+}
+
+void VideoView::showError(const QString& reason) {
+    indicator_->stopAnimating();
+    error_->setText(tr("This video cannot be played.") + QStringLiteral("\n") + reason);
+    error_->show();
+    emit failed(reason);
+}
+
+void VideoView::onThemeChange(const app::Theme&, const QColor& tint, const QColor&) {
+    indicator_->setColor(tint);
+}
+
+void VideoView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (frame_.isNull())
+        return;
+    const QSize size = frame_.size().scaled(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame_);
+}
+
+void VideoView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize spinner(36, 36);
+    indicator_->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
+    error_->setGeometry(rect().adjusted(32, 0, -32, 0));
+}
+
+} // namespace nuvra::media

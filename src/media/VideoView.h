@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/Themed.h"
+
+#include <QImage>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+
+namespace nuvra::kit {
+class ActivityIndicator;
+}
+namespace nuvra::status {
+class VideoPlayer;
+}
+
+namespace nuvra::media {
+
+// The surface of the video player: the pictures of its player on black, a spinner until the video
+// is ready, and a message instead when the video cannot be played or videos cannot be played at all
+// (no video module). The player loops for as long as the view lives. Main thread only.
+class VideoView : public QWidget, public app::ResponderTheme {
+    Q_OBJECT
+public:
+    // A GIF is muted and mixes with what else plays.
+    explicit VideoView(bool muted, QWidget* parent = nullptr);
+    ~VideoView() override;
+
+    // Drops what was loading or playing and loads the address; once ready it starts at startMs.
+    void load(const QUrl& url, qint64 startMs = 0);
+    status::VideoPlayer* player() const { return player_.get(); }
+    kit::ActivityIndicator* indicator() const { return indicator_; }
+    QLabel* errorLabel() const { return error_; }
+    bool hasFailed() const;
+    bool isReady() const { return ready_; }
+    int loops() const { return loops_; }
+    QImage frame() const { return frame_; }
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+signals:
+    void didLoadDuration(double seconds);
+    void didChangeTime(double seconds);
+    void failed(const QString& reason);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showError(const QString& reason);
+
+    std::unique_ptr<status::VideoPlayer> player_;
+    kit::ActivityIndicator* indicator_;
+    QLabel* error_;
+    QImage frame_;
+    qint64 startMs_ = 0;
+    bool ready_ = false;
+    int loops_ = 0;
+};
+
+} // namespace nuvra::media

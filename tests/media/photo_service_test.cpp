@@ -1,0 +1,112 @@
+#include "kit/ImageLoader.h"
+#include "kit/Motion.h"
+#include "media/GalleryViewController.h"
+#include "media/ImageViewController.h"
+#include "media/PhotoServiceLoader.h"
+#include "support/EventLoopWaits.h"
+#include "support/ServiceSuite.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+
+using namespace nuvra;
+using media::InstagramImageLoader;
+
+namespace {
+
+class PhotoService : public ServiceSuite {
+protected:
+    void SetUp() override {
+        ServiceSuite::SetUp();
+        kit::setReducedMotionOverride(true);
+        loader_ = std::make_shared<InstagramImageLoader>(&kit::ImageLoader::shared().network(),
+                                                         service->baseUrl().resolved(QUrl(QStringLiteral("p/"))));
+        kit::ImageLoader::shared().registerLoader(media::photoServiceLoaderName, loader_);
+        kit::ImageLoader::shared().clearMemoryCache();
+    }
+    void TearDown() override { kit::setReducedMotionOverride(std::nullopt); }
+
+    struct Result {
+        QByteArray data;
+        QString error;
+        int calls = 0;
+    };
+    Result fetch(InstagramImageLoader& loader, const QUrl& url) {
+        Result result;
+        loader.fetch(url, [&](const QByteArray& data, const QString& error) {
+            result.data = data;
+            result.error = error;
+            ++result.calls;
+        });
+        EXPECT_EQ(result.calls, 0) << "never inside the call";
+        waitFor([&] { return result.calls > 0; }, 20000);
+        settle(50); // nothing more must arrive: a while to see no second answer comes
+        return result;
+    }
+    int postPageRequests(const QString& shortcode) {
+        int count = 0;
+        for (const QJsonValue& entry : service->requests())
+            count +=
+                entry.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/p/%1/").arg(shortcode);
+        return count;
+    }
+
+    std::shared_ptr<InstagramImageLoader> loader_;
+};
+
+TEST_F(PhotoService, APostsPictureShowsInThePagerAndFailuresAreNeverRemembered) {
+    model::MediaEntity post = model::MediaEntity::make();
+    post.setType(model::MediaEntity::Type::instagram);
+    post.setMediaUrl(QStringLiteral("instagram://Bx7abc"));
+    media::GalleryViewController pager(QList<model::MediaEntity>{post}, 0);
+    pager.resize(600, 600);
+    pager.show();
+    ASSERT_TRUE(waitFor([&] { return pager.currentPage() && !pager.currentPage()->isLoading(); }, 20000));
+    EXPECT_FALSE(pager.currentPage()->hasError());
+    EXPECT_EQ(pager.currentPage()->image().size(), QSize(1080, 1080)) << "the post's display picture";
+
+    // A sign-in page in place of the JSON fails, and the next load asks again.
+    struct Case {
+        const char* url;
+        QString error;
+    };
+    const Case cases[] = {
+        {"instagram://login", InstagramImageLoader::errorText(InstagramImageLoader::Error::invalidResponse)},
+        {"instagram://missing", InstagramImageLoader::errorText(InstagramImageLoader::Error::invalidResponse)},
+        // The page names a picture on a plain-HTTP host elsewhere: refused unsent.
+        {"instagram://elsewhere", InstagramImageLoader::errorText(InstagramImageLoader::Error::invalidResponse)},
+        {"instagram://", InstagramImageLoader::errorText(InstagramImageLoader::Error::invalidUrl)},
+        {"", InstagramImageLoader::errorText(InstagramImageLoader::Error::emptyUrl)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const Result result = fetch(*loader_, QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(result.data.isEmpty());
+    }
+    service->clearRequests();
+    for (int i = 0; i < 2; ++i) {
+        media::ImageViewController page(QUrl(QStringLiteral("instagram://login")));
+        page.resize(300, 300);
+        page.show();
+        ASSERT_TRUE(waitFor([&] { return !page.isLoading(); }, 20000));
+        EXPECT_TRUE(page.hasError()) << "no spinner turns for ever";
+    }
+    EXPECT_EQ(postPageRequests(QStringLiteral("login")), 2) << "a failure is tried again";
+
+    // A post base that is not a web address fetches nothing.
+    InstagramImageLoader ftp(&kit::ImageLoader::shared().network(), QUrl(QStringLiteral("ftp://photos.example/p/")));
+    EXPECT_EQ(fetch(ftp, QUrl(QStringLiteral("instagram://abc"))).error,
+              InstagramImageLoader::errorText(InstagramImageLoader::Error::invalidUrl));
+
+    // Cancelled before the lookup starts: no answer at all.
+    int calls = 0;
+    std::function<void()> cancel =
+        loader_->fetch(QUrl(QStringLiteral("instagram://abc")), [&](const QByteArray&, const QString&) { ++calls; });
+    cancel();
+    settle(300); // nothing must arrive: a while to see no answer comes
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
