@@ -13,6 +13,8 @@
 #include "status/StatusLink.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
+#include "users/UserListType.h"
+#include "users/UserProfileViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -48,7 +50,8 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
-                       public timeline_screens::TwitterListViewDelegate {
+                       public timeline_screens::TwitterListViewDelegate,
+                       public users::UserProfileViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -128,12 +131,26 @@ public:
     // ---- the screens' own requests
     void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
+    // users::UserProfileViewDelegate
+    void openWebsite(QWidget*, const model::User& user) override { openWebsite(user); }
+    void showAvatar(QWidget*, const model::User& user) override { showAvatar(user); }
+    void showHeader(QWidget*, const model::User& user) override { showHeader(user); }
+    void showTweets(QWidget*, const model::User& user) override { showTweets(user); }
+    void showMentions(QWidget*, const model::User& user) override { showMentions(user); }
+    void showLikes(QWidget*, const model::User& user) override { showLikes(user); }
+    void showFollowers(QWidget*, const model::User& user) override { showFollowers(user); }
+    void showFollowing(QWidget*, const model::User& user) override { showFollowing(user); }
+    void sendMessage(QWidget*, const model::User& user) override { sendMessage(user); }
+    void mention(QWidget*, const model::User& user) override { mention(user); }
+    void showMenu(QWidget*) override { showMenu(); }
+    void editProfile(QWidget*) override { editProfile(); }
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).
     virtual void refuseLink(const QUrl& url);
 
 private:
+    void pushUserList(const users::UserListType& type);
     void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
 };
 

@@ -5,6 +5,8 @@
 #include "layout/PlaceholderScreen.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
+#include "users/LoadUserProfileView.h"
+#include "users/UserListView.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -55,14 +57,17 @@ void NavigationHost::showStatus(const QString& statusId) {
 }
 
 void NavigationHost::showUser(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("docked"), docked());
-    pushPlaceholder(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + user.screenName(), arguments);
+    auto* screen = new users::LoadUserProfileView(user, account(), docked());
+    screen->setRoutes(this);
+    screen->setDelegate(this);
+    push(screen);
 }
 
 void NavigationHost::showUser(const QString& screenName) {
-    pushPlaceholder(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + screenName,
-                    {{QStringLiteral("screenName"), screenName}, {QStringLiteral("docked"), docked()}});
+    auto* screen = new users::LoadUserProfileView(screenName, account(), docked());
+    screen->setRoutes(this);
+    screen->setDelegate(this);
+    push(screen);
 }
 
 void NavigationHost::showSearch(const QString& query) {
@@ -83,27 +88,26 @@ void NavigationHost::sendMessage(const model::User& user) {
     showConversation(user);
 }
 
+void NavigationHost::pushUserList(const users::UserListType& type) {
+    auto* screen = new users::UserListView(account(), type);
+    screen->setRoutes(this);
+    push(screen);
+}
+
 void NavigationHost::showMembers(const model::TwitterList& list) {
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Members"),
-                    {{QStringLiteral("type"), QStringLiteral("members")}, {QStringLiteral("listId"), list.id()}});
+    pushUserList(users::UserListType::members(list));
 }
 
 void NavigationHost::showRetweeters(const model::Status& status) {
-    pushPlaceholder(
-        QStringLiteral("UserListView"), QObject::tr("Retweeted by"),
-        {{QStringLiteral("type"), QStringLiteral("retweeters")}, {QStringLiteral("statusId"), status.id()}});
+    pushUserList(users::UserListType::retweeters(status));
 }
 
 void NavigationHost::showFollowers(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("type"), QStringLiteral("followers"));
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Followers"), arguments);
+    pushUserList(users::UserListType::followers(user));
 }
 
 void NavigationHost::showFollowing(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("type"), QStringLiteral("following"));
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Following"), arguments);
+    pushUserList(users::UserListType::following(user));
 }
 
 void NavigationHost::showTweets(const model::User& user) {

@@ -7,6 +7,8 @@
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/TimelineView.h"
+#include "users/LoadUserProfileView.h"
+#include "users/UserListView.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -46,7 +48,34 @@ QObject* reportsTo(QWidget* screen) {
         return placeholder->delegateObject();
     if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
         return dynamic_cast<QObject*>(timeline->routes());
+    if (auto* profile = qobject_cast<users::LoadUserProfileView*>(screen)) {
+        // The profile asks for its own things through its delegate, its rows through its routes:
+        // both are the host.
+        QObject* delegate = dynamic_cast<QObject*>(profile->delegate());
+        return delegate == dynamic_cast<QObject*>(profile->routes()) ? delegate : nullptr;
+    }
+    if (auto* users = qobject_cast<users::UserListView*>(screen))
+        return dynamic_cast<QObject*>(users->routes());
     return nullptr;
+}
+
+// An argument of the pushed screen: a placeholder's own, or what a built screen was opened with.
+QVariant argumentOf(QWidget* screen, const QString& key) {
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
+        return placeholder->argument(key);
+    if (auto* profile = qobject_cast<users::LoadUserProfileView*>(screen)) {
+        if (key == QLatin1String("screenName"))
+            return profile->screenName();
+        if (key == QLatin1String("userId"))
+            return profile->user() ? QVariant(profile->user()->id()) : QVariant();
+        if (key == QLatin1String("docked"))
+            return profile->docked();
+    }
+    if (auto* users = qobject_cast<users::UserListView*>(screen)) {
+        if (key == QLatin1String("title"))
+            return users->title();
+    }
+    return {};
 }
 
 TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
@@ -92,22 +121,13 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
          [&](NavigationHost& h) { h.sendMessage(anna); },
          "ConversationViewController",
          {{"screenName", "anna"}, {"userId", "7"}}},
-        {"members",
-         [&](NavigationHost& h) { h.showMembers(list); },
-         "UserListView",
-         {{"type", "members"}, {"listId", "55"}}},
+        {"members", [&](NavigationHost& h) { h.showMembers(list); }, "UserListView", {{"title", "Members"}}},
         {"retweeters",
          [](NavigationHost& h) { h.showRetweeters(status(QStringLiteral("8"))); },
          "UserListView",
-         {{"type", "retweeters"}, {"statusId", "8"}}},
-        {"followers",
-         [&](NavigationHost& h) { h.showFollowers(anna); },
-         "UserListView",
-         {{"type", "followers"}, {"userId", "7"}}},
-        {"following",
-         [&](NavigationHost& h) { h.showFollowing(anna); },
-         "UserListView",
-         {{"type", "following"}, {"userId", "7"}}},
+         {{"title", "Recent Retweets"}}},
+        {"followers", [&](NavigationHost& h) { h.showFollowers(anna); }, "UserListView", {{"title", "Followers"}}},
+        {"following", [&](NavigationHost& h) { h.showFollowing(anna); }, "UserListView", {{"title", "Following"}}},
         {"tweets", [&](NavigationHost& h) { h.showTweets(anna); }, "UserTweetsView", {{"userId", "7"}}},
         {"mentions",
          [&](NavigationHost& h) { h.showMentions(anna); },
@@ -141,10 +161,8 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
         QWidget* screen = host_->topScreen();
         ASSERT_TRUE(screen) << route.what;
         EXPECT_EQ(nameOf(screen), QString::fromLatin1(route.screen)) << route.what;
-        if (PlaceholderScreen* placeholder = top()) {
-            for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
-                EXPECT_EQ(placeholder->argument(it.key()), it.value()) << route.what << " " << it.key().toStdString();
-        }
+        for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
+            EXPECT_EQ(argumentOf(screen, it.key()), it.value()) << route.what << " " << it.key().toStdString();
         EXPECT_EQ(reportsTo(screen), host_) << route.what;
         host_->pop(false);
     }
@@ -212,7 +230,7 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     EXPECT_EQ(desktopOpened_, (QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=x"))}))
         << "a link to an outside video service opens by the browser setting";
     floating->showUser(QStringLiteral("bob"));
-    EXPECT_EQ(qobject_cast<PlaceholderScreen*>(floating->topScreen())->argument(QStringLiteral("docked")), false);
+    EXPECT_EQ(argumentOf(floating->topScreen(), QStringLiteral("docked")), false);
     EXPECT_TRUE(activities_.isEmpty());
     delete floating;
 }
@@ -244,6 +262,13 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(timeline->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
             EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
             EXPECT_TRUE(timeline->docked());
+            continue;
+        }
+        if (auto* profile = qobject_cast<users::LoadUserProfileView*>(root.get())) {
+            EXPECT_EQ(nameOf(profile), QString::fromLatin1(c.screen));
+            EXPECT_EQ(profile->screenName(), account_.screenName()) << "the account's own profile";
+            EXPECT_EQ(reportsTo(profile), host_);
+            EXPECT_TRUE(profile->docked());
             continue;
         }
         auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
@@ -356,11 +381,12 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
     for (const Tap& t : taps) {
         SCOPED_TRACE(t.what);
         t.tap();
-        ASSERT_TRUE(waitFor([&] { return top() != nullptr; }));
-        EXPECT_EQ(top()->screenName(), QString::fromLatin1(t.screen));
+        ASSERT_TRUE(waitFor([&] { return host_->topScreen() != view; }));
+        QWidget* opened = host_->topScreen();
+        EXPECT_EQ(nameOf(opened), QString::fromLatin1(t.screen));
         for (auto it = t.arguments.begin(); it != t.arguments.end(); ++it)
-            EXPECT_EQ(top()->argument(it.key()), it.value()) << it.key().toStdString();
-        EXPECT_EQ(top()->delegateObject(), host_);
+            EXPECT_EQ(argumentOf(opened, it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(reportsTo(opened), host_);
         host_->pop(false);
         ASSERT_TRUE(waitFor(shown));
     }
