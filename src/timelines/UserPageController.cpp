@@ -100,9 +100,8 @@ ListMembersController::ListMembersController(const TimelineAccount& account, con
                                              UserListDisplay* view)
     : UserPageController(account, view), listId_(listId) {}
 
-std::shared_ptr<ListMembersController> ListMembersController::create(const TimelineAccount& account,
-                                                                     const model::TwitterList& list,
-                                                                     UserListDisplay* view) {
+std::shared_ptr<ListMembersController>
+ListMembersController::create(const TimelineAccount& account, const model::TwitterList& list, UserListDisplay* view) {
     return std::shared_ptr<ListMembersController>(new ListMembersController(account, list.id(), view));
 }
 

@@ -58,8 +58,7 @@ public:
     const QString& userId() const { return userId_; }
 
 private:
-    UserFollowersController(const TimelineAccount& account, const model::User& user, Kind kind,
-                            UserListDisplay* view);
+    UserFollowersController(const TimelineAccount& account, const model::User& user, Kind kind, UserListDisplay* view);
     void fetchPage(api::TwitterClient& client, const std::optional<QString>& cursor,
                    api::TwitterClient::CursorPageSuccess success, api::TwitterClient::Failure failure) override;
 

@@ -75,9 +75,8 @@ void LoadUserProfileView::load() {
     if (user_) {
         embedProfile(*user_);
     } else if (const store::RealmRef realm = store::Realm::openDefault()) {
-        const store::Object stored = realm->objects(QStringLiteral("User"))
-                                         .filter(QStringLiteral("screenName == %@"), {screenName_})
-                                         .first();
+        const store::Object stored =
+            realm->objects(QStringLiteral("User")).filter(QStringLiteral("screenName == %@"), {screenName_}).first();
         if (!stored.isNull())
             embedProfile(model::User(stored));
     }

@@ -28,8 +28,7 @@ class LoadUserProfileView : public QWidget, public app::ResponderTheme {
 public:
     LoadUserProfileView(const QString& screenName, const model::Account& account, bool docked,
                         QWidget* parent = nullptr);
-    LoadUserProfileView(const model::User& user, const model::Account& account, bool docked,
-                        QWidget* parent = nullptr);
+    LoadUserProfileView(const model::User& user, const model::Account& account, bool docked, QWidget* parent = nullptr);
 
     UserProfileViewDelegate* delegate() const { return delegate_.get(); }
     // Also the embedded profile's.

@@ -150,18 +150,17 @@ void AccountProfileController::accountDidChange() {
         return;
     if (user_.object().isManaged() && !user_.object().isValid())
         return;
-    changeUser(
-        user_,
-        [&] {
-            user_.setDesc(stored.desc());
-            user_.setName(stored.name());
-            user_.setScreenName(stored.screenName());
-            user_.setProfileBackgroundImageUrl(stored.profileBackgroundImageUrl());
-            user_.setProfileImageUrl(stored.profileImageUrl().value_or(QString()));
-            user_.setVerified(stored.verified());
-            user_.setLocation(stored.location());
-        },
-        {&token_});
+    changeUser(user_,
+               [&] {
+                   user_.setDesc(stored.desc());
+                   user_.setName(stored.name());
+                   user_.setScreenName(stored.screenName());
+                   user_.setProfileBackgroundImageUrl(stored.profileBackgroundImageUrl());
+                   user_.setProfileImageUrl(stored.profileImageUrl().value_or(QString()));
+                   user_.setVerified(stored.verified());
+                   user_.setLocation(stored.location());
+               },
+               {&token_});
     if (ProfileDisplay* view = display()) {
         view->updateHeader(user_);
         view->reloadRows();
@@ -202,7 +201,9 @@ void AccountProfileController::load() {
                 view->reloadRows();
             }
         },
-        [](const api::RequestError& error) { qCInfo(lcUsers) << "own profile refresh failed:" << error.description(); });
+        [](const api::RequestError& error) {
+            qCInfo(lcUsers) << "own profile refresh failed:" << error.description();
+        });
     client->fetchUserTimeline(
         user_.id(), {.page = api::TwitterPage{.count = recentCount}}, std::nullopt,
         [weak, accountId = account_.id()](const api::JSON& json, const api::HTTPResponse&) {
@@ -224,9 +225,8 @@ UserProfileController::UserProfileController(const model::User& user, const mode
                                              ProfileDisplay* display)
     : ProfileController(user, account, display) {}
 
-std::shared_ptr<UserProfileController> UserProfileController::create(const model::User& user,
-                                                                     const model::Account& account,
-                                                                     ProfileDisplay* display) {
+std::shared_ptr<UserProfileController>
+UserProfileController::create(const model::User& user, const model::Account& account, ProfileDisplay* display) {
     return std::shared_ptr<UserProfileController>(new UserProfileController(user, account, display));
 }
 

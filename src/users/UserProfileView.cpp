@@ -164,8 +164,7 @@ void UserProfileView::resizeEvent(QResizeEvent* event) {
 }
 
 bool UserProfileView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == avatar_) {
             if (UserProfileViewDelegate* d = delegate())
                 d->showAvatar(this, controller_->user());
@@ -186,7 +185,8 @@ void UserProfileView::updateHeader(const model::User& user) {
     name_->setText(user.name());
     screenName_->setText(QLatin1Char('@') + user.screenName());
     if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty())
-        headerImage_->setBackgroundColor(QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));
+        headerImage_->setBackgroundColor(
+            QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));
     if (const std::optional<QString> banner = user.profileBackgroundImageUrl()) {
         const QUrl url(*banner);
         if (url.isValid() && !url.scheme().isEmpty())
@@ -228,8 +228,7 @@ void UserProfileView::showUnavailable(const QString& message) {
 }
 
 bool UserProfileView::showsProtectedNotice() const {
-    return controller_->user().isProtected() && !controller_->isOwnProfile() && !controller_->userIsFollowed() &&
-           controller_->statusCount() == 0;
+    return controller_->user().isProtected() && !controller_->isOwnProfile() && !controller_->userIsFollowed();
 }
 
 // ---- table
@@ -244,7 +243,7 @@ int UserProfileView::numberOfRows(const kit::TableView&, int section) const {
     case connections: return 2;
     case timelines: return 3;
     case media: return controller_->hasMedia() ? 1 : 0;
-    case recent: return std::min(controller_->statusCount(), maximumRecentRows);
+    case recent: return showsProtectedNotice() ? 0 : std::min(controller_->statusCount(), maximumRecentRows);
     default: return 0;
     }
 }
@@ -266,7 +265,8 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     const model::User& user = controller_->user();
     switch (path.section) {
     case info: {
-        auto* cell = static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::identifier)));
+        auto* cell =
+            static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::identifier)));
         cell->configure(user);
         cell->onWebsite = [this] {
             if (UserProfileViewDelegate* d = delegate())
@@ -296,13 +296,14 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
                             {tr("Likes"), countText(user.favoritesCount())}};
         const Row& row = rows[(path.section == connections ? 0 : 2) + path.row];
         cell->textLabel()->setText(row.title);
-        cell->detailTextLabel()->setText(row.detail.isEmpty() ? QStringLiteral("›") : row.detail + QStringLiteral("  ›"));
+        cell->detailTextLabel()->setText(row.detail.isEmpty() ? QStringLiteral("›")
+                                                              : row.detail + QStringLiteral("  ›"));
         cell->setAccessibleName(row.detail.isEmpty() ? row.title : row.title + QLatin1Char(' ') + row.detail);
         return cell;
     }
     case media: {
-        auto* cell =
-            static_cast<UserMediaTableCellView*>(table.dequeueReusableCell(QString(UserMediaTableCellView::identifier)));
+        auto* cell = static_cast<UserMediaTableCellView*>(
+            table.dequeueReusableCell(QString(UserMediaTableCellView::identifier)));
         cell->setEntities(controller_->mediaEntities());
         cell->didSelectEntity = [this](int index) {
             const std::vector<ProfileMedia>& media = controller_->mediaEntities();
@@ -314,8 +315,8 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
         return cell;
     }
     default: {
-        auto* cell =
-            static_cast<status::StatusTableViewCell*>(table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+        auto* cell = static_cast<status::StatusTableViewCell*>(
+            table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
         cell->setStatusDelegate(router_);
         cell->configure(controller_->statusAt(path.row));
         return cell;
@@ -360,11 +361,11 @@ void UserProfileView::contextMenuRequested(kit::TableView& table, kit::IndexPath
 QString UserProfileView::headerTitle(int section) const {
     if (section != recent)
         return {};
-    if (controller_->statusCount() >= 1)
-        return tr("Recent tweets");
     if (showsProtectedNotice())
         return tr("@%1's tweets are protected: only the accounts they approve see them.")
             .arg(controller_->user().screenName());
+    if (controller_->statusCount() >= 1)
+        return tr("Recent tweets");
     return {};
 }
 
@@ -439,8 +440,8 @@ QMenu* UserProfileView::showActions(QWidget* anchor) {
     if (controller_->userIsFollowed())
         menu->addAction(controller_->wantRetweets() ? tr("Turn Off Retweets") : tr("Turn On Retweets"), this,
                         [this] { controller_->toggleRetweets(); });
-    QAction* block =
-        menu->addAction(controller_->isBlocked() ? tr("Unblock") : tr("Block"), this, [this] { controller_->toggleBlock(); });
+    QAction* block = menu->addAction(controller_->isBlocked() ? tr("Unblock") : tr("Block"), this,
+                                     [this] { controller_->toggleBlock(); });
     block->setProperty("destructive", !controller_->isBlocked());
     QAction* spam = menu->addAction(tr("Report for Spam"), this, &UserProfileView::reportSpam);
     spam->setProperty("destructive", true);

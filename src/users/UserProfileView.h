@@ -62,7 +62,7 @@ public:
     status::AvatarView* avatar() const { return avatar_; }
     kit::ImageView* headerImage() const { return headerImage_; }
     kit::EmptyStateView* unavailableView() const { return unavailable_; }
-    // The text of the notice over the recent tweets of a protected user the account does not follow.
+    // A protected user the account does not follow: a notice in place of the recent tweets.
     bool showsProtectedNotice() const;
 
     // The actions sheet at the anchor; deletes itself when closed.
