@@ -7,6 +7,8 @@
 #include "kit/NavigationItem.h"
 #include "users/LoadUserProfileView.h"
 #include "users/UserListView.h"
+#include "users/UserTimelineView.h"
+#include "users/UserTweetsView.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -111,21 +113,23 @@ void NavigationHost::showFollowing(const model::User& user) {
 }
 
 void NavigationHost::showTweets(const model::User& user) {
-    pushPlaceholder(QStringLiteral("UserTweetsView"), QObject::tr("Tweets"), userArguments(user));
+    auto* screen = new users::UserTweetsView(account(), user);
+    screen->setRoutes(this);
+    push(screen);
 }
 
 void NavigationHost::showMentions(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("kind"), QStringLiteral("mentions"));
-    arguments.insert(QStringLiteral("emptyText"), QObject::tr("No tweets"));
-    pushPlaceholder(QStringLiteral("UserTimelineView"), QObject::tr("Mentions"), arguments);
+    auto* screen =
+        new users::UserTimelineView(account(), user, users::UserTimelineView::Kind::mentions, QObject::tr("No tweets"));
+    screen->setRoutes(this);
+    push(screen);
 }
 
 void NavigationHost::showLikes(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("kind"), QStringLiteral("likes"));
-    arguments.insert(QStringLiteral("emptyText"), QObject::tr("No tweets"));
-    pushPlaceholder(QStringLiteral("UserTimelineView"), QObject::tr("Likes"), arguments);
+    auto* screen =
+        new users::UserTimelineView(account(), user, users::UserTimelineView::Kind::likes, QObject::tr("No tweets"));
+    screen->setRoutes(this);
+    push(screen);
 }
 
 // ---- other routes

@@ -9,6 +9,9 @@
 #include "timeline_screens/TimelineView.h"
 #include "users/LoadUserProfileView.h"
 #include "users/UserListView.h"
+#include "users/UserTimelineView.h"
+#include "users/UserTweetsView.h"
+#include "kit/NavigationItem.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -56,6 +59,10 @@ QObject* reportsTo(QWidget* screen) {
     }
     if (auto* users = qobject_cast<users::UserListView*>(screen))
         return dynamic_cast<QObject*>(users->routes());
+    if (auto* timeline = qobject_cast<users::UserTimelineView*>(screen))
+        return dynamic_cast<QObject*>(timeline->routes());
+    if (auto* tweets = qobject_cast<users::UserTweetsView*>(screen))
+        return dynamic_cast<QObject*>(tweets->routes());
     return nullptr;
 }
 
@@ -71,10 +78,8 @@ QVariant argumentOf(QWidget* screen, const QString& key) {
         if (key == QLatin1String("docked"))
             return profile->docked();
     }
-    if (auto* users = qobject_cast<users::UserListView*>(screen)) {
-        if (key == QLatin1String("title"))
-            return users->title();
-    }
+    if (key == QLatin1String("title"))
+        return kit::NavigationItem::of(screen)->title();
     return {};
 }
 
@@ -128,15 +133,9 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
          {{"title", "Recent Retweets"}}},
         {"followers", [&](NavigationHost& h) { h.showFollowers(anna); }, "UserListView", {{"title", "Followers"}}},
         {"following", [&](NavigationHost& h) { h.showFollowing(anna); }, "UserListView", {{"title", "Following"}}},
-        {"tweets", [&](NavigationHost& h) { h.showTweets(anna); }, "UserTweetsView", {{"userId", "7"}}},
-        {"mentions",
-         [&](NavigationHost& h) { h.showMentions(anna); },
-         "UserTimelineView",
-         {{"kind", "mentions"}, {"emptyText", "No tweets"}}},
-        {"likes",
-         [&](NavigationHost& h) { h.showLikes(anna); },
-         "UserTimelineView",
-         {{"kind", "likes"}, {"emptyText", "No tweets"}}},
+        {"tweets", [&](NavigationHost& h) { h.showTweets(anna); }, "UserTweetsView", {{"title", "@anna"}}},
+        {"mentions", [&](NavigationHost& h) { h.showMentions(anna); }, "UserTimelineView", {{"title", "Mentions"}}},
+        {"likes", [&](NavigationHost& h) { h.showLikes(anna); }, "UserTimelineView", {{"title", "Likes"}}},
         {"row's user",
          [&](NavigationHost& h) { h.didSelectUser(anna); },
          "LoadUserProfileView",

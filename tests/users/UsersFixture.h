@@ -51,7 +51,9 @@ public:
         note("media", entity.mediaUrl());
     }
     void didSelectImage(int index, const QList<model::MediaEntity>&) override { note("image", QString::number(index)); }
-    void perform(settings::StatusAction, const model::Status& status, QWidget*) override { note("action", status.id()); }
+    void perform(settings::StatusAction, const model::Status& status, QWidget*) override {
+        note("action", status.id());
+    }
     QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
     QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
     void commitPreview(QWidget* preview) override { delete preview; }
@@ -67,16 +69,14 @@ class BannerRecorder {
 public:
     BannerRecorder() {
         auto& center = platform::NotificationCenter::defaultCenter();
-        success_ = center.addObserver(model::EventObserver::successNotification, nullptr,
-                                      [this](const platform::Notification& n) {
-                                          posted.append(QLatin1Char('+') +
-                                                        n.userInfo.value(model::EventObserver::messageKey).toString());
-                                      });
-        error_ = center.addObserver(model::EventObserver::errorNotification, nullptr,
-                                    [this](const platform::Notification& n) {
-                                        posted.append(QLatin1Char('-') +
-                                                      n.userInfo.value(model::EventObserver::messageKey).toString());
-                                    });
+        success_ = center.addObserver(
+            model::EventObserver::successNotification, nullptr, [this](const platform::Notification& n) {
+                posted.append(QLatin1Char('+') + n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+        error_ = center.addObserver(
+            model::EventObserver::errorNotification, nullptr, [this](const platform::Notification& n) {
+                posted.append(QLatin1Char('-') + n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
     }
     QStringList posted;
 

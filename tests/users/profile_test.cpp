@@ -165,10 +165,11 @@ TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFaile
     auto loader = open(QStringLiteral("ada_lovelace"));
     UserProfileView* profile = loader->childView();
     ASSERT_TRUE(waitFor([&] { return relationshipShown(profile); }));
-    EXPECT_EQ(menuOf(loader.get()),
-              (QStringList{QStringLiteral("Send Private Message"), QStringLiteral("Add/Remove from Lists"),
-                           QStringLiteral("View on Twitter"), QStringLiteral("Mute"), QStringLiteral("Turn Off Retweets"),
-                           QStringLiteral("Block"), QStringLiteral("Report for Spam"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(
+        menuOf(loader.get()),
+        (QStringList{QStringLiteral("Send Private Message"), QStringLiteral("Add/Remove from Lists"),
+                     QStringLiteral("View on Twitter"), QStringLiteral("Mute"), QStringLiteral("Turn Off Retweets"),
+                     QStringLiteral("Block"), QStringLiteral("Report for Spam"), QStringLiteral("Cancel")}));
 
     // Retweets: off, then a refused "on" leaves them off.
     trigger(loader.get(), QStringLiteral("Turn Off Retweets"));

@@ -55,7 +55,10 @@ TEST_F(UserListTest, EachKindListsItsUsersUnderItsTitle) {
          "Following",
          "/1.1/friends/list.json",
          {"nuvra_demo", "grace_hopper", "zoe_writes"}},
-        {"members", UserListType::members(qtFolks), "Members", "/1.1/lists/members.json",
+        {"members",
+         UserListType::members(qtFolks),
+         "Members",
+         "/1.1/lists/members.json",
          {"ada_lovelace", "grace_hopper", "kenji_dev"}},
     };
     for (const Case& c : cases) {
