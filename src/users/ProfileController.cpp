@@ -301,8 +301,10 @@ void UserProfileController::load() {
             if (!relationship.asObject() || !relationship[QStringLiteral("source")].asObject() ||
                 !relationship[QStringLiteral("target")].asObject())
                 return;
-            me(self)->wantRetweets_ =
-                relationship[QStringLiteral("source")][QStringLiteral("want_retweets")].asBool().value_or(true);
+            // A toggle made meanwhile is newer than this answer.
+            if (!me(self)->retweetsToggled_)
+                me(self)->wantRetweets_ =
+                    relationship[QStringLiteral("source")][QStringLiteral("want_retweets")].asBool().value_or(true);
         },
         [](const api::RequestError& error) { qCInfo(lcUsers) << "relationship failed:" << error.description(); });
     client->fetchUserTimeline(
@@ -361,6 +363,7 @@ void UserProfileController::toggleFollowStatus() {
 void UserProfileController::toggleRetweets() {
     const bool old = wantRetweets_;
     wantRetweets_ = !old;
+    retweetsToggled_ = true;
     std::weak_ptr<ProfileController> weak = weak_from_this();
     const QString screenName = user_.screenName();
     timelineAccount_.clientOrUnavailable()->setWantsRetweets(

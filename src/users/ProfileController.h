@@ -134,6 +134,7 @@ private:
     bool wantRetweets_ = true;
     bool followPending_ = false;
     bool relationshipKnown_ = false;
+    bool retweetsToggled_ = false;
 };
 
 } // namespace nuvra::users

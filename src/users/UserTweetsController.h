@@ -31,8 +31,7 @@ public:
     void loadMore(std::function<void()> completion) override;
 
 private:
-    UserTweetsController(const std::shared_ptr<UserTweetsLoader>& loader, Kind kind,
-                         timelines::TimelineListView* view);
+    UserTweetsController(const std::shared_ptr<UserTweetsLoader>& loader, Kind kind, timelines::TimelineListView* view);
     void add(const std::vector<model::Status>& page, bool first);
 
     std::shared_ptr<UserTweetsLoader> loader_;

@@ -56,8 +56,8 @@ void UserTweetsView::setRoutes(status::RowRoutes* routes) {
 }
 
 QWidget* UserTweetsView::currentView() const {
-    for (QWidget* view : {static_cast<QWidget*>(tweets_), static_cast<QWidget*>(replies_),
-                          static_cast<QWidget*>(media_)})
+    for (QWidget* view :
+         {static_cast<QWidget*>(tweets_), static_cast<QWidget*>(replies_), static_cast<QWidget*>(media_)})
         if (!view->isHidden())
             return view;
     return nullptr;
