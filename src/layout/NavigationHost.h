@@ -96,6 +96,7 @@ public:
     void showAvatar(const model::User& user);
     void showHeader(const model::User& user);
     void editProfile();
+    void editList(const model::TwitterList& list);
 
     // ---- links and the browser
     void open(const std::optional<QString>& urlString);
@@ -131,6 +132,7 @@ public:
     // ---- the screens' own requests
     void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
+    void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override { editList(list); }
     // users::UserProfileViewDelegate
     void openWebsite(QWidget*, const model::User& user) override { openWebsite(user); }
     void showAvatar(QWidget*, const model::User& user) override { showAvatar(user); }

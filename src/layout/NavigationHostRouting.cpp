@@ -5,6 +5,7 @@
 #include "layout/PlaceholderScreen.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
+#include "users/EditListViewController.h"
 #include "users/LoadUserProfileView.h"
 #include "users/UserListView.h"
 #include "users/UserTimelineView.h"
@@ -171,6 +172,10 @@ void NavigationHost::showHeader(const model::User& user) {
     entity.setType(model::MediaEntity::Type::photo);
     entity.setMediaUrl(*header);
     showMedia(entity);
+}
+
+void NavigationHost::editList(const model::TwitterList& list) {
+    present(new users::EditListViewController(account(), list));
 }
 
 void NavigationHost::editProfile() {

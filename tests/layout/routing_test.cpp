@@ -7,6 +7,7 @@
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/TimelineView.h"
+#include "users/EditListViewController.h"
 #include "users/LoadUserProfileView.h"
 #include "users/UserListView.h"
 #include "users/UserTimelineView.h"
@@ -232,6 +233,19 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     EXPECT_EQ(argumentOf(floating->topScreen(), QStringLiteral("docked")), false);
     EXPECT_TRUE(activities_.isEmpty());
     delete floating;
+}
+
+TEST_F(HostTest, AListsEditFormIsPresentedOverTheColumn) {
+    model::TwitterList list = model::TwitterList::make();
+    list.setId(QStringLiteral("55"));
+    list.setName(QStringLiteral("Qt folks"));
+    host_->editList(list);
+    const QList<users::EditListViewController*> forms = host_->window()->findChildren<users::EditListViewController*>();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_TRUE(forms[0]->isVisible());
+    EXPECT_EQ(forms[0]->nameRow()->textField()->text(), QStringLiteral("Qt folks"));
+    EXPECT_EQ(host_->count(), 1) << "the column's stack does not change";
+    forms[0]->dismiss();
 }
 
 TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
