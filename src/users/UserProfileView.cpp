@@ -10,10 +10,13 @@
 #include "status/StatusFonts.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/TimelineAccount.h"
+#include "users/ManageUserListsViewController.h"
 #include "users/UserInfoTableCellView.h"
 #include "users/UserMediaTableCellView.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
@@ -503,7 +506,18 @@ void UserProfileView::onTextSizeChange(double size) {
 namespace nuvra::users {
 
 QWidget* UserProfileView::showListMemberships() {
-    return nullptr;
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("presentedSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* form = new ManageUserListsViewController(account_, controller_->user());
+    sheet->setWindowTitle(form->title());
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    sheet->resize(420, 480);
+    sheet->open();
+    return form;
 }
 
 } // namespace nuvra::users
