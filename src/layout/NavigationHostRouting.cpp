@@ -6,6 +6,7 @@
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
 #include "users/EditListViewController.h"
+#include "users/EditProfileViewController.h"
 #include "users/LoadUserProfileView.h"
 #include "users/UserListView.h"
 #include "users/UserTimelineView.h"
@@ -179,8 +180,7 @@ void NavigationHost::editList(const model::TwitterList& list) {
 }
 
 void NavigationHost::editProfile() {
-    present(new PlaceholderScreen(QStringLiteral("EditProfileViewController"), QObject::tr("Edit Profile"),
-                                  {{QStringLiteral("accountId"), account().id()}}));
+    present(new users::EditProfileViewController(account()));
 }
 
 // ---- presentation defaults

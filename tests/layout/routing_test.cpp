@@ -8,6 +8,7 @@
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/TimelineView.h"
 #include "users/EditListViewController.h"
+#include "users/EditProfileViewController.h"
 #include "users/LoadUserProfileView.h"
 #include "users/UserListView.h"
 #include "users/UserTimelineView.h"
@@ -224,9 +225,9 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     floating->showImages({video}, 0);
     floating->editProfile();
     floating->showMedia(outside);
-    EXPECT_EQ(presented(),
-              (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
-                           QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController")}));
+    EXPECT_EQ(presented(), (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
+                                        QStringLiteral("GalleryViewController")}));
+    EXPECT_EQ(floating->findChildren<users::EditProfileViewController*>().size(), 1);
     EXPECT_EQ(desktopOpened_, (QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=x"))}))
         << "a link to an outside video service opens by the browser setting";
     floating->showUser(QStringLiteral("bob"));
