@@ -9,7 +9,9 @@
 #include "store/Realm.h"
 #include "timelines/TimelineAccount.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QResizeEvent>
 
 namespace nuvra::users {
 
@@ -116,6 +118,9 @@ kit::TableViewCell* ManageUserListsViewController::cellForRow(kit::TableView& ta
     cell->textLabel()->setText(list.name());
     cell->detailTextLabel()->setText(checked ? QStringLiteral("✓") : QString());
     cell->setAccessibleName(checked ? tr("%1, on the list").arg(list.name()) : list.name());
+    // The row lays its labels out on resize: a reused row of another width of title does so now.
+    QResizeEvent relayout(cell->size(), cell->size());
+    QCoreApplication::sendEvent(cell, &relayout);
     return cell;
 }
 

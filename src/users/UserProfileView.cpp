@@ -14,7 +14,9 @@
 #include "users/UserInfoTableCellView.h"
 #include "users/UserMediaTableCellView.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <functional>
 #include <QDialog>
 #include <QVBoxLayout>
 #include <QLocale>
@@ -30,6 +32,20 @@ constexpr int avatarSide = 72;
 constexpr int badgeSide = 24;
 constexpr int sectionGap = 10;
 constexpr QLatin1StringView linkIdentifier{"UserLinkTableCellView"};
+
+// The banner block above the rows: as high as the banner and the name line under it; its views
+// are laid out again whenever the table gives it a new width.
+class ProfileHeader : public QWidget {
+public:
+    std::function<void()> onResize;
+    QSize sizeHint() const override { return {0, UserProfileView::headerHeight + 42}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize)
+            onResize();
+    }
+};
 
 QString countText(qint64 count) {
     return count >= 1 ? QLocale().toString(count) : QString();
@@ -47,7 +63,7 @@ UserProfileView::UserProfileView(const model::User& user, const model::Account& 
       account_(account),
       table_(new kit::TableView(this)),
       router_(nullptr),
-      header_(new QWidget),
+      header_(new ProfileHeader),
       headerImage_(new kit::ImageView(header_)),
       overlay_(new QWidget(header_)),
       avatar_(new status::AvatarView(header_)),
@@ -99,7 +115,7 @@ UserProfileView::~UserProfileView() {
 }
 
 void UserProfileView::buildHeader() {
-    header_->setFixedHeight(headerHeight + 42);
+    static_cast<ProfileHeader*>(header_)->onResize = [this] { layoutHeader(); };
     headerImage_->setContentMode(kit::ImageView::ContentMode::AspectFill);
     headerImage_->setAccessibleName(tr("Header"));
     overlay_->setAttribute(Qt::WA_StyledBackground);
@@ -119,7 +135,7 @@ void UserProfileView::buildHeader() {
     followButton_->hide();
     connect(followButton_, &QPushButton::clicked, this, &UserProfileView::toggleFollowStatus);
     name_->setObjectName(QStringLiteral("profileName"));
-    kit::setPaletteColors(name_, {{QPalette::WindowText, Qt::white}});
+    name_->setStyleSheet(QStringLiteral("color: white;"));
     screenName_->setObjectName(QStringLiteral("profileScreenName"));
     screenName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     followsYou_->setObjectName(QStringLiteral("followsYou"));
@@ -162,7 +178,6 @@ void UserProfileView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     table_->setGeometry(rect());
     unavailable_->setGeometry(0, headerHeight + 42, width(), std::max(0, height() - headerHeight - 42));
-    header_->resize(width(), header_->height());
     layoutHeader();
 }
 
@@ -298,10 +313,14 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
                             {tr("Mentions"), QString()},
                             {tr("Likes"), countText(user.favoritesCount())}};
         const Row& row = rows[(path.section == connections ? 0 : 2) + path.row];
+        cell->setBackgroundColor(mainBackground_);
         cell->textLabel()->setText(row.title);
         cell->detailTextLabel()->setText(row.detail.isEmpty() ? QStringLiteral("›")
                                                               : row.detail + QStringLiteral("  ›"));
         cell->setAccessibleName(row.detail.isEmpty() ? row.title : row.title + QLatin1Char(' ') + row.detail);
+        // The row lays its labels out on resize: a reused row of another width of title does so now.
+        QResizeEvent relayout(cell->size(), cell->size());
+        QCoreApplication::sendEvent(cell, &relayout);
         return cell;
     }
     case media: {
@@ -474,6 +493,7 @@ void UserProfileView::reportSpam() {
 void UserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     secondaryText_ = theme.secondaryTextColor();
+    mainBackground_ = theme.mainBackground();
     theme.applyListPalette(this, theme.secondaryBackground(), tint);
     theme.applyListPalette(table_, theme.secondaryBackground(), tint);
     theme.applyListPalette(unavailable_, theme.secondaryBackground(), tint);

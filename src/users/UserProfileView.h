@@ -127,6 +127,7 @@ private:
     kit::EmptyStateView* unavailable_;
     QColor tint_;
     QColor secondaryText_;
+    QColor mainBackground_;
     double textSize_ = 0;
     bool loaded_ = false;
 };
