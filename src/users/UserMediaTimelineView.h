@@ -51,13 +51,14 @@ public:
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
+    // Adds the tiles of a page of the loader (as its observers do).
+    void collectMedia(const std::vector<model::Status>& statuses);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void collectMedia(const std::vector<model::Status>& statuses);
-
     std::shared_ptr<UserTweetsLoader> loader_;
     status::WeakDelegate<status::RowRoutes> routes_;
     kit::CollectionView* collection_;
