@@ -1,5 +1,6 @@
 #include "UsersFixture.h"
 
+#include "users/MediaPreviewCell.h"
 #include "users/UserTweetsController.h"
 #include "users/UserTweetsView.h"
 
@@ -63,6 +64,39 @@ TEST(TweetsRules, TweetsKeepsAllButRepliesToOthersTweetsAndRepliesKeepsEverythin
         EXPECT_EQ(UserTweetsController::keeps(UserTweetsController::Kind::tweets, c.status), c.inTweets) << c.what;
         EXPECT_TRUE(UserTweetsController::keeps(UserTweetsController::Kind::tweetsAndReplies, c.status)) << c.what;
     }
+}
+
+TEST(MediaTiles, AReusedTileWhoseAddressDoesNotParseShowsNoPictureAndItsBadgeFollowsTheKind) {
+    struct Case {
+        model::MediaEntity::Type type;
+        const char* url;
+        bool picture;
+        bool badge;
+    };
+    const Case cases[] = {
+        {model::MediaEntity::Type::video, "http://127.0.0.1:9/a.jpg", true, true},
+        {model::MediaEntity::Type::photo, "not an address", false, false},
+        {model::MediaEntity::Type::animatedGif, "http://127.0.0.1:9/b.jpg", true, true},
+        {model::MediaEntity::Type::instagram, "http://127.0.0.1:9/c.jpg", true, false},
+        {model::MediaEntity::Type::youtube, "", false, false},
+    };
+    users::MediaPreviewCell tile; // one tile, reused for every medium in turn
+    for (const Case& c : cases) {
+        model::MediaEntity entity = model::MediaEntity::make();
+        entity.setType(c.type);
+        entity.setMediaUrl(QString::fromLatin1(c.url));
+        tile.configure(entity);
+        EXPECT_EQ(!tile.image()->imageUrl().isEmpty(), c.picture) << c.url;
+        EXPECT_EQ(!tile.videoOverlay()->isHidden(), c.badge) << c.url;
+    }
+}
+
+TEST(MediaTiles, ATileIsAsTallAsItsAspectRatioAsksOrSquare) {
+    model::MediaEntity wide = model::MediaEntity::make();
+    wide.setAspectRatio(2);
+    EXPECT_EQ(users::UserMediaTimelineView::tileSize(wide), QSizeF(1, 0.5));
+    model::MediaEntity unknown = model::MediaEntity::make();
+    EXPECT_EQ(users::UserMediaTimelineView::tileSize(unknown), QSizeF(1, 1));
 }
 
 class TweetsTest : public UsersTest {
