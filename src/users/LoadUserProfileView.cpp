@@ -183,7 +183,7 @@ void LoadUserProfileView::setupNavigationItems() {
     } else {
         actionsButton_ = barButton(QStringLiteral("actionsButton"), QStringLiteral("ellipsis"), tr("Actions"));
         connect(actionsButton_, &QToolButton::clicked, this, &LoadUserProfileView::showActions);
-        replyButton_ = barButton(QStringLiteral("replyButton"), QStringLiteral("arrowshape-turn-up-left"), tr("Reply"));
+        replyButton_ = barButton(QStringLiteral("replyButton"), QStringLiteral("arrowshape.turn.up.left"), tr("Reply"));
         connect(replyButton_, &QToolButton::clicked, this, &LoadUserProfileView::reply);
         right = {actionsButton_, replyButton_};
     }
