@@ -107,6 +107,23 @@ TEST_F(ProfileTest, TheOwnProfileHasEditAnotherHasActionsAndReply) {
     EXPECT_FALSE(own->childView()->followsYouBadge()->isVisible());
 }
 
+TEST_F(ProfileTest, AnEditOfTheStoredAccountShowsOnTheOpenOwnProfile) {
+    auto own = open(QStringLiteral("nuvra_demo"));
+    UserProfileView* profile = own->childView();
+    ASSERT_TRUE(waitFor([&] { return profile->controller()->statusCount() > 0; }));
+    // The profile's own refresh has written the service's values onto the stored account.
+    ASSERT_TRUE(waitFor([&] {
+        realm().refresh();
+        return account_.profileImageUrl().has_value();
+    }));
+    ASSERT_FALSE(realm().safeWrite([&] {
+        account_.setName(QStringLiteral("Demo Renamed"));
+        account_.setDesc(QStringLiteral("A new bio"));
+    }));
+    ASSERT_TRUE(waitFor([&] { return profile->nameLabel()->text() == QLatin1String("Demo Renamed"); }));
+    EXPECT_EQ(profile->user().desc(), QStringLiteral("A new bio"));
+}
+
 TEST_F(ProfileTest, TheFollowButtonAndFollowsYouShowTheFriendship) {
     struct Case {
         const char* screenName;
