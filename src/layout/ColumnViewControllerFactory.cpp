@@ -4,6 +4,7 @@
 #include "media/MediaTimelineView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
+#include "users/LoadUserProfileView.h"
 
 namespace nuvra::layout {
 
@@ -60,11 +61,13 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
             host, QStringLiteral("SearchView"), columnType.title(),
             {{QStringLiteral("docked"), host.docked()},
              {QStringLiteral("focusSearchBar"), options.testFlag(FloatingPresentationOption::focusSearchBar)}});
-    case Kind::profile:
+    case Kind::profile: {
         // The account's own profile, titled with the account's name.
-        return placeholder(
-            host, QStringLiteral("LoadUserProfileView"), account.name(),
-            {{QStringLiteral("screenName"), account.screenName()}, {QStringLiteral("docked"), host.docked()}});
+        auto* screen = new users::LoadUserProfileView(account.screenName(), account, host.docked());
+        screen->setRoutes(&host);
+        screen->setDelegate(&host);
+        return screen;
+    }
     case Kind::filters: {
         auto* screen = new PlaceholderScreen(QStringLiteral("FiltersViewController"), columnType.title(),
                                              {{QStringLiteral("accountId"), account.id()}});

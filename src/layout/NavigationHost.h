@@ -15,6 +15,8 @@
 #include "status/StatusLink.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
+#include "users/UserListType.h"
+#include "users/UserProfileViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -51,7 +53,8 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
                        public timeline_screens::TwitterListViewDelegate,
-                       public detail::StatusDetailViewDelegate {
+                       public detail::StatusDetailViewDelegate,
+                       public users::UserProfileViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -98,6 +101,7 @@ public:
     void showAvatar(const model::User& user);
     void showHeader(const model::User& user);
     void editProfile();
+    void editList(const model::TwitterList& list);
 
     // ---- links and the browser
     void open(const std::optional<QString>& urlString);
@@ -140,6 +144,20 @@ public:
         presentShareSheet(text, source, std::nullopt);
     }
     void translate(detail::StatusDetailView*, const model::Status& status) override { translate(status); }
+    void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override { editList(list); }
+    // users::UserProfileViewDelegate
+    void openWebsite(QWidget*, const model::User& user) override { openWebsite(user); }
+    void showAvatar(QWidget*, const model::User& user) override { showAvatar(user); }
+    void showHeader(QWidget*, const model::User& user) override { showHeader(user); }
+    void showTweets(QWidget*, const model::User& user) override { showTweets(user); }
+    void showMentions(QWidget*, const model::User& user) override { showMentions(user); }
+    void showLikes(QWidget*, const model::User& user) override { showLikes(user); }
+    void showFollowers(QWidget*, const model::User& user) override { showFollowers(user); }
+    void showFollowing(QWidget*, const model::User& user) override { showFollowing(user); }
+    void sendMessage(QWidget*, const model::User& user) override { sendMessage(user); }
+    void mention(QWidget*, const model::User& user) override { mention(user); }
+    void showMenu(QWidget*) override { showMenu(); }
+    void editProfile(QWidget*) override { editProfile(); }
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).
@@ -148,6 +166,7 @@ protected:
 private:
     // The status detail screen for the id, wired to this host and not yet shown.
     QWidget* statusScreen(const QString& statusId);
+    void pushUserList(const users::UserListType& type);
     void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
 };
 

@@ -10,6 +10,12 @@
 #include "media/VideoViewController.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
+#include "users/EditListViewController.h"
+#include "users/EditProfileViewController.h"
+#include "users/LoadUserProfileView.h"
+#include "users/UserListView.h"
+#include "users/UserTimelineView.h"
+#include "users/UserTweetsView.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -83,14 +89,17 @@ QWidget* NavigationHost::statusScreen(const QString& statusId) {
 }
 
 void NavigationHost::showUser(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("docked"), docked());
-    pushPlaceholder(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + user.screenName(), arguments);
+    auto* screen = new users::LoadUserProfileView(user, account(), docked());
+    screen->setRoutes(this);
+    screen->setDelegate(this);
+    push(screen);
 }
 
 void NavigationHost::showUser(const QString& screenName) {
-    pushPlaceholder(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + screenName,
-                    {{QStringLiteral("screenName"), screenName}, {QStringLiteral("docked"), docked()}});
+    auto* screen = new users::LoadUserProfileView(screenName, account(), docked());
+    screen->setRoutes(this);
+    screen->setDelegate(this);
+    push(screen);
 }
 
 void NavigationHost::showSearch(const QString& query) {
@@ -112,45 +121,46 @@ void NavigationHost::sendMessage(const model::User& user) {
     showConversation(user);
 }
 
+void NavigationHost::pushUserList(const users::UserListType& type) {
+    auto* screen = new users::UserListView(account(), type);
+    screen->setRoutes(this);
+    push(screen);
+}
+
 void NavigationHost::showMembers(const model::TwitterList& list) {
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Members"),
-                    {{QStringLiteral("type"), QStringLiteral("members")}, {QStringLiteral("listId"), list.id()}});
+    pushUserList(users::UserListType::members(list));
 }
 
 void NavigationHost::showRetweeters(const model::Status& status) {
-    pushPlaceholder(
-        QStringLiteral("UserListView"), QObject::tr("Retweeted by"),
-        {{QStringLiteral("type"), QStringLiteral("retweeters")}, {QStringLiteral("statusId"), status.id()}});
+    pushUserList(users::UserListType::retweeters(status));
 }
 
 void NavigationHost::showFollowers(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("type"), QStringLiteral("followers"));
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Followers"), arguments);
+    pushUserList(users::UserListType::followers(user));
 }
 
 void NavigationHost::showFollowing(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("type"), QStringLiteral("following"));
-    pushPlaceholder(QStringLiteral("UserListView"), QObject::tr("Following"), arguments);
+    pushUserList(users::UserListType::following(user));
 }
 
 void NavigationHost::showTweets(const model::User& user) {
-    pushPlaceholder(QStringLiteral("UserTweetsView"), QObject::tr("Tweets"), userArguments(user));
+    auto* screen = new users::UserTweetsView(account(), user);
+    screen->setRoutes(this);
+    push(screen);
 }
 
 void NavigationHost::showMentions(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("kind"), QStringLiteral("mentions"));
-    arguments.insert(QStringLiteral("emptyText"), QObject::tr("No tweets"));
-    pushPlaceholder(QStringLiteral("UserTimelineView"), QObject::tr("Mentions"), arguments);
+    auto* screen =
+        new users::UserTimelineView(account(), user, users::UserTimelineView::Kind::mentions, QObject::tr("No tweets"));
+    screen->setRoutes(this);
+    push(screen);
 }
 
 void NavigationHost::showLikes(const model::User& user) {
-    QVariantMap arguments = userArguments(user);
-    arguments.insert(QStringLiteral("kind"), QStringLiteral("likes"));
-    arguments.insert(QStringLiteral("emptyText"), QObject::tr("No tweets"));
-    pushPlaceholder(QStringLiteral("UserTimelineView"), QObject::tr("Likes"), arguments);
+    auto* screen =
+        new users::UserTimelineView(account(), user, users::UserTimelineView::Kind::likes, QObject::tr("No tweets"));
+    screen->setRoutes(this);
+    push(screen);
 }
 
 // ---- other routes
@@ -194,9 +204,12 @@ void NavigationHost::showHeader(const model::User& user) {
     showMedia(entity);
 }
 
+void NavigationHost::editList(const model::TwitterList& list) {
+    present(new users::EditListViewController(account(), list));
+}
+
 void NavigationHost::editProfile() {
-    present(new PlaceholderScreen(QStringLiteral("EditProfileViewController"), QObject::tr("Edit Profile"),
-                                  {{QStringLiteral("accountId"), account().id()}}));
+    present(new users::EditProfileViewController(account()));
 }
 
 // ---- presentation defaults

@@ -7,10 +7,7 @@
 #include "timelines/TimelineAccount.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace nuvra::timeline_screens {
 
@@ -85,20 +82,9 @@ void TwitterListView::setFollowing(bool following) {
     ((*client).*action)(listId, std::move(success), std::move(failure));
 }
 
-QDialog* TwitterListView::showEditScreen() {
-    // Stands in for the list editor until it is built: names it and the list.
-    auto* sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("EditListViewController"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(tr("Edit List"));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(new QLabel(QStringLiteral("EditListViewController\n%1").arg(list_.name()), sheet));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::close);
-    layout->addWidget(buttons);
-    sheet->open();
-    return sheet;
+void TwitterListView::showEditScreen() {
+    if (listDelegate())
+        listDelegate()->editList(this, list_);
 }
 
 } // namespace nuvra::timeline_screens

@@ -3,8 +3,6 @@
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 
-#include <QDialog>
-
 namespace nuvra::timeline_screens {
 
 // The screen of a list column: the timeline of the list, whose more-menu adds the list's own
@@ -28,8 +26,8 @@ public:
     // Follows (true) or unfollows the list: on success the shown list and every stored copy of it
     // take the new state; a failure is only logged.
     void setFollowing(bool following);
-    // The list's edit screen, window-modal over the column.
-    QDialog* showEditScreen();
+    // Asks the list delegate for the list's edit form.
+    void showEditScreen();
 
 private:
     struct WeakListDelegate;

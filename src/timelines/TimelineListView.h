@@ -3,6 +3,7 @@
 #include "timelines/ViewRef.h"
 
 #include <QList>
+#include <QString>
 
 namespace nuvra::timelines {
 
@@ -26,6 +27,8 @@ public:
     virtual void scrollToRow(int row) = 0;
     // Scroll to the last unread row; false when there was nothing to scroll to.
     virtual bool scrollToLastUnread() = 0;
+    // A fetch failed; message says why. Views that show no error state ignore it.
+    virtual void loadFailed(const QString& message) { (void)message; }
 
     std::weak_ptr<TimelineListView*> anchor() const { return anchor_.weak(); }
 

@@ -17,6 +17,8 @@ public:
 
     // Reload the rows and the empty state.
     virtual void reload() = 0;
+    // A load or a next page failed; message says why, for the error state (the rows stay).
+    virtual void loadFailed(const QString& message) { (void)message; }
 
     std::weak_ptr<UserListDisplay*> anchor() const { return anchor_.weak(); }
 

@@ -103,7 +103,12 @@ void UserMentionsTimelineController::load() {
             if (TimelineListView* view = self->view_.get())
                 view->reload(false);
         },
-        [](const api::RequestError& error) { qCInfo(lcTimelines) << "user mentions failed:" << error.description(); });
+        [weak](const api::RequestError& error) {
+            qCInfo(lcTimelines) << "user mentions failed:" << error.description();
+            if (const auto self = weak.lock())
+                if (TimelineListView* view = self->view_.get())
+                    view->loadFailed(QStringLiteral("The mentions could not be loaded."));
+        });
 }
 
 // --- likes
@@ -149,7 +154,10 @@ void UserLikesTimelineController::load() {
             }
             if (TimelineListView* view = self->view_.get()) {
                 view->endRefreshing();
-                view->reload(false);
+                if (failed)
+                    view->loadFailed(QStringLiteral("The likes could not be loaded."));
+                else
+                    view->reload(false);
             }
         });
     };

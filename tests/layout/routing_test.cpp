@@ -1,14 +1,21 @@
 #include "HostFixture.h"
 
-#include "detail/LoadStatusDetailView.h"
-#include "detail/ThreadViewController.h"
 #include "compose_screens/ComposeViewController.h"
 #include "compose_screens/ReplyingToView.h"
+#include "detail/LoadStatusDetailView.h"
+#include "detail/ThreadViewController.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
 #include "media/GalleryViewController.h"
 #include "media/MediaTimelineView.h"
 #include "media/VideoViewController.h"
+#include "users/EditListViewController.h"
+#include "users/EditProfileViewController.h"
+#include "users/LoadUserProfileView.h"
+#include "users/UserListView.h"
+#include "users/UserTimelineView.h"
+#include "users/UserTweetsView.h"
+#include "kit/NavigationItem.h"
 #include "model/DirectMessageEvent.h"
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
@@ -59,19 +66,41 @@ QObject* reportsTo(QWidget* screen) {
                    : nullptr;
     if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
         return dynamic_cast<QObject*>(thread->routes());
+    if (auto* profile = qobject_cast<users::LoadUserProfileView*>(screen)) {
+        // The profile asks for its own things through its delegate, its rows through its routes:
+        // both are the host.
+        QObject* delegate = dynamic_cast<QObject*>(profile->delegate());
+        return delegate == dynamic_cast<QObject*>(profile->routes()) ? delegate : nullptr;
+    }
+    if (auto* users = qobject_cast<users::UserListView*>(screen))
+        return dynamic_cast<QObject*>(users->routes());
+    if (auto* timeline = qobject_cast<users::UserTimelineView*>(screen))
+        return dynamic_cast<QObject*>(timeline->routes());
+    if (auto* tweets = qobject_cast<users::UserTweetsView*>(screen))
+        return dynamic_cast<QObject*>(tweets->routes());
     return nullptr;
 }
 
-// An argument the screen was opened with: a placeholder's, or the status a built screen shows.
+// An argument of the pushed screen: a placeholder's own, or what a built screen was opened with.
 QVariant argumentOf(QWidget* screen, const QString& key) {
     if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
         return placeholder->argument(key);
-    if (key != QLatin1String("statusId"))
-        return {};
-    if (auto* detail = qobject_cast<detail::LoadStatusDetailView*>(screen))
-        return detail->statusId();
-    if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
-        return thread->status().id();
+    if (auto* profile = qobject_cast<users::LoadUserProfileView*>(screen)) {
+        if (key == QLatin1String("screenName"))
+            return profile->screenName();
+        if (key == QLatin1String("userId"))
+            return profile->user() ? QVariant(profile->user()->id()) : QVariant();
+        if (key == QLatin1String("docked"))
+            return profile->docked();
+    }
+    if (key == QLatin1String("statusId")) {
+        if (auto* detail = qobject_cast<detail::LoadStatusDetailView*>(screen))
+            return detail->statusId();
+        if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
+            return thread->status().id();
+    }
+    if (key == QLatin1String("title"))
+        return kit::NavigationItem::of(screen)->title();
     return {};
 }
 
@@ -118,31 +147,16 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
          [&](NavigationHost& h) { h.sendMessage(anna); },
          "ConversationViewController",
          {{"screenName", "anna"}, {"userId", "7"}}},
-        {"members",
-         [&](NavigationHost& h) { h.showMembers(list); },
-         "UserListView",
-         {{"type", "members"}, {"listId", "55"}}},
+        {"members", [&](NavigationHost& h) { h.showMembers(list); }, "UserListView", {{"title", "Members"}}},
         {"retweeters",
          [](NavigationHost& h) { h.showRetweeters(status(QStringLiteral("8"))); },
          "UserListView",
-         {{"type", "retweeters"}, {"statusId", "8"}}},
-        {"followers",
-         [&](NavigationHost& h) { h.showFollowers(anna); },
-         "UserListView",
-         {{"type", "followers"}, {"userId", "7"}}},
-        {"following",
-         [&](NavigationHost& h) { h.showFollowing(anna); },
-         "UserListView",
-         {{"type", "following"}, {"userId", "7"}}},
-        {"tweets", [&](NavigationHost& h) { h.showTweets(anna); }, "UserTweetsView", {{"userId", "7"}}},
-        {"mentions",
-         [&](NavigationHost& h) { h.showMentions(anna); },
-         "UserTimelineView",
-         {{"kind", "mentions"}, {"emptyText", "No tweets"}}},
-        {"likes",
-         [&](NavigationHost& h) { h.showLikes(anna); },
-         "UserTimelineView",
-         {{"kind", "likes"}, {"emptyText", "No tweets"}}},
+         {{"title", "Recent Retweets"}}},
+        {"followers", [&](NavigationHost& h) { h.showFollowers(anna); }, "UserListView", {{"title", "Followers"}}},
+        {"following", [&](NavigationHost& h) { h.showFollowing(anna); }, "UserListView", {{"title", "Following"}}},
+        {"tweets", [&](NavigationHost& h) { h.showTweets(anna); }, "UserTweetsView", {{"title", "@anna"}}},
+        {"mentions", [&](NavigationHost& h) { h.showMentions(anna); }, "UserTimelineView", {{"title", "Mentions"}}},
+        {"likes", [&](NavigationHost& h) { h.showLikes(anna); }, "UserTimelineView", {{"title", "Likes"}}},
         {"row's user",
          [&](NavigationHost& h) { h.didSelectUser(anna); },
          "LoadUserProfileView",
@@ -220,13 +234,6 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     outside.setExpandedUrl(QStringLiteral("https://www.youtube.com/watch?v=x"));
     const auto presented = [&] {
         QStringList names;
-        for (QDialog* sheet : floating->findChildren<QDialog*>(QStringLiteral("presentedSheet"))) {
-            for (auto* composer : sheet->findChildren<compose_screens::ComposeViewController*>())
-                names.append(
-                    QString::fromLatin1(composer->metaObject()->className()).section(QStringLiteral("::"), -1));
-            for (PlaceholderScreen* screen : sheet->findChildren<PlaceholderScreen*>())
-                names.append(screen->screenName());
-        }
         for (QDialog* sheet : floating->findChildren<QDialog*>(QStringLiteral("presentedSheet")))
             for (QWidget* screen : sheet->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 names.append(nameOf(screen));
@@ -243,13 +250,6 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     floating->showMedia(photo, {.status = status(QStringLiteral("33"))});
     EXPECT_EQ(presented(),
               (QStringList{QStringLiteral("ComposeViewController"), QStringLiteral("VideoViewController"),
-                           QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController")}));
-    // The composer is the real one, answering the status it was asked to reply to.
-    auto* composer = floating->findChild<compose_screens::ComposeViewController*>();
-    ASSERT_NE(composer, nullptr);
-    EXPECT_EQ(composer->inReplyTo().id(), QStringLiteral("31"));
-    EXPECT_EQ(composer->account().id(), kDemo);
-    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna"));
                            QStringLiteral("GalleryViewController"), QStringLiteral("EditProfileViewController"),
                            QStringLiteral("GalleryViewController")}));
     const QList<media::GalleryViewController*> pagers = floating->findChildren<media::GalleryViewController*>();
@@ -267,10 +267,30 @@ TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {
     EXPECT_EQ(nameOf(floating->topScreen()), QStringLiteral("LoadStatusDetailView"));
     EXPECT_EQ(desktopOpened_, (QList<QUrl>{QUrl(QStringLiteral("https://www.youtube.com/watch?v=x"))}))
         << "a link to an outside video service opens by the browser setting";
+    // The composer is the real one, answering the status it was asked to reply to.
+    auto* composer = floating->findChild<compose_screens::ComposeViewController*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->inReplyTo().id(), QStringLiteral("31"));
+    EXPECT_EQ(composer->account().id(), kDemo);
+    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna"));
+    EXPECT_EQ(floating->findChildren<users::EditProfileViewController*>().size(), 1);
     floating->showUser(QStringLiteral("bob"));
-    EXPECT_EQ(qobject_cast<PlaceholderScreen*>(floating->topScreen())->argument(QStringLiteral("docked")), false);
+    EXPECT_EQ(argumentOf(floating->topScreen(), QStringLiteral("docked")), false);
     EXPECT_TRUE(activities_.isEmpty());
     delete floating;
+}
+
+TEST_F(HostTest, AListsEditFormIsPresentedOverTheColumn) {
+    model::TwitterList list = model::TwitterList::make();
+    list.setId(QStringLiteral("55"));
+    list.setName(QStringLiteral("Qt folks"));
+    host_->editList(list);
+    const QList<users::EditListViewController*> forms = host_->window()->findChildren<users::EditListViewController*>();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_TRUE(forms[0]->isVisible());
+    EXPECT_EQ(forms[0]->nameRow()->textField()->text(), QStringLiteral("Qt folks"));
+    EXPECT_EQ(host_->count(), 1) << "the column's stack does not change";
+    forms[0]->dismiss();
 }
 
 TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
@@ -300,6 +320,13 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(timeline->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
             EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
             EXPECT_TRUE(timeline->docked());
+            continue;
+        }
+        if (auto* profile = qobject_cast<users::LoadUserProfileView*>(root.get())) {
+            EXPECT_EQ(nameOf(profile), QString::fromLatin1(c.screen));
+            EXPECT_EQ(profile->screenName(), account_.screenName()) << "the account's own profile";
+            EXPECT_EQ(reportsTo(profile), host_);
+            EXPECT_TRUE(profile->docked());
             continue;
         }
         auto* screen = qobject_cast<PlaceholderScreen*>(root.get());

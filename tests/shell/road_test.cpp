@@ -26,6 +26,7 @@
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
+#include "users/LoadUserProfileView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -296,6 +297,44 @@ TEST_F(ShellRoadTest, OpensTheFirstPictureOfAHomeStatusPagesToTheNextAndCloses) 
         << "the second picture is shown";
     QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == windows; })) << "the media window closes";
+    // A click on the avatar of a home row by someone else opens their profile in the column; its
+    // button follows and unfollows them at the service.
+    for (int i = 0; i < home->controller()->count() && row < 0; ++i)
+        if (home->controller()->author(i).id() != kDemoId && home->tableView()->cellForRow({0, i}))
+    ASSERT_GE(row, 0) << "no visible home row by another user";
+    const model::User author = home->controller()->author(row);
+    auto* authorCell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, row}));
+    QTest::mouseClick(authorCell->avatar(), Qt::LeftButton, Qt::NoModifier, authorCell->avatar()->rect().center());
+    users::LoadUserProfileView* profile = nullptr;
+        const auto opened = scene->window()->findChildren<users::LoadUserProfileView*>();
+        profile = opened.isEmpty() ? nullptr : opened.first();
+        return profile && profile->isVisible() && profile->childView() &&
+               profile->childView()->followButton()->isVisible();
+    })) << "the profile did not open";
+    EXPECT_EQ(profile->screenName(), author.screenName());
+    QPushButton* follow = profile->childView()->followButton();
+    EXPECT_EQ(follow->text(), QStringLiteral("Following")) << "home rows are by followed users";
+    const auto followsAtService = [&] {
+        std::optional<bool> follows;
+        serviceAccountClient(0)->fetchFriendshipConnections(
+            author.id(),
+            [&](const JSON& json, const HTTPResponse&) {
+                follows = false;
+                if (const auto connections = json[0][QStringLiteral("connections")].asArray())
+                    for (const JSON& connection : *connections)
+                        if (connection.asString() == QLatin1String("following"))
+                            follows = true;
+            },
+            [&](const RequestError&) { follows = false; });
+        waitFor([&] { return follows.has_value(); });
+        return follows.value_or(false);
+    };
+    QTest::mouseClick(follow, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Follow") && follow->isEnabled(); }));
+    EXPECT_FALSE(followsAtService());
+    QTest::mouseClick(follow, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Following") && follow->isEnabled(); }));
+    EXPECT_TRUE(followsAtService());
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

@@ -504,7 +504,11 @@ struct MembersRecorder : timeline_screens::TwitterListViewDelegate {
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override {
         asked.append(list.id());
     }
+    void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override {
+        edited.append(list.id());
+    }
     QStringList asked;
+    QStringList edited;
 };
 
 } // namespace
@@ -554,8 +558,8 @@ TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
         ASSERT_TRUE(menu);
         if (c.titles.contains(QStringLiteral("Edit"))) {
             choose(menu, QStringLiteral("Edit"));
-            ASSERT_TRUE(waitFor([&] { return view->findChild<QDialog*>(QStringLiteral("EditListViewController")); }));
-            EXPECT_TRUE(view->findChild<QDialog*>(QStringLiteral("EditListViewController"))->isVisible());
+            ASSERT_TRUE(waitFor([&] { return !members.edited.isEmpty(); }));
+            EXPECT_EQ(members.edited, QStringList{QString::fromLatin1(c.listId)});
             continue;
         }
         choose(menu, QStringLiteral("Unfollow"));

@@ -1,0 +1,47 @@
+#include "users/EditListViewController.h"
+
+#include "api/TwitterClient.h"
+#include "platform/LogCategories.h"
+#include "store/Realm.h"
+#include "timelines/TimelineAccount.h"
+
+#include <QPointer>
+
+namespace nuvra::users {
+
+EditListViewController::EditListViewController(const model::Account& account, const model::TwitterList& list,
+                                               QWidget* parent)
+    : FormSheet(tr("Edit list"), parent),
+      account_(account),
+      listId_(list.id()),
+      name_(new FormTextFieldCell(tr("Name"), list.name())),
+      desc_(new FormTextViewCell(tr("Description"), list.desc())),
+      visibility_(new FormSwitchCell(tr("Public"), !list.isPrivate())) {
+    setObjectName(QStringLiteral("EditListViewController"));
+    addRow(name_);
+    addRow(desc_);
+    addRow(visibility_);
+}
+
+void EditListViewController::save() {
+    setSaving(true);
+    const QString accountId = account_.id();
+    QPointer<EditListViewController> self(this);
+    timelines::TimelineAccount::of(account_).clientOrUnavailable()->updateList(
+        listId_, name_->textField()->text(), visibility_->toggle()->isChecked(), desc_->textView()->text(),
+        [self, accountId](const api::JSON& json, const api::HTTPResponse&) {
+            // The store takes the answer even when the sheet has gone.
+            if (const std::optional<model::TwitterList> updated = model::TwitterList::fromJson(json))
+                if (const store::RealmRef realm = store::Realm::openDefault())
+                    (void)realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*updated, accountId); });
+            if (self)
+                self->dismiss();
+        },
+        [self](const api::RequestError& error) {
+            qCInfo(lcUsers) << "list update failed:" << error.description();
+            if (self)
+                self->showSaveFailure(tr("Cannot update list"), error);
+        });
+}
+
+} // namespace nuvra::users

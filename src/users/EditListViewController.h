@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/Account.h"
+#include "model/TwitterList.h"
+#include "users/FormCells.h"
+#include "users/FormSheet.h"
+
+namespace nuvra::users {
+
+// The form of one of the account's lists: its name, description and "Public". "Save" sends the
+// update; on success every stored copy of the list takes the service's answer and the sheet
+// closes, on failure "Cannot update list" says why and the form keeps what was typed. The service
+// decides what it accepts. Main thread only.
+class EditListViewController : public FormSheet {
+    Q_OBJECT
+public:
+    EditListViewController(const model::Account& account, const model::TwitterList& list, QWidget* parent = nullptr);
+
+    FormTextFieldCell* nameRow() const { return name_; }
+    FormTextViewCell* descriptionRow() const { return desc_; }
+    FormSwitchCell* visibilityRow() const { return visibility_; }
+
+    void save() override;
+
+private:
+    model::Account account_;
+    QString listId_;
+    FormTextFieldCell* name_;
+    FormTextViewCell* desc_;
+    FormSwitchCell* visibility_;
+};
+
+} // namespace nuvra::users

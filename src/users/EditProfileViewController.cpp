@@ -1,0 +1,223 @@
+#include "users/EditProfileViewController.h"
+
+#include "api/TwitterClient.h"
+#include "model/EventObserver.h"
+#include "platform/DispatchQueue.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "store/Realm.h"
+#include "timelines/TimelineAccount.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace nuvra::users {
+
+namespace {
+constexpr int headerBlockHeight = 200;
+constexpr int avatarSide = 72;
+constexpr int qualityStep = 5;
+
+// The stored account when there is one: the form opens with what the store holds now.
+model::Account freshAccount(const model::Account& account) {
+    if (const store::RealmRef realm = store::Realm::openDefault()) {
+        const model::Account stored = model::Account::find(*realm, account.id());
+        if (!stored.isNull())
+            return stored;
+    }
+    return account;
+}
+
+// The text of a field, or none when it is what the form opened with: an untouched field is not
+// sent, so the service keeps it as it is (an expanded website stays whole).
+std::optional<QString> changed(const QString& now, const std::optional<QString>& before) {
+    if (now == before.value_or(QString()))
+        return std::nullopt;
+    return now;
+}
+} // namespace
+
+EditProfileViewController::EditProfileViewController(const model::Account& account, QWidget* parent)
+    : FormSheet(tr("Edit profile"), parent),
+      account_(freshAccount(account)),
+      headerBlock_(new QWidget),
+      header_(new kit::ImageView(headerBlock_)),
+      avatar_(new status::AvatarView(headerBlock_)),
+      name_(new FormTextFieldCell(tr("Name"), account_.name())),
+      location_(new FormTextFieldCell(tr("Location"), account_.location())),
+      website_(new FormTextFieldCell(tr("Website"), account_.website())),
+      bio_(new FormTextViewCell(tr("Bio"), account_.desc())) {
+    setObjectName(QStringLiteral("EditProfileViewController"));
+    headerBlock_->setFixedHeight(headerBlockHeight);
+    header_->setContentMode(kit::ImageView::ContentMode::AspectFill);
+    header_->setAccessibleName(tr("Header photo"));
+    header_->setCursor(Qt::PointingHandCursor);
+    header_->installEventFilter(this);
+    avatar_->setAccessibleName(tr("Profile photo"));
+    avatar_->setCursor(Qt::PointingHandCursor);
+    avatar_->installEventFilter(this);
+    addRow(headerBlock_);
+    addSpacing(12);
+    addRow(name_);
+    addRow(location_);
+    addRow(website_);
+    addRow(bio_);
+    showStoredPictures();
+}
+
+void EditProfileViewController::showStoredPictures() {
+    avatar_->setImage(account_.profileImageUrl());
+    const QUrl banner(account_.profileBackgroundImageUrl().value_or(QString()));
+    if (banner.isValid() && !banner.scheme().isEmpty())
+        header_->setImageUrl(banner);
+    else
+        header_->clear();
+}
+
+void EditProfileViewController::resizeEvent(QResizeEvent* event) {
+    FormSheet::resizeEvent(event);
+    header_->setGeometry(0, 0, headerBlock_->width(), headerBlockHeight);
+    avatar_->setGeometry((headerBlock_->width() - avatarSide) / 2, (headerBlockHeight - avatarSide) / 2, avatarSide,
+                         avatarSide);
+}
+
+bool EditProfileViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == header_)
+        avatar_->setGeometry((headerBlock_->width() - avatarSide) / 2, (headerBlockHeight - avatarSide) / 2, avatarSide,
+                             avatarSide);
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == avatar_) {
+            choosePicture(Picture::avatar);
+            return true;
+        }
+        if (watched == header_) {
+            choosePicture(Picture::header);
+            return true;
+        }
+    }
+    return FormSheet::eventFilter(watched, event);
+}
+
+void EditProfileViewController::save() {
+    setSaving(true);
+    api::ProfileUpdate update;
+    update.name = changed(name_->textField()->text(), account_.name());
+    update.location = changed(location_->textField()->text(), account_.location());
+    update.url = changed(website_->textField()->text(), account_.website());
+    update.description = changed(bio_->textView()->text(), account_.desc());
+    const QString accountId = account_.id();
+    QPointer<EditProfileViewController> self(this);
+    timelines::TimelineAccount::of(account_).clientOrUnavailable()->saveProfile(
+        update,
+        [self, accountId](const api::JSON& json, const api::HTTPResponse&) {
+            // The store takes the answer even when the form has gone.
+            const std::optional<model::Account> answered = model::Account::fromJson(json, QString(), QString());
+            if (const store::RealmRef realm = store::Realm::openDefault(); realm && answered) {
+                model::Account stored = model::Account::find(*realm, accountId);
+                if (!stored.isNull())
+                    (void)realm->safeWrite([&] { stored.copyProfile(*answered); });
+            }
+            if (self)
+                self->dismiss();
+        },
+        [self](const api::RequestError& error) {
+            qCInfo(lcUsers) << "profile update failed:" << error.description();
+            if (self)
+                self->showSaveFailure(tr("Cannot update profile"), error);
+        });
+}
+
+QFileDialog* EditProfileViewController::choosePicture(Picture picture) {
+    auto* dialog = new QFileDialog(
+        this, picture == Picture::avatar ? tr("Update your profile photo") : tr("Update your header photo"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        tr("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, picture](const QString& path) {
+        const QImage image(path);
+        if (image.isNull()) {
+            model::EventObserver::postError(tr("Cannot read the picture"));
+            return;
+        }
+        uploadPicture(picture, image);
+    });
+    dialog->open();
+    return dialog;
+}
+
+qint64 EditProfileViewController::limitBytes(Picture picture) {
+    const double megabytes = picture == Picture::avatar ? avatarLimitMegabytes : headerLimitMegabytes;
+    return qint64(megabytes * 1024 * 1024);
+}
+
+std::optional<QByteArray> EditProfileViewController::encodeForUpload(const QImage& image, qint64 limit, int* quality) {
+    for (int q = 100; q >= 0; q -= qualityStep) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPEG", q))
+            return std::nullopt;
+        if (data.size() <= limit) {
+            if (quality)
+                *quality = q;
+            return data;
+        }
+    }
+    return std::nullopt;
+}
+
+void EditProfileViewController::uploadPicture(Picture picture, const QImage& image) {
+    if (picture == Picture::avatar)
+        avatar_->setPixmap(QPixmap::fromImage(image));
+    else
+        header_->setPixmap(QPixmap::fromImage(image));
+    const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account_).clientOrUnavailable();
+    const QString accountId = account_.id();
+    QPointer<EditProfileViewController> self(this);
+    const auto failed = [self](const QString& message) {
+        model::EventObserver::postError(message);
+        // The form shows again what the service still has.
+        if (self)
+            self->showStoredPictures();
+    };
+    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
+        .async([client, accountId, picture, image, failed] {
+            const std::optional<QByteArray> data = encodeForUpload(image, limitBytes(picture));
+            platform::runOnMain([client, accountId, picture, data, failed] {
+                if (!data) {
+                    failed(tr("The picture is too large to upload"));
+                    return;
+                }
+                auto success = [accountId, picture](const api::JSON& json, const api::HTTPResponse&) {
+                    const std::optional<model::Account> answered = model::Account::fromJson(json, QString(), QString());
+                    const store::RealmRef realm = store::Realm::openDefault();
+                    if (!answered || !realm)
+                        return;
+                    model::Account stored = model::Account::find(*realm, accountId);
+                    if (stored.isNull())
+                        return;
+                    (void)realm->safeWrite([&] {
+                        if (picture == Picture::avatar)
+                            stored.setProfileImageUrl(answered->profileImageUrl());
+                        else
+                            stored.setProfileBackgroundImageUrl(answered->profileBackgroundImageUrl());
+                    });
+                };
+                auto failure = [failed, picture](const api::RequestError& error) {
+                    qCInfo(lcUsers) << "picture upload failed:" << error.description();
+                    failed(picture == Picture::avatar ? tr("Cannot update the profile photo")
+                                                      : tr("Cannot update the header photo"));
+                };
+                if (picture == Picture::avatar)
+                    client->uploadProfileImage(*data, {}, std::move(success), std::move(failure));
+                else
+                    client->uploadProfileBanner(*data, {}, std::move(success), std::move(failure));
+            });
+        });
+}
+
+} // namespace nuvra::users

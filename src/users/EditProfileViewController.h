@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kit/ImageView.h"
+#include "model/Account.h"
+#include "status/AvatarView.h"
+#include "users/FormCells.h"
+#include "users/FormSheet.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+class QFileDialog;
+
+namespace nuvra::users {
+
+// The account's own profile as a form: the header picture with the avatar on it, then name,
+// location, website and bio. A picture picked from a file is shown at once and uploaded on its own
+// (JPEG, lowered in quality steps of 5 until it fits its limit); "Save" sends only the texts that
+// were changed. On success the stored account takes the service's answer; a refused save says
+// "Cannot update profile" and keeps what was typed; a refused or too large picture says so and the
+// form shows the picture the service still has. Main thread only.
+class EditProfileViewController : public FormSheet {
+    Q_OBJECT
+public:
+    enum class Picture { avatar, header };
+    static constexpr double avatarLimitMegabytes = 2;
+    static constexpr double headerLimitMegabytes = 3;
+
+    explicit EditProfileViewController(const model::Account& account, QWidget* parent = nullptr);
+
+    FormTextFieldCell* nameRow() const { return name_; }
+    FormTextFieldCell* locationRow() const { return location_; }
+    FormTextFieldCell* websiteRow() const { return website_; }
+    FormTextViewCell* bioRow() const { return bio_; }
+    status::AvatarView* avatar() const { return avatar_; }
+    kit::ImageView* headerImage() const { return header_; }
+
+    void save() override;
+    // The file dialog on the pictures folder for the avatar or the header.
+    QFileDialog* choosePicture(Picture picture);
+    // Shows the picture and uploads it.
+    void uploadPicture(Picture picture, const QImage& image);
+
+    // The JPEG sent for a picture: quality 100, then 95, 90, ... down to 0 until the data is at most
+    // `limitBytes`; none when even quality 0 is larger. `quality` receives the quality used.
+    static std::optional<QByteArray> encodeForUpload(const QImage& image, qint64 limitBytes, int* quality = nullptr);
+    static qint64 limitBytes(Picture picture);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showStoredPictures();
+
+    model::Account account_;
+    QWidget* headerBlock_;
+    kit::ImageView* header_;
+    status::AvatarView* avatar_;
+    FormTextFieldCell* name_;
+    FormTextFieldCell* location_;
+    FormTextFieldCell* website_;
+    FormTextViewCell* bio_;
+};
+
+} // namespace nuvra::users

@@ -1,0 +1,235 @@
+#include "users/LoadUserProfileView.h"
+
+#include "api/TwitterClient.h"
+#include "kit/Icons.h"
+#include "kit/NavigationItem.h"
+#include "kit/NavigationStack.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "status/AvatarView.h"
+#include "store/Realm.h"
+#include "timelines/TimelineAccount.h"
+#include "timelines/UserPageController.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+
+namespace nuvra::users {
+
+LoadUserProfileView::LoadUserProfileView(const model::Account& account, bool docked, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      docked_(docked),
+      indicator_(new kit::LoadingCover(this)),
+      errorView_(new kit::EmptyStateView(this)) {
+    platform::assertMainThread("LoadUserProfileView");
+    setObjectName(QStringLiteral("LoadUserProfileView"));
+    indicator_->hide();
+    errorView_->hide();
+    connect(errorView_, &kit::EmptyStateView::tryAgain, this, [this] {
+        errorView_->hide();
+        fetch();
+    });
+    kit::NavigationItem::of(this)->setBackTitle(QString());
+    registerForThemeChanges();
+}
+
+LoadUserProfileView::LoadUserProfileView(const QString& screenName, const model::Account& account, bool docked,
+                                         QWidget* parent)
+    : LoadUserProfileView(account, docked, parent) {
+    screenName_ = screenName;
+    kit::NavigationItem::of(this)->setTitle(QLatin1Char('@') + screenName);
+    setAccessibleName(QLatin1Char('@') + screenName);
+    load();
+}
+
+LoadUserProfileView::LoadUserProfileView(const model::User& user, const model::Account& account, bool docked,
+                                         QWidget* parent)
+    : LoadUserProfileView(account, docked, parent) {
+    screenName_ = user.screenName();
+    user_ = user;
+    kit::NavigationItem::of(this)->setTitle(user.name());
+    setAccessibleName(user.name());
+    load();
+}
+
+void LoadUserProfileView::setDelegate(UserProfileViewDelegate* delegate) {
+    delegate_.set(delegate);
+    if (childView_)
+        childView_->setDelegate(delegate);
+}
+
+void LoadUserProfileView::setRoutes(status::RowRoutes* routes) {
+    routes_.set(routes);
+    if (childView_)
+        childView_->setRoutes(routes);
+}
+
+bool LoadUserProfileView::isOwnProfile() const {
+    if (user_)
+        return UserProfileView::isOwnProfile(*user_, account_);
+    return screenName_.compare(account_.screenName(), Qt::CaseInsensitive) == 0;
+}
+
+void LoadUserProfileView::load() {
+    if (user_) {
+        embedProfile(*user_);
+    } else if (const store::RealmRef realm = store::Realm::openDefault()) {
+        const store::Object stored =
+            realm->objects(QStringLiteral("User")).filter(QStringLiteral("screenName == %@"), {screenName_}).first();
+        if (!stored.isNull())
+            embedProfile(model::User(stored));
+    }
+    setupNavigationItems();
+}
+
+void LoadUserProfileView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The root of a column gets the account avatar once the stack it sits in is known.
+    if (!placed_) {
+        placed_ = true;
+        setupNavigationItems();
+    }
+    if (!childView_ && !fetching_ && errorView_->isHidden())
+        fetch();
+}
+
+void LoadUserProfileView::fetch() {
+    if (screenName_.isEmpty())
+        return;
+    fetching_ = true;
+    indicator_->show();
+    indicator_->raise();
+    indicator_->indicator()->startAnimating();
+    QPointer<LoadUserProfileView> self(this);
+    timelines::TimelineAccount::of(account_).clientOrUnavailable()->fetchUserByScreenName(
+        screenName_, std::nullopt,
+        [self](const api::JSON& json, const api::HTTPResponse&) {
+            if (!self)
+                return;
+            self->fetching_ = false;
+            self->indicator_->hide();
+            if (const std::optional<model::User> user = model::User::fromJson(json)) {
+                self->embedProfile(*user);
+                self->setupNavigationItems();
+                return;
+            }
+            self->errorView_->showError(tr("The service did not answer as expected."));
+            self->errorView_->show();
+            self->errorView_->raise();
+        },
+        [self](const api::RequestError& error) {
+            qCInfo(lcUsers) << "user look-up failed:" << error.description();
+            if (!self)
+                return;
+            self->fetching_ = false;
+            self->indicator_->hide();
+            if (const std::optional<QString> message = unavailableUserMessage(error))
+                self->errorView_->showMessage(*message);
+            else
+                self->errorView_->showError(timelines::failureMessage(error));
+            self->errorView_->show();
+            self->errorView_->raise();
+        });
+}
+
+void LoadUserProfileView::embedProfile(const model::User& user) {
+    if (childView_)
+        return;
+    user_ = user;
+    kit::NavigationItem::of(this)->setTitle(user.name());
+    setAccessibleName(user.name());
+    childView_ = new UserProfileView(user, account_, this);
+    childView_->setDelegate(delegate_.get());
+    childView_->setRoutes(routes_.get());
+    childView_->setGeometry(rect());
+    childView_->show();
+    indicator_->hide();
+    errorView_->hide();
+}
+
+void LoadUserProfileView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (childView_)
+        childView_->setGeometry(rect());
+    indicator_->setGeometry(rect());
+    errorView_->setGeometry(rect());
+}
+
+void LoadUserProfileView::setupNavigationItems() {
+    kit::NavigationItem* item = kit::NavigationItem::of(this);
+    for (const QPointer<QWidget>& old : item->leftItems() + item->rightItems())
+        if (old)
+            old->deleteLater();
+    editButton_ = actionsButton_ = replyButton_ = avatarButton_ = nullptr;
+    const QColor color = palette().color(QPalette::ButtonText);
+    const auto barButton = [&](const QString& name, const QString& iconName, const QString& text) {
+        auto* button = new QToolButton;
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        if (iconName.isEmpty())
+            button->setText(text);
+        else
+            button->setIcon(kit::Icons::icon(iconName, color));
+        button->setAccessibleName(text);
+        button->setToolTip(text);
+        return button;
+    };
+    QList<QWidget*> right;
+    if (isOwnProfile()) {
+        editButton_ = barButton(QStringLiteral("editButton"), QString(), tr("Edit"));
+        connect(editButton_, &QToolButton::clicked, this, &LoadUserProfileView::editProfile);
+        right = {editButton_};
+    } else {
+        actionsButton_ = barButton(QStringLiteral("actionsButton"), QStringLiteral("ellipsis"), tr("Actions"));
+        connect(actionsButton_, &QToolButton::clicked, this, &LoadUserProfileView::showActions);
+        replyButton_ = barButton(QStringLiteral("replyButton"), QStringLiteral("arrowshape.turn.up.left"), tr("Reply"));
+        connect(replyButton_, &QToolButton::clicked, this, &LoadUserProfileView::reply);
+        right = {actionsButton_, replyButton_};
+    }
+    QList<QWidget*> left;
+    bool isRoot = false;
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (auto* stack = qobject_cast<kit::NavigationStack*>(ancestor)) {
+            isRoot = !stack->screens().isEmpty() && stack->screens().first() == this;
+            break;
+        }
+    if (isRoot && !docked_) {
+        avatarButton_ = barButton(QStringLiteral("accountAvatar"), QString(), tr("Accounts"));
+        auto* avatar = new status::AvatarView(avatarButton_);
+        avatar->setImage(account_.profileImageUrl());
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        avatarButton_->setFixedSize(32, 32);
+        avatar->setGeometry(2, 2, 28, 28);
+        connect(avatarButton_, &QToolButton::clicked, this, [this] {
+            if (UserProfileViewDelegate* d = delegate())
+                d->showMenu(this);
+        });
+        left = {avatarButton_};
+    }
+    item->setLeftItems(left);
+    item->setRightItems(right);
+}
+
+void LoadUserProfileView::editProfile() {
+    if (UserProfileViewDelegate* d = delegate())
+        d->editProfile(this);
+}
+
+void LoadUserProfileView::showActions() {
+    if (childView_)
+        childView_->showActions(actionsButton_);
+}
+
+void LoadUserProfileView::reply() {
+    if (childView_ && user_)
+        if (UserProfileViewDelegate* d = delegate())
+            d->mention(childView_, *user_);
+}
+
+void LoadUserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(this, theme.mainBackground(), tint);
+    theme.applyListPalette(errorView_, theme.secondaryBackground(), tint);
+}
+
+} // namespace nuvra::users

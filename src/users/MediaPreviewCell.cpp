@@ -1,0 +1,47 @@
+#include "users/MediaPreviewCell.h"
+
+#include <QUrl>
+
+namespace nuvra::users {
+
+namespace {
+constexpr int badgeSide = 30;
+}
+
+MediaPreviewCell::MediaPreviewCell()
+    : kit::CollectionViewCell(QString(identifier)),
+      image_(new kit::ImageView(this)),
+      videoOverlay_(new status::StatusMediaView::VideoOverlay(this)) {
+    image_->setContentMode(kit::ImageView::ContentMode::AspectFill);
+    image_->setCornerRadius(4);
+    videoOverlay_->hide();
+    setAccessibleName(tr("Media"));
+    registerForThemeChanges();
+}
+
+bool MediaPreviewCell::showsPlayBadge(const model::MediaEntity& entity) {
+    const std::optional<model::MediaEntity::Type> type = entity.type();
+    return type != model::MediaEntity::Type::photo && type != model::MediaEntity::Type::instagram;
+}
+
+void MediaPreviewCell::configure(const model::MediaEntity& entity) {
+    const QUrl url(entity.mediaUrl(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        image_->clear();
+        videoOverlay_->hide();
+        return;
+    }
+    image_->setImageUrl(url);
+    videoOverlay_->setVisible(showsPlayBadge(entity));
+}
+
+void MediaPreviewCell::resizeEvent(QResizeEvent*) {
+    image_->setGeometry(rect());
+    videoOverlay_->setGeometry((width() - badgeSide) / 2, (height() - badgeSide) / 2, badgeSide, badgeSide);
+}
+
+void MediaPreviewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    image_->setBackgroundColor(theme.mediaPreviewBackground());
+}
+
+} // namespace nuvra::users

@@ -1,0 +1,110 @@
+#include "users/UserMediaTimelineView.h"
+
+#include "users/MediaPreviewCell.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+
+namespace nuvra::users {
+
+UserMediaTimelineView::UserMediaTimelineView(const std::shared_ptr<UserTweetsLoader>& loader, QWidget* parent)
+    : QWidget(parent), loader_(loader), emptyView_(new kit::EmptyStateView(this)) {
+    setObjectName(QStringLiteral("UserMediaTimelineView"));
+    auto layout = std::make_unique<kit::WaterfallLayout>();
+    layout->setColumnCount(columnCount);
+    layout->setSectionInset(QMarginsF(8, 8, 8, 8));
+    collection_ = new kit::CollectionView(std::move(layout), this);
+    collection_->setAccessibleName(tr("Media"));
+    collection_->setFrameShape(QFrame::NoFrame);
+    collection_->registerCell(QString(MediaPreviewCell::identifier), [] { return new MediaPreviewCell(); });
+    collection_->setDataSource(this);
+    collection_->setDelegate(this);
+    emptyView_->hide();
+    QPointer<UserMediaTimelineView> self(this);
+    loader_->addLoadObserver([self](const std::vector<model::Status>& page) {
+        if (self)
+            self->collectMedia(page);
+    });
+    loader_->addMoreObserver([self](const std::vector<model::Status>& page) {
+        if (self)
+            self->collectMedia(page);
+    });
+    loader_->addFailureObserver([self](const QString& message) {
+        if (!self || !self->media_.empty())
+            return;
+        self->emptyView_->showError(message);
+        self->emptyView_->show();
+        self->emptyView_->raise();
+    });
+    connect(emptyView_, &kit::EmptyStateView::tryAgain, this, [this] {
+        emptyView_->hide();
+        loader_->load();
+        loader_->loadMore();
+    });
+    registerForThemeChanges();
+}
+
+UserMediaTimelineView::~UserMediaTimelineView() {
+    delete collection_;
+    collection_ = nullptr;
+}
+
+QSizeF UserMediaTimelineView::tileSize(const model::MediaEntity& entity) {
+    const double ratio = entity.aspectRatio();
+    return ratio > 0 ? QSizeF(1, 1 / ratio) : QSizeF(1, 1);
+}
+
+void UserMediaTimelineView::collectMedia(const std::vector<model::Status>& statuses) {
+    const std::vector<ProfileMedia> added = ProfileController::collectMedia(statuses);
+    media_.insert(media_.end(), added.begin(), added.end());
+    emptyView_->hide();
+    collection_->reloadData();
+}
+
+void UserMediaTimelineView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        loader_->load();
+    }
+}
+
+void UserMediaTimelineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    collection_->setGeometry(rect());
+    emptyView_->setGeometry(rect());
+}
+
+int UserMediaTimelineView::numberOfItems(const kit::CollectionView&, int) const {
+    return int(media_.size());
+}
+
+kit::CollectionViewCell* UserMediaTimelineView::cellForItem(kit::CollectionView& view, kit::IndexPath path) {
+    auto* cell = static_cast<MediaPreviewCell*>(view.dequeueReusableCell(QString(MediaPreviewCell::identifier)));
+    cell->configure(media_.at(size_t(path.row)).first);
+    if (path.row >= int(media_.size()) - pagingDistance && loader_->hasMore())
+        loader_->loadMore();
+    return cell;
+}
+
+void UserMediaTimelineView::didSelectItem(kit::CollectionView& view, kit::IndexPath path) {
+    view.selectItem(std::nullopt);
+    if (path.row >= int(media_.size()))
+        return;
+    if (status::RowRoutes* routes = routes_.get())
+        routes->didSelectMedia(media_[size_t(path.row)].first, media_[size_t(path.row)].second);
+}
+
+QSizeF UserMediaTimelineView::sizeForItemAtIndexPath(kit::CollectionView&, kit::WaterfallLayout&, kit::IndexPath path) {
+    if (path.row >= int(media_.size()))
+        return {1, 1};
+    return tileSize(media_[size_t(path.row)].first);
+}
+
+void UserMediaTimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(this, theme.secondaryBackground(), tint);
+    theme.applyListPalette(collection_, theme.secondaryBackground(), tint);
+    theme.applyListPalette(emptyView_, theme.secondaryBackground(), tint);
+}
+
+} // namespace nuvra::users

@@ -1,0 +1,543 @@
+#include "users/UserProfileView.h"
+
+#include "api/TwitterClient.h"
+#include "kit/Icons.h"
+#include "kit/PaletteColors.h"
+#include "model/EventObserver.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "status/SimpleTableViewCell.h"
+#include "status/StatusFonts.h"
+#include "status/StatusTableViewCell.h"
+#include "timelines/TimelineAccount.h"
+#include "users/ManageUserListsViewController.h"
+#include "users/UserInfoTableCellView.h"
+#include "users/UserMediaTableCellView.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <functional>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QUrl>
+
+namespace nuvra::users {
+
+namespace {
+constexpr int avatarSide = 72;
+constexpr int badgeSide = 24;
+constexpr int sectionGap = 10;
+constexpr QLatin1StringView linkIdentifier{"UserLinkTableCellView"};
+
+// The banner block above the rows: as high as the banner and the name line under it; its views
+// are laid out again whenever the table gives it a new width.
+class ProfileHeader : public QWidget {
+public:
+    std::function<void()> onResize;
+    QSize sizeHint() const override { return {0, UserProfileView::headerHeight + 42}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize)
+            onResize();
+    }
+};
+
+QString countText(qint64 count) {
+    return count >= 1 ? QLocale().toString(count) : QString();
+}
+} // namespace
+
+bool UserProfileView::isOwnProfile(const model::User& user, const model::Account& account) {
+    if (!user.id().isEmpty() && !account.id().isEmpty())
+        return user.id() == account.id();
+    return user.screenName().compare(account.screenName(), Qt::CaseInsensitive) == 0;
+}
+
+UserProfileView::UserProfileView(const model::User& user, const model::Account& account, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      table_(new kit::TableView(this)),
+      router_(nullptr),
+      header_(new ProfileHeader),
+      headerImage_(new kit::ImageView(header_)),
+      overlay_(new QWidget(header_)),
+      avatar_(new status::AvatarView(header_)),
+      verified_(new QLabel(header_)),
+      followButton_(new QPushButton(header_)),
+      name_(new QLabel(header_)),
+      screenName_(new QLabel(header_)),
+      followsYou_(new QLabel(tr("Follows you"), header_)),
+      unavailable_(new kit::EmptyStateView(this)) {
+    platform::assertMainThread("UserProfileView");
+    setObjectName(QStringLiteral("UserProfileView"));
+    if (isOwnProfile(user, account))
+        controller_ = AccountProfileController::create(user, account, this);
+    else
+        controller_ = UserProfileController::create(user, account, this);
+    router_ = new status::StatusRowRouter(
+        table_, account_,
+        [this](kit::IndexPath path) -> std::optional<model::Status> {
+            if (path.section != recent || path.row >= controller_->statusCount())
+                return std::nullopt;
+            return controller_->statusAt(path.row);
+        },
+        this);
+
+    table_->setAccessibleName(tr("Profile"));
+    table_->registerCell(QString(UserInfoTableCellView::identifier), [] { return new UserInfoTableCellView(); });
+    table_->registerCell(QString(linkIdentifier), [] {
+        return new status::SimpleTableViewCell(status::SimpleTableViewCell::Style::value1, QString(linkIdentifier));
+    });
+    table_->registerCell(QString(UserMediaTableCellView::identifier), [] { return new UserMediaTableCellView(); });
+    table_->registerCell(QString(status::StatusTableViewCell::identifier),
+                         [] { return new status::StatusTableViewCell(); });
+    table_->setEstimatedRowHeight(60);
+    buildHeader();
+    table_->setHeaderView(header_);
+    table_->setDataSource(this);
+    table_->setDelegate(this);
+    unavailable_->hide();
+    updateHeader(controller_->user());
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+UserProfileView::~UserProfileView() {
+    controller_->detachDisplay();
+    // The cells report to this view and its router; the table goes first.
+    delete table_;
+    table_ = nullptr;
+}
+
+void UserProfileView::buildHeader() {
+    static_cast<ProfileHeader*>(header_)->onResize = [this] { layoutHeader(); };
+    headerImage_->setContentMode(kit::ImageView::ContentMode::AspectFill);
+    headerImage_->setAccessibleName(tr("Header"));
+    overlay_->setAttribute(Qt::WA_StyledBackground);
+    overlay_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 102);"));
+    overlay_->setCursor(Qt::PointingHandCursor);
+    overlay_->installEventFilter(this);
+    avatar_->setAccessibleName(tr("Profile picture"));
+    avatar_->setCursor(Qt::PointingHandCursor);
+    avatar_->installEventFilter(this);
+    verified_->setPixmap(kit::Icons::pixmap(QStringLiteral("verified-badge"), QSize(badgeSide, badgeSide), QColor(),
+                                            devicePixelRatioF()));
+    verified_->setAccessibleName(tr("Verified"));
+    verified_->hide();
+    followButton_->setObjectName(QStringLiteral("followButton"));
+    followButton_->setMinimumSize(100, 36);
+    followButton_->setCursor(Qt::PointingHandCursor);
+    followButton_->hide();
+    connect(followButton_, &QPushButton::clicked, this, &UserProfileView::toggleFollowStatus);
+    name_->setObjectName(QStringLiteral("profileName"));
+    name_->setStyleSheet(QStringLiteral("color: white;"));
+    screenName_->setObjectName(QStringLiteral("profileScreenName"));
+    screenName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    followsYou_->setObjectName(QStringLiteral("followsYou"));
+    followsYou_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    followsYou_->setAttribute(Qt::WA_StyledBackground);
+    followsYou_->setMargin(3);
+    followsYou_->hide();
+}
+
+void UserProfileView::layoutHeader() {
+    const int w = header_->width();
+    headerImage_->setGeometry(0, 0, w, headerHeight);
+    overlay_->setGeometry(0, 0, w, headerHeight);
+    avatar_->setGeometry(12, headerHeight - avatarSide / 2, avatarSide, avatarSide);
+    verified_->setGeometry(avatar_->geometry().right() + 1 - badgeSide, avatar_->geometry().bottom() + 1 - badgeSide,
+                           badgeSide, badgeSide);
+    const QSize button = followButton_->sizeHint().expandedTo(followButton_->minimumSize());
+    followButton_->setGeometry(w - 8 - button.width(), headerHeight - 4 - button.height(), button.width(),
+                               button.height());
+    const int textX = avatar_->geometry().right() + 1 + 8;
+    const int nameRight = followButton_->isHidden() ? w - 8 : followButton_->x() - 4;
+    const int nameHeight = name_->sizeHint().height();
+    name_->setGeometry(textX, headerHeight - 2 - nameHeight, std::max(0, nameRight - textX), nameHeight);
+    const QSize badge = followsYou_->sizeHint();
+    followsYou_->setGeometry(w - 8 - badge.width(), headerHeight + 4, badge.width(), badge.height());
+    const int screenNameRight = followsYou_->isHidden() ? w - 8 : followsYou_->x() - 6;
+    screenName_->setGeometry(textX, headerHeight + 2, std::max(0, screenNameRight - textX),
+                             screenName_->sizeHint().height());
+}
+
+void UserProfileView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        controller_->load();
+    }
+}
+
+void UserProfileView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    table_->setGeometry(rect());
+    unavailable_->setGeometry(0, headerHeight + 42, width(), std::max(0, height() - headerHeight - 42));
+    layoutHeader();
+}
+
+bool UserProfileView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == avatar_) {
+            if (UserProfileViewDelegate* d = delegate())
+                d->showAvatar(this, controller_->user());
+            return true;
+        }
+        if (watched == overlay_) {
+            if (UserProfileViewDelegate* d = delegate())
+                d->showHeader(this, controller_->user());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- what the controller tells
+
+void UserProfileView::updateHeader(const model::User& user) {
+    name_->setText(user.name());
+    screenName_->setText(QLatin1Char('@') + user.screenName());
+    if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty())
+        headerImage_->setBackgroundColor(
+            QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));
+    if (const std::optional<QString> banner = user.profileBackgroundImageUrl()) {
+        const QUrl url(*banner);
+        if (url.isValid() && !url.scheme().isEmpty())
+            headerImage_->setImageUrl(url);
+    }
+    const QUrl avatarUrl(user.profileImageUrl());
+    if (avatarUrl.isValid() && !avatarUrl.scheme().isEmpty())
+        avatar_->setImage(user);
+    verified_->setVisible(user.verified());
+    layoutHeader();
+}
+
+void UserProfileView::reloadRows() {
+    table_->reloadData();
+}
+
+void UserProfileView::updateFollowButton(bool following, bool followedBy, bool blocked, bool busy) {
+    QFont font = status::systemFont(15 + textSize_, blocked || following ? QFont::Bold : QFont::Normal);
+    followButton_->setFont(font);
+    if (blocked)
+        followButton_->setText(tr("Blocked"));
+    else
+        followButton_->setText(following ? tr("Following") : tr("Follow"));
+    followButton_->setEnabled(!blocked && !busy);
+    followButton_->setAccessibleName(followButton_->text());
+    followButton_->show();
+    if (followedBy)
+        followsYou_->show();
+    layoutHeader();
+    // The protected notice depends on whether the account follows.
+    table_->reloadData();
+}
+
+void UserProfileView::showUnavailable(const QString& message) {
+    unavailable_->showMessage(message);
+    unavailable_->show();
+    unavailable_->raise();
+    followButton_->hide();
+}
+
+bool UserProfileView::showsProtectedNotice() const {
+    return controller_->user().isProtected() && !controller_->isOwnProfile() && !controller_->userIsFollowed();
+}
+
+// ---- table
+
+int UserProfileView::numberOfSections(const kit::TableView&) const {
+    return sectionCount;
+}
+
+int UserProfileView::numberOfRows(const kit::TableView&, int section) const {
+    switch (section) {
+    case info: return 1;
+    case connections: return 2;
+    case timelines: return 3;
+    case media: return controller_->hasMedia() ? 1 : 0;
+    case recent: return showsProtectedNotice() ? 0 : std::min(controller_->statusCount(), maximumRecentRows);
+    default: return 0;
+    }
+}
+
+QString UserProfileView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    if (path.section == recent && path.row < controller_->statusCount())
+        return QStringLiteral("status:") + controller_->statusAt(path.row).id();
+    if (path.section == info) {
+        const model::User& user = controller_->user();
+        // The description's height changes with its text: a new text is a new row.
+        return QStringLiteral("info:%1").arg(qHash(user.desc().value_or(QString()) + QChar(1) +
+                                                   user.location().value_or(QString()) + QChar(1) +
+                                                   user.displayUrl().value_or(QString())));
+    }
+    return QStringLiteral("%1:%2").arg(path.section).arg(path.row);
+}
+
+kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    const model::User& user = controller_->user();
+    switch (path.section) {
+    case info: {
+        auto* cell =
+            static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::identifier)));
+        cell->configure(user);
+        cell->onWebsite = [this] {
+            if (UserProfileViewDelegate* d = delegate())
+                d->openWebsite(this, controller_->user());
+        };
+        cell->onLink = [this](const status::StatusLink& link) {
+            if (status::RowRoutes* r = routes())
+                r->didSelectLink(link);
+        };
+        cell->onLongPressLink = [this](const status::StatusLink& link, QWidget* view, const QPoint& point) {
+            if (status::RowRoutes* r = routes())
+                r->didLongPressLink(link, view, point);
+        };
+        return cell;
+    }
+    case connections:
+    case timelines: {
+        auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(linkIdentifier)));
+        struct Row {
+            QString title;
+            QString detail;
+        };
+        const Row rows[] = {{tr("Followers"), countText(user.followersCount())},
+                            {tr("Following"), countText(user.followingCount())},
+                            {tr("Tweets"), countText(user.statusesCount())},
+                            {tr("Mentions"), QString()},
+                            {tr("Likes"), countText(user.favoritesCount())}};
+        const Row& row = rows[(path.section == connections ? 0 : 2) + path.row];
+        cell->setBackgroundColor(mainBackground_);
+        cell->textLabel()->setText(row.title);
+        cell->detailTextLabel()->setText(row.detail.isEmpty() ? QStringLiteral("›")
+                                                              : row.detail + QStringLiteral("  ›"));
+        cell->setAccessibleName(row.detail.isEmpty() ? row.title : row.title + QLatin1Char(' ') + row.detail);
+        // The row lays its labels out on resize: a reused row of another width of title does so now.
+        QResizeEvent relayout(cell->size(), cell->size());
+        QCoreApplication::sendEvent(cell, &relayout);
+        return cell;
+    }
+    case media: {
+        auto* cell = static_cast<UserMediaTableCellView*>(
+            table.dequeueReusableCell(QString(UserMediaTableCellView::identifier)));
+        cell->setEntities(controller_->mediaEntities());
+        cell->didSelectEntity = [this](int index) {
+            const std::vector<ProfileMedia>& media = controller_->mediaEntities();
+            if (index < 0 || index >= int(media.size()))
+                return;
+            if (status::RowRoutes* r = routes())
+                r->didSelectMedia(media[size_t(index)].first, media[size_t(index)].second);
+        };
+        return cell;
+    }
+    default: {
+        auto* cell = static_cast<status::StatusTableViewCell*>(
+            table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+        cell->setStatusDelegate(router_);
+        cell->configure(controller_->statusAt(path.row));
+        return cell;
+    }
+    }
+}
+
+bool UserProfileView::shouldSelectRow(const kit::TableView&, kit::IndexPath path) const {
+    return path.section == connections || path.section == timelines || path.section == recent;
+}
+
+void UserProfileView::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+    table.selectRow(std::nullopt);
+    if (path.section == recent) {
+        router_->selectRow(path);
+        return;
+    }
+    UserProfileViewDelegate* d = delegate();
+    if (!d)
+        return;
+    const model::User user = controller_->user();
+    if (path.section == connections) {
+        if (path.row == 0)
+            d->showFollowers(this, user);
+        else
+            d->showFollowing(this, user);
+    } else if (path.section == timelines) {
+        if (path.row == 0)
+            d->showTweets(this, user);
+        else if (path.row == 1)
+            d->showMentions(this, user);
+        else
+            d->showLikes(this, user);
+    }
+}
+
+void UserProfileView::contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) {
+    if (path.section == recent)
+        router_->showContextMenu(table.viewport()->mapFromGlobal(globalPosition), globalPosition);
+}
+
+QString UserProfileView::headerTitle(int section) const {
+    if (section != recent)
+        return {};
+    if (showsProtectedNotice())
+        return tr("@%1's tweets are protected: only the accounts they approve see them.")
+            .arg(controller_->user().screenName());
+    if (controller_->statusCount() >= 1)
+        return tr("Recent tweets");
+    return {};
+}
+
+QString UserProfileView::footerTitle(int section) const {
+    if (section != info)
+        return {};
+    const std::optional<QDateTime> created = controller_->user().createdAt();
+    if (!created)
+        return {};
+    return tr("Tweeting since %1").arg(QLocale().toString(created->date(), QStringLiteral("MMMM yyyy")));
+}
+
+QLabel* UserProfileView::sectionLabel(const QString& text, QWidget* parent) const {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setContentsMargins(16, 4, 16, 4);
+    label->setFont(status::systemFont(13 + textSize_));
+    kit::setPaletteColors(label, {{QPalette::WindowText, secondaryText_}});
+    return label;
+}
+
+int UserProfileView::heightForHeaderInSection(const kit::TableView&, int section) const {
+    if (section == info)
+        return 0;
+    const QString title = headerTitle(section);
+    if (title.isEmpty())
+        return sectionGap;
+    QLabel measure;
+    measure.setWordWrap(true);
+    measure.setContentsMargins(16, 4, 16, 4);
+    measure.setFont(status::systemFont(13 + textSize_));
+    measure.setText(title);
+    return std::max(sectionGap, measure.heightForWidth(std::max(1, width())) + 4);
+}
+
+int UserProfileView::heightForFooterInSection(const kit::TableView&, int section) const {
+    if (section == info && !footerTitle(section).isEmpty())
+        return QFontMetrics(status::systemFont(13 + textSize_)).height() + 12;
+    return sectionGap;
+}
+
+QWidget* UserProfileView::viewForHeaderInSection(kit::TableView& table, int section) {
+    const QString title = headerTitle(section);
+    return title.isEmpty() ? nullptr : sectionLabel(title, table.viewport());
+}
+
+QWidget* UserProfileView::viewForFooterInSection(kit::TableView& table, int section) {
+    const QString title = footerTitle(section);
+    return title.isEmpty() ? nullptr : sectionLabel(title, table.viewport());
+}
+
+void UserProfileView::didScroll(kit::TableView&) {}
+
+// ---- actions
+
+QMenu* UserProfileView::showActions(QWidget* anchor) {
+    const model::User user = controller_->user();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("profileActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Send Private Message"), this, [this, user] {
+        if (UserProfileViewDelegate* d = delegate())
+            d->sendMessage(this, user);
+    });
+    menu->addAction(tr("Add/Remove from Lists"), this, [this] { showListMemberships(); });
+    menu->addAction(tr("View on Twitter"), this, [user] {
+        const QUrl url(user.webLink());
+        if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            QDesktopServices::openUrl(url);
+    });
+    menu->addAction(tr("Mute"), this, [this] { controller_->mute(); });
+    if (controller_->userIsFollowed())
+        menu->addAction(controller_->wantRetweets() ? tr("Turn Off Retweets") : tr("Turn On Retweets"), this,
+                        [this] { controller_->toggleRetweets(); });
+    QAction* block = menu->addAction(controller_->isBlocked() ? tr("Unblock") : tr("Block"), this,
+                                     [this] { controller_->toggleBlock(); });
+    block->setProperty("destructive", !controller_->isBlocked());
+    QAction* spam = menu->addAction(tr("Report for Spam"), this, &UserProfileView::reportSpam);
+    spam->setProperty("destructive", true);
+    menu->addSeparator();
+    menu->addAction(tr("Cancel"));
+    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : mapToGlobal(QPoint(width() / 2, 0));
+    menu->popup(at);
+    return menu;
+}
+
+void UserProfileView::reportSpam() {
+    const model::User user = controller_->user();
+    const QString screenName = user.screenName();
+    timelines::TimelineAccount::of(account_).clientOrUnavailable()->reportSpam(
+        user.id(),
+        [screenName](const api::JSON&, const api::HTTPResponse&) {
+            model::EventObserver::postSuccess(tr("@%1 reported as spam").arg(screenName));
+        },
+        [screenName](const api::RequestError& error) {
+            qCInfo(lcUsers) << "spam report failed:" << error.description();
+            model::EventObserver::postError(tr("Cannot report @%1").arg(screenName));
+        });
+}
+
+// ---- appearance
+
+void UserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    tint_ = tint;
+    secondaryText_ = theme.secondaryTextColor();
+    mainBackground_ = theme.mainBackground();
+    theme.applyListPalette(this, theme.secondaryBackground(), tint);
+    theme.applyListPalette(table_, theme.secondaryBackground(), tint);
+    theme.applyListPalette(unavailable_, theme.secondaryBackground(), tint);
+    header_->setAutoFillBackground(true);
+    kit::setPaletteColors(header_, {{QPalette::Window, theme.mainBackground()}});
+    kit::setPaletteColors(screenName_, {{QPalette::WindowText, theme.primaryTextColor()}});
+    followsYou_->setStyleSheet(QStringLiteral("QLabel#followsYou { color: %1; background: %2; border-radius: 4px; }")
+                                   .arg(theme.secondaryTextColor().name(), theme.secondaryBackground().name()));
+    followButton_->setStyleSheet(
+        QStringLiteral("QPushButton#followButton { color: white; background: %1; border: none; border-radius: 4px; "
+                       "padding: 1px 10px; } QPushButton#followButton:pressed { color: rgba(255,255,255,178); } "
+                       "QPushButton#followButton:disabled { background: %2; }")
+            .arg(tint.name(), tint.darker(130).name()));
+    avatar_->setStyleSheet(QString());
+    headerImage_->setBackgroundColor(theme.mediaPreviewBackground());
+    table_->reloadData();
+}
+
+void UserProfileView::onTextSizeChange(double size) {
+    textSize_ = size;
+    name_->setFont(status::systemFont(18 + size, QFont::Bold));
+    screenName_->setFont(status::systemFont(16 + size));
+    followsYou_->setFont(status::systemFont(13 + size));
+    layoutHeader();
+    table_->reloadData();
+}
+
+} // namespace nuvra::users
+
+namespace nuvra::users {
+
+QWidget* UserProfileView::showListMemberships() {
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("presentedSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* form = new ManageUserListsViewController(account_, controller_->user());
+    sheet->setWindowTitle(form->title());
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    sheet->resize(420, 480);
+    sheet->open();
+    return form;
+}
+
+} // namespace nuvra::users

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "kit/EmptyStateView.h"
+#include "kit/ImageView.h"
+#include "kit/TableView.h"
+#include "model/Account.h"
+#include "model/User.h"
+#include "status/AvatarView.h"
+#include "status/RowRoutes.h"
+#include "status/StatusRowRouter.h"
+#include "status/WeakDelegate.h"
+#include "users/ProfileController.h"
+#include "users/UserProfileViewDelegate.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+
+namespace nuvra::users {
+
+// One user's profile as one account sees it: the banner with the avatar, name, screen name,
+// verified badge, follow button and "Follows you" over the top of a table of the description, the
+// counts, links to the user's tweets, mentions and likes, a strip of recent media and up to ten
+// recent tweets. Its data and every relationship change come from its ProfileController: the own
+// account's or another user's, chosen by user id. What it opens goes to its delegate (the host),
+// what its rows ask to its routes. Main thread only.
+class UserProfileView : public QWidget,
+                        public ProfileDisplay,
+                        public kit::TableViewDataSource,
+                        public kit::TableViewDelegate,
+                        public app::ResponderTheme {
+    Q_OBJECT
+public:
+    static constexpr int headerHeight = 180;
+    static constexpr int maximumRecentRows = 10;
+    enum Section { info, connections, timelines, media, recent, sectionCount };
+
+    UserProfileView(const model::User& user, const model::Account& account, QWidget* parent = nullptr);
+    ~UserProfileView() override;
+
+    UserProfileViewDelegate* delegate() const { return delegate_.get(); }
+    void setDelegate(UserProfileViewDelegate* delegate) { delegate_.set(delegate); }
+    status::RowRoutes* routes() const { return router_->routes(); }
+    void setRoutes(status::RowRoutes* routes) { router_->setRoutes(routes); }
+
+    ProfileController* controller() const { return controller_.get(); }
+    const model::User& user() const { return controller_->user(); }
+    // True when the user is the account itself (by id, or by screen name without regard to case).
+    static bool isOwnProfile(const model::User& user, const model::Account& account);
+
+    kit::TableView* tableView() const { return table_; }
+    QPushButton* followButton() const { return followButton_; }
+    QLabel* followsYouBadge() const { return followsYou_; }
+    QLabel* nameLabel() const { return name_; }
+    QLabel* screenNameLabel() const { return screenName_; }
+    QLabel* verifiedBadge() const { return verified_; }
+    status::AvatarView* avatar() const { return avatar_; }
+    kit::ImageView* headerImage() const { return headerImage_; }
+    kit::EmptyStateView* unavailableView() const { return unavailable_; }
+    // A protected user the account does not follow: a notice in place of the recent tweets.
+    bool showsProtectedNotice() const;
+
+    // The actions sheet at the anchor; deletes itself when closed.
+    QMenu* showActions(QWidget* anchor);
+    void toggleFollowStatus() { controller_->toggleFollowStatus(); }
+    // The sheet of the account's lists that hold the user, window-modal over the profile.
+    QWidget* showListMemberships();
+
+    // ProfileDisplay
+    void updateHeader(const model::User& user) override;
+    void reloadRows() override;
+    void updateFollowButton(bool following, bool followedBy, bool blocked, bool busy) override;
+    void showUnavailable(const QString& message) override;
+
+    // kit::TableViewDataSource
+    int numberOfSections(const kit::TableView& table) const override;
+    int numberOfRows(const kit::TableView& table, int section) const override;
+    kit::TableViewCell* cellForRow(kit::TableView& table, kit::IndexPath path) override;
+    QString identifierForRow(const kit::TableView& table, kit::IndexPath path) const override;
+    // kit::TableViewDelegate
+    bool shouldSelectRow(const kit::TableView& table, kit::IndexPath path) const override;
+    void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
+    void contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) override;
+    int heightForHeaderInSection(const kit::TableView& table, int section) const override;
+    int heightForFooterInSection(const kit::TableView& table, int section) const override;
+    QWidget* viewForHeaderInSection(kit::TableView& table, int section) override;
+    QWidget* viewForFooterInSection(kit::TableView& table, int section) override;
+    void didScroll(kit::TableView& table) override;
+
+    // The section's header and footer texts (empty: none).
+    QString headerTitle(int section) const;
+    QString footerTitle(int section) const;
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void onTextSizeChange(double size) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader();
+    void layoutHeader();
+    QLabel* sectionLabel(const QString& text, QWidget* parent) const;
+    void reportSpam();
+
+    status::WeakDelegate<UserProfileViewDelegate> delegate_;
+    model::Account account_;
+    std::shared_ptr<ProfileController> controller_;
+    kit::TableView* table_;
+    status::StatusRowRouter* router_;
+    QWidget* header_;
+    kit::ImageView* headerImage_;
+    QWidget* overlay_;
+    status::AvatarView* avatar_;
+    QLabel* verified_;
+    QPushButton* followButton_;
+    QLabel* name_;
+    QLabel* screenName_;
+    QLabel* followsYou_;
+    kit::EmptyStateView* unavailable_;
+    QColor tint_;
+    QColor secondaryText_;
+    QColor mainBackground_;
+    double textSize_ = 0;
+    bool loaded_ = false;
+};
+
+} // namespace nuvra::users

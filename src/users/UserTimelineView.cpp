@@ -1,0 +1,164 @@
+#include "users/UserTimelineView.h"
+
+#include "kit/NavigationItem.h"
+#include "model/EventObserver.h"
+#include "platform/MainThread.h"
+#include "status/StatusTableViewCell.h"
+#include "timelines/TimelineAccount.h"
+#include "timelines/UserTimelineControllers.h"
+
+#include <QResizeEvent>
+
+namespace nuvra::users {
+
+namespace {
+constexpr int estimatedRowHeight = 140;
+constexpr int pagingDistance = 10;
+} // namespace
+
+UserTimelineView::UserTimelineView(const model::Account& account, const QString& emptyText, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      table_(new kit::TableView(this)),
+      router_(nullptr),
+      loadingView_(new kit::LoadingCover(this)),
+      emptyView_(new kit::EmptyStateView(this)),
+      emptyText_(emptyText) {
+    platform::assertMainThread("UserTimelineView");
+    setObjectName(QStringLiteral("UserTimelineView"));
+    router_ = new status::StatusRowRouter(
+        table_, account_,
+        [this](kit::IndexPath path) -> std::optional<model::Status> {
+            if (!delivered_ || path.row >= controller_->count())
+                return std::nullopt;
+            return controller_->statusAt(path.row);
+        },
+        this);
+    table_->registerCell(QString(status::StatusTableViewCell::identifier),
+                         [] { return new status::StatusTableViewCell(); });
+    table_->setEstimatedRowHeight(estimatedRowHeight);
+    table_->setDelegate(router_);
+    emptyView_->hide();
+    loadingView_->show();
+    loadingView_->raise();
+    connect(emptyView_, &kit::EmptyStateView::tryAgain, this, [this] {
+        emptyView_->hide();
+        loadingView_->show();
+        loadingView_->raise();
+        controller_->load();
+    });
+    kit::NavigationItem::of(this)->setBackTitle(QString());
+    registerForThemeChanges();
+}
+
+UserTimelineView::UserTimelineView(const model::Account& account, const model::User& user, Kind kind,
+                                   const QString& emptyText, QWidget* parent)
+    : UserTimelineView(account, emptyText, parent) {
+    const timelines::TimelineAccount timelineAccount = timelines::TimelineAccount::of(account);
+    switch (kind) {
+    case Kind::home: setSource(timelines::UserHomeTimelineController::create(timelineAccount, user, this)); break;
+    case Kind::mentions:
+        setSource(timelines::UserMentionsTimelineController::create(timelineAccount, user, this));
+        break;
+    case Kind::likes: setSource(timelines::UserLikesTimelineController::create(timelineAccount, user, this)); break;
+    }
+}
+
+UserTimelineView::UserTimelineView(const model::Account& account, const SourceFactory& makeSource,
+                                   const QString& emptyText, QWidget* parent)
+    : UserTimelineView(account, emptyText, parent) {
+    setSource(makeSource(this));
+}
+
+UserTimelineView::~UserTimelineView() {
+    // The cells report to the router; the table goes first.
+    delete table_;
+    table_ = nullptr;
+}
+
+void UserTimelineView::setSource(std::shared_ptr<timelines::TimelineController> controller) {
+    controller_ = std::move(controller);
+    title_ = controller_->title();
+    kit::NavigationItem::of(this)->setTitle(title_);
+    setAccessibleName(title_);
+    table_->setAccessibleName(title_);
+    table_->setDataSource(this);
+}
+
+void UserTimelineView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        controller_->load();
+    }
+}
+
+void UserTimelineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    table_->setGeometry(rect());
+    loadingView_->setGeometry(rect());
+    emptyView_->setGeometry(rect());
+}
+
+void UserTimelineView::reload(bool) {
+    delivered_ = true;
+    // The table keeps the row at the top through a reload: rows added above do not move it.
+    table_->reloadData();
+    updateEmptyState();
+}
+
+void UserTimelineView::update(const QList<int>&, const QList<int>&, const QList<int>&) {
+    reload(false);
+}
+
+void UserTimelineView::scrollToRow(int row) {
+    if (row >= 0 && row < numberOfRows(*table_, 0))
+        table_->scrollToRow({0, row});
+}
+
+void UserTimelineView::loadFailed(const QString& message) {
+    loadingView_->hide();
+    if (delivered_ && controller_->count() > 0) {
+        model::EventObserver::postError(tr("Cannot load more tweets"));
+        return;
+    }
+    emptyView_->showError(message);
+    emptyView_->show();
+    emptyView_->raise();
+}
+
+void UserTimelineView::updateEmptyState() {
+    loadingView_->hide();
+    const bool empty = controller_->count() == 0;
+    if (empty)
+        emptyView_->showMessage(emptyText_);
+    emptyView_->setVisible(empty);
+    if (empty)
+        emptyView_->raise();
+}
+
+int UserTimelineView::numberOfRows(const kit::TableView&, int) const {
+    return delivered_ ? controller_->count() : 0;
+}
+
+QString UserTimelineView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    return controller_->rowIdentifier(path.row);
+}
+
+kit::TableViewCell* UserTimelineView::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    auto* cell = static_cast<status::StatusTableViewCell*>(
+        table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+    cell->setStatusDelegate(router_);
+    cell->configure(controller_->statusAt(path.row));
+    if (path.row >= controller_->count() - pagingDistance && controller_->hasMore())
+        controller_->loadMore({});
+    return cell;
+}
+
+void UserTimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(this, theme.secondaryBackground(), tint);
+    theme.applyListPalette(table_, theme.secondaryBackground(), tint);
+    theme.applyListPalette(emptyView_, theme.secondaryBackground(), tint);
+}
+
+} // namespace nuvra::users

@@ -1,0 +1,121 @@
+#pragma once
+
+// Shared by the users tests: the demo account signed in against the local service with a real
+// store, and a host that records what the screens ask for.
+#include "timelines/TimelinesFixture.h"
+
+#include "model/Account.h"
+#include "model/EventObserver.h"
+#include "platform/NotificationCenter.h"
+#include "status/RowRoutes.h"
+#include "users/UserProfileViewDelegate.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+
+namespace userstest {
+
+using namespace nuvra;
+using namespace timelinestest;
+
+// Answers a screen's delegate and its rows' routes by writing down each request as
+// "<request>:<argument>".
+class RecordingHost : public QObject, public users::UserProfileViewDelegate, public status::RowRoutes {
+public:
+    QStringList asked;
+
+    void openWebsite(QWidget*, const model::User& user) override { note("website", user.screenName()); }
+    void showAvatar(QWidget*, const model::User& user) override { note("avatar", user.screenName()); }
+    void showHeader(QWidget*, const model::User& user) override { note("header", user.screenName()); }
+    void showTweets(QWidget*, const model::User& user) override { note("tweets", user.screenName()); }
+    void showMentions(QWidget*, const model::User& user) override { note("mentions", user.screenName()); }
+    void showLikes(QWidget*, const model::User& user) override { note("likes", user.screenName()); }
+    void showFollowers(QWidget*, const model::User& user) override { note("followers", user.screenName()); }
+    void showFollowing(QWidget*, const model::User& user) override { note("following", user.screenName()); }
+    void sendMessage(QWidget*, const model::User& user) override { note("message", user.screenName()); }
+    void mention(QWidget*, const model::User& user) override { note("mention", user.screenName()); }
+    void showMenu(QWidget*) override { note("menu", {}); }
+    void editProfile(QWidget*) override { note("edit", {}); }
+
+    void didSelectStatus(const model::Status& status) override { note("status", status.id()); }
+    void didSelectUser(const model::User& user) override { note("user", user.screenName()); }
+    void didSelectConversationOf(const model::Status& status) override { note("conversation", status.id()); }
+    void didSelectLink(const status::StatusLink& link) override { note("link", link.value); }
+    QMenu* didLongPressLink(const status::StatusLink& link, QWidget*, const QPoint&) override {
+        note("linkMenu", link.value);
+        return nullptr;
+    }
+    void didSelectMedia(const model::MediaEntity& entity, const std::optional<model::Status>&) override {
+        note("media", entity.mediaUrl());
+    }
+    void didSelectImage(int index, const QList<model::MediaEntity>&) override { note("image", QString::number(index)); }
+    void perform(settings::StatusAction, const model::Status& status, QWidget*) override {
+        note("action", status.id());
+    }
+    QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
+    QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
+    void commitPreview(QWidget* preview) override { delete preview; }
+
+private:
+    void note(const char* what, const QString& argument) {
+        asked.append(QString::fromLatin1(what) + QLatin1Char(':') + argument);
+    }
+};
+
+// The banners posted while it lives, as "+message" (success) and "-message" (error).
+class BannerRecorder {
+public:
+    BannerRecorder() {
+        auto& center = platform::NotificationCenter::defaultCenter();
+        success_ = center.addObserver(
+            model::EventObserver::successNotification, nullptr, [this](const platform::Notification& n) {
+                posted.append(QLatin1Char('+') + n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+        error_ = center.addObserver(
+            model::EventObserver::errorNotification, nullptr, [this](const platform::Notification& n) {
+                posted.append(QLatin1Char('-') + n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+    }
+    QStringList posted;
+
+private:
+    platform::NotificationToken success_;
+    platform::NotificationToken error_;
+};
+
+class UsersTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        qputenv("NUVRA_REDUCED_MOTION", "1");
+        account_ = model::Account::find(realm(), kDemo);
+        ASSERT_FALSE(account_.isNull());
+    }
+    void TearDown() override {
+        service->clearFaults();
+        settle(20); // not an outcome: replies still queued end before the next test
+    }
+    // The widget shown in a window of a reasonable size, as a column shows it.
+    template <class Screen>
+    Screen* shown(Screen* screen) {
+        screen->setRoutes(&host_);
+        screen->resize(420, 800);
+        screen->show();
+        return screen;
+    }
+    static QJsonObject fault(const QString& route, int status, int errorCode = 0) {
+        QJsonObject object{{QStringLiteral("route"), route}, {QStringLiteral("status"), status}};
+        if (errorCode)
+            object.insert(QStringLiteral("errorCode"), errorCode);
+        return object;
+    }
+
+    model::Account account_;
+    RecordingHost host_;
+};
+
+} // namespace userstest

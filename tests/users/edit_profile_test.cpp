@@ -1,0 +1,138 @@
+#include "UsersFixture.h"
+
+#include "users/EditProfileViewController.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+using namespace userstest;
+using users::EditProfileViewController;
+
+namespace {
+
+const QString kUpdatePath = QStringLiteral("/1.1/account/update_profile.json");
+
+QImage noise(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+TEST(EditProfilePictures, APictureIsLoweredInStepsOfFiveUntilItFitsItsLimit) {
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    int quality = -1;
+    ASSERT_TRUE(EditProfileViewController::encodeForUpload(small, 2 * 1024 * 1024, &quality));
+    EXPECT_EQ(quality, 100) << "a small picture goes at full quality";
+
+    const QImage large = noise(1400);
+    const qint64 avatarLimit = EditProfileViewController::limitBytes(EditProfileViewController::Picture::avatar);
+    const qint64 headerLimit = EditProfileViewController::limitBytes(EditProfileViewController::Picture::header);
+    EXPECT_EQ(avatarLimit, 2 * 1024 * 1024);
+    EXPECT_EQ(headerLimit, 3 * 1024 * 1024);
+    const std::optional<QByteArray> avatar = EditProfileViewController::encodeForUpload(large, avatarLimit, &quality);
+    ASSERT_TRUE(avatar);
+    EXPECT_LE(avatar->size(), avatarLimit);
+    EXPECT_LT(quality, 100);
+    EXPECT_EQ(quality % 5, 0);
+    int headerQuality = -1;
+    ASSERT_TRUE(EditProfileViewController::encodeForUpload(large, headerLimit, &headerQuality));
+    EXPECT_GE(headerQuality, quality) << "the header's larger limit needs no lower quality";
+
+    EXPECT_FALSE(EditProfileViewController::encodeForUpload(large, 1000, &quality))
+        << "still too large at quality 0: nothing is sent";
+}
+
+class EditProfileTest : public UsersTest {
+protected:
+    void SetUp() override {
+        UsersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(realm().safeWrite([&] {
+            account_.setName(QStringLiteral("Nuvra Demo"));
+            account_.setWebsite(QStringLiteral("https://example.com/a/long/path"));
+            account_.setDesc(QStringLiteral("Writes a desktop client"));
+            account_.setLocation(QStringLiteral("Berlin"));
+        }));
+    }
+    EditProfileViewController* present() {
+        sheet_ = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(sheet_.get());
+        auto* form = new EditProfileViewController(account_);
+        layout->addWidget(form);
+        sheet_->resize(480, 700);
+        sheet_->show();
+        return form;
+    }
+    std::unique_ptr<QDialog> sheet_;
+};
+
+TEST_F(EditProfileTest, SaveSendsOnlyTheChangedFieldsAndStoresTheAnswer) {
+    EditProfileViewController* form = present();
+    EXPECT_EQ(form->websiteRow()->textField()->text(), QStringLiteral("https://example.com/a/long/path"));
+    form->nameRow()->textField()->selectAll();
+    QTest::keyClicks(form->nameRow()->textField(), QStringLiteral("Demo Renamed"));
+    form->locationRow()->textField()->clear();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(form->isSaving());
+    ASSERT_TRUE(waitFor([&] { return !sheet_->isVisible(); }));
+    const QList<QUrlQuery> sent = requestsTo(kUpdatePath);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].queryItemValue(QStringLiteral("name")), QStringLiteral("Demo Renamed"));
+    EXPECT_TRUE(sent[0].hasQueryItem(QStringLiteral("location"))) << "an emptied field is sent empty";
+    EXPECT_EQ(sent[0].queryItemValue(QStringLiteral("location")), QString());
+    EXPECT_FALSE(sent[0].hasQueryItem(QStringLiteral("url"))) << "an untouched website stays whole";
+    EXPECT_FALSE(sent[0].hasQueryItem(QStringLiteral("description"))) << "an untouched bio keeps its text";
+    realm().refresh();
+    EXPECT_EQ(account_.name(), QStringLiteral("Demo Renamed"));
+}
+
+TEST_F(EditProfileTest, ARefusedSaveSaysCannotUpdateProfileAndKeepsTheTexts) {
+    ASSERT_TRUE(service->setFault(QJsonObject{{QStringLiteral("route"), kUpdatePath},
+                                              {QStringLiteral("status"), 403},
+                                              {QStringLiteral("errorCode"), 120},
+                                              {QStringLiteral("errorMessage"), QStringLiteral("Name is too long.")}}));
+    EditProfileViewController* form = present();
+    form->nameRow()->textField()->setText(QStringLiteral("A much longer name"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = form->findChild<QMessageBox*>()) != nullptr && alert->isVisible(); }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Cannot update profile"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Name is too long."));
+    EXPECT_TRUE(form->saveButton()->isVisible());
+    EXPECT_EQ(form->nameRow()->textField()->text(), QStringLiteral("A much longer name"));
+    alert->close();
+    EXPECT_EQ(account_.name(), QStringLiteral("Nuvra Demo"));
+}
+
+TEST_F(EditProfileTest, APickedAvatarIsUploadedAndStoredOrTheRefusalSaysSo) {
+    BannerRecorder banners;
+    EditProfileViewController* form = present();
+    QImage picture(120, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    form->uploadPicture(EditProfileViewController::Picture::avatar, picture);
+    ASSERT_TRUE(waitFor([&] {
+        realm().refresh();
+        return account_.profileImageUrl().value_or(QString()).contains(QStringLiteral("avatar-"));
+    }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/1.1/account/update_profile_image.json")).size(), 1);
+    EXPECT_TRUE(banners.posted.isEmpty());
+
+    ASSERT_TRUE(service->setFault(
+        QJsonObject{{QStringLiteral("route"), QStringLiteral("/1.1/account/update_profile_banner.json")},
+                    {QStringLiteral("status"), 500}}));
+    form->uploadPicture(EditProfileViewController::Picture::header, picture);
+    ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+    EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot update the header photo")});
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+#include "UsersFixture.h"
+
+#include "model/Blocking.h"
+#include "status/SimpleTableViewCell.h"
+#include "users/LoadUserProfileView.h"
+
+#include <QAction>
+
+using namespace userstest;
+using users::LoadUserProfileView;
+using users::UserProfileView;
+
+namespace {
+
+QAction* actionTitled(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+QStringList actionTitles(QMenu* menu) {
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            titles.append(action->text());
+    return titles;
+}
+
+class ProfileTest : public UsersTest {
+protected:
+    // The profile of the user with that screen name, opened as a tap on a mention opens it, once its
+    // friendship with the account is known (for another user) or its profile is embedded.
+    std::unique_ptr<LoadUserProfileView> open(const QString& screenName) {
+        auto loader = std::make_unique<LoadUserProfileView>(screenName, account_, true);
+        loader->setDelegate(&host_);
+        shown(loader.get());
+        EXPECT_TRUE(waitFor([&] { return loader->childView() != nullptr; })) << screenName.toStdString();
+        return loader;
+    }
+    static bool relationshipShown(UserProfileView* profile) { return profile->followButton()->isVisible(); }
+    QStringList menuOf(LoadUserProfileView* loader) {
+        QMenu* menu = loader->childView()->showActions(nullptr);
+        const QStringList titles = actionTitles(menu);
+        menu->close();
+        return titles;
+    }
+    void trigger(LoadUserProfileView* loader, const QString& title) {
+        QMenu* menu = loader->childView()->showActions(nullptr);
+        QAction* action = actionTitled(menu, title);
+        ASSERT_TRUE(action) << title.toStdString() << " in " << actionTitles(menu).join(u',').toStdString();
+        action->trigger();
+        menu->close();
+    }
+};
+
+TEST_F(ProfileTest, OwnProfileIsTheAccountByIdOrByScreenNameInAnyCase) {
+    struct Case {
+        const char* id;
+        const char* screenName;
+        bool own;
+    };
+    const Case cases[] = {
+        {"1000000001", "someone_else", true}, // ids decide when both are known
+        {"1000000002", "nuvra_demo", false},
+        {"", "NUVRA_Demo", true},
+        {"", "ada_lovelace", false},
+    };
+    for (const Case& c : cases) {
+        model::User user = model::User::make();
+        user.setId(QString::fromLatin1(c.id));
+        user.setScreenName(QString::fromLatin1(c.screenName));
+        EXPECT_EQ(UserProfileView::isOwnProfile(user, account_), c.own) << c.id << " " << c.screenName;
+    }
+}
+
+TEST_F(ProfileTest, TheOwnProfileHasEditAnotherHasActionsAndReply) {
+    struct Case {
+        const char* screenName;
+        bool own;
+    };
+    for (const Case& c : {Case{"nuvra_demo", true}, Case{"Nuvra_Demo", true}, Case{"ada_lovelace", false}}) {
+        SCOPED_TRACE(c.screenName);
+        auto loader = std::make_unique<LoadUserProfileView>(QString::fromLatin1(c.screenName), account_, true);
+        loader->setDelegate(&host_);
+        shown(loader.get());
+        ASSERT_TRUE(waitFor([&] { return loader->childView() || loader->errorView()->isVisible(); }));
+        EXPECT_EQ(loader->editButton() != nullptr, c.own);
+        EXPECT_EQ(loader->actionsButton() != nullptr, !c.own);
+        EXPECT_EQ(loader->replyButton() != nullptr, !c.own);
+        if (loader->childView()) {
+            EXPECT_EQ(loader->childView()->controller()->isOwnProfile(), c.own);
+        }
+        if (c.own) {
+            QTest::mouseClick(loader->editButton(), Qt::LeftButton);
+            EXPECT_EQ(host_.asked.takeLast(), QStringLiteral("edit:"));
+        } else {
+            QTest::mouseClick(loader->replyButton(), Qt::LeftButton);
+            EXPECT_EQ(host_.asked.takeLast(), QStringLiteral("mention:ada_lovelace"));
+        }
+    }
+    // The own profile never shows the follow button or "Follows you".
+    auto own = open(QStringLiteral("nuvra_demo"));
+    ASSERT_TRUE(own->childView());
+    ASSERT_TRUE(waitFor([&] { return own->childView()->controller()->statusCount() > 0; }));
+    EXPECT_FALSE(own->childView()->followButton()->isVisible());
+    EXPECT_FALSE(own->childView()->followsYouBadge()->isVisible());
+}
+
+TEST_F(ProfileTest, AnEditOfTheStoredAccountShowsOnTheOpenOwnProfile) {
+    auto own = open(QStringLiteral("nuvra_demo"));
+    UserProfileView* profile = own->childView();
+    ASSERT_TRUE(waitFor([&] { return profile->controller()->statusCount() > 0; }));
+    // The profile's own refresh has written the service's values onto the stored account.
+    ASSERT_TRUE(waitFor([&] {
+        realm().refresh();
+        return account_.profileImageUrl().has_value();
+    }));
+    ASSERT_FALSE(realm().safeWrite([&] {
+        account_.setName(QStringLiteral("Demo Renamed"));
+        account_.setDesc(QStringLiteral("A new bio"));
+    }));
+    ASSERT_TRUE(waitFor([&] { return profile->nameLabel()->text() == QLatin1String("Demo Renamed"); }));
+    EXPECT_EQ(profile->user().desc(), QStringLiteral("A new bio"));
+}
+
+TEST_F(ProfileTest, TheFollowButtonAndFollowsYouShowTheFriendship) {
+    struct Case {
+        const char* screenName;
+        const char* button;
+        bool followsYou;
+    };
+    const Case cases[] = {
+        {"ada_lovelace", "Following", true},
+        {"news_bot", "Following", false},
+        {"reader_one", "Follow", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenName);
+        auto loader = open(QString::fromLatin1(c.screenName));
+        UserProfileView* profile = loader->childView();
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(waitFor([&] { return relationshipShown(profile); }));
+        EXPECT_EQ(profile->followButton()->text(), QString::fromLatin1(c.button));
+        EXPECT_EQ(profile->followButton()->font().bold(), QString::fromLatin1(c.button) == QLatin1String("Following"));
+        EXPECT_EQ(profile->followsYouBadge()->isVisible(), c.followsYou);
+        EXPECT_EQ(profile->nameLabel()->text(), profile->user().name());
+        EXPECT_EQ(profile->screenNameLabel()->text(), QLatin1Char('@') + QString::fromLatin1(c.screenName));
+    }
+}
+
+TEST_F(ProfileTest, FollowAndUnfollowWaitForTheServiceAndARefusalPutsTheButtonBack) {
+    BannerRecorder banners;
+    auto loader = open(QStringLiteral("reader_one"));
+    UserProfileView* profile = loader->childView();
+    ASSERT_TRUE(waitFor([&] { return relationshipShown(profile); }));
+    QPushButton* button = profile->followButton();
+    ASSERT_EQ(button->text(), QStringLiteral("Follow"));
+    service->clearRequests();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isEnabled()) << "one request at a time";
+    ASSERT_TRUE(waitFor([&] { return button->text() == QLatin1String("Following") && button->isEnabled(); }));
+    QList<QUrlQuery> created = requestsTo(QStringLiteral("/1.1/friendships/create.json"));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].queryItemValue(QStringLiteral("user_id")), QStringLiteral("1000000007"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return button->text() == QLatin1String("Follow") && button->isEnabled(); }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/1.1/friendships/destroy.json")).size(), 1);
+
+    ASSERT_TRUE(service->setFault(fault(QStringLiteral("/1.1/friendships/create.json"), 500)));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }));
+    EXPECT_EQ(button->text(), QStringLiteral("Follow")) << "the service still holds no follow";
+    EXPECT_FALSE(profile->controller()->userIsFollowed());
+    EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot follow @reader_one")});
+}
+
+TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFailed) {
+    BannerRecorder banners;
+    auto loader = open(QStringLiteral("ada_lovelace"));
+    UserProfileView* profile = loader->childView();
+    ASSERT_TRUE(waitFor([&] { return relationshipShown(profile); }));
+    EXPECT_EQ(
+        menuOf(loader.get()),
+        (QStringList{QStringLiteral("Send Private Message"), QStringLiteral("Add/Remove from Lists"),
+                     QStringLiteral("View on Twitter"), QStringLiteral("Mute"), QStringLiteral("Turn Off Retweets"),
+                     QStringLiteral("Block"), QStringLiteral("Report for Spam"), QStringLiteral("Cancel")}));
+
+    // Retweets: off, then a refused "on" leaves them off.
+    trigger(loader.get(), QStringLiteral("Turn Off Retweets"));
+    ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+    EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("+Retweets turned off"));
+    const QList<QUrlQuery> updates = requestsTo(QStringLiteral("/1.1/friendships/update.json"));
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].queryItemValue(QStringLiteral("retweets")), QStringLiteral("false"));
+    ASSERT_TRUE(service->setFault(fault(QStringLiteral("/1.1/friendships/update.json"), 500)));
+    trigger(loader.get(), QStringLiteral("Turn On Retweets"));
+    ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+    EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("-Cannot turn on retweets from @ada_lovelace"));
+    EXPECT_FALSE(profile->controller()->wantRetweets());
+    EXPECT_TRUE(menuOf(loader.get()).contains(QStringLiteral("Turn On Retweets")));
+
+    // Mute: refused, nothing stored; then muted.
+    ASSERT_TRUE(service->setFault(fault(QStringLiteral("/1.1/mutes/users/create.json"), 500, 0)));
+    trigger(loader.get(), QStringLiteral("Mute"));
+    ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+    EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("-Cannot mute @ada_lovelace"));
+    service->clearFaults();
+    trigger(loader.get(), QStringLiteral("Mute"));
+    ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+    EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("+@ada_lovelace muted"));
+
+    // Block: the button says so; a refused unblock keeps the block.
+    trigger(loader.get(), QStringLiteral("Block"));
+    ASSERT_TRUE(waitFor([&] { return profile->followButton()->text() == QLatin1String("Blocked"); }));
+    EXPECT_FALSE(profile->followButton()->isEnabled());
+    EXPECT_TRUE(model::Blocking::isBlocked(kAda, kDemo, realm()));
+    EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("+@ada_lovelace blocked"));
+    ASSERT_TRUE(service->setFault(fault(QStringLiteral("/1.1/blocks/destroy.json"), 500)));
+    trigger(loader.get(), QStringLiteral("Unblock"));
+    ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+    EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("-Cannot unblock @ada_lovelace"));
+    EXPECT_TRUE(model::Blocking::isBlocked(kAda, kDemo, realm()));
+    EXPECT_EQ(profile->followButton()->text(), QStringLiteral("Blocked"));
+    service->clearFaults();
+    trigger(loader.get(), QStringLiteral("Unblock"));
+    ASSERT_TRUE(waitFor([&] { return profile->followButton()->text() == QLatin1String("Following"); }));
+    EXPECT_TRUE(profile->followButton()->isEnabled());
+    EXPECT_FALSE(model::Blocking::isBlocked(kAda, kDemo, realm()));
+}
+
+TEST_F(ProfileTest, AMissingASuspendedAndAFailedLookUpShowTheirStates) {
+    struct Case {
+        const char* what;
+        QJsonObject fault;
+        const char* message;
+        bool tryAgain;
+    };
+    const QString show = QStringLiteral("/1.1/users/show.json");
+    const Case cases[] = {
+        {"missing", {}, "doesn't exist", false},
+        {"suspended", fault(show, 403, 63), "suspended", false},
+        {"failed", fault(show, 500), "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearFaults();
+        if (!c.fault.isEmpty()) {
+            ASSERT_TRUE(service->setFault(c.fault));
+        }
+        const QString name = c.fault.isEmpty() ? QStringLiteral("nobody_at_all") : QStringLiteral("grace_hopper");
+        auto loader = std::make_unique<LoadUserProfileView>(name, account_, true);
+        loader->setDelegate(&host_);
+        shown(loader.get());
+        ASSERT_TRUE(waitFor([&] { return loader->errorView()->isVisible(); }));
+        EXPECT_FALSE(loader->indicator()->isVisible()) << "no spinner turns for ever";
+        EXPECT_TRUE(loader->errorView()->message().contains(QString::fromLatin1(c.message)))
+            << loader->errorView()->message().toStdString();
+        EXPECT_EQ(loader->errorView()->tryAgainButton()->isVisible(), c.tryAgain);
+        if (c.tryAgain) {
+            service->clearFaults();
+            QTest::mouseClick(loader->errorView()->tryAgainButton(), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return loader->childView() != nullptr; }));
+            EXPECT_FALSE(loader->errorView()->isVisible());
+        }
+    }
+}
+
+TEST_F(ProfileTest, AProtectedUserTheAccountDoesNotFollowShowsANoticeForItsTweets) {
+    auto loader = open(QStringLiteral("reader_four"));
+    UserProfileView* profile = loader->childView();
+    ASSERT_TRUE(waitFor([&] { return relationshipShown(profile); }));
+    EXPECT_TRUE(profile->showsProtectedNotice());
+    EXPECT_TRUE(profile->headerTitle(UserProfileView::recent).contains(QStringLiteral("protected")));
+    EXPECT_EQ(profile->tableView()->numberOfRows(UserProfileView::recent), 0);
+
+    auto followed = open(QStringLiteral("ada_lovelace"));
+    ASSERT_TRUE(waitFor([&] { return followed->childView()->controller()->statusCount() > 0; }));
+    EXPECT_FALSE(followed->childView()->showsProtectedNotice());
+    EXPECT_EQ(followed->childView()->headerTitle(UserProfileView::recent), QStringLiteral("Recent tweets"));
+}
+
+TEST_F(ProfileTest, TheRowsOpenTheUsersListsAndTimelines) {
+    auto loader = open(QStringLiteral("ada_lovelace"));
+    UserProfileView* profile = loader->childView();
+    kit::TableView* table = profile->tableView();
+    struct Row {
+        int section;
+        int row;
+        const char* asked;
+    };
+    const Row rows[] = {
+        {UserProfileView::connections, 0, "followers:ada_lovelace"},
+        {UserProfileView::connections, 1, "following:ada_lovelace"},
+        {UserProfileView::timelines, 0, "tweets:ada_lovelace"},
+        {UserProfileView::timelines, 1, "mentions:ada_lovelace"},
+        {UserProfileView::timelines, 2, "likes:ada_lovelace"},
+    };
+    for (const Row& r : rows) {
+        table->scrollToRow({r.section, r.row});
+        ASSERT_TRUE(waitFor([&] { return table->cellForRow({r.section, r.row}) != nullptr; }));
+        auto* cell = static_cast<status::SimpleTableViewCell*>(table->cellForRow({r.section, r.row}));
+        QTest::mouseClick(cell->textLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        ASSERT_FALSE(host_.asked.isEmpty());
+        EXPECT_EQ(host_.asked.takeLast(), QString::fromLatin1(r.asked));
+    }
+    QTest::mouseClick(profile->avatar(), Qt::LeftButton);
+    EXPECT_EQ(host_.asked.takeLast(), QStringLiteral("avatar:ada_lovelace"));
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "UsersFixture.h"
+
+#include "users/MediaPreviewCell.h"
+#include "users/UserTweetsController.h"
+#include "users/UserTweetsView.h"
+
+#include <QPushButton>
+
+using namespace userstest;
+using users::UserTweetsController;
+using users::UserTweetsLoader;
+using users::UserTweetsView;
+
+namespace {
+
+model::User ada() {
+    model::User user = model::User::make();
+    user.setId(kAda);
+    user.setScreenName(QStringLiteral("ada_lovelace"));
+    return user;
+}
+
+model::Status statusBy(const QString& authorId, std::optional<QString> inReplyToStatus,
+                       std::optional<QString> inReplyToUser) {
+    model::Status status = model::Status::make();
+    status.setId(QStringLiteral("10"));
+    model::User author = model::User::make();
+    author.setId(authorId);
+    status.setUser(author);
+    status.setInReplyToStatusId(inReplyToStatus);
+    status.setInReplyToUserId(inReplyToUser);
+    return status;
+}
+
+const QString kTimelinePath = QStringLiteral("/1.1/statuses/user_timeline.json");
+
+TEST(TweetsRules, TheNextPageAsksBelowTheOldestInSixtyFourBits) {
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"2", QStringLiteral("1")},
+        {"9007199254740993", QStringLiteral("9007199254740992")}, // above 2^53: no rounding
+        {"18446744073709551615", QStringLiteral("18446744073709551614")},
+        {"0", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(UserTweetsLoader::maxIdBelow(QString::fromLatin1(id)), expected) << id;
+}
+
+TEST(TweetsRules, TweetsKeepsAllButRepliesToOthersTweetsAndRepliesKeepsEverything) {
+    struct Case {
+        const char* what;
+        model::Status status;
+        bool inTweets;
+    };
+    const Case cases[] = {
+        {"plain", statusBy(QStringLiteral("2"), std::nullopt, std::nullopt), true},
+        {"reply to another", statusBy(QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("3")), false},
+        {"own thread", statusBy(QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("2")), true},
+        {"reply to an unknown user", statusBy(QStringLiteral("2"), QStringLiteral("5"), std::nullopt), false},
+        {"no number in reply to", statusBy(QStringLiteral("2"), QStringLiteral("x"), QStringLiteral("3")), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UserTweetsController::keeps(UserTweetsController::Kind::tweets, c.status), c.inTweets) << c.what;
+        EXPECT_TRUE(UserTweetsController::keeps(UserTweetsController::Kind::tweetsAndReplies, c.status)) << c.what;
+    }
+}
+
+TEST(MediaTiles, AReusedTileWhoseAddressDoesNotParseShowsNoPictureAndItsBadgeFollowsTheKind) {
+    struct Case {
+        model::MediaEntity::Type type;
+        const char* url;
+        bool picture;
+        bool badge;
+    };
+    const Case cases[] = {
+        {model::MediaEntity::Type::video, "http://127.0.0.1:9/a.jpg", true, true},
+        {model::MediaEntity::Type::photo, "not an address", false, false},
+        {model::MediaEntity::Type::animatedGif, "http://127.0.0.1:9/b.jpg", true, true},
+        {model::MediaEntity::Type::instagram, "http://127.0.0.1:9/c.jpg", true, false},
+        {model::MediaEntity::Type::youtube, "", false, false},
+    };
+    users::MediaPreviewCell tile; // one tile, reused for every medium in turn
+    for (const Case& c : cases) {
+        model::MediaEntity entity = model::MediaEntity::make();
+        entity.setType(c.type);
+        entity.setMediaUrl(QString::fromLatin1(c.url));
+        tile.configure(entity);
+        EXPECT_EQ(!tile.image()->imageUrl().isEmpty(), c.picture) << c.url;
+        EXPECT_EQ(!tile.videoOverlay()->isHidden(), c.badge) << c.url;
+    }
+}
+
+TEST(MediaTiles, ATileIsAsTallAsItsAspectRatioAsksOrSquare) {
+    model::MediaEntity wide = model::MediaEntity::make();
+    wide.setAspectRatio(2);
+    EXPECT_EQ(users::UserMediaTimelineView::tileSize(wide), QSizeF(1, 0.5));
+    model::MediaEntity unknown = model::MediaEntity::make();
+    EXPECT_EQ(users::UserMediaTimelineView::tileSize(unknown), QSizeF(1, 1));
+}
+
+class TweetsTest : public UsersTest {
+protected:
+    std::unique_ptr<UserTweetsView> open() {
+        auto view = std::make_unique<UserTweetsView>(account_, ada());
+        shown(view.get());
+        return view;
+    }
+    static int kept(const UserTweetsLoader& loader, UserTweetsController::Kind kind) {
+        int count = 0;
+        for (const model::Status& status : loader.statuses())
+            count += UserTweetsController::keeps(kind, status) ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(TweetsTest, TheTabsPageBelowTheOldestAndKeepTheirRulesOnEveryPage) {
+    ASSERT_EQ(service->addTweets(QStringLiteral("fresh words"), QStringLiteral("ada_lovelace"), 150).size(), 150);
+    service->clearRequests();
+    auto view = open();
+    const UserTweetsLoader& loader = *view->loader();
+    ASSERT_TRUE(waitFor([&] { return loader.firstLoadComplete(); }));
+    ASSERT_EQ(loader.statuses().size(), 200u);
+    const QString oldest = loader.statuses().back().id();
+
+    // The replies tab asks for the next page as its last rows are built.
+    QTest::mouseClick(view->tabs(), Qt::LeftButton, Qt::NoModifier,
+                      view->tabs()->segmentRect(UserTweetsView::tweetsAndReplies).center());
+    ASSERT_EQ(view->currentView(), view->repliesTab());
+    ASSERT_TRUE(waitFor([&] {
+        view->repliesTab()->tableView()->scrollToBottom();
+        return loader.statuses().size() > 200 && !loader.isLoading();
+    }));
+    const QList<QUrlQuery> pages = requestsTo(kTimelinePath);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages[0].queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
+    EXPECT_FALSE(pages[0].hasQueryItem(QStringLiteral("max_id")));
+    EXPECT_EQ(pages[1].queryItemValue(QStringLiteral("max_id")), QString::number(oldest.toULongLong() - 1));
+    EXPECT_FALSE(pages[1].hasQueryItem(QStringLiteral("since_id")));
+
+    using Kind = UserTweetsController::Kind;
+    EXPECT_EQ(view->tweetsTab()->controller()->count(), kept(loader, Kind::tweets));
+    EXPECT_EQ(view->repliesTab()->controller()->count(), int(loader.statuses().size()));
+    EXPECT_LT(view->tweetsTab()->controller()->count(), view->repliesTab()->controller()->count())
+        << "the older page holds replies to others, which Tweets leaves out";
+
+    // The media tab: every medium of the statuses that are not retweets, in two columns.
+    view->showTab(UserTweetsView::media);
+    users::UserMediaTimelineView* media = view->mediaTab();
+    EXPECT_EQ(media->media().size(), users::ProfileController::collectMedia(loader.statuses()).size());
+    ASSERT_GE(media->media().size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return media->collectionView()->cellForItem({0, 1}) != nullptr; }));
+    const QRect first = media->collectionView()->rectForItem({0, 0});
+    const QRect second = media->collectionView()->rectForItem({0, 1});
+    EXPECT_NE(first.x(), second.x());
+    EXPECT_EQ(first.width(), second.width());
+    EXPECT_NEAR(first.width() * 2, media->width() - 8 * 2, 12) << "two columns within 8-point insets";
+}
+
+TEST_F(TweetsTest, TheMediaGridAsksForTheNextPageBeforeItsEnd) {
+    service->clearRequests();
+    auto view = open();
+    view->showTab(UserTweetsView::media);
+    ASSERT_TRUE(waitFor([&] { return view->loader()->firstLoadComplete(); }));
+    ASSERT_FALSE(view->mediaTab()->media().empty());
+    users::UserMediaTimelineView* media = view->mediaTab();
+    EXPECT_EQ(requestsTo(kTimelinePath).size(), 1) << "the first tiles ask for nothing";
+    // Scrolled towards the end: a tile three before it asks for the next page.
+    ASSERT_TRUE(waitFor([&] {
+        media->collectionView()->scrollToItem({0, int(media->media().size()) - 1});
+        return requestsTo(kTimelinePath).size() == 2 && !view->loader()->isLoading();
+    }));
+    EXPECT_TRUE(requestsTo(kTimelinePath)[1].hasQueryItem(QStringLiteral("max_id")));
+    EXPECT_FALSE(view->loader()->hasMore()) << "an empty page ends the paging";
+}
+
+TEST_F(TweetsTest, AFailedFirstPageShowsTheErrorAndTryAgainLoadsIt) {
+    ASSERT_TRUE(service->setFault(fault(kTimelinePath, 500)));
+    auto view = open();
+    users::UserTimelineView* tweets = view->tweetsTab();
+    ASSERT_TRUE(waitFor([&] { return tweets->emptyView()->isVisible(); }));
+    EXPECT_FALSE(tweets->loadingView()->isVisible()) << "no spinner turns for ever";
+    EXPECT_TRUE(tweets->emptyView()->isError());
+    service->clearFaults();
+    QTest::mouseClick(tweets->emptyView()->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return tweets->controller()->count() > 0; }));
+    EXPECT_FALSE(tweets->emptyView()->isVisible());
+    EXPECT_GT(view->repliesTab()->controller()->count(), 0) << "every tab fills from the one page";
+}
+
+} // namespace
