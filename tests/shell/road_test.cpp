@@ -1,36 +1,35 @@
 // The road from launch to reading: the real application, in-process, against the local service,
 // signs in through the real flow (the authorize page, the callback handed over through the
 // single-instance socket) and shows the account's home timeline in the window's home column, whose
-// top row likes its status at the service and in the store and answers it from a compose window,
-// a reply the column shows after a refresh; a revoked token is repaired by signing
-// top row likes its status at the service and in the store, and whose pictures open in a media
-// window that pages and closes; a revoked token is repaired by signing
-// in again; an account removed in one of two windows leaves both.
+// top row likes its status at the service and in the store, opens in its detail screen, is answered
+// from a compose window (a reply the column shows after a refresh), and whose author's profile
+// follows and unfollows; whose pictures open in a media window that pages and closes; a revoked
+// token is repaired by signing in again; an account removed in one of two windows leaves both.
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
-#include "detail/LoadStatusDetailView.h"
-#include "kit/NavigationStack.h"
-#include "compose_screens/ComposeTextField.h"
-#include "compose_screens/ComposeViewController.h"
-#include "shell/ComposeSceneDelegate.h"
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
 #include "model/Column.h"
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "kit/TableView.h"
-#include "media/ImageGalleryViewController.h"
-#include "media/ImageViewController.h"
-#include "status/StatusMediaView.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
-#include "users/LoadUserProfileView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include "compose_screens/ComposeTextField.h"
+#include "compose_screens/ComposeViewController.h"
+#include "detail/LoadStatusDetailView.h"
+#include "kit/NavigationStack.h"
+#include "media/ImageGalleryViewController.h"
+#include "media/ImageViewController.h"
+#include "shell/ComposeSceneDelegate.h"
+#include "status/StatusMediaView.h"
+#include "users/LoadUserProfileView.h"
 
 using namespace nuvra::api;
 using namespace nuvra::app;
@@ -215,11 +214,13 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     }
     QTest::keyClick(opened, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
+
     // A reply from the top row: the composer opens in a window of its own, Ctrl+Return sends the
     // reply to the service, and after a refresh the column shows it.
     const QString repliedId = top.shownStatus().id();
     QTest::mouseClick(shown->replyButton()->button(), Qt::LeftButton);
     compose_screens::ComposeViewController* composer = nullptr;
+    ASSERT_TRUE(waitFor([&] {
         for (SceneDelegate* candidate : shell->sessions().scenes())
             if (auto* compose = qobject_cast<ComposeSceneDelegate*>(candidate))
                 composer = compose->composer();
@@ -231,6 +232,7 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     QTest::keyClicks(composer->composeField(), QStringLiteral("Replying from the road"));
     QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
     QString replyId;
+    ASSERT_TRUE(waitFor([&] {
         for (const QJsonValue& entry : service->requests())
             if (entry[QLatin1String("path")].toString() == QLatin1String("/1.1/statuses/update.json") &&
                 entry[QLatin1String("status")].toInt() == 200)
@@ -243,12 +245,58 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         model::HomeTimeline::find(*stored, kDemoId).setLastUpdate(QDateTime::currentDateTimeUtc().addSecs(-120));
     }));
     home->refresh();
+    ASSERT_TRUE(waitFor([&] {
         const int count = home->controller()->count();
         for (int i = 0; i < std::min(count, 5); ++i)
             if (home->controller()->statusAt(i).shownStatus().text().contains(QStringLiteral("Replying from the road")))
                 return true;
         return false;
     })) << "the column does not show the reply after a refresh";
+
+    // A click on the avatar of a home row by someone else opens their profile in the column; its
+    // button follows and unfollows them at the service.
+    int row = -1;
+    for (int i = 0; i < home->controller()->count() && row < 0; ++i)
+        if (home->controller()->author(i).id() != kDemoId && home->tableView()->cellForRow({0, i}))
+            row = i;
+    ASSERT_GE(row, 0) << "no visible home row by another user";
+    const model::User author = home->controller()->author(row);
+    auto* authorCell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, row}));
+    QTest::mouseClick(authorCell->avatar(), Qt::LeftButton, Qt::NoModifier, authorCell->avatar()->rect().center());
+    users::LoadUserProfileView* profile = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto opened = scene->window()->findChildren<users::LoadUserProfileView*>();
+        profile = opened.isEmpty() ? nullptr : opened.first();
+        return profile && profile->isVisible() && profile->childView() &&
+               profile->childView()->followButton()->isVisible();
+    })) << "the profile did not open";
+    EXPECT_EQ(profile->screenName(), author.screenName());
+    QPushButton* follow = profile->childView()->followButton();
+    EXPECT_EQ(follow->text(), QStringLiteral("Following")) << "home rows are by followed users";
+    const auto followsAtService = [&] {
+        std::optional<bool> follows;
+        serviceAccountClient(0)->fetchFriendshipConnections(
+            author.id(),
+            [&](const JSON& json, const HTTPResponse&) {
+                follows = false;
+                if (const auto connections = json[0][QStringLiteral("connections")].asArray())
+                    for (const JSON& connection : *connections)
+                        if (connection.asString() == QLatin1String("following"))
+                            follows = true;
+            },
+            [&](const RequestError&) { follows = false; });
+        waitFor([&] { return follows.has_value(); });
+        return follows.value_or(false);
+    };
+    QTest::mouseClick(follow, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Follow") && follow->isEnabled(); }));
+    EXPECT_FALSE(followsAtService());
+    QTest::mouseClick(follow, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Following") && follow->isEnabled(); }));
+    EXPECT_TRUE(followsAtService());
+    // Escape goes back to the column.
+    QTest::keyClick(profile, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
 }
 
 // The pictures of a home status: a click on the first opens them in a media window of their own,
@@ -297,44 +345,6 @@ TEST_F(ShellRoadTest, OpensTheFirstPictureOfAHomeStatusPagesToTheNextAndCloses) 
         << "the second picture is shown";
     QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == windows; })) << "the media window closes";
-    // A click on the avatar of a home row by someone else opens their profile in the column; its
-    // button follows and unfollows them at the service.
-    for (int i = 0; i < home->controller()->count() && row < 0; ++i)
-        if (home->controller()->author(i).id() != kDemoId && home->tableView()->cellForRow({0, i}))
-    ASSERT_GE(row, 0) << "no visible home row by another user";
-    const model::User author = home->controller()->author(row);
-    auto* authorCell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, row}));
-    QTest::mouseClick(authorCell->avatar(), Qt::LeftButton, Qt::NoModifier, authorCell->avatar()->rect().center());
-    users::LoadUserProfileView* profile = nullptr;
-        const auto opened = scene->window()->findChildren<users::LoadUserProfileView*>();
-        profile = opened.isEmpty() ? nullptr : opened.first();
-        return profile && profile->isVisible() && profile->childView() &&
-               profile->childView()->followButton()->isVisible();
-    })) << "the profile did not open";
-    EXPECT_EQ(profile->screenName(), author.screenName());
-    QPushButton* follow = profile->childView()->followButton();
-    EXPECT_EQ(follow->text(), QStringLiteral("Following")) << "home rows are by followed users";
-    const auto followsAtService = [&] {
-        std::optional<bool> follows;
-        serviceAccountClient(0)->fetchFriendshipConnections(
-            author.id(),
-            [&](const JSON& json, const HTTPResponse&) {
-                follows = false;
-                if (const auto connections = json[0][QStringLiteral("connections")].asArray())
-                    for (const JSON& connection : *connections)
-                        if (connection.asString() == QLatin1String("following"))
-                            follows = true;
-            },
-            [&](const RequestError&) { follows = false; });
-        waitFor([&] { return follows.has_value(); });
-        return follows.value_or(false);
-    };
-    QTest::mouseClick(follow, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Follow") && follow->isEnabled(); }));
-    EXPECT_FALSE(followsAtService());
-    QTest::mouseClick(follow, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Following") && follow->isEnabled(); }));
-    EXPECT_TRUE(followsAtService());
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
