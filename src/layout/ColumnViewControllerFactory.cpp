@@ -1,6 +1,7 @@
 #include "layout/ColumnViewControllerFactory.h"
 
 #include "layout/PlaceholderScreen.h"
+#include "settings_screens/FiltersViewController.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 
@@ -62,11 +63,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
         return placeholder(
             host, QStringLiteral("LoadUserProfileView"), account.name(),
             {{QStringLiteral("screenName"), account.screenName()}, {QStringLiteral("docked"), host.docked()}});
-    case Kind::filters: {
-        auto* screen = new PlaceholderScreen(QStringLiteral("FiltersViewController"), columnType.title(),
-                                             {{QStringLiteral("accountId"), account.id()}});
-        return screen; // the filter screen has no delegate
-    }
+    case Kind::filters: return new settings_screens::FiltersViewController(account); // no delegate
     case Kind::bookmarks:
         return placeholder(host, QStringLiteral("BookmarksViewController"), columnType.title(),
                            {{QStringLiteral("docked"), host.docked()}});

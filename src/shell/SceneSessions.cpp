@@ -3,6 +3,7 @@
 #include "shell/ColumnSceneDelegate.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/PlaceholderSceneDelegate.h"
+#include "shell/SettingsSceneDelegate.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
 
@@ -32,8 +33,8 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     switch (kind) {
     case SceneKind::main: return new MainSceneDelegate(parent);
     case SceneKind::column: return new ColumnSceneDelegate(parent);
+    case SceneKind::settings: return new SettingsSceneDelegate(parent);
     case SceneKind::compose:
-    case SceneKind::settings:
     case SceneKind::gallery: return new PlaceholderSceneDelegate(kind, parent);
     }
     return new MainSceneDelegate(parent);

@@ -16,6 +16,8 @@
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
+#include "settings_screens/GeneralSettings.h"
+#include "shell/SettingsSceneDelegate.h"
 #include "store/Configuration.h"
 
 #include <QFile>
@@ -264,11 +266,15 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
     QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_EQ(placeholders().size(), 2);
+    ASSERT_EQ(placeholders().size(), 1);
     EXPECT_EQ(placeholders()[0]->kind(), SceneKind::compose);
     EXPECT_EQ(placeholders()[0]->stateRestorationActivity()->userInfo,
               (QVariantMap{{ActivityKeys::accountId, account.id()}}));
-    EXPECT_EQ(placeholders()[1]->kind(), SceneKind::settings);
+    // The settings window is the real one, for the window's account, on its general pane.
+    auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(sessions->scenes().last());
+    ASSERT_NE(settingsScene, nullptr);
+    EXPECT_EQ(settingsScene->account().id(), account.id());
+    EXPECT_NE(qobject_cast<nuvra::settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen()), nullptr);
 }
 
 } // namespace
