@@ -25,6 +25,7 @@ public:
 
     static QString version(); // "Nuvra <short version>"
 
+    SettingsForm* form() const { return form_; }
     QLabel* versionLabel() const { return versionLabel_; }
     QLabel* byLabel() const { return by_; }
     QPushButton* rateButton() const { return rateButton_; }
