@@ -54,9 +54,9 @@ class PanesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& defaults = platform::UserDefaults::standard();
-        for (QLatin1StringView key : {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions,
-                                      Keys::fullsizeMedia, Keys::roundAvatar, Keys::textSize, Keys::webBrowser,
-                                      Keys::syncReadingPosition})
+        for (QLatin1StringView key :
+             {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
+              Keys::textSize, Keys::webBrowser, Keys::syncReadingPosition})
             defaults.remove(QString(key));
         account_ = model::Account::make();
         account_.setId(QStringLiteral("42"));
@@ -82,9 +82,9 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
     auto* screen = push(new AppearanceSettingsViewController);
     std::map<QString, std::vector<const QObject*>> posted;
     std::vector<platform::NotificationToken> tokens;
-    for (const QString& name : {QStringLiteral("AvatarView_shapeChange"), QStringLiteral("TestSizeChange"),
-                                QStringLiteral("StatusTableViewCell_LayoutChange"),
-                                QStringLiteral("TimestampLabel_formatChange")})
+    for (const QString& name :
+         {QStringLiteral("AvatarView_shapeChange"), QStringLiteral("TestSizeChange"),
+          QStringLiteral("StatusTableViewCell_LayoutChange"), QStringLiteral("TimestampLabel_formatChange")})
         tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
             name, [&posted, name](const platform::Notification& n) { posted[name].push_back(n.object); }));
 
@@ -182,7 +182,8 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     const QImage last = QApplication::windowIcon().pixmap(32, 32).toImage();
     EXPECT_EQ(last, IconPickerViewCell::iconAt(4).pixmap(32, 32).toImage());
     QTest::mouseClick(icons->buttons().front(), Qt::LeftButton);
-    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), IconPickerViewCell::iconAt(0).pixmap(32, 32).toImage());
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(),
+              IconPickerViewCell::iconAt(0).pixmap(32, 32).toImage());
     EXPECT_NE(last, QApplication::windowIcon().pixmap(32, 32).toImage());
 
     // Columns go to the window; the other rows push their screens here.
@@ -194,8 +195,8 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     screen->form()->ensureWidgetVisible(screen->aboutRow());
     clickRow(screen->aboutRow());
     EXPECT_NE(qobject_cast<AboutViewController*>(stack_->topScreen()), nullptr);
-    EXPECT_EQ(SettingsViewController::version(), QStringLiteral("Nuvra ") + ProductInfo::shortVersion() + " (" +
-                                                     ProductInfo::buildNumber() + ")");
+    EXPECT_EQ(SettingsViewController::version(),
+              QStringLiteral("Nuvra ") + ProductInfo::shortVersion() + " (" + ProductInfo::buildNumber() + ")");
 }
 
 TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) {
@@ -218,7 +219,7 @@ TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) 
         const char* url;
         bool opens;
     };
-    const Link links[] = {{"https://example.org/nuvra", true}, {"http://example.org", true},
+    const Link links[] = {{"https://example.org/nuvra", true},  {"http://example.org", true},
                           {"mailto:someone@example.org", true}, {"file:///etc/passwd", false},
                           {"javascript:alert(1)", false},       {"nuvra-auth://callback", false}};
     for (const Link& link : links)

@@ -7,6 +7,11 @@
 
 #include "app/SingleInstance.h"
 #include "shell/LoginViewController.h"
+#include "shell/SettingsSceneDelegate.h"
+#include "settings_screens/GeneralSettings.h"
+#include "settings_screens/SettingRow.h"
+#include "settings_screens/SettingsForm.h"
+#include "app/Theme.h"
 #include "model/Account.h"
 #include "model/Column.h"
 #include "model/StoreAccess.h"
@@ -176,6 +181,28 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     auto* shown = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->likeButton()->isActive());
+
+    // Ctrl+, opens the settings window; its "Dark" theme row turns the columns dark at once; the
+    // window closes.
+    DesktopWindow* window = scene->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+    const int scenesBefore = int(shell->sessions().scenes().size());
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(shell->sessions().scenes().last());
+    ASSERT_NE(settingsScene, nullptr) << "Ctrl+, opens the settings window";
+    auto* general = qobject_cast<settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen());
+    ASSERT_NE(general, nullptr);
+    settings_screens::SettingRow* dark = general->themeRows()[2];
+    general->form()->ensureWidgetVisible(dark);
+    QTest::mouseClick(dark, Qt::LeftButton, {}, QPoint(20, dark->height() / 2));
+    const QColor darkBackground = app::Theme::resolver().darkTheme->secondaryBackground();
+    EXPECT_EQ(home->tableView()->viewport()->palette().color(QPalette::Window), darkBackground)
+        << "the column turned dark";
+    settingsScene->window()->close();
+    ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == scenesBefore; }));
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
