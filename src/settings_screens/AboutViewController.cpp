@@ -1,5 +1,6 @@
 #include "settings_screens/AboutViewController.h"
 
+#include "app/ColorHelpers.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
@@ -117,11 +118,13 @@ void AboutViewController::onThemeChange(const app::Theme& theme, const QColor& t
     status::setTextColor(by_, theme.primaryTextColor());
     logo_->setPixmap(kit::Icons::pixmap(QStringLiteral("Logo"), QSize(96, 96), tint, devicePixelRatioF()));
     const QColor title = contrastColor(tint);
+    // Without a store page the button shows at rest: the tint faded, its title in the secondary text.
+    const QColor faded = app::withAlpha(tint, 0.35);
     rateButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; }"
-                       "QPushButton:disabled { color: %3; }")
-            .arg(tint.name(QColor::HexArgb), title.name(QColor::HexArgb),
-                 theme.secondaryTextColor().name(QColor::HexArgb)));
+                       "QPushButton:disabled { background: %3; color: %4; }")
+            .arg(tint.name(QColor::HexArgb), title.name(QColor::HexArgb), faded.name(QColor::HexArgb),
+                 theme.primaryTextColor().name(QColor::HexArgb)));
 }
 
 } // namespace nuvra::settings_screens
