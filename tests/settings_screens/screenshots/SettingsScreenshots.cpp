@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         // The colour wheel, scrolled into view on the theme pane.
         scene.paneList()->setCurrentRow(3);
         settle(100);
-        if (auto* themePane = qobject_cast<settings_screens::ThemeSettingViewController*>(scene.stack()->rootScreen())) {
+        if (auto* themePane =
+                qobject_cast<settings_screens::ThemeSettingViewController*>(scene.stack()->rootScreen())) {
             themePane->form()->ensureWidgetVisible(themePane->tintRow());
             settle(100);
             save(window, folder, QStringLiteral("settings-color-wheel") + suffix);
