@@ -84,6 +84,9 @@ void SettingsSceneDelegate::connect(const std::optional<app::UserActivity>& acti
     QObject::connect(panes_, &QListWidget::currentRowChanged, this, &SettingsSceneDelegate::showPane);
     panes_->setCurrentRow(general);
     window->show();
+    // A new settings window takes the keyboard: the arrows move through its panes at once.
+    window->raise();
+    window->activateWindow();
     panes_->setFocus();
 }
 
