@@ -71,7 +71,6 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
       account_(account),
       accountId_(account.id()),
       tableView_(new kit::TableView(this)),
-      addWordButton_(new QPushButton(QStringLiteral("Mute words"))),
       editButton_(new QPushButton(tr("Edit"), this)) {
     kit::NavigationItem::of(this)->setTitle(QStringLiteral("Mute filters"));
     setWindowTitle(QStringLiteral("Mute filters"));
@@ -98,13 +97,6 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
     editButton_->setCursor(Qt::PointingHandCursor);
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
     kit::NavigationItem::of(this)->setRightItems({editButton_});
-
-    addWordButton_->setFlat(true);
-    addWordButton_->setCursor(Qt::PointingHandCursor);
-    addWordButton_->setFont(status::systemFont(15, QFont::DemiBold));
-    addWordButton_->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding-left: 18px; border: none; }"));
-    connect(addWordButton_, &QPushButton::clicked, this, &FiltersViewController::showAddKeywordAlert);
 
     if (const store::RealmRef realm = model::openStore()) {
         const QString predicate = QStringLiteral("accountId == %@");
@@ -245,18 +237,20 @@ QWidget* FiltersViewController::viewForHeaderInSection(kit::TableView&, int sect
 QWidget* FiltersViewController::viewForFooterInSection(kit::TableView&, int section) {
     if (section != keywordsSection)
         return nullptr;
-    // The table owns the band's view and deletes it when the band leaves; the button outlives it.
+    // The table owns the band and deletes it when it leaves; its button goes with it.
     auto* band = new QWidget;
     auto* layout = new QHBoxLayout(band);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(addWordButton_);
-    QObject::connect(band, &QObject::destroyed, this, [button = QPointer<QPushButton>(addWordButton_), this] {
-        if (button && button->parent() != this) {
-            button->setParent(this);
-            button->hide();
-        }
-    });
-    addWordButton_->show();
+    auto* button = new QPushButton(QStringLiteral("Mute words"), band);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(status::systemFont(15, QFont::DemiBold));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 18px; border: none; "
+                                         "color: %1; }")
+                              .arg(tint_.isValid() ? tint_.name() : QStringLiteral("palette(highlight)")));
+    connect(button, &QPushButton::clicked, this, &FiltersViewController::showAddKeywordAlert);
+    layout->addWidget(button);
+    addWordButton_ = button;
     return band;
 }
 
@@ -371,11 +365,7 @@ void FiltersViewController::onThemeChange(const app::Theme& theme, const QColor&
         this, {{QPalette::Window, theme.secondaryBackground()}, {QPalette::Base, theme.secondaryBackground()}});
     setAutoFillBackground(true);
     tableView_->setPalette(palette());
-    kit::setPaletteColors(addWordButton_, {{QPalette::ButtonText, tint}});
     kit::setPaletteColors(editButton_, {{QPalette::ButtonText, tint}});
-    addWordButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 18px; border: none; "
-                                                 "color: %1; }")
-                                      .arg(tint.name()));
     tableView_->reloadData();
 }
 

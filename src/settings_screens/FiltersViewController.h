@@ -9,11 +9,11 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <vector>
 
 class QLineEdit;
-class QPushButton;
 
 namespace nuvra::settings_screens {
 
@@ -33,7 +33,8 @@ public:
     explicit FiltersViewController(const model::Account& account, QWidget* parent = nullptr);
 
     kit::TableView* tableView() const { return tableView_; }
-    QPushButton* addWordButton() const { return addWordButton_; }
+    // The "Mute words" button under the muted words, while that band is shown.
+    QPushButton* addWordButton() const { return addWordButton_.data(); }
     QPushButton* editButton() const { return editButton_; }
     bool isEditing() const { return editing_; }
     void setEditing(bool editing);
@@ -74,7 +75,7 @@ private:
     store::Results clients_;
     std::vector<store::NotificationToken> notificationTokens_;
     kit::TableView* tableView_;
-    QPushButton* addWordButton_;
+    QPointer<QPushButton> addWordButton_;
     QPushButton* editButton_;
     QPointer<QDialog> alert_;
     bool editing_ = false;

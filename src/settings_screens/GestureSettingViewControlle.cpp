@@ -67,15 +67,6 @@ private:
     QPushButton* delete_;
 };
 
-QPushButton* makeAddButton(QWidget* parent) {
-    auto* button = new QPushButton(QStringLiteral("Add Gesture"), parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(12, 12));
-    button->hide();
-    return button;
-}
-
 } // namespace
 
 QString gestureActionTitle(StatusAction action) {
@@ -110,8 +101,6 @@ GestureSettingViewControlle::GestureSettingViewControlle(QWidget* parent)
     : QWidget(parent),
       gestures_(settings::Default::swipeGestures.get()),
       tableView_(new kit::TableView(this)),
-      addRightAction_(makeAddButton(this)),
-      addLeftAction_(makeAddButton(this)),
       editButton_(new QPushButton(tr("Edit"), this)) {
     kit::NavigationItem::of(this)->setTitle(QStringLiteral("Swipe Gestures"));
     setAccessibleName(QStringLiteral("Swipe Gestures"));
@@ -132,8 +121,6 @@ GestureSettingViewControlle::GestureSettingViewControlle(QWidget* parent)
         });
         return cell;
     });
-    connect(addRightAction_, &QPushButton::clicked, this, [this] { showAddSheet(rightSection); });
-    connect(addLeftAction_, &QPushButton::clicked, this, [this] { showAddSheet(leftSection); });
     editButton_->setFlat(true);
     editButton_->setCursor(Qt::PointingHandCursor);
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
@@ -244,19 +231,21 @@ QWidget* GestureSettingViewControlle::viewForHeaderInSection(kit::TableView&, in
 QWidget* GestureSettingViewControlle::viewForFooterInSection(kit::TableView&, int section) {
     if (side(section).size() >= maximumActions)
         return nullptr;
-    QPushButton* button = addButton(section);
+    // The table owns the band and deletes it when it leaves; its button goes with it.
     auto* band = new QWidget;
     auto* layout = new QHBoxLayout(band);
     layout->setContentsMargins(8, 12, 8, 0);
+    auto* button = new QPushButton(QStringLiteral("Add Gesture"), band);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(12, 12));
+    if (tint_.isValid()) {
+        button->setIcon(kit::Icons::icon(QStringLiteral("plus"), tint_));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(tint_.name()));
+    }
+    connect(button, &QPushButton::clicked, this, [this, section] { showAddSheet(section); });
     layout->addWidget(button, 0, Qt::AlignLeft);
-    button->show();
-    // The table deletes the band when it leaves; the button stays with the screen.
-    connect(band, &QObject::destroyed, this, [this, button = QPointer<QPushButton>(button)] {
-        if (button && button->parent() != this) {
-            button->setParent(this);
-            button->hide();
-        }
-    });
+    addButtons_[section == rightSection ? 0 : 1] = button;
     return band;
 }
 
@@ -270,12 +259,8 @@ void GestureSettingViewControlle::onThemeChange(const app::Theme& theme, const Q
                                  {QPalette::Highlight, tint}});
     setAutoFillBackground(true);
     tableView_->setPalette(palette());
-    for (QPushButton* button : {addRightAction_, addLeftAction_, editButton_}) {
-        kit::setPaletteColors(button, {{QPalette::ButtonText, tint}});
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(tint.name()));
-    }
-    for (QPushButton* button : {addRightAction_, addLeftAction_})
-        button->setIcon(kit::Icons::icon(QStringLiteral("plus"), tint));
+    kit::setPaletteColors(editButton_, {{QPalette::ButtonText, tint}});
+    editButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(tint.name()));
     tableView_->reloadData();
 }
 

@@ -5,9 +5,9 @@
 #include "kit/TableViewTypes.h"
 #include "settings/SwipeGestures.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
-
-class QPushButton;
 
 namespace nuvra::settings_screens {
 
@@ -32,7 +32,8 @@ public:
 
     const settings::SwipeGestures& gestures() const { return gestures_; }
     kit::TableView* tableView() const { return tableView_; }
-    QPushButton* addButton(int section) const { return section == rightSection ? addRightAction_ : addLeftAction_; }
+    // The side's "Add Gesture" button, while the side holds fewer than three and its band is shown.
+    QPushButton* addButton(int section) const { return addButtons_[section == rightSection ? 0 : 1].data(); }
     QPushButton* editButton() const { return editButton_; }
     bool isEditing() const { return editing_; }
     void setEditing(bool editing);
@@ -65,8 +66,7 @@ private:
 
     settings::SwipeGestures gestures_;
     kit::TableView* tableView_;
-    QPushButton* addRightAction_;
-    QPushButton* addLeftAction_;
+    QPointer<QPushButton> addButtons_[2];
     QPushButton* editButton_;
     bool editing_ = false;
     QColor tint_;

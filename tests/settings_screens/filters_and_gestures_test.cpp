@@ -94,6 +94,11 @@ TEST_F(FiltersTest, ListsTheAccountsThreeKindsSorted) {
     EXPECT_EQ(shownTexts(table, 2), (QStringList{"Zeta", "Beta"}));
     EXPECT_EQ(screen_->addWordButton()->text(), QStringLiteral("Mute words"));
     EXPECT_TRUE(screen_->addWordButton()->isVisible()) << "under the muted words";
+    // The table makes its bands again on a theme change: the button is there after it.
+    app::Theme::apply();
+    app::Theme::apply();
+    ASSERT_NE(screen_->addWordButton(), nullptr);
+    EXPECT_TRUE(screen_->addWordButton()->isVisible());
 }
 
 TEST_F(FiltersTest, TheAlertAddsAWordAsTypedAndRefusesBlankOrDuplicateOnes) {
@@ -179,7 +184,7 @@ protected:
     // Opens the side's add sheet with its button and chooses an entry.
     void addFromSheet(int section, const QString& title) {
         QPushButton* button = screen_->addButton(section);
-        ASSERT_TRUE(button->isVisible());
+        ASSERT_TRUE(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QMenu* sheet = nullptr;
         ASSERT_TRUE(waitFor([&] { return (sheet = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
@@ -211,7 +216,7 @@ TEST_F(GesturesTest, AddsAtMostThreeASideDeletesAndStoresEachChange) {
     EXPECT_EQ(titles(0), (QStringList{"Reply", "Quote"}));
     EXPECT_EQ(titles(1), (QStringList{"Like", "Retweet", "Bookmark"}));
     EXPECT_TRUE(screen_->addButton(0)->isVisible());
-    EXPECT_FALSE(screen_->addButton(1)->isVisible()) << "three on the left: no add button";
+    EXPECT_EQ(screen_->addButton(1), nullptr) << "three on the left: no add button";
 
     int posted = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
@@ -219,14 +224,14 @@ TEST_F(GesturesTest, AddsAtMostThreeASideDeletesAndStoresEachChange) {
     addFromSheet(0, QStringLiteral("Show Thread"));
     EXPECT_EQ(lastSheet_, (QStringList{"Like", "Retweet", "Bookmark", "View on Twitter", "Show Thread", "Share Link"}));
     EXPECT_EQ(titles(0), (QStringList{"Reply", "Quote", "Show Thread"}));
-    EXPECT_FALSE(screen_->addButton(0)->isVisible()) << "adding stops at three";
+    ASSERT_TRUE(waitFor([&] { return !screen_->addButton(0); })) << "adding stops at three";
     EXPECT_EQ(stored().rightSwipeActions,
               (QList<StatusAction>{StatusAction::reply, StatusAction::quote, StatusAction::showThread}));
     EXPECT_EQ(posted, 1);
 
     QTest::mouseClick(screen_->editButton(), Qt::LeftButton);
     clickDelete(screen_->tableView(), {1, 0}); // Like
-    ASSERT_TRUE(waitFor([&] { return screen_->addButton(1)->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return screen_->addButton(1) && screen_->addButton(1)->isVisible(); }));
     EXPECT_EQ(titles(1), (QStringList{"Retweet", "Bookmark"}));
     EXPECT_EQ(stored().leftSwipeActions, (QList<StatusAction>{StatusAction::retweet, StatusAction::bookmark}));
     EXPECT_EQ(posted, 2);
