@@ -107,18 +107,6 @@ QString SettingsForm::headerText(int section) const {
     return section >= 0 && section < sections_.size() ? sections_[section].header->text() : QString();
 }
 
-void SettingsForm::clear() {
-    for (const Section& section : sections_)
-        section.box->deleteLater();
-    for (const Section& section : sections_)
-        section.box->hide();
-    sections_.clear();
-}
-
-void SettingsForm::updateRowHeight(QWidget* row) {
-    fitRow(row);
-}
-
 int SettingsForm::rowWidth() const {
     return std::max(200, viewport()->width() - 2 * kSideInset);
 }

@@ -31,11 +31,6 @@ public:
     int sectionCount() const { return int(sections_.size()); }
     QList<QWidget*> rows(int section) const;
     QString headerText(int section) const;
-    // Deletes every section (the header widget stays).
-    void clear();
-    // Sets a row's height from its preferred height at the form's width again (after its content
-    // changed).
-    void updateRowHeight(QWidget* row);
 
     QWidget* content() const { return content_; }
 
