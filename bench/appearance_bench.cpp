@@ -110,7 +110,8 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         std::vector<double> theme, still, text, fade;
         kit::setReducedMotionOverride(false);
         for (int i = 0; i < kChanges; ++i) {
-            theme.push_back(restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
+            theme.push_back(
+                restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
             // The fade's frames, each a turn of the loop that paints.
             while (app::ThemeTransition::fadingWindowCount() > 0) {
                 QElapsedTimer frame;
@@ -126,7 +127,8 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         // The same changes without the fade: what the window's still costs.
         kit::setReducedMotionOverride(true);
         for (int i = 0; i < kChanges; ++i) {
-            still.push_back(restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
+            still.push_back(
+                restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
             settle(50);
         }
         for (int i = 0; i < kChanges; ++i) {
