@@ -2,6 +2,7 @@
 
 #include "app/Theme.h"
 #include "app/ThemeSettings.h"
+#include "app/ThemeTransition.h"
 #include "platform/NotificationCenter.h"
 
 #include <QObject>
@@ -27,12 +28,12 @@ void setTextSize(int size) {
 } // namespace ThemeNotifications
 
 // Every receiver restyles synchronously inside this one post, so a theme change reaches all
-// themed objects in one pass.
+// themed objects in one pass, and the windows fade from their old picture to the new together.
 void Theme::apply(std::optional<InterfaceStyle> userInterfaceStyle) {
     QVariantMap userInfo{{ThemeNotifications::themeKey, QVariant::fromValue(resolver())}};
     if (userInterfaceStyle)
         userInfo.insert(ThemeNotifications::userInterfaceStyleKey, int(*userInterfaceStyle));
-    postThemeChanged(userInfo);
+    ThemeTransition::crossFade([&userInfo] { postThemeChanged(userInfo); });
 }
 
 void Theme::postThemeChanged(const QVariantMap& userInfo) {

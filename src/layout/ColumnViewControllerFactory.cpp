@@ -2,6 +2,7 @@
 
 #include "layout/PlaceholderScreen.h"
 #include "media/MediaTimelineView.h"
+#include "settings_screens/FiltersViewController.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 #include "users/LoadUserProfileView.h"
@@ -68,11 +69,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
         screen->setDelegate(&host);
         return screen;
     }
-    case Kind::filters: {
-        auto* screen = new PlaceholderScreen(QStringLiteral("FiltersViewController"), columnType.title(),
-                                             {{QStringLiteral("accountId"), account.id()}});
-        return screen; // the filter screen has no delegate
-    }
+    case Kind::filters: return new settings_screens::FiltersViewController(account); // no delegate
     case Kind::bookmarks:
         return placeholder(host, QStringLiteral("BookmarksViewController"), columnType.title(),
                            {{QStringLiteral("docked"), host.docked()}});

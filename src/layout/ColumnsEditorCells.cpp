@@ -58,16 +58,7 @@ QString ColumnsEditorCell::title() const {
 }
 
 ColumnsEditorSwitchCell::ColumnsEditorSwitchCell()
-    : kit::TableViewCell(QString::fromLatin1(identifier)),
-      label_(new QLabel(tr("Show Columns Label"), this)),
-      switch_(new kit::Switch(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 0, 16, 0);
-    label_->setFont(status::systemFont(15));
-    layout->addWidget(label_, 1);
-    switch_->setAccessibleName(label_->text());
-    layout->addWidget(switch_);
-}
+    : settings_screens::SwitchSettingViewCell(tr("Show Columns Label"), false, {}, QString::fromLatin1(identifier)) {}
 
 ColumnsEditorHeader::ColumnsEditorHeader()
     : kit::TableViewHeaderFooterView(QString::fromLatin1(identifier)), label_(new QLabel(this)) {

@@ -2,6 +2,7 @@
 
 #include "kit/TableViewCell.h"
 #include "kit/TableViewHeaderFooterView.h"
+#include "settings_screens/SettingCells.h"
 
 class QLabel;
 class QPushButton;
@@ -40,19 +41,15 @@ private:
     QWidget* handle_;
 };
 
-// The row of the switch that shows the columns' labels.
-class ColumnsEditorSwitchCell : public kit::TableViewCell {
+// The row of the switch that shows the columns' labels: the settings' switch row.
+class ColumnsEditorSwitchCell : public settings_screens::SwitchSettingViewCell {
     Q_OBJECT
 public:
     static constexpr const char* identifier = "switch";
 
     ColumnsEditorSwitchCell();
 
-    kit::Switch* toggle() const { return switch_; }
-
-private:
-    QLabel* label_;
-    kit::Switch* switch_;
+    kit::Switch* toggle() const { return sw(); }
 };
 
 // A section's title band ("Current Columns", "More Columns").

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_screens/SettingsNotifications.h"
+
 #include <QLatin1StringView>
 
 namespace nuvra::layout {
@@ -8,9 +10,9 @@ namespace nuvra::layout {
 // column): every column layout rebuilds, keeping the containers of kinds still stored.
 inline constexpr QLatin1StringView columnsUpdatedNotification{"PadLayoutViewController_columnsUpdated"};
 // The window layout setting changed: the main window builds its layout again.
-inline constexpr QLatin1StringView mainLayoutChangeNotification{"it.orbeck.ios.nuvra.main_layout_change"};
+inline constexpr QLatin1StringView mainLayoutChangeNotification = settings_screens::mainLayoutChangeNotification;
 // "columnSize" changed: the strip lays its columns out again.
-inline constexpr QLatin1StringView columnSizeChangeNotification{"it.orbeck.ios.nuvra.column_size_change"};
+inline constexpr QLatin1StringView columnSizeChangeNotification = settings_screens::columnSizeChangeNotification;
 // "showTabLabels" changed.
 inline constexpr QLatin1StringView tabsAppearanceChangeNotification{"tabsAppearanceChange"};
 

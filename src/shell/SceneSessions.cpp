@@ -4,7 +4,7 @@
 #include "shell/ComposeSceneDelegate.h"
 #include "shell/GallerySceneDelegate.h"
 #include "shell/MainSceneDelegate.h"
-#include "shell/PlaceholderSceneDelegate.h"
+#include "shell/SettingsSceneDelegate.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
 
@@ -36,7 +36,7 @@ SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
     case SceneKind::column: return new ColumnSceneDelegate(parent);
     case SceneKind::compose: return new ComposeSceneDelegate(parent);
     case SceneKind::gallery: return new GallerySceneDelegate(parent);
-    case SceneKind::settings: return new PlaceholderSceneDelegate(kind, parent);
+    case SceneKind::settings: return new SettingsSceneDelegate(parent);
     }
     return new MainSceneDelegate(parent);
 }

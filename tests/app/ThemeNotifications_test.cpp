@@ -1,6 +1,7 @@
 #include "app/ColorHelpers.h"
 #include "app/SystemAppearance.h"
 #include "app/ThemeNotifications.h"
+#include "app/ThemeTransition.h"
 #include "app/Themed.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -241,7 +242,9 @@ TEST_F(ThemeNotificationsTest, RegisteredWidgetRedrawsOnTheNotification) {
 
     Theme::setStyle(false, ThemeStyle::Dark);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.paints > paintsBefore; }, 5000));
+    // The window shows the new colours once the change's fade from its old picture has ended.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel.paints > paintsBefore && ThemeTransition::fadingWindowCount() == 0; }, 5000));
     EXPECT_EQ(panel.grab().toImage().pixelColor(5, 5), Theme::desktopDark()->mainBackground());
 }
 

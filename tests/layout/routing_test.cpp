@@ -21,6 +21,7 @@
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/TimelineView.h"
+#include "settings_screens/FiltersViewController.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -329,17 +330,21 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_TRUE(profile->docked());
             continue;
         }
+        if (c.kind == model::ColumnType::Kind::filters) {
+            // The real screen, for the column's account; it reports to no one.
+            auto* filters = qobject_cast<settings_screens::FiltersViewController*>(root.get());
+            ASSERT_TRUE(filters) << c.screen;
+            EXPECT_EQ(nameOf(filters), QString::fromLatin1(c.screen));
+            EXPECT_EQ(filters->windowTitle(), QStringLiteral("Mute filters"));
+            continue;
+        }
         auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
         ASSERT_TRUE(screen) << c.screen;
         EXPECT_EQ(screen->screenName(), QString::fromLatin1(c.screen));
         if (c.title) {
             EXPECT_EQ(screen->accessibleName(), QString::fromLatin1(c.title));
         }
-        if (c.kind == model::ColumnType::Kind::filters) {
-            EXPECT_EQ(screen->delegateObject(), nullptr) << "the filters screen has no delegate";
-        } else {
-            EXPECT_EQ(screen->delegateObject(), host_);
-        }
+        EXPECT_EQ(screen->delegateObject(), host_);
         if (c.kind == model::ColumnType::Kind::search) {
             EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
         }

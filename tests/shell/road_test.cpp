@@ -3,8 +3,9 @@
 // single-instance socket) and shows the account's home timeline in the window's home column, whose
 // top row likes its status at the service and in the store, opens in its detail screen, is answered
 // from a compose window (a reply the column shows after a refresh), and whose author's profile
-// follows and unfollows; whose pictures open in a media window that pages and closes; a revoked
-// token is repaired by signing in again; an account removed in one of two windows leaves both.
+// follows and unfollows; whose settings window turns the columns dark; whose pictures open in a
+// media window that pages and closes; a revoked token is repaired by signing in again; an account
+// removed in one of two windows leaves both.
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
@@ -30,6 +31,11 @@
 #include "shell/ComposeSceneDelegate.h"
 #include "status/StatusMediaView.h"
 #include "users/LoadUserProfileView.h"
+#include "shell/SettingsSceneDelegate.h"
+#include "settings_screens/GeneralSettings.h"
+#include "settings_screens/SettingRow.h"
+#include "settings_screens/SettingsForm.h"
+#include "app/Theme.h"
 
 using namespace nuvra::api;
 using namespace nuvra::app;
@@ -297,6 +303,28 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     // Escape goes back to the column.
     QTest::keyClick(profile, Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
+
+    // Ctrl+, opens the settings window; its "Dark" theme row turns the columns dark at once; the
+    // window closes.
+    DesktopWindow* window = scene->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+    const int scenesBefore = int(shell->sessions().scenes().size());
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(shell->sessions().scenes().last());
+    ASSERT_NE(settingsScene, nullptr) << "Ctrl+, opens the settings window";
+    auto* general = qobject_cast<settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen());
+    ASSERT_NE(general, nullptr);
+    settings_screens::SettingRow* dark = general->themeRows()[2];
+    general->form()->ensureWidgetVisible(dark);
+    QTest::mouseClick(dark, Qt::LeftButton, {}, QPoint(20, dark->height() / 2));
+    const QColor darkBackground = app::Theme::resolver().darkTheme->secondaryBackground();
+    EXPECT_EQ(home->tableView()->viewport()->palette().color(QPalette::Window), darkBackground)
+        << "the column turned dark";
+    settingsScene->window()->close();
+    ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == scenesBefore; }));
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
 }
 
 // The pictures of a home status: a click on the first opens them in a media window of their own,

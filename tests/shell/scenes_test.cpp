@@ -17,10 +17,21 @@
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
+#include "layout/ColumnsEditorViewController.h"
+#include "layout/PlaceholderScreen.h"
+#include "settings_screens/AboutViewController.h"
+#include "settings_screens/AppearanceSettingsViewController.h"
+#include "settings_screens/FiltersViewController.h"
+#include "settings_screens/GeneralSettings.h"
+#include "settings_screens/SettingRow.h"
+#include "settings_screens/SettingsForm.h"
+#include <QLabel>
+#include "shell/SettingsSceneDelegate.h"
 #include "store/Configuration.h"
 
 #include <QFile>
 #include <QMenuBar>
+#include <QTest>
 
 using namespace nuvra::api;
 using namespace nuvra::app;
@@ -268,7 +279,7 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
     QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_EQ(placeholders().size(), 1);
+    EXPECT_TRUE(placeholders().isEmpty()) << "every scene is a real one";
     ComposeSceneDelegate* composeScene = nullptr;
     for (SceneDelegate* scene : sessions->scenes())
         if (auto* found = qobject_cast<ComposeSceneDelegate*>(scene))
@@ -276,7 +287,80 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     ASSERT_NE(composeScene, nullptr);
     EXPECT_EQ(composeScene->stateRestorationActivity()->userInfo,
               (QVariantMap{{ActivityKeys::accountId, account.id()}}));
-    EXPECT_EQ(placeholders()[0]->kind(), SceneKind::settings);
+    // The settings window is the real one, for the window's account, on its general pane.
+    auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(sessions->scenes().last());
+    ASSERT_NE(settingsScene, nullptr);
+    EXPECT_EQ(settingsScene->account().id(), account.id());
+    EXPECT_NE(qobject_cast<nuvra::settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen()), nullptr);
+}
+
+TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
+    const model::Account shown = storeAccount(QStringLiteral("801"), QStringLiteral("shown"));
+    const model::Account other = storeAccount(QStringLiteral("802"), QStringLiteral("other"));
+    nuvra::platform::settings::setCurrentAccount(shown.id());
+    // Asked for the other account: the window is that account's, and its pane lists every account.
+    auto* scene = qobject_cast<SettingsSceneDelegate*>(
+        sessions->activate(UserActivity{ActivityTypes::settings, {{ActivityKeys::accountId, other.id()}}}));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->account().id(), other.id());
+    DesktopWindow* window = scene->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), SettingsSceneDelegate::minimumSize);
+    EXPECT_EQ(window->minimumSize(), SettingsSceneDelegate::minimumSize) << "it can grow, not shrink";
+    auto* general = qobject_cast<nuvra::settings_screens::GeneralSettings*>(scene->stack()->rootScreen());
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(waitFor([&] { return general->accountRows().size() >= 2; }));
+    QStringList names;
+    for (const nuvra::settings_screens::SettingRow* row : general->accountRows())
+        names << row->title();
+    EXPECT_TRUE(names.contains(QStringLiteral("@shown")));
+    EXPECT_TRUE(names.contains(QStringLiteral("@other")));
+
+    // An account's row pushes its columns editor above the pane; Escape comes back.
+    nuvra::settings_screens::SettingRow* row = general->accountRows()[names.indexOf(QStringLiteral("@shown"))];
+    general->form()->ensureWidgetVisible(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    auto* editor = qobject_cast<nuvra::layout::ColumnsEditorViewController*>(scene->stack()->topScreen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->windowTitle().startsWith(QStringLiteral("@shown")));
+    QTest::keyClick(scene->stack(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return scene->stack()->count() == 1; }));
+
+    // The pane list, by keyboard: each pane in turn.
+    QListWidget* panes = scene->paneList();
+    panes->setFocus();
+    const std::vector<const char*> expected = {"SettingsViewController",     "AppearanceSettingsViewController",
+                                               "ThemeSettingViewController", "GestureSettingViewControlle",
+                                               "FiltersViewController",      "AboutViewController"};
+    for (const char* name : expected) {
+        QTest::keyClick(panes, Qt::Key_Down);
+        QWidget* root = scene->stack()->rootScreen();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(QString::fromLatin1(root->metaObject()->className()).section(QStringLiteral("::"), -1),
+                  QString::fromLatin1(name));
+    }
+
+    // About: the maker's row opens that profile in the same stack.
+    auto* about = qobject_cast<nuvra::settings_screens::AboutViewController*>(scene->stack()->rootScreen());
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->versionLabel()->text(), QStringLiteral("Nuvra ") + QStringLiteral(NUVRA_TEST_VERSION));
+    QTest::mouseClick(about->makerRow(), Qt::LeftButton, {}, QPoint(20, 20));
+    auto* profile = qobject_cast<nuvra::layout::PlaceholderScreen*>(scene->stack()->topScreen());
+    if (profile) {
+        EXPECT_EQ(profile->screenName(), QStringLiteral("LoadUserProfileView"));
+    } else {
+        // Once the profile screen is built, whatever it is sits on top of About.
+        EXPECT_NE(scene->stack()->topScreen(), about);
+    }
+    EXPECT_EQ(scene->stack()->count(), 2);
+}
+
+TEST_F(ScenesTest, WithoutAnyAccountTheSettingsWindowDoesNotOpen) {
+    nuvra::platform::settings::setCurrentAccount(QStringLiteral("999"));
+    EXPECT_EQ(
+        sessions->activate(UserActivity{ActivityTypes::settings, {{ActivityKeys::accountId, QStringLiteral("998")}}}),
+        nullptr);
+    EXPECT_TRUE(sessions->scenes().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+// A theme or text-size change with the main window's four columns filled: the restyle (the change's
+// announcement and the window's next paint) on the main thread, and each frame of the theme
+// change's fade after it.
+#include "api/ApiSettings.h"
+#include "app/Theme.h"
+#include "app/ThemeNotifications.h"
+#include "app/ThemeTransition.h"
+#include "kit/Motion.h"
+#include "layout/MainViewController.h"
+#include "model/Account.h"
+#include "model/StoreAccess.h"
+#include "model/StoreConfiguration.h"
+#include "model/Timelines.h"
+#include "platform/Keychain.h"
+#include "settings/StoreClasses.h"
+#include "support/FixturePictures.h"
+#include "support/HomeTimelineFixture.h"
+#include "timelines/TimelineWrite.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace nuvra;
+using model::ColumnType;
+using Kind = model::ColumnType::Kind;
+
+namespace {
+
+constexpr int kStoredPerColumn = 300;
+constexpr int kChanges = 20;
+
+void settle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    store::RealmRef realm;
+    model::Account account;
+};
+
+void build(Fixture& f) {
+    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    model::StoreConfiguration::configureDefaultStore(f.dir.filePath(QStringLiteral("default.realm")),
+                                                     settings::applicationStoreClasses());
+    f.realm = model::openStore();
+    api::ApiSettings::setCurrent(api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));
+    model::Account account = model::Account::make();
+    account.setId(QStringLiteral("1000000001"));
+    account.setName(QStringLiteral("Bench"));
+    account.setScreenName(QStringLiteral("bench"));
+    account.setAccessToken(QStringLiteral("t"));
+    account.setAccessTokenSecret(QStringLiteral("s"));
+    f.account = model::Account::addToStore(*f.realm, account);
+    const QString id = f.account.id();
+    model::writeOrLog(*f.realm, "bench columns", [&] {
+        for (const Kind kind : {Kind::hometimeline, Kind::mentions, Kind::likes, Kind::hometimeline})
+            f.account.columns().append(model::Column::make(ColumnType::plain(kind)));
+    });
+    const QJsonArray tweets = QJsonDocument::fromJson(homeTimelineFixture(200)).array();
+    qint64 next = 9'000'000'000'000'000'000LL;
+    const std::vector<timelines::TimelineLocator> locators = {
+        [id](store::Realm& r) { return model::Timeline(model::HomeTimeline::find(r, id)); },
+        [id](store::Realm& r) { return model::Timeline(model::MentionTimeline::find(r, id)); },
+        [id](store::Realm& r) { return model::Timeline(model::LikesTimeline::find(r, id)); },
+    };
+    for (const timelines::TimelineLocator& locate : locators) {
+        timelines::writeFetchedStatuses(id, locate, fixtureStatusesWithIds(tweets, next, kStoredPerColumn, id),
+                                        timelines::Placement::bottom, QDateTime::currentDateTimeUtc(), false);
+        next -= kStoredPerColumn;
+    }
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+// One change: the call that announces it, then the event loop's turn that paints the window.
+template <class Change>
+double restyle(const Change& change) {
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
+    for (auto _ : state) {
+        Fixture f;
+        build(f);
+        layout::MainViewController main(f.account);
+        main.resize(4 * 362 + 240, 1000);
+        main.show();
+        settle(1500);
+
+        std::vector<double> theme, still, text, fade;
+        kit::setReducedMotionOverride(false);
+        for (int i = 0; i < kChanges; ++i) {
+            theme.push_back(
+                restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
+            // The fade's frames, each a turn of the loop that paints.
+            while (app::ThemeTransition::fadingWindowCount() > 0) {
+                QElapsedTimer frame;
+                frame.start();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+                fade.push_back(double(frame.nsecsElapsed()) / 1e6);
+                QDeadlineTimer wait(8);
+                while (!wait.hasExpired() && app::ThemeTransition::fadingWindowCount() > 0)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+            }
+            settle(50);
+        }
+        // The same changes without the fade: what the window's still costs.
+        kit::setReducedMotionOverride(true);
+        for (int i = 0; i < kChanges; ++i) {
+            still.push_back(
+                restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
+            settle(50);
+        }
+        for (int i = 0; i < kChanges; ++i) {
+            text.push_back(restyle([i] { app::ThemeNotifications::setTextSize(i % 2 ? 0 : 2); }));
+            settle(50);
+        }
+        kit::setReducedMotionOverride(std::nullopt);
+        state.counters["theme_p50_ms"] = percentile(theme, 0.5);
+        state.counters["theme_max_ms"] = percentile(theme, 1.0);
+        state.counters["theme_unfaded_p50_ms"] = percentile(still, 0.5);
+        state.counters["text_p50_ms"] = percentile(text, 0.5);
+        state.counters["text_max_ms"] = percentile(text, 1.0);
+        state.counters["fade_frame_p99_ms"] = percentile(fade, 0.99);
+        state.counters["fade_frame_max_ms"] = percentile(fade, 1.0);
+        state.counters["restyle_goal_ms"] = 16;
+        state.counters["fade_goal_ms"] = 8;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AppearanceChangeWithFourColumns)->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,0 +1,184 @@
+#include "settings_screens/AppearanceSettingsViewController.h"
+
+#include "app/ColorHelpers.h"
+#include "app/ThemeNotifications.h"
+#include "app/ThemeSettings.h"
+#include "kit/Icons.h"
+#include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "kit/StepSlider.h"
+#include "model/Status.h"
+#include "model/User.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
+#include "platform/UserDefaults.h"
+#include "settings/Default.h"
+#include "settings_screens/NavigationPush.h"
+#include "settings_screens/ProductInfo.h"
+#include "settings_screens/SettingCells.h"
+#include "settings_screens/SettingRow.h"
+#include "settings_screens/SettingsForm.h"
+#include "settings_screens/ThemeSettingViewController.h"
+#include "status/AvatarView.h"
+#include "status/StatusTableViewCell.h"
+#include "status/TimestampLabel.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nuvra::settings_screens {
+
+namespace {
+
+namespace Keys = platform::SettingsKeys;
+
+constexpr int kPreviewInset = 12;
+constexpr int kPreviewSideInset = 16;
+
+platform::UserDefaults& defaults() {
+    return platform::UserDefaults::standard();
+}
+
+void post(QLatin1StringView name, const QObject* object) {
+    platform::NotificationCenter::defaultCenter().post(QString(name), object);
+}
+
+bool showTweetActions() {
+    return defaults().boolValue(QString(Keys::showTweetActions)).value_or(true);
+}
+
+// A status that is never stored: a line of verse from the product's own account, ten minutes ago.
+model::Status sampleStatus() {
+    model::User user = model::User::make();
+    user.setId(QStringLiteral("0"));
+    user.setName(QStringLiteral("Nuvra"));
+    user.setScreenName(ProductInfo::serviceAccountScreenName());
+    model::Status status = model::Status::make();
+    status.setId(QStringLiteral("0"));
+    const QString text = QStringLiteral("Nel mezzo del cammin di nostra vita mi ritrovai per una selva oscura...");
+    status.setText(text);
+    status.setDisplayText(text);
+    status.setTimestamp(QDateTime::currentDateTimeUtc().addSecs(-608));
+    status.setUser(user);
+    return status;
+}
+
+} // namespace
+
+AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* parent)
+    : QWidget(parent), form_(new SettingsForm(this)), previewContainer_(new QWidget) {
+    kit::NavigationItem::of(this)->setTitle(QStringLiteral("Appearance"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    form_->setHeaderWidget(previewContainer_);
+
+    themeRow_ = new SettingRow(QStringLiteral("Theme"), SettingRow::Accessory::disclosure);
+    connect(themeRow_, &SettingRow::activated, this, [this] { pushFrom(this, new ThemeSettingViewController); });
+    roundAvatars_ = new SwitchSettingViewCell(QStringLiteral("Use round avatars"), platform::settings::roundAvatar(),
+                                              [this](bool on) {
+                                                  defaults().setValue(QString(Keys::roundAvatar), on);
+                                                  post(status::AvatarView::shapeChangeNotification, this);
+                                              });
+    fullsizeMedia_ = new SwitchSettingViewCell(QStringLiteral("Show full size timeline images"),
+                                               platform::settings::fullsizeMedia(), [this](bool on) {
+                                                   defaults().setValue(QString(Keys::fullsizeMedia), on);
+                                                   post(status::StatusTableViewCell::layoutChangeNotification, this);
+                                               });
+    tweetActions_ = new SwitchSettingViewCell(QStringLiteral("Show tweet actions in timeline"), showTweetActions(),
+                                              [this](bool on) {
+                                                  defaults().setValue(QString(Keys::showTweetActions), on);
+                                                  post(status::StatusTableViewCell::layoutChangeNotification, this);
+                                                  reloadPreview();
+                                              });
+    form_->addSection(QString(), {themeRow_, roundAvatars_, fullsizeMedia_, tweetActions_});
+
+    QList<QWidget*> layouts;
+    for (const QString& title : {QStringLiteral("Regular"), QStringLiteral("Wide"), QStringLiteral("Compact")}) {
+        const int value = int(layoutRows_.size());
+        auto* row = new SettingRow(title);
+        connect(row, &SettingRow::activated, this, [this, value] {
+            defaults().setValue(QString(Keys::statusCellLayout), qlonglong(value));
+            post(status::StatusTableViewCell::layoutChangeNotification, nullptr);
+            reloadPreview();
+            refreshChecks();
+        });
+        layoutRows_.push_back(row);
+        layouts.append(row);
+    }
+    form_->addSection(QStringLiteral("Layout"), layouts);
+
+    textSize_ = new SliderSettingViewCell(app::ThemeSettings::textSize(), -4, 6,
+                                          [](int size) { app::ThemeNotifications::setTextSize(size); });
+    textSize_->slider()->setAccessibleName(QStringLiteral("Text size"));
+    form_->addSection(QStringLiteral("Text size"), {textSize_});
+
+    QList<QWidget*> formats;
+    for (const QString& value : {QStringLiteral("absolute"), QStringLiteral("relative")}) {
+        auto* row = new SettingRow(value == QStringLiteral("absolute") ? QStringLiteral("Absolute")
+                                                                       : QStringLiteral("Relative"));
+        connect(row, &SettingRow::activated, this, [this, value] {
+            defaults().setValue(QString(Keys::dateFormat), value);
+            post(status::TimestampLabel::formatChangeNotification, this);
+            refreshChecks();
+        });
+        dateFormatRows_.push_back(row);
+        formats.append(row);
+    }
+    form_->addSection(QStringLiteral("Date format"), formats);
+
+    reloadPreview();
+    refreshChecks();
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+}
+
+void AppearanceSettingsViewController::refreshChecks() {
+    const int layout = settings::Default::statusCellLayout.get();
+    for (size_t i = 0; i < layoutRows_.size(); ++i)
+        layoutRows_[i]->setAccessory(int(i) == layout ? SettingRow::Accessory::checkmark : SettingRow::Accessory::none);
+    const std::optional<QString> format = defaults().stringValue(QString(Keys::dateFormat));
+    dateFormatRows_[0]->setAccessory(format == QStringLiteral("absolute") ? SettingRow::Accessory::checkmark
+                                                                          : SettingRow::Accessory::none);
+    dateFormatRows_[1]->setAccessory(!format || *format == QStringLiteral("relative") ? SettingRow::Accessory::checkmark
+                                                                                      : SettingRow::Accessory::none);
+}
+
+void AppearanceSettingsViewController::reloadPreview() {
+    delete preview_;
+    preview_ = new status::StatusTableViewCell(QString(status::StatusTableViewCell::identifier), previewContainer_);
+    preview_->configure(sampleStatus());
+    preview_->avatar()->setPixmap(
+        kit::Icons::pixmap(QStringLiteral("Logo"), QSize(48, 48), Qt::white, devicePixelRatioF()));
+    kit::setPaletteColors(preview_->avatar(), {{QPalette::Window, app::colorFromHex(u"555")}});
+    preview_->avatar()->setAutoFillBackground(true);
+    preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    preview_->show();
+    layoutPreview();
+}
+
+void AppearanceSettingsViewController::layoutPreview() {
+    if (!preview_)
+        return;
+    preview_->deliverPendingAppearance();
+    const int width = std::max(200, form_->viewport()->width() - 40) - 2 * kPreviewSideInset;
+    const int height = preview_->preferredHeight(width);
+    previewContainer_->setFixedHeight(height + 2 * kPreviewInset);
+    preview_->setGeometry(kPreviewSideInset, kPreviewInset, width, height);
+}
+
+void AppearanceSettingsViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPreview();
+}
+
+void AppearanceSettingsViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()}});
+}
+
+void AppearanceSettingsViewController::onTextSizeChange(double) {
+    // The cell takes the new size through its own registration first; measure once it has.
+    QTimer::singleShot(0, this, [this] { layoutPreview(); });
+}
+
+} // namespace nuvra::settings_screens

@@ -1,0 +1,372 @@
+#include "settings_screens/FiltersViewController.h"
+
+#include "app/EventAlertView.h"
+#include "kit/Alerts.h"
+#include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "model/AccountClient.h"
+#include "model/SourceAnchor.h"
+#include "model/StoreAccess.h"
+#include "platform/LogCategories.h"
+#include "platform/NotificationCenter.h"
+#include "settings/MuteActions.h"
+#include "settings/MuteFilters.h"
+#include "status/SimpleTableViewCell.h"
+#include "status/StatusFonts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nuvra::settings_screens {
+
+namespace {
+
+const QString kCell = QStringLiteral("cell");
+
+// A filter row: its text, and in editing mode a delete control at the trailing edge.
+class FilterCell : public status::SimpleTableViewCell {
+public:
+    FilterCell() : status::SimpleTableViewCell(Style::defaultStyle, kCell), delete_(new QPushButton(this)) {
+        delete_->setText(QStringLiteral("−"));
+        delete_->setFixedSize(24, 24);
+        delete_->setCursor(Qt::PointingHandCursor);
+        delete_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; "
+                                              "border-radius: 12px; background: #ff3b30; }"));
+        delete_->hide();
+    }
+    QPushButton* deleteControl() const { return delete_; }
+    void setEditing(bool editing) {
+        delete_->setVisible(editing);
+        delete_->setAccessibleName(tr("Delete %1").arg(textLabel()->text()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        status::SimpleTableViewCell::resizeEvent(event);
+        delete_->move(width() - 16 - delete_->width(), (height() - delete_->height()) / 2);
+        if (delete_->isVisible())
+            textLabel()->resize(delete_->x() - textLabel()->x() - 8, textLabel()->height());
+    }
+
+private:
+    QPushButton* delete_;
+};
+
+// The plain name of a client from its stored anchor markup; the markup itself when it holds none.
+QString clientName(const QString& client) {
+    const QString name = model::anchorText(client);
+    return name.isEmpty() ? client : name;
+}
+
+} // namespace
+
+FiltersViewController::FiltersViewController(const model::Account& account, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      accountId_(account.id()),
+      tableView_(new kit::TableView(this)),
+      editButton_(new QPushButton(tr("Edit"), this)) {
+    kit::NavigationItem::of(this)->setTitle(QStringLiteral("Mute filters"));
+    setWindowTitle(QStringLiteral("Mute filters"));
+    setAccessibleName(QStringLiteral("Mute filters"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(16, 0, 16, 0);
+    inset->addWidget(tableView_);
+    layout->addLayout(inset);
+    tableView_->setFrameShape(QFrame::NoFrame);
+    tableView_->setAccessibleName(QStringLiteral("Mute filters"));
+    tableView_->registerCell(kCell, [this] {
+        auto* cell = new FilterCell;
+        connect(cell->deleteControl(), &QPushButton::clicked, this, [this, cell] {
+            if (const std::optional<kit::IndexPath> path = tableView_->indexPathForCell(cell))
+                deleteRow(*path);
+        });
+        return cell;
+    });
+
+    // A bar button: flat, in the tint.
+    editButton_->setFlat(true);
+    editButton_->setCursor(Qt::PointingHandCursor);
+    connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
+    kit::NavigationItem::of(this)->setRightItems({editButton_});
+
+    if (const store::RealmRef realm = model::openStore()) {
+        const QString predicate = QStringLiteral("accountId == %@");
+        keywords_ = realm->objects(settings::KeywordFilter::classRef()->name())
+                        .filter(predicate, {accountId_})
+                        .sorted(QStringLiteral("keyword"));
+        users_ = realm->objects(settings::UserFilter::classRef()->name())
+                     .filter(predicate, {accountId_})
+                     .sorted(QStringLiteral("userScreenName"));
+        clients_ = realm->objects(settings::ClientFilter::classRef()->name())
+                       .filter(predicate, {accountId_})
+                       .sorted(QStringLiteral("client"));
+    }
+    tableView_->setDelegate(this);
+    tableView_->setDataSource(this);
+    QPointer<FiltersViewController> self(this);
+    for (int section = keywordsSection; section <= clientsSection; ++section) {
+        if (results(section).isNull())
+            continue;
+        notificationTokens_.push_back(results(section).observe([self, section](const store::CollectionChange& change) {
+            if (self)
+                self->handleChange(section, change);
+        }));
+    }
+    registerForThemeChanges();
+}
+
+const store::Results& FiltersViewController::results(int section) const {
+    switch (section) {
+    case keywordsSection: return keywords_;
+    case usersSection: return users_;
+    default: return clients_;
+    }
+}
+
+void FiltersViewController::handleChange(int section, const store::CollectionChange& change) {
+    switch (change.kind) {
+    case store::CollectionChange::Kind::Initial: tableView_->reloadData(); break;
+    case store::CollectionChange::Kind::Update: {
+        kit::TableViewUpdates updates;
+        for (int row : change.deletions)
+            updates.deletions.append({section, row});
+        for (int row : change.insertions)
+            updates.insertions.append({section, row});
+        for (int row : change.modifications)
+            updates.reloads.append({section, row});
+        tableView_->performBatchUpdates(updates);
+        break;
+    }
+    case store::CollectionChange::Kind::Error:
+        // The rows stay as they were; nothing this screen can do mends the store.
+        qCWarning(lcSettings) << "mute filters could not be read:" << change.error;
+        break;
+    }
+}
+
+void FiltersViewController::setEditing(bool editing) {
+    editing_ = editing;
+    editButton_->setText(editing ? tr("Done") : tr("Edit"));
+    for (kit::TableViewCell* cell : tableView_->visibleCells())
+        if (auto* filter = dynamic_cast<FilterCell*>(cell))
+            filter->setEditing(editing);
+}
+
+QStringList FiltersViewController::rowTexts(int section) const {
+    QStringList out;
+    const store::Results& list = results(section);
+    if (list.isNull())
+        return out;
+    for (const store::Object& object : list) {
+        switch (section) {
+        case keywordsSection: out << settings::KeywordFilter(object).keyword(); break;
+        case usersSection: out << QStringLiteral("@") + settings::UserFilter(object).userScreenName(); break;
+        default: out << clientName(settings::ClientFilter(object).client()); break;
+        }
+    }
+    return out;
+}
+
+int FiltersViewController::numberOfRows(const kit::TableView&, int section) const {
+    const store::Results& list = results(section);
+    return list.isNull() ? 0 : int(list.count());
+}
+
+QString FiltersViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    const store::Results& list = results(path.section);
+    return QString::number(path.section) + QLatin1Char(':') + QString::number(list.rowIds()[size_t(path.row)]);
+}
+
+kit::TableViewCell* FiltersViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    auto* cell = static_cast<FilterCell*>(table.dequeueReusableCell(kCell));
+    const store::Object object = results(path.section).at(path.row);
+    switch (path.section) {
+    case keywordsSection: cell->textLabel()->setText(settings::KeywordFilter(object).keyword()); break;
+    case usersSection:
+        cell->textLabel()->setText(QStringLiteral("@") + settings::UserFilter(object).userScreenName());
+        break;
+    default: cell->textLabel()->setText(clientName(settings::ClientFilter(object).client())); break;
+    }
+    cell->textLabel()->setTextFormat(Qt::PlainText);
+    cell->setEditing(editing_);
+    if (rowBackground_.isValid())
+        cell->setBackgroundColor(rowBackground_);
+    return cell;
+}
+
+void FiltersViewController::didSelectRow(kit::TableView& table, kit::IndexPath) {
+    table.selectRow(std::nullopt);
+}
+
+void FiltersViewController::contextMenuRequested(kit::TableView&, kit::IndexPath path, const QPoint& globalPosition) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString rowId = tableView_->identifierForRow(path);
+    menu->addAction(tr("Delete"), this, [this, rowId] {
+        if (const std::optional<kit::IndexPath> current = tableView_->indexPathForIdentifier(rowId))
+            deleteRow(*current);
+    });
+    menu->popup(globalPosition);
+}
+
+int FiltersViewController::heightForFooterInSection(const kit::TableView&, int section) const {
+    return section == keywordsSection ? 48 : 0;
+}
+
+QWidget* FiltersViewController::viewForHeaderInSection(kit::TableView&, int section) {
+    static const QString titles[] = {QStringLiteral("Muted words"), QStringLiteral("Muted users"),
+                                     QStringLiteral("Muted applications")};
+    auto* label = new QLabel(titles[section].toUpper());
+    label->setFont(status::systemFont(12, QFont::DemiBold));
+    label->setContentsMargins(16, 16, 16, 6);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    if (headerText_.isValid())
+        status::setTextColor(label, headerText_);
+    return label;
+}
+
+QWidget* FiltersViewController::viewForFooterInSection(kit::TableView&, int section) {
+    if (section != keywordsSection)
+        return nullptr;
+    // The table owns the band and deletes it when it leaves; its button goes with it.
+    auto* band = new QWidget;
+    auto* layout = new QHBoxLayout(band);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QPushButton(QStringLiteral("Mute words"), band);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(status::systemFont(15, QFont::DemiBold));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 18px; border: none; "
+                                         "color: %1; }")
+                              .arg(tint_.isValid() ? tint_.name() : QStringLiteral("palette(highlight)")));
+    connect(button, &QPushButton::clicked, this, &FiltersViewController::showAddKeywordAlert);
+    layout->addWidget(button);
+    addWordButton_ = button;
+    return band;
+}
+
+QString FiltersViewController::keywordRefusal(const QString& keyword) const {
+    if (keyword.trimmed().isEmpty())
+        return tr("Type a word or phrase to mute.");
+    if (rowTexts(keywordsSection).contains(keyword))
+        return tr("“%1” is already muted.").arg(keyword);
+    return QString();
+}
+
+void FiltersViewController::showAddKeywordAlert() {
+    if (alert_) {
+        alert_->raise();
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Create new mute filter"));
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(QStringLiteral("Create new mute filter"), dialog);
+    title->setFont(status::systemFont(15, QFont::DemiBold));
+    layout->addWidget(title);
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("keyword"));
+    field->setPlaceholderText(QStringLiteral("Filter words"));
+    field->setAccessibleName(QStringLiteral("Filter words"));
+    layout->addWidget(field);
+    auto* reason = new QLabel(dialog);
+    reason->setObjectName(QStringLiteral("reason"));
+    reason->setWordWrap(true);
+    reason->setStyleSheet(QStringLiteral("color: #d70015;"));
+    reason->hide();
+    layout->addWidget(reason);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    save->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, dialog, field, reason] {
+        // Stored exactly as typed: spaces around a phrase are part of what is matched.
+        const QString keyword = field->text();
+        const QString refusal = keywordRefusal(keyword);
+        if (!refusal.isEmpty()) {
+            reason->setText(refusal);
+            reason->show();
+            field->setFocus();
+            return;
+        }
+        settings::MuteActions::muteKeyword(accountId_, keyword);
+        dialog->accept();
+    });
+    connect(field, &QLineEdit::textEdited, reason, &QLabel::hide);
+    alert_ = dialog;
+    dialog->show();
+    field->setFocus();
+}
+
+void FiltersViewController::deleteRow(kit::IndexPath path) {
+    const store::Results& list = results(path.section);
+    if (list.isNull() || path.row < 0 || path.row >= list.count())
+        return;
+    const store::Object object = list.at(path.row);
+    if (path.section != usersSection) {
+        deleteObject(object);
+        return;
+    }
+    const settings::UserFilter filter(object);
+    const QString screenName = filter.userScreenName();
+    const auto client = model::storedAccountClient(accountId_);
+    const auto failed = [screenName](const QString& why) {
+        platform::NotificationCenter::defaultCenter().post(
+            app::EventObserver::genericError, nullptr,
+            {{QStringLiteral("message"), tr("Could not unmute @%1: %2").arg(screenName, why)}});
+    };
+    if (!client) {
+        failed(tr("the account cannot sign in"));
+        return;
+    }
+    // The filter goes once the service has unmuted; the row stays while the request runs and when
+    // it fails.
+    const qint64 rowId = list.rowIds()[size_t(path.row)];
+    QPointer<FiltersViewController> self(this);
+    client->unmuteUser(
+        filter.userId(),
+        [self, rowId](const api::JSON&, const api::HTTPResponse&) {
+            if (!self)
+                return;
+            const std::vector<qint64>& ids = self->users_.rowIds();
+            const auto found = std::find(ids.begin(), ids.end(), rowId);
+            if (found != ids.end())
+                self->deleteObject(self->users_.at(found - ids.begin()));
+        },
+        [failed](const api::RequestError& error) { failed(error.description()); });
+}
+
+void FiltersViewController::deleteObject(const store::Object& object) {
+    const store::RealmRef realm = model::openStore();
+    if (!realm)
+        return;
+    if (const auto error = realm->safeWrite([&] { realm->remove(object); }))
+        qCWarning(lcSettings) << "a mute filter could not be deleted:" << error->message;
+}
+
+void FiltersViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    tint_ = tint;
+    rowBackground_ = theme.mainBackground();
+    headerText_ = theme.secondaryTextColor();
+    kit::setPaletteColors(
+        this, {{QPalette::Window, theme.secondaryBackground()}, {QPalette::Base, theme.secondaryBackground()}});
+    setAutoFillBackground(true);
+    tableView_->setPalette(palette());
+    kit::setPaletteColors(editButton_, {{QPalette::ButtonText, tint}});
+    tableView_->reloadData();
+}
+
+} // namespace nuvra::settings_screens

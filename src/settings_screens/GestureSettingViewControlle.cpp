@@ -1,0 +1,267 @@
+#include "settings_screens/GestureSettingViewControlle.h"
+
+#include "kit/Alerts.h"
+#include "kit/Icons.h"
+#include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "kit/TableViewCell.h"
+#include "settings/Default.h"
+#include "status/StatusFonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nuvra::settings_screens {
+
+using settings::StatusAction;
+
+namespace {
+
+const QString kActionCell = QStringLiteral("action");
+constexpr StatusAction kAllActions[] = {StatusAction::reply,      StatusAction::quote,    StatusAction::like,
+                                        StatusAction::retweet,    StatusAction::bookmark, StatusAction::viewOnTwitter,
+                                        StatusAction::showThread, StatusAction::share};
+
+// One action's row: its icon (18 by 18) and title, and in editing mode a delete control.
+class ActionViewCell : public kit::TableViewCell {
+public:
+    ActionViewCell()
+        : kit::TableViewCell(kActionCell),
+          image_(new QLabel(this)),
+          title_(new QLabel(this)),
+          delete_(new QPushButton(QStringLiteral("−"), this)) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 0, 16, 0);
+        layout->setSpacing(12);
+        image_->setFixedSize(18, 18);
+        layout->addWidget(image_);
+        title_->setFont(status::systemFont(15));
+        layout->addWidget(title_, 1);
+        auto* grip = new QLabel(QStringLiteral("≡"), this);
+        grip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(grip);
+        delete_->setFixedSize(22, 22);
+        delete_->setCursor(Qt::PointingHandCursor);
+        delete_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; "
+                                              "border-radius: 11px; background: #ff3b30; }"));
+        layout->insertWidget(0, delete_);
+        delete_->hide();
+    }
+    void configure(StatusAction action, bool editing, const QColor& tint, const QColor& text) {
+        title_->setText(gestureActionTitle(action));
+        status::setTextColor(title_, text);
+        image_->setPixmap(kit::Icons::pixmap(gestureActionIcon(action), QSize(18, 18), tint, devicePixelRatioF()));
+        delete_->setVisible(editing);
+        delete_->setAccessibleName(QObject::tr("Delete %1").arg(title_->text()));
+        setAccessibleName(title_->text());
+    }
+    QPushButton* deleteControl() const { return delete_; }
+
+private:
+    QLabel* image_;
+    QLabel* title_;
+    QPushButton* delete_;
+};
+
+} // namespace
+
+QString gestureActionTitle(StatusAction action) {
+    switch (action) {
+    case StatusAction::reply: return QStringLiteral("Reply");
+    case StatusAction::quote: return QStringLiteral("Quote");
+    case StatusAction::like: return QStringLiteral("Like");
+    case StatusAction::retweet: return QStringLiteral("Retweet");
+    case StatusAction::bookmark: return QStringLiteral("Bookmark");
+    case StatusAction::viewOnTwitter: return QStringLiteral("View on Twitter");
+    case StatusAction::showThread: return QStringLiteral("Show Thread");
+    case StatusAction::share: return QStringLiteral("Share Link");
+    }
+    return QString();
+}
+
+QString gestureActionIcon(StatusAction action) {
+    switch (action) {
+    case StatusAction::reply: return QStringLiteral("arrowshape.turn.up.left");
+    case StatusAction::quote: return QStringLiteral("quote.bubble");
+    case StatusAction::like: return QStringLiteral("heart");
+    case StatusAction::retweet: return QStringLiteral("arrow.2.squarepath");
+    case StatusAction::bookmark: return QStringLiteral("bookmark");
+    case StatusAction::viewOnTwitter: return QStringLiteral("safari");
+    case StatusAction::showThread: return QStringLiteral("list.bullet.indent");
+    case StatusAction::share: return QStringLiteral("square.and.arrow.up");
+    }
+    return QString();
+}
+
+GestureSettingViewControlle::GestureSettingViewControlle(QWidget* parent)
+    : QWidget(parent),
+      gestures_(settings::Default::swipeGestures.get()),
+      tableView_(new kit::TableView(this)),
+      editButton_(new QPushButton(tr("Edit"), this)) {
+    kit::NavigationItem::of(this)->setTitle(QStringLiteral("Swipe Gestures"));
+    setAccessibleName(QStringLiteral("Swipe Gestures"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(16, 0, 16, 0);
+    inset->addWidget(tableView_);
+    layout->addLayout(inset);
+    tableView_->setFrameShape(QFrame::NoFrame);
+    tableView_->setAccessibleName(QStringLiteral("Swipe Gestures"));
+    tableView_->setReorderingEnabled(true);
+    tableView_->registerCell(kActionCell, [this] {
+        auto* cell = new ActionViewCell;
+        connect(cell->deleteControl(), &QPushButton::clicked, this, [this, cell] {
+            if (const std::optional<kit::IndexPath> path = tableView_->indexPathForCell(cell))
+                deleteRow(*path);
+        });
+        return cell;
+    });
+    editButton_->setFlat(true);
+    editButton_->setCursor(Qt::PointingHandCursor);
+    connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
+    kit::NavigationItem::of(this)->setRightItems({editButton_});
+    tableView_->setDelegate(this);
+    tableView_->setDataSource(this);
+    registerForThemeChanges();
+}
+
+QList<StatusAction>& GestureSettingViewControlle::side(int section) {
+    return section == rightSection ? gestures_.rightSwipeActions : gestures_.leftSwipeActions;
+}
+
+const QList<StatusAction>& GestureSettingViewControlle::side(int section) const {
+    return section == rightSection ? gestures_.rightSwipeActions : gestures_.leftSwipeActions;
+}
+
+void GestureSettingViewControlle::save() {
+    settings::Default::swipeGestures.set(gestures_);
+}
+
+void GestureSettingViewControlle::setEditing(bool editing) {
+    editing_ = editing;
+    editButton_->setText(editing ? tr("Done") : tr("Edit"));
+    tableView_->reloadData();
+}
+
+QList<StatusAction> GestureSettingViewControlle::addableActions(int section) const {
+    QList<StatusAction> out;
+    for (StatusAction action : kAllActions)
+        if (!side(section).contains(action))
+            out.append(action);
+    return out;
+}
+
+void GestureSettingViewControlle::addAction(int section, StatusAction action) {
+    if (side(section).contains(action) || side(section).size() >= maximumActions)
+        return;
+    side(section).append(action);
+    save();
+    tableView_->reloadData();
+}
+
+void GestureSettingViewControlle::deleteRow(kit::IndexPath path) {
+    if (path.row < 0 || path.row >= side(path.section).size())
+        return;
+    side(path.section).removeAt(path.row);
+    save();
+    tableView_->performBatchUpdates({.deletions = {path}});
+    // The footer's add button comes back once a side holds fewer than three.
+    QTimer::singleShot(0, this, [this] { tableView_->reloadData(); });
+}
+
+void GestureSettingViewControlle::showAddSheet(int section) {
+    QPushButton* button = addButton(section);
+    QList<kit::AlertAction> actions;
+    for (StatusAction action : addableActions(section))
+        actions.append(
+            {gestureActionTitle(action), kit::AlertActionStyle::Default, [self = QPointer(this), section, action] {
+                 if (self)
+                     self->addAction(section, action);
+             }});
+    actions.append({QStringLiteral("Cancel"), kit::AlertActionStyle::Cancel, {}});
+    kit::showActionSheet(button, button->rect(), QString(), actions);
+}
+
+int GestureSettingViewControlle::numberOfRows(const kit::TableView&, int section) const {
+    return int(side(section).size());
+}
+
+QString GestureSettingViewControlle::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    return QString::number(path.section) + QLatin1Char(':') + settings::statusActionName(side(path.section)[path.row]);
+}
+
+kit::TableViewCell* GestureSettingViewControlle::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    auto* cell = static_cast<ActionViewCell*>(table.dequeueReusableCell(kActionCell));
+    cell->configure(side(path.section)[path.row], editing_, tint_, primaryText_);
+    if (rowBackground_.isValid())
+        cell->setBackgroundColor(rowBackground_);
+    return cell;
+}
+
+void GestureSettingViewControlle::moveRow(kit::TableView&, kit::IndexPath from, kit::IndexPath to) {
+    if (from.row < 0 || from.row >= side(from.section).size())
+        return;
+    const StatusAction action = side(from.section).takeAt(from.row);
+    QList<StatusAction>& destination = side(to.section);
+    destination.insert(std::clamp(to.row, 0, int(destination.size())), action);
+    save();
+    // The footers follow the new counts once the table has shown the move.
+    QTimer::singleShot(0, this, [this] { tableView_->reloadData(); });
+}
+
+int GestureSettingViewControlle::heightForFooterInSection(const kit::TableView&, int section) const {
+    return side(section).size() < maximumActions ? 44 : 0;
+}
+
+QWidget* GestureSettingViewControlle::viewForHeaderInSection(kit::TableView&, int section) {
+    auto* label = new QLabel(section == rightSection ? QStringLiteral("RIGHT SWIPE") : QStringLiteral("LEFT SWIPE"));
+    label->setFont(status::systemFont(12, QFont::DemiBold));
+    label->setContentsMargins(16, 16, 16, 6);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    if (secondaryText_.isValid())
+        status::setTextColor(label, secondaryText_);
+    return label;
+}
+
+QWidget* GestureSettingViewControlle::viewForFooterInSection(kit::TableView&, int section) {
+    if (side(section).size() >= maximumActions)
+        return nullptr;
+    // The table owns the band and deletes it when it leaves; its button goes with it.
+    auto* band = new QWidget;
+    auto* layout = new QHBoxLayout(band);
+    layout->setContentsMargins(8, 12, 8, 0);
+    auto* button = new QPushButton(QStringLiteral("Add Gesture"), band);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(12, 12));
+    if (tint_.isValid()) {
+        button->setIcon(kit::Icons::icon(QStringLiteral("plus"), tint_));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(tint_.name()));
+    }
+    connect(button, &QPushButton::clicked, this, [this, section] { showAddSheet(section); });
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    addButtons_[section == rightSection ? 0 : 1] = button;
+    return band;
+}
+
+void GestureSettingViewControlle::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    tint_ = tint;
+    rowBackground_ = theme.mainBackground();
+    primaryText_ = theme.primaryTextColor();
+    secondaryText_ = theme.secondaryTextColor();
+    kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()},
+                                 {QPalette::Base, theme.secondaryBackground()},
+                                 {QPalette::Highlight, tint}});
+    setAutoFillBackground(true);
+    tableView_->setPalette(palette());
+    kit::setPaletteColors(editButton_, {{QPalette::ButtonText, tint}});
+    editButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(tint.name()));
+    tableView_->reloadData();
+}
+
+} // namespace nuvra::settings_screens

@@ -1,0 +1,255 @@
+// The appearance screen with its preview, the settings list, About and the theme change's fade,
+// driven by clicks, against a real store.
+#include "timelines/TimelinesFixture.h"
+
+#include "app/ThemeTransition.h"
+#include "kit/Motion.h"
+#include "kit/NavigationStack.h"
+#include "kit/StepSlider.h"
+#include "kit/Switch.h"
+#include "platform/Settings.h"
+#include "platform/UserDefaults.h"
+#include "settings/Default.h"
+#include "settings_screens/AboutViewController.h"
+#include "settings_screens/AppearanceSettingsViewController.h"
+#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/ProductInfo.h"
+#include "settings_screens/SettingCells.h"
+#include "settings_screens/SettingRow.h"
+#include "settings_screens/SettingsForm.h"
+#include "settings_screens/SettingsScreensDelegate.h"
+#include "settings_screens/SettingsViewController.h"
+#include "settings_screens/ThemeSettingViewController.h"
+#include "status/StatusTableViewCell.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace timelinestest;
+using namespace nuvra::settings_screens;
+
+namespace {
+
+namespace Keys = nuvra::platform::SettingsKeys;
+
+// The window's side of the screens: what they asked for, in order.
+struct RecordingDelegate : SettingsScreensDelegate {
+    QStringList asked;
+    QStringList browsers;
+    void presentColumnsEditor(const model::Account& account) override { asked << "columns " + account.id(); }
+    void showProfile(const QString& screenName, const model::Account& account) override {
+        asked << "profile " + screenName + " as " + account.id();
+    }
+    QStringList installedBrowsers() const override { return browsers; }
+    void openLink(const QUrl& url) override { asked << "open " + url.toString(QUrl::FullyEncoded); }
+};
+
+void clickRow(QWidget* row) {
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+}
+
+class PanesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& defaults = platform::UserDefaults::standard();
+        for (QLatin1StringView key :
+             {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
+              Keys::textSize, Keys::webBrowser, Keys::syncReadingPosition})
+            defaults.remove(QString(key));
+        account_ = model::Account::make();
+        account_.setId(QStringLiteral("42"));
+        account_.setScreenName(QStringLiteral("reader"));
+        stack_ = std::make_unique<nuvra::kit::NavigationStack>();
+        stack_->resize(520, 900);
+        stack_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_.get()));
+    }
+    template <class Screen>
+    Screen* push(Screen* screen) {
+        stack_->setRoot(screen);
+        return screen;
+    }
+
+    StoreFolder store_;
+    model::Account account_;
+    RecordingDelegate delegate_;
+    std::unique_ptr<nuvra::kit::NavigationStack> stack_;
+};
+
+TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
+    auto* screen = push(new AppearanceSettingsViewController);
+    std::map<QString, std::vector<const QObject*>> posted;
+    std::vector<platform::NotificationToken> tokens;
+    for (const QString& name :
+         {QStringLiteral("AvatarView_shapeChange"), QStringLiteral("TestSizeChange"),
+          QStringLiteral("StatusTableViewCell_LayoutChange"), QStringLiteral("TimestampLabel_formatChange")})
+        tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            name, [&posted, name](const platform::Notification& n) { posted[name].push_back(n.object); }));
+
+    // The preview: the sample status in the real cell, ten minutes old, with the header 24 taller.
+    QPointer<status::StatusTableViewCell> preview = screen->previewCell();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->name()->text(), QStringLiteral("Nuvra"));
+    EXPECT_TRUE(preview->timestamp()->text().contains(QLatin1String("10")));
+    ASSERT_TRUE(waitFor([&] { return screen->previewContainer()->height() == preview->height() + 24; }));
+
+    // Switches: each stores its boolean and posts with the screen as sender.
+    struct Switch {
+        SwitchSettingViewCell* row;
+        QLatin1StringView key;
+        QString notification;
+    };
+    const Switch switches[] = {
+        {screen->roundAvatarsRow(), Keys::roundAvatar, QStringLiteral("AvatarView_shapeChange")},
+        {screen->fullsizeMediaRow(), Keys::fullsizeMedia, QStringLiteral("StatusTableViewCell_LayoutChange")},
+        {screen->tweetActionsRow(), Keys::showTweetActions, QStringLiteral("StatusTableViewCell_LayoutChange")},
+    };
+    for (const Switch& s : switches) {
+        const bool was = s.row->sw()->isChecked();
+        const size_t before = posted[s.notification].size();
+        QTest::mouseClick(s.row->sw(), Qt::LeftButton);
+        EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(s.key)), !was) << s.key.data();
+        ASSERT_EQ(posted[s.notification].size(), before + 1) << s.key.data();
+        EXPECT_EQ(posted[s.notification].back(), screen);
+    }
+    // Tweet actions off rebuilt the preview without its action bar: a shorter row, and the header follows.
+    EXPECT_TRUE(preview.isNull()) << "a new preview";
+    ASSERT_TRUE(waitFor([&] { return screen->previewContainer()->height() == screen->previewCell()->height() + 24; }));
+
+    // Layout: "Wide" stores 1, posts with no sender, moves the check and rebuilds the preview.
+    screen->form()->ensureWidgetVisible(screen->layoutRows()[1]);
+    clickRow(screen->layoutRows()[1]);
+    EXPECT_EQ(settings::Default::statusCellLayout.get(), 1);
+    EXPECT_EQ(posted["StatusTableViewCell_LayoutChange"].back(), nullptr);
+    EXPECT_TRUE(screen->layoutRows()[1]->isChecked());
+    EXPECT_FALSE(screen->layoutRows()[0]->isChecked());
+    EXPECT_EQ(screen->previewCell()->layout(), status::StatusCellLayout::wide);
+
+    // Text size: the step slider, moved with the pointer and let go: stored and posted once.
+    kit::StepSlider* slider = screen->textSizeRow()->slider();
+    screen->form()->ensureWidgetVisible(slider);
+    const QPoint three = slider->positionOf(3).toPoint();
+    QTest::mousePress(slider, Qt::LeftButton, {}, slider->positionOf(0).toPoint());
+    QTest::mouseMove(slider, three);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, three);
+    EXPECT_EQ(platform::settings::textSize(), 3);
+    ASSERT_EQ(posted["TestSizeChange"].size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return screen->previewContainer()->height() == screen->previewCell()->height() + 24; }));
+
+    // Date format: nothing stored checks "Relative"; "Absolute" is stored and takes the check.
+    EXPECT_TRUE(screen->dateFormatRows()[1]->isChecked());
+    screen->form()->ensureWidgetVisible(screen->dateFormatRows()[0]);
+    clickRow(screen->dateFormatRows()[0]);
+    EXPECT_EQ(platform::UserDefaults::standard().stringValue(QString(Keys::dateFormat)), QStringLiteral("absolute"));
+    EXPECT_TRUE(screen->dateFormatRows()[0]->isChecked());
+    EXPECT_FALSE(screen->dateFormatRows()[1]->isChecked());
+    EXPECT_EQ(posted["TimestampLabel_formatChange"].back(), screen);
+
+    // The theme row opens the theme screen in the same stack.
+    clickRow(screen->themeRow());
+    EXPECT_NE(qobject_cast<ThemeSettingViewController*>(stack_->topScreen()), nullptr);
+}
+
+TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
+    // A stored browser that is not installed becomes the desktop's default at once.
+    settings::Default::webBrowser.set(QStringLiteral("brave"));
+    delegate_.browsers = {QStringLiteral("firefox")};
+    auto* screen = push(new SettingsViewController(account_, &delegate_));
+    QStringList titles;
+    for (const auto& [title, id] : screen->browsers())
+        titles << title;
+    EXPECT_EQ(titles, (QStringList{"Nuvra", "Default Browser", "Firefox"}));
+    EXPECT_EQ(settings::Default::webBrowser.get(), QStringLiteral("safari"));
+    EXPECT_TRUE(screen->browserRows()[1]->isChecked());
+    screen->form()->ensureWidgetVisible(screen->browserRows()[2]);
+    clickRow(screen->browserRows()[2]);
+    EXPECT_EQ(settings::Default::webBrowser.get(), QStringLiteral("firefox"));
+    EXPECT_TRUE(screen->browserRows()[2]->isChecked());
+    EXPECT_FALSE(screen->browserRows()[1]->isChecked());
+
+    // Sync posts nothing and stores its boolean.
+    const bool sync = screen->syncRow()->sw()->isChecked();
+    QTest::mouseClick(screen->syncRow()->sw(), Qt::LeftButton);
+    EXPECT_EQ(platform::settings::syncReadingPosition(), !sync);
+
+    // The icon strip changes the application's icon; the first button restores the primary one.
+    IconPickerViewCell* icons = screen->iconRow();
+    ASSERT_EQ(icons->buttons().size(), 5u);
+    screen->form()->ensureWidgetVisible(icons);
+    QTest::mouseClick(icons->buttons().back(), Qt::LeftButton);
+    const QImage last = QApplication::windowIcon().pixmap(32, 32).toImage();
+    EXPECT_EQ(last, IconPickerViewCell::iconAt(4).pixmap(32, 32).toImage());
+    QTest::mouseClick(icons->buttons().front(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(),
+              IconPickerViewCell::iconAt(0).pixmap(32, 32).toImage());
+    EXPECT_NE(last, QApplication::windowIcon().pixmap(32, 32).toImage());
+
+    // Columns go to the window; the other rows push their screens here.
+    clickRow(screen->columnsRow());
+    EXPECT_EQ(delegate_.asked, QStringList{"columns 42"});
+    clickRow(screen->gesturesRow());
+    EXPECT_NE(qobject_cast<GestureSettingViewControlle*>(stack_->topScreen()), nullptr);
+    stack_->pop(false);
+    screen->form()->ensureWidgetVisible(screen->aboutRow());
+    clickRow(screen->aboutRow());
+    EXPECT_NE(qobject_cast<AboutViewController*>(stack_->topScreen()), nullptr);
+    EXPECT_EQ(SettingsViewController::version(),
+              QStringLiteral("Nuvra ") + ProductInfo::shortVersion() + " (" + ProductInfo::buildNumber() + ")");
+}
+
+TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) {
+    auto* screen = push(new AboutViewController(account_, &delegate_));
+    EXPECT_EQ(screen->versionLabel()->text(), QStringLiteral("Nuvra ") + ProductInfo::shortVersion());
+    EXPECT_EQ(screen->byLabel()->text(), QStringLiteral("by ") + ProductInfo::makerName());
+    EXPECT_FALSE(screen->rateButton()->isEnabled()) << "no store page in this build";
+
+    clickRow(screen->feedbackRow());
+    clickRow(screen->serviceAccountRow());
+    clickRow(screen->makerRow());
+    screen->form()->ensureWidgetVisible(screen->moreAppsRow());
+    clickRow(screen->moreAppsRow()); // no developer page: nothing
+    ASSERT_EQ(delegate_.asked.size(), 3);
+    EXPECT_TRUE(delegate_.asked[0].startsWith("open mailto:" + ProductInfo::feedbackAddress() + "?subject=Nuvra%20"));
+    EXPECT_EQ(delegate_.asked[1], "profile " + ProductInfo::serviceAccountScreenName() + " as 42");
+    EXPECT_EQ(delegate_.asked[2], "profile " + ProductInfo::makerScreenName() + " as 42");
+
+    struct Link {
+        const char* url;
+        bool opens;
+    };
+    const Link links[] = {{"https://example.org/nuvra", true},  {"http://example.org", true},
+                          {"mailto:someone@example.org", true}, {"file:///etc/passwd", false},
+                          {"javascript:alert(1)", false},       {"nuvra-auth://callback", false}};
+    for (const Link& link : links)
+        EXPECT_EQ(screen->openLink(QUrl(QString::fromLatin1(link.url))), link.opens) << link.url;
+    EXPECT_EQ(delegate_.asked.size(), 6);
+}
+
+TEST(ProductInfoTest, TheFeedbackLinkNamesVersionBuildAndSystem) {
+    EXPECT_EQ(ProductInfo::feedbackMailLink("help@example.org", "1.2", "34", "Linux", "12"),
+              QStringLiteral("mailto:help@example.org?subject=Nuvra%201.2%20(34)%20[Linux%2012]"));
+    EXPECT_EQ(ProductInfo::feedbackMailLink("help@example.org", "2.1", "340", "Debian GNU/Linux", "12.4"),
+              QStringLiteral("mailto:help@example.org?subject=Nuvra%202.1%20(340)%20[Debian%20GNU%2FLinux%2012.4]"));
+    EXPECT_TRUE(ProductInfo::feedbackMailLink("help@example.org", "", "34", "Linux", "12").isEmpty());
+}
+
+TEST_F(PanesTest, AThemeChangeFadesEachWindowUnlessMotionIsReduced) {
+    kit::setReducedMotionOverride(false);
+    qunsetenv("NUVRA_REDUCED_MOTION");
+    app::Theme::apply();
+    EXPECT_EQ(app::ThemeTransition::fadingWindowCount(), 1) << "the shown window fades";
+    ASSERT_TRUE(waitFor([] { return app::ThemeTransition::fadingWindowCount() == 0; }));
+
+    kit::setReducedMotionOverride(true);
+    int restyled = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("theme_changed"), [&](const platform::Notification&) { ++restyled; });
+    app::Theme::apply();
+    EXPECT_EQ(restyled, 1) << "restyled at once";
+    EXPECT_EQ(app::ThemeTransition::fadingWindowCount(), 0) << "no fade under reduced motion";
+    kit::setReducedMotionOverride(std::nullopt);
+}
+
+} // namespace
