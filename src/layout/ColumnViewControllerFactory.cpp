@@ -1,6 +1,8 @@
 #include "layout/ColumnViewControllerFactory.h"
 
 #include "layout/PlaceholderScreen.h"
+#include "timeline_screens/BookmarksViewController.h"
+#include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 
@@ -52,11 +54,12 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
                            {{QStringLiteral("docked"), host.docked()},
                             {QStringLiteral("startNewConversation"),
                              options.testFlag(FloatingPresentationOption::startNewConversation)}});
-    case Kind::search:
-        return placeholder(
-            host, QStringLiteral("SearchView"), columnType.title(),
-            {{QStringLiteral("docked"), host.docked()},
-             {QStringLiteral("focusSearchBar"), options.testFlag(FloatingPresentationOption::focusSearchBar)}});
+    case Kind::search: {
+        auto* view = new timeline_screens::SearchView(
+            account, options.testFlag(FloatingPresentationOption::focusSearchBar), host.docked());
+        view->setDelegate(&host);
+        return view;
+    }
     case Kind::profile:
         // The account's own profile, titled with the account's name.
         return placeholder(
@@ -67,9 +70,12 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
                                              {{QStringLiteral("accountId"), account.id()}});
         return screen; // the filter screen has no delegate
     }
-    case Kind::bookmarks:
-        return placeholder(host, QStringLiteral("BookmarksViewController"), columnType.title(),
-                           {{QStringLiteral("docked"), host.docked()}});
+    case Kind::bookmarks: {
+        auto* view = new timeline_screens::BookmarksViewController(account, host.docked());
+        view->setRoutes(&host);
+        view->setDelegate(&host);
+        return view;
+    }
     }
     return nullptr;
 }

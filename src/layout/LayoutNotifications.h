@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/ColumnNotifications.h"
+
 #include <QLatin1StringView>
 
 namespace nuvra::layout {
 
-// The account's column list changed (posted by the columns editor and by the strip after adding a
-// column): every column layout rebuilds, keeping the containers of kinds still stored.
-inline constexpr QLatin1StringView columnsUpdatedNotification{"PadLayoutViewController_columnsUpdated"};
+// The account's column list changed: see app/ColumnNotifications.h.
+using app::columnsUpdatedNotification;
 // The window layout setting changed: the main window builds its layout again.
 inline constexpr QLatin1StringView mainLayoutChangeNotification{"it.orbeck.ios.nuvra.main_layout_change"};
 // "columnSize" changed: the strip lays its columns out again.

@@ -11,6 +11,7 @@
 #include "status/RowRoutes.h"
 #include "settings/StatusAction.h"
 #include "status/StatusLink.h"
+#include "timeline_screens/SearchViewDelegate.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 
@@ -48,7 +49,9 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
-                       public timeline_screens::TwitterListViewDelegate {
+                       public timeline_screens::TwitterListViewDelegate,
+                       public timeline_screens::SearchViewDelegate,
+                       public timeline_screens::SearchResultViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -128,12 +131,21 @@ public:
     // ---- the screens' own requests
     void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
+    void didSearch(timeline_screens::SearchView*, const QString& query) override { showSearch(query); }
+    void didSelectSavedSearch(timeline_screens::SearchView*, const model::TwitterSavedSearch& savedSearch) override {
+        showSearch(savedSearch.query());
+    }
+    void didTapAvatar(timeline_screens::SearchView*) override { showMenu(); }
+    QWidget* peopleView(timeline_screens::SearchResultView*, const model::Account& account,
+                        const QString& query) override;
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).
     virtual void refuseLink(const QUrl& url);
 
 private:
+    // The results of the query wired to this host; none for a query of blanks only.
+    QWidget* searchResultScreen(const QString& query);
     void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
 };
 

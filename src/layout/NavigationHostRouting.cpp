@@ -2,9 +2,11 @@
 // pushed, and the presentation defaults.
 #include "layout/NavigationHost.h"
 
+#include "layout/PeopleSearchView.h"
 #include "layout/PlaceholderScreen.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
+#include "timeline_screens/SearchResultView.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -65,8 +67,29 @@ void NavigationHost::showUser(const QString& screenName) {
                     {{QStringLiteral("screenName"), screenName}, {QStringLiteral("docked"), docked()}});
 }
 
+QWidget* NavigationHost::searchResultScreen(const QString& query) {
+    // The query goes out as typed, without the blanks around it; one of blanks only searches nothing.
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return nullptr;
+    auto* screen = new timeline_screens::SearchResultView(account(), trimmed);
+    screen->setRoutes(this);
+    screen->setTimelineDelegate(this);
+    screen->setDelegate(this);
+    return screen;
+}
+
+QWidget* NavigationHost::peopleView(timeline_screens::SearchResultView*, const model::Account& account,
+                                    const QString& query) {
+    auto* view = new PeopleSearchView(account, query);
+    view->setRoutes(this);
+    return view;
+}
+
 void NavigationHost::showSearch(const QString& query) {
-    pushPlaceholder(QStringLiteral("SearchResultView"), query, {{QStringLiteral("query"), query}});
+    platform::assertMainThread("NavigationHost");
+    if (QWidget* screen = searchResultScreen(query))
+        push(screen);
 }
 
 void NavigationHost::showThread(const model::Status& status) {

@@ -6,6 +6,9 @@
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
+#include "timeline_screens/BookmarksViewController.h"
+#include "timeline_screens/SearchResultView.h"
+#include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 
 #include <QDialog>
@@ -46,6 +49,20 @@ QObject* reportsTo(QWidget* screen) {
         return placeholder->delegateObject();
     if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
         return dynamic_cast<QObject*>(timeline->routes());
+    if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen)) {
+        // The results report to the host, and so do both status timelines.
+        for (timeline_screens::TimelineView* timeline :
+             {results->recentViewController(), results->popularViewController()})
+            if (dynamic_cast<QObject*>(timeline->routes()) != dynamic_cast<QObject*>(results->routes()))
+                return nullptr;
+        if (dynamic_cast<QObject*>(results->delegate()) != dynamic_cast<QObject*>(results->routes()))
+            return nullptr;
+        return dynamic_cast<QObject*>(results->routes());
+    }
+    if (auto* search = qobject_cast<timeline_screens::SearchView*>(screen))
+        return dynamic_cast<QObject*>(search->delegate());
+    if (auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(screen))
+        return dynamic_cast<QObject*>(bookmarks->routes());
     return nullptr;
 }
 
@@ -145,10 +162,35 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
             for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
                 EXPECT_EQ(placeholder->argument(it.key()), it.value()) << route.what << " " << it.key().toStdString();
         }
+        if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen)) {
+            EXPECT_EQ(results->query(), route.arguments.value(QStringLiteral("query")).toString()) << route.what;
+        }
         EXPECT_EQ(reportsTo(screen), host_) << route.what;
         host_->pop(false);
     }
     EXPECT_TRUE(activities_.isEmpty());
+}
+
+TEST_F(HostTest, ASearchGoesOutWithoutTheBlanksAroundItAndABlankOneOpensNothing) {
+    host_->showSearch(QStringLiteral("   "));
+    host_->showSearch(QString());
+    EXPECT_EQ(host_->count(), 1);
+    host_->showSearch(QStringLiteral("  a&b #c  "));
+    auto* results = qobject_cast<timeline_screens::SearchResultView*>(host_->topScreen());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->query(), QStringLiteral("a&b #c"));
+}
+
+TEST_F(HostTest, AHashtagsPreviewIsItsSearchResultsWiredToTheColumn) {
+    status::ContextMenuItem item{status::ContextMenuItem::Hashtag{host_, QPoint(), QStringLiteral("Qt")}};
+    QWidget* preview = host_->previewController(item);
+    auto* results = qobject_cast<timeline_screens::SearchResultView*>(preview);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->query(), QStringLiteral("#Qt"));
+    EXPECT_EQ(reportsTo(results), host_);
+    host_->commitPreview(preview);
+    EXPECT_EQ(host_->topScreen(), preview);
+    timelines::removeUpdaters(kDemo);
 }
 
 TEST_F(HostTest, RoutesThatOpenNothing) {
@@ -156,7 +198,7 @@ TEST_F(HostTest, RoutesThatOpenNothing) {
     host_->didSelectConversation(model::DirectMessageEvent::make());
     host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/")));
     host_->showHeader(user(QStringLiteral("7"), QStringLiteral("anna")));
-    host_->didTapAvatar(nullptr); // the Mac column has no menu
+    host_->didTapAvatar(static_cast<timeline_screens::TimelineView*>(nullptr)); // the Mac column has no menu
     EXPECT_EQ(host_->count(), 1);
     EXPECT_TRUE(activities_.isEmpty());
 }
@@ -244,6 +286,22 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(timeline->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
             EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
             EXPECT_TRUE(timeline->docked());
+            continue;
+        }
+        if (c.kind == model::ColumnType::Kind::search) {
+            auto* search = qobject_cast<timeline_screens::SearchView*>(root.get());
+            ASSERT_TRUE(search);
+            EXPECT_EQ(reportsTo(search), host_);
+            EXPECT_TRUE(search->focusSearchBar());
+            EXPECT_TRUE(search->docked());
+            continue;
+        }
+        if (c.kind == model::ColumnType::Kind::bookmarks) {
+            auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(root.get());
+            ASSERT_TRUE(bookmarks);
+            EXPECT_EQ(reportsTo(bookmarks), host_);
+            EXPECT_EQ(bookmarks->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
+            EXPECT_TRUE(bookmarks->docked());
             continue;
         }
         auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
@@ -356,11 +414,17 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
     for (const Tap& t : taps) {
         SCOPED_TRACE(t.what);
         t.tap();
-        ASSERT_TRUE(waitFor([&] { return top() != nullptr; }));
-        EXPECT_EQ(top()->screenName(), QString::fromLatin1(t.screen));
-        for (auto it = t.arguments.begin(); it != t.arguments.end(); ++it)
-            EXPECT_EQ(top()->argument(it.key()), it.value()) << it.key().toStdString();
-        EXPECT_EQ(top()->delegateObject(), host_);
+        ASSERT_TRUE(waitFor([&] { return host_->topScreen() != view; }));
+        QWidget* screen = host_->topScreen();
+        EXPECT_EQ(nameOf(screen), QString::fromLatin1(t.screen));
+        if (PlaceholderScreen* placeholder = top()) {
+            for (auto it = t.arguments.begin(); it != t.arguments.end(); ++it)
+                EXPECT_EQ(placeholder->argument(it.key()), it.value()) << it.key().toStdString();
+        }
+        if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen)) {
+            EXPECT_EQ(results->query(), t.arguments.value(QStringLiteral("query")).toString());
+        }
+        EXPECT_EQ(reportsTo(screen), host_);
         host_->pop(false);
         ASSERT_TRUE(waitFor(shown));
     }
