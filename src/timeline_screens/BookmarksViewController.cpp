@@ -159,8 +159,8 @@ kit::TableViewCell* BookmarksViewController::cellForRow(kit::TableView& table, k
                 qCWarning(lcTimelines) << "the bookmark could not be removed:" << error->message;
     };
     if (const model::Status status = bookmark.status(); !status.isNull()) {
-        auto* cell =
-            static_cast<BookmarkStatusTableViewCell*>(table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
+        auto* cell = static_cast<BookmarkStatusTableViewCell*>(
+            table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
         cell->setStatusDelegate(router_);
         cell->configure(status);
         cell->onMarkAsRead = remove;
@@ -220,8 +220,8 @@ void BookmarksViewController::contextMenuRequested(kit::TableView& table, kit::I
 
 void BookmarksViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (QWidget* layer : {static_cast<QWidget*>(tableView_), static_cast<QWidget*>(loadingView_),
-                           static_cast<QWidget*>(emptyView_)})
+    for (QWidget* layer :
+         {static_cast<QWidget*>(tableView_), static_cast<QWidget*>(loadingView_), static_cast<QWidget*>(emptyView_)})
         layer->setGeometry(rect());
 }
 

@@ -92,8 +92,8 @@ void SearchResultView::setTimelineDelegate(TimelineViewDelegate* delegate) {
 }
 
 TimelineView* SearchResultView::makeTimeline(int type) {
-    const auto resultType = type == popular ? api::TwitterClient::SearchResultType::popular
-                                            : api::TwitterClient::SearchResultType::recent;
+    const auto resultType =
+        type == popular ? api::TwitterClient::SearchResultType::popular : api::TwitterClient::SearchResultType::recent;
     auto* view = new TimelineView(account_, TimelineKind::search(query_, resultType), std::nullopt, true,
                                   tr("No tweets"), content_);
     view->setObjectName(type == popular ? QStringLiteral("popularResults") : QStringLiteral("recentResults"));
@@ -186,8 +186,10 @@ void SearchResultView::addAsColumn() {
     }
     platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification), this);
     kit::NavigationItem::of(this)->setRightItems({});
-    if (moreButton_)
-        moreButton_->deleteLater();
+    if (QToolButton* button = moreButton_) {
+        moreButton_ = nullptr;
+        button->deleteLater();
+    }
 }
 
 void SearchResultView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {

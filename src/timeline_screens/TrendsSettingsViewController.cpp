@@ -127,7 +127,8 @@ kit::TableViewCell* TrendsSettingsViewController::cellForRow(kit::TableView& tab
     }
     const settings::Location& location = locations_.at(path.row);
     const bool hasTowns = subLocations_.contains(location.woeId);
-    auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(hasTowns ? disclosureCell : plainCell));
+    auto* cell =
+        static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(hasTowns ? disclosureCell : plainCell));
     cell->setEnabled(true);
     cell->textLabel()->setText(location.name);
     if (hasTowns)
