@@ -12,8 +12,8 @@ HttpResponse html(const QByteArray& body) {
 }
 
 QByteArray titled(const QByteArray& title) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head>\n<body><h1>" + title + "</h1><p>A page of the local service.</p></body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>\n<body><h1>" +
+           title + "</h1><p>A page of the local service.</p></body></html>\n";
 }
 
 } // namespace

@@ -27,8 +27,8 @@ std::optional<qint64> closestPlaceId(const api::JSON& reply) {
 }
 
 bool placeNameLess(const QString& a, const QString& b) {
-    const QString left = a.normalized(QString::NormalizationForm_D);
-    const QString right = b.normalized(QString::NormalizationForm_D);
+    const QString left = a.normalized(QString::NormalizationForm_C);
+    const QString right = b.normalized(QString::NormalizationForm_C);
     // Code points, not UTF-16 units: a character outside the BMP sorts after every BMP one.
     const QList<uint> l = left.toUcs4();
     const QList<uint> r = right.toUcs4();

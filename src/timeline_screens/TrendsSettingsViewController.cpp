@@ -54,8 +54,9 @@ void TrendsSettingsViewController::choose(const settings::Location& location, co
 }
 
 TrendsSettingsViewController::TrendsSettingsViewController(const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), tableView_(makeTable(this, this, this)) {
+    : QWidget(parent), account_(account), tableView_(nullptr) {
     platform::assertMainThread("TrendsSettingsViewController");
+    tableView_ = makeTable(this, this, this);
     setObjectName(QStringLiteral("TrendsSettingsViewController"));
     tableView_->setAccessibleName(tr("Trends location"));
     kit::NavigationItem* item = kit::NavigationItem::of(this);

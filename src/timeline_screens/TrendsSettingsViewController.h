@@ -83,7 +83,7 @@ public:
 private:
     settings::Location location_;
     QList<settings::Location> sublocations_;
-    kit::TableView* tableView_;
+    kit::TableView* tableView_ = nullptr;
 };
 
 } // namespace nuvra::timeline_screens

@@ -114,9 +114,9 @@ TEST_F(SearchTest, AnEmptyFieldSearchesNothing) {
 }
 
 TEST_F(SearchTest, HostileQueriesReachTheServiceAsTyped) {
-    const QStringList queries = {QStringLiteral("Tom & Jerry"), QStringLiteral("#café"), QStringLiteral("100% race"),
-                                 QStringLiteral("c++ +1"),      QStringLiteral("😀 timelines"),
-                                 QStringLiteral("a=b?c/d;e")};
+    const QStringList queries = {QStringLiteral("Tom & Jerry"), QStringLiteral("#café"),
+                                 QStringLiteral("100% race"),   QStringLiteral("c++ +1"),
+                                 QStringLiteral("😀 timelines"), QStringLiteral("a=b?c/d;e")};
     for (const QString& query : queries) {
         SCOPED_TRACE(query.toStdString());
         ASSERT_TRUE(service->clearRequests());
@@ -186,12 +186,12 @@ TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAft
     const QStringList words = {QStringLiteral("conference"), QStringLiteral("benchmarks")};
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(columns[i].twitterSavedSearch().query(), words[i]);
-        const std::optional<ColumnWindowTarget> window = resolveColumnWindow(
-            {{app::ActivityKeys::accountId, kDemo}, {app::ActivityKeys::searchId, columns[i].twitterSavedSearch().id()}});
+        const std::optional<ColumnWindowTarget> window =
+            resolveColumnWindow({{app::ActivityKeys::accountId, kDemo},
+                                 {app::ActivityKeys::searchId, columns[i].twitterSavedSearch().id()}});
         ASSERT_TRUE(window);
         EXPECT_EQ(window->type.savedSearch().query(), words[i]);
-        std::unique_ptr<QWidget> root(
-            makeColumnViewController(*host_, *columns[i].columnType(), columns[i], again));
+        std::unique_ptr<QWidget> root(makeColumnViewController(*host_, *columns[i].columnType(), columns[i], again));
         auto* view = qobject_cast<TimelineView*>(root.get());
         ASSERT_TRUE(view);
         root->resize(400, 700);
