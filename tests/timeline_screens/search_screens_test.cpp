@@ -132,24 +132,43 @@ TEST_F(SearchScreensTest, TrendsComeFromTheStoredPlaceThenThePositionThenWorldwi
         QString header;
     };
     const Case cases[] = {
-        {"stored place", Location{QStringLiteral("London"), 44418, 23424975}, QGeoCoordinate(52.5, 13.4),
-         {QStringLiteral("44418")}, false, london, QStringLiteral("Trends (London)")},
-        {"position", std::nullopt, QGeoCoordinate(52.5, 13.4), {QStringLiteral("638242")}, true, berlin,
+        {"stored place",
+         Location{QStringLiteral("London"), 44418, 23424975},
+         QGeoCoordinate(52.5, 13.4),
+         {QStringLiteral("44418")},
+         false,
+         london,
+         QStringLiteral("Trends (London)")},
+        {"position",
+         std::nullopt,
+         QGeoCoordinate(52.5, 13.4),
+         {QStringLiteral("638242")},
+         true,
+         berlin,
          QStringLiteral("Trends")},
-        {"position refused", std::nullopt, std::optional<QGeoCoordinate>(), {QStringLiteral("1")}, false, world,
+        {"position refused",
+         std::nullopt,
+         std::optional<QGeoCoordinate>(),
+         {QStringLiteral("1")},
+         false,
+         world,
          QStringLiteral("Trends")},
-        {"no position source", std::nullopt, std::nullopt, {QStringLiteral("1")}, false, world,
+        {"no position source",
+         std::nullopt,
+         std::nullopt,
+         {QStringLiteral("1")},
+         false,
+         world,
          QStringLiteral("Trends")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings::Default::trendsLocation.set(c.stored);
-        SearchShortcutsViewController::setPositionSourceFactory(
-            [c](QObject* parent) -> QGeoPositionInfoSource* {
-                if (!c.source)
-                    return nullptr;
-                return new FakePositionSource(parent, *c.source);
-            });
+        SearchShortcutsViewController::setPositionSourceFactory([c](QObject* parent) -> QGeoPositionInfoSource* {
+            if (!c.source)
+                return nullptr;
+            return new FakePositionSource(parent, *c.source);
+        });
         ASSERT_TRUE(service->clearRequests());
         auto* shortcuts = show(new SearchShortcutsViewController(account_));
         ASSERT_TRUE(waitFor([&] { return settled(shortcuts); }));
@@ -192,7 +211,8 @@ TEST_F(SearchScreensTest, AFailedOrEmptyTrendsReplyShowsItsStateAndAFailureCanBe
     EXPECT_EQ(shortcuts->trendsState(), SearchShortcutsViewController::TrendsState::failed);
     ASSERT_TRUE(waitFor([&] { return rowText(shortcuts->tableView(), 1, 0).contains("could not be loaded"); }));
     clickRow(shortcuts->tableView(), 1, 0);
-    ASSERT_TRUE(waitFor([&] { return shortcuts->trendsState() == SearchShortcutsViewController::TrendsState::loaded; }));
+    ASSERT_TRUE(
+        waitFor([&] { return shortcuts->trendsState() == SearchShortcutsViewController::TrendsState::loaded; }));
     EXPECT_EQ(shortcuts->shownTrends().size(), 4);
 
     // A reply of another shape empties the list: the section says there are none.
@@ -201,7 +221,9 @@ TEST_F(SearchScreensTest, AFailedOrEmptyTrendsReplyShowsItsStateAndAFailureCanBe
         ASSERT_TRUE(service->setFault(kPlacePath, 200, body, 1));
         ASSERT_TRUE(service->clearRequests());
         platform::NotificationCenter::defaultCenter().post(QString(trendsLocationUpdatedNotification));
-        ASSERT_TRUE(waitFor([&] { return !requestsTo(kPlacePath).isEmpty() && settled(shortcuts) && shortcuts->shownTrends().isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return !requestsTo(kPlacePath).isEmpty() && settled(shortcuts) && shortcuts->shownTrends().isEmpty();
+        }));
         ASSERT_TRUE(waitFor([&] {
             const QString text = rowText(shortcuts->tableView(), 1, 0);
             return text == QStringLiteral("No trends") || text.contains(QStringLiteral("could not be loaded"));
