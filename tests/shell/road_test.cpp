@@ -14,8 +14,13 @@
 #include "kit/TableView.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
+#include "layout/ColumnViewControllerFactory.h"
+#include "layout/NavigationHost.h"
+#include "timeline_screens/SearchResultView.h"
+#include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -176,6 +181,46 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     auto* shown = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->likeButton()->isActive());
+
+    // A word of that status, typed into a search screen of the column, finds it under Recent.
+    const model::Status searched = top.retweetedStatus().isNull() ? top : top.retweetedStatus();
+    QString word;
+    for (const QString& candidate : searched.displayText().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (candidate.size() >= 4 &&
+            std::all_of(candidate.begin(), candidate.end(), [](QChar c) { return c.isLetter(); })) {
+            word = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(word.isEmpty()) << searched.displayText().toStdString();
+    layout::NavigationHost* host = nullptr;
+    for (QWidget* widget = home; widget && !host; widget = widget->parentWidget())
+        host = dynamic_cast<layout::NavigationHost*>(widget);
+    ASSERT_NE(host, nullptr) << "the home column has no navigation host";
+    auto* search = qobject_cast<timeline_screens::SearchView*>(layout::makeColumnViewController(
+        *host, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account));
+    ASSERT_NE(search, nullptr);
+    host->push(search);
+    ASSERT_TRUE(waitFor([&] { return search->isVisible(); }));
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, word);
+    QTest::keyClick(field, Qt::Key_Return);
+    timeline_screens::SearchResultView* results = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* found : scene->window()->findChildren<timeline_screens::SearchResultView*>())
+            if (found->query() == word && found->isVisible())
+                results = found;
+        return results != nullptr;
+    }));
+    timeline_screens::TimelineView* recent = results->recentViewController();
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 0; i < recent->controller()->count(); ++i)
+            if (recent->controller()->statusAt(i).id() == searched.id())
+                return true;
+        return false;
+    })) << "no recent result is the status of "
+        << word.toStdString();
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

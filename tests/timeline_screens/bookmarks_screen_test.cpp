@@ -79,17 +79,15 @@ protected:
                 ++count;
         return count;
     }
-    int storedBookmarks() {
-        return int(realm().objects(QString::fromLatin1(model::Bookmark::className)).count());
-    }
+    int storedBookmarks() { return int(realm().objects(QString::fromLatin1(model::Bookmark::className)).count()); }
 
     model::Account account_;
     kit::NavigationStack* stack_ = nullptr;
 };
 
 TEST_F(BookmarksScreenTest, LinksShowTheTitlesTheServiceServesAndEachPageIsAskedForOnce) {
-    const QStringList names = {QStringLiteral("article.html"), QStringLiteral("cafe.html"),
-                               QStringLiteral("slow.html"),    QStringLiteral("failing.html"),
+    const QStringList names = {QStringLiteral("article.html"),  QStringLiteral("cafe.html"),
+                               QStringLiteral("slow.html"),     QStringLiteral("failing.html"),
                                QStringLiteral("untitled.html"), QStringLiteral("picture.png")};
     bookmarkLinks(names);
     BookmarksViewController* screen = showScreen();
