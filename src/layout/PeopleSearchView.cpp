@@ -21,6 +21,11 @@ PeopleSearchView::PeopleSearchView(const model::Account& account, const QString&
                              [] { return new status::UserTableViewCell(); });
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    registerForThemeChanges();
+}
+
+void PeopleSearchView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    theme.applyListPalette(tableView_, theme.mainBackground(), tint);
 }
 
 PeopleSearchView::~PeopleSearchView() {

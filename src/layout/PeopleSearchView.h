@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Themed.h"
 #include "model/Account.h"
 #include "status/RowRoutes.h"
 #include "status/WeakDelegate.h"
@@ -18,7 +19,8 @@ namespace nuvra::layout {
 class PeopleSearchView : public QWidget,
                          public timelines::UserListDisplay,
                          public kit::TableViewDataSource,
-                         public kit::TableViewDelegate {
+                         public kit::TableViewDelegate,
+                         public app::ResponderTheme {
     Q_OBJECT
 public:
     PeopleSearchView(const model::Account& account, const QString& query, QWidget* parent = nullptr);
@@ -37,6 +39,8 @@ public:
     QString identifierForRow(const kit::TableView& table, kit::IndexPath path) const override;
     // kit::TableViewDelegate
     void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

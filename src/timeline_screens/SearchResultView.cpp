@@ -200,6 +200,13 @@ void SearchResultView::onThemeChange(const app::Theme& theme, const QColor& tint
     QPalette bar = toolbar_->palette();
     bar.setColor(QPalette::Window, theme.toolbarBackground());
     toolbar_->setPalette(bar);
+    QPalette segments = filters_->palette();
+    segments.setColor(QPalette::Button, theme.secondaryBackground());
+    segments.setColor(QPalette::ButtonText, theme.primaryTextColor());
+    segments.setColor(QPalette::Highlight, tint);
+    segments.setColor(QPalette::HighlightedText, Qt::white);
+    segments.setColor(QPalette::Mid, theme.toolbarSeparator());
+    filters_->setPalette(segments);
     menuPalette_ = theme.menuPalette(tint);
     if (moreButton_)
         moreButton_->setIcon(kit::Icons::icon(QStringLiteral("ellipsis"), theme.primaryTextColor()));

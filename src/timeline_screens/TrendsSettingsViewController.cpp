@@ -159,6 +159,9 @@ void TrendsSettingsViewController::didSelectRow(kit::TableView& table, kit::Inde
 
 void TrendsSettingsViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     theme.applyListPalette(tableView_, theme.secondaryBackground(), tint);
+    // The picker's own stack takes the bar colours of its first level.
+    if (kit::NavigationStack* stack = stackOf(this))
+        stack->setBarColors(theme.toolbarBackground(), theme.toolbarForeground(), theme.toolbarSeparator());
 }
 
 // ---- second level ------------------------------------------------------------------------------------
