@@ -5,6 +5,7 @@
 #include "layout/ColumnWindowScene.h"
 #include "layout/PeopleSearchView.h"
 #include "model/Column.h"
+#include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/SearchResultController.h"
@@ -138,6 +139,26 @@ TEST_F(SearchTest, HostileQueriesReachTheServiceAsTyped) {
     TimelineView* recent = topResults()->recentViewController();
     ASSERT_TRUE(waitFor([&] { return loaded(recent) && recent->controller()->count() > 0; }));
     EXPECT_TRUE(texts(recent).first().contains(QStringLiteral("Tom & Jerry")));
+}
+
+TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
+    QStringList errors;
+    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        model::EventObserver::errorNotification, [&](const platform::Notification& n) {
+            errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+        });
+    ASSERT_TRUE(service->setFault(kSearchPath, 503));
+    ASSERT_TRUE(service->setFault(kPeoplePath, 503));
+    host_->showSearch(QStringLiteral("nuvra"));
+    SearchResultView* results = topResults();
+    ASSERT_TRUE(results);
+    TimelineView* recent = results->recentViewController();
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty() && loaded(recent); }));
+    EXPECT_EQ(errors.first(), QStringLiteral("The search could not be loaded."));
+    chooseSegment(results, SearchResultView::people);
+    ASSERT_TRUE(waitFor([&] { return errors.size() == 2; }));
+    EXPECT_EQ(errors.last(), QStringLiteral("The people search could not be loaded."));
+    ASSERT_TRUE(service->clearFaults());
 }
 
 TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAfterARestart) {

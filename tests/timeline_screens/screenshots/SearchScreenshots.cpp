@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     for (const char* name : {"config", "data", "cache", "runtime"})
         QDir(home.path()).mkpath(QString::fromLatin1(name));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
         {
             layout::DesktopColumnNavigationController host(account, false);
             host.resize(420, 760);
-            host.push(layout::makeColumnViewController(
-                host, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account));
+            host.push(layout::makeColumnViewController(host, model::ColumnType::plain(model::ColumnType::Kind::search),
+                                                       std::nullopt, account));
             host.QWidget::show();
             settle(800);
             save(&host, folder, QStringLiteral("search") + suffix);
