@@ -61,6 +61,11 @@ SearchView::SearchView(const model::Account& account, bool focusSearchBar, bool 
     registerForThemeChanges();
 }
 
+SearchView::~SearchView() {
+    // The field ends its editing when it goes with the screen: that is no search.
+    searchBar_->disconnect(this);
+}
+
 QWidget* SearchView::avatarButtonItem() {
     auto* button = new ToolbarAvatarView;
     button->setObjectName(QStringLiteral("avatarButton"));

@@ -23,6 +23,7 @@ class SearchView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
     SearchView(const model::Account& account, bool focusSearchBar, bool docked, QWidget* parent = nullptr);
+    ~SearchView() override;
 
     SearchViewDelegate* delegate() const { return delegate_.get(); }
     // Held weakly when the delegate is a QObject.
