@@ -54,12 +54,8 @@ SearchShortcutsViewController::SearchShortcutsViewController(const model::Accoun
             waitingForPosition_ = false;
             loadLocalTrends();
         });
-        connect(positionSource_, &QGeoPositionInfoSource::errorOccurred, this, [this] {
-            if (!waitingForPosition_)
-                return;
-            waitingForPosition_ = false;
-            loadWorldwideTrends();
-        });
+        // Refused or failed: the worldwide trends asked for meanwhile stay.
+        connect(positionSource_, &QGeoPositionInfoSource::errorOccurred, this, [this] { waitingForPosition_ = false; });
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +102,8 @@ void SearchShortcutsViewController::loadTrends() {
 
 // Qt Positioning asks the desktop for access when a position is first requested: a source that
 // has no position yet is asked for one, and its answer (a position, or an access or other error)
-// stands for the user's decision.
+// stands for the user's decision. A desktop's answer can take seconds, or never come: the
+// worldwide trends are shown meanwhile, and the nearest place's replace them when it is known.
 void SearchShortcutsViewController::checkLocationAuthorization() {
     if (positionSource_->lastKnownPosition().isValid()) {
         loadLocalTrends();
@@ -114,6 +111,7 @@ void SearchShortcutsViewController::checkLocationAuthorization() {
     }
     waitingForPosition_ = true;
     positionSource_->requestUpdate(positionTimeoutMs);
+    loadWorldwideTrends();
 }
 
 void SearchShortcutsViewController::loadLocalTrends() {

@@ -22,7 +22,7 @@ namespace nuvra::timeline_screens {
 
 // The list under the search field: the account's saved searches, then the current trends of the
 // stored trends place, else of the place nearest to the device when a position source exists and
-// gives a position, else of the whole world. Choosing a row hands the saved search or the trend's
+// gives a position (the world's are shown while it is asked for), else of the whole world. Choosing a row hands the saved search or the trend's
 // name to the closures. "trendsLocationUpdated" fetches the trends again. While the trends are on
 // their way, when they failed, and when a reply holds none, the trends section says so in one row
 // (choosing the failed row asks again). Main thread only.

@@ -142,7 +142,7 @@ TEST_F(SearchScreensTest, TrendsComeFromTheStoredPlaceThenThePositionThenWorldwi
         {"position",
          std::nullopt,
          QGeoCoordinate(52.5, 13.4),
-         {QStringLiteral("638242")},
+         {QStringLiteral("1"), QStringLiteral("638242")},
          true,
          berlin,
          QStringLiteral("Trends")},
@@ -171,8 +171,8 @@ TEST_F(SearchScreensTest, TrendsComeFromTheStoredPlaceThenThePositionThenWorldwi
         });
         ASSERT_TRUE(service->clearRequests());
         auto* shortcuts = show(new SearchShortcutsViewController(account_));
-        ASSERT_TRUE(waitFor([&] { return settled(shortcuts); }));
-        EXPECT_EQ(shortcuts->shownTrends(), c.trends);
+        ASSERT_TRUE(waitFor([&] { return settled(shortcuts) && placeIds().size() == c.placeIds.size(); }));
+        ASSERT_TRUE(waitFor([&] { return shortcuts->shownTrends() == c.trends; }));
         EXPECT_EQ(placeIds(), c.placeIds);
         EXPECT_EQ(requestsTo(kClosestPath).size(), c.asksForClosest ? 1 : 0);
         EXPECT_EQ(shortcuts->trendsHeader(), c.header);
