@@ -526,6 +526,21 @@ QByteArray generate() {
               {QStringLiteral("#日本語"), QStringLiteral("東京"), QStringLiteral("#qt")}),
         place(638242, "Berlin", "Germany", "DE", 7, 52.52, 13.40,
               {QStringLiteral("#Grüße"), QStringLiteral("Berlin"), QStringLiteral("#cpp")}),
+        // Countries with their towns, for the trends-location picker.
+        place(23424975, "United Kingdom", "United Kingdom", "GB", 12, 55.38, -3.44,
+              {QStringLiteral("#uk"), QStringLiteral("Premier League")}),
+        place(23424856, "Japan", "Japan", "JP", 12, 36.20, 138.25, {QStringLiteral("#japan"), QStringLiteral("桜")}),
+        place(23424829, "Germany", "Germany", "DE", 12, 51.17, 10.45,
+              {QStringLiteral("#germany"), QStringLiteral("Bundesliga")}),
+        place(28218, "Manchester", "United Kingdom", "GB", 7, 53.48, -2.24,
+              {QStringLiteral("#mufc"), QStringLiteral("Rain")}),
+        place(15015370, "Osaka", "Japan", "JP", 7, 34.69, 135.50,
+              {QStringLiteral("#osaka"), QStringLiteral("たこ焼き")}),
+        place(656958, "Hamburg", "Germany", "DE", 7, 53.55, 10.00, {QStringLiteral("#hafen"), QStringLiteral("Elbe")}),
+        place(2459115, "New York", "United States", "US", 7, 40.71, -74.01,
+              {QStringLiteral("#nyc"), QStringLiteral("Subway")}),
+        place(2379574, "Chicago", "United States", "US", 7, 41.88, -87.63,
+              {QStringLiteral("#chicago"), QStringLiteral("Deep dish")}),
     };
 
     const QJsonObject root{

@@ -178,7 +178,19 @@ HttpResponse searchUsers(RouteContext& c) {
     return Reply::json(out);
 }
 
-QJsonObject placeObject(const TrendPlace& p) {
+// A town's parent is the country of its country code among the places, else the world's list.
+int parentOf(const TrendPlace& p, const QList<TrendPlace>& places) {
+    if (p.placeType == 19)
+        return 0;
+    if (p.placeType == 12)
+        return 1;
+    for (const TrendPlace& country : places)
+        if (country.placeType == 12 && country.countryCode == p.countryCode)
+            return country.woeid;
+    return 1;
+}
+
+QJsonObject placeObject(const TrendPlace& p, const QList<TrendPlace>& places) {
     static const QHash<int, QString> typeNames{
         {7, QStringLiteral("Town")}, {12, QStringLiteral("Country")}, {19, QStringLiteral("Supername")}};
     return QJsonObject{
@@ -187,9 +199,7 @@ QJsonObject placeObject(const TrendPlace& p) {
         {QStringLiteral("country"), p.country},
         {QStringLiteral("countryCode"), p.countryCode.isEmpty() ? QJsonValue() : QJsonValue(p.countryCode)},
         {QStringLiteral("url"), QStringLiteral("http://where.yahooapis.com/v1/place/") + QString::number(p.woeid)},
-        {QStringLiteral("parentid"), p.placeType == 19   ? 0
-                                     : p.placeType == 12 ? 1
-                                                         : 23424977},
+        {QStringLiteral("parentid"), parentOf(p, places)},
         {QStringLiteral("placeType"),
          QJsonObject{{QStringLiteral("code"), p.placeType}, {QStringLiteral("name"), typeNames.value(p.placeType)}}}};
 }
@@ -197,7 +207,7 @@ QJsonObject placeObject(const TrendPlace& p) {
 HttpResponse trendsAvailable(RouteContext& c) {
     QJsonArray out;
     for (const TrendPlace& p : c.state.places)
-        out.append(placeObject(p));
+        out.append(placeObject(p, c.state.places));
     return Reply::json(out);
 }
 
@@ -240,8 +250,9 @@ HttpResponse trendsClosest(RouteContext& c) {
         return Reply::error(400, 3, QStringLiteral("Invalid coordinates."));
     const TrendPlace* best = nullptr;
     double bestDistance = 0;
+    // The nearest town, as the service answers.
     for (const TrendPlace& p : c.state.places) {
-        if (p.placeType == 19)
+        if (p.placeType != 7)
             continue;
         const double d = (p.lat - lat) * (p.lat - lat) + (p.lon - lon) * (p.lon - lon);
         if (!best || d < bestDistance) {
@@ -249,7 +260,7 @@ HttpResponse trendsClosest(RouteContext& c) {
             bestDistance = d;
         }
     }
-    return Reply::json(best ? QJsonArray{placeObject(*best)} : QJsonArray{});
+    return Reply::json(best ? QJsonArray{placeObject(*best, c.state.places)} : QJsonArray{});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ServiceApp.h"
 
 #include "MediaFiles.h"
+#include "WebPages.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -148,6 +149,8 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
             response = handleGifSearch(request);
         else if (path == "/oauth/authorize" && (request.method == "GET" || request.method == "HEAD"))
             response = handleAuthorize(request);
+        else if (const std::optional<HttpResponse> page = webPage(path))
+            response = *page;
         else
             response = handleSignedRequest(request, logEntry);
         if (fault && truncate) {

@@ -3,6 +3,8 @@
 #include "layout/PlaceholderScreen.h"
 #include "media/MediaTimelineView.h"
 #include "settings_screens/FiltersViewController.h"
+#include "timeline_screens/BookmarksViewController.h"
+#include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 #include "users/LoadUserProfileView.h"
@@ -57,11 +59,12 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
                            {{QStringLiteral("docked"), host.docked()},
                             {QStringLiteral("startNewConversation"),
                              options.testFlag(FloatingPresentationOption::startNewConversation)}});
-    case Kind::search:
-        return placeholder(
-            host, QStringLiteral("SearchView"), columnType.title(),
-            {{QStringLiteral("docked"), host.docked()},
-             {QStringLiteral("focusSearchBar"), options.testFlag(FloatingPresentationOption::focusSearchBar)}});
+    case Kind::search: {
+        auto* view = new timeline_screens::SearchView(
+            account, options.testFlag(FloatingPresentationOption::focusSearchBar), host.docked());
+        view->setDelegate(&host);
+        return view;
+    }
     case Kind::profile: {
         // The account's own profile, titled with the account's name.
         auto* screen = new users::LoadUserProfileView(account.screenName(), account, host.docked());
@@ -70,9 +73,12 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
         return screen;
     }
     case Kind::filters: return new settings_screens::FiltersViewController(account); // no delegate
-    case Kind::bookmarks:
-        return placeholder(host, QStringLiteral("BookmarksViewController"), columnType.title(),
-                           {{QStringLiteral("docked"), host.docked()}});
+    case Kind::bookmarks: {
+        auto* view = new timeline_screens::BookmarksViewController(account, host.docked());
+        view->setRoutes(&host);
+        view->setDelegate(&host);
+        return view;
+    }
     }
     return nullptr;
 }

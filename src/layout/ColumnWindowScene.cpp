@@ -2,6 +2,7 @@
 
 #include "layout/DesktopColumns.h"
 #include "model/AccountRows.h"
+#include "model/Column.h"
 #include "model/StoreAccess.h"
 #include "platform/Settings.h"
 
@@ -92,6 +93,12 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
                 if (search.id() == *searchId)
                     return ColumnWindowTarget{account, ColumnType::ofSavedSearch(search)};
             }
+        }
+        // A search added as a column from its results lives in its column only, under a local id.
+        for (const model::Column& column : account.columns()) {
+            const model::TwitterSavedSearch search = column.twitterSavedSearch();
+            if (!search.isNull() && !searchId->isEmpty() && search.id() == *searchId)
+                return ColumnWindowTarget{account, ColumnType::ofSavedSearch(search)};
         }
     }
     return std::nullopt;

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "settings_screens/SettingsNotifications.h"
+#include "app/ColumnNotifications.h"
 
 #include <QLatin1StringView>
 
 namespace nuvra::layout {
 
-// The account's column list changed (posted by the columns editor and by the strip after adding a
-// column): every column layout rebuilds, keeping the containers of kinds still stored.
-inline constexpr QLatin1StringView columnsUpdatedNotification{"PadLayoutViewController_columnsUpdated"};
+// The account's column list changed: see app/ColumnNotifications.h.
+using app::columnsUpdatedNotification;
 // The window layout setting changed: the main window builds its layout again.
 inline constexpr QLatin1StringView mainLayoutChangeNotification = settings_screens::mainLayoutChangeNotification;
 // "columnSize" changed: the strip lays its columns out again.

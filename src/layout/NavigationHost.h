@@ -13,6 +13,7 @@
 #include "status/RowRoutes.h"
 #include "settings/StatusAction.h"
 #include "status/StatusLink.h"
+#include "timeline_screens/SearchViewDelegate.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 #include "users/UserListType.h"
@@ -54,7 +55,9 @@ class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
                        public timeline_screens::TwitterListViewDelegate,
                        public detail::StatusDetailViewDelegate,
-                       public users::UserProfileViewDelegate {
+                       public users::UserProfileViewDelegate,
+                       public timeline_screens::SearchViewDelegate,
+                       public timeline_screens::SearchResultViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -158,6 +161,13 @@ public:
     void mention(QWidget*, const model::User& user) override { mention(user); }
     void showMenu(QWidget*) override { showMenu(); }
     void editProfile(QWidget*) override { editProfile(); }
+    void didSearch(timeline_screens::SearchView*, const QString& query) override { showSearch(query); }
+    void didSelectSavedSearch(timeline_screens::SearchView*, const model::TwitterSavedSearch& savedSearch) override {
+        showSearch(savedSearch.query());
+    }
+    void didTapAvatar(timeline_screens::SearchView*) override { showMenu(); }
+    QWidget* peopleView(timeline_screens::SearchResultView*, const model::Account& account,
+                        const QString& query) override;
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).
@@ -167,6 +177,8 @@ private:
     // The status detail screen for the id, wired to this host and not yet shown.
     QWidget* statusScreen(const QString& statusId);
     void pushUserList(const users::UserListType& type);
+    // The results of the query wired to this host; none for a query of blanks only.
+    QWidget* searchResultScreen(const QString& query);
     void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
 };
 

@@ -209,8 +209,7 @@ QWidget* NavigationHost::previewController(const status::ContextMenuItem& item) 
     if (const auto* pressed = item.as<Item::Status>())
         return statusScreen(pressed->status.id());
     if (const auto* hashtag = item.as<Item::Hashtag>())
-        return placeholderPreview(QStringLiteral("SearchResultView"), QLatin1Char('#') + hashtag->tag,
-                                  {{QStringLiteral("query"), QLatin1Char('#') + hashtag->tag}});
+        return searchResultScreen(QLatin1Char('#') + hashtag->tag);
     if (const auto* link = item.as<Item::Url>())
         return placeholderPreview(QStringLiteral("WebPage"), link->url.host(),
                                   {{QStringLiteral("url"), link->url.toString()}});

@@ -4,6 +4,7 @@
 
 #include "detail/LoadStatusDetailView.h"
 #include "detail/ThreadViewController.h"
+#include "layout/PeopleSearchView.h"
 #include "layout/PlaceholderScreen.h"
 #include "compose_screens/ComposeViewController.h"
 #include "media/GalleryViewController.h"
@@ -16,6 +17,7 @@
 #include "users/UserListView.h"
 #include "users/UserTimelineView.h"
 #include "users/UserTweetsView.h"
+#include "timeline_screens/SearchResultView.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -102,8 +104,29 @@ void NavigationHost::showUser(const QString& screenName) {
     push(screen);
 }
 
+QWidget* NavigationHost::searchResultScreen(const QString& query) {
+    // The query goes out as typed, without the blanks around it; one of blanks only searches nothing.
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return nullptr;
+    auto* screen = new timeline_screens::SearchResultView(account(), trimmed);
+    screen->setRoutes(this);
+    screen->setTimelineDelegate(this);
+    screen->setDelegate(this);
+    return screen;
+}
+
+QWidget* NavigationHost::peopleView(timeline_screens::SearchResultView*, const model::Account& account,
+                                    const QString& query) {
+    auto* view = new PeopleSearchView(account, query);
+    view->setRoutes(this);
+    return view;
+}
+
 void NavigationHost::showSearch(const QString& query) {
-    pushPlaceholder(QStringLiteral("SearchResultView"), query, {{QStringLiteral("query"), query}});
+    platform::assertMainThread("NavigationHost");
+    if (QWidget* screen = searchResultScreen(query))
+        push(screen);
 }
 
 void NavigationHost::showThread(const model::Status& status) {

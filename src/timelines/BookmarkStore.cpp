@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 namespace nuvra::timelines::bookmarks {
 
@@ -106,8 +107,27 @@ store::MaybeError deleteAllBookmarks(const QString& accountId) {
     });
 }
 
-void fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void()> completion) {
+struct PageFetch::State {
+    QPointer<QNetworkReply> reply;
+    bool cancelled = false;
+};
+
+void PageFetch::cancel() const {
+    platform::assertMainThread("bookmarks::PageFetch::cancel");
+    if (!state_ || state_->cancelled)
+        return;
+    state_->cancelled = true;
+    if (state_->reply)
+        state_->reply->abort();
+}
+
+bool PageFetch::isCancelled() const {
+    return state_ && state_->cancelled;
+}
+
+PageFetch fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void()> completion) {
     platform::assertMainThread("bookmarks::fetchPageDetails");
+    PageFetch fetch;
     const auto complete = [completion] {
         if (completion)
             completion();
@@ -117,12 +137,15 @@ void fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void(
     if (!isWebAddress(url)) {
         applyOutcome(rowId, url, std::nullopt);
         complete();
-        return;
+        return fetch;
     }
 
     QNetworkRequest request(url);
     request.setTransferTimeout(60000);
     QNetworkReply* reply = pageLoader().get(request);
+    fetch.state_ = std::make_shared<PageFetch::State>();
+    fetch.state_->reply = reply;
+    const std::shared_ptr<PageFetch::State> state = fetch.state_;
     auto body = std::make_shared<QByteArray>();
     auto truncated = std::make_shared<bool>(false);
     auto hop = std::make_shared<QUrl>(url); // the address the current request went to
@@ -141,8 +164,10 @@ void fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void(
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, truncated, rowId, url, complete] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, truncated, rowId, url, complete, state] {
         reply->deleteLater();
+        if (state->cancelled)
+            return;
         if (!*truncated)
             body->append(reply->read(maxPageBytes - body->size()));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -154,6 +179,7 @@ void fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void(
         applyOutcome(rowId, url, title);
         complete();
     });
+    return fetch;
 }
 
 } // namespace nuvra::timelines::bookmarks

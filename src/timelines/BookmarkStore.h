@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace nuvra::timelines {
 
@@ -28,11 +29,26 @@ store::MaybeError deleteAllBookmarks(const QString& accountId);
 // The largest page body read for its title; the rest is not downloaded.
 constexpr qint64 maxPageBytes = 1024 * 1024;
 
+// A running page fetch. cancel() stops it: nothing is recorded for the link and the completion does
+// not run. Cancelling a fetch that has ended does nothing. Main thread.
+class PageFetch {
+public:
+    PageFetch() = default;
+    void cancel() const;
+    bool isCancelled() const;
+
+private:
+    friend PageFetch fetchPageDetails(const model::BookmarkUrl&, std::function<void()>);
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 // Fetches the page of a new link (neither loaded nor failed) with one plain GET (http and https
 // only, 60-second time-out, at most maxPageBytes read) and takes its title: on success sets title,
 // the domain (when empty) and loaded; otherwise marks the link failed. A link deleted meanwhile is
-// left alone. The completion runs on the main thread when the fetch has ended in any way.
-void fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void()> completion);
+// left alone. The completion runs on the main thread when the fetch has ended in any way but a
+// cancellation.
+PageFetch fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void()> completion);
 
 } // namespace bookmarks
 

@@ -1,7 +1,9 @@
 #include "timelines/SearchResultController.h"
 
 #include "model/Account.h"
+#include "model/EventObserver.h"
 #include "platform/LogCategories.h"
+#include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
@@ -81,8 +83,17 @@ void SearchResultController::load() {
         },
         [weak](const api::RequestError& error) {
             qCDebug(lcTimelines) << "search failed:" << error.description();
-            if (const auto self = weak.lock())
+            platform::runOnMainNowOrLater([weak, cancelled = error.isCancellation()] {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
                 self->endRefresh();
+                // The view leaves its loading state for what it holds; the banner says why.
+                if (TimelineListView* view = self->view_.get())
+                    view->reload(false);
+                if (!cancelled)
+                    model::EventObserver::postError(QStringLiteral("The search could not be loaded."));
+            });
         });
 }
 

@@ -1,6 +1,8 @@
 #include "timelines/UserSearchController.h"
 
+#include "model/EventObserver.h"
 #include "platform/LogCategories.h"
+#include "platform/MainThread.h"
 
 namespace nuvra::timelines {
 
@@ -43,7 +45,12 @@ void UserSearchController::request() {
             if (UserListDisplay* view = self->view_.get())
                 view->reload();
         },
-        [](const api::RequestError& error) { qCInfo(lcTimelines) << "people search failed:" << error.description(); });
+        [](const api::RequestError& error) {
+            qCInfo(lcTimelines) << "people search failed:" << error.description();
+            if (!error.isCancellation())
+                platform::runOnMainNowOrLater(
+                    [] { model::EventObserver::postError(QStringLiteral("The people search could not be loaded.")); });
+        });
 }
 
 } // namespace nuvra::timelines

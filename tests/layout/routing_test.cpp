@@ -20,6 +20,9 @@
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
+#include "timeline_screens/BookmarksViewController.h"
+#include "timeline_screens/SearchResultView.h"
+#include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 #include "settings_screens/FiltersViewController.h"
 
@@ -79,6 +82,20 @@ QObject* reportsTo(QWidget* screen) {
         return dynamic_cast<QObject*>(timeline->routes());
     if (auto* tweets = qobject_cast<users::UserTweetsView*>(screen))
         return dynamic_cast<QObject*>(tweets->routes());
+    if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen)) {
+        // The results report to the host, and so do both status timelines.
+        for (timeline_screens::TimelineView* timeline :
+             {results->recentViewController(), results->popularViewController()})
+            if (dynamic_cast<QObject*>(timeline->routes()) != dynamic_cast<QObject*>(results->routes()))
+                return nullptr;
+        if (dynamic_cast<QObject*>(results->delegate()) != dynamic_cast<QObject*>(results->routes()))
+            return nullptr;
+        return dynamic_cast<QObject*>(results->routes());
+    }
+    if (auto* search = qobject_cast<timeline_screens::SearchView*>(screen))
+        return dynamic_cast<QObject*>(search->delegate());
+    if (auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(screen))
+        return dynamic_cast<QObject*>(bookmarks->routes());
     return nullptr;
 }
 
@@ -184,10 +201,35 @@ TEST_F(HostTest, EveryRouteOpensItsScreenOnTheColumnsStackWiredToTheColumn) {
         EXPECT_EQ(nameOf(screen), QString::fromLatin1(route.screen)) << route.what;
         for (auto it = route.arguments.begin(); it != route.arguments.end(); ++it)
             EXPECT_EQ(argumentOf(screen, it.key()), it.value()) << route.what << " " << it.key().toStdString();
+        if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen)) {
+            EXPECT_EQ(results->query(), route.arguments.value(QStringLiteral("query")).toString()) << route.what;
+        }
         EXPECT_EQ(reportsTo(screen), host_) << route.what;
         host_->pop(false);
     }
     EXPECT_TRUE(activities_.isEmpty());
+}
+
+TEST_F(HostTest, ASearchGoesOutWithoutTheBlanksAroundItAndABlankOneOpensNothing) {
+    host_->showSearch(QStringLiteral("   "));
+    host_->showSearch(QString());
+    EXPECT_EQ(host_->count(), 1);
+    host_->showSearch(QStringLiteral("  a&b #c  "));
+    auto* results = qobject_cast<timeline_screens::SearchResultView*>(host_->topScreen());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->query(), QStringLiteral("a&b #c"));
+}
+
+TEST_F(HostTest, AHashtagsPreviewIsItsSearchResultsWiredToTheColumn) {
+    status::ContextMenuItem item{status::ContextMenuItem::Hashtag{host_, QPoint(), QStringLiteral("Qt")}};
+    QWidget* preview = host_->previewController(item);
+    auto* results = qobject_cast<timeline_screens::SearchResultView*>(preview);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->query(), QStringLiteral("#Qt"));
+    EXPECT_EQ(reportsTo(results), host_);
+    host_->commitPreview(preview);
+    EXPECT_EQ(host_->topScreen(), preview);
+    timelines::removeUpdaters(kDemo);
 }
 
 TEST_F(HostTest, RoutesThatOpenNothing) {
@@ -195,7 +237,7 @@ TEST_F(HostTest, RoutesThatOpenNothing) {
     host_->didSelectConversation(model::DirectMessageEvent::make());
     host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/")));
     host_->showHeader(user(QStringLiteral("7"), QStringLiteral("anna")));
-    host_->didTapAvatar(nullptr); // the Mac column has no menu
+    host_->didTapAvatar(static_cast<timeline_screens::TimelineView*>(nullptr)); // the Mac column has no menu
     EXPECT_EQ(host_->count(), 1);
     EXPECT_TRUE(activities_.isEmpty());
 }
@@ -338,6 +380,22 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_EQ(filters->windowTitle(), QStringLiteral("Mute filters"));
             continue;
         }
+        if (c.kind == model::ColumnType::Kind::search) {
+            auto* search = qobject_cast<timeline_screens::SearchView*>(root.get());
+            ASSERT_TRUE(search);
+            EXPECT_EQ(reportsTo(search), host_);
+            EXPECT_TRUE(search->focusSearchBar());
+            EXPECT_TRUE(search->docked());
+            continue;
+        }
+        if (c.kind == model::ColumnType::Kind::bookmarks) {
+            auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(root.get());
+            ASSERT_TRUE(bookmarks);
+            EXPECT_EQ(reportsTo(bookmarks), host_);
+            EXPECT_EQ(bookmarks->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
+            EXPECT_TRUE(bookmarks->docked());
+            continue;
+        }
         auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
         ASSERT_TRUE(screen) << c.screen;
         EXPECT_EQ(screen->screenName(), QString::fromLatin1(c.screen));
@@ -456,6 +514,9 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
         EXPECT_EQ(nameOf(opened), QString::fromLatin1(t.screen));
         for (auto it = t.arguments.begin(); it != t.arguments.end(); ++it)
             EXPECT_EQ(argumentOf(opened, it.key()), it.value()) << it.key().toStdString();
+        if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(opened)) {
+            EXPECT_EQ(results->query(), t.arguments.value(QStringLiteral("query")).toString());
+        }
         EXPECT_EQ(reportsTo(opened), host_);
         host_->pop(false);
         ASSERT_TRUE(waitFor(shown));

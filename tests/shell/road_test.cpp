@@ -3,7 +3,8 @@
 // single-instance socket) and shows the account's home timeline in the window's home column, whose
 // top row likes its status at the service and in the store, opens in its detail screen, is answered
 // from a compose window (a reply the column shows after a refresh), and whose author's profile
-// follows and unfollows; whose settings window turns the columns dark; whose pictures open in a
+// follows and unfollows; whose settings window turns the columns dark, and a word of which a search
+// finds under Recent; whose pictures open in a
 // media window that pages and closes; a revoked token is repaired by signing in again; an account
 // removed in one of two windows leaves both.
 #include "ShellFixture.h"
@@ -36,6 +37,11 @@
 #include "settings_screens/SettingRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "app/Theme.h"
+#include "layout/ColumnViewControllerFactory.h"
+#include "layout/NavigationHost.h"
+#include "timeline_screens/SearchResultView.h"
+#include "timeline_screens/SearchView.h"
+#include <QLineEdit>
 
 using namespace nuvra::api;
 using namespace nuvra::app;
@@ -325,6 +331,46 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     settingsScene->window()->close();
     ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == scenesBefore; }));
     app::Theme::setStyle(true, app::ThemeStyle::Light);
+
+    // A word of that status, typed into a search screen of the column, finds it under Recent.
+    const model::Status searched = top.retweetedStatus().isNull() ? top : top.retweetedStatus();
+    QString word;
+    for (const QString& candidate : searched.displayText().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (candidate.size() >= 4 &&
+            std::all_of(candidate.begin(), candidate.end(), [](QChar c) { return c.isLetter(); })) {
+            word = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(word.isEmpty()) << searched.displayText().toStdString();
+    layout::NavigationHost* host = nullptr;
+    for (QWidget* widget = home; widget && !host; widget = widget->parentWidget())
+        host = dynamic_cast<layout::NavigationHost*>(widget);
+    ASSERT_NE(host, nullptr) << "the home column has no navigation host";
+    auto* search = qobject_cast<timeline_screens::SearchView*>(layout::makeColumnViewController(
+        *host, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account));
+    ASSERT_NE(search, nullptr);
+    host->push(search);
+    ASSERT_TRUE(waitFor([&] { return search->isVisible(); }));
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, word);
+    QTest::keyClick(field, Qt::Key_Return);
+    timeline_screens::SearchResultView* results = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* found : scene->window()->findChildren<timeline_screens::SearchResultView*>())
+            if (found->query() == word && found->isVisible())
+                results = found;
+        return results != nullptr;
+    }));
+    timeline_screens::TimelineView* recent = results->recentViewController();
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 0; i < recent->controller()->count(); ++i)
+            if (recent->controller()->statusAt(i).id() == searched.id())
+                return true;
+        return false;
+    })) << "no recent result is the status of "
+        << word.toStdString();
 }
 
 // The pictures of a home status: a click on the first opens them in a media window of their own,

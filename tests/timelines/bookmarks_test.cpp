@@ -312,3 +312,26 @@ TEST(PageTitle, FirstTitleTextAndUtf8Decoding) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bookmarks, ACancelledPageFetchRecordsNothingAndDoesNotComplete) {
+    PageServer server;
+    server.pages.insert(QStringLiteral("/titled"), {200, "<html><head><title>Titled</title></head></html>", {}});
+    const model::BookmarkUrl url = link(server.url(QStringLiteral("/titled")));
+    bool completed = false;
+    const bookmarks::PageFetch fetch = bookmarks::fetchPageDetails(url, [&] { completed = true; });
+    EXPECT_FALSE(fetch.isCancelled());
+    fetch.cancel();
+    fetch.cancel(); // a second cancel does nothing
+    QCoreApplication::processEvents();
+    realm().refresh();
+    EXPECT_TRUE(fetch.isCancelled());
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(url.loaded());
+    EXPECT_FALSE(url.failed()) << "a cancelled fetch leaves the link new, to be asked for again";
+    // The next fetch of the link is a whole one.
+    EXPECT_EQ(fetched(url).title(), QStringLiteral("Titled"));
+}
+
+} // namespace

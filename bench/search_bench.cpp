@@ -1,0 +1,188 @@
+// The search screens on the offscreen platform. Results: the Recent results of a query while the
+// reader scrolls: 100 results arrive from a loopback server on a thread of its own (the service's
+// search reply) and the frames go on; each frame is one scroll step, the viewport painted, and what
+// the step posted handled (the reply, its mapping and the table's insertion among them). Typing: a
+// 40-character query typed key by key into the search screen's field, each key pressed and released
+// with what it posted handled. Goals: no results frame over 8 ms; no key over 2 ms.
+
+#include "api/ApiSettings.h"
+#include "model/StoreConfiguration.h"
+#include "platform/Keychain.h"
+#include "settings/StoreClasses.h"
+#include "store/Realm.h"
+#include "support/FrameSummary.h"
+#include "support/HomeTimelineFixture.h"
+#include "support/LocalPictureServer.h"
+#include "support/ScrollFrames.h"
+#include "support/StoredHomeTimeline.h"
+#include "kit/SearchBar.h"
+#include "timelines/TimelineUpdaters.h"
+#include "timeline_screens/SearchShortcutsViewController.h"
+#include "timeline_screens/SearchView.h"
+#include "timeline_screens/TimelineView.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace nuvra;
+
+static const bool quiet = [] {
+    QLoggingCategory::setFilterRules(QStringLiteral("nuvra.*.info=false\nnuvra.*.debug=false"));
+    return true;
+}();
+
+namespace {
+
+constexpr int kResults = 100;
+constexpr QSize kViewport(400, 800);
+constexpr int kStep = 120;
+constexpr double kFrameGoalMs = 8.0;
+constexpr double kKeyGoalMs = 2.0;
+const QString kAccount = QStringLiteral("1001");
+
+// The search reply served from a thread of its own, as the service's answer: any request whose
+// path ends in "tweets.json" gets it.
+class ReplyHost {
+public:
+    ReplyHost() {
+        QFile file(dir_.filePath(QStringLiteral("tweets.json")));
+        file.open(QIODevice::WriteOnly);
+        file.write("{\"statuses\": " + homeTimelineFixture(kResults) + ", \"search_metadata\": {}}");
+        file.close();
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
+    }
+    ~ReplyHost() {
+        QMetaObject::invokeMethod(
+            &context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    QUrl root() const { return server_->urlOf(QString()); }
+
+private:
+    QTemporaryDir dir_;
+    QThread thread_;
+    QObject context_;
+    LocalPictureServer* server_ = nullptr;
+};
+
+void settle(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void report(const char* name, const FrameSummary& s, double goal) {
+    std::printf("%-18s count %5zu  mean %6.3f ms  p50 %6.3f ms  p99 %6.3f ms  max %7.3f ms  over %.1f ms: %zu (%s)\n",
+                name, s.frames, s.mean, s.p50, s.p99, s.max, goal, s.over, s.max <= goal ? "met" : "MISSED");
+}
+
+model::Account prepare(QTemporaryDir& storeDir) {
+    platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
+    store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(
+        storeDir.filePath(QStringLiteral("default.realm")), settings::applicationStoreClasses()));
+    const store::RealmRef realm = store::Realm::openDefault();
+    return storeSignedInAccount(*realm, kAccount, 0);
+}
+
+void BM_ResultsArriveWhileScrolling(benchmark::State& state) {
+    QTemporaryDir storeDir;
+    const model::Account account = prepare(storeDir);
+    ReplyHost host;
+    api::ApiSettings::setCurrent(api::ApiSettings::forServiceRoot(host.root()));
+    for (auto _ : state) {
+        auto* view = new timeline_screens::TimelineView(
+            account,
+            timeline_screens::TimelineKind::search(QStringLiteral("nuvra"),
+                                                   api::TwitterClient::SearchResultType::recent),
+            std::nullopt, true, QStringLiteral("No tweets"));
+        view->resize(kViewport);
+        view->show();
+        QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+        QScrollBar* bar = view->tableView()->verticalScrollBar();
+        std::vector<double> frames;
+        int direction = 1;
+        int framesAfter = 0;
+        // The reader scrolls up and down from before the reply to well after it.
+        for (size_t i = 0; i < 3000 && framesAfter < 240; ++i) {
+            int position = bar->value() + direction * kStep;
+            if (position >= bar->maximum() || position <= 0)
+                direction = -direction;
+            position = std::clamp(position, 0, std::max(0, bar->maximum()));
+            frames.push_back(scrollFrame(*view->tableView(), canvas, position, "results", i));
+            if (view->controller()->count() > 0)
+                ++framesAfter;
+        }
+        if (view->controller()->count() == 0) {
+            state.SkipWithError("the results did not arrive");
+            delete view;
+            break;
+        }
+        std::printf("\n%d results (%d statuses, retweets left out) arriving while a %dx%d view scrolls %d px a frame\n",
+                    view->controller()->count(), kResults, kViewport.width(), kViewport.height(), kStep);
+        const FrameSummary summary = summariseFrames(frames, kFrameGoalMs);
+        report("results_frames", summary, kFrameGoalMs);
+        state.counters["results_max_ms"] = summary.max;
+        state.counters["results_p99_ms"] = summary.p99;
+        delete view;
+    }
+    timelines::removeUpdaters(kAccount);
+    settle(100);
+}
+BENCHMARK(BM_ResultsArriveWhileScrolling)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TypingInTheSearchField(benchmark::State& state) {
+    QTemporaryDir storeDir;
+    const model::Account account = prepare(storeDir);
+    // Nothing answers: the shortcuts' trends fail at once and the typing is alone on the thread.
+    api::ApiSettings::setCurrent(api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9/"))));
+    timeline_screens::SearchShortcutsViewController::setPositionSourceFactory([](QObject*) { return nullptr; });
+    const QString text = QStringLiteral("the conference talk is online now #qt6 ");
+    for (auto _ : state) {
+        auto* search = new timeline_screens::SearchView(account, false, true);
+        search->resize(kViewport);
+        search->show();
+        settle(300);
+        QLineEdit* field = search->searchBar()->lineEdit();
+        field->setFocus();
+        std::vector<double> keys;
+        for (int round = 0; round < 5; ++round) {
+            field->clear();
+            for (const QChar c : text) {
+                QElapsedTimer timer;
+                timer.start();
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(field, &press);
+                QCoreApplication::sendEvent(field, &release);
+                search->repaint();
+                QCoreApplication::processEvents();
+                keys.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        const FrameSummary summary = summariseFrames(keys, kKeyGoalMs);
+        report("typing_keys", summary, kKeyGoalMs);
+        state.counters["key_max_ms"] = summary.max;
+        state.counters["key_p99_ms"] = summary.p99;
+        delete search;
+    }
+    settle(100);
+}
+BENCHMARK(BM_TypingInTheSearchField)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

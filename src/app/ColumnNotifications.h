@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+namespace nuvra::app {
+
+// The account's column list changed (posted by the columns editor, by the strip after adding a
+// column, and by a search added as a column): every column layout rebuilds, keeping the containers
+// of kinds still stored.
+inline constexpr QLatin1StringView columnsUpdatedNotification{"PadLayoutViewController_columnsUpdated"};
+
+} // namespace nuvra::app

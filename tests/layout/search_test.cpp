@@ -1,0 +1,226 @@
+#include "HostFixture.h"
+
+#include "app/ColumnNotifications.h"
+#include "layout/ColumnViewControllerFactory.h"
+#include "layout/ColumnWindowScene.h"
+#include "layout/PeopleSearchView.h"
+#include "model/Column.h"
+#include "model/EventObserver.h"
+#include "platform/NotificationCenter.h"
+#include "status/StatusTableViewCell.h"
+#include "timelines/SearchResultController.h"
+#include "timelines/TimelineUpdaters.h"
+#include "timeline_screens/SearchResultView.h"
+#include "timeline_screens/SearchView.h"
+#include "timeline_screens/TimelineView.h"
+
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace layouttest;
+using timeline_screens::SearchResultView;
+using timeline_screens::TimelineView;
+
+namespace {
+
+const QString kSearchPath = QStringLiteral("/1.1/search/tweets.json");
+const QString kPeoplePath = QStringLiteral("/1.1/users/search.json");
+
+bool loaded(TimelineView* view) {
+    const auto* search = dynamic_cast<timelines::SearchResultController*>(view->controller());
+    return view->loadingView()->isHidden() && (!search || !search->isUpdating());
+}
+
+// Clicks the middle of a segment of the results' control.
+void chooseSegment(SearchResultView* results, int index) {
+    kit::SegmentedControl* filters = results->filters();
+    QTest::mouseClick(filters, Qt::LeftButton, Qt::NoModifier, filters->segmentRect(index).center());
+}
+
+class SearchTest : public HostTest {
+protected:
+    void TearDown() override {
+        timelines::removeUpdaters(kDemo);
+        HostTest::TearDown();
+    }
+    SearchResultView* topResults() const { return qobject_cast<SearchResultView*>(host_->topScreen()); }
+    // The texts of the statuses the timeline holds.
+    static QStringList texts(TimelineView* view) {
+        QStringList out;
+        for (int i = 0; i < view->controller()->count(); ++i)
+            out.append(view->controller()->statusAt(i).displayText());
+        return out;
+    }
+};
+
+TEST_F(SearchTest, ASearchRunsWhenEditingEndsAndShowsRecentPopularAndPeople) {
+    auto* search = qobject_cast<timeline_screens::SearchView*>(makeColumnViewController(
+        *host_, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account_));
+    ASSERT_TRUE(search);
+    host_->push(search);
+    ASSERT_TRUE(waitFor([&] { return search->isVisible(); }));
+    ASSERT_TRUE(service->clearRequests());
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("  nuvra "));
+    EXPECT_EQ(host_->topScreen(), search) << "typing alone searches nothing";
+    QTest::keyClick(field, Qt::Key_Return);
+    SearchResultView* results = topResults();
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->query(), QStringLiteral("nuvra")) << "the blanks around the query are dropped";
+    const int screens = host_->count();
+    field->clearFocus();
+    EXPECT_EQ(host_->count(), screens) << "the focus leaving after Return does not search again";
+
+    // Recent: the statuses of the word, newest first.
+    TimelineView* recent = results->recentViewController();
+    ASSERT_EQ(results->currentViewController(), recent);
+    ASSERT_TRUE(waitFor([&] { return loaded(recent) && recent->controller()->count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return recent->tableView()->cellForRow({0, 0}) != nullptr; }));
+
+    chooseSegment(results, SearchResultView::popular);
+    TimelineView* popular = results->popularViewController();
+    EXPECT_EQ(results->currentViewController(), popular);
+    ASSERT_TRUE(waitFor([&] { return loaded(popular); }));
+
+    chooseSegment(results, SearchResultView::people);
+    auto* people = qobject_cast<PeopleSearchView*>(results->currentViewController());
+    ASSERT_TRUE(people);
+    ASSERT_TRUE(waitFor([&] { return people->controller()->count() > 0; }));
+    EXPECT_EQ(people->controller()->userAt(0).screenName(), QStringLiteral("nuvra_demo"));
+
+    chooseSegment(results, SearchResultView::recent);
+    EXPECT_EQ(results->currentViewController(), recent) << "the recent results are kept, not rebuilt";
+
+    QSet<QString> types;
+    for (const QUrlQuery& query : requestsTo(kSearchPath)) {
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("nuvra"));
+        types.insert(query.queryItemValue(QStringLiteral("result_type")));
+    }
+    EXPECT_EQ(types, (QSet<QString>{QStringLiteral("recent"), QStringLiteral("popular")}));
+}
+
+TEST_F(SearchTest, AnEmptyFieldSearchesNothing) {
+    auto* search = new timeline_screens::SearchView(account_, false, true);
+    search->setDelegate(host_);
+    host_->push(search);
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    field->clearFocus();
+    EXPECT_EQ(host_->topScreen(), search);
+}
+
+TEST_F(SearchTest, HostileQueriesReachTheServiceAsTyped) {
+    const QStringList queries = {QStringLiteral("Tom & Jerry"), QStringLiteral("#café"),
+                                 QStringLiteral("100% race"),   QStringLiteral("c++ +1"),
+                                 QStringLiteral("😀 timelines"), QStringLiteral("a=b?c/d;e")};
+    for (const QString& query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        ASSERT_TRUE(service->clearRequests());
+        host_->showSearch(query);
+        SearchResultView* results = topResults();
+        ASSERT_TRUE(results);
+        ASSERT_TRUE(waitFor([&] { return loaded(results->recentViewController()); }));
+        chooseSegment(results, SearchResultView::people);
+        ASSERT_TRUE(waitFor([&] { return !requestsTo(kPeoplePath).isEmpty(); }));
+        const QList<QUrlQuery> tweets = requestsTo(kSearchPath);
+        ASSERT_FALSE(tweets.isEmpty());
+        for (const QUrlQuery& sent : tweets)
+            EXPECT_EQ(sent.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), query);
+        EXPECT_EQ(requestsTo(kPeoplePath)[0].queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), query);
+        host_->pop(false);
+    }
+    // "Tom & Jerry" is in the sample's texts (stored with the entity the service writes).
+    host_->showSearch(queries[0]);
+    TimelineView* recent = topResults()->recentViewController();
+    ASSERT_TRUE(waitFor([&] { return loaded(recent) && recent->controller()->count() > 0; }));
+    EXPECT_TRUE(texts(recent).first().contains(QStringLiteral("Tom & Jerry")));
+}
+
+TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
+    QStringList errors;
+    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        model::EventObserver::errorNotification, [&](const platform::Notification& n) {
+            errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+        });
+    ASSERT_TRUE(service->setFault(kSearchPath, 503));
+    ASSERT_TRUE(service->setFault(kPeoplePath, 503));
+    host_->showSearch(QStringLiteral("nuvra"));
+    SearchResultView* results = topResults();
+    ASSERT_TRUE(results);
+    TimelineView* recent = results->recentViewController();
+    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty() && loaded(recent); }));
+    EXPECT_EQ(errors.first(), QStringLiteral("The search could not be loaded."));
+    chooseSegment(results, SearchResultView::people);
+    ASSERT_TRUE(waitFor([&] { return errors.size() == 2; }));
+    EXPECT_EQ(errors.last(), QStringLiteral("The people search could not be loaded."));
+    ASSERT_TRUE(service->clearFaults());
+}
+
+TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAfterARestart) {
+    const model::Account stored = model::Account::find(realm(), kDemo);
+    ASSERT_FALSE(stored.isNull());
+    int announcements = 0;
+    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(app::columnsUpdatedNotification), [&](const platform::Notification&) { ++announcements; });
+    auto* host = new DesktopColumnNavigationController(stored, true);
+    host->resize(400, 700);
+    host->push(new QWidget);
+    host->QWidget::show();
+    for (const QString& query : {QStringLiteral("conference"), QStringLiteral("benchmarks")}) {
+        host->showSearch(query);
+        auto* results = qobject_cast<SearchResultView*>(host->topScreen());
+        ASSERT_TRUE(results);
+        ASSERT_TRUE(results->moreButton());
+        QTest::mouseClick(results->moreButton(), Qt::LeftButton);
+        auto* menu = results->findChild<QMenu*>(QStringLiteral("moreMenu"));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        QAction* add = menu->actions().value(0);
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->text(), QStringLiteral("Add as Column"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
+        EXPECT_FALSE(results->moreButton()) << "the more button is gone for good";
+    }
+    EXPECT_EQ(announcements, 2);
+    host->showSearch(QStringLiteral("CONFERENCE"));
+    EXPECT_FALSE(qobject_cast<SearchResultView*>(host->topScreen())->moreButton())
+        << "a query with a saved-search column, letter case aside, offers no more button";
+    delete host;
+    timelines::removeUpdaters(kDemo);
+
+    // After a restart: the stored columns, each with its own id, window and results.
+    const model::Account again = model::Account::find(realm(), kDemo);
+    QList<model::Column> columns;
+    for (const model::Column& column : again.columns())
+        if (column.typeId() == 6)
+            columns.append(column);
+    ASSERT_EQ(columns.size(), 2);
+    const QString firstId = columns[0].twitterSavedSearch().id();
+    const QString secondId = columns[1].twitterSavedSearch().id();
+    EXPECT_FALSE(firstId.isEmpty());
+    EXPECT_NE(firstId, secondId);
+    const QStringList words = {QStringLiteral("conference"), QStringLiteral("benchmarks")};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(columns[i].twitterSavedSearch().query(), words[i]);
+        const std::optional<ColumnWindowTarget> window =
+            resolveColumnWindow({{app::ActivityKeys::accountId, kDemo},
+                                 {app::ActivityKeys::searchId, columns[i].twitterSavedSearch().id()}});
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->type.savedSearch().query(), words[i]);
+        std::unique_ptr<QWidget> root(makeColumnViewController(*host_, *columns[i].columnType(), columns[i], again));
+        auto* view = qobject_cast<TimelineView*>(root.get());
+        ASSERT_TRUE(view);
+        root->resize(400, 700);
+        root->show();
+        ASSERT_TRUE(waitFor([&] { return view->controller()->count() > 0; }));
+        for (const QString& text : texts(view))
+            EXPECT_TRUE(text.contains(words[i], Qt::CaseInsensitive)) << text.toStdString();
+    }
+}
+
+} // namespace
