@@ -4,7 +4,6 @@
 
 #include "detail/LoadStatusDetailView.h"
 #include "detail/ThreadViewController.h"
-#include "layout/PeopleSearchView.h"
 #include "layout/PlaceholderScreen.h"
 #include "compose_screens/ComposeViewController.h"
 #include "media/GalleryViewController.h"
@@ -118,7 +117,7 @@ QWidget* NavigationHost::searchResultScreen(const QString& query) {
 
 QWidget* NavigationHost::peopleView(timeline_screens::SearchResultView*, const model::Account& account,
                                     const QString& query) {
-    auto* view = new PeopleSearchView(account, query);
+    auto* view = new users::UserListView(account, users::UserListType::search(query));
     view->setRoutes(this);
     return view;
 }

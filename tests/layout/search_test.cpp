@@ -3,7 +3,7 @@
 #include "app/ColumnNotifications.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/ColumnWindowScene.h"
-#include "layout/PeopleSearchView.h"
+#include "users/UserListView.h"
 #include "model/Column.h"
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
@@ -84,7 +84,7 @@ TEST_F(SearchTest, ASearchRunsWhenEditingEndsAndShowsRecentPopularAndPeople) {
     ASSERT_TRUE(waitFor([&] { return loaded(popular); }));
 
     chooseSegment(results, SearchResultView::people);
-    auto* people = qobject_cast<PeopleSearchView*>(results->currentViewController());
+    auto* people = qobject_cast<users::UserListView*>(results->currentViewController());
     ASSERT_TRUE(people);
     ASSERT_TRUE(waitFor([&] { return people->controller()->count() > 0; }));
     EXPECT_EQ(people->controller()->userAt(0).screenName(), QStringLiteral("nuvra_demo"));
