@@ -117,6 +117,9 @@ QVariant argumentOf(QWidget* screen, const QString& key) {
         if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
             return thread->status().id();
     }
+    if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen);
+        results && key == QLatin1String("query"))
+        return results->query();
     if (key == QLatin1String("title"))
         return kit::NavigationItem::of(screen)->title();
     return {};

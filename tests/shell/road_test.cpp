@@ -371,6 +371,8 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         return false;
     })) << "no recent result is the status of "
         << word.toStdString();
+    column->popToRoot(false);
+    ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && home->isVisible(); }));
 }
 
 // The pictures of a home status: a click on the first opens them in a media window of their own,
