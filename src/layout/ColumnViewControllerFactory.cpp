@@ -1,6 +1,7 @@
 #include "layout/ColumnViewControllerFactory.h"
 
 #include "layout/PlaceholderScreen.h"
+#include "messages/MessagesView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 
@@ -47,11 +48,12 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::mediaTimeline:
         return placeholder(host, QStringLiteral("MediaTimelineView"), columnType.title(),
                            {{QStringLiteral("typeId"), columnType.typeId()}});
-    case Kind::messages:
-        return placeholder(host, QStringLiteral("MessagesView"), columnType.title(),
-                           {{QStringLiteral("docked"), host.docked()},
-                            {QStringLiteral("startNewConversation"),
-                             options.testFlag(FloatingPresentationOption::startNewConversation)}});
+    case Kind::messages: {
+        auto* view = new messages::MessagesView(account, host.docked(),
+                                                options.testFlag(FloatingPresentationOption::startNewConversation));
+        view->setDelegate(&host);
+        return view;
+    }
     case Kind::search:
         return placeholder(
             host, QStringLiteral("SearchView"), columnType.title(),

@@ -13,6 +13,8 @@
 #include "status/StatusLink.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
+#include "messages/ConversationViewControllerDelegate.h"
+#include "messages/MessagesViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -48,7 +50,9 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
-                       public timeline_screens::TwitterListViewDelegate {
+                       public timeline_screens::TwitterListViewDelegate,
+                       public messages::MessagesViewDelegate,
+                       public messages::ConversationViewControllerDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -128,6 +132,22 @@ public:
     // ---- the screens' own requests
     void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
+    void didTapAvatar(messages::MessagesView*) override { showMenu(); }
+    void didSelectConversation(messages::MessagesView*, const model::DirectMessageEvent& message) override {
+        didSelectConversation(message);
+    }
+    void showConversation(messages::MessagesView*, const model::User& user) override { showConversation(user); }
+    void showUser(messages::MessagesView*, const model::User& user) override { showUser(user); }
+    void didSelectLink(messages::ConversationViewController*, const status::StatusLink& link) override {
+        didSelectLink(link);
+    }
+    void didLongPressLink(messages::ConversationViewController*, const status::StatusLink& link, QWidget* view,
+                          const QPoint& point) override {
+        didLongPressLink(link, view, point);
+    }
+    void didSelectMedia(messages::ConversationViewController*, const model::MediaEntity& entity) override {
+        showMedia(entity);
+    }
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).

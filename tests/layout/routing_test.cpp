@@ -4,6 +4,8 @@
 #include "compose_screens/ReplyingToView.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
+#include "messages/ConversationViewController.h"
+#include "messages/MessagesView.h"
 #include "model/DirectMessageEvent.h"
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
@@ -48,6 +50,8 @@ QObject* reportsTo(QWidget* screen) {
         return placeholder->delegateObject();
     if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
         return dynamic_cast<QObject*>(timeline->routes());
+    if (auto* conversation = qobject_cast<messages::ConversationViewController*>(screen))
+        return dynamic_cast<QObject*>(conversation->delegate());
     return nullptr;
 }
 
@@ -158,7 +162,7 @@ TEST_F(HostTest, RoutesThatOpenNothing) {
     host_->didSelectConversation(model::DirectMessageEvent::make());
     host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/")));
     host_->showHeader(user(QStringLiteral("7"), QStringLiteral("anna")));
-    host_->didTapAvatar(nullptr); // the Mac column has no menu
+    host_->didTapAvatar(static_cast<timeline_screens::TimelineView*>(nullptr)); // the Mac column has no menu
     EXPECT_EQ(host_->count(), 1);
     EXPECT_TRUE(activities_.isEmpty());
 }
@@ -239,7 +243,6 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
         {model::ColumnType::Kind::hometimeline, "", "Timeline"},
         {model::ColumnType::Kind::mentions, "", "Mentions"},
         {model::ColumnType::Kind::likes, "", "Likes"},
-        {model::ColumnType::Kind::messages, "MessagesView", nullptr},
         {model::ColumnType::Kind::search, "SearchView", nullptr},
         {model::ColumnType::Kind::profile, "LoadUserProfileView", "Nuvra Demo"},
         {model::ColumnType::Kind::filters, "FiltersViewController", nullptr},
@@ -272,6 +275,31 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
         if (c.kind == model::ColumnType::Kind::search) {
             EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
         }
+    }
+    timelines::removeUpdaters(kDemo);
+}
+
+TEST_F(HostTest, TheMessagesColumnIsTheConversationListWiredToTheHost) {
+    for (const auto options : {FloatingPresentationOptions(),
+                               FloatingPresentationOptions(FloatingPresentationOption::startNewConversation)}) {
+        std::unique_ptr<QWidget> root(makeColumnViewController(
+            *host_, model::ColumnType::plain(model::ColumnType::Kind::messages), std::nullopt, account_, options));
+        auto* list = qobject_cast<messages::MessagesView*>(root.get());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->delegate(), static_cast<messages::MessagesViewDelegate*>(host_));
+        EXPECT_TRUE(list->docked());
+        EXPECT_EQ(list->startNewConversationOnLaunch(),
+                  options.testFlag(FloatingPresentationOption::startNewConversation));
+        EXPECT_EQ(list->account().id(), kDemo);
+        // What the list asks opens the conversation on the column's stack, wired to the host.
+        const int before = host_->count();
+        list->delegate()->showConversation(list, user(QStringLiteral("7"), QStringLiteral("anna")));
+        ASSERT_EQ(host_->count(), before + 1);
+        auto* conversation = qobject_cast<messages::ConversationViewController*>(host_->topScreen());
+        ASSERT_TRUE(conversation);
+        EXPECT_EQ(conversation->user().id(), QStringLiteral("7"));
+        EXPECT_EQ(reportsTo(conversation), host_);
+        host_->pop(false);
     }
     timelines::removeUpdaters(kDemo);
 }
