@@ -383,10 +383,18 @@ void ServiceState::moveDatesNear(const QDateTime& now) {
         if (time.isValid())
             t.core.insert(QStringLiteral("created_at"), twitterDate(time.addSecs(shift)));
     }
+    qint64 newestMessage = 0;
     for (ServiceMessage& m : messages) {
         if (m.createdMs > 0)
             m.createdMs += shift * 1000;
+        newestMessage = std::max(newestMessage, m.createdMs);
     }
+    // Messages stay in the past too, so one sent now is the newest of its conversation.
+    const qint64 latest = now.toMSecsSinceEpoch() - 2 * 60 * 1000;
+    if (newestMessage > latest)
+        for (ServiceMessage& m : messages)
+            if (m.createdMs > 0)
+                m.createdMs -= newestMessage - latest;
 }
 
 QString ServiceState::twitterDate(const QDateTime& time) {

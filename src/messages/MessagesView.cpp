@@ -125,18 +125,21 @@ void MessagesView::startConversation() {
         if (self)
             self->didPickUser(model::User(user.object().detached()));
     };
-    connect(picker, &UserPickerViewController::closeRequested, this, [this] {
-        if (pickerPresentation_)
-            pickerPresentation_->close();
-    });
+    connect(picker, &UserPickerViewController::closeRequested, this, &MessagesView::closePicker);
     QWidget* anchor = newConversationButton_->isVisible() ? static_cast<QWidget*>(newConversationButton_) : this;
     pickerPresentation_ = kit::presentPopover(picker, anchor, anchor->rect());
     picker->searchBar()->lineEdit()->setFocus();
 }
 
-void MessagesView::didPickUser(const model::User& user) {
+void MessagesView::closePicker() {
     if (pickerPresentation_)
         pickerPresentation_->close();
+    pickerPresentation_.clear();
+    picker_.clear();
+}
+
+void MessagesView::didPickUser(const model::User& user) {
+    closePicker();
     if (auto* delegate = this->delegate())
         delegate->showConversation(this, user);
 }

@@ -82,6 +82,7 @@ protected:
 
 private:
     void didPickUser(const model::User& user);
+    void closePicker();
     void avatarTapped(int row);
 
     status::WeakDelegate<MessagesViewDelegate> delegate_;
