@@ -301,6 +301,9 @@ void ConversationViewController::onThemeChange(const app::Theme& theme, const QC
     kit::setPaletteColors(tableView_->viewport(),
                           {{QPalette::Base, theme.mainBackground()}, {QPalette::Window, theme.mainBackground()}});
     tableView_->viewport()->setAutoFillBackground(true);
+    // The strip the scroll indicator lies in takes the list's colour too.
+    kit::setPaletteColors(tableView_,
+                          {{QPalette::Base, theme.mainBackground()}, {QPalette::Window, theme.mainBackground()}});
     kit::setPaletteColors(composeContainer_, {{QPalette::Window, theme.toolbarBackground()}});
     kit::setPaletteColors(composeSeparator_, {{QPalette::Window, theme.inactiveTabTintColor()}});
     theme.applyTextFieldPalette(composeView_, tint);

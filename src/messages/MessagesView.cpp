@@ -224,6 +224,9 @@ void MessagesView::onThemeChange(const app::Theme& theme, const QColor& tint, co
     kit::setPaletteColors(tableView_->viewport(), {{QPalette::Base, theme.secondaryBackground()},
                                                    {QPalette::Window, theme.secondaryBackground()}});
     tableView_->viewport()->setAutoFillBackground(true);
+    // The strip the scroll indicator lies in takes the list's colour too.
+    kit::setPaletteColors(
+        tableView_, {{QPalette::Base, theme.secondaryBackground()}, {QPalette::Window, theme.secondaryBackground()}});
     kit::setPaletteColors(emptyView_, {{QPalette::WindowText, theme.secondaryTextColor()},
                                        {QPalette::Window, theme.secondaryBackground()},
                                        {QPalette::Highlight, tint}});
