@@ -3,6 +3,7 @@
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
+#include "kit/TableViewChangeSet.h"
 #include "model/AccountClient.h"
 #include "model/DirectMessageEvent.h"
 #include "platform/LogCategories.h"
@@ -147,7 +148,10 @@ void ConversationViewController::viewDidLoad() {
                 self->errorView_->raise();
                 return;
             }
-            self->reload();
+            if (change.kind == store::CollectionChange::Kind::Update)
+                self->apply(change);
+            else
+                self->reload();
         });
     } else {
         errorView_->showMessage(tr("Messages cannot be read"));
@@ -170,6 +174,13 @@ void ConversationViewController::showEvent(QShowEvent* event) {
 
 void ConversationViewController::reload() {
     tableView_->reloadData();
+    emit messagesReloaded();
+}
+
+void ConversationViewController::apply(const store::CollectionChange& change) {
+    // Only the rows named change: a message arriving in a long conversation reads no other row.
+    tableView_->performBatchUpdates(
+        kit::tableUpdatesFromChangeSet(change.deletions, change.insertions, change.modifications));
     emit messagesReloaded();
 }
 
@@ -257,7 +268,7 @@ void ConversationViewController::retry(int failedIndex) {
     if (failedIndex < 0 || failedIndex >= failedSends_.size())
         return;
     const FailedSend failed = failedSends_.takeAt(failedIndex);
-    reload();
+    tableView_->deleteRows({{0, storedMessageCount() + failedIndex}});
     startSend(failed.text, failed.attachment);
 }
 
@@ -285,9 +296,10 @@ void ConversationViewController::sendEnded(bool sent, const QString& text,
         tableView_->setFooterView(nullptr);
         sendIndicator_ = nullptr;
     }
-    if (!sent)
+    if (!sent) {
         failedSends_.append({text, attachment, nextFailedSerial_++});
-    reload();
+        tableView_->insertRows({{0, numberOfRows(*tableView_, 0) - 1}});
+    }
 }
 
 // ---- appearance

@@ -111,6 +111,7 @@ private:
     void viewDidLoad();
     void markRead();
     void reload();
+    void apply(const store::CollectionChange& change);
     void sendEnded(bool sent, const QString& text, const std::optional<compose::Attachment>& attachment);
     void startSend(const QString& text, const std::optional<compose::Attachment>& attachment);
     void updatePlaceholder();
