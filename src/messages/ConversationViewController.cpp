@@ -169,6 +169,9 @@ void ConversationViewController::showEvent(QShowEvent* event) {
     if (!appeared_ && !event->spontaneous()) {
         appeared_ = true;
         timelines::MessagesUpdater::updater(account_)->update(true);
+        // The reader came to write: typing goes to the compose bar.
+        QMetaObject::invokeMethod(
+            this, [this] { composeView_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 }
 
