@@ -157,7 +157,8 @@ TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
     EXPECT_FALSE(screen->attachmentView()->isVisible());
     EXPECT_TRUE(screen->sendIndicator());
     ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
-    ASSERT_EQ(rows(screen), before + 1);
+    // The stored message reaches the table with the store's next notification.
+    ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 1; }));
     EXPECT_TRUE(screen->failedSends().isEmpty());
     EXPECT_TRUE(banners_texts_.isEmpty());
     const auto messages = stored(kGrace);
