@@ -178,6 +178,28 @@ TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
     EXPECT_GT(cell->bubbleRect().left(), screen->width() / 4);
 }
 
+TEST_F(Conversation, BlankTextSendsNothingAndCtrlReturnSendsFromTheKeyboard) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return screen->composeView()->hasFocus(); })) << "typing goes to the compose bar";
+    service->clearRequests();
+    QTest::keyClicks(screen->composeView(), QStringLiteral("   "));
+    QTest::keyClick(screen->composeView(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->pendingSends(), 0);
+    EXPECT_FALSE(screen->composeView()->text().isEmpty()) << "blank text stays where it is";
+    screen->composeView()->clear();
+    QTest::keyClicks(screen->composeView(), QStringLiteral(" Spaced out "));
+    QTest::keyClick(screen->composeView(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && requestCount(kNewEventPath) == 1; }));
+    const QJsonArray logged = service->requests();
+    QString sentText;
+    for (const QJsonValue& entry : logged)
+        if (entry["path"].toString() == kNewEventPath)
+            sentText = entry["json"]["event"]["message_create"]["message_data"]["text"].toString();
+    EXPECT_EQ(sentText, QStringLiteral(" Spaced out ")) << "the text goes as typed";
+}
+
 TEST_F(Conversation, ASentEventARefreshStoredFirstIsStoredOnce) {
     syncMessages();
     ConversationViewController* screen = open(kGrace);
