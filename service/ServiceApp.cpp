@@ -122,6 +122,8 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
         return handleControl(request);
     if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD"))
         return handleMediaFile(request);
+    if (path.startsWith("/dm_media/") && (request.method == "GET" || request.method == "HEAD"))
+        return handleMessageMedia(request, logEntry);
 
     logEntry.insert(QStringLiteral("method"), QString::fromLatin1(request.method));
     logEntry.insert(QStringLiteral("path"), FormCodec::percentDecode(path, false));
@@ -345,6 +347,8 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         }
         return Reply::json(created);
     }
+    if (path == "/__control/messages" && request.method == "POST")
+        return addMessages(body);
     if (path == "/__control/state" && request.method == "GET") {
         QJsonObject o{{QStringLiteral("tweets"), int(state_.tweets.size())},
                       {QStringLiteral("newest_id"),
@@ -403,6 +407,67 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
     r.setHeader("accept-ranges", "bytes");
     r.setHeader("cache-control", "max-age=86400");
     return r;
+}
+
+HttpResponse ServiceApp::handleMessageMedia(const HttpRequest& request, QJsonObject& logEntry) {
+    logEntry.insert(QStringLiteral("method"), QString::fromLatin1(request.method));
+    logEntry.insert(QStringLiteral("path"), FormCodec::percentDecode(request.path, false));
+    const OAuthCheck check = verifier_.verify(request, FormCodec::parseForm(request.rawQuery), true);
+    logEntry.insert(QStringLiteral("signed"), check.ok);
+    if (!check.ok)
+        return Reply::error(check.httpStatus, check.errorCode, check.errorMessage);
+    if (!state_.userByToken(check.token))
+        return Reply::error(401, 89, QStringLiteral("Invalid or expired token."));
+    HttpRequest file = request;
+    file.path = "/media/" + request.path.mid(int(qstrlen("/dm_media/")));
+    return handleMediaFile(file);
+}
+
+// Messages from other accounts, as if they had written them: "from" (screen name; the second user
+// by default) to "to" (screen name; the first user by default), "count" of them (texts numbered
+// when more than one), each newer than every message before; "media" attaches a photo.
+HttpResponse ServiceApp::addMessages(const QJsonObject& body) {
+    auto userId = [&](const char* key, int fallback) -> QString {
+        if (const QString name = body.value(QLatin1String(key)).toString(); !name.isEmpty()) {
+            const ServiceUser* u = state_.userByScreenName(name);
+            return u ? u->id : QString();
+        }
+        return state_.userOrder.value(fallback);
+    };
+    const QString sender = userId("from", 1);
+    const QString recipient = userId("to", 0);
+    if (sender.isEmpty() || recipient.isEmpty() || sender == recipient)
+        return Reply::notFound();
+    const int count = std::clamp(body.value(QLatin1String("count")).toInt(1), 1, 1000);
+    const QString text = body.value(QLatin1String("text")).toString(QStringLiteral("Hello there"));
+    const bool withMedia = body.value(QLatin1String("media")).toBool(false);
+    QJsonArray created;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < count; ++i) {
+        ServiceMessage m;
+        m.id = state_.newId();
+        m.createdMs = std::max(now, state_.messages.isEmpty() ? 0 : state_.messages.first().createdMs + 1);
+        m.senderId = sender;
+        m.recipientId = recipient;
+        m.text = count == 1 ? text : text + QStringLiteral(" ") + QString::number(i + 1);
+        if (withMedia)
+            m.attachment = QJsonObject{
+                {QStringLiteral("type"), QStringLiteral("media")},
+                {QStringLiteral("media"),
+                 QJsonObject{
+                     {QStringLiteral("id"), m.id.toLongLong()},
+                     {QStringLiteral("id_str"), m.id},
+                     {QStringLiteral("media_url_https"),
+                      QStringLiteral("{{base}}/media/dm-") + m.id + QStringLiteral("-600x400.jpg")},
+                     {QStringLiteral("url"), TweetText::shortLink(m.id.toULongLong())},
+                     {QStringLiteral("display_url"), QStringLiteral("pic.twitter.com/dm")},
+                     {QStringLiteral("expanded_url"), QStringLiteral("https://twitter.com/messages/media/") + m.id},
+                     {QStringLiteral("type"), QStringLiteral("photo")},
+                     {QStringLiteral("indices"), QJsonArray{int(m.text.size()) + 1, int(m.text.size()) + 24}}}}};
+        state_.messages.prepend(m);
+        created.append(state_.renderMessage(m));
+    }
+    return Reply::json(created);
 }
 
 HttpResponse ServiceApp::handleAuthorize(const HttpRequest& request) {

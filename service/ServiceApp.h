@@ -39,6 +39,9 @@ private:
     HttpResponse dispatch(const HttpRequest& request, QJsonObject& logEntry);
     HttpResponse handleControl(const HttpRequest& request);
     HttpResponse handleMediaFile(const HttpRequest& request);
+    // Media of direct messages: served only to a request signed by a known account.
+    HttpResponse handleMessageMedia(const HttpRequest& request, QJsonObject& logEntry);
+    HttpResponse addMessages(const QJsonObject& body);
     HttpResponse handleAuthorize(const HttpRequest& request);
     HttpResponse handleSignedRequest(const HttpRequest& request, QJsonObject& logEntry);
     HttpResponse handleOAuthStep(const QByteArray& path, const OAuthCheck& check, const ParamList& params);

@@ -296,8 +296,16 @@ QJsonObject ServiceState::renderList(const ServiceList& l, const QString& viewer
 QJsonObject ServiceState::renderMessage(const ServiceMessage& m) const {
     QJsonObject data{{QStringLiteral("text"), m.text},
                      {QStringLiteral("entities"), TweetText::entitiesFor(TweetText::escapeHtml(m.text), {}, this)}};
-    if (!m.attachment.isEmpty())
-        data.insert(QStringLiteral("attachment"), m.attachment);
+    if (!m.attachment.isEmpty()) {
+        // Message media are private: their files are served only to signed requests.
+        QJsonObject attachment = m.attachment;
+        QJsonObject media = attachment.value(QLatin1String("media")).toObject();
+        QString url = media.value(QLatin1String("media_url_https")).toString();
+        url.replace(QLatin1String("{{base}}/media/"), QLatin1String("{{base}}/dm_media/"));
+        media.insert(QStringLiteral("media_url_https"), url);
+        attachment.insert(QStringLiteral("media"), media);
+        data.insert(QStringLiteral("attachment"), attachment);
+    }
     QJsonObject create{{QStringLiteral("target"), QJsonObject{{QStringLiteral("recipient_id"), m.recipientId}}},
                        {QStringLiteral("sender_id"), m.senderId},
                        {QStringLiteral("message_data"), data}};
@@ -375,10 +383,18 @@ void ServiceState::moveDatesNear(const QDateTime& now) {
         if (time.isValid())
             t.core.insert(QStringLiteral("created_at"), twitterDate(time.addSecs(shift)));
     }
+    qint64 newestMessage = 0;
     for (ServiceMessage& m : messages) {
         if (m.createdMs > 0)
             m.createdMs += shift * 1000;
+        newestMessage = std::max(newestMessage, m.createdMs);
     }
+    // Messages stay in the past too, so one sent now is the newest of its conversation.
+    const qint64 latest = now.toMSecsSinceEpoch() - 2 * 60 * 1000;
+    if (newestMessage > latest)
+        for (ServiceMessage& m : messages)
+            if (m.createdMs > 0)
+                m.createdMs -= newestMessage - latest;
 }
 
 QString ServiceState::twitterDate(const QDateTime& time) {

@@ -34,8 +34,8 @@ ApiSettings loadSettings() {
     const auto& defaults = platform::UserDefaults::standard();
     for (const QLatin1StringView key :
          {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey,
-          ApiSettings::kOAuthBaseKey, ApiSettings::kWebBaseKey, ApiSettings::kConsumerKeyKey,
-          ApiSettings::kConsumerSecretKey}) {
+          ApiSettings::kOAuthBaseKey, ApiSettings::kWebBaseKey, ApiSettings::kMessageMediaBaseKey,
+          ApiSettings::kConsumerKeyKey, ApiSettings::kConsumerSecretKey}) {
         const QVariant value = defaults.object(QString(key));
         if (value.isValid())
             values.insert(QString(key), value);
@@ -60,6 +60,7 @@ ApiSettings ApiSettings::defaults() {
     s.oauthBase = QUrl(QStringLiteral("https://api.twitter.com/"));
     s.tweetmarkerBase = QUrl(QStringLiteral("https://api.tweetmarker.net/v2/"));
     s.webBase = QUrl(QStringLiteral("https://twitter.com/"));
+    s.messageMediaBase = QUrl(QStringLiteral("https://ton.twitter.com/"));
     s.consumerKey = QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
     s.consumerSecret = QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
     return s;
@@ -76,6 +77,7 @@ ApiSettings ApiSettings::forServiceRoot(const QUrl& root, const ApiSettings& fro
     s.siteStreamBase = versioned;
     s.oauthBase = base;
     s.webBase = base;
+    s.messageMediaBase = base;
     return s;
 }
 
@@ -103,6 +105,7 @@ ApiSettings ApiSettings::fromValues(const QVariantMap& values, const ApiSettings
     url(kUploadBaseKey, s.uploadBase);
     url(kOAuthBaseKey, s.oauthBase);
     url(kWebBaseKey, s.webBase);
+    url(kMessageMediaBaseKey, s.messageMediaBase);
     if (auto key = text(kConsumerKeyKey))
         s.consumerKey = *key;
     if (auto secret = text(kConsumerSecretKey))

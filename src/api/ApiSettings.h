@@ -20,6 +20,8 @@ struct ApiSettings {
     QUrl oauthBase;       // root of the REST API host (sign-in paths)
     QUrl tweetmarkerBase; // reading-position sync service, ends in "/v2/"
     QUrl webBase;         // the service's web site, ends in "/"
+    // Where the media of direct messages live; only requests to this host are signed for them.
+    QUrl messageMediaBase;
     QString consumerKey;
     QString consumerSecret;
 
@@ -49,6 +51,7 @@ struct ApiSettings {
     static constexpr QLatin1StringView kUploadBaseKey = platform::SettingsKeys::serviceUploadBase;
     static constexpr QLatin1StringView kOAuthBaseKey = platform::SettingsKeys::serviceOAuthBase;
     static constexpr QLatin1StringView kWebBaseKey = platform::SettingsKeys::serviceWebBase;
+    static constexpr QLatin1StringView kMessageMediaBaseKey = platform::SettingsKeys::serviceMessageMediaBase;
     static constexpr QLatin1StringView kConsumerKeyKey = platform::SettingsKeys::serviceConsumerKey;
     static constexpr QLatin1StringView kConsumerSecretKey = platform::SettingsKeys::serviceConsumerSecret;
     static constexpr QLatin1StringView kServiceRootKey = platform::SettingsKeys::serviceRoot;

@@ -5,6 +5,7 @@
 #include "settings_screens/FiltersViewController.h"
 #include "timeline_screens/BookmarksViewController.h"
 #include "timeline_screens/SearchView.h"
+#include "messages/MessagesView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListView.h"
 #include "users/LoadUserProfileView.h"
@@ -54,11 +55,12 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
         view->setRoutes(&host);
         return view;
     }
-    case Kind::messages:
-        return placeholder(host, QStringLiteral("MessagesView"), columnType.title(),
-                           {{QStringLiteral("docked"), host.docked()},
-                            {QStringLiteral("startNewConversation"),
-                             options.testFlag(FloatingPresentationOption::startNewConversation)}});
+    case Kind::messages: {
+        auto* view = new messages::MessagesView(account, host.docked(),
+                                                options.testFlag(FloatingPresentationOption::startNewConversation));
+        view->setDelegate(&host);
+        return view;
+    }
     case Kind::search: {
         auto* view = new timeline_screens::SearchView(
             account, options.testFlag(FloatingPresentationOption::focusSearchBar), host.docked());

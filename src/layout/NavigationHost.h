@@ -18,6 +18,8 @@
 #include "timeline_screens/TwitterListViewDelegate.h"
 #include "users/UserListType.h"
 #include "users/UserProfileViewDelegate.h"
+#include "messages/ConversationViewControllerDelegate.h"
+#include "messages/MessagesViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -57,7 +59,9 @@ class NavigationHost : public status::RowRoutes,
                        public detail::StatusDetailViewDelegate,
                        public users::UserProfileViewDelegate,
                        public timeline_screens::SearchViewDelegate,
-                       public timeline_screens::SearchResultViewDelegate {
+                       public timeline_screens::SearchResultViewDelegate,
+                       public messages::MessagesViewDelegate,
+                       public messages::ConversationViewControllerDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -168,6 +172,22 @@ public:
     void didTapAvatar(timeline_screens::SearchView*) override { showMenu(); }
     QWidget* peopleView(timeline_screens::SearchResultView*, const model::Account& account,
                         const QString& query) override;
+    void didTapAvatar(messages::MessagesView*) override { showMenu(); }
+    void didSelectConversation(messages::MessagesView*, const model::DirectMessageEvent& message) override {
+        didSelectConversation(message);
+    }
+    void showConversation(messages::MessagesView*, const model::User& user) override { showConversation(user); }
+    void showUser(messages::MessagesView*, const model::User& user) override { showUser(user); }
+    void didSelectLink(messages::ConversationViewController*, const status::StatusLink& link) override {
+        didSelectLink(link);
+    }
+    void didLongPressLink(messages::ConversationViewController*, const status::StatusLink& link, QWidget* view,
+                          const QPoint& point) override {
+        didLongPressLink(link, view, point);
+    }
+    void didSelectMedia(messages::ConversationViewController*, const model::MediaEntity& entity) override {
+        showMedia(entity);
+    }
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).

@@ -8,6 +8,7 @@
 #include "compose_screens/ComposeViewController.h"
 #include "media/GalleryViewController.h"
 #include "media/VideoViewController.h"
+#include "messages/ConversationViewController.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
 #include "users/EditListViewController.h"
@@ -135,8 +136,10 @@ void NavigationHost::showThread(const model::Status& status) {
 }
 
 void NavigationHost::showConversation(const model::User& user) {
-    pushPlaceholder(QStringLiteral("ConversationViewController"), QLatin1Char('@') + user.screenName(),
-                    userArguments(user));
+    platform::assertMainThread("NavigationHost");
+    auto* screen = new messages::ConversationViewController(account(), user);
+    screen->setDelegate(this);
+    push(screen);
 }
 
 void NavigationHost::sendMessage(const model::User& user) {

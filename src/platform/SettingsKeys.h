@@ -45,6 +45,7 @@ inline constexpr QLatin1StringView serviceApiBase{"serviceApiBase"};
 inline constexpr QLatin1StringView serviceUploadBase{"serviceUploadBase"};
 inline constexpr QLatin1StringView serviceOAuthBase{"serviceOAuthBase"};
 inline constexpr QLatin1StringView serviceWebBase{"serviceWebBase"};
+inline constexpr QLatin1StringView serviceMessageMediaBase{"serviceMessageMediaBase"};
 inline constexpr QLatin1StringView serviceConsumerKey{"serviceConsumerKey"};
 inline constexpr QLatin1StringView serviceConsumerSecret{"serviceConsumerSecret"};
 } // namespace nuvra::platform::SettingsKeys

@@ -51,6 +51,17 @@ void recordSync(const QString& accountId) {
 
 } // namespace
 
+// One sync's walk over the pages of events, newest first.
+struct MessagesUpdater::Fetch {
+    std::shared_ptr<api::TwitterClient> client;
+    std::function<void()> finishRecording;
+    std::vector<model::DirectMessageEvent> fresh;
+    QStringList userIds;
+    QSet<QString> seenUsers;
+    QSet<QString> seenEvents;
+    int pages = 0;
+};
+
 MessagesUpdater::MessagesUpdater(const TimelineAccount& account)
     : name_(QStringLiteral("MessagesUpdater-") + account.screenName + u'-' + account.id),
       account_(account),
@@ -120,55 +131,74 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
         finishRun(completion, done);
         return;
     }
+    auto fetch = std::make_shared<Fetch>();
+    fetch->client = std::move(client);
+    fetch->finishRecording = finishRecording;
+    fetchPage(fetch, std::nullopt);
+}
+
+void MessagesUpdater::fetchPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QString>& cursor) {
+    ++fetch->pages;
     auto self = shared_from_this();
-    client->fetchDirectMessageEvents(
-        eventCount, std::nullopt, completionQueue_,
-        [self, client, finishRecording](const api::JSON& reply, const api::HTTPResponse&) {
-            self->handleEvents(client, reply, finishRecording);
-        },
-        [finishRecording](const api::RequestError& error) {
+    fetch->client->fetchDirectMessageEvents(
+        eventCount, cursor, completionQueue_,
+        [self, fetch](const api::JSON& reply, const api::HTTPResponse&) { self->handleEvents(fetch, reply); },
+        [self, fetch](const api::RequestError& error) {
             qCDebug(lcTimelines) << "message events failed:" << error.description();
-            finishRecording();
+            // What the pages before brought is kept; the rest comes with a later sync.
+            self->fetchPartners(fetch);
         });
 }
 
-void MessagesUpdater::handleEvents(const std::shared_ptr<api::TwitterClient>& client, const api::JSON& reply,
-                                   std::function<void()> finishRecording) {
+void MessagesUpdater::handleEvents(const std::shared_ptr<Fetch>& fetch, const api::JSON& reply) {
     const std::optional<api::JSON::Array> events = reply["events"].asArray();
     if (!events) {
-        finishRecording();
+        fetchPartners(fetch);
         return;
     }
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm) {
-        finishRecording();
+        fetch->finishRecording();
         return;
     }
     realm->refresh();
-    std::vector<model::DirectMessageEvent> fresh;
-    QStringList userIds;
-    QSet<QString> seenUsers;
+    bool reachedStored = false;
     for (const api::JSON& element : *events) {
         std::optional<model::DirectMessageEvent> event = model::DirectMessageEvent::fromJson(element, account_.id);
         if (!event)
             continue;
-        if (!realm->object(eventClassName(), event->accountEventKey()).isNull())
+        if (!realm->object(eventClassName(), event->accountEventKey()).isNull()) {
+            reachedStored = true;
             continue;
-        if (!seenUsers.contains(event->userId())) {
-            seenUsers.insert(event->userId());
-            userIds.append(event->userId());
         }
-        fresh.push_back(std::move(*event));
+        if (fetch->seenEvents.contains(event->accountEventKey()))
+            continue;
+        fetch->seenEvents.insert(event->accountEventKey());
+        if (!fetch->seenUsers.contains(event->userId())) {
+            fetch->seenUsers.insert(event->userId());
+            fetch->userIds.append(event->userId());
+        }
+        fetch->fresh.push_back(std::move(*event));
     }
-    if (fresh.empty()) {
-        finishRecording();
+    const std::optional<QString> next = reply["next_cursor"].asString();
+    if (!reachedStored && next && !next->isEmpty() && *next != QLatin1String("0") && fetch->pages < maxPages) {
+        fetchPage(fetch, next);
+        return;
+    }
+    fetchPartners(fetch);
+}
+
+void MessagesUpdater::fetchPartners(const std::shared_ptr<Fetch>& fetch) {
+    if (fetch->fresh.empty()) {
+        fetch->finishRecording();
         return;
     }
     auto self = shared_from_this();
-    auto pending = std::make_shared<std::vector<model::DirectMessageEvent>>(std::move(fresh));
+    auto pending = std::make_shared<std::vector<model::DirectMessageEvent>>(std::move(fetch->fresh));
+    const std::function<void()> finishRecording = fetch->finishRecording;
     // The users reply comes on the main thread, where the new messages are written.
-    client->fetchUsers(
-        userIds, std::nullopt,
+    fetch->client->fetchUsers(
+        fetch->userIds, std::nullopt,
         [self, pending, finishRecording](const api::JSON& users, const api::HTTPResponse&) {
             self->storeEvents(users, std::move(*pending));
             finishRecording();

@@ -19,8 +19,10 @@ class Account;
 namespace nuvra::timelines {
 
 // Keeps the stored direct messages of one account up to date: every 180 seconds and on request
-// it fetches the newest 50 events, stores the ones not stored yet with the profiles of their
-// partners, and records the sync in the account's DirectMessageUpdate. A sync within 120 seconds
+// it fetches the newest 50 events and, while a whole page is new and the service names a next
+// cursor, the pages after it (at most maxPages in all), so that a burst of more messages than one
+// page holds skips none; it stores the ones not stored yet with the profiles of their partners,
+// and records the sync in the account's DirectMessageUpdate. A sync within 120 seconds
 // of the last one is skipped. One sync at a time per account, on an asynchronous serial executor.
 // Each sync takes the account's client as it is then; nothing is written for an account that has
 // been removed meanwhile.
@@ -29,6 +31,8 @@ public:
     static constexpr int intervalSeconds = 180;
     static constexpr int minimumIntervalSeconds = 120;
     static constexpr int eventCount = 50;
+    // Pages one sync follows at most (the oldest new messages beyond them wait for a later one).
+    static constexpr int maxPages = 10;
 
     // The account's shared updater, built on first use (main thread).
     static std::shared_ptr<MessagesUpdater> updater(const model::Account& account);
@@ -45,8 +49,10 @@ public:
 private:
     explicit MessagesUpdater(const TimelineAccount& account);
     void sync(bool force, std::function<void()> completion, platform::SerialExecutor::Completion done);
-    void handleEvents(const std::shared_ptr<api::TwitterClient>& client, const api::JSON& reply,
-                      std::function<void()> finishRecording);
+    struct Fetch;
+    void fetchPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QString>& cursor);
+    void handleEvents(const std::shared_ptr<Fetch>& fetch, const api::JSON& reply);
+    void fetchPartners(const std::shared_ptr<Fetch>& fetch);
     void storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events);
 
     QString name_;

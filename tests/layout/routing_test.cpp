@@ -16,6 +16,8 @@
 #include "users/UserTimelineView.h"
 #include "users/UserTweetsView.h"
 #include "kit/NavigationItem.h"
+#include "messages/ConversationViewController.h"
+#include "messages/MessagesView.h"
 #include "model/DirectMessageEvent.h"
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
@@ -96,6 +98,8 @@ QObject* reportsTo(QWidget* screen) {
         return dynamic_cast<QObject*>(search->delegate());
     if (auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(screen))
         return dynamic_cast<QObject*>(bookmarks->routes());
+    if (auto* conversation = qobject_cast<messages::ConversationViewController*>(screen))
+        return dynamic_cast<QObject*>(conversation->delegate());
     return nullptr;
 }
 
@@ -349,7 +353,6 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
         {model::ColumnType::Kind::hometimeline, "", "Timeline"},
         {model::ColumnType::Kind::mentions, "", "Mentions"},
         {model::ColumnType::Kind::likes, "", "Likes"},
-        {model::ColumnType::Kind::messages, "MessagesView", nullptr},
         {model::ColumnType::Kind::search, "SearchView", nullptr},
         {model::ColumnType::Kind::profile, "LoadUserProfileView", "Nuvra Demo"},
         {model::ColumnType::Kind::filters, "FiltersViewController", nullptr},
@@ -417,6 +420,31 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
     ASSERT_TRUE(grid);
     EXPECT_EQ(dynamic_cast<QObject*>(grid->routes()), host_);
     EXPECT_EQ(grid->title(), QStringLiteral("Timeline"));
+    timelines::removeUpdaters(kDemo);
+}
+
+TEST_F(HostTest, TheMessagesColumnIsTheConversationListWiredToTheHost) {
+    for (const auto options : {FloatingPresentationOptions(),
+                               FloatingPresentationOptions(FloatingPresentationOption::startNewConversation)}) {
+        std::unique_ptr<QWidget> root(makeColumnViewController(
+            *host_, model::ColumnType::plain(model::ColumnType::Kind::messages), std::nullopt, account_, options));
+        auto* list = qobject_cast<messages::MessagesView*>(root.get());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->delegate(), static_cast<messages::MessagesViewDelegate*>(host_));
+        EXPECT_TRUE(list->docked());
+        EXPECT_EQ(list->startNewConversationOnLaunch(),
+                  options.testFlag(FloatingPresentationOption::startNewConversation));
+        EXPECT_EQ(list->account().id(), kDemo);
+        // What the list asks opens the conversation on the column's stack, wired to the host.
+        const int before = host_->count();
+        list->delegate()->showConversation(list, user(QStringLiteral("7"), QStringLiteral("anna")));
+        ASSERT_EQ(host_->count(), before + 1);
+        auto* conversation = qobject_cast<messages::ConversationViewController*>(host_->topScreen());
+        ASSERT_TRUE(conversation);
+        EXPECT_EQ(conversation->user().id(), QStringLiteral("7"));
+        EXPECT_EQ(reportsTo(conversation), host_);
+        host_->pop(false);
+    }
     timelines::removeUpdaters(kDemo);
 }
 

@@ -13,9 +13,13 @@
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
 #include "model/Column.h"
+#include "model/DirectMessageEvent.h"
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "kit/TableView.h"
+#include "messages/ConversationViewController.h"
+#include "messages/MessageTableViewCell.h"
+#include "messages/MessagesView.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
@@ -421,6 +425,61 @@ TEST_F(ShellRoadTest, OpensTheFirstPictureOfAHomeStatusPagesToTheNextAndCloses) 
         << "the second picture is shown";
     QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == windows; })) << "the media window closes";
+}
+
+// The messages column of the signed-in window: a click on a conversation opens it on the column's
+// stack, and a message sent there with a picture becomes its newest bubble, stored once.
+TEST_F(ShellRoadTest, SendsAMessageWithAPictureFromTheMessagesColumn) {
+    MainSceneDelegate* scene = firstMainScene();
+    ASSERT_NE(scene, nullptr);
+    if (scene->accountId().isEmpty()) {
+        ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+    }
+    messages::MessagesView* list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* view : scene->window()->findChildren<messages::MessagesView*>())
+            if (view->account().id() == kDemoId)
+                list = view;
+        return list && list->isVisible() && !list->controller()->conversations().empty() &&
+               list->tableView()->cellForRow({0, 0});
+    })) << "the window shows no conversations";
+    const QString partner = list->controller()->conversations().front().userId();
+    const QRect row = list->tableView()->rectForRow({0, 0});
+    QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, {}, row.center() + QPoint(60, 0));
+    messages::ConversationViewController* conversation = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto screens = scene->window()->findChildren<messages::ConversationViewController*>();
+        conversation = screens.isEmpty() ? nullptr : screens.first();
+        return conversation && conversation->isVisible();
+    })) << "the conversation did not open";
+    EXPECT_EQ(conversation->user().id(), partner);
+
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(230, 120, 40));
+    const QString file = QDir(home->path()).filePath(QStringLiteral("road-picture.png"));
+    ASSERT_TRUE(picture.save(file));
+    conversation->attachFile(file);
+    ASSERT_TRUE(conversation->currentAttachment());
+    conversation->composeView()->setFocus();
+    QTest::keyClicks(conversation->composeView(), QStringLiteral("A picture from the road"));
+    QTest::mouseClick(conversation->sendButton(), Qt::LeftButton);
+    messages::MessageTableViewCell* newest = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const int last = conversation->tableView()->totalRowCount() - 1;
+        newest = last < 0
+                     ? nullptr
+                     : qobject_cast<messages::MessageTableViewCell*>(conversation->tableView()->cellForRow({0, last}));
+        return conversation->pendingSends() == 0 && newest && !newest->isFailed() && !newest->incoming() &&
+               newest->textView()->text().startsWith(QStringLiteral("A picture from the road"));
+    })) << "the sent message is not the newest bubble";
+    EXPECT_TRUE(newest->mediaPreview()->isVisible());
+    EXPECT_TRUE(conversation->failedSends().isEmpty());
+    const store::Results sent = realm()
+                                    ->objects(QStringLiteral("DirectMessageEvent"))
+                                    .filter(QStringLiteral("accountId == %@ AND userId == %@ AND text BEGINSWITH %@"),
+                                            {kDemoId, partner, QStringLiteral("A picture from the road")});
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(model::DirectMessageEvent(sent.first()).mediaEntities().size(), 1);
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

@@ -186,6 +186,37 @@ TEST_F(Messages, StoresNewEventsWithTheirPartnersAndRecordsTheSync) {
     EXPECT_EQ(this->stored().size(), before + 1);
 }
 
+// More new messages than one page holds: the sync follows the cursor until it reaches a message
+// already stored, so none in between is skipped; a burst beyond the page bound stops at the bound.
+TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
+    sync();
+    const qsizetype initial = stored().size();
+    const QJsonValue added =
+        service->control("POST", QStringLiteral("/__control/messages"), QJsonObject{{QStringLiteral("count"), 120}});
+    ASSERT_EQ(added.toArray().size(), 120);
+    service->clearRequests();
+    later(121);
+    sync();
+    EXPECT_EQ(stored().size(), initial + 120);
+    const auto pages = requestsTo(kEventsPath);
+    ASSERT_EQ(pages.size(), 3) << "50 + 50 + the page that reaches the stored messages";
+    EXPECT_FALSE(pages[0].hasQueryItem(QStringLiteral("cursor")));
+    EXPECT_TRUE(pages[1].hasQueryItem(QStringLiteral("cursor")));
+
+    // Beyond the bound: the sync takes the newest pages and stops there.
+    const int burst = MessagesUpdater::eventCount * MessagesUpdater::maxPages + 30;
+    ASSERT_EQ(
+        service->control("POST", QStringLiteral("/__control/messages"), QJsonObject{{QStringLiteral("count"), burst}})
+            .toArray()
+            .size(),
+        burst);
+    service->clearRequests();
+    later(121);
+    sync();
+    EXPECT_EQ(requestsTo(kEventsPath).size(), MessagesUpdater::maxPages);
+    EXPECT_EQ(stored().size(), initial + 120 + MessagesUpdater::eventCount * MessagesUpdater::maxPages);
+}
+
 TEST_F(Messages, FailedUsersRequestStoresNothingButRecordsTheSync) {
     ASSERT_TRUE(service->setFault(kUsersPath, 500, QString(), 1, 0));
     sync();

@@ -1,0 +1,348 @@
+#include "messages/ConversationViewController.h"
+
+#include "kit/Icons.h"
+#include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "kit/TableViewChangeSet.h"
+#include "model/AccountClient.h"
+#include "model/DirectMessageEvent.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "status/StatusFonts.h"
+#include "timelines/MessagesUpdater.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace nuvra::messages {
+
+namespace {
+constexpr int kButtonSide = 32;
+constexpr int kAttachmentSide = 100;
+const QString kFailedPrefix = QStringLiteral("failed-");
+} // namespace
+
+ConversationViewController::ConversationViewController(const model::Account& account, const model::User& user,
+                                                       const std::optional<QString>& initialText, QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      user_(user),
+      client_(model::accountClient(account)),
+      initialText_(initialText),
+      tableView_(new kit::TableView(this)),
+      composeSeparator_(new QWidget(this)),
+      composeContainer_(new QWidget(this)),
+      attachmentButton_(new QToolButton),
+      composeView_(new kit::GrowingTextEdit),
+      sendButton_(new QToolButton),
+      attachmentView_(new ConversationAttachmentView),
+      sendIndicator_(nullptr),
+      errorView_(new kit::EmptyStateView(this)) {
+    platform::assertMainThread("ConversationViewController");
+    setObjectName(QStringLiteral("ConversationViewController"));
+    realm_ = store::Realm::openDefault();
+    if (realm_) {
+        messages_ = realm_->objects(model::DirectMessageEvent::classRef()->name())
+                        .filter(QStringLiteral("accountId = %@ AND userId = %@"), {account_.id(), user_.id()})
+                        .sorted(QStringLiteral("timestamp"), true);
+    } else {
+        qCWarning(lcMessages) << "the store cannot be opened for a conversation";
+    }
+    messageUpdate_ = std::make_shared<MessageUpdate>(account_.id(), client_, user_);
+    markRead();
+    viewDidLoad();
+}
+
+ConversationViewController::~ConversationViewController() {
+    // The cells report to this screen; the table goes first.
+    delete tableView_;
+    tableView_ = nullptr;
+}
+
+void ConversationViewController::markRead() {
+    if (!realm_ || messages_.isNull())
+        return;
+    const store::Results unread = messages_.filter(QStringLiteral("read == %@"), {false});
+    if (unread.isEmpty())
+        return;
+    const store::MaybeError error = realm_->safeWrite([&] { unread.setValue(QStringLiteral("read"), true); });
+    if (error)
+        qCWarning(lcMessages) << "marking the conversation read failed:" << error->message;
+}
+
+void ConversationViewController::viewDidLoad() {
+    kit::NavigationItem::of(this)->setTitle(user_.name().isEmpty() ? QLatin1Char('@') + user_.screenName()
+                                                                   : user_.name());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tableView_, 1);
+    layout->addWidget(composeSeparator_);
+    layout->addWidget(composeContainer_);
+    composeSeparator_->setFixedHeight(1);
+    composeSeparator_->setAutoFillBackground(true);
+    composeContainer_->setAutoFillBackground(true);
+    composeContainer_->setMinimumHeight(48);
+
+    auto* bar = new QVBoxLayout(composeContainer_);
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->setSpacing(12);
+    bar->addWidget(attachmentView_, 0, Qt::AlignLeft);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(attachmentButton_, 0, Qt::AlignVCenter);
+    row->addWidget(composeView_, 1);
+    row->addWidget(sendButton_, 0, Qt::AlignVCenter);
+    bar->addLayout(row);
+
+    sendButton_->setFixedSize(kButtonSide, kButtonSide);
+    sendButton_->setIconSize(QSize(20, 20));
+    sendButton_->setAccessibleName(tr("Send"));
+    sendButton_->setToolTip(tr("Send (Ctrl+Return)"));
+    connect(sendButton_, &QToolButton::clicked, this, &ConversationViewController::send);
+    attachmentButton_->setFixedSize(kButtonSide, kButtonSide);
+    attachmentButton_->setIconSize(QSize(22, 22));
+    attachmentButton_->setAccessibleName(tr("Attach"));
+    attachmentButton_->setAutoRaise(true);
+    connect(attachmentButton_, &QToolButton::clicked, this, &ConversationViewController::pickMedia);
+    composeView_->setMaximumLineCount(4);
+    composeView_->setAccessibleName(tr("Direct message"));
+    attachmentView_->setFixedSize(kAttachmentSide, kAttachmentSide);
+    attachmentView_->hide();
+    QPointer<ConversationViewController> self(this);
+    attachmentView_->onRemove = [self] {
+        if (self)
+            self->removeCurrentAttachment();
+    };
+
+    auto* sendAction = new QAction(tr("Send"), this);
+    sendAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    sendAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(sendAction, &QAction::triggered, this, &ConversationViewController::send);
+    addAction(sendAction);
+
+    tableView_->setAccessibleName(tr("Messages"));
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->registerCell(QString(MessageTableViewCell::receivedIdentifier),
+                             [] { return new MessageTableViewCell(true); });
+    tableView_->registerCell(QString(MessageTableViewCell::sentIdentifier),
+                             [] { return new MessageTableViewCell(false); });
+    tableView_->setEstimatedRowHeight(estimatedRowHeight);
+    tableView_->setBottomAnchored(true);
+    errorView_->hide();
+
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+    if (!messages_.isNull()) {
+        notificationToken_ = messages_.observe([self](const store::CollectionChange& change) {
+            if (!self)
+                return;
+            if (change.kind == store::CollectionChange::Kind::Error) {
+                qCWarning(lcMessages) << "the conversation's messages cannot be followed:" << change.error;
+                self->errorView_->setGeometry(self->tableView_->geometry());
+                self->errorView_->showMessage(tr("Messages cannot be read: %1").arg(change.error));
+                self->errorView_->show();
+                self->errorView_->raise();
+                return;
+            }
+            if (change.kind == store::CollectionChange::Kind::Update)
+                self->apply(change);
+            else
+                self->reload();
+        });
+    } else {
+        errorView_->showMessage(tr("Messages cannot be read"));
+        errorView_->show();
+    }
+    reload();
+    if (initialText_)
+        composeView_->setPlainText(*initialText_);
+}
+
+void ConversationViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (errorView_->isVisible())
+        errorView_->setGeometry(tableView_->geometry());
+    if (!appeared_ && !event->spontaneous()) {
+        appeared_ = true;
+        timelines::MessagesUpdater::updater(account_)->update(true);
+        // The reader came to write: typing goes to the compose bar.
+        QMetaObject::invokeMethod(
+            this, [this] { composeView_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+}
+
+void ConversationViewController::reload() {
+    tableView_->reloadData();
+    emit messagesReloaded();
+}
+
+void ConversationViewController::apply(const store::CollectionChange& change) {
+    // Only the rows named change: a message arriving in a long conversation reads no other row.
+    tableView_->performBatchUpdates(
+        kit::tableUpdatesFromChangeSet(change.deletions, change.insertions, change.modifications));
+    emit messagesReloaded();
+}
+
+int ConversationViewController::storedMessageCount() const {
+    return messages_.isNull() ? 0 : int(messages_.count());
+}
+
+// ---- rows
+
+int ConversationViewController::numberOfRows(const kit::TableView&, int) const {
+    return storedMessageCount() + int(failedSends_.size());
+}
+
+QString ConversationViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    const int stored = storedMessageCount();
+    if (path.row < stored)
+        return model::DirectMessageEvent(messages_.at(path.row)).accountEventKey();
+    return kFailedPrefix + QString::number(failedSends_.value(path.row - stored).serial);
+}
+
+kit::TableViewCell* ConversationViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    const int stored = storedMessageCount();
+    if (path.row >= stored) {
+        const FailedSend& failed = failedSends_.at(path.row - stored);
+        auto* cell = static_cast<MessageTableViewCell*>(
+            table.dequeueReusableCell(QString(MessageTableViewCell::sentIdentifier)));
+        cell->setDelegate(this);
+        cell->setClient(client_);
+        cell->configureFailed(failed.text,
+                              failed.attachment ? std::optional<QUrl>(failed.attachment->url) : std::nullopt, account_);
+        return cell;
+    }
+    const model::DirectMessageEvent message(messages_.at(path.row));
+    auto* cell = static_cast<MessageTableViewCell*>(table.dequeueReusableCell(
+        QString(message.incoming() ? MessageTableViewCell::receivedIdentifier : MessageTableViewCell::sentIdentifier)));
+    cell->setDelegate(this);
+    cell->setClient(client_);
+    cell->configure(message, account_);
+    return cell;
+}
+
+bool ConversationViewController::shouldSelectRow(const kit::TableView&, kit::IndexPath path) const {
+    return path.row >= storedMessageCount();
+}
+
+void ConversationViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+    table.selectRow(std::nullopt);
+    const int index = path.row - storedMessageCount();
+    if (index >= 0 && index < failedSends_.size())
+        retry(index);
+}
+
+void ConversationViewController::messageCellDidSelectLink(const status::StatusLink& link) {
+    if (auto* delegate = this->delegate())
+        delegate->didSelectLink(this, link);
+}
+
+void ConversationViewController::messageCellDidLongPressLink(const status::StatusLink& link, QWidget* view,
+                                                             const QPoint& point) {
+    if (auto* delegate = this->delegate())
+        delegate->didLongPressLink(this, link, view, point);
+}
+
+void ConversationViewController::messageCellDidSelectMedia(const model::MediaEntity& entity) {
+    if (auto* delegate = this->delegate())
+        delegate->didSelectMedia(this, entity);
+}
+
+// ---- sending
+
+void ConversationViewController::send() {
+    const QString text = composeView_->text();
+    if (text.trimmed().isEmpty() && !currentAttachment_)
+        return;
+    const std::optional<compose::Attachment> attachment = currentAttachment_;
+    composeView_->clear();
+    currentAttachment_.reset();
+    attachmentView_->image()->clear();
+    attachmentView_->hide();
+    attachmentButton_->show();
+    startSend(text, attachment);
+}
+
+void ConversationViewController::retry(int failedIndex) {
+    if (failedIndex < 0 || failedIndex >= failedSends_.size())
+        return;
+    const FailedSend failed = failedSends_.takeAt(failedIndex);
+    tableView_->deleteRows({{0, storedMessageCount() + failedIndex}});
+    startSend(failed.text, failed.attachment);
+}
+
+void ConversationViewController::startSend(const QString& text, const std::optional<compose::Attachment>& attachment) {
+    ++pendingSends_;
+    if (!sendIndicator_) {
+        sendIndicator_ = new kit::LoadMoreFooter;
+        sendIndicator_->setObjectName(QStringLiteral("sendIndicator"));
+        sendIndicator_->setFixedHeight(48);
+        tableView_->setFooterView(sendIndicator_);
+        sendIndicator_->startAnimating();
+        tableView_->scrollToBottom();
+    }
+    QPointer<ConversationViewController> self(this);
+    messageUpdate_->send(text, attachment, [self, text, attachment](bool sent) {
+        if (self)
+            self->sendEnded(sent, text, attachment);
+    });
+}
+
+void ConversationViewController::sendEnded(bool sent, const QString& text,
+                                           const std::optional<compose::Attachment>& attachment) {
+    if (--pendingSends_ == 0 && sendIndicator_) {
+        sendIndicator_->stopAnimating();
+        tableView_->setFooterView(nullptr);
+        sendIndicator_ = nullptr;
+    }
+    if (!sent) {
+        failedSends_.append({text, attachment, nextFailedSerial_++});
+        tableView_->insertRows({{0, numberOfRows(*tableView_, 0) - 1}});
+    }
+}
+
+// ---- appearance
+
+void ConversationViewController::updatePlaceholder() {
+    composeView_->setPlaceholder(kit::AttributedText(tr("Direct message"), {placeholderFont_, secondaryTextColor_}));
+}
+
+void ConversationViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    kit::setPaletteColors(this, {{QPalette::Window, theme.mainBackground()}});
+    kit::setPaletteColors(tableView_->viewport(),
+                          {{QPalette::Base, theme.mainBackground()}, {QPalette::Window, theme.mainBackground()}});
+    tableView_->viewport()->setAutoFillBackground(true);
+    // The strip the scroll indicator lies in takes the list's colour too.
+    kit::setPaletteColors(tableView_,
+                          {{QPalette::Base, theme.mainBackground()}, {QPalette::Window, theme.mainBackground()}});
+    kit::setPaletteColors(composeContainer_, {{QPalette::Window, theme.toolbarBackground()}});
+    kit::setPaletteColors(composeSeparator_, {{QPalette::Window, theme.inactiveTabTintColor()}});
+    theme.applyTextFieldPalette(composeView_, tint);
+    kit::setPaletteColors(composeView_,
+                          {{QPalette::Base, theme.mainBackground()}, {QPalette::Text, theme.primaryTextColor()}});
+    sendButton_->setIcon(kit::Icons::icon(QStringLiteral("Send"), Qt::white));
+    sendButton_->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }").arg(tint.name()));
+    attachmentButton_->setIcon(kit::Icons::icon(QStringLiteral("photo"), tint));
+    kit::setPaletteColors(errorView_, {{QPalette::WindowText, theme.secondaryTextColor()},
+                                       {QPalette::Window, theme.mainBackground()},
+                                       {QPalette::Highlight, tint}});
+    if (sendIndicator_)
+        kit::setPaletteColors(sendIndicator_, {{QPalette::Highlight, tint}});
+    secondaryTextColor_ = theme.secondaryTextColor();
+    updatePlaceholder();
+}
+
+void ConversationViewController::onTextSizeChange(double size) {
+    placeholderFont_ = status::systemFont(std::max(16.0, 17 + size));
+    composeView_->setFont(placeholderFont_);
+    updatePlaceholder();
+    tableView_->invalidateRowHeights();
+    tableView_->reloadData();
+}
+
+} // namespace nuvra::messages

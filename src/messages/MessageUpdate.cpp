@@ -1,0 +1,159 @@
+#include "messages/MessageUpdate.h"
+
+#include "app/EventAlertView.h"
+#include "compose/MediaPreparation.h"
+#include "model/DirectMessageEvent.h"
+#include "platform/BackgroundTasks.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "store/Realm.h"
+
+namespace nuvra::messages {
+
+namespace {
+constexpr int kRefusedRecipientCode = 150;
+} // namespace
+
+struct MessageUpdate::Work {
+    QString text;
+    Completion completion;
+    platform::BackgroundTasks::Identifier task = platform::BackgroundTasks::invalid;
+    std::optional<QString> exportedFile;
+};
+
+MessageUpdate::MessageUpdate(QString accountId, std::shared_ptr<api::TwitterClient> client,
+                             const model::User& recipient)
+    : accountId_(std::move(accountId)),
+      client_(std::move(client)),
+      recipientId_(recipient.id()),
+      recipientScreenName_(recipient.screenName()),
+      recipient_(recipient.isNull() ? model::User() : model::User(recipient.object().detached())) {}
+
+QString MessageUpdate::refusalText(const api::RequestError& error, const QString& recipientScreenName) {
+    if (const api::TwitterError* twitterError = error.twitterError())
+        if (twitterError->kind.type() == api::TwitterError::ErrorKind::Type::urlResponseError &&
+            twitterError->kind.errorCode() == kRefusedRecipientCode)
+            return QStringLiteral("You cannot message @") + recipientScreenName;
+    return QStringLiteral("Cannot send message");
+}
+
+void MessageUpdate::send(const QString& text, const std::optional<compose::Attachment>& attachment,
+                         Completion completion) {
+    platform::assertMainThread("MessageUpdate::send");
+    auto work = std::make_shared<Work>();
+    work->text = text;
+    work->completion = std::move(completion);
+    work->task = platform::BackgroundTasks::begin(QStringLiteral("direct-message-task"));
+    if (!client_) {
+        finish(work, false, QStringLiteral("Cannot send message"));
+        return;
+    }
+    if (!attachment) {
+        sendEvent(work, std::nullopt);
+        return;
+    }
+    auto self = shared_from_this();
+    const compose::AttachmentType type = attachment->type;
+    compose::uploadAttachment(
+        *attachment, compose::UploadCategories::message(), client_, platform::DispatchQueue::main(),
+        [self, work, type](const compose::UploadOutcome& outcome) {
+            // A video that cannot be exported answers on the export's thread.
+            platform::runOnMain([self, work, type, outcome] {
+                work->exportedFile = outcome.exportedFile;
+                if (outcome.mediaId) {
+                    self->sendEvent(work, outcome.mediaId);
+                    return;
+                }
+                const QString what = type == compose::AttachmentType::video ? QStringLiteral("the video")
+                                     : type == compose::AttachmentType::gif ? QStringLiteral("the GIF")
+                                                                            : QStringLiteral("the picture");
+                qCWarning(lcMessages) << "message upload failed:"
+                                      << (outcome.error ? outcome.error->description() : "");
+                self->finish(work, false, QStringLiteral("Cannot upload ") + what);
+            });
+        });
+}
+
+void MessageUpdate::sendEvent(const std::shared_ptr<Work>& work, const std::optional<QString>& mediaId) {
+    auto self = shared_from_this();
+    client_->sendDirectMessage(
+        recipientId_, work->text, mediaId,
+        [self, work](const api::JSON& reply, const api::HTTPResponse&) { self->accepted(work, reply); },
+        [self, work](const api::RequestError& error) {
+            qCWarning(lcMessages) << "message refused:" << error.description();
+            self->finish(work, false, refusalText(error, self->recipientScreenName_));
+        });
+}
+
+void MessageUpdate::accepted(const std::shared_ptr<Work>& work, const api::JSON& reply) {
+    const api::JSON event = reply["event"];
+    if (!reply.asObject() || !event.asObject()) {
+        // The service took the message; the next refresh of the messages brings it.
+        qCWarning(lcMessages) << "the sent message's reply carries no event";
+        finish(work, true, std::nullopt);
+        return;
+    }
+    const store::RealmRef realm = store::Realm::openDefault();
+    std::optional<model::User> user;
+    if (realm) {
+        realm->refresh();
+        const store::Object stored =
+            realm->objects(model::User::classRef()->name()).filter(QStringLiteral("id = %@"), {recipientId_}).first();
+        if (!stored.isNull())
+            user = model::User(stored.detached());
+    }
+    if (!user && !recipient_.isNull())
+        user = model::User(recipient_.object().detached());
+    if (user) {
+        store(event, user);
+        finish(work, true, std::nullopt);
+        return;
+    }
+    auto self = shared_from_this();
+    client_->fetchUser(
+        recipientId_, true,
+        [self, work, event](const api::JSON& json, const api::HTTPResponse&) {
+            self->store(event, model::User::fromJson(json));
+            self->finish(work, true, std::nullopt);
+        },
+        [self, work, event](const api::RequestError& error) {
+            // The message went out: it is stored without its partner, whom a refresh links later.
+            qCDebug(lcMessages) << "the recipient's profile failed:" << error.description();
+            self->store(event, std::nullopt);
+            self->finish(work, true, std::nullopt);
+        });
+}
+
+void MessageUpdate::store(const api::JSON& json, const std::optional<model::User>& user) {
+    std::optional<model::DirectMessageEvent> event = model::DirectMessageEvent::fromJson(json, accountId_);
+    if (!event) {
+        qCWarning(lcMessages) << "the sent message's event cannot be read";
+        return;
+    }
+    if (user)
+        event->setUser(*user);
+    event->setRead(true);
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm) {
+        qCWarning(lcMessages) << "the store cannot be opened for the sent message";
+        return;
+    }
+    // A refresh may have stored the same event first: this copy replaces it.
+    const store::MaybeError error =
+        realm->safeWrite([&] { realm->add(event->object(), store::UpdatePolicy::Modified); });
+    if (error)
+        qCWarning(lcMessages) << "storing the sent message failed:" << error->message;
+}
+
+void MessageUpdate::finish(const std::shared_ptr<Work>& work, bool sent, const std::optional<QString>& bannerText) {
+    platform::BackgroundTasks::end(work->task);
+    work->task = platform::BackgroundTasks::invalid;
+    if (work->completion)
+        std::exchange(work->completion, {})(sent);
+    if (bannerText)
+        platform::NotificationCenter::defaultCenter().post(app::EventObserver::messageError, nullptr,
+                                                           {{QStringLiteral("text"), *bannerText}});
+}
+
+} // namespace nuvra::messages

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "api/TwitterClient.h"
+#include "compose/Attachment.h"
+#include "model/User.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nuvra::messages {
+
+// Sends the direct messages of one conversation: uploads the one attachment (with the message
+// categories), sends the message event, stores the sent event (replacing a copy a refresh stored
+// first) so the conversation, which follows the store, shows it, and reports failures on the
+// "ConversationViewController_messageError" banner. No outbox, no retry: the screen keeps what a
+// failed send carried. Main thread; the work is asynchronous and never blocks a thread.
+class MessageUpdate : public std::enable_shared_from_this<MessageUpdate> {
+public:
+    // recipient: the conversation's other user as the screen has it; linked to the sent message
+    // when the store holds no copy of that user.
+    MessageUpdate(QString accountId, std::shared_ptr<api::TwitterClient> client, const model::User& recipient);
+
+    const QString& accountId() const { return accountId_; }
+    const QString& recipientId() const { return recipientId_; }
+    const QString& recipientScreenName() const { return recipientScreenName_; }
+
+    // Returns at once. The completion runs exactly once, on the main thread: true when the service
+    // accepted the message (also when its reply could not be read or stored: it then arrives with
+    // the next refresh), false when the upload or the send failed.
+    using Completion = std::function<void(bool sent)>;
+    void send(const QString& text, const std::optional<compose::Attachment>& attachment, Completion completion);
+
+    // The banner text for a refused send.
+    static QString refusalText(const api::RequestError& error, const QString& recipientScreenName);
+
+private:
+    struct Work;
+    void sendEvent(const std::shared_ptr<Work>& work, const std::optional<QString>& mediaId);
+    void accepted(const std::shared_ptr<Work>& work, const api::JSON& reply);
+    void store(const api::JSON& event, const std::optional<model::User>& user);
+    void finish(const std::shared_ptr<Work>& work, bool sent, const std::optional<QString>& bannerText);
+
+    QString accountId_;
+    std::shared_ptr<api::TwitterClient> client_;
+    QString recipientId_;
+    QString recipientScreenName_;
+    model::User recipient_;
+};
+
+} // namespace nuvra::messages

@@ -1,0 +1,246 @@
+#include "messages/MessagesView.h"
+
+#include "kit/Icons.h"
+#include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "kit/PopoverPresentation.h"
+#include "messages/ConversationTableViewCell.h"
+#include "messages/UserPickerViewController.h"
+#include "model/AccountClient.h"
+#include "platform/MainThread.h"
+#include "status/TapRecognizer.h"
+
+#include <QMenu>
+#include <QShowEvent>
+
+namespace nuvra::messages {
+
+MessagesView::MessagesView(const model::Account& account, bool docked, bool startNewConversationOnLaunch,
+                           QWidget* parent)
+    : QWidget(parent),
+      account_(account),
+      client_(model::accountClient(account)),
+      docked_(docked),
+      startNewConversationOnLaunch_(startNewConversationOnLaunch),
+      tableView_(new kit::TableView(this)),
+      loadingView_(new kit::LoadingCover(this)),
+      emptyView_(new kit::EmptyStateView(this)),
+      refreshControl_(new kit::RefreshControl(this)),
+      newConversationButton_(new QToolButton(this)),
+      markAllReadButton_(new QToolButton(this)) {
+    platform::assertMainThread("MessagesView");
+    setObjectName(QStringLiteral("MessagesView"));
+    emptyView_->showMessage(tr("No messages"));
+    tableView_->setAccessibleName(tr("Messages"));
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->registerCell(QString(ConversationTableViewCell::identifier),
+                             [] { return new ConversationTableViewCell(); });
+    tableView_->setEstimatedRowHeight(100);
+    refreshControl_->attach(tableView_);
+    connect(refreshControl_, &kit::RefreshControl::valueChanged, this, &MessagesView::refresh);
+    emptyView_->hide();
+    loadingView_->show();
+    loadingView_->raise();
+
+    kit::NavigationItem* item = kit::NavigationItem::of(this);
+    item->setTitle(tr("Messages"));
+    if (docked_)
+        item->setBackTitle(QString());
+    newConversationButton_->setAccessibleName(tr("New conversation"));
+    newConversationButton_->setToolTip(tr("New conversation"));
+    newConversationButton_->setAutoRaise(true);
+    connect(newConversationButton_, &QToolButton::clicked, this, &MessagesView::startConversation);
+    markAllReadButton_->setAccessibleName(tr("Mark All Read"));
+    markAllReadButton_->setToolTip(tr("Mark all messages as read"));
+    markAllReadButton_->setAutoRaise(true);
+    connect(markAllReadButton_, &QToolButton::clicked, this, &MessagesView::markAllRead);
+    // The first item stands at the trailing end of the bar.
+    item->setRightItems({markAllReadButton_, newConversationButton_});
+    if (!docked_) {
+        avatarButton_ = new status::AvatarView(this);
+        avatarButton_->setFixedSize(30, 30);
+        avatarButton_->setAccessibleName(tr("Accounts"));
+        avatarButton_->setImage(account_.profileImageUrl());
+        new status::TapRecognizer(avatarButton_, [this] {
+            if (auto* delegate = this->delegate())
+                delegate->didTapAvatar(this);
+        });
+        item->setLeftItems({avatarButton_});
+    }
+    registerForThemeChanges();
+    registerForTextSizeChanges();
+    controller_ = std::make_unique<MessagesController>(account_, this);
+    controller_->refresh();
+}
+
+MessagesView::~MessagesView() {
+    controller_.reset();
+    if (pickerPresentation_)
+        pickerPresentation_->deleteLater();
+    delete tableView_;
+    tableView_ = nullptr;
+}
+
+void MessagesView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (startNewConversationOnLaunch_ && !event->spontaneous()) {
+        startNewConversationOnLaunch_ = false;
+        // After the column has laid out, so the picker finds its anchor on screen.
+        QMetaObject::invokeMethod(this, &MessagesView::startConversation, Qt::QueuedConnection);
+    }
+}
+
+void MessagesView::resizeEvent(QResizeEvent*) {
+    tableView_->setGeometry(rect());
+    loadingView_->setGeometry(rect());
+    emptyView_->setGeometry(rect());
+}
+
+void MessagesView::refresh() {
+    QPointer<MessagesView> self(this);
+    controller_->updater()->update(false, [self] {
+        if (self && self->controller_)
+            self->controller_->updateCompleted();
+    });
+}
+
+QMenu* MessagesView::markAllRead() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("markAllReadMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Mark all messages as read"), this, [this] { controller_->markAllRead(); });
+    menu->addAction(tr("Cancel"));
+    menu->popup(markAllReadButton_->mapToGlobal(QPoint(0, markAllReadButton_->height())));
+    return menu;
+}
+
+void MessagesView::startConversation() {
+    if (picker_)
+        return;
+    auto* picker = new UserPickerViewController(account_);
+    picker_ = picker;
+    QPointer<MessagesView> self(this);
+    picker->didSelectUser = [self](const model::User& user) {
+        if (self)
+            self->didPickUser(model::User(user.object().detached()));
+    };
+    connect(picker, &UserPickerViewController::closeRequested, this, &MessagesView::closePicker);
+    QWidget* anchor = newConversationButton_->isVisible() ? static_cast<QWidget*>(newConversationButton_) : this;
+    pickerPresentation_ = kit::presentPopover(picker, anchor, anchor->rect());
+    picker->searchBar()->lineEdit()->setFocus();
+}
+
+void MessagesView::closePicker() {
+    if (pickerPresentation_)
+        pickerPresentation_->close();
+    pickerPresentation_.clear();
+    picker_.clear();
+}
+
+void MessagesView::didPickUser(const model::User& user) {
+    closePicker();
+    if (auto* delegate = this->delegate())
+        delegate->showConversation(this, user);
+}
+
+void MessagesView::reloadConversations() {
+    tableView_->reloadData();
+    updateEmptyState();
+}
+
+void MessagesView::updateEmptyState() {
+    if (controller_ && controller_->error()) {
+        emptyView_->showError(*controller_->error());
+        emptyView_->show();
+        emptyView_->raise();
+        loadingView_->hide();
+        return;
+    }
+    if (controller_ && controller_->firstRefresh()) {
+        emptyView_->hide();
+        loadingView_->show();
+        loadingView_->raise();
+        return;
+    }
+    const bool empty = !controller_ || controller_->conversations().empty();
+    emptyView_->showMessage(tr("No messages"));
+    emptyView_->setVisible(empty);
+    if (empty)
+        emptyView_->raise();
+    loadingView_->hide();
+}
+
+void MessagesView::crossDissolveEmptyState() {
+    updateEmptyState();
+}
+
+void MessagesView::endRefreshing() {
+    refreshControl_->endRefreshing();
+}
+
+int MessagesView::numberOfRows(const kit::TableView&, int) const {
+    return controller_ ? int(controller_->conversations().size()) : 0;
+}
+
+QString MessagesView::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    const auto& rows = controller_->conversations();
+    return path.row < int(rows.size()) ? rows[path.row].userId() : QString();
+}
+
+kit::TableViewCell* MessagesView::cellForRow(kit::TableView& table, kit::IndexPath path) {
+    auto* cell = static_cast<ConversationTableViewCell*>(
+        table.dequeueReusableCell(QString(ConversationTableViewCell::identifier)));
+    QPointer<MessagesView> self(this);
+    const int row = path.row;
+    cell->userAvatarTapped = [self, row] {
+        if (self)
+            self->avatarTapped(row);
+    };
+    cell->setClient(client_);
+    cell->configure(controller_->conversations().at(path.row));
+    return cell;
+}
+
+void MessagesView::avatarTapped(int row) {
+    const auto& rows = controller_->conversations();
+    if (row < 0 || row >= int(rows.size()))
+        return;
+    const model::User user = rows[row].user();
+    if (!user.isNull())
+        if (auto* delegate = this->delegate())
+            delegate->showUser(this, user);
+}
+
+void MessagesView::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+    const auto& rows = controller_->conversations();
+    if (path.row < int(rows.size()))
+        if (auto* delegate = this->delegate())
+            delegate->didSelectConversation(this, rows[path.row]);
+    table.selectRow(std::nullopt);
+}
+
+void MessagesView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    kit::setPaletteColors(tableView_->viewport(), {{QPalette::Base, theme.secondaryBackground()},
+                                                   {QPalette::Window, theme.secondaryBackground()}});
+    tableView_->viewport()->setAutoFillBackground(true);
+    // The strip the scroll indicator lies in takes the list's colour too.
+    kit::setPaletteColors(
+        tableView_, {{QPalette::Base, theme.secondaryBackground()}, {QPalette::Window, theme.secondaryBackground()}});
+    kit::setPaletteColors(emptyView_, {{QPalette::WindowText, theme.secondaryTextColor()},
+                                       {QPalette::Window, theme.secondaryBackground()},
+                                       {QPalette::Highlight, tint}});
+    kit::setPaletteColors(loadingView_, {{QPalette::Window, theme.secondaryBackground()}});
+    refreshControl_->setTintColor(tint);
+    refreshControl_->setPalette(tableView_->viewport()->palette());
+    newConversationButton_->setIcon(kit::Icons::icon(QStringLiteral("plus"), tint));
+    markAllReadButton_->setIcon(kit::Icons::icon(QStringLiteral("Mark All Read"), tint));
+    tint_ = tint;
+}
+
+void MessagesView::onTextSizeChange(double) {
+    tableView_->invalidateRowHeights();
+    tableView_->reloadData();
+}
+
+} // namespace nuvra::messages

@@ -1,0 +1,91 @@
+#include "status/MessageMediaRequest.h"
+
+#include "api/OAuthClient.h"
+#include "kit/ImageLoader.h"
+#include "platform/MainThread.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace nuvra::status {
+
+namespace {
+
+// Fetches message media with the client's signature, made for each fetch as it starts.
+class SignedMediaLoader : public kit::ImageDataLoader {
+public:
+    explicit SignedMediaLoader(std::weak_ptr<api::TwitterClient> client) : client_(std::move(client)) {}
+
+    std::function<void()> fetch(const QUrl& url, Done done) override {
+        const std::shared_ptr<api::TwitterClient> client = client_.lock();
+        const std::optional<QByteArray> authorization =
+            client ? messageMediaAuthorization(url, *client) : std::optional<QByteArray>();
+        if (!authorization) {
+            done({}, QStringLiteral("not a message medium"));
+            return [] {};
+        }
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", *authorization);
+        // The signature is for this address only: a redirect elsewhere is not followed.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(30000);
+        QPointer<QNetworkReply> reply = kit::ImageLoader::shared().network().get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+                done({}, reply->errorString().isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reply->errorString());
+            else
+                done(reply->readAll(), QString());
+            reply->deleteLater();
+        });
+        return [reply] {
+            if (reply) {
+                reply->disconnect();
+                reply->abort();
+                reply->deleteLater();
+            }
+        };
+    }
+
+private:
+    std::weak_ptr<api::TwitterClient> client_;
+};
+
+} // namespace
+
+bool isMessageMediaAddress(const QUrl& url, const api::ApiSettings& settings) {
+    const QUrl& base = settings.messageMediaBase;
+    if (!url.isValid() || url.host().isEmpty() || !base.isValid() || !api::OAuthClient::isAllowedAddress(url))
+        return false;
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    return url.scheme() == base.scheme() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort) == base.port(defaultPort) && url.userInfo().isEmpty();
+}
+
+std::optional<QByteArray> messageMediaAuthorization(const QUrl& url, const api::TwitterClient& client,
+                                                    const api::ApiSettings& settings) {
+    if (!client.oauthClient() || !isMessageMediaAddress(url, settings))
+        return std::nullopt;
+    return client.oauthClient()->buildAuthorizationHeader(api::HTTPMethodType::GET, url, {}, false).toUtf8();
+}
+
+kit::ImageRequest messageMediaRequest(const QUrl& url, const std::shared_ptr<api::TwitterClient>& client) {
+    platform::assertMainThread("messageMediaRequest");
+    kit::ImageRequest request;
+    request.url = url;
+    if (!client || !isMessageMediaAddress(url))
+        return request;
+    static QHash<const api::TwitterClient*,
+                 std::pair<std::weak_ptr<api::TwitterClient>, std::shared_ptr<kit::ImageDataLoader>>>
+        loaders;
+    auto& slot = loaders[client.get()];
+    if (slot.first.lock() != client)
+        slot = {client, std::make_shared<SignedMediaLoader>(client)};
+    request.loader = slot.second;
+    return request;
+}
+
+} // namespace nuvra::status

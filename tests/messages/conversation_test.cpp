@@ -1,0 +1,358 @@
+// The conversation screen against the local service: bubbles, signed media, sending with an
+// attachment, failures that keep what was typed, and arrivals.
+#include "MessagesFixture.h"
+
+#include "messages/MessageBubbleLayout.h"
+#include "messages/MessageTableViewCell.h"
+#include "status/MessageMediaRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+using namespace messagestest;
+using messages::ConversationViewController;
+using messages::MessageTableViewCell;
+
+namespace {
+
+struct RecordingDelegate : messages::ConversationViewControllerDelegate {
+    QStringList calls;
+    void didSelectLink(ConversationViewController*, const status::StatusLink& link) override {
+        calls.append(QStringLiteral("link:") + link.value);
+    }
+    void didLongPressLink(ConversationViewController*, const status::StatusLink& link, QWidget*,
+                          const QPoint&) override {
+        calls.append(QStringLiteral("press:") + link.value);
+    }
+    void didSelectMedia(ConversationViewController*, const model::MediaEntity& entity) override {
+        calls.append(QStringLiteral("media:") + entity.mediaUrl());
+    }
+};
+
+class Conversation : public MessagesTest {
+protected:
+    ConversationViewController* open(const QString& partner) {
+        auto* screen = new ConversationViewController(account_, storedUser(partner));
+        screen->setDelegate(&delegate_);
+        show(screen);
+        return screen;
+    }
+    static MessageTableViewCell* cellAt(ConversationViewController* screen, int row) {
+        return dynamic_cast<MessageTableViewCell*>(screen->tableView()->cellForRow({0, row}));
+    }
+    static int rows(ConversationViewController* screen) { return screen->tableView()->totalRowCount(); }
+    // Types the text into the compose bar and clicks "Send".
+    static void typeAndSend(ConversationViewController* screen, const QString& text) {
+        screen->composeView()->setFocus();
+        QTest::keyClicks(screen->composeView(), text);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    }
+    static bool sendsEnded(ConversationViewController* screen) {
+        return screen->pendingSends() == 0 && !screen->sendIndicator();
+    }
+    RecordingDelegate delegate_;
+};
+
+TEST_F(Conversation, OpeningMarksItReadAndShowsBubblesOldestFirstWithTheFirstMediumSigned) {
+    syncMessages();
+    // Zoë's conversation holds the sample photo; a message with a hashtag and a mention joins it.
+    ASSERT_EQ(addMessages(1, QStringLiteral("zoe_writes"), QStringLiteral("Try #nuvra with @ada_lovelace")).size(), 1);
+    syncMessages();
+    const auto before = stored(kZoe);
+    ASSERT_GE(before.size(), 4u);
+    for (const auto& message : before)
+        EXPECT_FALSE(message.read());
+    ConversationViewController* screen = open(kZoe);
+    for (const auto& message : stored(kZoe))
+        EXPECT_TRUE(message.read()) << "opening marks every message of the conversation read";
+    ASSERT_EQ(rows(screen), int(before.size()));
+    for (int i = 0; i < rows(screen); ++i)
+        EXPECT_EQ(screen->tableView()->identifierForRow({0, i}), before[size_t(i)].accountEventKey());
+
+    // The newest message is at the bottom and in sight, with its links; a click on one goes to the
+    // delegate.
+    const int last = rows(screen) - 1;
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, last) != nullptr; }));
+    MessageTableViewCell* newest = cellAt(screen, last);
+    EXPECT_TRUE(newest->incoming());
+    EXPECT_LT(newest->bubbleRect().right(), screen->width() / 2 + 200);
+    EXPECT_EQ(newest->textView()->attributedText().links().runs().size(), 2u);
+    EXPECT_TRUE(screen->tableView()->isAtBottom());
+
+    // The photo message: its preview loads from the message-media host with the signature.
+    int photoRow = -1;
+    for (int i = 0; i < rows(screen); ++i)
+        if (!before[size_t(i)].mediaEntities().isEmpty())
+            photoRow = i;
+    ASSERT_GE(photoRow, 0);
+    screen->tableView()->scrollToRow({0, photoRow});
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, photoRow) != nullptr; }));
+    MessageTableViewCell* photo = cellAt(screen, photoRow);
+    ASSERT_TRUE(photo->mediaPreview()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !photo->mediaPreview()->pixmap().isNull(); }));
+    const QString mediaUrl = before[size_t(photoRow)].mediaEntities().at(0).mediaUrl();
+    EXPECT_TRUE(mediaUrl.contains(QStringLiteral("/dm_media/")));
+    bool signedFetch = false;
+    for (const QJsonValue& entry : service->requests())
+        if (entry["path"].toString().startsWith(QStringLiteral("/dm_media/")))
+            signedFetch = signedFetch || (entry["signed"].toBool() && entry["status"].toInt() == 200);
+    EXPECT_TRUE(signedFetch);
+    // The same medium fetched without the signature is refused.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> unsignedReply(network.get(QNetworkRequest(QUrl(mediaUrl))));
+    ASSERT_TRUE(waitFor([&] { return unsignedReply->isFinished(); }));
+    const int refusal = unsignedReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    EXPECT_TRUE(refusal == 400 || refusal == 401) << refusal;
+
+    QTest::mouseClick(photo->mediaPreview(), Qt::LeftButton, {}, photo->mediaPreview()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !delegate_.calls.isEmpty(); }));
+    EXPECT_EQ(delegate_.calls.value(0), QStringLiteral("media:") + mediaUrl);
+}
+
+// The signature goes only to the message-media host: any other host, scheme or port gets a plain
+// request.
+TEST(MessageMediaRequest, SignsOnlyTheMessageMediaHost) {
+    api::ApiSettings settings = api::ApiSettings::defaults();
+    settings.messageMediaBase = QUrl(QStringLiteral("https://ton.example/"));
+    const struct {
+        const char* url;
+        bool signs;
+    } cases[] = {
+        {"https://ton.example/1.1/ton/data/dm/1/2/a.jpg", true},
+        {"https://TON.example/a.jpg", true},
+        {"https://ton.example:443/a.jpg", true},
+        {"http://ton.example/a.jpg", false},
+        {"https://ton.example:8443/a.jpg", false},
+        {"https://pbs.example/a.jpg", false},
+        {"https://ton.example.evil/a.jpg", false},
+        {"https://user@ton.example/a.jpg", false},
+        {"file:///tmp/a.jpg", false},
+    };
+    const auto client = serviceAccountClient(0);
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> header =
+            status::messageMediaAuthorization(QUrl(QString::fromLatin1(c.url)), *client, settings);
+        EXPECT_EQ(header.has_value(), c.signs) << c.url;
+        if (header) {
+            EXPECT_TRUE(header->startsWith("OAuth ")) << c.url;
+        }
+    }
+    // The local service: plain http to the loopback host is its message-media host.
+    settings.messageMediaBase = QUrl(QStringLiteral("http://127.0.0.1:4000/"));
+    EXPECT_TRUE(status::isMessageMediaAddress(QUrl(QStringLiteral("http://127.0.0.1:4000/dm_media/a.jpg")), settings));
+    EXPECT_FALSE(status::isMessageMediaAddress(QUrl(QStringLiteral("http://127.0.0.1:4001/dm_media/a.jpg")), settings));
+}
+
+TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    const int before = rows(screen);
+    screen->attachFile(pictureFile());
+    ASSERT_TRUE(screen->currentAttachment());
+    EXPECT_TRUE(screen->attachmentView()->isVisible());
+    EXPECT_FALSE(screen->attachmentButton()->isVisible());
+    typeAndSend(screen, QStringLiteral("A picture for you"));
+    // The bar empties at once; the sending indicator shows until the send ends.
+    EXPECT_TRUE(screen->composeView()->text().isEmpty());
+    EXPECT_FALSE(screen->attachmentView()->isVisible());
+    EXPECT_TRUE(screen->sendIndicator());
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
+    // The stored message reaches the table with the store's next notification.
+    ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 1; }));
+    EXPECT_TRUE(screen->failedSends().isEmpty());
+    EXPECT_TRUE(banners_texts_.isEmpty());
+    const auto messages = stored(kGrace);
+    const model::DirectMessageEvent sent = messages.back();
+    EXPECT_FALSE(sent.incoming());
+    EXPECT_TRUE(sent.read());
+    EXPECT_EQ(sent.displayText().trimmed(), QStringLiteral("A picture for you"));
+    ASSERT_EQ(sent.mediaEntities().size(), 1);
+    EXPECT_FALSE(sent.user().isNull());
+    EXPECT_EQ(sent.user().id(), kGrace);
+    EXPECT_EQ(requestCount(kNewEventPath), 1);
+    // The newest bubble is the sent one, at the trailing side, with its picture.
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, before) != nullptr; }));
+    MessageTableViewCell* cell = cellAt(screen, before);
+    EXPECT_FALSE(cell->incoming());
+    EXPECT_TRUE(cell->mediaPreview()->isVisible());
+    EXPECT_GT(cell->bubbleRect().left(), screen->width() / 4);
+}
+
+TEST_F(Conversation, BlankTextSendsNothingAndCtrlReturnSendsFromTheKeyboard) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return screen->composeView()->hasFocus(); })) << "typing goes to the compose bar";
+    service->clearRequests();
+    QTest::keyClicks(screen->composeView(), QStringLiteral("   "));
+    QTest::keyClick(screen->composeView(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->pendingSends(), 0);
+    EXPECT_FALSE(screen->composeView()->text().isEmpty()) << "blank text stays where it is";
+    screen->composeView()->clear();
+    QTest::keyClicks(screen->composeView(), QStringLiteral(" Spaced out "));
+    QTest::keyClick(screen->composeView(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && requestCount(kNewEventPath) == 1; }));
+    const QJsonArray logged = service->requests();
+    QString sentText;
+    for (const QJsonValue& entry : logged)
+        if (entry["path"].toString() == kNewEventPath)
+            sentText = entry["json"]["event"]["message_create"]["message_data"]["text"].toString();
+    EXPECT_EQ(sentText, QStringLiteral(" Spaced out ")) << "the text goes as typed";
+}
+
+TEST_F(Conversation, ASentEventARefreshStoredFirstIsStoredOnce) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    const qsizetype before = stored(kGrace).size();
+    // The service takes the message at once but answers late; a refresh stores it meanwhile.
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kNewEventPath}, {"delayMs", 1500}, {"count", 1}}));
+    typeAndSend(screen, QStringLiteral("Raced"));
+    ASSERT_TRUE(waitFor([&] { return requestCount(kNewEventPath) == 1; }));
+    clock_.advance(std::chrono::seconds(121));
+    syncMessages();
+    ASSERT_EQ(stored(kGrace).size(), before + 1) << "the refresh stored the sent message";
+    EXPECT_FALSE(stored(kGrace).back().read());
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
+    EXPECT_EQ(stored(kGrace).size(), before + 1);
+    EXPECT_TRUE(stored(kGrace).back().read()) << "the sent copy replaced the stored one";
+    EXPECT_TRUE(screen->failedSends().isEmpty());
+    EXPECT_TRUE(banners_texts_.isEmpty());
+}
+
+TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    const int before = rows(screen);
+    const qsizetype storedBefore = stored(kGrace).size();
+    struct Case {
+        const char* what;
+        QJsonObject fault;
+        bool withPicture;
+        const char* banner; // empty: none, and the send counts as done
+    };
+    const Case cases[] = {
+        {"upload refused", {{"route", kUploadPath}, {"status", 500}, {"count", 1}}, true, "Cannot upload the picture"},
+        {"send refused", {{"route", kNewEventPath}, {"status", 500}, {"count", 1}}, false, "Cannot send message"},
+        {"recipient refuses messages",
+         {{"route", kNewEventPath}, {"status", 403}, {"errorCode", 150}, {"count", 1}},
+         false,
+         "You cannot message @grace_hopper"},
+        {"reply without event", {{"route", kNewEventPath}, {"status", 200}, {"body", "x"}, {"count", 1}}, false, ""},
+    };
+    int failed = 0;
+    for (const Case& c : cases) {
+        banners_texts_.clear();
+        ASSERT_TRUE(service->setFault(c.fault)) << c.what;
+        if (c.withPicture)
+            screen->attachFile(pictureFile());
+        const QString text = QStringLiteral("Keep me: ") + QString::fromLatin1(c.what);
+        typeAndSend(screen, text);
+        ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); })) << c.what;
+        if (QString::fromLatin1(c.banner).isEmpty()) {
+            EXPECT_TRUE(banners_texts_.isEmpty()) << c.what;
+            EXPECT_EQ(screen->failedSends().size(), failed) << c.what;
+            continue;
+        }
+        EXPECT_EQ(banners_texts_, QStringList{QString::fromLatin1(c.banner)}) << c.what;
+        ++failed;
+        ASSERT_EQ(screen->failedSends().size(), failed) << c.what;
+        EXPECT_EQ(screen->failedSends().last().text, text) << c.what;
+        EXPECT_EQ(screen->failedSends().last().attachment.has_value(), c.withPicture) << c.what;
+        // The failed message stays as the newest bubble, marked as not sent.
+        const int row = rows(screen) - 1;
+        ASSERT_TRUE(waitFor([&] { return cellAt(screen, row) != nullptr; })) << c.what;
+        EXPECT_TRUE(cellAt(screen, row)->isFailed()) << c.what;
+    }
+    EXPECT_EQ(stored(kGrace).size(), storedBefore) << "nothing refused is stored; the event-less reply comes later";
+    EXPECT_EQ(rows(screen), before + failed);
+
+    // A click on the first failed bubble sends it again, with its picture.
+    service->clearFaults();
+    const int firstFailed = before;
+    screen->tableView()->scrollToRow({0, firstFailed});
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, firstFailed) != nullptr; }));
+    const QRect bubble = screen->tableView()->rectForRow({0, firstFailed});
+    QTest::mouseClick(screen->tableView()->viewport(), Qt::LeftButton, {}, bubble.center());
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && screen->failedSends().size() == failed - 1; }));
+    const auto messages = stored(kGrace);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const model::DirectMessageEvent& m) {
+        return m.text().startsWith(QStringLiteral("Keep me: upload refused")) && m.mediaEntities().size() == 1;
+    }));
+}
+
+TEST_F(Conversation, MoreThanAPageOfNewMessagesAllArriveAndOlderOnesMoveNothingOnScreen) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    // The refresh the screen asked for has ended (a request queued behind it ends after it).
+    bool synced = false;
+    timelines::MessagesUpdater::updater(account_)->update(false, [&] { synced = true; });
+    ASSERT_TRUE(waitFor([&] { return synced; }));
+    const int before = rows(screen);
+    ASSERT_EQ(addMessages(120).size(), 120);
+    clock_.advance(std::chrono::seconds(121));
+    // The screen's refresh follows the cursor through every new message.
+    auto* reopened = new ConversationViewController(account_, storedUser(kGrace));
+    stack_->push(reopened, false);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 120; }));
+    EXPECT_TRUE(waitFor([&] { return rows(reopened) == before + 120; }));
+    stack_->pop(false);
+
+    // Scrolled up into the middle: older messages stored above keep the bubbles where they are.
+    const int middle = rows(screen) / 2;
+    screen->tableView()->scrollToRow({0, middle}, 40);
+    QCoreApplication::processEvents();
+    const QString anchorId = screen->tableView()->identifierForRow({0, middle});
+    const int topBefore = screen->tableView()->rectForRow({0, middle}).top();
+    const model::User grace = storedUser(kGrace);
+    ASSERT_FALSE(realm().safeWrite([&] {
+        for (int i = 0; i < 30; ++i) {
+            model::DirectMessageEvent old = model::DirectMessageEvent::make();
+            old.setAccountId(kDemo);
+            old.setId(QString::number(100 + i));
+            old.setText(QStringLiteral("Old %1").arg(i));
+            old.setDisplayText(QStringLiteral("Old %1").arg(i));
+            old.setTimestamp(QDateTime(QDate(2001, 1, 1), QTime(9, i), Qt::UTC));
+            old.setIncoming(true);
+            old.setRead(true);
+            old.setUserId(kGrace);
+            old.setUser(model::User(grace.object().detached()));
+            realm().add(old.object());
+        }
+    }));
+    ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 150; }));
+    const auto moved = screen->tableView()->indexPathForIdentifier(anchorId);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->row, middle + 30);
+    EXPECT_EQ(screen->tableView()->rectForRow(*moved).top(), topBefore);
+}
+
+// The bubble layout, in numbers a reader can check: a 400-wide cell, text of 100 x 40.
+TEST(MessageBubbleLayout, PlacesReceivedAndSentBubblesAtTheirSides) {
+    messages::MessageBubbleInput input;
+    input.textSize = [](int) { return QSize(100, 40); };
+    input.timestampSize = QSize(30, 17);
+    const auto received = messages::layoutMessageBubble(input, 400);
+    EXPECT_EQ(received.avatar, QRect(12, 32, 32, 32)); // bottom on the bubble's bottom
+    EXPECT_EQ(received.bubble, QRect(56, 12, 112, 52));
+    EXPECT_EQ(received.text, QRect(62, 18, 100, 40));
+    EXPECT_EQ(received.timestamp, QRect(56, 72, 30, 17));
+    EXPECT_EQ(received.height, 101);
+    input.incoming = false;
+    input.showMedia = true;
+    const auto sent = messages::layoutMessageBubble(input, 400);
+    EXPECT_EQ(sent.avatar, QRect(356, 204, 32, 32));
+    EXPECT_EQ(sent.bubble, QRect(232, 12, 112, 52));
+    EXPECT_EQ(sent.media, QRect(12, 70, 332, 166));
+    EXPECT_EQ(sent.timestamp, QRect(314, 244, 30, 17));
+    EXPECT_EQ(sent.height, 273);
+    // Media alone: no bubble.
+    input.showText = false;
+    const auto mediaOnly = messages::layoutMessageBubble(input, 400);
+    EXPECT_TRUE(mediaOnly.bubble.isNull());
+    EXPECT_EQ(mediaOnly.media.top(), 12);
+}
+
+} // namespace

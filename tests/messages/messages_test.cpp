@@ -1,0 +1,210 @@
+// The conversation list and the people picker against the local service, driven by real input.
+#include "MessagesFixture.h"
+
+#include "messages/ConversationTableViewCell.h"
+#include "messages/UserPickerViewController.h"
+#include "model/AccountRows.h"
+
+#include <QMenu>
+
+using namespace messagestest;
+using messages::ConversationTableViewCell;
+using messages::MessagesView;
+using messages::UserPickerViewController;
+
+namespace {
+
+struct RecordingDelegate : messages::MessagesViewDelegate {
+    QStringList calls;
+    void didTapAvatar(MessagesView*) override { calls.append(QStringLiteral("avatar")); }
+    void didSelectConversation(MessagesView*, const model::DirectMessageEvent& message) override {
+        calls.append(QStringLiteral("select:") + message.userId());
+    }
+    void showConversation(MessagesView*, const model::User& user) override {
+        calls.append(QStringLiteral("conversation:") + user.id());
+    }
+    void showUser(MessagesView*, const model::User& user) override {
+        calls.append(QStringLiteral("user:") + user.id());
+    }
+};
+
+class ConversationList : public MessagesTest {
+protected:
+    MessagesView* showList(bool docked = true) {
+        auto* view = new MessagesView(account_, docked, false);
+        view->setDelegate(&delegate_);
+        show(view);
+        return view;
+    }
+    static ConversationTableViewCell* rowAt(MessagesView* view, int row) {
+        return dynamic_cast<ConversationTableViewCell*>(view->tableView()->cellForRow({0, row}));
+    }
+    RecordingDelegate delegate_;
+};
+
+TEST_F(ConversationList, GroupsTheNewestMessagePerPartnerNewestFirstAndMarksUnread) {
+    MessagesView* view = showList();
+    // A never-synced account shows the loading cover until its first sync has stored the messages.
+    ASSERT_TRUE(waitFor([&] { return view->controller()->conversations().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return view->loadingView()->isHidden(); }));
+    EXPECT_TRUE(view->emptyView()->isHidden());
+
+    const auto& rows = view->controller()->conversations();
+    QSet<QString> partners;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        partners.insert(rows[i].userId());
+        // Each row is its partner's newest message, and the rows go newest first.
+        const auto all = stored(rows[i].userId());
+        EXPECT_EQ(rows[i].accountEventKey(), all.back().accountEventKey());
+        if (i > 0) {
+            EXPECT_GE(*rows[i - 1].timestamp(), *rows[i].timestamp());
+        }
+        ConversationTableViewCell* cell = rowAt(view, int(i));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->name()->text(), rows[i].user().name());
+        EXPECT_EQ(cell->screenName()->text(), QLatin1Char('@') + rows[i].user().screenName());
+        // Messages stored by a sync are unread.
+        EXPECT_EQ(cell->unreadBadge()->isVisible(), !rows[i].read());
+        EXPECT_TRUE(cell->unreadBadge()->isVisible());
+    }
+    EXPECT_EQ(partners.size(), 3);
+
+    // A newer message from the last partner moves that partner's row to the top.
+    const QString last = rows.back().userId();
+    const QString lastScreenName = rows.back().user().screenName();
+    ASSERT_EQ(addMessages(1, lastScreenName, QStringLiteral("Newest of all")).size(), 1);
+    clock_.advance(std::chrono::seconds(121));
+    timelines::MessagesUpdater::updater(account_)->update(true);
+    ASSERT_TRUE(waitFor([&] {
+        return !view->controller()->conversations().empty() && view->controller()->conversations()[0].userId() == last;
+    }));
+    EXPECT_EQ(view->controller()->conversations().size(), 3u);
+    ASSERT_TRUE(waitFor([&] { return rowAt(view, 0) && rowAt(view, 0)->text()->text() == "Newest of all"; }));
+
+    // "Mark all messages as read" hides every dot.
+    QMenu* menu = view->markAllRead();
+    ASSERT_TRUE(menu);
+    QAction* markAll = menu->actions().value(0);
+    ASSERT_TRUE(markAll);
+    EXPECT_EQ(markAll->text(), QStringLiteral("Mark all messages as read"));
+    markAll->trigger();
+    menu->close();
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 0; i < 3; ++i)
+            if (!rowAt(view, i) || rowAt(view, i)->unreadBadge()->isVisible())
+                return false;
+        return true;
+    }));
+    for (const auto& message : stored())
+        EXPECT_TRUE(message.read());
+}
+
+TEST_F(ConversationList, ClicksOnARowAndItsAvatarAskTheHost) {
+    syncMessages();
+    MessagesView* view = showList();
+    ASSERT_TRUE(waitFor([&] { return rowAt(view, 0) != nullptr; }));
+    const QString first = view->controller()->conversations()[0].userId();
+    QWidget* viewport = view->tableView()->viewport();
+    const QRect row = view->tableView()->rectForRow({0, 0});
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(row.center().x() + 80, row.center().y()));
+    ASSERT_TRUE(waitFor([&] { return !delegate_.calls.isEmpty(); }));
+    EXPECT_EQ(delegate_.calls.value(0), QStringLiteral("select:") + first);
+    EXPECT_FALSE(view->tableView()->selectedRow());
+
+    ConversationTableViewCell* cell = rowAt(view, 0);
+    QTest::mouseClick(cell->avatar(), Qt::LeftButton, {}, cell->avatar()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return delegate_.calls.size() == 2; }));
+    EXPECT_EQ(delegate_.calls.value(1), QStringLiteral("user:") + first);
+}
+
+TEST_F(ConversationList, AnAccountThatSyncedBeforeWithNoMessagesShowsNoMessagesAtOnce) {
+    ASSERT_FALSE(realm().safeWrite([&] {
+        model::DirectMessageUpdate update = model::DirectMessageUpdate::make();
+        update.setAccountId(kDemo);
+        update.setLastUpdate(clock_.now());
+        realm().add(update.object(), store::UpdatePolicy::Modified);
+    }));
+    MessagesView* view = showList(false);
+    EXPECT_FALSE(view->controller()->firstRefresh());
+    ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
+    EXPECT_TRUE(view->loadingView()->isHidden());
+    // Undocked: the account avatar goes to the host's account menu.
+    ASSERT_TRUE(view->avatarButton());
+    QTest::mouseClick(view->avatarButton(), Qt::LeftButton, {}, view->avatarButton()->rect().center());
+    EXPECT_EQ(delegate_.calls, QStringList{QStringLiteral("avatar")});
+}
+
+class PeoplePicker : public MessagesTest {};
+
+TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
+    syncMessages();
+    // The account follows Grace and Zoë, as stored.
+    model::AccountFollowing following = model::AccountFollowing::getOrCreate(realm(), kDemo);
+    ASSERT_FALSE(following.isNull());
+    ASSERT_FALSE(realm().safeWrite([&] {
+        following.following().append(model::User(storedUser(kGrace).object().detached()));
+        following.following().append(model::User(storedUser(kZoe).object().detached()));
+    }));
+    RecordingDelegate delegate;
+    auto* list = new MessagesView(account_, true, true);
+    list->setDelegate(&delegate);
+    show(list);
+    // The column opened to start a conversation shows the picker by itself, once.
+    ASSERT_TRUE(waitFor([&] { return list->picker() != nullptr; }));
+    UserPickerViewController* picker = list->picker();
+    ASSERT_EQ(picker->users().size(), 2u);
+    EXPECT_EQ(picker->users()[0].id(), kGrace);
+    EXPECT_EQ(picker->users()[1].id(), kZoe);
+
+    // Blank text starts no request; each letter starts one and cancels the one before, so only
+    // the reply to the whole text is shown.
+    service->clearRequests();
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/users/search.json"}, {"delayMs", 400}, {"count", 2}}));
+    QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("  "));
+    settle(50); // not an outcome: gives a request that should not exist time to leave
+    EXPECT_EQ(requestCount(QStringLiteral("/1.1/users/search.json")), 0);
+    picker->searchBar()->lineEdit()->clear();
+    int changes = 0;
+    QObject::connect(picker, &UserPickerViewController::usersChanged, picker, [&] { ++changes; });
+    QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("ada"));
+    ASSERT_TRUE(waitFor([&] { return changes >= 1; }));
+    settle(600); // not an outcome: lets a reply that should have been cancelled arrive if it were not
+    EXPECT_EQ(changes, 1);
+    int adaRow = -1;
+    for (size_t i = 0; i < picker->users().size(); ++i)
+        if (picker->users()[i].screenName() == QStringLiteral("ada_lovelace"))
+            adaRow = int(i);
+    ASSERT_GE(adaRow, 0);
+    const auto searches = requestsTo(QStringLiteral("/1.1/users/search.json"));
+    ASSERT_FALSE(searches.isEmpty());
+    EXPECT_EQ(searches.last().queryItemValue("q"), QStringLiteral("ada"));
+    EXPECT_EQ(searches.last().queryItemValue("count"), QStringLiteral("100"));
+
+    // Picking the row closes the picker and has the host open the conversation.
+    picker->tableView()->scrollToRow({0, adaRow});
+    ASSERT_TRUE(waitFor([&] { return picker->tableView()->cellForRow({0, adaRow}) != nullptr; }));
+    const QRect row = picker->tableView()->rectForRow({0, adaRow});
+    QTest::mouseClick(picker->tableView()->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(waitFor([&] { return !delegate.calls.isEmpty(); }));
+    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("conversation:1000000002"));
+    EXPECT_TRUE(waitFor([&] { return list->picker() == nullptr; }));
+}
+
+TEST_F(PeoplePicker, AFailedSearchShowsItsErrorAndCancelClosesWithoutAPick) {
+    RecordingDelegate delegate;
+    auto* list = new MessagesView(account_, true, false);
+    list->setDelegate(&delegate);
+    show(list);
+    QTest::mouseClick(list->newConversationButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return list->picker() != nullptr; }));
+    UserPickerViewController* picker = list->picker();
+    EXPECT_TRUE(picker->users().empty()) << "no stored followings";
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/users/search.json"), 500, QString(), 1));
+    QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("x"));
+    ASSERT_TRUE(waitFor([&] { return picker->emptyView()->isVisible(); }));
+    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return list->picker() == nullptr; }));
+    EXPECT_TRUE(delegate.calls.isEmpty());
+}
+
+} // namespace
