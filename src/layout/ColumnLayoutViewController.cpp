@@ -40,12 +40,17 @@ void ColumnNavigationController::showMenu() {
 }
 
 ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), sidebar_(new Sidebar(account, this)), scrollContainer_(new QWidget(this)),
+    : QWidget(parent),
+      account_(account),
+      sidebar_(new Sidebar(account, this)),
+      scrollContainer_(new QWidget(this)),
       strip_(new QWidget(scrollContainer_)) {
     setObjectName(QStringLiteral("columnLayout"));
     setAutoFillBackground(true);
     scrollContainer_->setObjectName(QStringLiteral("pagingContainer"));
     scrollContainer_->setAutoFillBackground(true);
+    // Touches anywhere in the strip reach the strip at least, for the two-finger pan.
+    scrollContainer_->setAttribute(Qt::WA_AcceptTouchEvents);
     sidebar_->setDelegate(this);
     sidebar_->raise();
     wheelIdle_.setSingleShot(true);
@@ -99,9 +104,8 @@ void ColumnLayoutViewController::rebuildColumns(bool reuse) {
             ColumnNavigationController* container = nullptr;
             if (reuse) {
                 // Each old container serves one column at most.
-                const auto match = std::find_if(old.begin(), old.end(), [&](ColumnNavigationController* c) {
-                    return c->columnType() == *type;
-                });
+                const auto match = std::find_if(
+                    old.begin(), old.end(), [&](ColumnNavigationController* c) { return c->columnType() == *type; });
                 if (match != old.end()) {
                     container = *match;
                     old.erase(match);

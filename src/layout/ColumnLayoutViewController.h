@@ -24,8 +24,7 @@ namespace nuvra::layout {
 class ColumnNavigationController : public NavigationHostViewController {
     Q_OBJECT
 public:
-    ColumnNavigationController(const model::Account& account, const model::ColumnType& type,
-                               QWidget* parent = nullptr);
+    ColumnNavigationController(const model::Account& account, const model::ColumnType& type, QWidget* parent = nullptr);
 
     std::function<void()> didTapMenu;
     const model::ColumnType& columnType() const { return columnType_; }

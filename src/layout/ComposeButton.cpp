@@ -31,8 +31,8 @@ QColor contrastingTint(const QColor& tint) {
     // Darkening towards black always ends: against a tint too light for white, black reaches 6.
     for (int step = 0; step < 64 && contrastRatio(candidate, tint) < 3.5; ++step) {
         const QColor hsv = candidate.toHsv();
-        candidate = QColor::fromHsvF(hsv.hsvHueF() < 0 ? 0 : hsv.hsvHueF(), hsv.hsvSaturationF(),
-                                     hsv.valueF() * 0.75, hsv.alphaF());
+        candidate = QColor::fromHsvF(hsv.hsvHueF() < 0 ? 0 : hsv.hsvHueF(), hsv.hsvSaturationF(), hsv.valueF() * 0.75,
+                                     hsv.alphaF());
     }
     return candidate;
 }

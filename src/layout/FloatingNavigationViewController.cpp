@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QTouchEvent>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -27,7 +26,6 @@ FloatingNavigationCard::FloatingNavigationCard(const model::Account& account, co
     : NavigationHostViewController(account, false, parent) {
     setObjectName(QStringLiteral("floatingCard"));
     NavigationStack::push(makeColumnViewController(*this, type, std::nullopt, account, {}), false);
-    bar()->setAttribute(Qt::WA_AcceptTouchEvents);
     bar()->installEventFilter(this);
 }
 
@@ -42,42 +40,12 @@ void FloatingNavigationCard::resizeEvent(QResizeEvent* event) {
 bool FloatingNavigationCard::eventFilter(QObject* watched, QEvent* event) {
     if (watched != bar())
         return NavigationHostViewController::eventFilter(watched, event);
-    auto yOf = [this](QPointF global) { return global.y(); };
+    auto yOf = [](QPointF global) { return global.y(); };
+    // A finger's drag arrives as the mouse events of a touch no widget took.
     switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: {
-        auto* touch = static_cast<QTouchEvent*>(event);
-        if (touch->points().isEmpty())
-            return true;
-        const double y = yOf(touch->points().first().globalPosition());
-        if (event->type() == QEvent::TouchBegin) {
-            pressed_ = true;
-            dragging_ = false;
-            lastY_ = y;
-            // Taps on the bar's buttons go to them as clicks.
-            event->ignore();
-            return false;
-        }
-        if (!pressed_)
-            return false;
-        if (event->type() == QEvent::TouchUpdate) {
-            dragging_ = true;
-            dragBy(y - lastY_);
-            lastY_ = y;
-            return true;
-        }
-        pressed_ = false;
-        if (dragging_) {
-            dragBy(y - lastY_);
-            endDrag();
-            return true;
-        }
-        return false;
-    }
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && mouse->source() == Qt::MouseEventNotSynthesized) {
+        if (mouse->button() == Qt::LeftButton) {
             pressed_ = true;
             dragging_ = false;
             lastY_ = yOf(mouse->globalPosition());
@@ -86,7 +54,7 @@ bool FloatingNavigationCard::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!pressed_ || mouse->source() != Qt::MouseEventNotSynthesized)
+        if (!pressed_)
             return false;
         dragging_ = true;
         dragBy(yOf(mouse->globalPosition()) - lastY_);
@@ -95,7 +63,7 @@ bool FloatingNavigationCard::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!pressed_ || mouse->source() != Qt::MouseEventNotSynthesized)
+        if (!pressed_)
             return false;
         pressed_ = false;
         if (dragging_) {
@@ -153,9 +121,8 @@ FloatingNavigationViewController::FloatingNavigationViewController(const model::
     registerForThemeChanges();
 }
 
-FloatingNavigationViewController* FloatingNavigationViewController::present(QWidget* over,
-                                                                            const model::Account& account,
-                                                                            const model::ColumnType& type) {
+FloatingNavigationViewController*
+FloatingNavigationViewController::present(QWidget* over, const model::Account& account, const model::ColumnType& type) {
     auto* floating = new FloatingNavigationViewController(account, type, over);
     floating->setGeometry(over->rect());
     floating->show();

@@ -61,8 +61,7 @@ class FloatingNavigationViewController : public QWidget, public app::ResponderTh
 public:
     static constexpr int topInset = 40;
 
-    FloatingNavigationViewController(const model::Account& account, const model::ColumnType& type,
-                                     QWidget* parent);
+    FloatingNavigationViewController(const model::Account& account, const model::ColumnType& type, QWidget* parent);
 
     // Opens the kind floating over `over` (covering it), and returns it.
     static FloatingNavigationViewController* present(QWidget* over, const model::Account& account,

@@ -10,6 +10,8 @@ namespace nuvra::layout {
 
 MenuSlideGesture::MenuSlideGesture(QWidget* area, std::function<bool(State, double, double)> onEvent)
     : QObject(area), area_(area), onEvent_(std::move(onEvent)) {
+    // A touch anywhere in the area reaches the area at least.
+    area->setAttribute(Qt::WA_AcceptTouchEvents);
     qApp->installEventFilter(this);
 }
 
@@ -24,6 +26,9 @@ bool MenuSlideGesture::inArea(QObject* watched) const {
 }
 
 bool MenuSlideGesture::eventFilter(QObject* watched, QEvent* event) {
+    // The cancel this gesture sends to the widget it took the drag from.
+    if (cancelling_)
+        return false;
     switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -32,12 +37,20 @@ bool MenuSlideGesture::eventFilter(QObject* watched, QEvent* event) {
         if (phase_ != Phase::idle && !byTouch_)
             return false;
         if (event->type() == QEvent::TouchBegin) {
-            if (!enabled_ || !inArea(watched) || touch->points().size() != 1)
+            // The same touch handed on to a parent that might take it.
+            auto* widget = qobject_cast<QWidget*>(watched);
+            auto* target = qobject_cast<QWidget*>(target_.data());
+            if (phase_ != Phase::idle && widget && target && widget->isAncestorOf(target))
+                return phase_ == Phase::dragging;
+            if (!enabled_ || !inArea(watched) || touch->points().size() != 1) {
+                phase_ = Phase::idle;
                 return false;
+            }
             byTouch_ = true;
             return press(watched, touch->points().first().globalPosition(), qint64(touch->timestamp()));
         }
-        if (phase_ == Phase::idle || watched != target_ || touch->points().isEmpty())
+        // Positions are global, so the same event seen again on its way to a parent moves nothing.
+        if (phase_ == Phase::idle || touch->points().isEmpty())
             return false;
         if (touch->points().size() > 1 && phase_ == Phase::tracking) {
             phase_ = Phase::declined; // two fingers are another gesture's
@@ -49,7 +62,7 @@ bool MenuSlideGesture::eventFilter(QObject* watched, QEvent* event) {
         return move(watched, global, qint64(touch->timestamp()), true);
     }
     case QEvent::TouchCancel:
-        if (watched == target_ && byTouch_) {
+        if (byTouch_ && phase_ != Phase::idle) {
             if (phase_ == Phase::dragging)
                 cancel();
             phase_ = Phase::idle;
@@ -59,9 +72,16 @@ bool MenuSlideGesture::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        // A touch's own mouse events are the touch's.
-        if (mouse->source() != Qt::MouseEventNotSynthesized)
-            return phase_ == Phase::dragging && byTouch_;
+        // A touch that no widget took comes on as mouse events: they carry its movement.
+        if (mouse->source() != Qt::MouseEventNotSynthesized) {
+            if (!byTouch_ || phase_ == Phase::idle)
+                return false;
+            if (event->type() == QEvent::MouseMove)
+                return move(watched, mouse->globalPosition(), qint64(mouse->timestamp()), true);
+            if (event->type() == QEvent::MouseButtonRelease)
+                return release(mouse->globalPosition(), qint64(mouse->timestamp()));
+            return phase_ == Phase::dragging;
+        }
         if (phase_ != Phase::idle && byTouch_)
             return false;
         if (event->type() == QEvent::MouseButtonPress) {
@@ -70,7 +90,7 @@ bool MenuSlideGesture::eventFilter(QObject* watched, QEvent* event) {
             byTouch_ = false;
             return press(watched, mouse->globalPosition(), qint64(mouse->timestamp()));
         }
-        if (phase_ == Phase::idle || watched != target_)
+        if (phase_ == Phase::idle)
             return false;
         if (event->type() == QEvent::MouseButtonRelease)
             return mouse->button() == Qt::LeftButton ? release(mouse->globalPosition(), qint64(mouse->timestamp()))
@@ -90,7 +110,7 @@ bool MenuSlideGesture::press(QObject* target, QPointF global, qint64 time) {
     return false;
 }
 
-bool MenuSlideGesture::move(QObject* target, QPointF global, qint64 time, bool touch) {
+bool MenuSlideGesture::move(QObject*, QPointF global, qint64 time, bool touch) {
     samples_.append({time, global.x()});
     while (samples_.size() > 2 && samples_.first().time < time - 100)
         samples_.removeFirst();
@@ -109,7 +129,8 @@ bool MenuSlideGesture::move(QObject* target, QPointF global, qint64 time, bool t
         }
         phase_ = Phase::dragging;
         // The widget under the pointer lets go of what it started.
-        if (auto* widget = qobject_cast<QWidget*>(target)) {
+        if (auto* widget = qobject_cast<QWidget*>(target_.data())) {
+            cancelling_ = true;
             if (touch) {
                 QTouchEvent cancelled(QEvent::TouchCancel);
                 QCoreApplication::sendEvent(widget, &cancelled);
@@ -119,6 +140,7 @@ bool MenuSlideGesture::move(QObject* target, QPointF global, qint64 time, bool t
                                      Qt::NoModifier);
                 QCoreApplication::sendEvent(widget, &released);
             }
+            cancelling_ = false;
         }
         lastX_ = start_.x();
     }
@@ -151,9 +173,10 @@ double MenuSlideGesture::velocity() const {
     if (samples_.size() < 2)
         return 0;
     const Sample& last = samples_.last();
-    // The oldest sample of the last tenth of a second, and at least the one before the last.
+    // The movement of the last few events within the last tenth of a second: where the finger
+    // is going as it lets go, not where it went.
     int from = samples_.size() - 2;
-    while (from > 0 && samples_[from - 1].time >= last.time - 100)
+    while (from > 0 && from > samples_.size() - 4 && samples_[from - 1].time >= last.time - 100)
         --from;
     const Sample& first = samples_[from];
     const qint64 dt = std::max<qint64>(1, last.time - first.time);

@@ -57,6 +57,7 @@ private:
     bool enabled_ = true;
     Phase phase_ = Phase::idle;
     bool byTouch_ = false;
+    bool cancelling_ = false;
     QPointer<QObject> target_;
     QPointF start_;
     double lastX_ = 0;

@@ -77,8 +77,12 @@ model::ColumnType plain(model::ColumnType::Kind kind) {
 } // namespace
 
 MenuViewController::MenuViewController(const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), tableView_(new kit::TableView(this)), toolbar_(new QWidget(this)),
-      nightModeButton_(new QToolButton(toolbar_)), settingsButton_(new QToolButton(toolbar_)),
+    : QWidget(parent),
+      account_(account),
+      tableView_(new kit::TableView(this)),
+      toolbar_(new QWidget(this)),
+      nightModeButton_(new QToolButton(toolbar_)),
+      settingsButton_(new QToolButton(toolbar_)),
       avatarContainer_(new QWidget(toolbar_)) {
     using Kind = model::ColumnType::Kind;
     sections_ = {{plain(Kind::hometimeline), plain(Kind::mentions), plain(Kind::messages), plain(Kind::likes),
@@ -191,9 +195,9 @@ int MenuViewController::numberOfRows(const kit::TableView&, int section) const {
 QString MenuViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
     if (path.section < fixedSections)
         return QStringLiteral("%1:%2").arg(path.section).arg(path.row);
-    return QStringLiteral("%1:%2").arg(path.section).arg(path.section == fixedSections
-                                                             ? lists_.at(path.row).id()
-                                                             : savedSearches_.at(path.row).id());
+    return QStringLiteral("%1:%2")
+        .arg(path.section)
+        .arg(path.section == fixedSections ? lists_.at(path.row).id() : savedSearches_.at(path.row).id());
 }
 
 kit::TableViewCell* MenuViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
@@ -267,9 +271,8 @@ void MenuViewController::onThemeChange(const app::Theme& theme, const QColor& ti
     bar.setColor(QPalette::Window, theme.toolbarBackground());
     toolbar_->setPalette(bar);
     const bool dark = theme.style() == app::ThemeStyle::Dark;
-    nightModeButton_->setIcon(
-        QIcon(kit::Icons::pixmap(QStringLiteral("Night Mode Active"), QSize(24, 24),
-                                 dark ? tint : theme.secondaryTextColor(), devicePixelRatioF())));
+    nightModeButton_->setIcon(QIcon(kit::Icons::pixmap(QStringLiteral("Night Mode Active"), QSize(24, 24),
+                                                       dark ? tint : theme.secondaryTextColor(), devicePixelRatioF())));
     nightModeButton_->setProperty("nightModeActive", dark);
     settingsButton_->setIcon(
         QIcon(kit::Icons::pixmap(QStringLiteral("Settings"), QSize(24, 24), tint, devicePixelRatioF())));

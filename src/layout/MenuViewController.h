@@ -40,7 +40,9 @@ public:
 // switch sign, opening the account chooser), the night-mode button (only while the appearance
 // does not follow the system) and the settings button. Follows the store: the account, its lists
 // and its saved searches. Main thread only.
-class MenuViewController : public QWidget, public app::ResponderTheme, public kit::TableViewDataSource,
+class MenuViewController : public QWidget,
+                           public app::ResponderTheme,
+                           public kit::TableViewDataSource,
                            public kit::TableViewDelegate {
     Q_OBJECT
 public:

@@ -35,8 +35,7 @@ void PhoneLayoutViewController::menuDidSelectList(MenuViewController*, const mod
     tabsViewController_->showColumn(model::ColumnType::ofList(list));
 }
 
-void PhoneLayoutViewController::menuDidSelectSavedSearch(MenuViewController*,
-                                                         const model::TwitterSavedSearch& search) {
+void PhoneLayoutViewController::menuDidSelectSavedSearch(MenuViewController*, const model::TwitterSavedSearch& search) {
     closeMenu();
     tabsViewController_->showColumn(model::ColumnType::ofSavedSearch(search));
 }

@@ -19,7 +19,10 @@ namespace nuvra::layout {
 // ---- rows
 
 ColumnIndicatorViewCell::ColumnIndicatorViewCell(bool labelled, QWidget* parent)
-    : QWidget(parent), labelled_(labelled), icon_(new QLabel(this)), label_(new QLabel(this)),
+    : QWidget(parent),
+      labelled_(labelled),
+      icon_(new QLabel(this)),
+      label_(new QLabel(this)),
       unreadIndicator_(new QWidget(this)) {
     icon_->setAlignment(Qt::AlignCenter);
     label_->setAlignment(Qt::AlignCenter);
@@ -87,9 +90,15 @@ void ColumnIndicatorViewCell::onThemeChange(const app::Theme& theme, const QColo
 // ---- sidebar
 
 Sidebar::Sidebar(const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), avatar_(new status::AvatarView(this)), columnsTableView_(new QScrollArea(this)),
-      rowsView_(new QWidget), separator_(new QWidget(this)), composeButton_(new ComposeButton(this)),
-      floatingComposeMenu_(new FloatingComposeMenu(0.8, this)), showTabLabels_(settings::Default::showTabLabels.get()) {
+    : QWidget(parent),
+      account_(account),
+      avatar_(new status::AvatarView(this)),
+      columnsTableView_(new QScrollArea(this)),
+      rowsView_(new QWidget),
+      separator_(new QWidget(this)),
+      composeButton_(new ComposeButton(this)),
+      floatingComposeMenu_(new FloatingComposeMenu(0.8, this)),
+      showTabLabels_(settings::Default::showTabLabels.get()) {
     setObjectName(QStringLiteral("columnSidebar"));
     setAutoFillBackground(true);
     separator_->setAutoFillBackground(true);

@@ -68,8 +68,11 @@ private:
 };
 
 SlidingMenuLayout::SlidingMenuLayout(const model::Account& account, int menuWidth, QWidget* parent)
-    : QWidget(parent), account_(account), menuWidth_(menuWidth),
-      menuViewController_(new MenuViewController(account, this)), shield_(new SlidingMenuShield(this)),
+    : QWidget(parent),
+      account_(account),
+      menuWidth_(menuWidth),
+      menuViewController_(new MenuViewController(account, this)),
+      shield_(new SlidingMenuShield(this)),
       menuOffset_(-menuWidth / 2.0) {
     menuViewController_->setDelegate(this);
     setAutoFillBackground(true);

@@ -139,7 +139,10 @@ void LabeledTabCellView::setupLayout() {
 // ---- bar
 
 TabBarView::TabBarView(const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), scroll_(new QScrollArea(this)), strip_(new QWidget),
+    : QWidget(parent),
+      account_(account),
+      scroll_(new QScrollArea(this)),
+      strip_(new QWidget),
       showTabLabels_(settings::Default::showTabLabels.get()) {
     setObjectName(QStringLiteral("tabBar"));
     setAccessibleName(tr("Columns"));
@@ -204,8 +207,8 @@ void TabBarView::reloadKeepingSelection() {
     cells_.clear();
     const int n = numberOfColumns();
     for (int index = 0; index < n; ++index) {
-        BaseTabCellView* cell = showTabLabels_ ? static_cast<BaseTabCellView*>(new LabeledTabCellView(strip_))
-                                               : new TabCellView(strip_);
+        BaseTabCellView* cell =
+            showTabLabels_ ? static_cast<BaseTabCellView*>(new LabeledTabCellView(strip_)) : new TabCellView(strip_);
         const std::optional<model::ColumnType> type = account_.columns().at(index).columnType();
         cell->configure(type ? type->title() : tr("Unavailable Column"), type ? type->icon().name : QString());
         cell->setTag(index);

@@ -39,10 +39,12 @@ QString screenName(const QWidget* screen) {
 ComposeStatus composeStatusFor(const QWidget* screen) {
     if (!screen)
         return {};
-    static const QStringList ownActions = {
-        QStringLiteral("ConversationViewController"), QStringLiteral("LoadStatusDetailView"),
-        QStringLiteral("UserListView"),               QStringLiteral("LoadUserProfileView"),
-        QStringLiteral("UserTimelineView"),           QStringLiteral("UserTweetsView")};
+    static const QStringList ownActions = {QStringLiteral("ConversationViewController"),
+                                           QStringLiteral("LoadStatusDetailView"),
+                                           QStringLiteral("UserListView"),
+                                           QStringLiteral("LoadUserProfileView"),
+                                           QStringLiteral("UserTimelineView"),
+                                           QStringLiteral("UserTweetsView")};
     const QString name = screenName(screen);
     if (ownActions.contains(name))
         return {ComposeStatus::Kind::hidden, std::nullopt};
@@ -58,8 +60,12 @@ ComposeStatus composeStatusFor(const QWidget* screen) {
 }
 
 TabsViewController::TabsViewController(const model::Account& account, QWidget* parent)
-    : QWidget(parent), account_(account), tabBar_(new TabBarView(account, this)), tabBarBackground_(new QWidget(this)),
-      tabBarSeparator_(new QWidget(this)), floatingComposeMenu_(new FloatingComposeMenu(0.7, this)),
+    : QWidget(parent),
+      account_(account),
+      tabBar_(new TabBarView(account, this)),
+      tabBarBackground_(new QWidget(this)),
+      tabBarSeparator_(new QWidget(this)),
+      floatingComposeMenu_(new FloatingComposeMenu(0.7, this)),
       composeButton_(new ComposeButton(this)) {
     setObjectName(QStringLiteral("tabs"));
     tabBarBackground_->setAutoFillBackground(true);
@@ -284,9 +290,9 @@ void TabsViewController::composeTapped() {
     case ComposeStatus::Kind::message:
         // The message list's own new conversation: the people picker, then the conversation.
         if (current_ && composeStatusFor(current_->rootScreen()).kind == ComposeStatus::Kind::message)
-            current_->push(makeColumnViewController(*current_, model::ColumnType::plain(model::ColumnType::Kind::messages),
-                                                    std::nullopt, account_,
-                                                    FloatingPresentationOption::startNewConversation));
+            current_->push(
+                makeColumnViewController(*current_, model::ColumnType::plain(model::ColumnType::Kind::messages),
+                                         std::nullopt, account_, FloatingPresentationOption::startNewConversation));
         return;
     }
 }
@@ -300,7 +306,7 @@ void TabsViewController::composeLongPressBegan() {
 
 void TabsViewController::composeLongPressChanged(QPointF location) {
     if (composeLongPress_)
-        floatingComposeMenu_->highlight(composeButton_->mapTo(floatingComposeMenu_, location));
+        floatingComposeMenu_->highlight(floatingComposeMenu_->mapFrom(this, composeButton_->mapTo(this, location)));
 }
 
 void TabsViewController::composeLongPressEnded(QPointF location) {
@@ -308,7 +314,7 @@ void TabsViewController::composeLongPressEnded(QPointF location) {
         return;
     composeLongPress_ = false;
     const std::optional<model::Account> chosen =
-        floatingComposeMenu_->finish(composeButton_->mapTo(floatingComposeMenu_, location));
+        floatingComposeMenu_->finish(floatingComposeMenu_->mapFrom(this, composeButton_->mapTo(this, location)));
     if (chosen && didSelectAccount)
         didSelectAccount(*chosen);
 }
