@@ -58,7 +58,8 @@ protected:
         return kinds;
     }
     static bool rests(PhoneLayoutViewController* phone, double content) {
-        return phone->contentOffset() == content && phone->menuOffset() == (content > 0 ? 0 : -phone->menuWidth() / 2.0);
+        return phone->contentOffset() == content &&
+               phone->menuOffset() == (content > 0 ? 0 : -phone->menuWidth() / 2.0);
     }
 
     std::unique_ptr<MainViewController> main_;
@@ -102,7 +103,7 @@ struct TabWidthCase {
 };
 
 TEST_F(PhoneLayoutTest, TabWidthsFollowTheBarAndTheNumberOfColumns) {
-    const TabWidthCase cases[] = {{375, 1, 93}, {375, 2, 187}, {375, 3, 125}, {375, 4, 93},
+    const TabWidthCase cases[] = {{375, 1, 93},  {375, 2, 187}, {375, 3, 125}, {375, 4, 93},
                                   {600, 5, 120}, {160, 6, 48},  {375, 0, 0}};
     for (const TabWidthCase& row : cases) {
         SCOPED_TRACE(testing::Message() << row.barWidth << " wide, " << row.columns << " columns");
