@@ -111,7 +111,9 @@ bool MenuSlideGesture::press(QObject* target, QPointF global, qint64 time) {
 }
 
 bool MenuSlideGesture::move(QObject*, QPointF global, qint64 time, bool touch) {
-    samples_.append({time, global.x()});
+    // A touch's event and its mouse event report one place: the speed is read from movements.
+    if (samples_.isEmpty() || samples_.last().x != global.x())
+        samples_.append({time, global.x()});
     while (samples_.size() > 2 && samples_.first().time < time - 100)
         samples_.removeFirst();
     if (phase_ == Phase::declined)
@@ -155,7 +157,8 @@ bool MenuSlideGesture::release(QPointF global, qint64 time) {
     phase_ = Phase::idle;
     if (phase != Phase::dragging)
         return false;
-    samples_.append({time, global.x()});
+    if (samples_.isEmpty() || samples_.last().x != global.x())
+        samples_.append({time, global.x()});
     if (global.x() != lastX_) {
         const double dx = global.x() - lastX_;
         lastX_ = global.x();

@@ -58,11 +58,10 @@ struct PageCase {
 
 TEST_F(TabletLayoutTest, ShowsTwoOrThreeColumnsByWidthAndNeverPagesNarrowerThan300) {
     const PageCase cases[] = {
-        {1280, true, 3, 12}, // (1200 - 12) / 3 = 396
-        {1280, false, 2, 12},
-        {1000, true, 3, 12}, // (920 - 12) / 3 = 302.7
-        {700, true, 2, 12},  // (620 - 12) / 3 = 202.7: two of 304
-        {560, true, 1, 4},   // compact: (480 - 4) / 2 = 238: one
+        {1280, true, 3, 12},                       // (1200 - 12) / 3 = 396
+        {1280, false, 2, 12}, {1000, true, 3, 12}, // (920 - 12) / 3 = 302.7
+        {700, true, 2, 12},                        // (620 - 12) / 3 = 202.7: two of 304
+        {560, true, 1, 4},                         // compact: (480 - 4) / 2 = 238: one
     };
     for (const PageCase& row : cases) {
         SCOPED_TRACE(testing::Message() << row.width << " wide, small columns " << row.smallColumns);
@@ -180,9 +179,9 @@ TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
     columns->revealColumn(0);
     columns->snapToColumn();
     EXPECT_DOUBLE_EQ(columns->contentOffset(), 0);
-    nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("show-tweet"), nullptr,
-                                                              {{QStringLiteral("id"), QStringLiteral("1")},
-                                                               {QStringLiteral("column"), qint64(0)}});
+    nuvra::platform::NotificationCenter::defaultCenter().post(
+        QStringLiteral("show-tweet"), nullptr,
+        {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("column"), qint64(0)}});
 
     write([&] {
         for (const Kind kind : {Kind::mentions, Kind::mentions, Kind::likes})
@@ -195,7 +194,8 @@ TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
     // "show-tweet" for the likes column reveals the third built column and opens the status there.
     nuvra::platform::NotificationCenter::defaultCenter().post(
         QStringLiteral("show-tweet"), nullptr,
-        {{QStringLiteral("id"), QStringLiteral("77")}, {QStringLiteral("column"), ColumnType::plain(Kind::likes).typeId()}});
+        {{QStringLiteral("id"), QStringLiteral("77")},
+         {QStringLiteral("column"), ColumnType::plain(Kind::likes).typeId()}});
     EXPECT_EQ(columns->columns()[2]->count(), 2);
     EXPECT_EQ(columns->columns()[0]->count(), 1);
 }
