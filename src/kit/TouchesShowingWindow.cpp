@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTouchEvent>
+#include <QWindow>
 #include <algorithm>
 
 namespace nuvra::kit {
@@ -19,8 +20,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::TouchBegin) {
-            if (auto* widget = qobject_cast<QWidget*>(watched)) {
-                QWidget* window = widget->window();
+            auto* handle = qobject_cast<QWindow*>(watched);
+            QWidget* window = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (handle && top->windowHandle() == handle)
+                    window = top;
+            if (window) {
                 if (!TouchesShowingWindow::of(window)) {
                     auto* overlay = new TouchesShowingWindow(window, color_);
                     // It missed this first event: hand it over.
@@ -91,12 +96,11 @@ bool TouchesShowingWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && window_ && widget->window() == window_)
-            track(static_cast<QTouchEvent*>(event), widget);
+    case QEvent::TouchCancel:
+        // Read where the window system hands them over, before any widget takes them or not.
+        if (window_ && watched == window_->windowHandle())
+            track(static_cast<QTouchEvent*>(event), window_);
         return false;
-    }
     case QEvent::Resize:
         if (watched == window_)
             setGeometry(window_->rect());
