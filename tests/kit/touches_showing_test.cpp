@@ -23,7 +23,7 @@ void touch(QWidget* window, QEvent::Type type, QEventPoint::State state, const Q
     QList<QEventPoint> points;
     for (const auto& [id, at] : fingers)
         points.append(QMutableEventPoint::withTimeStamp(timestamp, id, state, QPointF(at), QPointF(at),
-                                                         window->mapToGlobal(QPointF(at))));
+                                                        window->mapToGlobal(QPointF(at))));
     QTouchEvent event(type, touchScreen(), Qt::NoModifier, points);
     event.setTimestamp(timestamp);
     QCoreApplication::sendEvent(window->windowHandle(), &event);
