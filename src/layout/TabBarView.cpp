@@ -68,8 +68,7 @@ void BaseTabCellView::setHasUnread(bool unread) {
 
 void BaseTabCellView::updateSelectionAppearance() {
     const QColor color = selected_ ? selectedTintColor_ : normalTintColor_;
-    const int size = imageView_->width() > 0 ? imageView_->width() : 28;
-    imageView_->setPixmap(kit::Icons::pixmap(icon_, QSize(size, size), color, devicePixelRatioF()));
+    imageView_->setPixmap(kit::Icons::pixmap(icon_, QSize(iconSize_, iconSize_), color, devicePixelRatioF()));
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, color);
     label_->setPalette(palette);
@@ -124,16 +123,18 @@ TabCellView::TabCellView(QWidget* parent) : BaseTabCellView(parent) {
 }
 
 void TabCellView::setupLayout() {
-    imageView_->setGeometry((width() - 28) / 2, (height() - 28) / 2, 28, 28);
+    imageView_->setGeometry((width() - iconSize_) / 2, (height() - iconSize_) / 2, iconSize_, iconSize_);
 }
 
-LabeledTabCellView::LabeledTabCellView(QWidget* parent) : BaseTabCellView(parent) {}
+LabeledTabCellView::LabeledTabCellView(QWidget* parent) : BaseTabCellView(parent) {
+    iconSize_ = 25;
+}
 
 void LabeledTabCellView::setupLayout() {
     const int labelHeight = label_->fontMetrics().height();
     const QRect label(2, height() - 4 - labelHeight, width() - 4, labelHeight);
     label_->setGeometry(label);
-    imageView_->setGeometry((width() - 25) / 2, label.top() - 2 - 25, 25, 25);
+    imageView_->setGeometry((width() - iconSize_) / 2, label.top() - 2 - iconSize_, iconSize_, iconSize_);
 }
 
 // ---- bar

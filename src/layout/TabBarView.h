@@ -56,6 +56,7 @@ protected:
     QLabel* imageView_;
     QLabel* label_;
     QWidget* unreadIndicator_;
+    int iconSize_ = 28;
 
 private:
     void updateSelectionAppearance();

@@ -173,6 +173,9 @@ void TabsViewController::rebuildTabs(int selecting) {
     }
     for (TabViewController* gone : old)
         gone->deleteLater();
+    // Only the shown tab is on screen.
+    for (TabViewController* tab : tabs_)
+        tab->hide();
     tabBar_->reloadKeepingSelection();
     if (tabs_.empty())
         return;

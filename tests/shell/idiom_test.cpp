@@ -63,8 +63,9 @@ protected:
         return mains.isEmpty() ? nullptr : mains.first();
     }
     static layout::MainViewController* mainView(MainSceneDelegate* scene) {
-        return scene && scene->window() ? qobject_cast<layout::MainViewController*>(scene->window()->rootViewController())
-                                        : nullptr;
+        return scene && scene->window()
+                   ? qobject_cast<layout::MainViewController*>(scene->window()->rootViewController())
+                   : nullptr;
     }
 
     static inline QTemporaryDir* home = nullptr;
