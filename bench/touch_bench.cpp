@@ -213,7 +213,9 @@ void BM_TabSwitchPaints(benchmark::State& state) {
         phone.show();
         layout::TabsViewController* tabs = phone.tabsViewController();
         QDeadlineTimer deadline(20000);
-        auto rootOf = [&](int i) { return qobject_cast<timeline_screens::TimelineView*>(tabs->tabs()[size_t(i)]->rootScreen()); };
+        auto rootOf = [&](int i) {
+            return qobject_cast<timeline_screens::TimelineView*>(tabs->tabs()[size_t(i)]->rootScreen());
+        };
         while (!deadline.hasExpired() && !loaded(rootOf(0)))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         settle(200);
