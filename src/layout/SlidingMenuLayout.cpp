@@ -3,10 +3,12 @@
 #include "app/SceneOpeners.h"
 #include "app/Theme.h"
 #include "kit/Motion.h"
+#include "kit/TableView.h"
 #include "layout/AccountChooser.h"
 #include "layout/MenuSlideGesture.h"
 #include "platform/DispatchQueue.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTouchEvent>
@@ -172,6 +174,8 @@ void SlidingMenuLayout::openMenu() {
         content_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     shield_->show();
     shield_->raise();
+    // The keyboard goes to the menu's rows (Return picks one, Escape closes).
+    menuViewController_->tableView()->setFocus(Qt::OtherFocusReason);
 }
 
 void SlidingMenuLayout::closeMenu() {
@@ -181,6 +185,16 @@ void SlidingMenuLayout::closeMenu() {
     if (content_)
         content_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     shield_->hide();
+}
+
+void SlidingMenuLayout::keyPressEvent(QKeyEvent* event) {
+    if (open_ && event->key() == Qt::Key_Escape) {
+        closeMenu();
+        if (content_)
+            content_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SlidingMenuLayout::drag(double dx) {

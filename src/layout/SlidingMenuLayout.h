@@ -19,7 +19,8 @@ class MenuSlideGesture;
 // runs from -menuWidth / 2, closed, to 0, open). A rightward drag of the content past 60 points
 // released while still moving right opens the menu; any other release closes it. While the menu
 // is open the content takes no input: a tap on its visible strip closes the menu, a drag there
-// moves it. The menu's choices are the subclass's. Main thread only.
+// moves it; the keyboard goes to the menu's rows and Escape closes it. The menu's choices are the
+// subclass's. Main thread only.
 class SlidingMenuLayout : public QWidget, public app::ResponderTheme, public MenuViewControllerDelegate {
     Q_OBJECT
 public:
@@ -56,6 +57,8 @@ protected:
     // Called once by the subclass's constructor with its content.
     void setContent(QWidget* content);
     void resizeEvent(QResizeEvent* event) override;
+    // Escape closes the open menu.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     model::Account account_;

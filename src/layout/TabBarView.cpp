@@ -80,6 +80,7 @@ void BaseTabCellView::mousePressEvent(QMouseEvent* event) {
         return;
     selectedAtPreviousPress_ = selectedAtPress_;
     selectedAtPress_ = selected_;
+    pressSinceRelease_ = true;
     longPressed_ = false;
     pressTimer_.start();
 }
@@ -88,6 +89,7 @@ void BaseTabCellView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     pressTimer_.stop();
+    pressSinceRelease_ = false;
     if (!longPressed_ && rect().contains(event->position().toPoint()) && onTap)
         onTap(tag_);
     longPressed_ = false;
@@ -96,17 +98,18 @@ void BaseTabCellView::mouseReleaseEvent(QMouseEvent* event) {
 void BaseTabCellView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    // The second press of a double click: it counts only when the tab was selected before the first
-    // tap, so the tap that selects a tab never starts a double tap.
-    selectedAtPreviousPress_ = selectedAtPress_;
-    selectedAtPress_ = selected_;
-    longPressed_ = false;
-    pressTimer_.start();
-    if (selectedAtPreviousPress_ && selected_ && onDoubleTap) {
-        pressTimer_.stop();
-        longPressed_ = true; // its release is no tap
-        onDoubleTap(tag_);
+    // The double tap counts only when the tab was selected before its first tap, so the tap that
+    // selects a tab never starts one. The second click's own press, when it came, is the last.
+    const bool selectedAtFirstTap = pressSinceRelease_ ? selectedAtPreviousPress_ : selectedAtPress_;
+    if (!pressSinceRelease_) {
+        selectedAtPreviousPress_ = selectedAtPress_;
+        selectedAtPress_ = selected_;
+        pressSinceRelease_ = true;
     }
+    pressTimer_.stop();
+    longPressed_ = true; // its release is no tap
+    if (selectedAtFirstTap && selected_ && onDoubleTap)
+        onDoubleTap(tag_);
 }
 
 void BaseTabCellView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {

@@ -68,6 +68,7 @@ private:
     bool longPressed_ = false;
     bool selectedAtPress_ = false;
     bool selectedAtPreviousPress_ = false;
+    bool pressSinceRelease_ = false;
     QTimer pressTimer_;
     QColor selectedTintColor_ = Qt::red;
     QColor normalTintColor_ = Qt::gray;

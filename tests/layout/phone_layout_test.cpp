@@ -29,6 +29,19 @@ using namespace touchtest;
 
 namespace {
 
+// A double click as the window system gives it to a widget: press, release, press, the double
+// click, release.
+void doubleClick(QWidget* widget) {
+    const QPoint centre = widget->rect().center();
+    QTest::mousePress(widget, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, centre);
+    QTest::mousePress(widget, Qt::LeftButton, {}, centre);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(centre), widget->mapToGlobal(QPointF(centre)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, centre);
+}
+
 class PhoneLayoutTest : public LayoutTest {
 protected:
     void SetUp() override {
@@ -194,6 +207,54 @@ TEST_F(PhoneLayoutTest, AMouseDragOpensTheMenuAndAScreensMenuRequestOpensItToo) 
     phone->tabsViewController()->currentViewController()->showMenu();
     EXPECT_TRUE(phone->isMenuOpen());
     nuvra::platform::UserDefaults::standard().remove(QStringLiteral("reduceMotion"));
+}
+
+TEST_F(PhoneLayoutTest, TheMenuIsReachedByTheKeyboardAndEscapeClosesIt) {
+    nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("reduceMotion"), true);
+    PhoneLayoutViewController* phone = showPhone();
+    ASSERT_NE(phone, nullptr);
+    phone->tabsViewController()->currentViewController()->showMenu();
+    ASSERT_TRUE(phone->isMenuOpen());
+    nuvra::kit::TableView* rows = phone->menuViewController()->tableView();
+    EXPECT_TRUE(rows->hasFocus());
+    // Down to "Mentions", Return: its tab, the menu closed.
+    rows->selectRow(nuvra::kit::IndexPath{0, 1});
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_FALSE(phone->isMenuOpen());
+    EXPECT_EQ(phone->tabsViewController()->currentIndex(), 1);
+
+    phone->openMenu();
+    QTest::keyClick(rows, Qt::Key_Escape);
+    EXPECT_FALSE(phone->isMenuOpen());
+    nuvra::platform::UserDefaults::standard().remove(QStringLiteral("reduceMotion"));
+}
+
+TEST_F(PhoneLayoutTest, ATabsLongPressReportsOnceAndADoubleTapOnTheShownTabTakesItBackToItsRoot) {
+    PhoneLayoutViewController* phone = showPhone();
+    ASSERT_NE(phone, nullptr);
+    TabsViewController* tabs = phone->tabsViewController();
+    TabBarView* bar = tabs->tabBar();
+    std::vector<int> longPressed;
+    bar->didLongPressTab = [&](int index) { longPressed.push_back(index); };
+    BaseTabCellView* second = bar->cellAt(1);
+    QTest::mousePress(second, Qt::LeftButton, {}, second->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !longPressed.empty(); }));
+    QTest::mouseMove(second, second->rect().center() + QPoint(3, 0));
+    QTest::mouseMove(second, second->rect().center() + QPoint(6, 0));
+    QTest::mouseRelease(second, Qt::LeftButton, {}, second->rect().center() + QPoint(6, 0));
+    EXPECT_EQ(longPressed, std::vector<int>{1}) << "once, when it begins";
+    EXPECT_EQ(tabs->currentIndex(), 0) << "a long press selects nothing";
+
+    // A double tap on a tab that was not shown only shows it; on the shown tab it goes to its root.
+    doubleClick(second);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    TabViewController* mentions = tabs->currentViewController();
+    mentions->showStatus(QStringLiteral("5"));
+    ASSERT_EQ(mentions->count(), 2);
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    EXPECT_EQ(mentions->count(), 2) << "a single tap on the shown tab does nothing";
+    doubleClick(second);
+    ASSERT_TRUE(waitFor([&] { return mentions->count() == 1; }));
 }
 
 TEST_F(PhoneLayoutTest, TabsRebuildFromStoreChangesAndKeepTheSelectedTab) {
