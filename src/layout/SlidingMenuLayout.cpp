@@ -115,10 +115,6 @@ void SlidingMenuLayout::resizeEvent(QResizeEvent* event) {
     placeViews();
 }
 
-bool SlidingMenuLayout::eventFilter(QObject* watched, QEvent* event) {
-    return QWidget::eventFilter(watched, event);
-}
-
 void SlidingMenuLayout::placeViews() {
     menuViewController_->setGeometry(int(std::lround(menuOffset_)), 0, menuWidth_, height());
     if (content_)

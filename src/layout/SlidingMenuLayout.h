@@ -59,7 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Escape closes the open menu.
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     model::Account account_;
 
