@@ -1,6 +1,6 @@
 #include "layout/ColumnLayoutViewController.h"
 
-#include "app/ColorHelpers.h"
+#include "app/SceneOpeners.h"
 #include "app/Theme.h"
 #include "kit/Motion.h"
 #include "layout/ColumnViewControllerFactory.h"
@@ -396,6 +396,8 @@ void ColumnLayoutViewController::sidebarDidSelectAvatar(Sidebar*) {
 void ColumnLayoutViewController::sidebarDidSelectCompose(Sidebar*) {
     if (!columns_.empty())
         columns_.front()->compose(account_);
+    else if (!account_.isNull())
+        app::SceneOpeners::openComposeWindow(account_);
 }
 
 void ColumnLayoutViewController::sidebarDidSelectColumn(Sidebar*, int index) {

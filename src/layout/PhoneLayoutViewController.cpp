@@ -25,6 +25,12 @@ PhoneLayoutViewController::PhoneLayoutViewController(const model::Account& accou
     setContent(tabsViewController_);
 }
 
+void PhoneLayoutViewController::menuDidRequestAccountChooser(MenuViewController*, QWidget* sourceView) {
+    // The phone closes its menu as the selector opens.
+    showAccountSelector(sourceView);
+    closeMenu();
+}
+
 void PhoneLayoutViewController::menuDidSelectColumnType(MenuViewController*, const model::ColumnType& type) {
     closeMenu();
     tabsViewController_->showColumn(type);

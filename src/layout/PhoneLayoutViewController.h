@@ -23,6 +23,7 @@ public:
     void menuDidSelectColumnType(MenuViewController* menu, const model::ColumnType& type) override;
     void menuDidSelectList(MenuViewController* menu, const model::TwitterList& list) override;
     void menuDidSelectSavedSearch(MenuViewController* menu, const model::TwitterSavedSearch& search) override;
+    void menuDidRequestAccountChooser(MenuViewController* menu, QWidget* sourceView) override;
 
 private:
     TabsViewController* tabsViewController_;
