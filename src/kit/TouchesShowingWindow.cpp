@@ -50,6 +50,7 @@ TouchesShowingWindow::TouchesShowingWindow(QWidget* window, const QColor& color)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(window->rect());
     clock_.start();
+    now_ = [this] { return clock_.elapsed(); };
     frame_.setInterval(16);
     connect(&frame_, &QTimer::timeout, this, &TouchesShowingWindow::tick);
     qApp->installEventFilter(this);
@@ -80,7 +81,7 @@ QHash<int, QPointF> TouchesShowingWindow::shownTouches() const {
 
 QList<std::pair<double, double>> TouchesShowingWindow::ringStates() const {
     QList<std::pair<double, double>> out;
-    const qint64 now = clock_.elapsed();
+    const qint64 now = now_();
     for (const Ring& ring : rings_) {
         const double t = std::clamp(double(now - ring.startedAt) / ringMs, 0.0, 1.0);
         const double diameter = markerDiameter + (ringDiameter - markerDiameter) * t;
@@ -110,7 +111,7 @@ bool TouchesShowingWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TouchesShowingWindow::track(const QTouchEvent* event, const QWidget* target) {
-    const qint64 now = clock_.elapsed();
+    const qint64 now = now_();
     for (const QEventPoint& point : event->points()) {
         const QPointF at = mapFromGlobal(point.globalPosition());
         Q_UNUSED(target);
@@ -145,7 +146,7 @@ void TouchesShowingWindow::track(const QTouchEvent* event, const QWidget* target
 }
 
 void TouchesShowingWindow::tick() {
-    const qint64 now = clock_.elapsed();
+    const qint64 now = now_();
     rings_.erase(std::remove_if(rings_.begin(), rings_.end(),
                                 [now](const Ring& ring) {
                                     return now - ring.startedAt >= std::max(ringMs, fadeDelayMs + fadeMs);
@@ -162,7 +163,7 @@ void TouchesShowingWindow::tick() {
 void TouchesShowingWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qint64 now = clock_.elapsed();
+    const qint64 now = now_();
     painter.setPen(Qt::NoPen);
     for (const Marker& marker : touches_) {
         // In over 0.1 s: from transparent and 1.13 times larger.

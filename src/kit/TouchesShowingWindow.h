@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QTouchEvent;
 
@@ -43,6 +44,8 @@ public:
     // Each ring's diameter and opacity now.
     QList<std::pair<double, double>> ringStates() const;
     int fadingMarkerCount() const { return int(fading_.size()); }
+    // The clock the circles and rings are animated by, in milliseconds (tests set their own).
+    void setClock(std::function<qint64()> now) { now_ = std::move(now); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -73,6 +76,7 @@ private:
     QList<Ring> rings_;
     QList<Fading> fading_;
     QElapsedTimer clock_;
+    std::function<qint64()> now_;
     QTimer frame_;
 };
 

@@ -37,7 +37,9 @@ struct Window {
         widget.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
         overlay = new TouchesShowingWindow(&widget, Qt::white);
+        overlay->setClock([this] { return now; });
     }
+    qint64 now = 0; // the overlay's clock, in milliseconds
     QColor pixel(QPoint at) { return widget.grab().toImage().pixelColor(at); }
     QWidget widget;
     TouchesShowingWindow* overlay;
@@ -57,6 +59,7 @@ TEST(TouchesShowingWindow, AFingerIsFollowedByACircleAndAShortTapLeavesARingThat
     touch(&window.widget, QEvent::TouchUpdate, QEventPoint::State::Updated, {{1, {150, 120}}}, t0 + 200);
     EXPECT_EQ(window.overlay->shownTouches().value(1), QPointF(150, 120));
     // Drawn where the finger is, once it has faded in.
+    window.now = 200;
     ASSERT_TRUE(waitFor([&] { return window.pixel({150, 120}).lightness() > 100; }));
     EXPECT_LT(window.pixel({300, 300}).lightness(), 20);
 
@@ -65,21 +68,26 @@ TEST(TouchesShowingWindow, AFingerIsFollowedByACircleAndAShortTapLeavesARingThat
     EXPECT_TRUE(window.overlay->shownTouches().isEmpty());
     EXPECT_EQ(window.overlay->ringCount(), 0);
     EXPECT_EQ(window.overlay->fadingMarkerCount(), 1);
+    window.now = 299; // its fade under way
+    EXPECT_EQ(window.overlay->fadingMarkerCount(), 1);
+    window.now = 300 + TouchesShowingWindow::markerFadeMs;
     ASSERT_TRUE(waitFor([&] { return window.overlay->fadingMarkerCount() == 0; }));
     ASSERT_TRUE(waitFor([&] { return window.pixel({150, 120}).lightness() < 20; }));
 
-    // A tap of 0.05 s: a ring from 44 across, opaque, that grows towards 114 and goes.
+    // A tap of 0.05 s: a ring from 44 across, opaque, that grows to 114 over 0.4 s and fades out
+    // over 0.15 s from 0.2 s on.
+    window.now = 1000;
     touch(&window.widget, QEvent::TouchBegin, QEventPoint::State::Pressed, {{1, {200, 200}}}, t0 + 1000);
     touch(&window.widget, QEvent::TouchEnd, QEventPoint::State::Released, {{1, {200, 200}}}, t0 + 1050);
     ASSERT_EQ(window.overlay->ringCount(), 1);
-    const auto [diameter, opacity] = window.overlay->ringStates().first();
-    EXPECT_GE(diameter, 44.0);
-    EXPECT_LT(diameter, 114.0);
-    EXPECT_EQ(opacity, 1.0);
-    ASSERT_TRUE(waitFor([&] {
-        const auto states = window.overlay->ringStates();
-        return !states.isEmpty() && states.first().first == 114.0;
-    })) << "the ring grows to 114 across";
+    using Ring = std::pair<double, double>;
+    EXPECT_EQ(window.overlay->ringStates().first(), (Ring{44.0, 1.0}));
+    window.now = 1200;
+    EXPECT_EQ(window.overlay->ringStates().first(), (Ring{79.0, 1.0}));
+    window.now = 1275;
+    EXPECT_EQ(window.overlay->ringStates().first(), (Ring{44.0 + 70.0 * 275 / 400, 0.5}));
+    window.now = 1400;
+    EXPECT_EQ(window.overlay->ringStates().first(), (Ring{114.0, 0.0}));
     ASSERT_TRUE(waitFor([&] { return window.overlay->ringCount() == 0; }));
 }
 
