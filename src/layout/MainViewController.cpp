@@ -5,6 +5,9 @@
 #include "layout/LayoutNotifications.h"
 #include "layout/DesktopWindowLayout.h"
 #include "layout/DesktopViewController.h"
+#include "layout/InterfaceIdiom.h"
+#include "layout/PhoneLayoutViewController.h"
+#include "layout/TabletLayoutViewController.h"
 #include "platform/DispatchQueue.h"
 #include "timelines/MessagesUpdater.h"
 #include "timelines/TimelineUpdaters.h"
@@ -37,9 +40,25 @@ void MainViewController::setAccountDelegate(app::AccountDelegate* delegate) {
     accountDelegate_.set(delegate);
     if (auto* layout = qobject_cast<DesktopWindowLayout*>(currentViewController_))
         layout->setAccountDelegate(delegate);
+    else if (auto* touch = qobject_cast<SlidingMenuLayout*>(currentViewController_))
+        touch->setAccountDelegate(delegate);
+}
+
+DesktopWindowLayout* MainViewController::currentViewController() const {
+    return qobject_cast<DesktopWindowLayout*>(currentViewController_);
 }
 
 void MainViewController::buildLayout() {
+    const InterfaceIdiom idiom = interfaceIdiom();
+    if (idiom != InterfaceIdiom::desktop) {
+        SlidingMenuLayout* touch = idiom == InterfaceIdiom::phone
+                                       ? static_cast<SlidingMenuLayout*>(new PhoneLayoutViewController(account_))
+                                       : new TabletLayoutViewController(account_);
+        touch->setAccountDelegate(accountDelegate_.get());
+        setCurrentViewController(touch);
+        startUpdaters();
+        return;
+    }
     const bool compact = settings::Default::useCompactLayout.get();
     DesktopWindowLayout* controller =
         compact ? static_cast<DesktopWindowLayout*>(new CompactDesktopViewController(account_))
@@ -65,8 +84,8 @@ void MainViewController::startUpdaters() {
     }
 }
 
-void MainViewController::setCurrentViewController(DesktopWindowLayout* controller) {
-    QPointer<DesktopWindowLayout> previous = currentViewController_;
+void MainViewController::setCurrentViewController(QWidget* controller) {
+    QPointer<QWidget> previous = currentViewController_;
     currentViewController_ = controller;
     if (previous) {
         previous->hide();

@@ -15,9 +15,10 @@ class QNetworkAccessManager;
 
 namespace nuvra::layout {
 
-// The root of an account's main window: the column strip, or the compact window when
-// "useCompactLayout" is on, built again whenever "it.orbeck.ios.nuvra.main_layout_change" arrives.
-// The column layout starts the account's refreshes (home, mentions, messages and each list column).
+// The root of an account's main window: by the "interfaceIdiom" setting the tablet layout, the
+// phone layout or, on the desktop, the column strip (or the compact window when "useCompactLayout"
+// is on); built again whenever "it.orbeck.ios.nuvra.main_layout_change" arrives. Every layout but
+// the compact window starts the account's refreshes (home, mentions, messages and each list column).
 // Each time it is shown it checks, at most every 48 hours, for a newer beta build.
 class MainViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
@@ -29,8 +30,11 @@ public:
     // Set by the window's scene after creation; handed on to the layout and its sidebar.
     void setAccountDelegate(app::AccountDelegate* delegate);
     app::AccountDelegate* accountDelegate() const { return accountDelegate_.get(); }
-    // The layout filling the window: a DesktopViewController or a CompactDesktopViewController.
-    DesktopWindowLayout* currentViewController() const { return currentViewController_; }
+    // The desktop layout filling the window (a DesktopViewController or a
+    // CompactDesktopViewController); nullptr while a touch layout fills it.
+    DesktopWindowLayout* currentViewController() const;
+    // Whatever layout fills the window, the touch layouts included.
+    QWidget* layoutWidget() const { return currentViewController_; }
 
     void buildLayout();
     void checkForBetaVersion();
@@ -44,13 +48,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setCurrentViewController(DesktopWindowLayout* controller);
+    void setCurrentViewController(QWidget* controller);
     void startUpdaters();
     void showBetaAlert();
 
     model::Account account_;
     status::WeakDelegate<app::AccountDelegate> accountDelegate_;
-    QPointer<DesktopWindowLayout> currentViewController_;
+    QPointer<QWidget> currentViewController_;
     platform::NotificationToken layoutObservation_;
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QMessageBox> betaAlert_;

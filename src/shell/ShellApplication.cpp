@@ -9,6 +9,8 @@
 #include "shell/StartupTrace.h"
 #include "api/TlsWarmUp.h"
 #include "kit/MenuStyle.h"
+#include "kit/TouchesShowingWindow.h"
+#include "layout/InterfaceIdiom.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
 #include "platform/ThreadPools.h"
@@ -58,6 +60,11 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     if (!appDelegate_.didFinishLaunching(options_.launch))
         return false;
     StartupTrace::mark("launch sequence done");
+    if (!layout::settleInterfaceIdiomAtLaunch(options_.idiom))
+        qCWarning(lcApp).noquote() << "--idiom takes desktop, tablet or phone, not"
+                                   << options_.idiom.value_or(QString());
+    if (options_.showTouches)
+        kit::TouchesShowingWindow::install();
     nameTheDefaultFontFamily();
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
@@ -106,6 +113,18 @@ void ShellApplication::openUrls(const QList<QUrl>& urls) {
     }
 }
 
+void ShellApplication::readLaunchArguments(const QStringList& arguments, Options& options) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--show-touches"))
+            options.showTouches = true;
+        else if (argument == QLatin1String("--idiom") && i + 1 < arguments.size())
+            options.idiom = arguments[++i];
+        else if (argument.startsWith(QLatin1String("--idiom=")))
+            options.idiom = argument.mid(8);
+    }
+}
+
 int runApplication(int argc, char** argv) {
     StartupTrace::mark("main");
     QApplication app(argc, argv);
@@ -127,7 +146,9 @@ int runApplication(int argc, char** argv) {
 
     warmUpFontDatabase();
     api::warmUpTls();
-    ShellApplication shell(ShellApplication::Options{{}, serverName});
+    ShellApplication::Options options{{}, serverName};
+    ShellApplication::readLaunchArguments(QCoreApplication::arguments(), options);
+    ShellApplication shell(options);
     int result = 1;
     if (shell.launch(urls, shortcutItems)) {
         StartupTrace::mark("event loop");

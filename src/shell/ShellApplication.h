@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 namespace nuvra::app {
 class SingleInstance;
@@ -26,7 +27,14 @@ public:
     struct Options {
         AppDelegate::Options launch;
         QString instanceServerName; // SingleInstance::defaultServerName() when empty
+        // "--idiom desktop|tablet|phone": the layout of the main windows, kept for later launches.
+        std::optional<QString> idiom;
+        // "--show-touches": every window shows the touches on it (for screen recordings).
+        bool showTouches = false;
     };
+
+    // The command line's "--idiom NAME" (or "--idiom=NAME") and "--show-touches".
+    static void readLaunchArguments(const QStringList& arguments, Options& options);
 
     explicit ShellApplication(Options options, QObject* parent = nullptr);
     ~ShellApplication() override;

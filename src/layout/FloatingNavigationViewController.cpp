@@ -1,0 +1,171 @@
+#include "layout/FloatingNavigationViewController.h"
+
+#include "app/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace nuvra::layout {
+
+SystemFloatingNavigationViewController::SystemFloatingNavigationViewController(const model::Account& account,
+                                                                               const model::ColumnType& type,
+                                                                               FloatingPresentationOptions options,
+                                                                               QWidget* parent)
+    : NavigationHostViewController(account, false, parent) {
+    NavigationStack::push(makeColumnViewController(*this, type, std::nullopt, account, options), false);
+}
+
+// ---- card
+
+FloatingNavigationCard::FloatingNavigationCard(const model::Account& account, const model::ColumnType& type,
+                                               QWidget* parent)
+    : NavigationHostViewController(account, false, parent) {
+    setObjectName(QStringLiteral("floatingCard"));
+    NavigationStack::push(makeColumnViewController(*this, type, std::nullopt, account, {}), false);
+    bar()->installEventFilter(this);
+}
+
+void FloatingNavigationCard::resizeEvent(QResizeEvent* event) {
+    NavigationHostViewController::resizeEvent(event);
+    // The top corners rounded.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 8), 8, 8);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+bool FloatingNavigationCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != bar())
+        return NavigationHostViewController::eventFilter(watched, event);
+    auto yOf = [](QPointF global) { return global.y(); };
+    // A finger's drag arrives as the mouse events of a touch no widget took.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            pressed_ = true;
+            dragging_ = false;
+            lastY_ = yOf(mouse->globalPosition());
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressed_)
+            return false;
+        dragging_ = true;
+        dragBy(yOf(mouse->globalPosition()) - lastY_);
+        lastY_ = yOf(mouse->globalPosition());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressed_)
+            return false;
+        pressed_ = false;
+        if (dragging_) {
+            dragBy(yOf(mouse->globalPosition()) - lastY_);
+            endDrag();
+            return true;
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+void FloatingNavigationCard::dragBy(double dy) {
+    const int y = std::max(initialY_, int(std::lround(this->y() + dy)));
+    move(x(), y);
+    if (onDrag)
+        onDrag(y - initialY_);
+}
+
+void FloatingNavigationCard::endDrag() {
+    dragging_ = false;
+    if (y() - initialY_ > dismissDistance) {
+        if (dismiss)
+            dismiss();
+        return;
+    }
+    move(x(), initialY_);
+    if (onSnapBack)
+        onSnapBack();
+}
+
+// ---- floating controller
+
+FloatingNavigationViewController::FloatingNavigationViewController(const model::Account& account,
+                                                                   const model::ColumnType& type, QWidget* parent)
+    : QWidget(parent), overlay_(new QWidget(this)), card_(new FloatingNavigationCard(account, type, this)) {
+    setObjectName(QStringLiteral("floatingColumn"));
+    overlay_->setAutoFillBackground(true);
+    overlay_->installEventFilter(this);
+    QPointer<FloatingNavigationViewController> weak(this);
+    card_->onDrag = [weak](double offset) {
+        if (weak && weak->height() > 0)
+            weak->setOverlayAlpha(1.0 - offset / weak->height());
+    };
+    card_->dismiss = [weak] {
+        if (weak)
+            weak->close();
+    };
+    card_->onSnapBack = [weak] {
+        if (weak)
+            weak->setOverlayAlpha(1);
+    };
+    setOverlayAlpha(1);
+    registerForThemeChanges();
+}
+
+FloatingNavigationViewController*
+FloatingNavigationViewController::present(QWidget* over, const model::Account& account, const model::ColumnType& type) {
+    auto* floating = new FloatingNavigationViewController(account, type, over);
+    floating->setGeometry(over->rect());
+    floating->show();
+    floating->raise();
+    floating->card()->setFocus();
+    return floating;
+}
+
+void FloatingNavigationViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    overlay_->setGeometry(rect());
+    card_->setInitialY(topInset);
+    if (!card_->isDragging())
+        card_->setGeometry(0, topInset, width(), height() - topInset);
+}
+
+bool FloatingNavigationViewController::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the dimmed strip above the card closes it.
+    if (watched == overlay_ && event->type() == QEvent::MouseButtonRelease) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingNavigationViewController::setOverlayAlpha(double alpha) {
+    overlayAlpha_ = std::clamp(alpha, 0.0, 1.0);
+    QColor color = overlayColor_;
+    color.setAlphaF(float(overlayColor_.alphaF() * overlayAlpha_));
+    QPalette palette = overlay_->palette();
+    palette.setColor(QPalette::Window, color);
+    overlay_->setPalette(palette);
+}
+
+void FloatingNavigationViewController::close() {
+    setOverlayAlpha(0);
+    hide();
+    deleteLater();
+}
+
+void FloatingNavigationViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    overlayColor_ = theme.floatingOverlay();
+    setOverlayAlpha(overlayAlpha_);
+}
+
+} // namespace nuvra::layout

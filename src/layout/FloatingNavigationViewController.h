@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "layout/ColumnViewControllerFactory.h"
+#include "layout/NavigationHostViewController.h"
+#include "model/Account.h"
+#include "model/ColumnType.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace nuvra::layout {
+
+// A floating column as a sheet of its own: a navigation host for one column kind, presented
+// window-modal over the window.
+class SystemFloatingNavigationViewController : public NavigationHostViewController {
+    Q_OBJECT
+public:
+    SystemFloatingNavigationViewController(const model::Account& account, const model::ColumnType& type,
+                                           FloatingPresentationOptions options = {}, QWidget* parent = nullptr);
+};
+
+// The card of a floating column: a navigation host whose bar drags it down; let go more than
+// dismissDistance below its resting place it dismisses, else it goes back up. It cannot be
+// dragged above its resting place.
+class FloatingNavigationCard : public NavigationHostViewController {
+    Q_OBJECT
+public:
+    static constexpr int dismissDistance = 60;
+
+    FloatingNavigationCard(const model::Account& account, const model::ColumnType& type, QWidget* parent = nullptr);
+
+    std::function<void()> dismiss;
+    std::function<void(double)> onDrag;
+    std::function<void()> onSnapBack;
+
+    // Where the card rests, in its parent.
+    int initialY() const { return initialY_; }
+    void setInitialY(int y) { initialY_ = y; }
+    bool isDragging() const { return dragging_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void dragBy(double dy);
+    void endDrag();
+
+    int initialY_ = 0;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    double lastY_ = 0;
+};
+
+// A column kind opened over the layout as a card with its own stack, on a dimming overlay that
+// fades as the card is dragged down; a drag past 60 points dismisses it. Covers its parent.
+class FloatingNavigationViewController : public QWidget, public app::ResponderTheme {
+    Q_OBJECT
+public:
+    static constexpr int topInset = 40;
+
+    FloatingNavigationViewController(const model::Account& account, const model::ColumnType& type, QWidget* parent);
+
+    // Opens the kind floating over `over` (covering it), and returns it.
+    static FloatingNavigationViewController* present(QWidget* over, const model::Account& account,
+                                                     const model::ColumnType& type);
+
+    FloatingNavigationCard* card() const { return card_; }
+    QWidget* overlay() const { return overlay_; }
+    double overlayAlpha() const { return overlayAlpha_; }
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setOverlayAlpha(double alpha);
+    void close();
+
+    QWidget* overlay_;
+    FloatingNavigationCard* card_;
+    double overlayAlpha_ = 0;
+    QColor overlayColor_ = QColor(0, 0, 0, 100);
+};
+
+} // namespace nuvra::layout

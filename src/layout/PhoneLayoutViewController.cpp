@@ -1,0 +1,49 @@
+#include "layout/PhoneLayoutViewController.h"
+
+#include "layout/TabsViewController.h"
+#include "platform/DispatchQueue.h"
+
+namespace nuvra::layout {
+
+PhoneLayoutViewController::PhoneLayoutViewController(const model::Account& account, QWidget* parent)
+    : SlidingMenuLayout(account, defaultMenuWidth, parent), tabsViewController_(new TabsViewController(account)) {
+    setObjectName(QStringLiteral("phoneLayout"));
+    QPointer<PhoneLayoutViewController> weak(this);
+    tabsViewController_->didTapMenu = [weak] {
+        if (weak)
+            weak->openMenu();
+    };
+    tabsViewController_->didSelectAccount = [weak](const model::Account& chosen) {
+        if (!weak)
+            return;
+        // On a later turn: the switch replaces this layout.
+        platform::DispatchQueue::main().async([weak, chosen] {
+            if (weak && weak->accountDelegate())
+                weak->accountDelegate()->switchAccount(chosen);
+        });
+    };
+    setContent(tabsViewController_);
+}
+
+void PhoneLayoutViewController::menuDidRequestAccountChooser(MenuViewController*, QWidget* sourceView) {
+    // The phone closes its menu as the selector opens.
+    showAccountSelector(sourceView);
+    closeMenu();
+}
+
+void PhoneLayoutViewController::menuDidSelectColumnType(MenuViewController*, const model::ColumnType& type) {
+    closeMenu();
+    tabsViewController_->showColumn(type);
+}
+
+void PhoneLayoutViewController::menuDidSelectList(MenuViewController*, const model::TwitterList& list) {
+    closeMenu();
+    tabsViewController_->showColumn(model::ColumnType::ofList(list));
+}
+
+void PhoneLayoutViewController::menuDidSelectSavedSearch(MenuViewController*, const model::TwitterSavedSearch& search) {
+    closeMenu();
+    tabsViewController_->showColumn(model::ColumnType::ofSavedSearch(search));
+}
+
+} // namespace nuvra::layout

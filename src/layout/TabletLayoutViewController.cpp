@@ -1,0 +1,42 @@
+#include "layout/TabletLayoutViewController.h"
+
+#include "layout/ColumnLayoutViewController.h"
+#include "platform/DispatchQueue.h"
+
+namespace nuvra::layout {
+
+TabletLayoutViewController::TabletLayoutViewController(const model::Account& account, QWidget* parent)
+    : SlidingMenuLayout(account, defaultMenuWidth, parent),
+      columnsViewController_(new ColumnLayoutViewController(account)) {
+    setObjectName(QStringLiteral("tabletLayout"));
+    QPointer<TabletLayoutViewController> weak(this);
+    columnsViewController_->didTapMenu = [weak] {
+        if (weak)
+            weak->openMenu();
+    };
+    columnsViewController_->didSelectAccount = [weak](const model::Account& chosen) {
+        platform::DispatchQueue::main().async([weak, chosen] {
+            if (weak && weak->accountDelegate())
+                weak->accountDelegate()->switchAccount(chosen);
+        });
+    };
+    setContent(columnsViewController_);
+}
+
+void TabletLayoutViewController::menuDidSelectColumnType(MenuViewController*, const model::ColumnType& type) {
+    closeMenu();
+    columnsViewController_->showColumn(type);
+}
+
+void TabletLayoutViewController::menuDidSelectList(MenuViewController*, const model::TwitterList& list) {
+    closeMenu();
+    columnsViewController_->showColumn(model::ColumnType::ofList(list));
+}
+
+void TabletLayoutViewController::menuDidSelectSavedSearch(MenuViewController*,
+                                                          const model::TwitterSavedSearch& search) {
+    closeMenu();
+    columnsViewController_->showColumn(model::ColumnType::ofSavedSearch(search));
+}
+
+} // namespace nuvra::layout

@@ -1,0 +1,203 @@
+// The tablet layout against the local service: the paging column strip beside its column sidebar,
+// the two-finger pan that snaps to columns, and the menu beside them, driven by touches.
+#include "LayoutFixture.h"
+#include "TouchInput.h"
+
+#include "layout/ColumnLayoutViewController.h"
+#include "layout/FloatingNavigationViewController.h"
+#include "layout/InterfaceIdiom.h"
+#include "layout/LayoutNotifications.h"
+#include "layout/MainViewController.h"
+#include "layout/Sidebar.h"
+#include "layout/TabletLayoutViewController.h"
+#include "platform/NotificationCenter.h"
+#include "status/AvatarView.h"
+
+using namespace layouttest;
+using namespace nuvra::layout;
+using namespace touchtest;
+
+namespace {
+
+class TabletLayoutTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setInterfaceIdiom(InterfaceIdiom::tablet);
+        // The strip lands where it goes at once: offsets are read right after each gesture.
+        nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("reduceMotion"), true);
+    }
+    void TearDown() override {
+        main_.reset();
+        auto& defaults = nuvra::platform::UserDefaults::standard();
+        for (const char* key : {"interfaceIdiom", "reduceMotion", "useSmallColumns"})
+            defaults.remove(QString::fromLatin1(key));
+        LayoutTest::TearDown();
+    }
+
+    TabletLayoutViewController* showTablet(QSize size = {1280, 800}) {
+        main_ = std::make_unique<MainViewController>(account_);
+        main_->resize(size);
+        main_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        waitForMainQueue();
+        return qobject_cast<TabletLayoutViewController*>(main_->layoutWidget());
+    }
+
+    std::unique_ptr<MainViewController> main_;
+};
+
+struct PageCase {
+    int width;
+    bool smallColumns;
+    int visible;
+    int inset;
+};
+
+TEST_F(TabletLayoutTest, ShowsTwoOrThreeColumnsByWidthAndNeverPagesNarrowerThan300) {
+    const PageCase cases[] = {
+        {1280, true, 3, 12},                       // (1200 - 12) / 3 = 396
+        {1280, false, 2, 12}, {1000, true, 3, 12}, // (920 - 12) / 3 = 302.7
+        {700, true, 2, 12},                        // (620 - 12) / 3 = 202.7: two of 304
+        {560, true, 1, 4},                         // compact: (480 - 4) / 2 = 238: one
+    };
+    for (const PageCase& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.width << " wide, small columns " << row.smallColumns);
+        nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("useSmallColumns"), row.smallColumns);
+        TabletLayoutViewController* tablet = showTablet({row.width, 800});
+        ASSERT_NE(tablet, nullptr);
+        ColumnLayoutViewController* columns = tablet->columnsViewController();
+        ASSERT_EQ(columns->columns().size(), 4u);
+        EXPECT_EQ(columns->sidebar()->geometry(), QRect(0, 0, 80, 800));
+        const int container = row.width - 80;
+        EXPECT_EQ(columns->scrollContainer()->width(), container);
+        EXPECT_EQ(columns->leadingInset(), row.inset);
+        const int expected = row.visible;
+        EXPECT_EQ(columns->visibleColumns(), expected);
+        const double page = double(container - row.inset) / expected;
+        EXPECT_DOUBLE_EQ(columns->pageWidth(), page);
+        EXPECT_GE(page, expected > 1 ? 300.0 : 0.0);
+        // Column i at i pages, a page less the gap wide.
+        for (int i = 0; i < 4; ++i) {
+            QWidget* column = columns->columns()[size_t(i)];
+            EXPECT_EQ(column->x(), int(std::lround(i * page))) << i;
+            EXPECT_EQ(column->width(), int(std::lround(page)) - row.inset) << i;
+        }
+        main_.reset();
+    }
+}
+
+TEST_F(TabletLayoutTest, ATwoFingerPanMovesTheStripAndSnapsToAColumnEdge) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    const double page = columns->pageWidth(); // 396
+    ASSERT_DOUBLE_EQ(columns->maximumOffset(), 4 * page - 1200 + 12);
+    QWidget* first = columns->columns()[0];
+    const int startX = 80 + first->x() + 300;
+
+    // Two fingers 250 to the left: past the first column's middle, so on to the second.
+    touch(tablet, Phase::press, {{1, {startX, 300}}, {2, {startX + 40, 420}}});
+    for (int dx = 25; dx <= 250; dx += 25)
+        touch(tablet, Phase::move, {{1, {startX - dx, 300}}, {2, {startX + 40 - dx, 420}}});
+    EXPECT_TRUE(columns->isPanning());
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), 250);
+    touch(tablet, Phase::release, {{1, {startX - 250, 300}}, {2, {startX + 40 - 250, 420}}});
+    EXPECT_FALSE(columns->isPanning());
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), columns->maximumOffset()) << "the last page ends at the edge";
+    EXPECT_FALSE(tablet->isMenuOpen());
+
+    // Back 150 to the right: short of the first column's middle, so back to its start.
+    const double from = columns->contentOffset();
+    touch(tablet, Phase::press, {{1, {startX, 300}}, {2, {startX + 40, 420}}});
+    for (int dx = 30; dx <= 300; dx += 30)
+        touch(tablet, Phase::move, {{1, {startX + dx, 300}}, {2, {startX + 40 + dx, 420}}});
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), from - 300);
+    touch(tablet, Phase::release, {{1, {startX + 300, 300}}, {2, {startX + 340, 420}}});
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), 0);
+}
+
+TEST_F(TabletLayoutTest, TheSidebarRevealsColumnsAndItsAvatarOpensTheMenu) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    Sidebar* sidebar = columns->sidebar();
+    ASSERT_EQ(sidebar->count(), 4);
+
+    // The fourth column starts beyond the right edge: the strip moves to show it.
+    tap(sidebar, sidebar->rowAt(3)->mapTo(sidebar, sidebar->rowAt(3)->rect().center()));
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), columns->maximumOffset());
+    // The first starts left of the edge: back to it.
+    tap(sidebar, sidebar->rowAt(0)->mapTo(sidebar, sidebar->rowAt(0)->rect().center()));
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), 0);
+    // A column in view goes back to its root.
+    auto* home = static_cast<ColumnNavigationController*>(columns->columns()[0]);
+    home->showStatus(QStringLiteral("123"));
+    ASSERT_EQ(home->count(), 2);
+    tap(sidebar, sidebar->rowAt(0)->mapTo(sidebar, sidebar->rowAt(0)->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return home->count() == 1; }));
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), 0);
+
+    tap(sidebar, sidebar->avatar()->mapTo(sidebar, sidebar->avatar()->rect().center()));
+    EXPECT_TRUE(tablet->isMenuOpen());
+    EXPECT_EQ(tablet->contentOffset(), tablet->menuWidth());
+
+    // A kind the account has no column of floats over the columns; the menu closes first.
+    tablet->menuDidSelectColumnType(tablet->menuViewController(), ColumnType::plain(Kind::bookmarks));
+    EXPECT_FALSE(tablet->isMenuOpen());
+    EXPECT_TRUE(columns->findChild<FloatingNavigationViewController*>());
+}
+
+TEST_F(TabletLayoutTest, AOneFingerDragPast60PointsOpensTheMenuBesideTheColumns) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    const int half = tablet->menuWidth() / 2;
+    touch(tablet, Phase::press, {{1, {400, 300}}});
+    touch(tablet, Phase::move, {{1, {420, 302}}});
+    touch(tablet, Phase::move, {{1, {440, 302}}});
+    EXPECT_EQ(tablet->contentOffset(), 40);
+    EXPECT_EQ(tablet->menuOffset(), -half + 20);
+    EXPECT_DOUBLE_EQ(tablet->columnsViewController()->contentOffset(), 0) << "one finger does not page";
+    touch(tablet, Phase::move, {{1, {461, 302}}});
+    touch(tablet, Phase::release, {{1, {461, 302}}});
+    EXPECT_TRUE(tablet->isMenuOpen());
+    EXPECT_EQ(tablet->menuOffset(), 0);
+    tap(tablet, {tablet->menuWidth() + 100, 300});
+    EXPECT_FALSE(tablet->isMenuOpen());
+    EXPECT_EQ(tablet->contentOffset(), 0);
+}
+
+TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
+    write([&] { store::List(account_.columns().list()).removeAll(); });
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    EXPECT_TRUE(columns->columns().empty());
+    EXPECT_EQ(columns->sidebar()->count(), 0);
+    columns->revealColumn(0);
+    columns->snapToColumn();
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), 0);
+    nuvra::platform::NotificationCenter::defaultCenter().post(
+        QStringLiteral("show-tweet"), nullptr,
+        {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("column"), qint64(0)}});
+
+    write([&] {
+        for (const Kind kind : {Kind::mentions, Kind::mentions, Kind::likes})
+            account_.columns().append(model::Column::make(ColumnType::plain(kind)));
+    });
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    ASSERT_TRUE(waitFor([&] { return columns->columns().size() == 3; }));
+    EXPECT_NE(columns->columns()[0], columns->columns()[1]) << "two columns of one kind, two hosts";
+    EXPECT_EQ(columns->sidebar()->count(), 3);
+    // "show-tweet" for the likes column reveals the third built column and opens the status there.
+    nuvra::platform::NotificationCenter::defaultCenter().post(
+        QStringLiteral("show-tweet"), nullptr,
+        {{QStringLiteral("id"), QStringLiteral("77")},
+         {QStringLiteral("column"), ColumnType::plain(Kind::likes).typeId()}});
+    EXPECT_EQ(columns->columns()[2]->count(), 2);
+    EXPECT_EQ(columns->columns()[0]->count(), 1);
+}
+
+} // namespace
