@@ -1,6 +1,5 @@
 #include "layout/ColumnViewControllerFactory.h"
 
-#include "layout/PlaceholderScreen.h"
 #include "media/MediaTimelineView.h"
 #include "settings_screens/FiltersViewController.h"
 #include "timeline_screens/BookmarksViewController.h"
@@ -20,12 +19,6 @@ QWidget* timeline(NavigationHost& host, const model::Account& account, const tim
     view->setRoutes(&host);
     view->setDelegate(&host);
     return view;
-}
-
-QWidget* placeholder(NavigationHost& host, const QString& screenName, const QString& title, QVariantMap arguments) {
-    auto* screen = new PlaceholderScreen(screenName, title, arguments);
-    screen->setDelegateObject(dynamic_cast<QObject*>(&host));
-    return screen;
 }
 
 } // namespace

@@ -25,10 +25,6 @@
 namespace nuvra::layout {
 
 namespace {
-QVariantMap userArguments(const model::User& user) {
-    return {{QStringLiteral("userId"), user.id()}, {QStringLiteral("screenName"), user.screenName()}};
-}
-
 // Pictures and videos fill the window they are opened from, on black, until closed.
 void presentFullScreen(QWidget* host, QWidget* screen) {
     QWidget* window = host ? host->window() : nullptr;

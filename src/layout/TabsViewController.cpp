@@ -7,6 +7,7 @@
 #include "layout/FloatingComposeMenu.h"
 #include "layout/FloatingNavigationViewController.h"
 #include "layout/PlaceholderScreen.h"
+#include "timeline_screens/SearchResultView.h"
 #include "layout/TabBarView.h"
 #include "layout/TabViewController.h"
 #include "platform/DispatchQueue.h"
@@ -49,9 +50,8 @@ ComposeStatus composeStatusFor(const QWidget* screen) {
     if (ownActions.contains(name))
         return {ComposeStatus::Kind::hidden, std::nullopt};
     if (name == QLatin1String("SearchResultView")) {
-        const auto* placeholder = qobject_cast<const PlaceholderScreen*>(screen);
-        const QString query = placeholder ? placeholder->argument(QStringLiteral("query")).toString()
-                                          : screen->property("query").toString();
+        const auto* results = qobject_cast<const timeline_screens::SearchResultView*>(screen);
+        const QString query = results ? results->query() : QString();
         return {ComposeStatus::Kind::tweet, query + QLatin1Char(' ')};
     }
     if (name == QLatin1String("MessagesView"))

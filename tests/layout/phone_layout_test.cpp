@@ -9,6 +9,8 @@
 #include "layout/FloatingNavigationViewController.h"
 #include "layout/InterfaceIdiom.h"
 #include "layout/MainViewController.h"
+#include "messages/MessagesView.h"
+#include "messages/UserPickerViewController.h"
 #include "layout/MenuViewController.h"
 #include "layout/PhoneLayoutViewController.h"
 #include "layout/PlaceholderScreen.h"
@@ -326,10 +328,10 @@ TEST_F(PhoneLayoutTest, TheComposeButtonFollowsTheTopScreen) {
     QTest::mouseClick(tabs->composeButton()->button(), Qt::LeftButton);
     TabViewController* messages = tabs->currentViewController();
     ASSERT_EQ(messages->count(), 2);
-    auto* started = qobject_cast<PlaceholderScreen*>(messages->topScreen());
+    auto* started = qobject_cast<messages::MessagesView*>(messages->topScreen());
     ASSERT_NE(started, nullptr);
-    EXPECT_EQ(started->screenName(), QStringLiteral("MessagesView"));
-    EXPECT_TRUE(started->argument(QStringLiteral("startNewConversation")).toBool());
+    // The new conversation begins with the people picker, once the list is shown.
+    EXPECT_TRUE(waitFor([&] { return started->window()->findChild<messages::UserPickerViewController*>(); }));
 }
 
 TEST_F(PhoneLayoutTest, ALongPressOnTheComposeButtonFansOutTheOtherAccounts) {

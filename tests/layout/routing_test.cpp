@@ -124,6 +124,12 @@ QVariant argumentOf(QWidget* screen, const QString& key) {
     if (auto* results = qobject_cast<timeline_screens::SearchResultView*>(screen);
         results && key == QLatin1String("query"))
         return results->query();
+    if (auto* conversation = qobject_cast<messages::ConversationViewController*>(screen)) {
+        if (key == QLatin1String("screenName"))
+            return conversation->user().screenName();
+        if (key == QLatin1String("userId"))
+            return conversation->user().id();
+    }
     if (key == QLatin1String("title"))
         return kit::NavigationItem::of(screen)->title();
     return {};
