@@ -10,7 +10,6 @@
 #include "app/ThemeNotifications.h"
 #include "shell/ColumnSceneDelegate.h"
 #include "app/FirstFrame.h"
-#include "shell/PlaceholderSceneDelegate.h"
 #include "shell/ResolveAccount.h"
 #include "model/DataTrim.h"
 #include "model/StoreAccess.h"

@@ -7,8 +7,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/LaunchWiring.h"
 #include "shell/ComposeSceneDelegate.h"
-#include "shell/PlaceholderSceneDelegate.h"
-#include "shell/PlaceholderView.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneConfiguration.h"
 #include "shell/StoreRecovery.h"
@@ -85,14 +83,6 @@ protected:
             QStringLiteral(R"({"id_str": "%1", "name": "%2", "screen_name": "%2"})").arg(id, screenName).toUtf8());
         const auto account = model::Account::fromJson(user, QStringLiteral("token"), QStringLiteral("secret"));
         return model::Account::addToStore(*model::openStore(), *account);
-    }
-
-    QList<PlaceholderSceneDelegate*> placeholders() const {
-        QList<PlaceholderSceneDelegate*> found;
-        for (SceneDelegate* scene : sessions->scenes())
-            if (auto* placeholder = qobject_cast<PlaceholderSceneDelegate*>(scene))
-                found << placeholder;
-        return found;
     }
 
     static inline bool launched = false;
@@ -279,7 +269,6 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
     QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_TRUE(placeholders().isEmpty()) << "every scene is a real one";
     ComposeSceneDelegate* composeScene = nullptr;
     for (SceneDelegate* scene : sessions->scenes())
         if (auto* found = qobject_cast<ComposeSceneDelegate*>(scene))
