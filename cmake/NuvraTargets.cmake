@@ -110,3 +110,14 @@ function(nuvra_add_library folder)
   endif()
   set(NUVRA_LIBRARIES ${NUVRA_LIBRARIES} ${target} CACHE INTERNAL "")
 endfunction()
+
+# A pkg-config target's "-pthread" would define _REENTRANT for the files that use it only, and the
+# shared precompiled headers are refused where the defines differ. glibc needs no flag to compile
+# threaded code; the link keeps it.
+function(nuvra_drop_pthread_compile_option imported_target)
+  get_target_property(options ${imported_target} INTERFACE_COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options -pthread)
+    set_target_properties(${imported_target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
+  endif()
+endfunction()
