@@ -15,7 +15,7 @@
 namespace nuvra::detail {
 
 namespace {
-constexpr int estimatedRowHeight = 160;
+constexpr int threadEstimatedRowHeight = 160;
 const QString headerIdentifier = QStringLiteral("header");
 } // namespace
 
@@ -34,7 +34,7 @@ ThreadViewController::ThreadViewController(const model::Account& account, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
     table_->setObjectName(QStringLiteral("threadTable"));
-    table_->setEstimatedRowHeight(estimatedRowHeight);
+    table_->setEstimatedRowHeight(threadEstimatedRowHeight);
     table_->registerCell(headerIdentifier, [] { return new ThreadHeaderViewCell(headerIdentifier); });
     table_->registerCell(QString(status::StatusReplyTableViewCell::identifier),
                          [] { return new status::StatusReplyTableViewCell; });

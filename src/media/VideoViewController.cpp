@@ -30,7 +30,7 @@ constexpr double dismissSpeed = 1000;
 constexpr int showMs = 200;
 constexpr int hideMs = 300;
 constexpr int settleMs = 200;
-constexpr int dragSlop = 6;
+constexpr int playerDragSlop = 6;
 
 void setOpacity(QWidget* widget, double alpha) {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
@@ -371,7 +371,7 @@ bool VideoViewController::eventFilter(QObject* watched, QEvent* event) {
             return false;
         samples_.push_back({qint64(mouse->timestamp()), mouse->globalPosition()});
         const QPointF moved = mouse->globalPosition() - pressPoint_;
-        if (!dragging_ && moved.manhattanLength() < dragSlop)
+        if (!dragging_ && moved.manhattanLength() < playerDragSlop)
             return true;
         if (!dragging_) {
             dragging_ = true;

@@ -29,11 +29,11 @@ namespace {
 
 namespace Keys = platform::SettingsKeys;
 
-platform::UserDefaults& defaults() {
+platform::UserDefaults& standardDefaults() {
     return platform::UserDefaults::standard();
 }
 
-void post(QLatin1StringView name, const QObject* object = nullptr) {
+void postSettingChange(QLatin1StringView name, const QObject* object = nullptr) {
     platform::NotificationCenter::defaultCenter().post(QString(name), object);
 }
 
@@ -72,7 +72,7 @@ Settings::Settings(QObject* parent) : QObject(parent) {
     else
         theme_ = app::ThemeSettings::selectedThemeStyle() == 1 ? Theme::dark : Theme::light;
     layout_ = Layout(settings::Default::statusCellLayout.get());
-    dateFormat_ = defaults().stringValue(QString(Keys::dateFormat)) == QStringLiteral("absolute")
+    dateFormat_ = standardDefaults().stringValue(QString(Keys::dateFormat)) == QStringLiteral("absolute")
                       ? DateFormat::absolute
                       : DateFormat::relative;
     textSize_ = app::ThemeSettings::textSize();
@@ -83,14 +83,14 @@ Settings::Settings(QObject* parent) : QObject(parent) {
 void Settings::setUseCompactLayout(bool on) {
     useCompactLayout_ = on;
     settings::Default::useCompactLayout.set(on);
-    post(mainLayoutChangeNotification);
+    postSettingChange(mainLayoutChangeNotification);
     emit changed();
 }
 
 void Settings::setUseRoundAvatars(bool on) {
     useRoundAvatars_ = on;
-    defaults().setValue(QString(Keys::roundAvatar), on);
-    post(status::AvatarView::shapeChangeNotification, this);
+    standardDefaults().setValue(QString(Keys::roundAvatar), on);
+    postSettingChange(status::AvatarView::shapeChangeNotification, this);
     emit changed();
 }
 
@@ -103,16 +103,16 @@ void Settings::setTheme(Theme theme) {
 
 void Settings::setLayout(Layout layout) {
     layout_ = layout;
-    defaults().setValue(QString(Keys::statusCellLayout), qlonglong(layout));
-    post(status::StatusTableViewCell::layoutChangeNotification);
+    standardDefaults().setValue(QString(Keys::statusCellLayout), qlonglong(layout));
+    postSettingChange(status::StatusTableViewCell::layoutChangeNotification);
     emit changed();
 }
 
 void Settings::setDateFormat(DateFormat format) {
     dateFormat_ = format;
-    defaults().setValue(QString(Keys::dateFormat),
-                        format == DateFormat::absolute ? QStringLiteral("absolute") : QStringLiteral("relative"));
-    post(status::TimestampLabel::formatChangeNotification);
+    standardDefaults().setValue(QString(Keys::dateFormat), format == DateFormat::absolute ? QStringLiteral("absolute")
+                                                                                          : QStringLiteral("relative"));
+    postSettingChange(status::TimestampLabel::formatChangeNotification);
     emit changed();
 }
 
@@ -125,7 +125,7 @@ void Settings::setTextSize(double size) {
 void Settings::setColumnSize(double size) {
     columnSize_ = size;
     settings::Default::columnSize.set(size);
-    post(columnSizeChangeNotification);
+    postSettingChange(columnSizeChangeNotification);
     emit changed();
 }
 

@@ -12,7 +12,7 @@
 namespace nuvra::settings_screens {
 
 namespace {
-constexpr int kRowHeight = 44;
+constexpr int settingRowHeight = 44;
 constexpr int kIconSize = 22;
 } // namespace
 
@@ -89,7 +89,7 @@ void SettingRow::setSubtitle(const QString& subtitle) {
 }
 
 int SettingRow::preferredHeight(int) const {
-    return subtitle_->isHidden() ? kRowHeight : 56;
+    return subtitle_->isHidden() ? settingRowHeight : 56;
 }
 
 void SettingRow::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {

@@ -12,7 +12,7 @@
 namespace nuvra::users {
 
 namespace {
-constexpr int estimatedRowHeight = 140;
+constexpr int timelineEstimatedRowHeight = 140;
 constexpr int pagingDistance = 10;
 } // namespace
 
@@ -36,7 +36,7 @@ UserTimelineView::UserTimelineView(const model::Account& account, const QString&
         this);
     table_->registerCell(QString(status::StatusTableViewCell::identifier),
                          [] { return new status::StatusTableViewCell(); });
-    table_->setEstimatedRowHeight(estimatedRowHeight);
+    table_->setEstimatedRowHeight(timelineEstimatedRowHeight);
     table_->setDelegate(router_);
     emptyView_->hide();
     loadingView_->show();
