@@ -1,5 +1,7 @@
 #include "app/UnreadBadge.h"
 
+#include "kit/PaletteColors.h"
+
 #include <QPainter>
 
 namespace nuvra::app {
@@ -25,11 +27,9 @@ QPainterPath bottomRoundedRect(const QRectF& r, qreal radius) {
 // A tint with alpha as it looks over the background, at full alpha: the badge sits on rows that
 // scroll beneath it, which must not show through.
 QColor opaqueOver(const QColor& color, const QColor& background) {
-    const qreal alpha = color.alphaF();
-    const auto mix = [alpha](qreal over, qreal under) { return over * alpha + under * (1 - alpha); };
-    return QColor::fromRgbF(float(mix(color.redF(), background.redF())),
-                            float(mix(color.greenF(), background.greenF())),
-                            float(mix(color.blueF(), background.blueF())));
+    QColor opaque = color;
+    opaque.setAlphaF(1);
+    return kit::blend(background, opaque, color.alphaF());
 }
 
 } // namespace

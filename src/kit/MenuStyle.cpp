@@ -1,5 +1,7 @@
 #include "kit/MenuStyle.h"
 
+#include "kit/PaletteColors.h"
+
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
@@ -26,11 +28,7 @@ QFont sectionFont(const QFont& base) {
 } // namespace
 
 QColor MenuStyle::frameColor(const QPalette& palette) {
-    const QColor window = palette.color(QPalette::Window);
-    const QColor text = palette.color(QPalette::Text);
-    const auto mix = [](double a, double b) { return float(a + (b - a) * 0.25); };
-    return QColor::fromRgbF(mix(window.redF(), text.redF()), mix(window.greenF(), text.greenF()),
-                            mix(window.blueF(), text.blueF()));
+    return blend(palette.color(QPalette::Window), palette.color(QPalette::Text), 0.25);
 }
 
 void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

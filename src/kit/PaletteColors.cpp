@@ -14,4 +14,11 @@ void setPaletteColors(QWidget* widget, PaletteColors colors) {
     widget->setPalette(withColors(widget->palette(), colors));
 }
 
+QColor blend(const QColor& from, const QColor& to, qreal t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
 } // namespace nuvra::kit

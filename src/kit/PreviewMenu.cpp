@@ -1,5 +1,7 @@
 #include "kit/PreviewMenu.h"
 
+#include "kit/PaletteColors.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,12 +15,6 @@ namespace {
 
 constexpr int shadowWidth = 6;
 constexpr int gapToMenu = 8;
-
-QColor mixed(const QColor& from, const QColor& to, double amount) {
-    const auto mix = [amount](double a, double b) { return float(a + (b - a) * amount); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()));
-}
 
 // The preview's window: a card with a hairline border and a drop shadow below and to the right,
 // painted by the window itself (a desktop without a compositor shows no translucent window).
@@ -41,7 +37,7 @@ protected:
         painter.fillRect(card, window);
         // A border that stands out from the card in either theme.
         const bool dark = window.lightness() < 128;
-        painter.setPen(mixed(window, dark ? QColor(Qt::white) : QColor(Qt::black), dark ? 0.3 : 0.2));
+        painter.setPen(blend(window, dark ? QColor(Qt::white) : QColor(Qt::black), dark ? 0.3 : 0.2));
         painter.drawRect(card.adjusted(0, 0, -1, -1));
     }
 };

@@ -1,5 +1,6 @@
 #include "status/InReplyToView.h"
 
+#include "kit/PaletteColors.h"
 #include "status/StatusFonts.h"
 
 #include <QMouseEvent>
@@ -35,13 +36,6 @@ bool isReplyId(const QString& text) {
     bool ok = false;
     text.toLongLong(&ok, 10);
     return ok;
-}
-
-QColor blend(const QColor& from, const QColor& to, qreal t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
 } // namespace
@@ -162,7 +156,7 @@ void InReplyToLabel::fadeBack() {
             return;
         const auto normal = inactiveText_->foregrounds().at(range->first);
         const QColor to = normal ? normal->value : highlightColor_;
-        setAttributedText(withHighlight(*inactiveText_, blend(from, to, value.toReal())));
+        setAttributedText(withHighlight(*inactiveText_, kit::blend(from, to, value.toReal())));
     });
     connect(fade, &QVariantAnimation::finished, this, [this] {
         if (inactiveText_)
