@@ -15,4 +15,11 @@ inline void finishRun(const std::function<void()>& completion, const platform::S
     done();
 }
 
+// The same for a completion that takes what the run found (a count, an outcome).
+template <class Completion, class Value>
+void finishRunWith(const Completion& completion, Value value, const platform::SerialExecutor::Completion& done) {
+    finishRun(completion ? std::function<void()>([completion, value] { completion(value); }) : std::function<void()>(),
+              done);
+}
+
 } // namespace nuvra::timelines

@@ -77,11 +77,7 @@ void TimelineUpdater::afterQueuedWork(std::function<void()> fn) {
 
 void TimelineUpdater::syncUpdate(bool force, bool retry, RefreshCompletion completion,
                                  platform::SerialExecutor::Completion done) {
-    const auto finish = [&completion, &done](RefreshResult result) {
-        finishRun(completion ? std::function<void()>([completion, result] { completion(result); })
-                             : std::function<void()>(),
-                  done);
-    };
+    const auto finish = [&completion, &done](RefreshResult result) { finishRunWith(completion, result, done); };
     const NetworkConnection connection = reachability_->currentConnection();
     if (!acceptsRefresh(connection, force || bool(completion))) {
         qCDebug(lcTimelines) << name_ << "skipped: no accepted connection";
@@ -144,18 +140,11 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, Refresh
         qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
     else
         qCDebug(lcTimelines) << name_ << "stored no newer statuses";
-    const RefreshResult outcome{!collected.failed, collected.failure};
-    finishRun(completion ? std::function<void()>([completion, outcome] { completion(outcome); })
-                         : std::function<void()>(),
-              done);
+    finishRunWith(completion, RefreshResult{!collected.failed, collected.failure}, done);
 }
 
 void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done) {
-    const auto finishWith = [completion, done](int added) {
-        finishRun(completion ? std::function<void()>([completion, added] { completion(added); })
-                             : std::function<void()>(),
-                  done);
-    };
+    const auto finishWith = [completion, done](int added) { finishRunWith(completion, added, done); };
     store::StoreError openError;
     const store::RealmRef realm = store::Realm::openDefault(&openError);
     if (!realm) {
