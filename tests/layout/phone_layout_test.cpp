@@ -442,7 +442,7 @@ TEST_F(PhoneLayoutTest, TheMenuListsTheKindsThenTheListsAndSavedSearchesAsTheSto
     ASSERT_TRUE(waitFor([&] { return table->cellForRow({2, 0}) && table->cellForRow({2, 0})->isVisible(); }));
     click(table->cellForRow({2, 0}));
     EXPECT_FALSE(phone->isMenuOpen());
-    EXPECT_TRUE(phone->tabsViewController()->findChild<FloatingNavigationViewController*>());
+    EXPECT_TRUE(waitFor([&] { return phone->tabsViewController()->findChild<FloatingNavigationViewController*>(); }));
 
     // Night mode sits on the toolbar only while the appearance does not follow the system.
     auto& defaults = nuvra::platform::UserDefaults::standard();
