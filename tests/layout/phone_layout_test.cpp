@@ -440,7 +440,12 @@ TEST_F(PhoneLayoutTest, TheMenuListsTheKindsThenTheListsAndSavedSearchesAsTheSto
     phone->openMenu();
     table->scrollToRow({2, 0});
     ASSERT_TRUE(waitFor([&] { return table->cellForRow({2, 0}) && table->cellForRow({2, 0})->isVisible(); }));
-    click(table->cellForRow({2, 0}));
+    // The pointer goes there first: the events the move lets through can bring a late delivery of
+    // the lists that recycles the rows, so the row is looked up again for the click itself.
+    QTest::mouseMove(table->cellForRow({2, 0}), table->cellForRow({2, 0})->rect().center());
+    ASSERT_TRUE(waitFor([&] { return table->cellForRow({2, 0}) && table->cellForRow({2, 0})->isVisible(); }));
+    QWidget* listRow = table->cellForRow({2, 0});
+    QTest::mouseClick(listRow, Qt::LeftButton, Qt::NoModifier, listRow->rect().center());
     EXPECT_FALSE(phone->isMenuOpen());
     EXPECT_TRUE(waitFor([&] { return phone->tabsViewController()->findChild<FloatingNavigationViewController*>(); }));
 
