@@ -257,12 +257,12 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
             self->delegate()->translate(self, focused);
     });
     add(actions, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
-    const QString accountId = account_.id();
-    const auto mute = [self, accountId](const model::User& user) {
-        return [self, accountId, userId = user.id(), screenName = user.screenName()] {
+    const model::Account account = account_;
+    const auto mute = [self, account](const model::User& user) {
+        return [self, account, userId = user.id(), screenName = user.screenName()] {
             if (self)
                 self->closeScreen();
-            settings::MuteActions::muteUser(accountId, userId, screenName);
+            settings::MuteActions::muteUser(account, userId, screenName);
         };
     };
     const auto report = [self](const model::User& user) {

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace nuvra::detail {
 
 namespace {
@@ -197,21 +199,28 @@ std::optional<timelines::TableScrollState> StatusDetailView::captureScrollState(
 }
 
 void StatusDetailView::restoreScrollState(const std::optional<timelines::TableScrollState>& state) {
-    if (!state)
+    // The planner numbers the rows from the top: the ancestors, the focused status, the replies.
+    const int aboveReplies = int(inReplyTo_.size()) + 1;
+    timelines::ScrollRows rows;
+    rows.count = aboveReplies + int(replies_.size());
+    rows.firstRowFromTop = false;
+    rows.rowOf = [this](const QString& id) -> std::optional<int> {
+        if (id == status_.id())
+            return int(inReplyTo_.size());
+        for (size_t row = 0; row < inReplyTo_.size(); ++row)
+            if (inReplyTo_[row].id() == id)
+                return int(row);
+        for (size_t row = 0; row < replies_.size(); ++row)
+            if (replies_[row].status.id() == id)
+                return int(inReplyTo_.size()) + 1 + int(row);
+        return std::nullopt;
+    };
+    const timelines::ScrollRestore plan = timelines::planScrollRestore(rows, state);
+    if (!plan.scrollRow)
         return;
-    std::optional<kit::IndexPath> path;
-    if (state->cellId == status_.id()) {
-        path = focusedPath();
-    } else {
-        for (size_t row = 0; row < inReplyTo_.size() && !path; ++row)
-            if (inReplyTo_[row].id() == state->cellId)
-                path = kit::IndexPath{0, int(row)};
-        for (size_t row = 0; row < replies_.size() && !path; ++row)
-            if (replies_[row].status.id() == state->cellId)
-                path = kit::IndexPath{1, int(row)};
-    }
-    if (path)
-        table_->scrollToRow(*path, int(state->cellOffset));
+    const kit::IndexPath path = *plan.scrollRow < aboveReplies ? kit::IndexPath{0, *plan.scrollRow}
+                                                               : kit::IndexPath{1, *plan.scrollRow - aboveReplies};
+    table_->scrollToRow(path, int(std::lround(plan.offsetBelowRowTop.value_or(0))));
 }
 
 // ---- the table ------------------------------------------------------------------------------------

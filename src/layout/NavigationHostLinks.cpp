@@ -2,11 +2,9 @@
 #include "layout/NavigationHost.h"
 
 #include "api/ApiSettings.h"
-#include "api/TwitterClient.h"
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
 #include "layout/PlaceholderScreen.h"
-#include "model/AccountClient.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
 #include "settings/MuteActions.h"
@@ -133,15 +131,8 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
                          });
         QObject::connect(menu->addAction(QObject::tr("View on Twitter")), &QAction::triggered, menu,
                          [this, screenName] { open(linkWebPage(screenName)); });
-        QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu, [who, userId, screenName] {
-            // No client when the account's tokens cannot be read: the mute is kept here, nothing is sent.
-            const auto client = model::accountClient(who);
-            settings::MuteActions::muteUser(who.id(), userId, screenName, [client, userId] {
-                if (client)
-                    client->muteUser(
-                        userId, [](const api::JSON&, const api::HTTPResponse&) {}, [](const api::RequestError&) {});
-            });
-        });
+        QObject::connect(menu->addAction(QObject::tr("Mute")), &QAction::triggered, menu,
+                         [who, userId, screenName] { settings::MuteActions::muteUser(who, userId, screenName); });
         break;
     }
     case status::StatusLink::Kind::web: {

@@ -126,7 +126,7 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
                   [screenName] { linkLauncher().openWithDesktop(webPage(screenName)); });
         addAction(
             menu, QObject::tr("Mute"), QStringLiteral("speaker.slash"),
-            [who, userId, screenName] { settings::MuteActions::muteUser(who.id(), userId, screenName); }, true);
+            [who, userId, screenName] { settings::MuteActions::muteUser(who, userId, screenName); }, true);
         addAction(
             menu, QObject::tr("Block"), QStringLiteral("xmark.octagon"),
             [this, userId, screenName] { blockUser(userId, screenName); }, true);

@@ -1,5 +1,9 @@
 #include "settings/MuteActions.h"
 
+#include "api/TwitterClient.h"
+#include "model/Account.h"
+#include "model/AccountClient.h"
+#include "model/EventObserver.h"
 #include "model/StatusUpdateDraft.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
@@ -187,6 +191,29 @@ void muteUser(const QString& accountId, const QString& userId, const QString& sc
         sendServiceMute();
     runInBackground("muting a user", [=] { return storeUserMute(accountId, userId, screenName); },
                     {{QStringLiteral("user"), screenName}});
+}
+
+void muteUser(const nuvra::model::Account& account, const QString& userId, const QString& screenName) {
+    const auto refused = [screenName](const QString& why) {
+        nuvra::model::EventObserver::postError(QObject::tr("Could not mute @%1: %2").arg(screenName, why));
+    };
+    const std::shared_ptr<api::TwitterClient> client = nuvra::model::accountClient(account);
+    if (!client) {
+        refused(QObject::tr("the account cannot sign in"));
+        return;
+    }
+    const QString accountId = account.id();
+    client->muteUser(
+        userId,
+        [accountId, userId, screenName](const api::JSON&, const api::HTTPResponse&) {
+            muteUser(accountId, userId, screenName);
+        },
+        [refused](const api::RequestError& error) {
+            // The service's own words when it gave any.
+            const api::TwitterError* twitter = error.twitterError();
+            const std::optional<QString> message = twitter ? twitter->kind.errorMessage() : std::nullopt;
+            refused(message && !message->isEmpty() ? *message : error.description());
+        });
 }
 
 void muteHashtag(const QString& accountId, const QString& hashtag) {

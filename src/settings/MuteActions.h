@@ -6,6 +6,10 @@
 #include <QString>
 #include <functional>
 
+namespace nuvra::model {
+class Account;
+}
+
 namespace nuvra::settings {
 
 // Muting a user, a hashtag, a keyword or a client: each stores a filter for the muting account and
@@ -24,6 +28,10 @@ inline constexpr QLatin1StringView muteFilterCreated{"MuteFilterCreated"};
 // `sendServiceMute` asks the service to mute the user too (fire and forget; may be empty).
 void muteUser(const QString& accountId, const QString& userId, const QString& screenName,
               const std::function<void()>& sendServiceMute = {});
+// What a user's Mute asks for: the service first, with the account's client; once it agreed, the
+// store work of the mute above. A refusal, or an account whose tokens cannot be read, is shown in
+// the error banner and leaves the store as it was, so the user stays unmuted here as on the service.
+void muteUser(const nuvra::model::Account& account, const QString& userId, const QString& screenName);
 void muteHashtag(const QString& accountId, const QString& hashtag);
 void muteKeyword(const QString& accountId, const QString& keyword);
 void muteClient(const QString& accountId, const QString& client);

@@ -41,22 +41,27 @@ std::optional<TableScrollState> storedScrollState(const model::Column& column) {
     return TableScrollState{*cellId, column.scrollOffset(), column.lastReadId()};
 }
 
-ScrollRestore planScrollRestore(const TimelineController& controller, const std::optional<TableScrollState>& state) {
+ScrollRestore planScrollRestore(const ScrollRows& rows, const std::optional<TableScrollState>& state) {
     ScrollRestore plan;
     if (!state)
         return plan;
-    plan.scrollRow = controller.row(state->cellId);
-    if (!plan.scrollRow && controller.count() > 0)
-        plan.scrollRow = std::max(controller.count() - rowsAboveBottom, 0);
-    if (plan.scrollRow && *plan.scrollRow != 0 && state->cellOffset != 0)
+    plan.scrollRow = rows.rowOf(state->cellId);
+    if (!plan.scrollRow && rows.count > 0)
+        plan.scrollRow = std::max(rows.count - rowsAboveBottom, 0);
+    if (plan.scrollRow && (*plan.scrollRow != 0 || !rows.firstRowFromTop) && state->cellOffset != 0)
         plan.offsetBelowRowTop = state->cellOffset;
 
-    const std::optional<int> lastRead = state->lastReadId ? controller.row(*state->lastReadId) : std::nullopt;
+    const std::optional<int> lastRead = state->lastReadId ? rows.rowOf(*state->lastReadId) : std::nullopt;
     if (!lastRead)
         return plan;
     plan.unreadRow = *lastRead;
     plan.detachedBadge = !plan.scrollRow || *lastRead < *plan.scrollRow;
     return plan;
+}
+
+ScrollRestore planScrollRestore(const TimelineController& controller, const std::optional<TableScrollState>& state) {
+    return planScrollRestore(
+        ScrollRows{controller.count(), [&controller](const QString& id) { return controller.row(id); }}, state);
 }
 
 } // namespace nuvra::timelines

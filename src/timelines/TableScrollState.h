@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace nuvra::timelines {
@@ -40,7 +41,7 @@ struct ScrollRestore {
     // status is gone, ten rows above the bottom; none when there are no rows.
     std::optional<int> scrollRow;
     // When set, the content offset then becomes the top of scrollRow's rectangle minus this (a
-    // saved row 0 is always shown from its top).
+    // saved row 0 of a timeline is always shown from its top).
     std::optional<double> offsetBelowRowTop;
     // The unread count: the row of the last-read status, 0 when there is none.
     int unreadRow = 0;
@@ -48,6 +49,18 @@ struct ScrollRestore {
     // there is nothing to scroll to) or attached; none leaves the badge's look as it is.
     std::optional<bool> detachedBadge;
 };
+// The rows a plan is made over, numbered from the top of the table.
+struct ScrollRows {
+    int count = 0;
+    // The row of the status of this id; for a timeline the next older status's when it is gone.
+    // None when no row qualifies.
+    std::function<std::optional<int>(const QString& statusId)> rowOf;
+    // A timeline shows its newest row from its top; a conversation keeps the saved offset of its
+    // first row like any other's.
+    bool firstRowFromTop = true;
+};
+ScrollRestore planScrollRestore(const ScrollRows& rows, const std::optional<TableScrollState>& state);
+// The same over a timeline's rows.
 ScrollRestore planScrollRestore(const TimelineController& controller, const std::optional<TableScrollState>& state);
 
 } // namespace nuvra::timelines

@@ -7,6 +7,7 @@
 #include "timelines/RefreshTimer.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
+#include "timelines/UserPageController.h"
 
 #include <chrono>
 
@@ -218,7 +219,7 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
             qCDebug(lcTimelines) << self->name_ << "page failed:" << error.description();
             Collected collected = std::move(*shared);
             collected.failed = true;
-            collected.failure = error.description();
+            collected.failure = failureMessage(error);
             completion(std::move(collected));
         });
 }

@@ -225,6 +225,7 @@ TEST_F(ServiceTest, CallbackWithoutQueryFailsTheSignIn) {
     beginSignIn(client, outcome);
     ASSERT_TRUE(waitFor([&] { return browser.pages.size() == 1; }));
     TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://?oauth_token=another&oauth_verifier=v")));
+    // Nothing must end the sign-in: a while to see the callback for another token is passed over.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(TwitterClient::isSignInPending());
     TwitterClient::postAuthCallback(QUrl(QStringLiteral("nuvra-auth://")));

@@ -178,6 +178,64 @@ TEST_F(DetailTest, LikeFromAnotherAccountFollowsThatAccountsOwnState) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// "Retweet from" another account sends what that account's own view of the status calls for,
+// asked of the service when the account has no stored copy, signed by that account: a retweet
+// where it has not retweeted, an unretweet where it has, whatever the screen's account did.
+TEST_F(DetailTest, RetweetFromAnotherAccountFollowsThatAccountsOwnState) {
+    storeAccount(1);
+    struct Case {
+        const char* what;
+        bool demoRetweeted;
+        bool adaRetweeted;
+        QString sent;
+    };
+    const Case cases[] = {
+        {"the demo account retweeted, ada not", true, false, QStringLiteral("/1.1/statuses/retweet/")},
+        {"ada retweeted, the demo account not", false, true, QStringLiteral("/1.1/statuses/unretweet/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = addTweets(QStringLiteral("zoe_writes"), 1).value(0);
+        for (const auto& [index, retweeted] : {std::pair{0, c.demoRetweeted}, std::pair{1, c.adaRetweeted}}) {
+            if (!retweeted)
+                continue;
+            bool done = false;
+            serviceAccountClient(index)->retweetStatus(
+                id, std::nullopt, [&](const api::JSON&, const api::HTTPResponse&) { done = true; },
+                [&](const api::RequestError& error) { ADD_FAILURE() << error.description().toStdString(); });
+            ASSERT_TRUE(waitFor([&] { return done; }));
+        }
+        detail::StatusDetailView* view = openLoaded(id);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+        EXPECT_EQ(view->status().retweetedByMe(), c.demoRetweeted);
+
+        QWidget* retweetButton = view->focusedCell()->retweetButton()->button();
+        QContextMenuEvent press(QContextMenuEvent::Mouse, retweetButton->rect().center(),
+                                retweetButton->mapToGlobal(retweetButton->rect().center()));
+        QApplication::sendEvent(retweetButton, &press);
+        auto* sheet = view->findChild<QMenu*>(QStringLiteral("retweetFromSheet"));
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(titles(sheet), (QStringList{"Retweet from", "@ada_lovelace"}));
+        service->clearRequests();
+        choose(sheet, QStringLiteral("@ada_lovelace"));
+        const auto toggles = [] {
+            QJsonArray both = logged(QStringLiteral("/1.1/statuses/retweet/*"));
+            for (const QJsonValue& entry : logged(QStringLiteral("/1.1/statuses/unretweet/*")))
+                both.append(entry);
+            return both;
+        };
+        ASSERT_TRUE(waitFor([&] { return !toggles().isEmpty(); }));
+        const QJsonArray sent = toggles();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0][QLatin1String("path")].toString(), c.sent + id + QStringLiteral(".json"));
+        EXPECT_EQ(sent[0][QLatin1String("oauth")][QLatin1String("oauth_token")].toString(),
+                  ServiceProcess::account(1).token);
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+        stack_->pop(false);
+    }
+}
+
 // The more-menu's entries follow the status: its author's mute and report, a retweeter's too, and
 // Delete only for the account's own status.
 TEST_F(DetailTest, TheMoreMenuOffersWhatTheStatusAllows) {
@@ -253,6 +311,40 @@ TEST_F(DetailTest, AFailedDeleteShowsAndKeepsTheRow) {
     EXPECT_EQ(model::Bookmark(bookmark).status().id(), id) << "the bookmark still holds its copy";
 }
 
+// A deleted status leaves the store the way a muted one does: a retweet that wraps it goes along,
+// rather than staying behind with nothing to show.
+TEST_F(DetailTest, ADeleteTakesTheRetweetWrappingTheStatusAlong) {
+    const QString id = addTweets(QStringLiteral("nuvra_demo"), 1).value(0);
+    const model::Status own = fetched(id);
+    ASSERT_FALSE(own.isNull());
+    const QString wrapperId = QStringLiteral("1790000000000000001");
+    ASSERT_FALSE(realm().safeWrite([&] {
+        realm().add(own.object(), store::UpdatePolicy::Modified);
+        model::Status wrapper = model::Status::make();
+        wrapper.setId(wrapperId);
+        wrapper.setAccountId(kDemo);
+        wrapper.setDisplayText(QStringLiteral("RT"));
+        wrapper.setRetweetedStatus(own);
+        realm().add(wrapper.object(), store::UpdatePolicy::Modified);
+    }));
+    const auto stored = [&](const QString& statusId) {
+        realm().refresh();
+        return realm().objects(QStringLiteral("Status")).filter(QStringLiteral("id == %@"), {statusId}).count();
+    };
+    ASSERT_EQ(stored(id), 1);
+    ASSERT_EQ(stored(wrapperId), 1);
+
+    detail::StatusDetailView* view = openLoaded(id);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    click(view->focusedCell()->moreButton()->button());
+    choose(view->findChild<QMenu*>(QStringLiteral("moreMenu")), QStringLiteral("Delete"));
+    ASSERT_TRUE(waitFor([&] { return stack_->count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return stored(id) == 0; }));
+    EXPECT_EQ(stored(wrapperId), 0) << "the retweet goes with the status it wraps";
+    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+}
+
 // A status the service no longer has shows its state, not a spinner; another failure shows its
 // message, and "Try Again" then finds the status.
 TEST_F(DetailTest, AStatusTheServiceDoesNotHaveShowsNotAvailable) {
@@ -274,6 +366,34 @@ TEST_F(DetailTest, AStatusTheServiceDoesNotHaveShowsNotAvailable) {
     ASSERT_TRUE(waitFor([&] { return failing->detailView() != nullptr; }));
     EXPECT_EQ(failing->detailView()->status().id(), kRoot);
     EXPECT_FALSE(failing->stateView()->isVisible());
+}
+
+// The service's other answers for a tweet it may not show, not-found (144), not allowed (179) or a
+// suspended author (63), show the same state; a refusal of another kind shows its message.
+TEST_F(DetailTest, NotAllowedAndSuspendedAreNotAvailableToo) {
+    struct Case {
+        int status;
+        int code;
+        bool notAvailable;
+    };
+    const Case cases[] = {{404, 144, true}, {403, 179, true}, {403, 63, true}, {403, 261, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(service->setFault(QJsonObject{{QStringLiteral("route"), QStringLiteral("/1.1/statuses/show.json")},
+                                                  {QStringLiteral("method"), QStringLiteral("GET")},
+                                                  {QStringLiteral("status"), c.status},
+                                                  {QStringLiteral("errorCode"), c.code},
+                                                  {QStringLiteral("errorMessage"), QStringLiteral("Refused here.")},
+                                                  {QStringLiteral("count"), 1}}));
+        detail::LoadStatusDetailView* screen = open(kRoot);
+        ASSERT_TRUE(waitFor([&] { return screen->stateView()->isVisible(); }));
+        EXPECT_EQ(screen->isNotAvailable(), c.notAvailable);
+        EXPECT_EQ(screen->stateView()->isError(), !c.notAvailable);
+        EXPECT_EQ(screen->stateView()->message(),
+                  c.notAvailable ? QStringLiteral("This Tweet is not available.") : QStringLiteral("Refused here."));
+        EXPECT_FALSE(screen->indicator()->isVisible());
+        stack_->pop(false);
+    }
 }
 
 // A stored status opens from the store and follows it: a like written elsewhere shows on its row.

@@ -1,11 +1,15 @@
 #include "HostFixture.h"
 
+#include "api/JSON.h"
 #include "detail/LoadStatusDetailView.h"
+#include "detail/StatusDetailView.h"
 #include "layout/LinkRules.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "status/CounterButton.h"
+#include "status/StatusDetailTableViewCell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -283,6 +287,127 @@ TEST_F(HostTest, LongPressSheetsAndBookmarksThatAreNotAddedTwice) {
                   .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {kDemo, QStringLiteral("900")})
                   .count(),
               1);
+}
+
+// Picks an action of a menu with the mouse, showing the menu first when it is not yet shown.
+void choose(QMenu* menu, const QString& title) {
+    if (!menu->isVisible())
+        menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions())
+        if (action->text() == title) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    ADD_FAILURE() << "no " << title.toStdString();
+}
+
+// Muting a user from the link sheet, the context menu or the detail screen's more-menu asks the
+// service first; once it agreed the filter is stored and the user's statuses leave the store. A
+// refusal shows in the banner and leaves the store as it was.
+TEST_F(HostTest, MutingAUserFromEachMenuGoesThroughTheServiceAndARefusalChangesNothing) {
+    const QString adaStatus = QStringLiteral("1720000000000000000"); // ada_lovelace's, in the sample
+    QStringList errors;
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::EventObserver::messageKey).toString();
+            });
+    // As the service gives it, to store afresh before each case.
+    std::optional<api::JSON> adas;
+    serviceAccountClient(0)->fetchStatus(
+        adaStatus, {}, std::nullopt, [&](const api::JSON& json, const api::HTTPResponse&) { adas = json; },
+        [&](const api::RequestError&) { adas = api::JSON(); });
+    ASSERT_TRUE(waitFor([&] { return adas.has_value(); }));
+    ASSERT_TRUE(model::Status::fromJson(*adas, kDemo));
+    const auto count = [&](const QString& className, const QString& predicate, const QList<store::Arg>& args) {
+        realm().refresh();
+        return realm().objects(className).filter(predicate, args).count();
+    };
+    const auto filters = [&] {
+        return count(QStringLiteral("UserFilter"), QStringLiteral("accountId == %@"), {kDemo});
+    };
+    const auto adasStatuses = [&] {
+        return count(QStringLiteral("Status"), QStringLiteral("accountId == %@ AND user.id == %@"), {kDemo, kAda});
+    };
+
+    enum class From { linkSheet, contextMenu, detailMenu };
+    struct Case {
+        const char* name;
+        From from;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"link sheet", From::linkSheet, false},     {"link sheet, refused", From::linkSheet, true},
+        {"context menu", From::contextMenu, false}, {"context menu, refused", From::contextMenu, true},
+        {"detail menu", From::detailMenu, false},   {"detail menu, refused", From::detailMenu, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool purged = adasStatuses() == 0;
+        ASSERT_FALSE(realm().safeWrite([&] {
+            realm().remove(realm().objects(QStringLiteral("UserFilter")));
+            if (purged)
+                realm().add(model::Status::fromJson(*adas, kDemo)->object());
+        }));
+        ASSERT_EQ(adasStatuses(), 1);
+        ASSERT_TRUE(service->clearFaults());
+        ASSERT_TRUE(service->clearRequests());
+        if (c.refused) {
+            ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/mutes/users/create.json"), 500));
+        }
+        errors.clear();
+
+        switch (c.from) {
+        case From::linkSheet: {
+            const auto link = status::StatusLink::fromValue(QStringLiteral("user://%1/ada_lovelace").arg(kAda));
+            ASSERT_TRUE(link);
+            choose(host_->didLongPressLink(*link, host_, QPoint(10, 10)), QStringLiteral("Mute"));
+            break;
+        }
+        case From::contextMenu: {
+            status::ContextMenuItem item{status::ContextMenuItem::User{
+                host_, QPoint(10, 10), status::ContextMenuScreenName{QStringLiteral("ada_lovelace"), kAda}}};
+            std::unique_ptr<QMenu> menu(host_->contextMenu(item));
+            ASSERT_TRUE(menu);
+            choose(menu.get(), QStringLiteral("Mute"));
+            break;
+        }
+        case From::detailMenu: {
+            host_->showStatus(adaStatus);
+            auto* screen = qobject_cast<detail::LoadStatusDetailView*>(host_->topScreen());
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(waitFor([&] {
+                return screen->detailView() && !screen->detailView()->isLoading() &&
+                       screen->detailView()->focusedCell() && screen->detailView()->focusedCell()->isVisible();
+            }));
+            QWidget* more = screen->detailView()->focusedCell()->moreButton()->button();
+            QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+            auto* menu = screen->detailView()->findChild<QMenu*>(QStringLiteral("moreMenu"));
+            ASSERT_TRUE(menu);
+            choose(menu, QStringLiteral("Mute @ada_lovelace"));
+            ASSERT_TRUE(waitFor([&] { return !qobject_cast<detail::LoadStatusDetailView*>(host_->topScreen()); }))
+                << "the screen closes";
+            break;
+        }
+        }
+
+        ASSERT_TRUE(waitFor([&] { return !requestsTo(QStringLiteral("/1.1/mutes/users/create.json")).isEmpty(); }));
+        if (c.refused) {
+            ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+            EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Could not mute @ada_lovelace")))
+                << errors.first().toStdString();
+            EXPECT_EQ(filters(), 0) << "nothing is muted here that the service did not mute";
+            EXPECT_EQ(adasStatuses(), 1);
+        } else {
+            EXPECT_EQ(requestsTo(QStringLiteral("/1.1/mutes/users/create.json"))
+                          .first()
+                          .queryItemValue(QStringLiteral("user_id")),
+                      kAda);
+            EXPECT_TRUE(waitFor([&] { return filters() == 1 && adasStatuses() == 0; }));
+            EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+        }
+    }
 }
 
 TEST_F(HostTest, TheStatusMenuOffersItsSevenActionsAndTranslateFollowsTheBrowserSetting) {

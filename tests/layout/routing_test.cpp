@@ -255,7 +255,7 @@ TEST_F(HostTest, RoutesThatOpenNothing) {
     EXPECT_TRUE(activities_.isEmpty());
 }
 
-TEST_F(HostTest, TheMacColumnOpensComposerAndMediaInWindowsOfTheirOwn) {
+TEST_F(HostTest, TheDesktopColumnOpensComposerAndMediaInWindowsOfTheirOwn) {
     model::MediaEntity photo = model::MediaEntity::make();
     photo.setType(model::MediaEntity::Type::photo);
     photo.setMediaUrl(QStringLiteral("https://pbs.example/1.jpg"));

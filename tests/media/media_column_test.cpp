@@ -105,11 +105,11 @@ TEST_F(MediaColumn, ShowsEveryMediumOfTheHomeTimelineAsATileAndPagesAtTheEnd) {
     service->clearRequests();
     const int before = int(column.items().size());
     ASSERT_TRUE(column.controller()->hasMore());
-    for (int i = 0; i < 50 && int(column.items().size()) == before; ++i) {
+    // The bottom moves as the tiles are laid out: each look scrolls to where it is now.
+    EXPECT_TRUE(waitFor([&] {
         column.collectionView()->setContentOffset(QPoint(0, column.collectionView()->contentSize().height()));
-        settle(20);
-    }
-    EXPECT_TRUE(waitFor([&] { return int(column.items().size()) > before; })) << "no older tiles came";
+        return int(column.items().size()) > before;
+    })) << "no older tiles came";
     int pages = 0;
     for (const QUrlQuery& query : requestsTo(kHomePath))
         pages += query.hasQueryItem(QStringLiteral("max_id"));

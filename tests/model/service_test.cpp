@@ -421,7 +421,7 @@ TEST_F(ServiceTest, BlockingWithUnreadableTokensSendsNothing) {
     grace.setScreenName(QStringLiteral("grace_hopper"));
     Blocking::block(grace, Account::find(*realm, demo), {});
     Blocking::unblock(grace, Account::find(*realm, demo), {});
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_TRUE(waitFor([&] { return errors.size() == 2; }));
     nuvra::platform::Keychain::shared().setBackend(std::make_shared<nuvra::platform::MemoryKeychainBackend>());
 
     EXPECT_EQ(errors, (QStringList{QStringLiteral("Cannot block @grace_hopper"),

@@ -3,6 +3,7 @@
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
 #include "model/EventObserver.h"
+#include "timelines/TweetMarkerUpdater.h"
 #include "timeline_screens/TwitterListView.h"
 
 #include <QApplication>
@@ -131,6 +132,14 @@ TEST_F(ColumnTest, QuittingWritesThePlaceOfEveryShownColumnBeforeTheLoopEnds) {
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     EXPECT_EQ(column().scrollId(), readerStatusId);
     EXPECT_EQ(int(column().scrollOffset()), top);
+    // The reading-position marker shared with the user's other machines says the same.
+    timelines::TweetMarkerUpdater* marker = view->controller()->tweetMarker();
+    ASSERT_TRUE(marker);
+    const std::optional<timelines::Marker> marked = marker->localMarker();
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->id, column().scrollId());
+    ASSERT_TRUE(marker->remoteMarker());
+    EXPECT_EQ(marker->remoteMarker()->id, column().scrollId());
 }
 
 TEST_F(ColumnTest, AFailedFirstLoadSaysWhyAndTryAgainFetchesAtOnce) {
@@ -139,6 +148,7 @@ TEST_F(ColumnTest, AFailedFirstLoadSaysWhyAndTryAgainFetchesAtOnce) {
     nuvra::kit::EmptyStateView* empty = view->emptyView();
     ASSERT_TRUE(waitFor([&] { return empty->isVisible() && empty->tryAgainButton()->isVisible(); }));
     EXPECT_TRUE(empty->message().startsWith(QStringLiteral("Cannot load tweets.")));
+    EXPECT_EQ(empty->message(), QStringLiteral("Cannot load tweets.\nInternal error")) << "in the service's words";
     EXPECT_TRUE(waitFor([&] { return view->loadingView()->isHidden(); })) << "no spinner for ever";
 
     // The failed attempt holds back refreshes for a minute; the user's own try is not held.
@@ -628,6 +638,35 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
     ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
     EXPECT_FALSE(control->isVisible());
+}
+
+// A refresh that fails while the column shows stored statuses stays quiet: the rows stay, with
+// neither the failed state nor a banner.
+TEST_F(ColumnTest, AFailedRefreshOverStoredStatusesStaysQuiet) {
+    QStringList errors;
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::EventObserver::messageKey).toString();
+            });
+    nuvra::kit::RefreshControl* control = nullptr;
+    TimelineView* view = showRefreshableColumn(control);
+    ASSERT_FALSE(HasFailure());
+    const int shown = view->controller()->count();
+    ASSERT_GT(shown, 0);
+    ASSERT_TRUE(service->setFault(kHomePath, 500));
+    QWidget* viewport = view->tableView()->viewport();
+    view->tableView()->scrollToTop();
+    pull(viewport, {30, 40});
+    touchpadScroll(viewport, {}, Qt::ScrollEnd);
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return view->controller()->loadFailure().has_value(); })) << "the refresh is over";
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    EXPECT_TRUE(view->emptyView()->isHidden());
+    EXPECT_TRUE(view->loadingView()->isHidden());
+    EXPECT_EQ(view->controller()->count(), shown);
+    EXPECT_TRUE(view->tableView()->cellForRow({0, 0})->isVisible());
+    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
 }
 
 TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {

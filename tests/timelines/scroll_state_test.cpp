@@ -110,4 +110,21 @@ TEST(ScrollState, RestorePlans) {
     }
 }
 
+// A conversation's rows come back at their saved offset, its first row too, where a timeline
+// shows its newest row from the top.
+TEST(ScrollState, AConversationKeepsTheOffsetOfItsFirstRow) {
+    const auto rowOf = [](const QString& id) -> std::optional<int> {
+        if (id == QLatin1String("focused"))
+            return 0;
+        return std::nullopt;
+    };
+    const TableScrollState saved{QStringLiteral("focused"), -30, std::nullopt};
+    const ScrollRestore conversation = planScrollRestore(ScrollRows{3, rowOf, false}, saved);
+    EXPECT_EQ(conversation.scrollRow, 0);
+    EXPECT_EQ(conversation.offsetBelowRowTop, -30);
+    const ScrollRestore timeline = planScrollRestore(ScrollRows{3, rowOf, true}, saved);
+    EXPECT_EQ(timeline.scrollRow, 0);
+    EXPECT_EQ(timeline.offsetBelowRowTop, std::nullopt);
+}
+
 } // namespace
