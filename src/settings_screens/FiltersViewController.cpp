@@ -13,6 +13,7 @@
 #include "settings/MuteFilters.h"
 #include "status/SimpleTableViewCell.h"
 #include "status/StatusFonts.h"
+#include "timelines/FailureMessage.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -346,7 +347,7 @@ void FiltersViewController::deleteRow(kit::IndexPath path) {
             if (found != ids.end())
                 self->deleteObject(self->users_.at(found - ids.begin()));
         },
-        [failed](const api::RequestError& error) { failed(error.description()); });
+        [failed](const api::RequestError& error) { failed(timelines::failureMessage(error)); });
 }
 
 void FiltersViewController::deleteObject(const store::Object& object) {

@@ -7,7 +7,7 @@
 #include "timelines/RefreshTimer.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
-#include "timelines/UserPageController.h"
+#include "timelines/FailureMessage.h"
 
 #include <chrono>
 

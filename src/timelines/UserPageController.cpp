@@ -7,15 +7,6 @@
 
 namespace nuvra::timelines {
 
-QString failureMessage(const api::RequestError& error) {
-    if (const api::TwitterError* twitter = error.twitterError())
-        if (const std::optional<QString>& message = twitter->kind.errorMessage(); message && !message->isEmpty())
-            return *message;
-    if (error.networkError())
-        return QCoreApplication::translate("UserPageController", "The service could not be reached.");
-    return QCoreApplication::translate("UserPageController", "The service did not answer as expected.");
-}
-
 UserPageController::UserPageController(const TimelineAccount& account, UserListDisplay* view)
     : account_(account), view_(view) {}
 

@@ -4,6 +4,7 @@
 #include "api/TwitterClient.h"
 #include "model/TwitterList.h"
 #include "model/User.h"
+#include "timelines/FailureMessage.h"
 #include "timelines/TimelineAccount.h"
 #include "timelines/UserListController.h"
 
@@ -82,9 +83,5 @@ private:
 
     QString listId_;
 };
-
-// What a failed request says to the reader: the service's own message when it gave one, else a
-// plain line about the connection.
-QString failureMessage(const api::RequestError& error);
 
 } // namespace nuvra::timelines
