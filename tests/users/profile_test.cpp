@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QPointingDevice>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -377,6 +378,23 @@ TEST_F(ProfileTest, TheBannerShrinksAndItsViewsFadeAsTheRowsScrollUnderIt) {
     EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
     EXPECT_EQ(bannerTop(), 0);
     EXPECT_TRUE(faded(1.0));
+
+    // A finger pulling the rows down past their top stretches the banner and lightens it, 0.1 for
+    // every 15 pixels; let go, it is back at rest.
+    static QPointingDevice* touchScreen = QTest::createTouchDevice();
+    QWidget* viewport = table->viewport();
+    QTest::touchEvent(viewport, touchScreen).press(0, QPoint(200, 400));
+    QTest::touchEvent(viewport, touchScreen).move(0, QPoint(200, 412));
+    QTest::touchEvent(viewport, touchScreen).move(0, QPoint(200, 424));
+    const int pull = table->touchPullDistance();
+    ASSERT_GT(pull, 0);
+    ASSERT_LT(pull, 24);
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight + pull);
+    EXPECT_NEAR(profile->overlayAlpha(), 0.4 - pull / 60.0, 1e-9);
+    EXPECT_TRUE(faded(1.0));
+    QTest::touchEvent(viewport, touchScreen).release(0, QPoint(200, 424));
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    EXPECT_DOUBLE_EQ(profile->overlayAlpha(), 0.4);
 }
 
 } // namespace
