@@ -172,6 +172,7 @@ void MessagesUpdater::fetchPage(const std::shared_ptr<Fetch>& fetch, const std::
 void MessagesUpdater::handleEvents(const std::shared_ptr<Fetch>& fetch, const api::JSON& reply) {
     const std::optional<api::JSON::Array> events = reply["events"].asArray();
     if (!events) {
+        fetch->keepTheRest(fetch->cursor);
         fetchPartners(fetch);
         return;
     }
