@@ -5,6 +5,7 @@
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
 #include "layout/PlaceholderScreen.h"
+#include "layout/SaveFileChooser.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
 #include "settings/MuteActions.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QMenu>
 
@@ -194,7 +194,7 @@ QMenu* NavigationHost::presentShareSheet(const ShareItem& item, QWidget* sourceV
             const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                                       .filePath(QStringLiteral("picture.png"));
             const QString path =
-                QFileDialog::getSaveFileName(parent, QObject::tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
+                saveFileChooser()(parent, QObject::tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
             if (!path.isEmpty())
                 shared.save(path, "PNG");
         });

@@ -5,6 +5,7 @@
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
 #include "layout/PlaceholderScreen.h"
+#include "layout/SaveFileChooser.h"
 #include "media/VideoDownloaderViewController.h"
 #include "model/Blocking.h"
 #include "model/Bookmark.h"
@@ -19,8 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QMenu>
 
@@ -286,7 +287,7 @@ void NavigationHost::exportFile(const QString& path) {
     // Saved only where the user chooses, starting in the videos folder.
     const QString start =
         QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).filePath(QFileInfo(path).fileName());
-    const QString target = QFileDialog::getSaveFileName(host, QObject::tr("Export"), start);
+    const QString target = saveFileChooser()(host, QObject::tr("Export"), start, QString());
     if (!target.isEmpty())
         QFile::copy(path, target);
 }

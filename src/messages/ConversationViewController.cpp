@@ -286,23 +286,32 @@ void ConversationViewController::startSend(const QString& text, const std::optio
         tableView_->scrollToBottom();
     }
     QPointer<ConversationViewController> self(this);
-    messageUpdate_->send(text, attachment, [self, text, attachment](bool sent) {
+    messageUpdate_->send(text, attachment, [self, text, attachment](MessageUpdate::Outcome outcome) {
         if (self)
-            self->sendEnded(sent, text, attachment);
+            self->sendEnded(outcome, text, attachment);
     });
 }
 
-void ConversationViewController::sendEnded(bool sent, const QString& text,
+void ConversationViewController::sendEnded(MessageUpdate::Outcome outcome, const QString& text,
                                            const std::optional<compose::Attachment>& attachment) {
     if (--pendingSends_ == 0 && sendIndicator_) {
         sendIndicator_->stopAnimating();
         tableView_->setFooterView(nullptr);
         sendIndicator_ = nullptr;
     }
-    if (!sent) {
-        failedSends_.append({text, attachment, nextFailedSerial_++});
-        tableView_->insertRows({{0, numberOfRows(*tableView_, 0) - 1}});
+    if (outcome == MessageUpdate::Outcome::sent)
+        return;
+    // A message the service refused would be refused again as it is: it goes back into the compose
+    // bar to be changed, unless the bar holds something new by now, which it never replaces.
+    if (outcome == MessageUpdate::Outcome::refused && composeView_->text().isEmpty() && !currentAttachment_) {
+        composeView_->setPlainText(text);
+        composeView_->moveCursor(QTextCursor::End);
+        if (attachment)
+            showAttachment(*attachment);
+        return;
     }
+    failedSends_.append({text, attachment, nextFailedSerial_++});
+    tableView_->insertRows({{0, numberOfRows(*tableView_, 0) - 1}});
 }
 
 // ---- appearance

@@ -29,9 +29,10 @@ namespace nuvra::messages {
 // newest at the bottom (the table stays at its bottom while it is there, and keeps the reader's
 // bubble in place when older messages arrive above), and a compose bar with an attach button, a
 // growing text input and a send button. Creating the screen marks the conversation read; showing
-// it asks the account's messages updater for a refresh. Sending goes through MessageUpdate; a send
-// that fails stays at the bottom as a "Not sent" bubble holding its text and attachment, and a
-// click on it sends it again, so nothing typed is lost. Main thread only.
+// it asks the account's messages updater for a refresh. Sending goes through MessageUpdate; a
+// message the service refuses goes back into the compose bar with its attachment (when the bar is
+// still empty), and a send that fails otherwise stays at the bottom as a "Not sent" bubble holding
+// its text and attachment, which a click sends again, so nothing typed is lost. Main thread only.
 class ConversationViewController : public QWidget,
                                    public kit::TableViewDataSource,
                                    public kit::TableViewDelegate,
@@ -112,7 +113,10 @@ private:
     void markRead();
     void reload();
     void apply(const store::CollectionChange& change);
-    void sendEnded(bool sent, const QString& text, const std::optional<compose::Attachment>& attachment);
+    void sendEnded(MessageUpdate::Outcome outcome, const QString& text,
+                   const std::optional<compose::Attachment>& attachment);
+    // The attachment in the compose bar (the file stays where it is).
+    void showAttachment(const compose::Attachment& attachment);
     void startSend(const QString& text, const std::optional<compose::Attachment>& attachment);
     void updatePlaceholder();
 

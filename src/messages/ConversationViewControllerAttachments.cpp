@@ -103,10 +103,14 @@ void ConversationViewController::setAttachment(const QUrl& url, const std::optio
     attachment.assetId = assetId;
     attachment.type = type;
     attachment.videoLocalUrl = videoLocalUrl;
+    showAttachment(attachment);
+}
+
+void ConversationViewController::showAttachment(const compose::Attachment& attachment) {
     currentAttachment_ = attachment;
-    attachmentView_->image()->setImageUrl(url);
-    attachmentView_->videoOverlay()->setVisible(type == compose::AttachmentType::video);
-    attachmentView_->gifOverlay()->setVisible(type == compose::AttachmentType::gif);
+    attachmentView_->image()->setImageUrl(attachment.url);
+    attachmentView_->videoOverlay()->setVisible(attachment.type == compose::AttachmentType::video);
+    attachmentView_->gifOverlay()->setVisible(attachment.type == compose::AttachmentType::gif);
     attachmentView_->show();
     attachmentButton_->hide();
 }

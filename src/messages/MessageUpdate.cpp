@@ -46,7 +46,7 @@ void MessageUpdate::send(const QString& text, const std::optional<compose::Attac
     work->completion = std::move(completion);
     work->task = platform::BackgroundTasks::begin(QStringLiteral("direct-message-task"));
     if (!client_) {
-        finish(work, false, QStringLiteral("Cannot send message"));
+        finish(work, Outcome::failed, QStringLiteral("Cannot send message"));
         return;
     }
     if (!attachment) {
@@ -70,7 +70,7 @@ void MessageUpdate::send(const QString& text, const std::optional<compose::Attac
                                                                             : QStringLiteral("the picture");
                 qCWarning(lcMessages) << "message upload failed:"
                                       << (outcome.error ? outcome.error->description() : "");
-                self->finish(work, false, QStringLiteral("Cannot upload ") + what);
+                self->finish(work, Outcome::failed, QStringLiteral("Cannot upload ") + what);
             });
         });
 }
@@ -82,7 +82,10 @@ void MessageUpdate::sendEvent(const std::shared_ptr<Work>& work, const std::opti
         [self, work](const api::JSON& reply, const api::HTTPResponse&) { self->accepted(work, reply); },
         [self, work](const api::RequestError& error) {
             qCWarning(lcMessages) << "message refused:" << error.description();
-            self->finish(work, false, refusalText(error, self->recipientScreenName_));
+            const api::TwitterError* answer = error.twitterError();
+            const int status = answer ? answer->kind.status() : 0;
+            self->finish(work, status >= 400 && status < 500 ? Outcome::refused : Outcome::failed,
+                         refusalText(error, self->recipientScreenName_));
         });
 }
 
@@ -91,7 +94,7 @@ void MessageUpdate::accepted(const std::shared_ptr<Work>& work, const api::JSON&
     if (!reply.asObject() || !event.asObject()) {
         // The service took the message; the next refresh of the messages brings it.
         qCWarning(lcMessages) << "the sent message's reply carries no event";
-        finish(work, true, std::nullopt);
+        finish(work, Outcome::sent, std::nullopt);
         return;
     }
     const store::RealmRef realm = store::Realm::openDefault();
@@ -107,7 +110,7 @@ void MessageUpdate::accepted(const std::shared_ptr<Work>& work, const api::JSON&
         user = model::User(recipient_.object().detached());
     if (user) {
         store(event, user);
-        finish(work, true, std::nullopt);
+        finish(work, Outcome::sent, std::nullopt);
         return;
     }
     auto self = shared_from_this();
@@ -115,13 +118,13 @@ void MessageUpdate::accepted(const std::shared_ptr<Work>& work, const api::JSON&
         recipientId_, true,
         [self, work, event](const api::JSON& json, const api::HTTPResponse&) {
             self->store(event, model::User::fromJson(json));
-            self->finish(work, true, std::nullopt);
+            self->finish(work, Outcome::sent, std::nullopt);
         },
         [self, work, event](const api::RequestError& error) {
             // The message went out: it is stored without its partner, whom a refresh links later.
             qCDebug(lcMessages) << "the recipient's profile failed:" << error.description();
             self->store(event, std::nullopt);
-            self->finish(work, true, std::nullopt);
+            self->finish(work, Outcome::sent, std::nullopt);
         });
 }
 
@@ -146,11 +149,12 @@ void MessageUpdate::store(const api::JSON& json, const std::optional<model::User
         qCWarning(lcMessages) << "storing the sent message failed:" << error->message;
 }
 
-void MessageUpdate::finish(const std::shared_ptr<Work>& work, bool sent, const std::optional<QString>& bannerText) {
+void MessageUpdate::finish(const std::shared_ptr<Work>& work, Outcome outcome,
+                           const std::optional<QString>& bannerText) {
     platform::BackgroundTasks::end(work->task);
     work->task = platform::BackgroundTasks::invalid;
     if (work->completion)
-        std::exchange(work->completion, {})(sent);
+        std::exchange(work->completion, {})(outcome);
     if (bannerText)
         platform::NotificationCenter::defaultCenter().post(app::EventObserver::messageError, nullptr,
                                                            {{QStringLiteral("text"), *bannerText}});

@@ -27,10 +27,13 @@ public:
     const QString& recipientId() const { return recipientId_; }
     const QString& recipientScreenName() const { return recipientScreenName_; }
 
-    // Returns at once. The completion runs exactly once, on the main thread: true when the service
-    // accepted the message (also when its reply could not be read or stored: it then arrives with
-    // the next refresh), false when the upload or the send failed.
-    using Completion = std::function<void(bool sent)>;
+    // How a send ended. sent: the service accepted the message (also when its reply could not be
+    // read or stored: it then arrives with the next refresh); refused: the service answered the
+    // send itself with a client error (4xx), so sending it again as it is would be refused again;
+    // failed: the upload failed, or the send did not reach the service or met a fault there.
+    enum class Outcome { sent, refused, failed };
+    // Returns at once. The completion runs exactly once, on the main thread.
+    using Completion = std::function<void(Outcome outcome)>;
     void send(const QString& text, const std::optional<compose::Attachment>& attachment, Completion completion);
 
     // The banner text for a refused send.
@@ -41,7 +44,7 @@ private:
     void sendEvent(const std::shared_ptr<Work>& work, const std::optional<QString>& mediaId);
     void accepted(const std::shared_ptr<Work>& work, const api::JSON& reply);
     void store(const api::JSON& event, const std::optional<model::User>& user);
-    void finish(const std::shared_ptr<Work>& work, bool sent, const std::optional<QString>& bannerText);
+    void finish(const std::shared_ptr<Work>& work, Outcome outcome, const std::optional<QString>& bannerText);
 
     QString accountId_;
     std::shared_ptr<api::TwitterClient> client_;

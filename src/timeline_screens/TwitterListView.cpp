@@ -1,6 +1,7 @@
 #include "timeline_screens/TwitterListView.h"
 
 #include "api/TwitterClient.h"
+#include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "status/WeakDelegate.h"
 #include "store/Realm.h"
@@ -74,8 +75,11 @@ void TwitterListView::setFollowing(bool following) {
         replied->setFollowing(following);
         realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*replied, accountId); });
     };
-    auto failure = [listId](const api::RequestError& error) {
+    // The stored list keeps what the service holds, so the menu offers the same action again.
+    auto failure = [listId, following, name = list_.name()](const api::RequestError& error) {
         qCInfo(lcTimelines) << "following the list" << listId << "did not change:" << error.description();
+        model::EventObserver::postError(following ? tr("Cannot follow %1").arg(name)
+                                                  : tr("Cannot unfollow %1").arg(name));
     };
     const api::TwitterClient::ListAction action =
         following ? &api::TwitterClient::subscribeList : &api::TwitterClient::unsubscribeList;

@@ -11,6 +11,7 @@
 
 #include <QSet>
 
+#include <deque>
 #include <map>
 
 namespace nuvra::timelines {
@@ -60,6 +61,21 @@ struct MessagesUpdater::Fetch {
     QSet<QString> seenUsers;
     QSet<QString> seenEvents;
     int pages = 0;
+    // The walks still to make after the newest pages: the gaps earlier syncs left at the bound.
+    std::deque<QString> walks;
+    // Where this sync's walks stopped at the bound, newest first: the next sync resumes there.
+    QStringList gaps;
+    // The cursor of the page being fetched (none: the newest page).
+    std::optional<QString> cursor;
+
+    // The walk being made and those not made yet are left for the next sync.
+    void keepTheRest(const std::optional<QString>& from) {
+        if (from)
+            gaps.append(*from);
+        for (const QString& walk : walks)
+            gaps.append(walk);
+        walks.clear();
+    }
 };
 
 MessagesUpdater::MessagesUpdater(const TimelineAccount& account)
@@ -134,11 +150,13 @@ void MessagesUpdater::sync(bool force, std::function<void()> completion, platfor
     auto fetch = std::make_shared<Fetch>();
     fetch->client = std::move(client);
     fetch->finishRecording = finishRecording;
+    fetch->walks.assign(gaps_.cbegin(), gaps_.cend());
     fetchPage(fetch, std::nullopt);
 }
 
 void MessagesUpdater::fetchPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QString>& cursor) {
     ++fetch->pages;
+    fetch->cursor = cursor;
     auto self = shared_from_this();
     fetch->client->fetchDirectMessageEvents(
         eventCount, cursor, completionQueue_,
@@ -146,6 +164,7 @@ void MessagesUpdater::fetchPage(const std::shared_ptr<Fetch>& fetch, const std::
         [self, fetch](const api::RequestError& error) {
             qCDebug(lcTimelines) << "message events failed:" << error.description();
             // What the pages before brought is kept; the rest comes with a later sync.
+            fetch->keepTheRest(fetch->cursor);
             self->fetchPartners(fetch);
         });
 }
@@ -153,6 +172,7 @@ void MessagesUpdater::fetchPage(const std::shared_ptr<Fetch>& fetch, const std::
 void MessagesUpdater::handleEvents(const std::shared_ptr<Fetch>& fetch, const api::JSON& reply) {
     const std::optional<api::JSON::Array> events = reply["events"].asArray();
     if (!events) {
+        fetch->keepTheRest(fetch->cursor);
         fetchPartners(fetch);
         return;
     }
@@ -181,15 +201,31 @@ void MessagesUpdater::handleEvents(const std::shared_ptr<Fetch>& fetch, const ap
         fetch->fresh.push_back(std::move(*event));
     }
     const std::optional<QString> next = reply["next_cursor"].asString();
-    if (!reachedStored && next && !next->isEmpty() && *next != QLatin1String("0") && fetch->pages < maxPages) {
+    const bool walkGoesOn = !reachedStored && next && !next->isEmpty() && *next != QLatin1String("0");
+    const bool pagesLeft = fetch->pages < maxPages;
+    if (walkGoesOn && pagesLeft) {
         fetchPage(fetch, next);
         return;
+    }
+    if (walkGoesOn) {
+        fetch->keepTheRest(next);
+    } else if (!fetch->walks.empty() && pagesLeft) {
+        // This walk met what is stored: on with the gap an earlier sync left.
+        const QString gap = fetch->walks.front();
+        fetch->walks.pop_front();
+        fetchPage(fetch, gap);
+        return;
+    } else {
+        fetch->keepTheRest(std::nullopt);
     }
     fetchPartners(fetch);
 }
 
 void MessagesUpdater::fetchPartners(const std::shared_ptr<Fetch>& fetch) {
+    // The gaps change only once what the walks found is stored: until then the next sync walks
+    // the same pages again.
     if (fetch->fresh.empty()) {
+        gaps_ = fetch->gaps;
         fetch->finishRecording();
         return;
     }
@@ -199,8 +235,9 @@ void MessagesUpdater::fetchPartners(const std::shared_ptr<Fetch>& fetch) {
     // The users reply comes on the main thread, where the new messages are written.
     fetch->client->fetchUsers(
         fetch->userIds, std::nullopt,
-        [self, pending, finishRecording](const api::JSON& users, const api::HTTPResponse&) {
-            self->storeEvents(users, std::move(*pending));
+        [self, pending, finishRecording, gaps = fetch->gaps](const api::JSON& users, const api::HTTPResponse&) {
+            if (self->storeEvents(users, std::move(*pending)))
+                self->gaps_ = gaps;
             finishRecording();
         },
         [finishRecording](const api::RequestError& error) {
@@ -209,17 +246,17 @@ void MessagesUpdater::fetchPartners(const std::shared_ptr<Fetch>& fetch) {
         });
 }
 
-void MessagesUpdater::storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events) {
+bool MessagesUpdater::storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events) {
     const std::optional<api::JSON::Array> elements = users.asArray();
     if (!elements)
-        return;
+        return false;
     std::vector<model::User> mapped;
     for (const api::JSON& element : *elements)
         if (std::optional<model::User> user = model::User::fromJson(element))
             mapped.push_back(std::move(*user));
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
-        return;
+        return false;
     realm->refresh();
     const store::MaybeError error = realm->safeWrite([&] {
         // The account may have been removed while its partners were fetched; its data is gone then.
@@ -240,6 +277,7 @@ void MessagesUpdater::storeEvents(const api::JSON& users, std::vector<model::Dir
     });
     if (error)
         qCWarning(lcTimelines) << "storing new messages failed:" << error->message;
+    return !error;
 }
 
 } // namespace nuvra::timelines

@@ -21,7 +21,9 @@ namespace nuvra::timelines {
 // Keeps the stored direct messages of one account up to date: every 180 seconds and on request
 // it fetches the newest 50 events and, while a whole page is new and the service names a next
 // cursor, the pages after it (at most maxPages in all), so that a burst of more messages than one
-// page holds skips none; it stores the ones not stored yet with the profiles of their partners,
+// page holds skips none. Where a walk stops at that bound its cursor is kept, and the next sync,
+// once its own walk from the newest page has met a stored message, resumes there until it meets
+// one too. It stores the events not stored yet with the profiles of their partners,
 // and records the sync in the account's DirectMessageUpdate. A sync within 120 seconds
 // of the last one is skipped. One sync at a time per account, on an asynchronous serial executor.
 // Each sync takes the account's client as it is then; nothing is written for an account that has
@@ -31,7 +33,7 @@ public:
     static constexpr int intervalSeconds = 180;
     static constexpr int minimumIntervalSeconds = 120;
     static constexpr int eventCount = 50;
-    // Pages one sync follows at most (the oldest new messages beyond them wait for a later one).
+    // Pages one sync follows at most (the oldest new messages beyond them wait for the next one).
     static constexpr int maxPages = 10;
 
     // The account's shared updater, built on first use (main thread).
@@ -53,7 +55,8 @@ private:
     void fetchPage(const std::shared_ptr<Fetch>& fetch, const std::optional<QString>& cursor);
     void handleEvents(const std::shared_ptr<Fetch>& fetch, const api::JSON& reply);
     void fetchPartners(const std::shared_ptr<Fetch>& fetch);
-    void storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events);
+    // False when nothing could be written.
+    bool storeEvents(const api::JSON& users, std::vector<model::DirectMessageEvent> events);
 
     QString name_;
     TimelineAccount account_;
@@ -61,6 +64,9 @@ private:
     std::unique_ptr<platform::SerialExecutor> workQueue_;
     platform::DispatchQueue completionQueue_;
     platform::Timer refreshTimer_;
+    // Cursors where earlier syncs stopped at the page bound, newest first; read and written only
+    // by the sync under way (syncs run one at a time).
+    QStringList gaps_;
 };
 
 } // namespace nuvra::timelines

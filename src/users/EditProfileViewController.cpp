@@ -1,6 +1,7 @@
 #include "users/EditProfileViewController.h"
 
 #include "api/TwitterClient.h"
+#include "kit/LocalImageDataLoader.h"
 #include "model/EventObserver.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LogCategories.h"
@@ -137,16 +138,45 @@ QFileDialog* EditProfileViewController::choosePicture(Picture picture) {
         tr("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, picture](const QString& path) {
-        const QImage image(path);
-        if (image.isNull()) {
-            model::EventObserver::postError(tr("Cannot read the picture"));
-            return;
-        }
-        uploadPicture(picture, image);
-    });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this, picture](const QString& path) { uploadPictureFile(picture, path); });
     dialog->open();
     return dialog;
+}
+
+void EditProfileViewController::uploadPictureFile(Picture picture, const QString& path) {
+    const auto unreadable = [] { model::EventObserver::postError(tr("Cannot read the picture")); };
+    if (!pictureFiles_)
+        pictureFiles_ = std::make_shared<kit::LocalImageDataLoader>(QString());
+    if (!pictureFiles_->allowPickedFile(path)) {
+        unreadable();
+        return;
+    }
+    // Read by the kit's loader on a worker and decoded on another: a large photo never holds the
+    // form's thread.
+    QPointer<EditProfileViewController> self(this);
+    (void)pictureFiles_->fetch(kit::LocalImageDataLoader::urlForFile(path),
+                               [self, picture, path, unreadable](const QByteArray& data, const QString& error) {
+                                   if (!error.isEmpty()) {
+                                       qCInfo(lcUsers) << "cannot read the picked picture" << path << ":" << error;
+                                       unreadable();
+                                       return;
+                                   }
+                                   platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
+                                       .async([self, picture, data, unreadable] {
+                                           const QImage image = QImage::fromData(data);
+                                           platform::runOnMain([self, picture, image, unreadable] {
+                                               if (image.isNull())
+                                                   unreadable();
+                                               else if (self)
+                                                   self->uploadPicture(picture, image);
+                                           });
+                                       });
+                               });
+}
+
+qint64 EditProfileViewController::uploadLimit(Picture picture) const {
+    return limitOverride_.value_or(limitBytes(picture));
 }
 
 qint64 EditProfileViewController::limitBytes(Picture picture) {
@@ -185,8 +215,8 @@ void EditProfileViewController::uploadPicture(Picture picture, const QImage& ima
             self->showStoredPictures();
     };
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
-        .async([client, accountId, picture, image, failed] {
-            const std::optional<QByteArray> data = encodeForUpload(image, limitBytes(picture));
+        .async([client, accountId, picture, image, failed, limit = uploadLimit(picture)] {
+            const std::optional<QByteArray> data = encodeForUpload(image, limit);
             platform::runOnMain([client, accountId, picture, data, failed] {
                 if (!data) {
                     failed(tr("The picture is too large to upload"));

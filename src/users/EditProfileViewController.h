@@ -9,9 +9,14 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <memory>
 #include <optional>
 
 class QFileDialog;
+
+namespace nuvra::kit {
+class LocalImageDataLoader;
+}
 
 namespace nuvra::users {
 
@@ -40,8 +45,14 @@ public:
     void save() override;
     // The file dialog on the pictures folder for the avatar or the header.
     QFileDialog* choosePicture(Picture picture);
+    // Reads the picked file (off the main thread), then shows and uploads it; a file that is no
+    // picture says "Cannot read the picture".
+    void uploadPictureFile(Picture picture, const QString& path);
     // Shows the picture and uploads it.
     void uploadPicture(Picture picture, const QImage& image);
+    // The most a picture of this form may take once encoded; limitBytes unless set.
+    void setUploadLimit(qint64 bytes) { limitOverride_ = bytes; }
+    qint64 uploadLimit(Picture picture) const;
 
     // The JPEG sent for a picture: quality 100, then 95, 90, ... down to 0 until the data is at most
     // `limitBytes`; none when even quality 0 is larger. `quality` receives the quality used.
@@ -63,6 +74,8 @@ private:
     FormTextFieldCell* location_;
     FormTextFieldCell* website_;
     FormTextViewCell* bio_;
+    std::shared_ptr<kit::LocalImageDataLoader> pictureFiles_;
+    std::optional<qint64> limitOverride_;
 };
 
 } // namespace nuvra::users

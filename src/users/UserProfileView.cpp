@@ -18,8 +18,10 @@
 #include <QDesktopServices>
 #include <functional>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 #include <QLocale>
+#include <QPainter>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -47,6 +49,19 @@ protected:
     }
 };
 
+// The dimming over the banner; its alpha follows the scroll.
+class HeaderOverlay : public QWidget {
+public:
+    using QWidget::QWidget;
+    double alpha = 0.4;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(alpha * 255))));
+    }
+};
+
 QString countText(qint64 count) {
     return count >= 1 ? QLocale().toString(count) : QString();
 }
@@ -65,7 +80,7 @@ UserProfileView::UserProfileView(const model::User& user, const model::Account& 
       router_(nullptr),
       header_(new ProfileHeader),
       headerImage_(new kit::ImageView(header_)),
-      overlay_(new QWidget(header_)),
+      overlay_(new HeaderOverlay(header_)),
       avatar_(new status::AvatarView(header_)),
       verified_(new QLabel(header_)),
       followButton_(new QPushButton(header_)),
@@ -99,6 +114,9 @@ UserProfileView::UserProfileView(const model::User& user, const model::Account& 
     table_->setEstimatedRowHeight(60);
     buildHeader();
     table_->setHeaderView(header_);
+    // A finger pulling the rows past their top moves no content: the banner follows the pull.
+    connect(table_->touchScroller(), &kit::TouchScroller::dragMoved, this, &UserProfileView::layoutHeader);
+    connect(table_->touchScroller(), &kit::TouchScroller::dragEnded, this, &UserProfileView::layoutHeader);
     table_->setDataSource(this);
     table_->setDelegate(this);
     unavailable_->hide();
@@ -118,8 +136,6 @@ void UserProfileView::buildHeader() {
     static_cast<ProfileHeader*>(header_)->onResize = [this] { layoutHeader(); };
     headerImage_->setContentMode(kit::ImageView::ContentMode::AspectFill);
     headerImage_->setAccessibleName(tr("Header"));
-    overlay_->setAttribute(Qt::WA_StyledBackground);
-    overlay_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 102);"));
     overlay_->setCursor(Qt::PointingHandCursor);
     overlay_->installEventFilter(this);
     avatar_->setAccessibleName(tr("Profile picture"));
@@ -143,12 +159,37 @@ void UserProfileView::buildHeader() {
     followsYou_->setAttribute(Qt::WA_StyledBackground);
     followsYou_->setMargin(3);
     followsYou_->hide();
+    for (QWidget* view : fadingViews())
+        view->setGraphicsEffect(new QGraphicsOpacityEffect(view));
+}
+
+QList<QWidget*> UserProfileView::fadingViews() const {
+    return {avatar_, verified_, name_, screenName_, followButton_, followsYou_};
+}
+
+double UserProfileView::overlayAlpha() const {
+    return static_cast<HeaderOverlay*>(overlay_)->alpha;
 }
 
 void UserProfileView::layoutHeader() {
     const int w = header_->width();
-    headerImage_->setGeometry(0, 0, w, headerHeight);
-    overlay_->setGeometry(0, 0, w, headerHeight);
+    // The banner keeps its top at the top of the screen while the rows scroll up under it, so it
+    // shrinks with the scroll (a pull past the top stretches it); the views on it stay with its
+    // bottom edge, where the header's own scrolling puts them.
+    const int offset = table_ ? table_->contentOffset() - table_->touchPullDistance() : 0;
+    const int stretch = headerHeight - offset;
+    headerImage_->setGeometry(0, std::clamp(offset, 0, headerHeight), w, std::max(0, stretch));
+    overlay_->setGeometry(headerImage_->geometry());
+    auto* overlay = static_cast<HeaderOverlay*>(overlay_);
+    const double overlayAlpha = std::clamp((stretch - headerHeight) / -60.0 + 0.4, 0.0, 0.4);
+    if (overlay->alpha != overlayAlpha) {
+        overlay->alpha = overlayAlpha;
+        overlay->update();
+    }
+    const double fade = std::clamp(stretch / 36.0, 0.0, 1.0);
+    for (QWidget* view : fadingViews())
+        if (auto* effect = static_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()))
+            effect->setOpacity(fade);
     avatar_->setGeometry(12, headerHeight - avatarSide / 2, avatarSide, avatarSide);
     verified_->setGeometry(avatar_->geometry().right() + 1 - badgeSide, avatar_->geometry().bottom() + 1 - badgeSide,
                            badgeSide, badgeSide);
@@ -439,7 +480,9 @@ QWidget* UserProfileView::viewForFooterInSection(kit::TableView& table, int sect
     return title.isEmpty() ? nullptr : sectionLabel(title, table.viewport());
 }
 
-void UserProfileView::didScroll(kit::TableView&) {}
+void UserProfileView::didScroll(kit::TableView&) {
+    layoutHeader();
+}
 
 // ---- actions
 

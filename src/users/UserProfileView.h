@@ -62,6 +62,10 @@ public:
     status::AvatarView* avatar() const { return avatar_; }
     kit::ImageView* headerImage() const { return headerImage_; }
     kit::EmptyStateView* unavailableView() const { return unavailable_; }
+    // The dimming over the banner (0.4 at rest), and the views on the banner that fade out over
+    // the last 36 pixels of its height.
+    double overlayAlpha() const;
+    QList<QWidget*> fadingViews() const;
     // A protected user the account does not follow: a notice in place of the recent tweets.
     bool showsProtectedNotice() const;
 

@@ -84,11 +84,12 @@ TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
 TEST_F(ComposerTest, AReplyLeavesOutTheRecipientsUntickedInTheChooser) {
     const QList<model::User> mentioned{
         user(kDemo, QStringLiteral("nuvra_demo")), user(QStringLiteral("11"), QStringLiteral("bea")),
-        user(QStringLiteral("12"), QStringLiteral("carl")), user(QStringLiteral("13"), QStringLiteral("dora"))};
+        user(QStringLiteral("12"), QStringLiteral("carl")), user(QStringLiteral("13"), QStringLiteral("dora")),
+        user(QStringLiteral("14"), QStringLiteral("emil"))};
     ComposeViewController* composer = open(std::nullopt, statusMentioning(QStringLiteral("900"), mentioned));
     ASSERT_TRUE(composer->recipients().has_value());
-    ASSERT_EQ(composer->recipients()->size(), 3) << "the account itself is no recipient (by its id)";
-    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna and 3 others"));
+    ASSERT_EQ(composer->recipients()->size(), 4) << "the account itself is no recipient (by its id)";
+    EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna and 4 others"));
 
     QTest::mouseClick(composer->replyingToView(), Qt::LeftButton, {}, QPoint(30, 8));
     kit::PopupTransitionDelegate* popup = composer->popupTransitionDelegate();
@@ -97,12 +98,12 @@ TEST_F(ComposerTest, AReplyLeavesOutTheRecipientsUntickedInTheChooser) {
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(waitFor([&] { return chooser->isVisible(); }));
     QListWidget* table = chooser->tableView();
-    ASSERT_EQ(table->count(), 3);
-    for (int row : {0, 2}) {
+    ASSERT_EQ(table->count(), 4);
+    for (int row : {0, 2, 3}) {
         const QRect rect = table->visualItemRect(table->item(row));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    EXPECT_EQ(chooser->selectedRecipients(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(chooser->selectedRecipients(), (QList<bool>{false, true, false, false}));
     EXPECT_EQ(composer->replyingToView()->title(), QStringLiteral("Replying to @anna and @carl"));
     popup->dismiss();
 
@@ -112,7 +113,7 @@ TEST_F(ComposerTest, AReplyLeavesOutTheRecipientsUntickedInTheChooser) {
     const QUrlQuery post = waitForPost();
     EXPECT_EQ(post.queryItemValue(QStringLiteral("in_reply_to_status_id")), QStringLiteral("900"));
     EXPECT_EQ(post.queryItemValue(QStringLiteral("auto_populate_reply_metadata")), QStringLiteral("true"));
-    EXPECT_EQ(post.queryItemValue(QStringLiteral("exclude_reply_user_ids")), QStringLiteral("11,13"));
+    EXPECT_EQ(post.queryItemValue(QStringLiteral("exclude_reply_user_ids")), QStringLiteral("11,13,14"));
 }
 
 TEST_F(ComposerTest, TheRecipientsPopupBecomesASheetWhenTheWindowNarrowsAcross600) {

@@ -3,6 +3,7 @@
 #include "compose/AttachmentFiles.h"
 #include "compose/GifSearchViewController.h"
 #include "compose/VideoExport.h"
+#include "app/EventAlertView.h"
 #include "compose_screens/ReplyingToView.h"
 #include "kit/SearchBar.h"
 #include "platform/BackgroundTasks.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -176,23 +178,92 @@ TEST_F(PostingTest, AVideoIsExportedAndGoesThroughInitAppendFinalizeStatus) {
         EXPECT_FALSE(name.endsWith(QLatin1String(".mp4"))) << name.toStdString();
 }
 
+// A video within the service's limits (an MPEG-4 of H.264 within 1280 x 720) goes as it is: the
+// upload carries the file's own bytes.
+TEST_F(PostingTest, AVideoThatAlreadyFitsIsSentUnchanged) {
+    if (!compose::canEncodeVideo())
+        GTEST_SKIP() << "no H.264 encoder (GStreamer's x264enc, package gstreamer1.0-plugins-ugly) on this machine";
+    const QString clip =
+        makeClip(QStringLiteral("fits.mp4"), QStringLiteral("x264enc"), QStringLiteral("mp4mux"), 640, 360);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "this machine's GStreamer cannot make a test clip (x264enc, mp4mux)";
+    ComposeViewController* composer = open(QStringLiteral("A small video"));
+    composer->addPickedFile(clip);
+    ASSERT_EQ(composer->attachments().size(), 1);
+    const compose::Attachment video = composer->attachments()[0];
+    ASSERT_TRUE(video.videoLocalUrl.has_value());
+    const qint64 size = QFileInfo(video.videoLocalUrl->toLocalFile()).size();
+    ASSERT_GT(size, 0);
+    const QStringList before = attachmentFiles();
+    send();
+    const QUrlQuery post = waitForPost();
+    EXPECT_FALSE(post.queryItemValue(QStringLiteral("media_ids")).isEmpty());
+    const QJsonObject init = uploadRequests().first();
+    EXPECT_EQ(init[QLatin1String("command")].toString(), QStringLiteral("INIT"));
+    EXPECT_EQ(init[QLatin1String("total_bytes")].toVariant().toLongLong(), size) << "the file itself, not an export";
+    ASSERT_TRUE(waitFor([&] { return platform::BackgroundTasks::runningNames().isEmpty(); }));
+    EXPECT_TRUE(QFile::exists(video.videoLocalUrl->toLocalFile())) << "the composition's own copy is no export";
+    for (const QString& name : attachmentFiles())
+        EXPECT_TRUE(before.contains(name)) << name.toStdString() << ": no file was made for the upload";
+}
+
+// A post that fails after its video was exported removes the export; the draft keeps the
+// composition's own copy.
+TEST_F(PostingTest, AnExportedVideoIsRemovedWhenThePostFails) {
+    if (!compose::canEncodeVideo())
+        GTEST_SKIP() << "no H.264 encoder (GStreamer's x264enc, package gstreamer1.0-plugins-ugly) on this machine";
+    const QString clip =
+        makeClip(QStringLiteral("clip.mkv"), QStringLiteral("x264enc"), QStringLiteral("matroskamux"), 1440, 810);
+    if (clip.isEmpty())
+        GTEST_SKIP() << "this machine's GStreamer cannot make a test clip (x264enc, matroskamux)";
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kUpdatePath}, {"method", "POST"}, {"status", 500}}));
+    ComposeViewController* composer = open(QStringLiteral("A video that will not go"));
+    composer->addPickedFile(clip);
+    ASSERT_EQ(composer->attachments().size(), 1);
+    const compose::Attachment video = composer->attachments()[0];
+    ASSERT_TRUE(video.videoLocalUrl.has_value());
+    send();
+    store::Results drafts = realm().objects(QStringLiteral("StatusUpdateDraft"));
+    ASSERT_TRUE(waitFor([&] {
+        clock_.advance(std::chrono::milliseconds(100));
+        return drafts.count() == 1 && platform::BackgroundTasks::runningNames().isEmpty();
+    }));
+    EXPECT_TRUE(uploadRequests().size() >= 3) << "the export was uploaded before the post failed";
+    for (const QString& name : attachmentFiles())
+        EXPECT_FALSE(name.endsWith(QLatin1String(".mp4"))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(video.videoLocalUrl->toLocalFile()));
+    EXPECT_TRUE(QFile::exists(video.url.toLocalFile()));
+}
+
 TEST_F(PostingTest, AFailureAtAnyStepKeepsTheCompositionAsADraft) {
     struct Case {
         const char* what;
         QJsonObject fault;
+        const char* banner;
     };
     const QString upload = kUploadPath;
     const Case cases[] = {
-        {"INIT", {{"route", upload}, {"method", "POST"}, {"command", "INIT"}, {"status", 500}}},
-        {"APPEND", {{"route", upload}, {"method", "POST"}, {"command", "APPEND"}, {"status", 500}}},
-        {"FINALIZE", {{"route", upload}, {"method", "POST"}, {"command", "FINALIZE"}, {"status", 503}}},
-        {"STATUS", {{"route", upload}, {"method", "GET"}, {"command", "STATUS"}, {"status", 500}}},
-        {"the status", {{"route", kUpdatePath}, {"method", "POST"}, {"status", 500}}},
+        {"INIT",
+         {{"route", upload}, {"method", "POST"}, {"command", "INIT"}, {"status", 500}},
+         "Cannot post tweet: uploading picture 1 failed. It is kept in Drafts."},
+        {"APPEND",
+         {{"route", upload}, {"method", "POST"}, {"command", "APPEND"}, {"status", 500}},
+         "Cannot post tweet: uploading picture 1 failed. It is kept in Drafts."},
+        {"FINALIZE",
+         {{"route", upload}, {"method", "POST"}, {"command", "FINALIZE"}, {"status", 503}},
+         "Cannot post tweet: uploading picture 1 failed. It is kept in Drafts."},
+        {"STATUS",
+         {{"route", upload}, {"method", "GET"}, {"command", "STATUS"}, {"status", 500}},
+         "Cannot post tweet: uploading the GIF failed. It is kept in Drafts."},
+        {"the status",
+         {{"route", kUpdatePath}, {"method", "POST"}, {"status", 500}},
+         "Cannot post tweet: the service refused it. It is kept in Drafts."},
     };
     const QList<model::User> mentioned{user(QStringLiteral("11"), QStringLiteral("bea")),
                                        user(QStringLiteral("12"), QStringLiteral("carl"))};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        app::EventAlertView banner; // the window's banner, which shows every announcement
         ASSERT_TRUE(service->reset());
         ASSERT_TRUE(service->setFault(c.fault));
         ComposeViewController* composer = open(QStringLiteral("Kept: %1").arg(QString::fromLatin1(c.what)),
@@ -220,6 +291,8 @@ TEST_F(PostingTest, AFailureAtAnyStepKeepsTheCompositionAsADraft) {
             return drafts.count() == 1;
         }));
         EXPECT_TRUE(requestsTo(kUpdatePath).size() <= 1);
+        ASSERT_TRUE(waitFor([&] { return !banner.text().isEmpty(); }));
+        EXPECT_EQ(banner.text(), QString::fromLatin1(c.banner));
 
         // The draft restores everything in a new composer.
         ComposeViewController* again = open();

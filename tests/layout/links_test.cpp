@@ -4,6 +4,7 @@
 #include "detail/LoadStatusDetailView.h"
 #include "detail/StatusDetailView.h"
 #include "layout/LinkRules.h"
+#include "layout/SaveFileChooser.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
@@ -12,10 +13,13 @@
 #include "status/StatusDetailTableViewCell.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 using namespace layouttest;
@@ -408,6 +412,89 @@ TEST_F(HostTest, MutingAUserFromEachMenuGoesThroughTheServiceAndARefusalChangesN
             EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
         }
     }
+}
+
+// Chooses a menu's item as the user does: a click on it.
+void clickItem(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() != title)
+            continue;
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible() && !menu->actionGeometry(action).isEmpty(); }));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+    }
+    ADD_FAILURE() << "no " << title.toStdString() << " in " << titles(menu).join(u',').toStdString();
+}
+
+TEST_F(HostTest, TheShareMenuOfAPictureCopiesItOrSavesItWhereTheUserChooses) {
+    QPixmap picture(48, 32);
+    picture.fill(QColor(200, 40, 90));
+    QTemporaryDir folder;
+    struct Asked {
+        QString caption;
+        QString start;
+        QString filter;
+    };
+    QList<Asked> asked;
+    QString answer = folder.filePath(QStringLiteral("saved.png"));
+    setSaveFileChooser([&](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+        asked.append({caption, start, filter});
+        return answer;
+    });
+
+    QMenu* menu = host_->presentShareSheet(picture, host_, QPoint(10, 10));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Copy Picture"), QStringLiteral("Save As…")}));
+    QApplication::clipboard()->clear();
+    clickItem(menu, QStringLiteral("Copy Picture"));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::clipboard()->image().isNull(); }));
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), picture.size());
+    EXPECT_EQ(copied.pixelColor(5, 5), QColor(200, 40, 90));
+
+    menu = host_->presentShareSheet(picture, host_, QPoint(10, 10));
+    clickItem(menu, QStringLiteral("Save As…"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(answer); }));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Save Picture"));
+    EXPECT_EQ(QFileInfo(asked[0].start).absolutePath(),
+              QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).absolutePath());
+    EXPECT_EQ(asked[0].filter, QStringLiteral("PNG (*.png)"));
+    const QImage saved(answer);
+    EXPECT_EQ(saved.size(), picture.size());
+    EXPECT_EQ(saved.pixelColor(5, 5), QColor(200, 40, 90));
+
+    // Cancelled: nothing is written anywhere.
+    answer.clear();
+    menu = host_->presentShareSheet(picture, host_, QPoint(10, 10));
+    clickItem(menu, QStringLiteral("Save As…"));
+    ASSERT_TRUE(waitFor([&] { return asked.size() == 2; }));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.png")});
+    setSaveFileChooser({});
+}
+
+TEST_F(HostTest, TheShareMenuOfALinkCopiesItOrOpensItInTheBrowser) {
+    nuvra::platform::UserDefaults::standard().remove(QStringLiteral("webBrowser"));
+    const QUrl link(QStringLiteral("https://example.com/read?x=1&y=%C3%A9"));
+    QMenu* menu = host_->presentShareSheet(link, host_, QPoint(10, 10));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Copy Link"), QStringLiteral("Send by E-mail"),
+                                         QStringLiteral("Open in Browser")}));
+    QApplication::clipboard()->clear();
+    clickItem(menu, QStringLiteral("Copy Link"));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_EQ(QUrl(QApplication::clipboard()->text()), link);
+    EXPECT_TRUE(desktopOpened_.isEmpty());
+
+    menu = host_->presentShareSheet(link, host_, QPoint(10, 10));
+    clickItem(menu, QStringLiteral("Open in Browser"));
+    ASSERT_TRUE(waitFor([&] { return !desktopOpened_.isEmpty(); }));
+    EXPECT_EQ(desktopOpened_, QList<QUrl>{link});
+
+    // A link of another scheme is only copied: nothing hands it to the desktop.
+    menu = host_->presentShareSheet(QUrl(QStringLiteral("file:///etc/passwd")), host_, QPoint(10, 10));
+    EXPECT_FALSE(titles(menu).contains(QStringLiteral("Open in Browser")));
+    menu->close();
 }
 
 TEST_F(HostTest, TheStatusMenuOffersItsSevenActionsAndTranslateFollowsTheBrowserSetting) {

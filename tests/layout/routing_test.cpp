@@ -6,8 +6,10 @@
 #include "detail/ThreadViewController.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
+#include "layout/SaveFileChooser.h"
 #include "media/GalleryViewController.h"
 #include "media/MediaTimelineView.h"
+#include "media/VideoDownloaderViewController.h"
 #include "media/VideoViewController.h"
 #include "users/EditListViewController.h"
 #include "users/EditProfileViewController.h"
@@ -19,6 +21,7 @@
 #include "messages/ConversationViewController.h"
 #include "messages/MessagesView.h"
 #include "model/DirectMessageEvent.h"
+#include "model/VideoEntityVariant.h"
 #include "kit/PreviewMenu.h"
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
@@ -29,7 +32,9 @@
 #include "settings_screens/FiltersViewController.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 
 using namespace nuvra::app;
 
@@ -566,6 +571,48 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
     EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("300"));
     EXPECT_EQ(host_->topScreen(), view);
     timelines::removeUpdaters(kDemo);
+}
+
+// A video's "Download" opens the real downloader over the column, and what it brings is exported
+// where the user chooses.
+TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses) {
+    model::MediaEntity video = model::MediaEntity::make();
+    video.setType(model::MediaEntity::Type::video);
+    video.setExpandedUrl(QStringLiteral("https://twitter.com/anna/status/1/video/1"));
+    const QUrl clip(service->baseUrl().toString() + QStringLiteral("media/clip-320x180.mp4"));
+    model::VideoEntityVariant mp4 = model::VideoEntityVariant::make();
+    mp4.setContentType(QStringLiteral("video/mp4"));
+    mp4.setBitrate(832000);
+    mp4.setUrl(clip.toString());
+    auto variants = video.variants();
+    variants.append(mp4);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("kept.mp4"));
+    QStringList starts;
+    setSaveFileChooser([&](QWidget*, const QString&, const QString& start, const QString&) {
+        starts.append(start);
+        return target;
+    });
+
+    QMenu* menu = host_->contextMenu(status::ContextMenuItem{status::ContextMenuItem::VideoEntity{host_, video, {}}});
+    ASSERT_TRUE(menu);
+    QAction* download = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Download"))
+            download = action;
+    ASSERT_TRUE(download);
+    download->trigger();
+    menu->close();
+    const auto downloaders = [&] { return host_->window()->findChildren<media::VideoDownloaderViewController*>(); };
+    ASSERT_EQ(downloaders().size(), 1);
+    EXPECT_EQ(downloaders()[0]->downloadURL(), std::optional<QUrl>(clip));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_TRUE(starts[0].endsWith(QStringLiteral("/clip-320x180.mp4"))) << starts[0].toStdString();
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(8).mid(4), QByteArray("ftyp")) << "the clip itself, whole";
+    setSaveFileChooser({});
 }
 
 } // namespace

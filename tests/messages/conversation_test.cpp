@@ -6,6 +6,7 @@
 #include "messages/MessageTableViewCell.h"
 #include "status/MessageMediaRequest.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -235,10 +236,10 @@ TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered
     const Case cases[] = {
         {"upload refused", {{"route", kUploadPath}, {"status", 500}, {"count", 1}}, true, "Cannot upload the picture"},
         {"send refused", {{"route", kNewEventPath}, {"status", 500}, {"count", 1}}, false, "Cannot send message"},
-        {"recipient refuses messages",
-         {{"route", kNewEventPath}, {"status", 403}, {"errorCode", 150}, {"count", 1}},
-         false,
-         "You cannot message @grace_hopper"},
+        {"connection lost",
+         {{"route", kNewEventPath}, {"status", 200}, {"body", "truncated"}, {"count", 1}},
+         true,
+         "Cannot send message"},
         {"reply without event", {{"route", kNewEventPath}, {"status", 200}, {"body", "x"}, {"count", 1}}, false, ""},
     };
     int failed = 0;
@@ -280,6 +281,48 @@ TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const model::DirectMessageEvent& m) {
         return m.text().startsWith(QStringLiteral("Keep me: upload refused")) && m.mediaEntities().size() == 1;
     }));
+}
+
+// A message the service refuses (a client error) goes back into the empty compose bar with its
+// picture, to be changed; the bar is never overwritten when something new was put in meanwhile.
+TEST_F(Conversation, ARefusedMessageGoesBackIntoTheComposeBarWithItsPicture) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    const int before = rows(screen);
+    const qsizetype storedBefore = stored(kGrace).size();
+    const QJsonObject refusal{
+        {"route", kNewEventPath}, {"status", 403}, {"errorCode", 150}, {"count", 1}, {"delayMs", 300}};
+
+    ASSERT_TRUE(service->setFault(refusal));
+    screen->attachFile(pictureFile());
+    ASSERT_TRUE(screen->currentAttachment());
+    const QUrl picture = screen->currentAttachment()->url;
+    typeAndSend(screen, QStringLiteral("Refused as it is"));
+    EXPECT_TRUE(screen->composeView()->text().isEmpty()) << "the bar empties while it is on its way";
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
+    EXPECT_EQ(banners_texts_, QStringList{QStringLiteral("You cannot message @grace_hopper")});
+    EXPECT_EQ(screen->composeView()->text(), QStringLiteral("Refused as it is"));
+    ASSERT_TRUE(screen->currentAttachment());
+    EXPECT_EQ(screen->currentAttachment()->url, picture);
+    EXPECT_TRUE(screen->attachmentView()->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(picture.toLocalFile()));
+    EXPECT_TRUE(screen->failedSends().isEmpty());
+    EXPECT_EQ(rows(screen), before);
+
+    // Typed into while the refusal was on its way: the new text stays, the refused one is a bubble.
+    banners_texts_.clear();
+    screen->composeView()->clear();
+    screen->removeCurrentAttachment();
+    ASSERT_TRUE(service->setFault(refusal));
+    typeAndSend(screen, QStringLiteral("First"));
+    QTest::keyClicks(screen->composeView(), QStringLiteral("Second"));
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen); }));
+    EXPECT_EQ(banners_texts_, QStringList{QStringLiteral("You cannot message @grace_hopper")});
+    EXPECT_EQ(screen->composeView()->text(), QStringLiteral("Second"));
+    ASSERT_EQ(screen->failedSends().size(), 1);
+    EXPECT_EQ(screen->failedSends().first().text, QStringLiteral("First"));
+    EXPECT_EQ(stored(kGrace).size(), storedBefore);
 }
 
 TEST_F(Conversation, MoreThanAPageOfNewMessagesAllArriveAndOlderOnesMoveNothingOnScreen) {

@@ -5,7 +5,12 @@
 #include "messages/UserPickerViewController.h"
 #include "model/AccountRows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace messagestest;
 using messages::ConversationTableViewCell;
@@ -134,7 +139,64 @@ TEST_F(ConversationList, AnAccountThatSyncedBeforeWithNoMessagesShowsNoMessagesA
     EXPECT_EQ(delegate_.calls, QStringList{QStringLiteral("avatar")});
 }
 
+// The default store moved under a plain file, where no store can be opened, while it lives.
+class UnopenableStore {
+public:
+    UnopenableStore() : saved_(store::Realm::defaultConfiguration()) {
+        QFile blocker(folder_.filePath(QStringLiteral("blocker")));
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+        store::Configuration moved = saved_;
+        moved.path = folder_.filePath(QStringLiteral("blocker/default.realm"));
+        store::Realm::setDefaultConfiguration(moved);
+    }
+    ~UnopenableStore() { store::Realm::setDefaultConfiguration(saved_); }
+
+private:
+    QTemporaryDir folder_;
+    store::Configuration saved_;
+};
+
+TEST_F(ConversationList, AStoreThatCannotBeOpenedOrReadShowsTheErrorInPlaceOfTheList) {
+    {
+        UnopenableStore unopenable;
+        MessagesView* view = showList();
+        ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
+        EXPECT_TRUE(view->emptyView()->isError());
+        EXPECT_EQ(view->emptyView()->message(), QStringLiteral("Messages cannot be read"));
+        EXPECT_TRUE(view->loadingView()->isHidden()) << "no spinner turns for ever";
+        delete stack_;
+        stack_ = nullptr;
+    }
+
+    // The messages' table gone from under the store: following them fails, and says so.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store::Realm::defaultConfiguration().path).constData(), &db), SQLITE_OK);
+    char* failure = nullptr;
+    const int dropped = sqlite3_exec(db, "DROP TABLE \"c_DirectMessageEvent\"", nullptr, nullptr, &failure);
+    sqlite3_free(failure);
+    sqlite3_close(db);
+    ASSERT_EQ(dropped, SQLITE_OK);
+    MessagesView* view = showList();
+    ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
+    EXPECT_TRUE(view->emptyView()->isError());
+    EXPECT_TRUE(view->emptyView()->message().startsWith(QStringLiteral("Messages cannot be read: ")))
+        << view->emptyView()->message().toStdString();
+    EXPECT_TRUE(view->loadingView()->isHidden());
+}
+
 class PeoplePicker : public MessagesTest {};
+
+TEST_F(PeoplePicker, AStoreThatCannotBeOpenedShowsTheErrorInPlaceOfThePeople) {
+    UnopenableStore unopenable;
+    UserPickerViewController picker(account_);
+    picker.show();
+    ASSERT_TRUE(waitFor([&] { return picker.emptyView()->isVisible(); }));
+    EXPECT_EQ(picker.emptyView()->message(), QStringLiteral("People cannot be read"));
+    EXPECT_FALSE(picker.tableView()->isVisible());
+    // A search still works: the people come from the service.
+    QTest::keyClicks(picker.searchBar()->lineEdit(), QStringLiteral("ada"));
+    ASSERT_TRUE(waitFor([&] { return !picker.users().empty(); }));
+}
 
 TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     syncMessages();

@@ -10,6 +10,8 @@
 #include "timeline_screens/BookmarksViewController.h"
 
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QToolButton>
 
@@ -132,6 +134,39 @@ TEST_F(BookmarksScreenTest, LinksShowTheTitlesTheServiceServesAndEachPageIsAsked
     QCoreApplication::processEvents();
     for (const QString& name : names)
         EXPECT_EQ(requestsFor(name), 1) << name.toStdString() << ": asked for once, a failed one not again";
+}
+
+// Closing the screen while a page is still on its way cancels its fetch: nothing comes back to
+// the screen that is gone, and nothing is recorded for the link.
+TEST_F(BookmarksScreenTest, ClosingTheScreenCancelsTheTitleStillOnItsWay) {
+    bookmarkLinks({QStringLiteral("slow.html")});
+    BookmarksViewController* screen = showScreen();
+    ASSERT_TRUE(waitFor([&] { return requestsFor(QStringLiteral("slow.html")) == 1; }));
+    EXPECT_EQ(screen->fetchesInProgress(), 1);
+    delete stack_;
+    stack_ = nullptr;
+
+    // The same page asked for again now answers after the first would have: once it has, the
+    // first answer would have come too, had its fetch not been cancelled.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> later(network.get(QNetworkRequest(QUrl(page(QStringLiteral("slow.html"))))));
+    ASSERT_TRUE(waitFor([&] { return later->isFinished(); }));
+    ASSERT_EQ(later->error(), QNetworkReply::NoError);
+    ASSERT_TRUE(waitForMainQueue());
+    realm().refresh();
+    const store::Results bookmarks = realm().objects(QString::fromLatin1(model::Bookmark::className));
+    ASSERT_EQ(bookmarks.count(), 1);
+    const model::BookmarkUrl url = model::Bookmark(bookmarks.objects().front()).url();
+    EXPECT_FALSE(url.loaded()) << "the cancelled fetch recorded no title";
+    EXPECT_FALSE(url.failed()) << "nor a failure: the next opening asks again";
+
+    // Opened again, the screen asks for the page again and shows its title.
+    screen = showScreen();
+    ASSERT_TRUE(waitFor([&] {
+        BookmarkUrlViewCell* cell = linkCell(screen, 0);
+        return cell && cell->title()->text() == QLatin1String("A Page That Takes Its Time");
+    }));
+    EXPECT_EQ(requestsFor(QStringLiteral("slow.html")), 3);
 }
 
 TEST_F(BookmarksScreenTest, ASwipeEitherWayRemovesTheRow) {

@@ -584,6 +584,78 @@ TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
     }
 }
 
+TEST_F(ColumnTest, FollowingAListReachesTheServiceAndARefusalSaysSoAndOffersFollowAgain) {
+    // Another user's list of the sample, stored as not followed.
+    model::TwitterList list = model::TwitterList::make();
+    ASSERT_FALSE(realm().safeWrite([&] {
+        model::User owner = model::User::make();
+        owner.setId(QStringLiteral("1000000002"));
+        list.setId(QStringLiteral("1600000000000000004"));
+        list.setName(QStringLiteral("Their list"));
+        list.setUser(owner);
+        list.setFollowing(false);
+        realm().add(list.object(), store::UpdatePolicy::Modified);
+    }));
+    QStringList errors;
+    const nuvra::platform::NotificationToken observation =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&](const nuvra::platform::Notification& n) {
+                errors.append(n.userInfo.value(model::EventObserver::messageKey).toString());
+            });
+    delete stack_;
+    stack_ = new nuvra::kit::NavigationStack;
+    stack_->resize(420, 800);
+    auto* view = new timeline_screens::TwitterListView(account_, list, std::nullopt, true, QStringLiteral("No tweets"));
+    stack_->push(view, false);
+    stack_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
+    const QString create = QStringLiteral("/1.1/lists/subscribers/create.json");
+    const QString destroy = QStringLiteral("/1.1/lists/subscribers/destroy.json");
+
+    struct Step {
+        const char* choice;
+        const char* faultyRoute; // nullptr: the service accepts it
+        bool followingAfter;
+        const char* error; // followed by the list's name
+    };
+    const Step steps[] = {
+        {"Follow", "/1.1/lists/subscribers/create.json", false, "Cannot follow "},
+        {"Follow", nullptr, true, nullptr},
+        {"Unfollow", "/1.1/lists/subscribers/destroy.json", true, "Cannot unfollow "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.choice);
+        service->clearFaults();
+        if (step.faultyRoute) {
+            ASSERT_TRUE(service->setFault(QString::fromLatin1(step.faultyRoute), 500));
+        }
+        service->clearRequests();
+        errors.clear();
+        QMenu* menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        choose(menu, QString::fromLatin1(step.choice));
+        const QString route = QString::fromLatin1(step.choice) == QLatin1String("Follow") ? create : destroy;
+        const QString name = view->list().name(); // the service's own, once it has answered
+        ASSERT_TRUE(waitFor([&] { return requestsTo(route).size() == 1; }));
+        if (step.error) {
+            ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+            EXPECT_EQ(errors, QStringList{QString::fromLatin1(step.error) + name});
+        } else {
+            EXPECT_EQ(requestsTo(route)[0].queryItemValue(QStringLiteral("list_id")),
+                      QStringLiteral("1600000000000000004"));
+            ASSERT_TRUE(waitFor([&] { return view->list().following(); }));
+            EXPECT_TRUE(errors.isEmpty());
+        }
+        EXPECT_EQ(view->list().following(), step.followingAfter);
+        // The menu offers what the service holds.
+        menu = openMoreMenu(stack_);
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(titles(menu).contains(step.followingAfter ? QStringLiteral("Unfollow") : QStringLiteral("Follow")));
+        menu->close();
+    }
+    service->clearFaults();
+}
+
 // ---- pull to refresh --------------------------------------------------------------------------------
 
 namespace {

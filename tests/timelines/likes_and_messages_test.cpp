@@ -187,7 +187,8 @@ TEST_F(Messages, StoresNewEventsWithTheirPartnersAndRecordsTheSync) {
 }
 
 // More new messages than one page holds: the sync follows the cursor until it reaches a message
-// already stored, so none in between is skipped; a burst beyond the page bound stops at the bound.
+// already stored, so none in between is skipped; a burst beyond the page bound stops at the bound,
+// and the next sync resumes where it stopped.
 TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
     sync();
     const qsizetype initial = stored().size();
@@ -215,6 +216,31 @@ TEST_F(Messages, FollowsTheCursorUntilAStoredMessageSoNoneIsSkipped) {
     sync();
     EXPECT_EQ(requestsTo(kEventsPath).size(), MessagesUpdater::maxPages);
     EXPECT_EQ(stored().size(), initial + 120 + MessagesUpdater::eventCount * MessagesUpdater::maxPages);
+
+    // The next sync takes what arrived since, then goes on from where the last one stopped until
+    // it meets a stored message: the burst's oldest 30 arrive too.
+    ASSERT_EQ(service->control("POST", QStringLiteral("/__control/messages"), QJsonObject{{QStringLiteral("count"), 5}})
+                  .toArray()
+                  .size(),
+              5);
+    service->clearRequests();
+    later(121);
+    sync();
+    EXPECT_EQ(stored().size(), initial + 120 + burst + 5);
+    const auto resumed = requestsTo(kEventsPath);
+    ASSERT_GE(resumed.size(), 2);
+    EXPECT_FALSE(resumed[0].hasQueryItem(QStringLiteral("cursor"))) << "the newest page first";
+    // (The service's cursors count events from the newest.)
+    EXPECT_EQ(resumed[1].queryItemValue(QStringLiteral("cursor")),
+              QString::number(MessagesUpdater::eventCount * MessagesUpdater::maxPages))
+        << "then where the bound stopped the last sync";
+
+    // Nothing is left over: a later sync reads the newest page and stops.
+    service->clearRequests();
+    later(121);
+    sync();
+    EXPECT_EQ(requestsTo(kEventsPath).size(), 1);
+    EXPECT_EQ(stored().size(), initial + 120 + burst + 5);
 }
 
 TEST_F(Messages, FailedUsersRequestStoresNothingButRecordsTheSync) {

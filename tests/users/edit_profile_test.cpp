@@ -3,9 +3,12 @@
 #include "users/EditProfileViewController.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace userstest;
@@ -133,6 +136,56 @@ TEST_F(EditProfileTest, APickedAvatarIsUploadedAndStoredOrTheRefusalSaysSo) {
     form->uploadPicture(EditProfileViewController::Picture::header, picture);
     ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
     EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot update the header photo")});
+}
+
+TEST_F(EditProfileTest, APickedFileIsReadAndUploadedOrWhyNotIsSaid) {
+    BannerRecorder banners;
+    EditProfileViewController* form = present();
+    QTemporaryDir folder;
+    const QString picturePath = folder.filePath(QStringLiteral("me.png"));
+    QImage picture(120, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    ASSERT_TRUE(picture.save(picturePath));
+    const QString notAPicture = folder.filePath(QStringLiteral("notes.png"));
+    QFile notes(notAPicture);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture at all");
+    notes.close();
+    const QString noisyPath = folder.filePath(QStringLiteral("noise.png"));
+    ASSERT_TRUE(noise(600).save(noisyPath));
+    const QString uploads = QStringLiteral("/1.1/account/update_profile_image.json");
+    const auto pick = [&](const QString& path) {
+        QFileDialog* dialog = form->choosePicture(EditProfileViewController::Picture::avatar);
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // what its Open button does
+    };
+
+    // A file that is no picture, and one that stays too large at the lowest quality, send nothing.
+    struct Case {
+        QString path;
+        const char* banner;
+    };
+    form->setUploadLimit(1000);
+    for (const Case& c :
+         {Case{notAPicture, "-Cannot read the picture"}, Case{noisyPath, "-The picture is too large to upload"}}) {
+        SCOPED_TRACE(c.banner);
+        banners.posted.clear();
+        pick(c.path);
+        ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+        EXPECT_EQ(banners.posted, QStringList{QString::fromLatin1(c.banner)});
+    }
+    EXPECT_TRUE(requestsTo(uploads).isEmpty());
+
+    form->setUploadLimit(EditProfileViewController::limitBytes(EditProfileViewController::Picture::avatar));
+    banners.posted.clear();
+    pick(picturePath);
+    ASSERT_TRUE(waitFor([&] {
+        realm().refresh();
+        return account_.profileImageUrl().value_or(QString()).contains(QStringLiteral("avatar-"));
+    }));
+    EXPECT_EQ(requestsTo(uploads).size(), 1);
+    EXPECT_TRUE(banners.posted.isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 #include "users/LoadUserProfileView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace userstest;
 using users::LoadUserProfileView;
@@ -175,6 +180,18 @@ TEST_F(ProfileTest, FollowAndUnfollowWaitForTheServiceAndARefusalPutsTheButtonBa
     EXPECT_EQ(button->text(), QStringLiteral("Follow")) << "the service still holds no follow";
     EXPECT_FALSE(profile->controller()->userIsFollowed());
     EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot follow @reader_one")});
+
+    // A refused unfollow leaves the follow in place.
+    service->clearFaults();
+    banners.posted.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return button->text() == QLatin1String("Following") && button->isEnabled(); }));
+    ASSERT_TRUE(service->setFault(fault(QStringLiteral("/1.1/friendships/destroy.json"), 500)));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }));
+    EXPECT_EQ(button->text(), QStringLiteral("Following")) << "the service still holds the follow";
+    EXPECT_TRUE(profile->controller()->userIsFollowed());
+    EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot unfollow @reader_one")});
 }
 
 TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFailed) {
@@ -308,6 +325,76 @@ TEST_F(ProfileTest, TheRowsOpenTheUsersListsAndTimelines) {
     }
     QTest::mouseClick(profile->avatar(), Qt::LeftButton);
     EXPECT_EQ(host_.asked.takeLast(), QStringLiteral("avatar:ada_lovelace"));
+}
+
+TEST_F(ProfileTest, TheBannerShrinksAndItsViewsFadeAsTheRowsScrollUnderIt) {
+    auto own = open(QStringLiteral("nuvra_demo"));
+    UserProfileView* profile = own->childView();
+    kit::TableView* table = profile->tableView();
+    ASSERT_TRUE(waitFor([&] {
+        return profile->controller()->statusCount() > 0 && table->contentHeight() > table->viewport()->height() + 400;
+    }));
+    const auto wheel = [&](int angle) {
+        const QPointF at(200, 400);
+        QWheelEvent event(at, table->viewport()->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table->viewport(), &event);
+    };
+    const auto bannerTop = [&] { return profile->headerImage()->mapTo(table->viewport(), QPoint()).y(); };
+    const auto faded = [&](double opacity) {
+        for (QWidget* view : profile->fadingViews()) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+            if (!effect || std::abs(effect->opacity() - opacity) > 0.01)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    EXPECT_TRUE(faded(1.0));
+    EXPECT_DOUBLE_EQ(profile->overlayAlpha(), 0.4);
+
+    // Scrolled up by the header's height, the banner is gone and its views with it.
+    const int line = QApplication::wheelScrollLines() * table->verticalScrollBar()->singleStep();
+    while (table->contentOffset() < UserProfileView::headerHeight)
+        wheel(-120);
+    ASSERT_EQ(table->contentOffset() % line, 0);
+    EXPECT_EQ(profile->headerImage()->height(), std::max(0, UserProfileView::headerHeight - table->contentOffset()));
+    EXPECT_TRUE(faded(0.0));
+
+    // Back down one line: the banner keeps its top at the top and shows what is left of it; its
+    // views are halfway back within the last 36 pixels.
+    table->verticalScrollBar()->setValue(UserProfileView::headerHeight);
+    wheel(120 / QApplication::wheelScrollLines());
+    const int left = UserProfileView::headerHeight - table->contentOffset();
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, 36);
+    EXPECT_EQ(profile->headerImage()->height(), left);
+    EXPECT_EQ(bannerTop(), 0);
+    EXPECT_TRUE(faded(left / 36.0));
+    EXPECT_DOUBLE_EQ(profile->overlayAlpha(), 0.4) << "scrolling up never darkens it further";
+
+    while (table->contentOffset() > 0)
+        wheel(120);
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    EXPECT_EQ(bannerTop(), 0);
+    EXPECT_TRUE(faded(1.0));
+
+    // A finger pulling the rows down past their top stretches the banner and lightens it, 0.1 for
+    // every 15 pixels; let go, it is back at rest.
+    static QPointingDevice* touchScreen = QTest::createTouchDevice();
+    QWidget* viewport = table->viewport();
+    QTest::touchEvent(viewport, touchScreen).press(0, QPoint(200, 400));
+    QTest::touchEvent(viewport, touchScreen).move(0, QPoint(200, 412));
+    QTest::touchEvent(viewport, touchScreen).move(0, QPoint(200, 424));
+    const int pull = table->touchPullDistance();
+    ASSERT_GT(pull, 0);
+    ASSERT_LT(pull, 24);
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight + pull);
+    EXPECT_NEAR(profile->overlayAlpha(), 0.4 - pull / 60.0, 1e-9);
+    EXPECT_TRUE(faded(1.0));
+    QTest::touchEvent(viewport, touchScreen).release(0, QPoint(200, 424));
+    EXPECT_EQ(profile->headerImage()->height(), UserProfileView::headerHeight);
+    EXPECT_DOUBLE_EQ(profile->overlayAlpha(), 0.4);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "status/UserTableViewCell.h"
 #include "users/UserListView.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace userstest;
 using users::UserListType;
@@ -107,6 +110,89 @@ TEST_F(UserListTest, AFailedPageShowsTheErrorAndTryAgainLoadsIt) {
     QTest::mouseClick(view->emptyView()->tryAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 5; }));
     EXPECT_FALSE(view->emptyView()->isVisible());
+}
+
+// The sample with more followers and followed accounts of ada_lovelace than one page holds.
+class CrowdedUserListTest : public UserListTest {
+protected:
+    static constexpr int extraUsers = 230;
+    static void SetUpTestSuite() {
+        folder_ = new QTemporaryDir;
+        QFile sample(ServiceProcess::sampleDataPath());
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        QJsonObject data = QJsonDocument::fromJson(sample.readAll()).object();
+        QJsonArray users = data.value(QStringLiteral("users")).toArray();
+        QJsonObject model = users.at(5).toObject(); // a user with no tokens
+        QJsonArray crowd;
+        for (int i = 0; i < extraUsers; ++i) {
+            QJsonObject user = model;
+            const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            user.insert(QStringLiteral("id_str"), QStringLiteral("2000000") + number);
+            user.insert(QStringLiteral("screen_name"), QStringLiteral("fan_") + number);
+            user.insert(QStringLiteral("name"), QStringLiteral("Fan ") + number);
+            user.insert(QStringLiteral("following"), QJsonArray{kAda});
+            users.append(user);
+            crowd.append(QStringLiteral("2000000") + number);
+        }
+        for (qsizetype i = 0; i < users.size(); ++i) {
+            QJsonObject user = users.at(i).toObject();
+            if (user.value(QStringLiteral("id_str")).toString() != kAda)
+                continue;
+            QJsonArray following = user.value(QStringLiteral("following")).toArray();
+            for (const QJsonValue& id : crowd)
+                following.append(id);
+            user.insert(QStringLiteral("following"), following);
+            users.replace(i, user);
+        }
+        data.insert(QStringLiteral("users"), users);
+        const QString path = folder_->filePath(QStringLiteral("crowded.json"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(data).toJson(QJsonDocument::Compact));
+        out.close();
+        service = startServiceForClient(path);
+    }
+    static void TearDownTestSuite() {
+        UserListTest::TearDownTestSuite();
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static inline QTemporaryDir* folder_ = nullptr;
+};
+
+TEST_F(CrowdedUserListTest, FollowersAndFollowingPageOnByTheNextCursorToTheEnd) {
+    struct Case {
+        const char* what;
+        UserListType type;
+        const char* path;
+        int total;
+    };
+    const Case cases[] = {
+        {"followers", UserListType::followers(userWith(kAda, QStringLiteral("ada_lovelace"))),
+         "/1.1/followers/list.json", 5 + extraUsers},
+        {"following", UserListType::following(userWith(kAda, QStringLiteral("ada_lovelace"))), "/1.1/friends/list.json",
+         3 + extraUsers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearRequests();
+        auto view = open(c.type);
+        ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 200; }));
+        // Reading on to the last row asks for the rest.
+        kit::TableView* table = view->tableView();
+        ASSERT_TRUE(waitFor([&] {
+            table->scrollToBottom();
+            return view->controller()->count() == c.total && !view->controller()->hasMore();
+        }));
+        QStringList got = names(view.get());
+        got.removeDuplicates();
+        EXPECT_EQ(got.size(), c.total) << "no user twice";
+        EXPECT_TRUE(got.contains(QStringLiteral("fan_229")));
+        const QList<QUrlQuery> sent = requestsTo(QString::fromLatin1(c.path));
+        ASSERT_EQ(sent.size(), 2) << "the end of the list asks for nothing more";
+        EXPECT_FALSE(sent[0].hasQueryItem(QStringLiteral("cursor")));
+        EXPECT_EQ(sent[1].queryItemValue(QStringLiteral("cursor")), QStringLiteral("200"));
+    }
 }
 
 } // namespace

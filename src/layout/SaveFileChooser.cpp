@@ -1,0 +1,27 @@
+#include "layout/SaveFileChooser.h"
+
+#include <QFileDialog>
+
+namespace nuvra::layout {
+
+namespace {
+SaveFileChooser& installed() {
+    static SaveFileChooser chooser;
+    return chooser;
+}
+
+QString saveDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+}
+} // namespace
+
+const SaveFileChooser& saveFileChooser() {
+    static const SaveFileChooser dialog = saveDialog;
+    return installed() ? installed() : dialog;
+}
+
+void setSaveFileChooser(SaveFileChooser chooser) {
+    installed() = std::move(chooser);
+}
+
+} // namespace nuvra::layout
