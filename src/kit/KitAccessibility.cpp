@@ -4,6 +4,7 @@
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
 #include "kit/ImageView.h"
+#include "kit/PagerView.h"
 #include "kit/Popover.h"
 #include "kit/RichTextView.h"
 #include "kit/TableView.h"
@@ -253,10 +254,61 @@ private:
     QString fallback_;
 };
 
+// What setAccessiblePress gave a widget: kept in a child of it, found by its name.
+class PressBehaviour : public QObject {
+public:
+    PressBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                   std::function<std::optional<bool>()> checked)
+        : QObject(widget), role(role), press(std::move(press)), checked(std::move(checked)) {
+        setObjectName(QLatin1String(objectNameOf));
+    }
+    static constexpr const char* objectNameOf = "nuvraAccessiblePress";
+    static PressBehaviour* of(QObject* object) {
+        return object->findChild<PressBehaviour*>(QLatin1String(objectNameOf), Qt::FindDirectChildrenOnly);
+    }
+
+    QAccessible::Role role;
+    std::function<void()> press;
+    std::function<std::optional<bool>()> checked;
+};
+
+class PressableAccessible : public QAccessibleWidget {
+public:
+    PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
+        : QAccessibleWidget(widget, behaviour->role), behaviour_(behaviour) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return nameOr(*widget(), textsOf(*widget()));
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const std::optional<bool> checked =
+            behaviour_ && behaviour_->checked ? behaviour_->checked() : std::optional<bool>();
+        if (checked) {
+            state.checkable = true;
+            state.checked = *checked;
+        }
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && behaviour_ && behaviour_->press && widget()->isEnabled())
+            behaviour_->press();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QPointer<PressBehaviour> behaviour_;
+};
+
 QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (PressBehaviour* behaviour = PressBehaviour::of(object))
+        return new PressableAccessible(widget, behaviour);
     if (className == QLatin1String(TableView::staticMetaObject.className()))
         return new ListAccessible<TableView, TableViewCell>(widget);
     if (className == QLatin1String(TableViewCell::staticMetaObject.className()))
@@ -273,10 +325,25 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
         return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Popover"));
     if (className == QLatin1String(BottomSheet::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Sheet"));
+    // The arrow keys page it: a list of pages, the shown one its child.
+    if (className == QLatin1String(PagerView::staticMetaObject.className()))
+        return new NamedAccessible(widget, QAccessible::List, QObject::tr("Pages"));
     return nullptr;
 }
 
 } // namespace
+
+void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                        std::function<std::optional<bool>()> checked) {
+    installKitAccessibility();
+    if (PressBehaviour* old = PressBehaviour::of(widget))
+        delete old;
+    new PressBehaviour(widget, role, std::move(press), std::move(checked));
+    // An interface made before (a name set while a reader listens) gives way to the new one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<PressableAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 void installKitAccessibility() {
     static const bool installed = [] {
