@@ -19,6 +19,7 @@
 #include "status/QuotedStatusView.h"
 #include "store/Realm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -100,6 +101,8 @@ void ComposeViewController::buildView() {
     top->addWidget(avatarView_, 0, Qt::AlignTop);
 
     scrollView_ = new QScrollArea(this);
+    // Only a holder: it follows the text's cursor, the Tab key goes to what it holds.
+    scrollView_->setFocusPolicy(Qt::NoFocus);
     scrollView_->setWidgetResizable(true);
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -461,6 +464,12 @@ bool ComposeViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == avatarView_ && event->type() == QEvent::MouseButtonRelease) {
         showAccountPicker();
         return true;
+    }
+    // The text has the keyboard whenever the window gets it with the focus nowhere in the composer.
+    if (watched == observedWindow_ && event->type() == QEvent::WindowActivate) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus))
+            composeField_->setFocus(Qt::ActiveWindowFocusReason);
     }
     // A window without the desktop bridge asks here: a close with content to keep asks first.
     if (watched == observedWindow_ && event->type() == QEvent::Close && !closing_) {
