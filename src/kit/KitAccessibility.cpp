@@ -19,6 +19,26 @@ namespace nuvra::kit {
 
 namespace {
 
+// What setAccessiblePress or setAccessibleText gave a widget: kept in a child of it, found by its
+// name.
+class PressBehaviour : public QObject {
+public:
+    PressBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                   std::function<std::optional<bool>()> checked, std::function<QString()> text)
+        : QObject(widget), role(role), press(std::move(press)), checked(std::move(checked)), text(std::move(text)) {
+        setObjectName(QLatin1String(objectNameOf));
+    }
+    static constexpr const char* objectNameOf = "nuvraAccessiblePress";
+    static PressBehaviour* of(const QObject* object) {
+        return object->findChild<PressBehaviour*>(QLatin1String(objectNameOf), Qt::FindDirectChildrenOnly);
+    }
+
+    QAccessible::Role role;
+    std::function<void()> press;
+    std::function<std::optional<bool>()> checked;
+    std::function<QString()> text;
+};
+
 // What a row or tile reads as when it names nothing itself: the texts on it, in order.
 QString textsOf(const QWidget& widget) {
     QStringList texts;
@@ -31,6 +51,9 @@ QString textsOf(const QWidget& widget) {
         } else if (const auto* label = qobject_cast<const QLabel*>(child)) {
             if (!label->text().isEmpty())
                 texts.append(label->text());
+        } else if (const PressBehaviour* own = PressBehaviour::of(child); own && own->text) {
+            if (const QString text = own->text(); !text.isEmpty())
+                texts.append(text);
         }
     }
     return texts.join(QLatin1Char('\n'));
@@ -254,31 +277,13 @@ private:
     QString fallback_;
 };
 
-// What setAccessiblePress gave a widget: kept in a child of it, found by its name.
-class PressBehaviour : public QObject {
-public:
-    PressBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
-                   std::function<std::optional<bool>()> checked)
-        : QObject(widget), role(role), press(std::move(press)), checked(std::move(checked)) {
-        setObjectName(QLatin1String(objectNameOf));
-    }
-    static constexpr const char* objectNameOf = "nuvraAccessiblePress";
-    static PressBehaviour* of(QObject* object) {
-        return object->findChild<PressBehaviour*>(QLatin1String(objectNameOf), Qt::FindDirectChildrenOnly);
-    }
-
-    QAccessible::Role role;
-    std::function<void()> press;
-    std::function<std::optional<bool>()> checked;
-};
-
 class PressableAccessible : public QAccessibleWidget {
 public:
     PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
         : QAccessibleWidget(widget, behaviour->role), behaviour_(behaviour) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
-            return nameOr(*widget(), textsOf(*widget()));
+            return nameOr(*widget(), behaviour_ && behaviour_->text ? behaviour_->text() : textsOf(*widget()));
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -291,7 +296,10 @@ public:
         }
         return state;
     }
-    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override {
+        const QStringList own = behaviour_ && behaviour_->press ? QStringList(pressAction()) : QStringList();
+        return own + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& action) override {
         if (action == pressAction() && behaviour_ && behaviour_->press && widget()->isEnabled())
             behaviour_->press();
@@ -333,16 +341,29 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
 
 } // namespace
 
-void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
-                        std::function<std::optional<bool>()> checked) {
+namespace {
+
+void setBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                  std::function<std::optional<bool>()> checked, std::function<QString()> text) {
     installKitAccessibility();
     if (PressBehaviour* old = PressBehaviour::of(widget))
         delete old;
-    new PressBehaviour(widget, role, std::move(press), std::move(checked));
+    new PressBehaviour(widget, role, std::move(press), std::move(checked), std::move(text));
     // An interface made before (a name set while a reader listens) gives way to the new one.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && !dynamic_cast<PressableAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+} // namespace
+
+void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                        std::function<std::optional<bool>()> checked) {
+    setBehaviour(widget, role, std::move(press), std::move(checked), {});
+}
+
+void setAccessibleText(QWidget* widget, std::function<QString()> text) {
+    setBehaviour(widget, QAccessible::StaticText, {}, {}, std::move(text));
 }
 
 void installKitAccessibility() {

@@ -21,5 +21,8 @@ void installKitAccessibility();
 // lives as long as the widget.
 void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                         std::function<std::optional<bool>()> checked = {});
+// Makes a widget that paints a text of its own (an elided name) read as that text, also as a part
+// of the row or tile it is in. Call before anything asks for the widget's accessibility.
+void setAccessibleText(QWidget* widget, std::function<QString()> text);
 
 } // namespace nuvra::kit
