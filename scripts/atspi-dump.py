@@ -21,9 +21,9 @@ ACTION = "org.a11y.atspi.Action"
 COMPONENT = "org.a11y.atspi.Component"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 # Bits of the state set that a reader says aloud or that decide what is read.
-STATES = {4: "checkable", 5: "checked", 7: "editable", 8: "enabled", 11: "focusable", 12: "focused",
-          25: "selectable", 26: "selected", 28: "showing"}
-SHOWING = 28
+STATES = {4: "checked", 7: "editable", 8: "enabled", 11: "focusable", 12: "focused", 22: "selectable",
+          23: "selected", 25: "showing", 41: "checkable"}
+ENABLED, SHOWING = 8, 25
 
 
 def bus():
@@ -116,7 +116,7 @@ def wait_for(what, seconds=60):
 
 
 def line(node, depth):
-    states = ",".join(STATES[s] for s in sorted(node.states()) if s not in (8, 28))
+    states = ",".join(STATES[s] for s in sorted(node.states()) if s not in (ENABLED, SHOWING))
     actions = node.actions()
     text = "  " * depth + "[%s] %r" % (node.role(), node.label()[:90])
     if states:

@@ -35,9 +35,9 @@ inline bool isControl(const QWidget* widget) {
            qobject_cast<const nuvra::kit::TableView*>(widget) ||
            qobject_cast<const nuvra::kit::CollectionView*>(widget) ||
            qobject_cast<const nuvra::kit::SegmentedControl*>(widget) ||
-           // Anything else the Tab key stops at is a control too (a row that opens, a picker).
-           (widget->focusPolicy() & Qt::TabFocus && !widget->focusProxy() &&
-            !qobject_cast<const QAbstractScrollArea*>(widget));
+           // Anything else the Tab key stops at is a control too (a row that opens, a picker, a
+           // scroll area: a stop with nothing to say is a finding).
+           (widget->focusPolicy() & Qt::TabFocus && !widget->focusProxy());
 }
 
 // Roles that say nothing of what a control does.
