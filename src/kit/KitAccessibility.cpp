@@ -349,10 +349,6 @@ void setBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()>
     if (PressBehaviour* old = PressBehaviour::of(widget))
         delete old;
     new PressBehaviour(widget, role, std::move(press), std::move(checked), std::move(text));
-    // An interface made before (a name set while a reader listens) gives way to the new one.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
-    if (made && !dynamic_cast<PressableAccessible*>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace
@@ -360,6 +356,10 @@ void setBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()>
 void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                         std::function<std::optional<bool>()> checked) {
     setBehaviour(widget, role, std::move(press), std::move(checked), {});
+    // An interface made before (for a name set earlier) gives way to the new one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<PressableAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void setAccessibleText(QWidget* widget, std::function<QString()> text) {

@@ -17,12 +17,12 @@ void installKitAccessibility();
 // Makes a plain widget that acts on a click and on its keys (a tile, a header that opens a menu,
 // a player surface) read as a control of the role: named by its accessible name (else its texts),
 // checkable and checked as checked says (when given; none: not a choice now), and its press action
-// runs press, as the click does. Call before anything asks for the widget's accessibility; press
-// lives as long as the widget.
+// runs press, as the click does. An interface made for the widget before is replaced; press lives
+// as long as the widget.
 void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                         std::function<std::optional<bool>()> checked = {});
 // Makes a widget that paints a text of its own (an elided name) read as that text, also as a part
-// of the row or tile it is in. Call before anything asks for the widget's accessibility.
+// of the row or tile it is in. Call in its constructor, before anything asks for its accessibility.
 void setAccessibleText(QWidget* widget, std::function<QString()> text);
 
 } // namespace nuvra::kit
