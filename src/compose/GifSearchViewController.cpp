@@ -48,6 +48,8 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     gridLayout_->setSpacing(8);
     gridLayout_->setAlignment(Qt::AlignTop);
     scroll_->setWidget(grid_);
+    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);

@@ -13,15 +13,18 @@
 #include "compose_screens/UserSuggestionView.h"
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "kit/NavigationItem.h"
 #include "platform/MainThread.h"
 #include "status/AvatarView.h"
 #include "status/QuotedStatusView.h"
 #include "store/Realm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -97,9 +100,14 @@ void ComposeViewController::buildView() {
     avatarView_->setAccessibleName(QLatin1Char('@') + account_.screenName());
     avatarView_->setCursor(Qt::PointingHandCursor);
     avatarView_->installEventFilter(this);
+    // The writer's avatar picks the account: by a click, by Return or Space, by its press.
+    avatarView_->setFocusPolicy(Qt::TabFocus);
+    kit::setAccessiblePress(avatarView_, QAccessible::ButtonMenu, [this] { showAccountPicker(); });
     top->addWidget(avatarView_, 0, Qt::AlignTop);
 
     scrollView_ = new QScrollArea(this);
+    // Only a holder: it follows the text's cursor, the Tab key goes to what it holds.
+    scrollView_->setFocusPolicy(Qt::NoFocus);
     scrollView_->setWidgetResizable(true);
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -461,6 +469,19 @@ bool ComposeViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == avatarView_ && event->type() == QEvent::MouseButtonRelease) {
         showAccountPicker();
         return true;
+    }
+    if (watched == avatarView_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            showAccountPicker();
+            return true;
+        }
+    }
+    // The text has the keyboard whenever the window gets it with the focus nowhere in the composer.
+    if (watched == observedWindow_ && event->type() == QEvent::WindowActivate) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus))
+            composeField_->setFocus(Qt::ActiveWindowFocusReason);
     }
     // A window without the desktop bridge asks here: a close with content to keep asks first.
     if (watched == observedWindow_ && event->type() == QEvent::Close && !closing_) {

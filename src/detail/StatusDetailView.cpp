@@ -38,6 +38,7 @@ StatusDetailView::StatusDetailView(const model::Status& status, const model::Acc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
     table_->setObjectName(QStringLiteral("statusDetailTable"));
+    table_->setAccessibleName(tr("Tweet"));
     table_->setEstimatedRowHeight(estimatedRowHeight);
     table_->registerCell(QString(status::StatusDetailTableViewCell::identifier),
                          [] { return new status::StatusDetailTableViewCell; });
@@ -259,6 +260,15 @@ kit::TableViewCell* StatusDetailView::cellForRow(kit::TableView& table, kit::Ind
         cell->configure(status_);
         // The line above the avatar joins the focused status to the chain it answers.
         cell->inReplyToIndicator()->setVisible(!inReplyTo_.empty());
+        // The Tab key goes from the rows to the status's actions, in their order.
+        QWidget* previous = &table;
+        for (status::CounterButton* action : {cell->replyButton(), cell->quoteButton(), cell->retweetButton(),
+                                              cell->likeButton(), cell->moreButton()}) {
+            if (action->window() != table.window())
+                break;
+            QWidget::setTabOrder(previous, action->button());
+            previous = action->button();
+        }
         return cell;
     }
     auto* cell = static_cast<status::StatusReplyTableViewCell*>(

@@ -34,6 +34,7 @@ ThreadViewController::ThreadViewController(const model::Account& account, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
     table_->setObjectName(QStringLiteral("threadTable"));
+    table_->setAccessibleName(tr("Thread"));
     table_->setEstimatedRowHeight(threadEstimatedRowHeight);
     table_->registerCell(headerIdentifier, [] { return new ThreadHeaderViewCell(headerIdentifier); });
     table_->registerCell(QString(status::StatusReplyTableViewCell::identifier),

@@ -4,6 +4,7 @@
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
 #include "kit/ImageView.h"
+#include "kit/PagerView.h"
 #include "kit/Popover.h"
 #include "kit/RichTextView.h"
 #include "kit/TableView.h"
@@ -18,6 +19,26 @@ namespace nuvra::kit {
 
 namespace {
 
+// What setAccessiblePress or setAccessibleText gave a widget: kept in a child of it, found by its
+// name.
+class PressBehaviour : public QObject {
+public:
+    PressBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                   std::function<std::optional<bool>()> checked, std::function<QString()> text)
+        : QObject(widget), role(role), press(std::move(press)), checked(std::move(checked)), text(std::move(text)) {
+        setObjectName(QLatin1String(objectNameOf));
+    }
+    static constexpr const char* objectNameOf = "nuvraAccessiblePress";
+    static PressBehaviour* of(const QObject* object) {
+        return object->findChild<PressBehaviour*>(QLatin1String(objectNameOf), Qt::FindDirectChildrenOnly);
+    }
+
+    QAccessible::Role role;
+    std::function<void()> press;
+    std::function<std::optional<bool>()> checked;
+    std::function<QString()> text;
+};
+
 // What a row or tile reads as when it names nothing itself: the texts on it, in order.
 QString textsOf(const QWidget& widget) {
     QStringList texts;
@@ -30,6 +51,9 @@ QString textsOf(const QWidget& widget) {
         } else if (const auto* label = qobject_cast<const QLabel*>(child)) {
             if (!label->text().isEmpty())
                 texts.append(label->text());
+        } else if (const PressBehaviour* own = PressBehaviour::of(child); own && own->text) {
+            if (const QString text = own->text(); !text.isEmpty())
+                texts.append(text);
         }
     }
     return texts.join(QLatin1Char('\n'));
@@ -253,10 +277,46 @@ private:
     QString fallback_;
 };
 
+class PressableAccessible : public QAccessibleWidget {
+public:
+    PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
+        : QAccessibleWidget(widget, behaviour->role), behaviour_(behaviour) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return nameOr(*widget(), behaviour_ && behaviour_->text ? behaviour_->text() : textsOf(*widget()));
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const std::optional<bool> checked =
+            behaviour_ && behaviour_->checked ? behaviour_->checked() : std::optional<bool>();
+        if (checked) {
+            state.checkable = true;
+            state.checked = *checked;
+        }
+        return state;
+    }
+    QStringList actionNames() const override {
+        const QStringList own = behaviour_ && behaviour_->press ? QStringList(pressAction()) : QStringList();
+        return own + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && behaviour_ && behaviour_->press && widget()->isEnabled())
+            behaviour_->press();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QPointer<PressBehaviour> behaviour_;
+};
+
 QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (PressBehaviour* behaviour = PressBehaviour::of(object))
+        return new PressableAccessible(widget, behaviour);
     if (className == QLatin1String(TableView::staticMetaObject.className()))
         return new ListAccessible<TableView, TableViewCell>(widget);
     if (className == QLatin1String(TableViewCell::staticMetaObject.className()))
@@ -273,10 +333,38 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
         return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Popover"));
     if (className == QLatin1String(BottomSheet::staticMetaObject.className()))
         return new NamedAccessible(widget, QAccessible::Dialog, QObject::tr("Sheet"));
+    // The arrow keys page it: a list of pages, the shown one its child.
+    if (className == QLatin1String(PagerView::staticMetaObject.className()))
+        return new NamedAccessible(widget, QAccessible::List, QObject::tr("Pages"));
     return nullptr;
 }
 
 } // namespace
+
+namespace {
+
+void setBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                  std::function<std::optional<bool>()> checked, std::function<QString()> text) {
+    installKitAccessibility();
+    if (PressBehaviour* old = PressBehaviour::of(widget))
+        delete old;
+    new PressBehaviour(widget, role, std::move(press), std::move(checked), std::move(text));
+}
+
+} // namespace
+
+void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                        std::function<std::optional<bool>()> checked) {
+    setBehaviour(widget, role, std::move(press), std::move(checked), {});
+    // An interface made before (for a name set earlier) gives way to the new one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<PressableAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void setAccessibleText(QWidget* widget, std::function<QString()> text) {
+    setBehaviour(widget, QAccessible::StaticText, {}, {}, std::move(text));
+}
 
 void installKitAccessibility() {
     static const bool installed = [] {

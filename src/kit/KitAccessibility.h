@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QAccessible>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
 namespace nuvra::kit {
 
 // Gives the kit's widgets (tables and their rows, collection tiles, rich-text views and their
@@ -7,5 +13,16 @@ namespace nuvra::kit {
 // so a screen reader can read a column and press its rows and buttons. Idempotent; every kit
 // widget calls it when it is made.
 void installKitAccessibility();
+
+// Makes a plain widget that acts on a click and on its keys (a tile, a header that opens a menu,
+// a player surface) read as a control of the role: named by its accessible name (else its texts),
+// checkable and checked as checked says (when given; none: not a choice now), and its press action
+// runs press, as the click does. An interface made for the widget before is replaced; press lives
+// as long as the widget.
+void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
+                        std::function<std::optional<bool>()> checked = {});
+// Makes a widget that paints a text of its own (an elided name) read as that text, also as a part
+// of the row or tile it is in. Call in its constructor, before anything asks for its accessibility.
+void setAccessibleText(QWidget* widget, std::function<QString()> text);
 
 } // namespace nuvra::kit

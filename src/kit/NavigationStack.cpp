@@ -57,11 +57,17 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
     separator_->setAutoFillBackground(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
 
+    // The back keys, on only while there is a screen to go back to: at the root Escape belongs to
+    // what holds the stack (a window it closes, a menu it hides).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { pop(); });
     auto* altLeft =
         new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(altLeft, &QShortcut::activated, this, [this] { pop(); });
+    for (QShortcut* back : {escape, altLeft}) {
+        back->setObjectName(QStringLiteral("backShortcut"));
+        back->setEnabled(false);
+    }
     updateBar();
 }
 
@@ -276,6 +282,8 @@ void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidge
 }
 
 void NavigationStack::updateBar() {
+    for (QShortcut* back : findChildren<QShortcut*>(QStringLiteral("backShortcut"), Qt::FindDirectChildrenOnly))
+        back->setEnabled(screens_.size() > 1);
     // Items of the screen that was on top go back to that screen, hidden.
     for (const QPointer<QWidget>& item : std::as_const(shownItems_)) {
         if (!item)

@@ -1,7 +1,8 @@
 #include "kit/PagerView.h"
 
-#include "platform/MainThread.h"
+#include "kit/KitAccessibility.h"
 #include "kit/Motion.h"
+#include "platform/MainThread.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@ constexpr int kWheelStep = 120; // one notch of a mouse wheel
 } // namespace
 
 PagerView::PagerView(QWidget* parent) : QWidget(parent) {
+    installKitAccessibility();
     setObjectName(QStringLiteral("pagerView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);

@@ -36,6 +36,8 @@ SearchBar::SearchBar(QWidget* parent)
     QPalette face = field_->palette();
     face.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(face);
+    // The field's icon buttons are named by their actions' texts; its keys do what they do.
+    magnifier_->setText(tr("Search"));
     field_->addAction(magnifier_, QLineEdit::LeadingPosition);
     clear_->setText(tr("Clear text"));
     clear_->setToolTip(tr("Clear text"));

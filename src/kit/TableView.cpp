@@ -636,6 +636,10 @@ void TableView::recycle(const QString& id) {
     if (!cell)
         return;
     cellRow_.remove(cell);
+    // The focus in a row that goes stays in the table, not on whatever follows in the window.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && cell->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
     cell->hide();
     cell->setSelected(false);
     cell->setHovered(false);
@@ -653,6 +657,18 @@ void TableView::recycleAll() {
 // ---- updates -----------------------------------------------------------------------------------
 
 void TableView::reloadData() {
+    // A control of a row with the focus (a button pressed by its key) has it again once the row
+    // is shown anew: the row's id, and the control's place among the row's widgets.
+    QString focusedRow;
+    qsizetype focusedIndex = -1;
+    if (const QWidget* focus = QApplication::focusWidget()) {
+        for (auto it = visible_.cbegin(); it != visible_.cend() && focusedIndex < 0; ++it) {
+            if (it.value()->isAncestorOf(focus)) {
+                focusedRow = it.key();
+                focusedIndex = it.value()->findChildren<QWidget*>().indexOf(focus);
+            }
+        }
+    }
     recycleAll();
     rebuildRows();
     if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId))
@@ -660,6 +676,11 @@ void TableView::reloadData() {
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
         selectedId_.clear();
     relayout();
+    if (TableViewCell* cell = focusedIndex >= 0 ? visible_.value(focusedRow) : nullptr) {
+        const QList<QWidget*> widgets = cell->findChildren<QWidget*>();
+        if (focusedIndex < widgets.size() && widgets[focusedIndex]->isVisible())
+            widgets[focusedIndex]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TableView::performBatchUpdates(const TableViewUpdates& updates) {

@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "kit/BottomSheet.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "kit/Popover.h"
 #include "kit/PopoverPresentation.h"
 #include "status/AvatarView.h"
@@ -44,6 +45,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     });
     setAccessibleName(name_->text());
     setFocusPolicy(Qt::StrongFocus);
+    kit::setAccessiblePress(this, QAccessible::PushButton, [this] { emit tapped(); });
     setCursor(Qt::PointingHandCursor);
     registerForThemeChanges();
 }

@@ -1,11 +1,13 @@
 #include "layout/AccountView.h"
 
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/StatusFonts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,8 +24,13 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
       highlightColor_(120, 120, 128, 40) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(tr("Account"));
+    // The header opens the account selector: a button, pressed by a click or its keys.
+    setAccessibleName(tr("Account @%1").arg(account.screenName()));
     setFocusPolicy(Qt::TabFocus);
+    kit::setAccessiblePress(this, QAccessible::ButtonMenu, [this] {
+        if (onTap)
+            onTap();
+    });
 
     // A long name is cut with an ellipsis; the chevron keeps its place.
     username_->setText(account.name());
@@ -87,8 +94,18 @@ void AccountView::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void AccountView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onTap) {
+        event->accept();
+        onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AccountView::paintEvent(QPaintEvent*) {
-    if (!hovering_)
+    if (!hovering_ && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -38,6 +38,8 @@ void ColumnSeparator::onThemeChange(const app::Theme& theme, const QColor&, cons
 DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model::Account& account, QWidget* parent)
     : QWidget(parent), account_(account), scrollView_(new QScrollArea(this)), content_(new QWidget) {
     columnSize_ = readColumnSize();
+    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
+    scrollView_->setFocusPolicy(Qt::NoFocus);
     scrollView_->setFrameShape(QFrame::NoFrame);
     scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -51,6 +51,8 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     rowsLayout_->addStretch(1);
     rowsView_->setAutoFillBackground(false);
     collectionView_->setWidget(rowsView_);
+    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
+    collectionView_->setFocusPolicy(Qt::NoFocus);
     collectionView_->setWidgetResizable(true);
     collectionView_->setFrameShape(QFrame::NoFrame);
     collectionView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

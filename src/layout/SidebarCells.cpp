@@ -1,9 +1,12 @@
 #include "layout/SidebarCells.h"
 
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "status/StatusFonts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +29,37 @@ SidebarHoverCell::SidebarHoverCell(QWidget* parent)
     : QWidget(parent), hoverColor_(kSecondaryFill), highlightColor_(kSecondaryFill) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    // A row is chosen by a click, by Return or Space while it has the focus, and by its press.
+    setFocusPolicy(Qt::TabFocus);
+    kit::setAccessiblePress(this, QAccessible::PushButton, [this] {
+        if (onSelect)
+            onSelect();
+    });
+}
+
+void SidebarHoverCell::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onSelect) {
+        event->accept();
+        onSelect();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SidebarHoverCell::hasFocusWithin() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void SidebarHoverCell::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    focusWithinChanged();
+}
+
+void SidebarHoverCell::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    focusWithinChanged();
 }
 
 void SidebarHoverCell::setBackground(const QColor& color) {
@@ -83,12 +117,14 @@ void SidebarHoverCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SidebarHoverCell::paintEvent(QPaintEvent*) {
-    if (background_.alpha() == 0)
+    // The row with the focus shows as hovered.
+    const QColor fill = background_.alpha() == 0 && hasFocus() ? hoverColor_ : background_;
+    if (fill.alpha() == 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(background_);
+    painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 6, 6);
 }
 
@@ -117,12 +153,28 @@ SidebarAddCell::SidebarAddCell(int leadingInset, bool withIcon, QWidget* parent)
     row->addWidget(addButton_);
     setMinimumHeight(36);
     connect(addButton_, &QToolButton::clicked, this, [this] { didAdd(); });
+    addButton_->installEventFilter(this);
     registerForThemeChanges();
 }
 
 void SidebarAddCell::setAddEnabled(bool enabled) {
     addButton_->setEnabled(enabled);
-    addButton_->setVisible(enabled && isHovering_);
+    updateAddButton();
+}
+
+void SidebarAddCell::updateAddButton() {
+    addButton_->setVisible(addButton_->isEnabled() && (isHovering_ || hasFocusWithin()));
+}
+
+void SidebarAddCell::focusWithinChanged() {
+    SidebarHoverCell::focusWithinChanged();
+    updateAddButton();
+}
+
+bool SidebarAddCell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == addButton_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        focusWithinChanged();
+    return SidebarHoverCell::eventFilter(watched, event);
 }
 
 void SidebarAddCell::setIconName(const QString& name) {
@@ -143,7 +195,7 @@ void SidebarAddCell::didAdd() {
 
 void SidebarAddCell::hovering(bool began) {
     SidebarHoverCell::hovering(began);
-    addButton_->setVisible(began && addButton_->isEnabled());
+    updateAddButton();
 }
 
 void SidebarAddCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {

@@ -25,7 +25,11 @@ public:
     bool isHovering() const { return isHovering_; }
     bool isHighlighted() const { return isHighlighted_; }
     // Whether a press highlights the row (the Lists header does not).
-    void setHighlightable(bool highlightable) { highlightable_ = highlightable; }
+    // A title row takes no focus either.
+    void setHighlightable(bool highlightable) {
+        highlightable_ = highlightable;
+        setFocusPolicy(highlightable ? Qt::TabFocus : Qt::NoFocus);
+    }
     void setHighlighted(bool highlighted);
     QColor hoverColor() const { return hoverColor_; }
     QColor highlightColor() const { return highlightColor_; }
@@ -40,6 +44,12 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The keyboard focus came into the row or left it (a child of it counts as the row).
+    virtual void focusWithinChanged() { update(); }
+    bool hasFocusWithin() const;
     void paintEvent(QPaintEvent* event) override;
 
     QColor hoverColor_;
@@ -52,8 +62,9 @@ private:
     QColor background_ = Qt::transparent;
 };
 
-// A row with a title and an add-column button that shows while the pointer is over the row, when
-// it is enabled. onAdd is replaced each time the row is configured for an item.
+// A row with a title and an add-column button that shows while the pointer is over the row or the
+// keyboard focus is in it, when it is enabled. onAdd is replaced each time the row is configured
+// for an item.
 class SidebarAddCell : public SidebarHoverCell {
     Q_OBJECT
 public:
@@ -71,9 +82,12 @@ public:
 
 protected:
     void hovering(bool began) override;
+    void focusWithinChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void didAdd();
+    void updateAddButton();
     void updateIcon();
 
     QLabel* label_;

@@ -54,6 +54,7 @@ GalleryViewController::GalleryViewController(QList<GalleryItem> items, int initi
     setFocusPolicy(Qt::StrongFocus);
     statusPreview_->hide();
     // One picture: nothing to page to.
+    pager_->setAccessibleName(tr("Media"));
     pager_->setSwipeEnabled(items_.size() > 1);
     pager_->setDataSource(this);
     pager_->setCurrentIndex(initialPosition_);

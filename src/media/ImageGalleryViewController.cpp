@@ -39,6 +39,7 @@ ImageGalleryViewController::ImageGalleryViewController(QList<QUrl> urls, int ini
         connect(nextButton_, &QPushButton::clicked, this, &ImageGalleryViewController::nextImage);
         connect(prevButton_, &QPushButton::clicked, this, &ImageGalleryViewController::prevImage);
     }
+    pager_->setAccessibleName(tr("Pictures"));
     pager_->setSwipeEnabled(false);
     pager_->setDataSource(this);
     pager_->setCurrentIndex(initialIndex >= 0 && initialIndex < urls_.size() ? initialIndex : 0);

@@ -2,6 +2,7 @@
 
 #include "kit/FormattedDuration.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "kit/Motion.h"
 #include "media/RoundButton.h"
 #include "media/VideoControlsView.h"
@@ -68,6 +69,10 @@ VideoViewController::VideoViewController(const model::MediaEntity& entity, std::
     setAccessibleName(tr("Video"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    kit::setAccessiblePress(this, QAccessible::Animation, [this] {
+        togglePlay();
+        showControls();
+    });
     videoView_->installEventFilter(this);
     connect(videoView_, &VideoView::didLoadDuration, this, &VideoViewController::didLoadDuration);
     connect(videoView_, &VideoView::didChangeTime, this, &VideoViewController::didChangeTime);

@@ -1,6 +1,7 @@
 #include "settings_screens/SettingRow.h"
 
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "status/StatusFonts.h"
 
 #include <QHBoxLayout>
@@ -26,6 +27,14 @@ SettingRow::SettingRow(const QString& title, Accessory accessory, QWidget* paren
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    // Pressed through the accessibility bus as by a click; a choice reads as checked or not.
+    kit::setAccessiblePress(
+        this, QAccessible::ListItem, [this] { emit activated(); },
+        [this]() -> std::optional<bool> {
+            if (accessory_ == Accessory::disclosure || role_ == Role::action)
+                return std::nullopt;
+            return isChecked();
+        });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(12);

@@ -17,6 +17,8 @@ constexpr int kSideInset = 20;
 
 SettingsForm::SettingsForm(QWidget* parent)
     : QScrollArea(parent), content_(new QWidget), layout_(new QVBoxLayout(content_)) {
+    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

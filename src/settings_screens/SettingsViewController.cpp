@@ -76,6 +76,8 @@ QIcon IconPickerViewCell::iconAt(int index) {
 
 IconPickerViewCell::IconPickerViewCell(QWidget* parent) : kit::TableViewCell(QString(), parent) {
     auto* scroll = new QScrollArea(this);
+    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include "app/ColorHelpers.h"
 #include "app/ThemeSettings.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
 #include "kit/SegmentedControl.h"
@@ -64,6 +65,8 @@ ThemeTile::ThemeTile(app::ThemePtr theme, QWidget* parent) : QWidget(parent), th
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(theme_->label());
+    kit::setAccessiblePress(
+        this, QAccessible::RadioButton, [this] { emit chosen(); }, [this] { return std::optional<bool>(selected_); });
 }
 
 void ThemeTile::setSelected(bool selected, const QColor& tint) {

@@ -18,6 +18,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 
 namespace nuvra::shell {
@@ -43,6 +44,22 @@ public:
                                      {QPalette::Text, theme.primaryTextColor()},
                                      {QPalette::Highlight, tint},
                                      {QPalette::HighlightedText, Qt::white}});
+    }
+};
+
+// Closes the settings window on an Escape that nothing inside took (a pushed screen goes back first).
+class CloseOnEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !widget->isWindow())
+            return false;
+        widget->close();
+        return true;
     }
 };
 
@@ -81,6 +98,7 @@ void SettingsSceneDelegate::connect(const std::optional<app::UserActivity>& acti
     window->setWindowTitle(QStringLiteral("Settings"));
     window->setMinimumSize(minimumSize);
     window->resize(minimumSize);
+    window->installEventFilter(new CloseOnEscape(window));
     QObject::connect(panes_, &QListWidget::currentRowChanged, this, &SettingsSceneDelegate::showPane);
     panes_->setCurrentRow(general);
     window->show();

@@ -1,5 +1,6 @@
 #include "status/ElidedLabel.h"
 
+#include "kit/KitAccessibility.h"
 #include "kit/TextLayoutCache.h"
 
 #include <QFontMetrics>
@@ -18,7 +19,10 @@ kit::LaidOutText layOutLine(const QString& text, const QFont& font, int width) {
 
 } // namespace
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), font_(font()) {}
+ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), font_(font()) {
+    // Read as its whole text, also as a part of its row.
+    kit::setAccessibleText(this, [this] { return text_; });
+}
 
 void ElidedLabel::setText(const QString& text) {
     if (text == text_)

@@ -48,6 +48,18 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
     quoted_->hide();
     mediaView_->hide();
     sourceView_->hide();
+    // The one status of its screen: its actions are for the Tab key, in the order they are shown.
+    const std::pair<CounterButton*, QString> actions[] = {{replyButton_, tr("Reply")},
+                                                          {quoteButton_, tr("Quote")},
+                                                          {retweetButton_, tr("Retweet")},
+                                                          {likeButton_, tr("Like")},
+                                                          {moreButton_, tr("More")}};
+    for (const auto& [button, name] : actions) {
+        button->button()->setAccessibleName(name);
+        button->button()->setFocusPolicy(Qt::TabFocus);
+    }
+    for (size_t i = 1; i < std::size(actions); ++i)
+        QWidget::setTabOrder(actions[i - 1].first->button(), actions[i].first->button());
     setupLayout();
     registerForThemeChanges();
     registerForTextSizeChanges();

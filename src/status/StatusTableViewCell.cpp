@@ -62,6 +62,10 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
         button->resize(toggleSide, toggleSide);
         button->button()->setImageInset(toggleImageInset);
     }
+    replyButton_->button()->setAccessibleName(tr("Reply"));
+    quoteButton_->button()->setAccessibleName(tr("Quote"));
+    retweetButton_->button()->setAccessibleName(tr("Retweet"));
+    likeButton_->button()->setAccessibleName(tr("Like"));
 
     applyLayout();
 

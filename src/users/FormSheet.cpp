@@ -42,6 +42,8 @@ FormSheet::FormSheet(const QString& title, QWidget* parent)
     rows_->setSpacing(1);
     rows_->addStretch();
     scroll_->setWidget(content_);
+    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);

@@ -1,0 +1,131 @@
+#pragma once
+
+// What a screen reader and a keyboard user find in a widget tree: every visible, enabled control
+// must have an accessible name and a role of a control, and the Tab key must reach it, unless it
+// sits where the keyboard reaches it another way (said in the finding's exemption).
+#include "kit/CollectionView.h"
+#include "kit/CollectionViewCell.h"
+#include "kit/SegmentedControl.h"
+#include "kit/StepSlider.h"
+#include "kit/Switch.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace a11ytest {
+
+// A control: something a user presses, types into, moves or picks from.
+inline bool isControl(const QWidget* widget) {
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QTabBar*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+           qobject_cast<const nuvra::kit::TableView*>(widget) ||
+           qobject_cast<const nuvra::kit::CollectionView*>(widget) ||
+           qobject_cast<const nuvra::kit::SegmentedControl*>(widget) ||
+           // Anything else the Tab key stops at is a control too (a row that opens, a picker, a
+           // scroll area: a stop with nothing to say is a finding).
+           (widget->focusPolicy() & Qt::TabFocus && !widget->focusProxy());
+}
+
+// Roles that say nothing of what a control does.
+inline bool isVagueRole(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::NoRole:
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Window:
+    case QAccessible::Grouping:
+    case QAccessible::Border:
+    case QAccessible::Separator:
+    case QAccessible::Whitespace:
+    case QAccessible::StaticText:
+    case QAccessible::Graphic: return true;
+    default: return false;
+    }
+}
+
+// The row or tile a widget sits in, if any.
+inline const QWidget* enclosingCell(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const nuvra::kit::TableViewCell*>(w) || qobject_cast<const nuvra::kit::CollectionViewCell*>(w))
+            return w;
+    return nullptr;
+}
+
+inline QString describe(const QWidget* widget) {
+    QStringList path;
+    for (const QWidget* w = widget; w && path.size() < 4; w = w->parentWidget())
+        path << QString::fromLatin1(w->metaObject()->className()) +
+                    (w->objectName().isEmpty() ? QString() : QLatin1Char('#') + w->objectName());
+    QString shown;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        shown = button->text();
+    return path.join(QStringLiteral(" < ")) + (shown.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(shown));
+}
+
+// The widgets the Tab key visits in the window, in its order.
+inline QSet<const QWidget*> tabChain(QWidget* window) {
+    QSet<const QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain.insert(w);
+    return chain;
+}
+
+// The findings of one tree: a line a control, saying what is missing. Counts the controls seen
+// into checked, when given.
+inline QStringList audit(QWidget* root, int* checked = nullptr) {
+    QStringList findings;
+    const QSet<const QWidget*> chain = tabChain(root->window());
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisible() || !widget->isEnabled() || !isControl(widget) || widget->isWindow())
+            continue;
+        // A scroll bar moves with its view's keys; a view's viewport is its view.
+        if (qobject_cast<QScrollBar*>(widget))
+            continue;
+        if (checked)
+            ++*checked;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        const QString what = describe(widget);
+        if (!face) {
+            findings << what + QStringLiteral(": no accessible interface");
+            continue;
+        }
+        if (face->text(QAccessible::Name).trimmed().isEmpty())
+            findings << what + QStringLiteral(": no accessible name");
+        if (isVagueRole(face->role()))
+            findings << what + QStringLiteral(": role %1 is not a control's").arg(int(face->role()));
+        // The buttons of a row or tile are its accessible children and actions; the keyboard reaches
+        // the row through its list (the arrow keys) and acts on it from the screen it opens. A
+        // field or a switch in a row (a form's) is for the Tab key all the same.
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (button && !button->isCheckable() && enclosingCell(widget))
+            continue;
+        // A line edit's icon buttons: the field's own keys search and clear.
+        if (button && qobject_cast<const QLineEdit*>(widget->parentWidget()))
+            continue;
+        const QWidget* target = widget;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (!(target->focusPolicy() & Qt::TabFocus) || !chain.contains(target))
+            findings << what + QStringLiteral(": the Tab key does not reach it");
+    }
+    return findings;
+}
+
+} // namespace a11ytest
