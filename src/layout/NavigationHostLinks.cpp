@@ -5,7 +5,6 @@
 #include "api/TwitterClient.h"
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
-#include "layout/PlaceholderScreen.h"
 #include "model/AccountClient.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
