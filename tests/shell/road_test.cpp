@@ -3,12 +3,12 @@
 // through the real flow (the authorize page, the callback handed over through the single-instance
 // socket) and reads the home column; likes its top status there and in its detail screen; answers
 // it with a picture from a compose window; follows its author from the profile; finds a word of it
-// with a search; sends a message with a picture; opens a status's pictures in a media window that
-// pages; turns the columns dark in the settings window; adds a column from the sidebar and opens a
-// list in a column window of its own; adds a second account, switches to it and back, and removes
-// it; then quits from the File menu and starts again on the same home, finding the windows,
-// their columns and the home column's reading position as they were. Each step checks its outcome
-// at the service and in the store or on screen.
+// in a search window opened from the sidebar; sends a message with a picture; opens a status's
+// pictures in a media window that pages; turns the columns dark in the settings window; adds a
+// column from the sidebar and opens a list in a column window of its own; adds a second account,
+// switches to it and back, and removes it; then quits from the File menu and starts again on the
+// same home, finding the windows, their columns and the home column's reading position as they
+// were. Each step checks its outcome at the service and in the store or on screen.
 //
 // Besides the road: a revoked token is repaired by signing in again; an account removed in one of
 // two windows leaves both.
@@ -60,8 +60,6 @@
 #include "settings_screens/SettingRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "app/Theme.h"
-#include "layout/ColumnViewControllerFactory.h"
-#include "layout/NavigationHost.h"
 #include "timeline_screens/SearchResultView.h"
 #include "timeline_screens/SearchView.h"
 #include <QLineEdit>
@@ -264,7 +262,6 @@ protected:
     static inline bool launched = false;
 
     MainSceneDelegate* scene_ = nullptr;
-    model::Account account_;
     timeline_screens::TimelineView* home_ = nullptr;
     kit::NavigationStack* column_ = nullptr;
     model::Status top_;
@@ -290,9 +287,9 @@ void ShellRoadTest::signIn() {
     EXPECT_EQ(answeredRequests(QStringLiteral("/oauth/access_token")).size(), 1);
 
     EXPECT_EQ(scene_->accountId(), kDemoId);
-    account_ = model::Account::find(*realm(), kDemoId);
-    ASSERT_FALSE(account_.isNull());
-    EXPECT_EQ(account_.screenName(), QStringLiteral("nuvra_demo"));
+    const model::Account account = model::Account::find(*realm(), kDemoId);
+    ASSERT_FALSE(account.isNull());
+    EXPECT_EQ(account.screenName(), QStringLiteral("nuvra_demo"));
     EXPECT_EQ(storedColumnTypes(kDemoId), (QList<qint64>{0, 1, 2, 4}));
     for (const char* timeline :
          {model::HomeTimeline::className, model::MentionTimeline::className, model::LikesTimeline::className})
@@ -495,7 +492,9 @@ void ShellRoadTest::followTheAuthor() {
     ASSERT_TRUE(waitFor([&] { return column_->topScreen() == home_ && !column_->isTransitioning(); }));
 }
 
-// A word of the top status, typed into a search screen of the column, finds it under Recent.
+// The sidebar's "Search" row, which is no column of the strip, opens a search window; a word of the
+// top status typed there and sent with Return goes to the service and finds the status under
+// Recent; the window closes.
 void ShellRoadTest::search() {
     const model::Status searched = top_.retweetedStatus().isNull() ? top_ : top_.retweetedStatus();
     QString word;
@@ -507,22 +506,29 @@ void ShellRoadTest::search() {
         }
     }
     ASSERT_FALSE(word.isEmpty()) << searched.displayText().toStdString();
-    layout::NavigationHost* host = nullptr;
-    for (QWidget* widget = home_; widget && !host; widget = widget->parentWidget())
-        host = dynamic_cast<layout::NavigationHost*>(widget);
-    ASSERT_NE(host, nullptr) << "the home column has no navigation host";
-    auto* search = qobject_cast<timeline_screens::SearchView*>(layout::makeColumnViewController(
-        *host, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account_));
-    ASSERT_NE(search, nullptr);
-    host->push(search);
-    ASSERT_TRUE(waitFor([&] { return search->isVisible(); }));
+    layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
+    ASSERT_NE(sidebar, nullptr);
+    layout::SidebarAddCell* row = sidebarRow(sidebar, QStringLiteral("Search"));
+    ASSERT_NE(row, nullptr);
+    const int windows = int(shell->sessions().scenes().size());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QWidget* window = nullptr;
+    timeline_screens::SearchView* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (ColumnSceneDelegate* column : columnScenes())
+            if (column->window() && (search = column->window()->findChild<timeline_screens::SearchView*>()))
+                window = column->window();
+        return search && search->isVisible();
+    })) << "no search window opened";
+    EXPECT_EQ(shownColumnKinds(scene_->window()).size(), 4) << "the strip keeps its columns";
+    ASSERT_TRUE(activate(window));
     QLineEdit* field = search->searchBar()->lineEdit();
     field->setFocus();
     QTest::keyClicks(field, word);
     QTest::keyClick(field, Qt::Key_Return);
     timeline_screens::SearchResultView* results = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        for (auto* found : scene_->window()->findChildren<timeline_screens::SearchResultView*>())
+        for (auto* found : window->findChildren<timeline_screens::SearchResultView*>())
             if (found->query() == word && found->isVisible())
                 results = found;
         return results != nullptr;
@@ -539,8 +545,9 @@ void ShellRoadTest::search() {
     for (const QJsonObject& entry : answeredRequests(QStringLiteral("/1.1/search/tweets.json")))
         asked = asked || entry[QLatin1String("query")][QLatin1String("q")].toString() == word;
     EXPECT_TRUE(asked) << "the service was asked for " << word.toStdString();
-    column_->popToRoot(false);
-    ASSERT_TRUE(waitFor([&] { return column_->topScreen() == home_ && home_->isVisible(); }));
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == windows; }))
+        << "the search window closes";
 }
 
 // The messages column: a click on a conversation opens it on the column's stack, and a message
