@@ -33,6 +33,10 @@
 class QMenu;
 class QWidget;
 
+namespace nuvra::users {
+class LoadUserProfileView;
+}
+
 namespace nuvra::layout {
 
 // Where a medium is shown from: its status, and for a video the milliseconds to start at.
@@ -52,7 +56,7 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // show, present, its menu, and where it wants the composer and large media (the defaults present
 // them over the container). How a new screen plugs in: the README's "Screens" section.
 //
-// Screens that are not built yet open as a PlaceholderScreen that names them. Main thread only.
+// Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public timeline_screens::TimelineViewDelegate,
                        public timeline_screens::TwitterListViewDelegate,
@@ -199,7 +203,8 @@ private:
     void pushUserList(const users::UserListType& type);
     // The results of the query wired to this host; none for a query of blanks only.
     QWidget* searchResultScreen(const QString& query);
-    void pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments);
+    // The profile screen wired to this host and not yet shown.
+    QWidget* userScreen(users::LoadUserProfileView* screen);
 };
 
 } // namespace nuvra::layout

@@ -4,7 +4,6 @@
 #include "api/ApiSettings.h"
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
-#include "layout/PlaceholderScreen.h"
 #include "layout/SaveFileChooser.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"

@@ -4,7 +4,6 @@
 #include "api/ApiSettings.h"
 #include "layout/BrowserChoice.h"
 #include "layout/LinkRules.h"
-#include "layout/PlaceholderScreen.h"
 #include "layout/SaveFileChooser.h"
 #include "media/VideoDownloaderViewController.h"
 #include "model/Blocking.h"
@@ -14,8 +13,10 @@
 #include "settings/MuteActions.h"
 #include "status/ImagePeekController.h"
 #include "status/VideoPeekController.h"
+#include "status/WebPagePeekController.h"
 #include "store/Realm.h"
 #include "timelines/BookmarkStore.h"
+#include "users/LoadUserProfileView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,10 +58,6 @@ QMenu* newMenu(QWidget* parent, const QString& title) {
 // The text of a status, or of the status a retweet carries.
 QString shownText(const model::Status& status) {
     return status.shownStatus().displayText();
-}
-
-QWidget* placeholderPreview(const QString& screenName, const QString& title, const QVariantMap& arguments) {
-    return new PlaceholderScreen(screenName, title, arguments);
 }
 
 } // namespace
@@ -198,22 +195,16 @@ QWidget* NavigationHost::previewController(const status::ContextMenuItem& item) 
         return new status::VideoPeekController(video->entity);
     if (const auto* user = item.as<Item::User>()) {
         if (const auto* stored = std::get_if<model::User>(&user->userType))
-            return placeholderPreview(QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + stored->screenName(),
-                                      {{QStringLiteral("userId"), stored->id()},
-                                       {QStringLiteral("screenName"), stored->screenName()},
-                                       {QStringLiteral("docked"), docked()}});
+            return userScreen(new users::LoadUserProfileView(*stored, account(), docked()));
         const auto& named = std::get<status::ContextMenuScreenName>(user->userType);
-        return placeholderPreview(
-            QStringLiteral("LoadUserProfileView"), QLatin1Char('@') + named.screenName,
-            {{QStringLiteral("screenName"), named.screenName}, {QStringLiteral("docked"), docked()}});
+        return userScreen(new users::LoadUserProfileView(named.screenName, account(), docked()));
     }
     if (const auto* pressed = item.as<Item::Status>())
         return statusScreen(pressed->status.id());
     if (const auto* hashtag = item.as<Item::Hashtag>())
         return searchResultScreen(QLatin1Char('#') + hashtag->tag);
     if (const auto* link = item.as<Item::Url>())
-        return placeholderPreview(QStringLiteral("WebPage"), link->url.host(),
-                                  {{QStringLiteral("url"), link->url.toString()}});
+        return new status::WebPagePeekController(link->url);
     return nullptr;
 }
 
@@ -228,14 +219,12 @@ void NavigationHost::commitPreview(QWidget* preview) {
         video->deleteLater();
         return;
     }
-    auto* placeholder = qobject_cast<PlaceholderScreen*>(preview);
-    if (placeholder && placeholder->screenName() == QLatin1String("WebPage")) {
-        open(QUrl(placeholder->argument(QStringLiteral("url")).toString()));
-        placeholder->deleteLater();
+    if (auto* page = qobject_cast<status::WebPagePeekController*>(preview)) {
+        // The link opener sends only web addresses to the browser and refuses the rest.
+        open(page->url());
+        page->deleteLater();
         return;
     }
-    if (placeholder)
-        placeholder->setDelegateObject(dynamic_cast<QObject*>(this));
     showScreen(preview);
 }
 

@@ -4,7 +4,6 @@
 
 #include "detail/LoadStatusDetailView.h"
 #include "detail/ThreadViewController.h"
-#include "layout/PlaceholderScreen.h"
 #include "compose_screens/ComposeViewController.h"
 #include "media/GalleryViewController.h"
 #include "media/VideoViewController.h"
@@ -43,14 +42,6 @@ void presentFullScreen(QWidget* host, QWidget* screen) {
 }
 } // namespace
 
-void NavigationHost::pushPlaceholder(const QString& screenName, const QString& title, const QVariantMap& arguments) {
-    platform::assertMainThread("NavigationHost");
-    auto* screen = new PlaceholderScreen(screenName, title, arguments);
-    // The delegate is set before the screen is pushed, never after.
-    screen->setDelegateObject(dynamic_cast<QObject*>(this));
-    push(screen);
-}
-
 void NavigationHost::present(QWidget* screen, std::function<void()> completion) {
     QWidget* host = hostWidget();
     auto* sheet = new QDialog(host ? host->window() : nullptr);
@@ -86,18 +77,18 @@ QWidget* NavigationHost::statusScreen(const QString& statusId) {
     return screen;
 }
 
-void NavigationHost::showUser(const model::User& user) {
-    auto* screen = new users::LoadUserProfileView(user, account(), docked());
+QWidget* NavigationHost::userScreen(users::LoadUserProfileView* screen) {
     screen->setRoutes(this);
     screen->setDelegate(this);
-    push(screen);
+    return screen;
+}
+
+void NavigationHost::showUser(const model::User& user) {
+    push(userScreen(new users::LoadUserProfileView(user, account(), docked())));
 }
 
 void NavigationHost::showUser(const QString& screenName) {
-    auto* screen = new users::LoadUserProfileView(screenName, account(), docked());
-    screen->setRoutes(this);
-    screen->setDelegate(this);
-    push(screen);
+    push(userScreen(new users::LoadUserProfileView(screenName, account(), docked())));
 }
 
 QWidget* NavigationHost::searchResultScreen(const QString& query) {

@@ -6,7 +6,6 @@
 #include "layout/ComposeButton.h"
 #include "layout/FloatingComposeMenu.h"
 #include "layout/FloatingNavigationViewController.h"
-#include "layout/PlaceholderScreen.h"
 #include "timeline_screens/SearchResultView.h"
 #include "layout/TabBarView.h"
 #include "layout/TabViewController.h"
@@ -27,10 +26,8 @@ const QString showProfileNotification = QStringLiteral("show-profile");
 const QString hideTabBarSeparatorNotification = QStringLiteral("hideTabBarSeparator");
 const QString showTabBarSeparatorNotification = QStringLiteral("showTabBarSeparator");
 
-// The screen's name as the routes know it: a placeholder's, else its class's without namespace.
+// The screen's name as the routes know it: its class's without namespace.
 QString screenName(const QWidget* screen) {
-    if (const auto* placeholder = qobject_cast<const PlaceholderScreen*>(screen))
-        return placeholder->screenName();
     const QString className = QString::fromLatin1(screen->metaObject()->className());
     return className.mid(className.lastIndexOf(QLatin1Char(':')) + 1);
 }

@@ -3,11 +3,11 @@
 #include "model/Bookmark.h"
 #include "model/Status.h"
 #include "store/StoreError.h"
+#include "timelines/PageFetch.h"
 
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 
 namespace nuvra::timelines {
 
@@ -26,22 +26,8 @@ store::MaybeError deleteBookmark(const model::Bookmark& bookmark);
 // The same for every bookmark of the account, those without status or link included.
 store::MaybeError deleteAllBookmarks(const QString& accountId);
 
-// The largest page body read for its title; the rest is not downloaded.
-constexpr qint64 maxPageBytes = 1024 * 1024;
-
-// A running page fetch. cancel() stops it: nothing is recorded for the link and the completion does
-// not run. Cancelling a fetch that has ended does nothing. Main thread.
-class PageFetch {
-public:
-    PageFetch() = default;
-    void cancel() const;
-    bool isCancelled() const;
-
-private:
-    friend PageFetch fetchPageDetails(const model::BookmarkUrl&, std::function<void()>);
-    struct State;
-    std::shared_ptr<State> state_;
-};
+// A running fetch of a link's page; cancelled, it records nothing for the link.
+using PageFetch = timelines::PageFetch;
 
 // Fetches the page of a new link (neither loaded nor failed) with one plain GET (http and https
 // only, 60-second time-out, at most maxPageBytes read) and takes its title: on success sets title,

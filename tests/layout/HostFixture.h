@@ -7,7 +7,6 @@
 #include "app/UserActivity.h"
 #include "layout/BrowserChoice.h"
 #include "layout/DesktopColumnNavigationController.h"
-#include "layout/PlaceholderScreen.h"
 #include "model/Account.h"
 
 #include <QTest>
@@ -54,8 +53,6 @@ protected:
         setLinkLauncher({});
         settle(20); // not an outcome: the host's queued work ends before the next test
     }
-
-    PlaceholderScreen* top() const { return qobject_cast<PlaceholderScreen*>(host_->topScreen()); }
 
     model::Account account_;
     DesktopColumnNavigationController* host_ = nullptr;

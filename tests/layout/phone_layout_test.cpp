@@ -13,7 +13,6 @@
 #include "messages/UserPickerViewController.h"
 #include "layout/MenuViewController.h"
 #include "layout/PhoneLayoutViewController.h"
-#include "layout/PlaceholderScreen.h"
 #include "layout/TabBarView.h"
 #include "layout/TabViewController.h"
 #include "layout/TabsViewController.h"

@@ -23,6 +23,8 @@
 #include "model/DirectMessageEvent.h"
 #include "model/VideoEntityVariant.h"
 #include "kit/PreviewMenu.h"
+#include "status/VideoPeekController.h"
+#include "status/WebPagePeekController.h"
 #include "status/cells_test_support.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/BookmarksViewController.h"
@@ -33,7 +35,9 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace nuvra::app;
@@ -58,17 +62,13 @@ model::Status status(const QString& id) {
     return made;
 }
 
-// The name a pushed screen goes by: a placeholder's screen name, a built screen's class.
+// The name a pushed screen goes by: its class.
 QString nameOf(QWidget* screen) {
-    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
-        return placeholder->screenName();
     return QString::fromLatin1(screen->metaObject()->className()).section(QStringLiteral("::"), -1);
 }
 
-// What a pushed screen reports to: a placeholder's delegate, a screen of rows its routes.
+// What a pushed screen reports to: a screen of rows its routes.
 QObject* reportsTo(QWidget* screen) {
-    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
-        return placeholder->delegateObject();
     if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
         return dynamic_cast<QObject*>(timeline->routes());
     if (auto* detail = qobject_cast<detail::LoadStatusDetailView*>(screen))
@@ -108,10 +108,8 @@ QObject* reportsTo(QWidget* screen) {
     return nullptr;
 }
 
-// An argument of the pushed screen: a placeholder's own, or what a built screen was opened with.
+// What a pushed screen was opened with.
 QVariant argumentOf(QWidget* screen, const QString& key) {
-    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(screen))
-        return placeholder->argument(key);
     if (auto* profile = qobject_cast<users::LoadUserProfileView*>(screen)) {
         if (key == QLatin1String("screenName"))
             return profile->screenName();
@@ -247,6 +245,102 @@ TEST_F(HostTest, AHashtagsPreviewIsItsSearchResultsWiredToTheColumn) {
     EXPECT_EQ(reportsTo(results), host_);
     host_->commitPreview(preview);
     EXPECT_EQ(host_->topScreen(), preview);
+    timelines::removeUpdaters(kDemo);
+}
+
+// Each context menu's preview is the real screen it stands for, wired to the column; committed, it
+// opens: a screen goes on the column's stack, a picture or video in the gallery window, and the web
+// page's card (a click on it, as the user commits) in the browser, for web addresses only.
+TEST_F(HostTest, EveryPreviewIsItsRealScreenAndItsCommitOpensIt) {
+    using Item = status::ContextMenuItem;
+    struct Preview {
+        const char* what;
+        Item item;
+        const char* screen;
+        QVariantMap arguments;
+    };
+    const QList<Preview> screens = {
+        {"user",
+         Item{Item::User{host_, QPoint(), user(QStringLiteral("7"), QStringLiteral("anna"))}},
+         "LoadUserProfileView",
+         {{"screenName", "anna"}, {"userId", "7"}, {"docked", true}}},
+        {"mention",
+         Item{Item::User{host_, QPoint(), status::ContextMenuScreenName{QStringLiteral("bob"), QStringLiteral("12")}}},
+         "LoadUserProfileView",
+         {{"screenName", "bob"}, {"docked", true}}},
+        {"status",
+         Item{Item::Status{host_, status(QStringLiteral("77"))}},
+         "LoadStatusDetailView",
+         {{"statusId", "77"}}},
+        {"hashtag", Item{Item::Hashtag{host_, QPoint(), QStringLiteral("Qt")}}, "SearchResultView", {{"query", "#Qt"}}},
+    };
+    for (const Preview& preview : screens) {
+        QWidget* screen = host_->previewController(preview.item);
+        ASSERT_TRUE(screen) << preview.what;
+        EXPECT_EQ(nameOf(screen), QString::fromLatin1(preview.screen)) << preview.what;
+        for (auto it = preview.arguments.begin(); it != preview.arguments.end(); ++it)
+            EXPECT_EQ(argumentOf(screen, it.key()), it.value()) << preview.what << " " << it.key().toStdString();
+        EXPECT_EQ(reportsTo(screen), host_) << preview.what;
+        host_->commitPreview(screen);
+        ASSERT_EQ(host_->count(), 2) << preview.what;
+        EXPECT_EQ(host_->topScreen(), screen) << preview.what;
+        host_->pop(false);
+    }
+
+    model::MediaEntity photo = model::MediaEntity::make();
+    photo.setType(model::MediaEntity::Type::photo);
+    photo.setMediaUrl(QStringLiteral("https://pbs.example/1.jpg"));
+    model::MediaEntity video = model::MediaEntity::make();
+    video.setType(model::MediaEntity::Type::video);
+    video.setMediaUrl(QStringLiteral("https://video.example/1.jpg"));
+    model::VideoEntityVariant mp4 = model::VideoEntityVariant::make();
+    mp4.setContentType(QStringLiteral("video/mp4"));
+    mp4.setBitrate(832000);
+    mp4.setUrl(QStringLiteral("https://video.example/1.mp4"));
+    video.variants().append(mp4);
+    QWidget* picture = host_->previewController(Item{Item::ImageEntity{host_, 1, {photo, photo}, std::nullopt}});
+    EXPECT_EQ(nameOf(picture), QStringLiteral("ImagePeekController"));
+    host_->commitPreview(picture);
+    QWidget* clip = host_->previewController(Item{Item::VideoEntity{host_, video, std::nullopt}});
+    EXPECT_TRUE(dynamic_cast<status::VideoPeekController*>(clip));
+    host_->commitPreview(clip);
+    ASSERT_EQ(activities_.size(), 2);
+    EXPECT_EQ(activities_[0].activityType, ActivityTypes::gallery);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::position).toInt(), 1);
+    EXPECT_EQ(activities_[1].activityType, ActivityTypes::gallery);
+    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::videoUrl).toString(), *mp4.url());
+    EXPECT_EQ(host_->count(), 1) << "the pictures open in a window of their own";
+
+    // The web page: its card from the service's page, committed by a click on it.
+    const QUrl article = service->baseUrl().resolved(QUrl(QStringLiteral("pages/article.html")));
+    const QUrl elsewhere(QStringLiteral("ftp://files.example/article.html"));
+    for (const QUrl& url : {article, elsewhere}) {
+        const Item item{Item::Url{host_, QPoint(), url}};
+        auto* card = qobject_cast<status::WebPagePeekController*>(host_->previewController(item));
+        ASSERT_TRUE(card) << url.toString().toStdString();
+        EXPECT_EQ(card->addressLabel()->text(), url.toString());
+        QPointer<QMenu> menu = host_->contextMenu(item);
+        ASSERT_TRUE(menu);
+        QPointer<kit::PreviewMenu> presenter = new kit::PreviewMenu(menu, card, host_);
+        QObject::connect(presenter, &kit::PreviewMenu::committed, host_,
+                         [this](QWidget* committed) { host_->commitPreview(committed); });
+        presenter->popup(host_->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(
+            waitFor([&] { return presenter && presenter->previewFrame() && presenter->previewFrame()->isVisible(); }));
+        if (url == article) {
+            ASSERT_TRUE(waitFor([&] { return card->state() == status::WebPagePeekController::State::loaded; }));
+            EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("How Lists Stay Fast"));
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->mapFromGlobal(presenter->previewFrame()->geometry().center()));
+        ASSERT_TRUE(waitFor([&] { return !menu || !menu->isVisible(); }));
+    }
+    EXPECT_EQ(desktopOpened_, QList<QUrl>{article}) << "only the web address goes to the browser";
+    EXPECT_EQ(host_->count(), 1);
+    EXPECT_EQ(activities_.size(), 2);
+    QPointer<QMenu> refused = host_->findChild<QMenu*>(QStringLiteral("refusedLinkMenu"));
+    ASSERT_TRUE(refused) << "the other address is refused, saying so";
+    refused->close();
     timelines::removeUpdaters(kDemo);
 }
 
@@ -413,16 +507,7 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             EXPECT_TRUE(bookmarks->docked());
             continue;
         }
-        auto* screen = qobject_cast<PlaceholderScreen*>(root.get());
-        ASSERT_TRUE(screen) << c.screen;
-        EXPECT_EQ(screen->screenName(), QString::fromLatin1(c.screen));
-        if (c.title) {
-            EXPECT_EQ(screen->accessibleName(), QString::fromLatin1(c.title));
-        }
-        EXPECT_EQ(screen->delegateObject(), host_);
-        if (c.kind == model::ColumnType::Kind::search) {
-            EXPECT_EQ(screen->argument(QStringLiteral("focusSearchBar")), true);
-        }
+        ADD_FAILURE() << "no check for the root screen of " << c.screen;
     }
     // The media column of the home timeline: the media grid, its tiles asking the host.
     std::unique_ptr<QWidget> media(makeColumnViewController(

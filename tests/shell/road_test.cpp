@@ -1,22 +1,36 @@
-// The road from launch to reading: the real application, in-process, against the local service,
-// signs in through the real flow (the authorize page, the callback handed over through the
-// single-instance socket) and shows the account's home timeline in the window's home column, whose
-// top row likes its status at the service and in the store, opens in its detail screen, is answered
-// from a compose window (a reply the column shows after a refresh), and whose author's profile
-// follows and unfollows; whose settings window turns the columns dark, and a word of which a search
-// finds under Recent; whose pictures open in a
-// media window that pages and closes; a revoked token is repaired by signing in again; an account
-// removed in one of two windows leaves both.
+// The road from launch to a second start: the real application, in-process, against the local
+// service in a temporary home, walked in one run with real input on its windows. It signs in
+// through the real flow (the authorize page, the callback handed over through the single-instance
+// socket) and reads the home column; likes its top status there and in its detail screen; answers
+// it with a picture from a compose window; follows its author from the profile; finds a word of it
+// in a search window opened from the sidebar; sends a message with a picture; opens a status's
+// pictures in a media window that pages; turns the columns dark in the settings window; adds a
+// column from the sidebar and opens a list in a column window of its own; adds a second account,
+// switches to it and back, and removes it; then quits from the File menu and starts again on the
+// same home, finding the windows, their columns and the home column's reading position as they
+// were. Each step checks its outcome at the service and in the store or on screen.
+//
+// Besides the road: a revoked token is repaired by signing in again; an account removed in one of
+// two windows leaves both.
 #include "ShellFixture.h"
 
 #include "app/SingleInstance.h"
+#include "shell/ColumnSceneDelegate.h"
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
+#include "model/AccountRows.h"
 #include "model/Column.h"
 #include "model/DirectMessageEvent.h"
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
+#include "kit/Popover.h"
 #include "kit/TableView.h"
+#include "layout/AccountSelectorViewController.h"
+#include "layout/AccountView.h"
+#include "layout/DesktopColumnLayoutViewController.h"
+#include "layout/DesktopColumnNavigationController.h"
+#include "layout/ExtendedSidebarViewController.h"
+#include "layout/SidebarCells.h"
 #include "messages/ConversationViewController.h"
 #include "messages/MessageTableViewCell.h"
 #include "messages/MessagesView.h"
@@ -24,9 +38,14 @@
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
 
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
 #include "detail/LoadStatusDetailView.h"
@@ -41,8 +60,6 @@
 #include "settings_screens/SettingRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "app/Theme.h"
-#include "layout/ColumnViewControllerFactory.h"
-#include "layout/NavigationHost.h"
 #include "timeline_screens/SearchResultView.h"
 #include "timeline_screens/SearchView.h"
 #include <QLineEdit>
@@ -65,11 +82,7 @@ protected:
         service = new ServiceProcess();
         if (service->isRunning())
             pointClientAtService(*service);
-        ShellApplication::Options options;
-        options.launch.pluginPath = shelltest::pluginPath();
-        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
-        shell = new ShellApplication(options);
-        launched = shell->launch();
+        launch();
     }
     static void TearDownTestSuite() {
         delete shell;
@@ -79,6 +92,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
+    }
+
+    static void launch() {
+        ShellApplication::Options options;
+        options.launch.pluginPath = shelltest::pluginPath();
+        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
+        shell = new ShellApplication(options);
+        launched = shell->launch();
     }
 
     static MainSceneDelegate* firstMainScene() {
@@ -122,41 +143,163 @@ protected:
         return fetched.value_or(JSON());
     }
 
+    // The requests to a path the service logged as answered with success, oldest first.
+    static QList<QJsonObject> answeredRequests(const QString& path) {
+        QList<QJsonObject> found;
+        for (const QJsonValue& entry : service->requests())
+            if (entry[QLatin1String("path")].toString() == path && entry[QLatin1String("status")].toInt() / 100 == 2)
+                found.append(entry.toObject());
+        return found;
+    }
+
+    // The kinds of the stored columns of the account, in order.
+    static QList<qint64> storedColumnTypes(const QString& accountId) {
+        QList<qint64> types;
+        const model::Account account = model::Account::find(*realm(), accountId);
+        for (qsizetype i = 0; !account.isNull() && i < account.columns().count(); ++i)
+            types << account.columns().at(i).typeId();
+        return types;
+    }
+
+    // The kinds the window's column strip shows, in order.
+    static QList<model::ColumnType::Kind> shownColumnKinds(QWidget* window) {
+        QList<model::ColumnType::Kind> kinds;
+        if (auto* strip = window->findChild<layout::DesktopColumnLayoutViewController*>())
+            for (const model::ColumnType& type : strip->columnTypes())
+                kinds << type.kind();
+        return kinds;
+    }
+
+    static QList<ColumnSceneDelegate*> columnScenes() {
+        QList<ColumnSceneDelegate*> found;
+        for (SceneDelegate* scene : shell->sessions().scenes())
+            if (auto* column = qobject_cast<ColumnSceneDelegate*>(scene))
+                found << column;
+        return found;
+    }
+
+    // The id of the list each column window shows.
+    static QStringList listWindows() {
+        QStringList ids;
+        for (ColumnSceneDelegate* column : columnScenes()) {
+            auto* container =
+                column->window() ? column->window()->findChild<layout::DesktopColumnNavigationController*>() : nullptr;
+            if (container && container->columnType() &&
+                container->columnType()->kind() == model::ColumnType::Kind::list && column->window()->isVisible())
+                ids << container->columnType()->list().id();
+        }
+        return ids;
+    }
+
+    // The window made the active one, as a click on it would.
+    static bool activate(QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        return waitFor([&] { return window->isActiveWindow(); }, 3000);
+    }
+
+    // The sidebar of the scene's window once it shows the account's header.
+    static layout::ExtendedSidebarViewController* sidebarOf(MainSceneDelegate* scene) {
+        layout::ExtendedSidebarViewController* sidebar = nullptr;
+        waitFor([&] {
+            return (sidebar = scene->window()->findChild<layout::ExtendedSidebarViewController*>()) &&
+                   sidebar->accountView()->isVisible();
+        });
+        return sidebar;
+    }
+
+    // The sidebar's row of that label once the rows of the latest change are in place.
+    static layout::SidebarAddCell* sidebarRow(layout::ExtendedSidebarViewController* sidebar, const QString& label) {
+        layout::SidebarAddCell* row = nullptr;
+        waitFor([&] {
+            settle(30); // between looks: rows are rebuilt after each change of the columns
+            return (row = sidebar->cell(label)) && row->isVisible();
+        });
+        return row;
+    }
+
+    // Clicks the sidebar's account header and returns the selector it opened.
+    static layout::AccountSelectorViewController* openAccountSelector(MainSceneDelegate* scene) {
+        layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene);
+        if (!sidebar)
+            return nullptr;
+        QTest::mouseClick(sidebar->accountView(), Qt::LeftButton);
+        kit::Popover* popover = nullptr;
+        if (!waitFor([&] { return (popover = scene->window()->findChild<kit::Popover*>()) && popover->isVisible(); },
+                     5000))
+            return nullptr;
+        return qobject_cast<layout::AccountSelectorViewController*>(popover->content());
+    }
+
+    // The selector's row of the account.
+    static layout::AccountSelectorView* selectorRow(layout::AccountSelectorViewController* selector,
+                                                    const QString& screenName) {
+        for (layout::AccountSelectorView* row : selector->rows())
+            if (row->nameLabel()->text() == QLatin1Char('@') + screenName)
+                return row;
+        return nullptr;
+    }
+
+    // ---- the road's steps, each on what the ones before left on screen ----
+
+    void signIn();
+    void readHome();
+    void likeAndOpenTheTopStatus();
+    void replyWithAPicture();
+    void followTheAuthor();
+    void search();
+    void sendAMessage();
+    void openAPictureAndPage();
+    void changeTheTheme();
+    void addAColumnAndOpenAListInItsWindow();
+    void addSwitchAndRemoveASecondAccount();
+    void quitAndStartAgain();
+    void findEverythingAsItWas();
+
     static inline QTemporaryDir* home = nullptr;
     static inline ServiceProcess* service = nullptr;
     static inline ShellApplication* shell = nullptr;
     static inline bool launched = false;
+
+    MainSceneDelegate* scene_ = nullptr;
+    timeline_screens::TimelineView* home_ = nullptr;
+    kit::NavigationStack* column_ = nullptr;
+    model::Status top_;
+    QString listId_;
+    QString readingId_;
 };
 
-TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
-    MainSceneDelegate* scene = firstMainScene();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->showsSignIn()) << "a fresh home starts at the welcome screen";
+// Sign in through the welcome screen: the callback comes through the single-instance socket; the
+// account, its columns, timelines and token are stored.
+void ShellRoadTest::signIn() {
+    scene_ = firstMainScene();
+    ASSERT_NE(scene_, nullptr);
+    ASSERT_TRUE(scene_->showsSignIn()) << "a fresh home starts at the welcome screen";
 
     SingleInstance* instance = shell->singleInstance();
     ASSERT_NE(instance, nullptr);
     QSignalSpy handedOver(instance, &SingleInstance::urlsReceived);
-    ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+    ASSERT_TRUE(signInThroughWelcomeScreen(scene_));
 
     // The callback came through the single-instance socket, as the desktop's scheme handler sends it.
     ASSERT_GE(handedOver.count(), 1);
     EXPECT_EQ(handedOver.first().first().value<QList<QUrl>>().first().scheme(), QStringLiteral("nuvra-auth"));
+    EXPECT_EQ(answeredRequests(QStringLiteral("/oauth/access_token")).size(), 1);
 
-    EXPECT_EQ(scene->accountId(), kDemoId);
+    EXPECT_EQ(scene_->accountId(), kDemoId);
     const model::Account account = model::Account::find(*realm(), kDemoId);
     ASSERT_FALSE(account.isNull());
     EXPECT_EQ(account.screenName(), QStringLiteral("nuvra_demo"));
-    QList<qint64> columnTypes;
-    for (qsizetype i = 0; i < account.columns().count(); ++i)
-        columnTypes << account.columns().at(i).typeId();
-    EXPECT_EQ(columnTypes, (QList<qint64>{0, 1, 2, 4}));
+    EXPECT_EQ(storedColumnTypes(kDemoId), (QList<qint64>{0, 1, 2, 4}));
     for (const char* timeline :
          {model::HomeTimeline::className, model::MentionTimeline::className, model::LikesTimeline::className})
         EXPECT_FALSE(realm()->object(QString::fromLatin1(timeline), kDemoId).isNull()) << timeline;
     EXPECT_EQ(model::Account::readCredentials(kDemoId)->accessToken, ServiceProcess::account(0).token);
+}
 
-    // The newest status of the service's home timeline is the top row of the window's home column,
-    // painted where it can be seen.
+// Read home: the newest status of the service's home timeline is the top row of the window's home
+// column, painted where it can be seen.
+void ShellRoadTest::readHome() {
     QString newestId;
     serviceAccountClient(0)->fetchHomeTimeline(
         {.page = TwitterPage{std::nullopt, std::nullopt, 1}}, std::nullopt,
@@ -165,28 +308,35 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         },
         [](const RequestError&) {});
     ASSERT_TRUE(waitFor([&] { return !newestId.isEmpty(); }));
-    timeline_screens::TimelineView* home = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (home = homeColumn(scene->window(), kDemoId)) != nullptr; }))
+    ASSERT_TRUE(waitFor([&] { return (home_ = homeColumn(scene_->window(), kDemoId)) != nullptr; }))
         << "the window has no home column";
-    ASSERT_TRUE(waitFor([&] { return home->controller()->count() > 0; })) << "the home column shows nothing";
-    EXPECT_EQ(home->controller()->statusAt(0).id(), newestId);
+    ASSERT_TRUE(waitFor([&] { return home_->controller()->count() > 0; })) << "the home column shows nothing";
+    EXPECT_EQ(home_->controller()->statusAt(0).id(), newestId);
     status::StatusTableViewCell* cell = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        cell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
-        return cell && cell->isVisible() && home->isVisible() && !home->loadingView()->isVisible();
+        cell = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, 0}));
+        return cell && cell->isVisible() && home_->isVisible() && !home_->loadingView()->isVisible();
     })) << "the top row is not shown";
-    EXPECT_TRUE(home->tableView()->viewport()->rect().intersects(cell->geometry()));
-    EXPECT_FALSE(scene->window()->grab().isNull());
+    EXPECT_TRUE(home_->tableView()->viewport()->rect().intersects(cell->geometry()));
+    EXPECT_FALSE(scene_->window()->grab().isNull());
+    EXPECT_FALSE(answeredRequests(QStringLiteral("/1.1/statuses/home_timeline.json")).isEmpty());
+    top_ = home_->controller()->statusAt(0);
+    for (QWidget* parent = home_->parentWidget(); parent && !column_; parent = parent->parentWidget())
+        column_ = qobject_cast<kit::NavigationStack*>(parent);
+    ASSERT_NE(column_, nullptr);
+}
 
-    // A like from that row: a click on its like button reaches the service and the store. A
-    // retweet's row likes the status it carries.
-    const model::Status top = home->controller()->statusAt(0);
-    const QString likedId = top.retweetedStatus().isNull() ? top.id() : top.retweetedStatus().id();
+// A like from the top row reaches the service and every stored copy; the status opened shows the
+// like, and its own like button takes it back and gives it again; Escape goes back to the column.
+void ShellRoadTest::likeAndOpenTheTopStatus() {
+    auto* cell = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    // A retweet's row likes the status it carries.
+    const QString likedId = top_.retweetedStatus().isNull() ? top_.id() : top_.retweetedStatus().id();
     ASSERT_EQ(serviceStatus(likedId)[QStringLiteral("favorited")].asBool(), false)
         << "the newest home status starts unliked";
     QTest::mouseClick(cell->likeButton()->button(), Qt::LeftButton);
     EXPECT_TRUE(cell->likeButton()->isActive());
-    // Every stored copy of the status for the account carries the like.
     ASSERT_TRUE(waitFor([&] {
         const store::RealmRef stored = realm();
         const store::Results copies = stored->objects(QStringLiteral("Status"))
@@ -200,24 +350,18 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     })) << "the store does not hold the like";
     EXPECT_EQ(serviceStatus(likedId)[QStringLiteral("favorited")].asBool(), true);
     // The row, drawn anew from the store, still shows the like.
-    auto* shown = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
+    auto* shown = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, 0}));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->likeButton()->isActive());
 
-    // The top status opened: its detail screen on the column's stack shows the like, its like
-    // button takes it back and gives it again at the service, and Escape goes back to the column.
-    kit::NavigationStack* column = nullptr;
-    for (QWidget* parent = home->parentWidget(); parent && !column; parent = parent->parentWidget())
-        column = qobject_cast<kit::NavigationStack*>(parent);
-    ASSERT_NE(column, nullptr);
     QTest::mouseClick(shown->name(), Qt::LeftButton, {}, QPoint(4, shown->name()->height() / 2));
     detail::LoadStatusDetailView* opened = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        opened = qobject_cast<detail::LoadStatusDetailView*>(column->topScreen());
+        opened = qobject_cast<detail::LoadStatusDetailView*>(column_->topScreen());
         return opened && opened->detailView() && opened->detailView()->focusedCell() &&
-               opened->detailView()->focusedCell()->isVisible() && !column->isTransitioning();
+               opened->detailView()->focusedCell()->isVisible() && !column_->isTransitioning();
     })) << "the detail screen does not show the status";
-    EXPECT_EQ(opened->statusId(), top.id());
+    EXPECT_EQ(opened->statusId(), top_.id());
     const auto detailLike = [&] { return opened->detailView()->focusedCell()->likeButton(); };
     EXPECT_TRUE(detailLike()->isHighlighted());
     for (const bool liked : {false, true}) {
@@ -229,11 +373,16 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
             << liked;
     }
     QTest::keyClick(opened, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
+    ASSERT_TRUE(waitFor([&] { return column_->topScreen() == home_ && !column_->isTransitioning(); }));
+}
 
-    // A reply from the top row: the composer opens in a window of its own, Ctrl+Return sends the
-    // reply to the service, and after a refresh the column shows it.
-    const QString repliedId = top.shownStatus().id();
+// A reply with a picture from the top row: the composer opens in a window of its own, the picture
+// goes up in chunks, Ctrl+Return posts the reply with its media id, and after a refresh the column
+// shows the reply with its picture.
+void ShellRoadTest::replyWithAPicture() {
+    auto* shown = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(shown, nullptr);
+    const QString repliedId = top_.shownStatus().id();
     QTest::mouseClick(shown->replyButton()->button(), Qt::LeftButton);
     compose_screens::ComposeViewController* composer = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -243,45 +392,74 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         return composer && composer->isVisible();
     })) << "no compose window opened";
     EXPECT_EQ(composer->inReplyTo().id(), repliedId);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 230));
+    const QString file = QDir(home->path()).filePath(QStringLiteral("road-reply.png"));
+    ASSERT_TRUE(picture.save(file));
+    // What the file picker hands over once the user has chosen the file.
+    composer->addPickedFile(file);
+    ASSERT_EQ(composer->attachments().size(), 1);
     QApplication::setActiveWindow(composer->window());
     composer->composeField()->setFocus();
     QTest::keyClicks(composer->composeField(), QStringLiteral("Replying from the road"));
     QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
-    QString replyId;
+    QJsonObject posted;
     ASSERT_TRUE(waitFor([&] {
-        for (const QJsonValue& entry : service->requests())
-            if (entry[QLatin1String("path")].toString() == QLatin1String("/1.1/statuses/update.json") &&
-                entry[QLatin1String("status")].toInt() == 200)
-                return entry[QLatin1String("params")][QLatin1String("in_reply_to_status_id")].toString() == repliedId;
-        return false;
+        for (const QJsonObject& entry : answeredRequests(QStringLiteral("/1.1/statuses/update.json")))
+            if (entry[QLatin1String("params")][QLatin1String("in_reply_to_status_id")].toString() == repliedId)
+                posted = entry;
+        return !posted.isEmpty();
     })) << "the service got no reply";
+    QStringList commands;
+    QString uploadedId;
+    for (const QJsonObject& entry : answeredRequests(QStringLiteral("/1.1/media/upload.json"))) {
+        QJsonObject params = entry[QLatin1String("params")].toObject();
+        const QJsonObject fields = entry[QLatin1String("multipart")][QLatin1String("fields")].toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            params.insert(it.key(), it.value());
+        commands << params[QLatin1String("command")].toString();
+        if (params.contains(QLatin1String("media_id")))
+            uploadedId = params[QLatin1String("media_id")].toString();
+    }
+    EXPECT_EQ(commands.first(), QStringLiteral("INIT"));
+    EXPECT_TRUE(commands.contains(QStringLiteral("APPEND")));
+    EXPECT_TRUE(commands.contains(QStringLiteral("FINALIZE")));
+    EXPECT_EQ(posted[QLatin1String("params")][QLatin1String("media_ids")].toString(), uploadedId);
+    EXPECT_FALSE(uploadedId.isEmpty());
+
     // A refresh within a minute of the last one is skipped: the test's stored stamp is made older.
     const store::RealmRef stored = realm();
     ASSERT_FALSE(stored->safeWrite([&] {
         model::HomeTimeline::find(*stored, kDemoId).setLastUpdate(QDateTime::currentDateTimeUtc().addSecs(-120));
     }));
-    home->refresh();
+    home_->refresh();
+    model::Status reply;
     ASSERT_TRUE(waitFor([&] {
-        const int count = home->controller()->count();
+        const int count = home_->controller()->count();
         for (int i = 0; i < std::min(count, 5); ++i)
-            if (home->controller()->statusAt(i).shownStatus().text().contains(QStringLiteral("Replying from the road")))
-                return true;
-        return false;
+            if (home_->controller()->statusAt(i).shownStatus().text().contains(
+                    QStringLiteral("Replying from the road")))
+                reply = home_->controller()->statusAt(i).shownStatus();
+        return !reply.isNull();
     })) << "the column does not show the reply after a refresh";
+    EXPECT_EQ(reply.inReplyToStatusId().value_or(QString()), repliedId);
+    EXPECT_EQ(reply.mediaEntities().count(), 1) << "the reply carries its picture";
+}
 
-    // A click on the avatar of a home row by someone else opens their profile in the column; its
-    // button follows and unfollows them at the service.
+// A click on the avatar of a home row by someone else opens their profile in the column; its
+// button unfollows and follows them again at the service; Escape goes back to the column.
+void ShellRoadTest::followTheAuthor() {
     int row = -1;
-    for (int i = 0; i < home->controller()->count() && row < 0; ++i)
-        if (home->controller()->author(i).id() != kDemoId && home->tableView()->cellForRow({0, i}))
+    for (int i = 0; i < home_->controller()->count() && row < 0; ++i)
+        if (home_->controller()->author(i).id() != kDemoId && home_->tableView()->cellForRow({0, i}))
             row = i;
     ASSERT_GE(row, 0) << "no visible home row by another user";
-    const model::User author = home->controller()->author(row);
-    auto* authorCell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, row}));
+    const model::User author = home_->controller()->author(row);
+    auto* authorCell = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, row}));
     QTest::mouseClick(authorCell->avatar(), Qt::LeftButton, Qt::NoModifier, authorCell->avatar()->rect().center());
     users::LoadUserProfileView* profile = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        const auto opened = scene->window()->findChildren<users::LoadUserProfileView*>();
+        const auto opened = scene_->window()->findChildren<users::LoadUserProfileView*>();
         profile = opened.isEmpty() ? nullptr : opened.first();
         return profile && profile->isVisible() && profile->childView() &&
                profile->childView()->followButton()->isVisible();
@@ -310,34 +488,15 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
     QTest::mouseClick(follow, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return follow->text() == QLatin1String("Following") && follow->isEnabled(); }));
     EXPECT_TRUE(followsAtService());
-    // Escape goes back to the column.
     QTest::keyClick(profile, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }));
+    ASSERT_TRUE(waitFor([&] { return column_->topScreen() == home_ && !column_->isTransitioning(); }));
+}
 
-    // Ctrl+, opens the settings window; its "Dark" theme row turns the columns dark at once; the
-    // window closes.
-    DesktopWindow* window = scene->window();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
-    const int scenesBefore = int(shell->sessions().scenes().size());
-    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
-    auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(shell->sessions().scenes().last());
-    ASSERT_NE(settingsScene, nullptr) << "Ctrl+, opens the settings window";
-    auto* general = qobject_cast<settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen());
-    ASSERT_NE(general, nullptr);
-    settings_screens::SettingRow* dark = general->themeRows()[2];
-    general->form()->ensureWidgetVisible(dark);
-    QTest::mouseClick(dark, Qt::LeftButton, {}, QPoint(20, dark->height() / 2));
-    const QColor darkBackground = app::Theme::resolver().darkTheme->secondaryBackground();
-    EXPECT_EQ(home->tableView()->viewport()->palette().color(QPalette::Window), darkBackground)
-        << "the column turned dark";
-    settingsScene->window()->close();
-    ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == scenesBefore; }));
-    app::Theme::setStyle(true, app::ThemeStyle::Light);
-
-    // A word of that status, typed into a search screen of the column, finds it under Recent.
-    const model::Status searched = top.retweetedStatus().isNull() ? top : top.retweetedStatus();
+// The sidebar's "Search" row, which is no column of the strip, opens a search window; a word of the
+// top status typed there and sent with Return goes to the service and finds the status under
+// Recent; the window closes.
+void ShellRoadTest::search() {
+    const model::Status searched = top_.retweetedStatus().isNull() ? top_ : top_.retweetedStatus();
     QString word;
     for (const QString& candidate : searched.displayText().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (candidate.size() >= 4 &&
@@ -347,22 +506,29 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         }
     }
     ASSERT_FALSE(word.isEmpty()) << searched.displayText().toStdString();
-    layout::NavigationHost* host = nullptr;
-    for (QWidget* widget = home; widget && !host; widget = widget->parentWidget())
-        host = dynamic_cast<layout::NavigationHost*>(widget);
-    ASSERT_NE(host, nullptr) << "the home column has no navigation host";
-    auto* search = qobject_cast<timeline_screens::SearchView*>(layout::makeColumnViewController(
-        *host, model::ColumnType::plain(model::ColumnType::Kind::search), std::nullopt, account));
-    ASSERT_NE(search, nullptr);
-    host->push(search);
-    ASSERT_TRUE(waitFor([&] { return search->isVisible(); }));
+    layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
+    ASSERT_NE(sidebar, nullptr);
+    layout::SidebarAddCell* row = sidebarRow(sidebar, QStringLiteral("Search"));
+    ASSERT_NE(row, nullptr);
+    const int windows = int(shell->sessions().scenes().size());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QWidget* window = nullptr;
+    timeline_screens::SearchView* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (ColumnSceneDelegate* column : columnScenes())
+            if (column->window() && (search = column->window()->findChild<timeline_screens::SearchView*>()))
+                window = column->window();
+        return search && search->isVisible();
+    })) << "no search window opened";
+    EXPECT_EQ(shownColumnKinds(scene_->window()).size(), 4) << "the strip keeps its columns";
+    ASSERT_TRUE(activate(window));
     QLineEdit* field = search->searchBar()->lineEdit();
     field->setFocus();
     QTest::keyClicks(field, word);
     QTest::keyClick(field, Qt::Key_Return);
     timeline_screens::SearchResultView* results = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        for (auto* found : scene->window()->findChildren<timeline_screens::SearchResultView*>())
+        for (auto* found : window->findChildren<timeline_screens::SearchResultView*>())
             if (found->query() == word && found->isVisible())
                 results = found;
         return results != nullptr;
@@ -375,69 +541,21 @@ TEST_F(ShellRoadTest, SignsInThroughTheRealFlowAndShowsTheNewestHomeStatus) {
         return false;
     })) << "no recent result is the status of "
         << word.toStdString();
-    column->popToRoot(false);
-    ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && home->isVisible(); }));
+    bool asked = false;
+    for (const QJsonObject& entry : answeredRequests(QStringLiteral("/1.1/search/tweets.json")))
+        asked = asked || entry[QLatin1String("query")][QLatin1String("q")].toString() == word;
+    EXPECT_TRUE(asked) << "the service was asked for " << word.toStdString();
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == windows; }))
+        << "the search window closes";
 }
 
-// The pictures of a home status: a click on the first opens them in a media window of their own,
-// the arrow key pages to the next, the close button closes the window.
-TEST_F(ShellRoadTest, OpensTheFirstPictureOfAHomeStatusPagesToTheNextAndCloses) {
-    MainSceneDelegate* scene = firstMainScene();
-    ASSERT_NE(scene, nullptr);
-    timeline_screens::TimelineView* home = homeColumn(scene->window(), kDemoId);
-    ASSERT_NE(home, nullptr) << "signed in by the test before";
-    int row = -1;
-    for (int i = 0; i < home->controller()->count() && row < 0; ++i) {
-        const model::Status shown = home->controller()->statusAt(i).shownStatus();
-        int photos = 0;
-        for (const model::MediaEntity& entity : shown.mediaEntities())
-            photos += entity.type() == model::MediaEntity::Type::photo;
-        if (photos >= 2 && photos == shown.mediaEntities().count())
-            row = i;
-    }
-    ASSERT_GE(row, 0) << "no home status with pictures";
-    home->tableView()->scrollToRow({0, row});
-    status::StatusTableViewCell* cell = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        cell = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, row}));
-        return cell && cell->isVisible() && cell->mediaView()->isVisible() &&
-               !cell->mediaView()->tileFrame(0).isEmpty();
-    }));
-    const QPoint first = cell->mediaView()->tileFrame(0).center().toPoint();
-    QWidget* tile = cell->mediaView()->childAt(first);
-    ASSERT_NE(tile, nullptr);
-    const int windows = int(shell->sessions().scenes().size());
-    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->mapFrom(cell->mediaView(), first));
-
-    media::ImageGalleryViewController* pictures = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (SceneDelegate* opened : shell->sessions().scenes())
-            if (opened->window() && (pictures = opened->window()->findChild<media::ImageGalleryViewController*>()))
-                return true;
-        return false;
-    })) << "no media window opened";
-    EXPECT_EQ(pictures->currentIndex(), 0);
-    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }))
-        << "the first picture is shown";
-    QTest::keyClick(pictures->pager(), Qt::Key_Right);
-    EXPECT_EQ(pictures->currentIndex(), 1);
-    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }))
-        << "the second picture is shown";
-    QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == windows; })) << "the media window closes";
-}
-
-// The messages column of the signed-in window: a click on a conversation opens it on the column's
-// stack, and a message sent there with a picture becomes its newest bubble, stored once.
-TEST_F(ShellRoadTest, SendsAMessageWithAPictureFromTheMessagesColumn) {
-    MainSceneDelegate* scene = firstMainScene();
-    ASSERT_NE(scene, nullptr);
-    if (scene->accountId().isEmpty()) {
-        ASSERT_TRUE(signInThroughWelcomeScreen(scene));
-    }
+// The messages column: a click on a conversation opens it on the column's stack, and a message
+// sent there with a picture reaches the service and becomes its newest bubble, stored once.
+void ShellRoadTest::sendAMessage() {
     messages::MessagesView* list = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        for (auto* view : scene->window()->findChildren<messages::MessagesView*>())
+        for (auto* view : scene_->window()->findChildren<messages::MessagesView*>())
             if (view->account().id() == kDemoId)
                 list = view;
         return list && list->isVisible() && !list->controller()->conversations().empty() &&
@@ -448,7 +566,7 @@ TEST_F(ShellRoadTest, SendsAMessageWithAPictureFromTheMessagesColumn) {
     QTest::mouseClick(list->tableView()->viewport(), Qt::LeftButton, {}, row.center() + QPoint(60, 0));
     messages::ConversationViewController* conversation = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        const auto screens = scene->window()->findChildren<messages::ConversationViewController*>();
+        const auto screens = scene_->window()->findChildren<messages::ConversationViewController*>();
         conversation = screens.isEmpty() ? nullptr : screens.first();
         return conversation && conversation->isVisible();
     })) << "the conversation did not open";
@@ -474,12 +592,260 @@ TEST_F(ShellRoadTest, SendsAMessageWithAPictureFromTheMessagesColumn) {
     })) << "the sent message is not the newest bubble";
     EXPECT_TRUE(newest->mediaPreview()->isVisible());
     EXPECT_TRUE(conversation->failedSends().isEmpty());
+    EXPECT_EQ(answeredRequests(QStringLiteral("/1.1/direct_messages/events/new.json")).size(), 1);
     const store::Results sent = realm()
                                     ->objects(QStringLiteral("DirectMessageEvent"))
                                     .filter(QStringLiteral("accountId == %@ AND userId == %@ AND text BEGINSWITH %@"),
                                             {kDemoId, partner, QStringLiteral("A picture from the road")});
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(model::DirectMessageEvent(sent.first()).mediaEntities().size(), 1);
+}
+
+// The pictures of a home status: the column scrolls to it, a click on the first picture opens them
+// in a media window of their own, the arrow key pages to the next, the close button closes it.
+void ShellRoadTest::openAPictureAndPage() {
+    int row = -1;
+    for (int i = 0; i < home_->controller()->count() && row < 0; ++i) {
+        const model::Status shown = home_->controller()->statusAt(i).shownStatus();
+        int photos = 0;
+        for (const model::MediaEntity& entity : shown.mediaEntities())
+            photos += entity.type() == model::MediaEntity::Type::photo;
+        if (photos >= 2 && photos == shown.mediaEntities().count())
+            row = i;
+    }
+    ASSERT_GE(row, 0) << "no home status with pictures";
+    home_->tableView()->scrollToRow({0, row});
+    status::StatusTableViewCell* cell = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        cell = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, row}));
+        return cell && cell->isVisible() && cell->mediaView()->isVisible() &&
+               !cell->mediaView()->tileFrame(0).isEmpty();
+    }));
+    const QPoint first = cell->mediaView()->tileFrame(0).center().toPoint();
+    QWidget* tile = cell->mediaView()->childAt(first);
+    ASSERT_NE(tile, nullptr);
+    const int windows = int(shell->sessions().scenes().size());
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->mapFrom(cell->mediaView(), first));
+
+    media::ImageGalleryViewController* pictures = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (SceneDelegate* opened : shell->sessions().scenes())
+            if (opened->window() && (pictures = opened->window()->findChild<media::ImageGalleryViewController*>()))
+                return true;
+        return false;
+    })) << "no media window opened";
+    EXPECT_EQ(pictures->currentIndex(), 0);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }))
+        << "the first picture is shown";
+    QTest::keyClick(pictures->pager(), Qt::Key_Right);
+    EXPECT_EQ(pictures->currentIndex(), 1);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }))
+        << "the second picture is shown";
+    QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == windows; })) << "the media window closes";
+}
+
+// Ctrl+, opens the settings window; its "Dark" theme row turns the columns dark at once; the
+// window closes.
+void ShellRoadTest::changeTheTheme() {
+    DesktopWindow* window = scene_->window();
+    ASSERT_TRUE(activate(window));
+    const int scenesBefore = int(shell->sessions().scenes().size());
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    auto* settingsScene = qobject_cast<SettingsSceneDelegate*>(shell->sessions().scenes().last());
+    ASSERT_NE(settingsScene, nullptr) << "Ctrl+, opens the settings window";
+    auto* general = qobject_cast<settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen());
+    ASSERT_NE(general, nullptr);
+    settings_screens::SettingRow* dark = general->themeRows()[2];
+    general->form()->ensureWidgetVisible(dark);
+    QTest::mouseClick(dark, Qt::LeftButton, {}, QPoint(20, dark->height() / 2));
+    const QColor darkBackground = app::Theme::resolver().darkTheme->secondaryBackground();
+    EXPECT_EQ(home_->tableView()->viewport()->palette().color(QPalette::Window), darkBackground)
+        << "the column turned dark";
+    settingsScene->window()->close();
+    ASSERT_TRUE(waitFor([&] { return int(shell->sessions().scenes().size()) == scenesBefore; }));
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
+}
+
+// The sidebar's add button of a kind the strip does not show adds its column at the end of the
+// strip and of the stored columns; a click on a list's row, which is no column, opens the list in a
+// column window of its own that reads the list at the service.
+void ShellRoadTest::addAColumnAndOpenAListInItsWindow() {
+    layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
+    ASSERT_NE(sidebar, nullptr);
+    layout::SidebarAddCell* bookmarks = sidebarRow(sidebar, QStringLiteral("Bookmarks"));
+    ASSERT_NE(bookmarks, nullptr);
+    QTest::mouseMove(bookmarks, bookmarks->rect().center());
+    // The pointer entering the row shows its add button.
+    QEnterEvent enter(QPointF(bookmarks->rect().center()),
+                      QPointF(bookmarks->mapTo(bookmarks->window(), bookmarks->rect().center())),
+                      QPointF(bookmarks->mapToGlobal(bookmarks->rect().center())));
+    QApplication::sendEvent(bookmarks, &enter);
+    ASSERT_TRUE(bookmarks->addButton()->isVisible());
+    QTest::mouseClick(bookmarks->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shownColumnKinds(scene_->window()).size() == 5; }));
+    EXPECT_EQ(shownColumnKinds(scene_->window()).last(), model::ColumnType::Kind::bookmarks);
+    EXPECT_EQ(storedColumnTypes(kDemoId), (QList<qint64>{0, 1, 2, 4, 9}));
+
+    // The account's lists, once the sidebar's sync has stored them.
+    ASSERT_TRUE(waitFor([&] {
+        store::RealmRef store = realm();
+        store->refresh();
+        return model::AccountLists::getOrCreate(*store, kDemoId).lists().count() > 0;
+    }));
+    const model::TwitterList list = [&] {
+        store::RealmRef store = realm();
+        return model::AccountLists::getOrCreate(*store, kDemoId).lists().at(0);
+    }();
+    listId_ = list.id();
+    layout::SidebarAddCell* listRow = sidebarRow(sidebar, list.name());
+    ASSERT_NE(listRow, nullptr);
+    QTest::mouseClick(listRow, Qt::LeftButton, {}, listRow->rect().center());
+    ASSERT_TRUE(waitFor([&] { return listWindows() == QStringList{listId_}; })) << "no window of the list opened";
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonObject& entry : answeredRequests(QStringLiteral("/1.1/lists/statuses.json")))
+            if (entry[QLatin1String("query")][QLatin1String("list_id")].toString() == listId_)
+                return true;
+        return false;
+    })) << "the list's window did not read it";
+    EXPECT_EQ(shownColumnKinds(scene_->window()).size(), 5) << "the strip keeps its columns";
+}
+
+// "Add account" in the account selector signs in a second account, which the window then shows;
+// its row switches back; its remove button, confirmed, removes it from the store and its token
+// from the keychain while the window stays on the first account.
+void ShellRoadTest::addSwitchAndRemoveASecondAccount() {
+    ASSERT_TRUE(service->setAuthorization(QStringLiteral("ada_lovelace")));
+    layout::AccountSelectorViewController* selector = openAccountSelector(scene_);
+    ASSERT_NE(selector, nullptr);
+    QTest::mouseClick(selector->addAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scene_->accountId() == kAdaId; })) << "the window does not show the new account";
+    EXPECT_EQ(answeredRequests(QStringLiteral("/oauth/access_token")).size(), 2);
+    ASSERT_TRUE(service->setAuthorization(QStringLiteral("nuvra_demo"))) << "later sign-ins approve the demo account";
+    EXPECT_EQ(model::Account::readCredentials(kAdaId)->accessToken, ServiceProcess::account(1).token);
+    ASSERT_TRUE(waitFor([&] { return homeColumn(scene_->window(), kAdaId) != nullptr; }));
+    home_ = nullptr; // the demo account's columns went with the switch
+    column_ = nullptr;
+
+    selector = openAccountSelector(scene_);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->rows().size(), 2);
+    layout::AccountSelectorView* demo = selectorRow(selector, QStringLiteral("nuvra_demo"));
+    ASSERT_NE(demo, nullptr);
+    QTest::mouseClick(demo, Qt::LeftButton, {}, demo->rect().center());
+    ASSERT_TRUE(waitFor([&] { return scene_->accountId() == kDemoId; }));
+    ASSERT_TRUE(waitFor([&] { return (home_ = homeColumn(scene_->window(), kDemoId)) != nullptr; }));
+    EXPECT_EQ(shownColumnKinds(scene_->window()).size(), 5) << "the demo account's columns are back";
+
+    selector = openAccountSelector(scene_);
+    ASSERT_NE(selector, nullptr);
+    layout::AccountSelectorView* ada = selectorRow(selector, QStringLiteral("ada_lovelace"));
+    ASSERT_NE(ada, nullptr);
+    QTest::mouseClick(ada->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scene_->removalAlert() != nullptr; }, 5000));
+    QMessageBox* alert = scene_->removalAlert();
+    EXPECT_EQ(alert->text(), QStringLiteral("Remove @ada_lovelace?"));
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == QStringLiteral("Remove account"))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kAdaId).isNull(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !model::Account::readCredentials(kAdaId); })) << "the token stays in the keychain";
+    EXPECT_EQ(scene_->accountId(), kDemoId);
+    EXPECT_EQ(homeColumn(scene_->window(), kDemoId), home_) << "the window stays on the first account";
+}
+
+// The home column scrolled to a row below the top, then "Quit" chosen from the window's File menu
+// quits as the user does: inside the application's event loop, which returns. The application
+// then starts again on the same home.
+void ShellRoadTest::quitAndStartAgain() {
+    ASSERT_TRUE(waitFor([&] { return home_->controller()->count() > 6 && !home_->loadingView()->isVisible(); }));
+    const int row = 4;
+    home_->tableView()->scrollToRow({0, row});
+    readingId_ = home_->controller()->statusAt(row).id();
+    ASSERT_TRUE(waitFor([&] { return home_->scrollState() && home_->scrollState()->cellId == readingId_; }));
+
+    DesktopWindow* window = scene_->window();
+    ASSERT_TRUE(activate(window));
+    QMenuBar* bar = window->menuBar();
+    QAction* fileMenu = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->text() == QLatin1String("File"))
+            fileMenu = action;
+    ASSERT_TRUE(fileMenu && fileMenu->menu());
+    QAction* quit = nullptr;
+    for (QAction* action : fileMenu->menu()->actions())
+        if (action->text() == QLatin1String("Quit"))
+            quit = action;
+    ASSERT_NE(quit, nullptr);
+    QTimer::singleShot(0, window, [bar, fileMenu, quit] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu).center());
+        QMenu* menu = fileMenu->menu();
+        if (waitFor([&] { return menu->isVisible(); }, 5000))
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+    });
+    // Only keeps a broken quit from hanging the run.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    const int exitCode = QCoreApplication::exec();
+    guard.stop();
+    ASSERT_EQ(exitCode, 0) << "Quit did not quit";
+
+    delete shell;
+    shell = nullptr;
+    scene_ = nullptr;
+    home_ = nullptr;
+    column_ = nullptr;
+    launch();
+    ASSERT_TRUE(launched);
+}
+
+// After the start: the main window of the account with its five columns, the list's window, and
+// the home column at the row it was left at, stored and on screen.
+void ShellRoadTest::findEverythingAsItWas() {
+    scene_ = firstMainScene();
+    ASSERT_NE(scene_, nullptr);
+    EXPECT_EQ(shell->sessions().mainScenes().size(), 1);
+    EXPECT_EQ(scene_->accountId(), kDemoId);
+    EXPECT_FALSE(scene_->showsSignIn());
+    ASSERT_TRUE(waitFor([&] { return scene_->window()->isVisible(); }));
+    EXPECT_EQ(storedColumnTypes(kDemoId), (QList<qint64>{0, 1, 2, 4, 9}));
+    ASSERT_TRUE(waitFor([&] { return shownColumnKinds(scene_->window()).size() == 5; }));
+    EXPECT_EQ(shownColumnKinds(scene_->window()),
+              (QList<model::ColumnType::Kind>{model::ColumnType::Kind::hometimeline, model::ColumnType::Kind::mentions,
+                                              model::ColumnType::Kind::messages, model::ColumnType::Kind::likes,
+                                              model::ColumnType::Kind::bookmarks}));
+    ASSERT_TRUE(waitFor([&] { return listWindows() == QStringList{listId_}; })) << "the list's window is not back";
+    EXPECT_EQ(shell->sessions().scenes().size(), 2) << "the main window and the list's, nothing more";
+
+    const model::Account account = model::Account::find(*realm(), kDemoId);
+    ASSERT_FALSE(account.isNull());
+    EXPECT_EQ(account.columns().at(0).scrollId().value_or(QString()), readingId_) << "the stored reading position";
+    ASSERT_TRUE(waitFor([&] { return (home_ = homeColumn(scene_->window(), kDemoId)) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] {
+        return home_->isVisible() && !home_->loadingView()->isVisible() && home_->scrollState() &&
+               home_->scrollState()->cellId == readingId_;
+    })) << "the home column is not back at the row it was left at";
+}
+
+TEST_F(ShellRoadTest, WalksTheWholeRoadAndFindsItAgainAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(readHome());
+    ASSERT_NO_FATAL_FAILURE(likeAndOpenTheTopStatus());
+    ASSERT_NO_FATAL_FAILURE(replyWithAPicture());
+    ASSERT_NO_FATAL_FAILURE(followTheAuthor());
+    ASSERT_NO_FATAL_FAILURE(search());
+    ASSERT_NO_FATAL_FAILURE(sendAMessage());
+    ASSERT_NO_FATAL_FAILURE(openAPictureAndPage());
+    ASSERT_NO_FATAL_FAILURE(changeTheTheme());
+    ASSERT_NO_FATAL_FAILURE(addAColumnAndOpenAListInItsWindow());
+    ASSERT_NO_FATAL_FAILURE(addSwitchAndRemoveASecondAccount());
+    ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+    ASSERT_NO_FATAL_FAILURE(findEverythingAsItWas());
 }
 
 TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {

@@ -16,7 +16,6 @@
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
 #include "layout/ColumnsEditorViewController.h"
-#include "layout/PlaceholderScreen.h"
 #include "settings_screens/AboutViewController.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/FiltersViewController.h"
@@ -26,6 +25,7 @@
 #include <QLabel>
 #include "shell/SettingsSceneDelegate.h"
 #include "store/Configuration.h"
+#include "users/LoadUserProfileView.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -334,13 +334,8 @@ TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->versionLabel()->text(), QStringLiteral("Nuvra ") + QStringLiteral(NUVRA_TEST_VERSION));
     QTest::mouseClick(about->makerRow(), Qt::LeftButton, {}, QPoint(20, 20));
-    auto* profile = qobject_cast<nuvra::layout::PlaceholderScreen*>(scene->stack()->topScreen());
-    if (profile) {
-        EXPECT_EQ(profile->screenName(), QStringLiteral("LoadUserProfileView"));
-    } else {
-        // Once the profile screen is built, whatever it is sits on top of About.
-        EXPECT_NE(scene->stack()->topScreen(), about);
-    }
+    auto* profile = qobject_cast<nuvra::users::LoadUserProfileView*>(scene->stack()->topScreen());
+    ASSERT_NE(profile, nullptr);
     EXPECT_EQ(scene->stack()->count(), 2);
 }
 

@@ -1,0 +1,112 @@
+#include "timelines/PageFetch.h"
+
+#include "platform/MainThread.h"
+#include "platform/NetworkAddressPolicy.h"
+#include "timelines/PageTitle.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace nuvra::timelines {
+
+namespace {
+
+QNetworkAccessManager& pageLoader() {
+    static QNetworkAccessManager* manager = [] {
+        auto* made = new QNetworkAccessManager(QCoreApplication::instance());
+        made->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        return made;
+    }();
+    return *manager;
+}
+
+// The address policy of every other request: https anywhere, plain http only to this machine.
+bool isWebAddress(const QUrl& url) {
+    return platform::isAllowedNetworkAddress(url);
+}
+
+// A page reached over https never continues over plain http, where anyone on the way could answer.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
+    if (!isWebAddress(to))
+        return false;
+    return from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+struct PageFetch::State {
+    QPointer<QNetworkReply> reply;
+    bool cancelled = false;
+};
+
+void PageFetch::cancel() const {
+    platform::assertMainThread("PageFetch::cancel");
+    if (!state_ || state_->cancelled)
+        return;
+    state_->cancelled = true;
+    if (state_->reply)
+        state_->reply->abort();
+}
+
+bool PageFetch::isCancelled() const {
+    return state_ && state_->cancelled;
+}
+
+PageFetch fetchPageTitle(const QUrl& url, std::function<void(const std::optional<QString>& title)> completion) {
+    platform::assertMainThread("fetchPageTitle");
+    PageFetch fetch;
+    fetch.state_ = std::make_shared<PageFetch::State>();
+    const std::shared_ptr<PageFetch::State> state = fetch.state_;
+    const auto complete = [state, completion](const std::optional<QString>& title) {
+        if (!state->cancelled && completion)
+            completion(title);
+    };
+    if (!isWebAddress(url)) {
+        // Refused unsent; the answer still comes later, as every other one does.
+        QTimer::singleShot(0, QCoreApplication::instance(), [complete] { complete(std::nullopt); });
+        return fetch;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60000);
+    QNetworkReply* reply = pageLoader().get(request);
+    state->reply = reply;
+    auto body = std::make_shared<QByteArray>();
+    auto truncated = std::make_shared<bool>(false);
+    auto hop = std::make_shared<QUrl>(url); // the address the current request went to
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, hop](const QUrl& target) {
+        if (!isAllowedRedirect(*hop, target)) {
+            reply->abort();
+            return;
+        }
+        *hop = target;
+        emit reply->redirectAllowed();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, truncated] {
+        body->append(reply->read(maxPageBytes - body->size()));
+        if (body->size() >= maxPageBytes && reply->bytesAvailable() > 0) {
+            *truncated = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, truncated, complete] {
+        reply->deleteLater();
+        if (!*truncated)
+            body->append(reply->read(maxPageBytes - body->size()));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool transferred = reply->error() == QNetworkReply::NoError || *truncated;
+        std::optional<QString> title;
+        if (transferred && status == 200 && !body->isEmpty())
+            if (const std::optional<QString> text = decodeUtf8(*body, *truncated))
+                title = pageTitle(text->toUtf8());
+        complete(title);
+    });
+    return fetch;
+}
+
+} // namespace nuvra::timelines
