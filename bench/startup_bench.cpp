@@ -1,15 +1,20 @@
-// The application's cold start beside the floor of any Qt program, side by side in one run on the
-// offscreen platform. Each round starts two new processes in turn and times each from its start
-// until it reports its first painted frame:
+// The application's cold start beside two floors, side by side in one run on the offscreen
+// platform. Each round starts three new processes in turn and times each from its start until it
+// reports its first painted frame:
+//  - a bare Qt program that shows one QMainWindow with a label (bench/startup/BareQtWindow.cpp);
+//  - the floor of the application's own start (bench/startup/FloorProgram.cpp): a Qt program that
+//    reads the first screen of the same stored home timeline with raw SQLite, lays its texts out in
+//    the application's fonts at the column's width and paints them in a window of the same size;
 //  - the application (`Nuvra` with the tests' keychain, bench/startup/AppWithTestKeychain.cpp), with a prepared home: a signed-in account whose home timeline
 //    holds 10,000 statuses, as a returning user has it: the application has been started on it
 //    once, so the account's tokens are in the keychain (the tests' in-memory one, kept in a file
 //    of the home between processes), its sidebar's rows are stored and its window is saved; the
-//    first frame is the one that paints a row of the home column (NUVRA_QUIT_AFTER_FIRST_PAINT);
-//  - a bare Qt program that shows one QMainWindow with a label.
-// The home folder is restored from a copy before every start, so every round starts from the same
+//    first frame is the one that paints a row of the home column (NUVRA_QUIT_AFTER_FIRST_PAINT).
+// The home folder is restored from a copy before every start, so every start finds the same
 // files (which the system keeps cached: a new process, not a cold disk). Requests go to a closed
-// loopback port. Goal: the application within 2x the bare program (counter "ratio", medians).
+// loopback port. Goals: the application within 1.3x the floor program (counter "ratio", medians),
+// and within 2x the bare program ("app_to_bare"). The load average is printed at the start and
+// the end of the rounds: ratios of alternated runs hold up under load far better than times do.
 
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
@@ -172,7 +177,9 @@ private:
 double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure) {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    // With NUVRA_STARTUP_TRACE set, the application's trace of its steps goes to this standard error.
+    process.setProcessChannelMode(qEnvironmentVariableIsSet("NUVRA_STARTUP_TRACE") ? QProcess::ForwardedErrorChannel
+                                                                                   : QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
     process.start(program, {});
@@ -204,42 +211,62 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_ColdStartBesideBareQt(benchmark::State& state) {
+// The one-minute load average, or -1 when it cannot be read.
+double loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
+void BM_ColdStartBesideFloors(benchmark::State& state) {
     static PreparedHome home;
     if (!home.ready()) {
         state.SkipWithError("the home folder could not be prepared");
         return;
     }
     const QProcessEnvironment env = home.environment();
-    std::vector<double> app, bare;
+    const double loadBefore = loadAverage();
+    std::fprintf(stderr, "load average before the rounds: %.2f\n", loadBefore);
+    std::vector<double> app, floor, bare;
+    // Restores the home, starts the program and times it to its first painted frame.
+    const auto start = [&](const char* program, QString* failure) {
+        return home.restore() ? timeToFirstPaint(QString::fromUtf8(program), env, failure) : -1;
+    };
     for (auto _ : state) {
-        if (!home.restore()) {
-            state.SkipWithError("the home folder could not be restored");
-            break;
-        }
         QString failure;
-        const double bareMs = timeToFirstPaint(QStringLiteral(BARE_QT_WINDOW_PATH), env, &failure);
-        const double appMs = bareMs < 0 ? -1 : timeToFirstPaint(QStringLiteral(NUVRA_APP_PATH), env, &failure);
+        const double bareMs = start(BARE_QT_WINDOW_PATH, &failure);
+        const double floorMs = bareMs < 0 ? -1 : start(FLOOR_PROGRAM_PATH, &failure);
+        const double appMs = floorMs < 0 ? -1 : start(NUVRA_APP_PATH, &failure);
         if (appMs < 0) {
             static std::string message;
-            message = failure.toStdString();
+            message = failure.isEmpty() ? std::string("the home folder could not be restored") : failure.toStdString();
             state.SkipWithError(message.c_str());
             break;
         }
         bare.push_back(bareMs);
+        floor.push_back(floorMs);
         app.push_back(appMs);
         state.SetIterationTime(appMs / 1000.0);
     }
+    const double loadAfter = loadAverage();
+    std::fprintf(stderr, "load average after the rounds: %.2f\n", loadAfter);
     if (app.empty())
         return;
     state.counters["app_median_ms"] = median(app);
     state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
+    state.counters["floor_median_ms"] = median(floor);
     state.counters["bare_median_ms"] = median(bare);
-    state.counters["bare_max_ms"] = *std::max_element(bare.begin(), bare.end());
-    state.counters["ratio"] = median(app) / median(bare);
-    state.counters["goal"] = 2.0;
+    state.counters["ratio"] = median(app) / median(floor);
+    state.counters["goal"] = 1.3;
+    state.counters["app_to_bare"] = median(app) / median(bare);
+    state.counters["floor_to_bare"] = median(floor) / median(bare);
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = loadAfter;
     state.counters["statuses"] = kStatuses;
 }
-BENCHMARK(BM_ColdStartBesideBareQt)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace

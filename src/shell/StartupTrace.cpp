@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace nuvra::shell::StartupTrace {
@@ -39,9 +42,36 @@ double processStartMs() {
     return monoMs - (bootMs - startBootMs);
 }
 
+// The calling thread's time on a core and runnable without one, from the scheduler's statistics.
+bool threadSchedule(double* runMs, double* waitMs) {
+    std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!stat)
+        return false;
+    unsigned long long run = 0, wait = 0;
+    const bool read = std::fscanf(stat, "%llu %llu", &run, &wait) == 2;
+    std::fclose(stat);
+    *runMs = double(run) / 1e6;
+    *waitMs = double(wait) / 1e6;
+    return read;
+}
+
+// A counter of the calling thread's instructions in user space, or -1 where the system does not
+// allow it.
+int openInstructionCounter() {
+    perf_event_attr attr{};
+    attr.size = sizeof(attr);
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    const long fd = syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0);
+    return int(fd);
+}
+
 struct Trace {
     bool on = qEnvironmentVariableIsSet("NUVRA_STARTUP_TRACE");
     double startMs = on ? processStartMs() : 0;
+    int instructions = on ? openInstructionCounter() : -1;
 };
 
 const Trace& trace() {
@@ -55,7 +85,19 @@ void mark(const char* step) {
     const Trace& t = trace();
     if (!t.on)
         return;
-    std::fprintf(stderr, "startup %8.1f ms  %s\n", monotonicMs() - t.startMs, step);
+    const double elapsedMs = monotonicMs() - t.startMs;
+    double runMs = 0, waitMs = 0;
+    long long count = 0;
+    if (t.instructions < 0 || ::read(t.instructions, &count, sizeof(count)) != sizeof(count))
+        count = -1;
+    char counted[48] = "";
+    if (count >= 0)
+        std::snprintf(counted, sizeof(counted), ", %.1f M instructions", double(count) / 1e6);
+    if (threadSchedule(&runMs, &waitMs))
+        std::fprintf(stderr, "startup %8.1f ms  %-28s cpu %6.1f ms, runnable %5.1f ms, asleep %5.1f ms%s\n", elapsedMs,
+                     step, runMs, waitMs, elapsedMs - runMs - waitMs, counted);
+    else
+        std::fprintf(stderr, "startup %8.1f ms  %s\n", elapsedMs, step);
     std::fflush(stderr);
 }
 
