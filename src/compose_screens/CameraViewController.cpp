@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nuvra::compose_screens {
 
 namespace {
@@ -28,8 +30,17 @@ public:
         update();
     }
     QSize sizeHint() const override { return {400, 300}; }
+    // In the proportions of most cameras, up to a height that leaves the composer in sight.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::clamp(width * 3 / 4, minimumHeight(), 360); }
 
 protected:
+    // The message (its one child) spans the picture; no layout, which would size the viewfinder
+    // by the text.
+    void resizeEvent(QResizeEvent*) override {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect().adjusted(12, 12, -12, -12));
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
@@ -61,8 +72,6 @@ CameraViewController::CameraViewController(std::unique_ptr<compose::CameraCaptur
     content->addWidget(viewfinder_, 1);
     content->addWidget(takePhoto_);
 
-    auto* overlay = new QVBoxLayout(viewfinder_);
-    overlay->addWidget(message_, 0, Qt::AlignCenter);
     message_->setObjectName(QStringLiteral("cameraMessage"));
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
