@@ -108,6 +108,8 @@ public:
     void showFilePicker();
     void showPicturePicker();
     void showGifSearch();
+    // The camera sheet; its photo is attached as an image file. Offered only where a camera is.
+    void showCamera();
     // A GIF of the GIF service: attached at once as loading, ready once its file is downloaded.
     void addRemoteGif(const QUrl& url);
 

@@ -1,9 +1,11 @@
 // The composer's attachments: adding, removing, the attach menu and the pickers.
 #include "compose/AttachmentFiles.h"
 #include "compose/AttachmentPickerController.h"
+#include "compose/CameraCapture.h"
 #include "compose/VideoExport.h"
 #include "compose/GifSearchViewController.h"
 #include "compose_screens/AttachmentStripView.h"
+#include "compose_screens/CameraViewController.h"
 #include "compose_screens/ComposeViewController.h"
 
 #include "app/EventAlertView.h"
@@ -114,6 +116,8 @@ void ComposeViewController::updateAttachMenu() {
         menu->addAction(tr("Search Gif"), this, &ComposeViewController::showGifSearch);
     menu->addAction(tr("Pick Picture"), this, &ComposeViewController::showPicturePicker);
     menu->addAction(tr("Pick File"), this, &ComposeViewController::showFilePicker);
+    if (compose::cameraAvailable())
+        menu->addAction(tr("Open Camera"), this, &ComposeViewController::showCamera);
 }
 
 void ComposeViewController::addPickedFile(const QString& path) {
@@ -210,6 +214,20 @@ void ComposeViewController::showGifSearch() {
             self->addRemoteGif(gif.url);
     };
     presentSheet(this, search, QStringLiteral("gifSheet"), window()->size().expandedTo(QSize(480, 560)));
+}
+
+void ComposeViewController::showCamera() {
+    auto* camera = new CameraViewController(std::make_unique<compose::CameraCapture>());
+    QPointer<ComposeViewController> self(this);
+    camera->didTakePhoto = [self](const QUrl& file) {
+        // The list may have filled while the sheet was open: the photo then goes.
+        if (!self || !compose::canAddAttachment(self->attachments_, AttachmentType::image)) {
+            QFile::remove(file.toLocalFile());
+            return;
+        }
+        self->addAttachment(file, std::nullopt, AttachmentType::image);
+    };
+    camera->present(window());
 }
 
 } // namespace nuvra::compose_screens

@@ -209,6 +209,15 @@ int main(int argc, char** argv) {
                 sheet->close();
             }
         }
+        {
+            // GStreamer's test pattern stands in for a camera.
+            qputenv("NUVRA_CAMERA_SOURCE", "videotestsrc pattern=smpte is-live=true");
+            Window window(account);
+            window.composer->showCamera();
+            settle(1000);
+            save(window.widget.grab().toImage(), folder, QStringLiteral("compose-camera") + suffix);
+            qunsetenv("NUVRA_CAMERA_SOURCE");
+        }
         for (const int width : {680, 480}) {
             Window window(account, QStringLiteral("Agreed!"), replyTarget(accountId));
             window.widget.resize(width, 460);
