@@ -40,7 +40,10 @@ void AlertViewController::close() {
 void AlertViewController::setColors(const QColor& background, const QColor& text, const QColor& highlightedText) {
     QPalette p = contentView_->palette();
     p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
     contentView_->setPalette(p);
+    // The sheet's panel behind the content and the button wears the same colours.
+    setPalette(p);
     cancelButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; } "
                        "QPushButton:pressed { color: %3; }")

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -18,25 +19,32 @@ constexpr int kSideMargin = 0;
 constexpr int kSheetContentMargin = 12;
 constexpr int kSlideMs = 250;
 
-// The panel: rounded top corners in the window colour, a grabber bar on top.
+// The panel: rounded top corners in the window colour, a grabber bar on top. Screens set their
+// theme's colours on themselves, not on the window the sheet covers, so a content with colours of
+// its own gives the panel its colours.
 class SheetPanel : public QWidget {
 public:
-    using QWidget::QWidget;
+    SheetPanel(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const QPalette& colours =
+            content_ && content_->testAttribute(Qt::WA_SetPalette) ? content_->palette() : palette();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF area = QRectF(rect()).adjusted(0, 0, 0, BottomSheet::kCornerRadius);
         path.addRoundedRect(area, BottomSheet::kCornerRadius, BottomSheet::kCornerRadius);
-        painter.fillPath(path, palette().color(QPalette::Window));
-        QColor grabber = palette().color(QPalette::WindowText);
+        painter.fillPath(path, colours.color(QPalette::Window));
+        QColor grabber = colours.color(QPalette::WindowText);
         grabber.setAlphaF(0.25);
         painter.setPen(Qt::NoPen);
         painter.setBrush(grabber);
         painter.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 5), 2.5, 2.5);
     }
+
+private:
+    QPointer<QWidget> content_;
 };
 
 } // namespace
@@ -45,7 +53,7 @@ BottomSheet::BottomSheet(QWidget* content, QWidget* window) : QWidget(window), c
     installKitAccessibility();
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
-    panel_ = new SheetPanel(this);
+    panel_ = new SheetPanel(content, this);
     panel_->setObjectName(QStringLiteral("bottomSheetPanel"));
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(kSheetContentMargin, kGrabberArea, kSheetContentMargin, kSheetContentMargin);

@@ -41,6 +41,11 @@ void ModalAlertView::showEvent(QShowEvent* event) {
     QPalette panelPalette = panel_->palette();
     panelPalette.setColor(QPalette::Window, colours.color(QPalette::Window));
     panel_->setPalette(panelPalette);
+    // So does the sheet's own panel behind them.
+    QPalette own = palette();
+    own.setColor(QPalette::Window, colours.color(QPalette::Window));
+    own.setColor(QPalette::WindowText, colours.color(QPalette::WindowText));
+    setPalette(own);
     cancelButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }")
             .arg(colours.color(QPalette::Window).name(), colours.color(QPalette::WindowText).name()));
