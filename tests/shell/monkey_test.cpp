@@ -17,7 +17,10 @@
 #include "model/StoreAccess.h"
 #include "model/Timelines.h"
 #include "model/User.h"
+#include "compose_screens/ComposeTextField.h"
+#include "compose_screens/ComposeViewController.h"
 #include "shell/LoginViewController.h"
+#include "status/StatusTableViewCell.h"
 #include "shell/MainSceneDelegate.h"
 #include "store/Configuration.h"
 #include "timeline_screens/TimelineView.h"
@@ -307,10 +310,10 @@ private:
     void sendOne(QString* description) {
         // Weights of the kinds of events.
         static const QList<std::pair<const char*, int>> kinds = {
-            {"click", 30},   {"right-click", 4}, {"double-click", 4}, {"key", 22},
-            {"typing", 6},   {"wheel", 10},      {"drag", 6},         {"resize", 3},
-            {"menu", 3},     {"route", 8},       {"close-route", 5},  {"switch", 3},
-            {"activate", 4}, {"fault", 6},       {"clear-faults", 2}, {"stop-start", 1},
+            {"click", 30},      {"right-click", 4}, {"double-click", 4}, {"key", 22},    {"typing", 6},
+            {"wheel", 10},      {"drag", 6},        {"resize", 3},       {"menu", 3},    {"route", 8},
+            {"close-route", 5}, {"switch", 3},      {"activate", 4},     {"fault", 6},   {"clear-faults", 2},
+            {"stop-start", 1},  {"control", 14},    {"like", 4},         {"compose", 3},
         };
         int total = 0;
         for (const auto& kind : kinds)
@@ -352,6 +355,12 @@ private:
             activate(description);
         else if (kind == QLatin1String("fault"))
             fault(description);
+        else if (kind == QLatin1String("control"))
+            control(description);
+        else if (kind == QLatin1String("like"))
+            like(description);
+        else if (kind == QLatin1String("compose"))
+            compose(description);
         else if (kind == QLatin1String("clear-faults"))
             service_.clearFaults();
         else
@@ -462,6 +471,83 @@ private:
             return focus;
         QWidget* window = targetWindow();
         return window ? window->windowHandle() : nullptr;
+    }
+
+    // A click at the middle of a widget, as the platform reports it to the widget's window.
+    static void clickAt(QWidget* widget, QPoint inWidget) {
+        QWidget* window = widget->window();
+        const QPointer<QWindow> handle(window->windowHandle());
+        if (!handle)
+            return;
+        const QPoint point = widget->mapTo(window, inWidget);
+        QTest::mousePress(handle, Qt::LeftButton, {}, point);
+        if (handle)
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, point);
+    }
+
+    // A click on a random control a user can see: a button, a field, a row's button.
+    void control(QString* description) {
+        QWidget* window = targetWindow();
+        if (!window)
+            return;
+        QList<QWidget*> controls;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus &&
+                !widget->visibleRegion().isEmpty())
+                controls.append(widget);
+        if (controls.isEmpty())
+            return;
+        QWidget* chosen = pickFrom(controls);
+        const QPoint point = chosen->visibleRegion().boundingRect().center();
+        *description += describe(window, chosen->mapTo(window, point));
+        clickAt(chosen, point);
+    }
+
+    // A click on the like button of a status row shown in a window.
+    void like(QString* description) {
+        QList<QWidget*> buttons;
+        for (QWidget* window : visibleWindows())
+            for (auto* cell : window->findChildren<status::StatusTableViewCell*>())
+                if (cell->isVisible() && cell->likeButton()->isVisible() &&
+                    !cell->likeButton()->button()->visibleRegion().isEmpty())
+                    buttons.append(cell->likeButton()->button());
+        if (buttons.isEmpty())
+            return;
+        QWidget* button = pickFrom(buttons);
+        *description += QStringLiteral(" a like button of %1 rows").arg(buttons.size());
+        clickAt(button, button->rect().center());
+    }
+
+    // Words into a composer and Ctrl+Return, or Ctrl+N for one when none is open.
+    void compose(QString* description) {
+        QList<compose_screens::ComposeViewController*> composers;
+        for (QWidget* window : visibleWindows())
+            for (auto* composer : window->findChildren<compose_screens::ComposeViewController*>())
+                if (composer->isVisible())
+                    composers.append(composer);
+        if (composers.isEmpty() || chance(0.2)) {
+            const QList<MainSceneDelegate*> scenes = mainScenes();
+            if (scenes.isEmpty())
+                return;
+            QWidget* window = pickFrom(scenes)->window();
+            if (!window || !window->windowHandle())
+                return;
+            *description += QStringLiteral(" Ctrl+N");
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+            return;
+        }
+        compose_screens::ComposeViewController* composer = pickFrom(composers);
+        QWidget* window = composer->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        composer->composeField()->setFocus();
+        typing(description);
+        if (chance(0.7) && window->windowHandle()) {
+            *description += QStringLiteral(" Ctrl+Return");
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        }
     }
 
     void typing(QString* description) {
