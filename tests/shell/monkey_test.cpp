@@ -69,6 +69,8 @@ struct MonkeyRun {
 };
 
 // The suite's short run, then the seeds that once found a fault, each kept once it was mended.
+// The short run's own seed found the first: a theme change reached the status detail's replies
+// indicator after the navigation bar had freed it.
 const MonkeyRun kShortRun{20261219, 300};
 const QList<MonkeyRun> kKeptRuns = {};
 
@@ -145,7 +147,7 @@ protected:
             pointClientAtService(*service);
             // A slow answer past this counts as a timeout; a short one keeps the run short.
             api::ApiSettings settings = api::ApiSettings::current();
-            settings.requestTimeout = 4.0;
+            settings.requestTimeout = 10.0;
             api::ApiSettings::setCurrent(settings);
         }
         // Nothing leaves for the desktop: links, mail and the outside browsers come here.
@@ -797,7 +799,7 @@ private:
         }
         case 1: // a timeout: no answer within the client's limit, and none made
             fault.insert(QStringLiteral("status"), 503);
-            fault.insert(QStringLiteral("delayMs"), 6000);
+            fault.insert(QStringLiteral("delayMs"), 12000);
             break;
         case 2: // a body cut short
             fault.insert(QStringLiteral("body"), QStringLiteral("truncated"));
