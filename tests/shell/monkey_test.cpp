@@ -46,6 +46,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -93,7 +95,7 @@ public slots:
 // than the bound allows: a hang shows as the event that hung, not as the suite's timeout.
 class HangWatch {
 public:
-    explicit HangWatch(int boundMs) : boundMs_(boundMs), thread_([this] { watch(); }) {}
+    explicit HangWatch(int boundMs) : boundMs_(boundMs), main_(pthread_self()), thread_([this] { watch(); }) {}
     ~HangWatch() {
         {
             std::lock_guard lock(mutex_);
@@ -123,12 +125,17 @@ private:
             if (busy_ && std::chrono::steady_clock::now() - started_ > std::chrono::milliseconds(boundMs_ * 6)) {
                 std::fprintf(stderr, "monkey: the event loop did not come back after: %s\n", what_.c_str());
                 std::fflush(stderr);
+                // A fault signal on the main thread shows where it is (the sanitizer prints its
+                // stack); the abort is for a build without one.
+                pthread_kill(main_, SIGSEGV);
+                std::this_thread::sleep_for(std::chrono::seconds(10));
                 std::abort();
             }
         }
     }
 
     const int boundMs_;
+    const pthread_t main_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::string what_;
@@ -242,6 +249,7 @@ public:
         for (int i = 0; i < run_.events; ++i) {
             const QString what = QStringLiteral("event %1 of seed %2: ").arg(i).arg(run_.seed);
             QString description;
+            label_ = what;
             watch_.begin((what + QStringLiteral("(choosing)")).toStdString());
             sendOne(&description);
             watch_.begin((what + description).toStdString());
@@ -278,6 +286,9 @@ public:
     }
 
     const Tally& tally() const { return tally_; }
+
+    // What the event is about to do, for the hang report.
+    void announce(const QString& description) { watch_.begin((label_ + description).toStdString()); }
 
 private:
     quint64 pick(quint64 low, quint64 high) { return std::uniform_int_distribution<quint64>(low, high)(random_); }
@@ -397,6 +408,7 @@ private:
         const QPointer<QWindow> handle(window->windowHandle());
         const Qt::MouseButton button = kind == QLatin1String("right-click") ? Qt::RightButton : Qt::LeftButton;
         const Qt::KeyboardModifiers modifiers = chance(0.1) ? Qt::ControlModifier : Qt::NoModifier;
+        announce(*description);
         if (kind == QLatin1String("double-click")) {
             QTest::mouseDClick(handle, button, modifiers, point);
             return;
@@ -462,6 +474,7 @@ private:
             QStringLiteral(" %1 to %2")
                 .arg(QString::fromLatin1(chosen.name),
                      QString::fromLatin1(focus ? focus->metaObject()->className() : window->metaObject()->className()));
+        announce(*description);
         QTest::keyClick(window, chosen.key, chosen.modifiers);
     }
 
@@ -502,6 +515,7 @@ private:
         QWidget* chosen = pickFrom(controls);
         const QPoint point = chosen->visibleRegion().boundingRect().center();
         *description += describe(window, chosen->mapTo(window, point));
+        announce(*description);
         clickAt(chosen, point);
     }
 
@@ -517,6 +531,7 @@ private:
             return;
         QWidget* button = pickFrom(buttons);
         *description += QStringLiteral(" a like button of %1 rows").arg(buttons.size());
+        announce(*description);
         clickAt(button, button->rect().center());
     }
 
@@ -535,6 +550,7 @@ private:
             if (!window || !window->windowHandle())
                 return;
             *description += QStringLiteral(" Ctrl+N");
+            announce(*description);
             window->activateWindow();
             QApplication::setActiveWindow(window);
             QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
@@ -548,6 +564,7 @@ private:
         typing(description);
         if (chance(0.7) && window->windowHandle()) {
             *description += QStringLiteral(" Ctrl+Return");
+            announce(*description);
             QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
         }
     }
@@ -564,6 +581,7 @@ private:
             text += pickFrom(words) + QLatin1Char(' ');
         text += QString::number(pick(0, 99999));
         *description += QStringLiteral(" \"%1\"").arg(text);
+        announce(*description);
         for (const QChar c : text) {
             if (!window)
                 return;
@@ -580,6 +598,7 @@ private:
         const bool horizontal = chance(0.15);
         const QPoint delta = horizontal ? QPoint(steps * 120, 0) : QPoint(0, steps * 120);
         *description += describe(window, point) + QStringLiteral(" by %1").arg(steps);
+        announce(*description);
         QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(point),
                                                  QPointF(window->mapToGlobal(point)), QPoint(), delta);
         QCoreApplication::processEvents();
@@ -593,6 +612,7 @@ private:
         const QPoint from = randomPointIn(window);
         const QPoint by(int(pick(0, 600)) - 300, int(pick(0, 600)) - 300);
         *description += describe(window, from) + QStringLiteral(" by %1,%2").arg(by.x()).arg(by.y());
+        announce(*description);
         QTest::mousePress(handle, Qt::LeftButton, {}, from);
         const int steps = int(pick(2, 8));
         // Within the window: the platform reports a drag out of it at the window's edge.
@@ -618,6 +638,7 @@ private:
                             .arg(QString::fromLatin1(window->metaObject()->className()))
                             .arg(size.width())
                             .arg(size.height());
+        announce(*description);
         window->resize(size);
     }
 
@@ -636,6 +657,7 @@ private:
         if (action->text() == QLatin1String("Close Window") && mainScenes().size() < 2 && chance(0.7))
             return;
         *description += QStringLiteral(" \"%1\"").arg(action->text());
+        announce(*description);
         action->trigger();
     }
 
@@ -674,6 +696,7 @@ private:
                                             QStringLiteral("-filter:retweets")};
         const int which = int(pick(0, 11));
         *description += QStringLiteral(" %1 in a host of @%2").arg(which).arg(account.screenName());
+        announce(*description);
         switch (which) {
         case 0:
             if (status)
@@ -729,6 +752,7 @@ private:
         const bool toRoot = chance(0.3);
         *description +=
             QStringLiteral(" %1 of %2 screens").arg(QLatin1String(toRoot ? "all" : "one")).arg(stack->screens().size());
+        announce(*description);
         if (toRoot)
             stack->popToRoot(chance(0.5));
         else
@@ -752,6 +776,7 @@ private:
             return;
         const QString id = pickFrom(ids);
         *description += QStringLiteral(" to %1").arg(id);
+        announce(*description);
         scene->switchToAccount(id);
     }
 
@@ -761,6 +786,7 @@ private:
             return;
         QWidget* window = pickFrom(windows);
         *description += QStringLiteral(" ") + QString::fromLatin1(window->metaObject()->className());
+        announce(*description);
         window->activateWindow();
         QApplication::setActiveWindow(window);
     }
@@ -816,6 +842,7 @@ private:
             break;
         }
         *description += QStringLiteral(" ") + QString::fromUtf8(QJsonDocument(fault).toJson(QJsonDocument::Compact));
+        announce(*description);
         if (service_.setFault(fault))
             ++tally_.faults;
     }
@@ -823,6 +850,7 @@ private:
     void stopOrStart(QString* description) {
         if (service_.isRunning()) {
             *description += QStringLiteral(" stop");
+            announce(*description);
             // The ids the next service hands out stay above those this one handed out.
             const QJsonObject state = service_.control("GET", QStringLiteral("/__control/state")).toObject();
             nextId_ = std::max(nextId_, state.value(QLatin1String("next_id")).toString().toLongLong());
@@ -830,6 +858,7 @@ private:
             ++tally_.stops;
         } else {
             *description += QStringLiteral(" start");
+            announce(*description);
             startService();
         }
     }
@@ -893,6 +922,7 @@ private:
     qint64 nextId_ = 0;
     QElapsedTimer clock_;
     QHash<QWidget*, qint64> firstSeen_;
+    QString label_;
 };
 
 // SQLite's own check of every page and index of the store file.
