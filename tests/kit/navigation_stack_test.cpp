@@ -91,10 +91,18 @@ TEST_F(Stack, AnItemTakenOutOfTheBarGoesBackToItsScreen) {
     EXPECT_TRUE(item->isVisible());
     EXPECT_EQ(item->parentWidget()->parentWidget(), stack.bar());
 
+    // An item given while another screen is on top never reaches the bar: it still goes with
+    // its screen.
+    QPointer<QToolButton> hidden = new QToolButton;
+    NavigationItem::of(stack.rootScreen())->setRightItems({hidden});
+    EXPECT_EQ(hidden->parentWidget(), stack.rootScreen());
+    EXPECT_FALSE(hidden->isVisible());
+
     stack.pop(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(detail.isNull());
     EXPECT_TRUE(item.isNull()) << "the item goes with its screen";
+    EXPECT_TRUE(hidden->isVisible()) << "the root's item shows once the root is on top";
 }
 
 TEST_F(Stack, PushSlidesUnlessMotionIsReduced) {

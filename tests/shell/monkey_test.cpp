@@ -74,7 +74,9 @@ struct MonkeyRun {
 // The short run's own seed found the first: a theme change reached the status detail's replies
 // indicator after the navigation bar had freed it.
 const MonkeyRun kShortRun{20261219, 300};
-const QList<MonkeyRun> kKeptRuns = {};
+const QList<MonkeyRun> kKeptRuns = {
+    {5001, 400}, // a profile's bar buttons, made while another screen was on top, leaked at exit
+};
 
 int environmentInt(const char* name, int fallback) {
     bool ok = false;
