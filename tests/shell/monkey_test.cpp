@@ -1072,8 +1072,12 @@ private:
                     for (const api::JSON& status : *statuses) {
                         const QString text = status[QStringLiteral("full_text")].asString().value_or(
                             status[QStringLiteral("text")].asString().value_or(QString()));
+                        // The whole text, after the names a reply starts with.
+                        const QString shown = text.trimmed();
                         for (const QString& posted : texts)
-                            if (!posted.trimmed().isEmpty() && text.contains(posted.trimmed()))
+                            if (!posted.trimmed().isEmpty() &&
+                                (shown == posted.trimmed() || (shown.startsWith(QLatin1Char('@')) &&
+                                                               shown.endsWith(QLatin1Char(' ') + posted.trimmed()))))
                                 found.append(status[QStringLiteral("id_str")].asString().value_or(QString()));
                     }
                 ids = found;
