@@ -289,6 +289,9 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
             std::clamp(body.value(QLatin1String("imageFinalizeDelayMs")).toInt(config_.imageFinalizeDelayMs), 0, 60000);
         config_.processingPolls = body.value(QLatin1String("processingPolls")).toInt(config_.processingPolls);
         config_.failProcessing = body.value(QLatin1String("failProcessing")).toBool(config_.failProcessing);
+        // A service started again hands out no id it handed out before it stopped.
+        if (const qint64 floor = body.value(QLatin1String("idsAbove")).toString().toLongLong(); floor > 0)
+            state_.nextId = std::max(state_.nextId, floor);
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (path == "/__control/authorize" && request.method == "POST") {
@@ -353,7 +356,8 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         QJsonObject o{{QStringLiteral("tweets"), int(state_.tweets.size())},
                       {QStringLiteral("newest_id"),
                        state_.tweets.empty() ? QString() : QString::number(state_.tweets.rbegin()->first)},
-                      {QStringLiteral("uploads"), int(state_.uploads.size())}};
+                      {QStringLiteral("uploads"), int(state_.uploads.size())},
+                      {QStringLiteral("next_id"), QString::number(state_.nextId)}};
         return Reply::json(o);
     }
     return Reply::notFound();

@@ -5,10 +5,15 @@ namespace nuvra::kit {
 namespace {
 const char* const itemName = "platform_NavigationItem";
 
-QList<QPointer<QWidget>> guarded(const QList<QWidget*>& items) {
+// The screen owns its items while the bar does not show them: one given without a parent is the
+// screen's child (hidden) from now on, and so goes with the screen even if it is never shown.
+QList<QPointer<QWidget>> guarded(const QList<QWidget*>& items, QWidget* screen) {
     QList<QPointer<QWidget>> out;
-    for (QWidget* item : items)
+    for (QWidget* item : items) {
+        if (item && !item->parentWidget())
+            item->setParent(screen);
         out.append(item);
+    }
     return out;
 }
 } // namespace
@@ -38,12 +43,12 @@ void NavigationItem::setBackTitle(const std::optional<QString>& title) {
 }
 
 void NavigationItem::setLeftItems(const QList<QWidget*>& items) {
-    leftItems_ = guarded(items);
+    leftItems_ = guarded(items, screen_);
     emit changed();
 }
 
 void NavigationItem::setRightItems(const QList<QWidget*>& items) {
-    rightItems_ = guarded(items);
+    rightItems_ = guarded(items, screen_);
     emit changed();
 }
 

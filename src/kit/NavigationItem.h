@@ -27,7 +27,8 @@ public:
     void setBackTitle(const std::optional<QString>& title);
 
     // Widgets shown in the bar while the screen is on top; the item does not own them (the bar
-    // takes them while shown, the screen owns them otherwise).
+    // takes them while shown, the screen owns them otherwise: one given without a parent becomes
+    // the screen's hidden child).
     QList<QPointer<QWidget>> leftItems() const { return leftItems_; }
     QList<QPointer<QWidget>> rightItems() const { return rightItems_; }
     void setLeftItems(const QList<QWidget*>& items);

@@ -271,33 +271,35 @@ void NavigationStack::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items) {
+void NavigationStack::fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items, QWidget* screen) {
     for (const QPointer<QWidget>& item : items) {
         if (!item)
             continue;
         layout->addWidget(item);
         item->show();
-        shownItems_.append(item);
+        shownItems_.append({item, screen});
     }
 }
 
 void NavigationStack::updateBar() {
     for (QShortcut* back : findChildren<QShortcut*>(QStringLiteral("backShortcut"), Qt::FindDirectChildrenOnly))
         back->setEnabled(screens_.size() > 1);
-    // Items of the screen that was on top go back to that screen, hidden.
-    for (const QPointer<QWidget>& item : std::as_const(shownItems_)) {
+    // Items of the screen that was on top go back to that screen, hidden: a screen that took an
+    // item out of its list still owns it. Only an item whose screen is gone goes with it.
+    for (const ShownItem& shown : std::as_const(shownItems_)) {
+        QWidget* item = shown.item;
         if (!item)
             continue;
-        NavigationItem* owner = nullptr;
+        QWidget* owner = shown.screen;
         for (const QPointer<QWidget>& screen : std::as_const(screens_)) {
             if (!screen)
                 continue;
             NavigationItem* candidate = NavigationItem::of(screen);
             if (candidate->leftItems().contains(item) || candidate->rightItems().contains(item))
-                owner = candidate;
+                owner = screen;
         }
         item->hide();
-        item->setParent(owner ? owner->screen() : nullptr);
+        item->setParent(owner);
         if (!owner)
             item->deleteLater();
     }
@@ -319,8 +321,8 @@ void NavigationStack::updateBar() {
         backButton_->hide();
     }
     if (item) {
-        fillItems(leftLayout_, item->leftItems());
-        fillItems(rightLayout_, item->rightItems());
+        fillItems(leftLayout_, item->leftItems(), top);
+        fillItems(rightLayout_, item->rightItems(), top);
     }
 }
 

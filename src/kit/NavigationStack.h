@@ -105,7 +105,7 @@ private:
     bool beginBackSwipe();
     void moveBackSwipe(double distance);
     void endBackSwipe(bool cancelled = false);
-    void fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items);
+    void fillItems(QHBoxLayout* layout, const QList<QPointer<QWidget>>& items, QWidget* screen);
 
     QWidget* bar_;
     QWidget* content_;
@@ -117,7 +117,12 @@ private:
     QHBoxLayout* rightLayout_;
     QWidget* separator_;
     QList<QPointer<QWidget>> screens_;
-    QList<QPointer<QWidget>> shownItems_;
+    // The bar's items, each with the screen it is shown for (which owns it again once it is not).
+    struct ShownItem {
+        QPointer<QWidget> item;
+        QPointer<QWidget> screen;
+    };
+    QList<ShownItem> shownItems_;
     QPointer<NavigationItem> observedItem_;
     QPointer<QWidget> banner_;
     bool bannerShown_ = false;

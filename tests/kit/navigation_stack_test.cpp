@@ -71,6 +71,40 @@ TEST_F(Stack, PushAndPopShowTheTopScreenTitleAndBackButton) {
     EXPECT_TRUE(third.isNull());
 }
 
+// A screen that takes an item out of its list still owns it: the bar gives it back, hidden, and
+// the screen may use it and show it again; it goes when the screen goes.
+TEST_F(Stack, AnItemTakenOutOfTheBarGoesBackToItsScreen) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    stack.push(screen(QStringLiteral("Timeline")));
+    QPointer<QWidget> detail = screen(QStringLiteral("Tweet"));
+    QPointer<QToolButton> item = new QToolButton;
+    NavigationItem::of(detail)->setRightItems({item});
+    stack.push(detail);
+    ASSERT_TRUE(item->isVisible());
+
+    NavigationItem::of(detail)->setRightItems({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(item.isNull()) << "the bar deleted an item its screen owns";
+    EXPECT_EQ(item->parentWidget(), detail.data());
+    EXPECT_FALSE(item->isVisible());
+    NavigationItem::of(detail)->setRightItems({item});
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(item->parentWidget()->parentWidget(), stack.bar());
+
+    // An item given while another screen is on top never reaches the bar: it still goes with
+    // its screen.
+    QPointer<QToolButton> hidden = new QToolButton;
+    NavigationItem::of(stack.rootScreen())->setRightItems({hidden});
+    EXPECT_EQ(hidden->parentWidget(), stack.rootScreen());
+    EXPECT_FALSE(hidden->isVisible());
+
+    stack.pop(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(detail.isNull());
+    EXPECT_TRUE(item.isNull()) << "the item goes with its screen";
+    EXPECT_TRUE(hidden->isVisible()) << "the root's item shows once the root is on top";
+}
+
 TEST_F(Stack, PushSlidesUnlessMotionIsReduced) {
     qputenv("NUVRA_REDUCED_MOTION", "0");
     stack.push(screen(QStringLiteral("Root")));

@@ -18,24 +18,34 @@ constexpr int kStartTimeoutMs = 10000;
 constexpr int kControlTimeoutMs = 15000;
 } // namespace
 
-ServiceProcess::ServiceProcess(const QString& dataFile) {
+ServiceProcess::ServiceProcess(const QString& dataFile) : dataFile_(dataFile.isEmpty() ? sampleDataPath() : dataFile) {
+    start();
+}
+
+ServiceProcess::~ServiceProcess() {
+    stop();
+}
+
+bool ServiceProcess::start() {
+    if (isRunning())
+        return true;
     const QString program = qEnvironmentVariable("NUVRA_SERVICE");
     if (program.isEmpty()) {
         error_ = QStringLiteral("NUVRA_SERVICE is not set");
-        return;
+        return false;
     }
+    error_.clear();
     process_ = std::make_unique<QProcess>();
     // Diagnostics go straight to the test's stderr, so an unread pipe never stalls the service.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setProgram(program);
     // A test that dies without running its destructors must not leave the service behind.
     process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process_->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                            dataFile.isEmpty() ? sampleDataPath() : dataFile});
+    process_->setArguments({QStringLiteral("--port"), QString::number(lastPort_), QStringLiteral("--data"), dataFile_});
     process_->start();
     if (!process_->waitForStarted(kStartTimeoutMs)) {
         error_ = QStringLiteral("cannot start ") + program + QStringLiteral(": ") + process_->errorString();
-        return;
+        return false;
     }
     static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QByteArray output;
@@ -51,13 +61,16 @@ ServiceProcess::ServiceProcess(const QString& dataFile) {
         const auto match = listening.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
             port_ = static_cast<quint16>(match.captured(1).toUInt());
-            return;
+            lastPort_ = port_;
+            return true;
         }
     }
     error_ = QStringLiteral("service did not start: ") + QString::fromUtf8(output);
+    return false;
 }
 
-ServiceProcess::~ServiceProcess() {
+void ServiceProcess::stop() {
+    port_ = 0;
     if (!process_ || process_->state() == QProcess::NotRunning)
         return;
     process_->terminate();

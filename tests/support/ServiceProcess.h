@@ -30,6 +30,10 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     bool isRunning() const { return port_ != 0; }
+    // Stops the process (its state goes with it); start() runs it again on the same port, from the
+    // same data, so a client pointed at it before finds it there again.
+    void stop();
+    bool start();
     // For a test's SetUp: the service runs and is back at its start state (see reset).
     ::testing::AssertionResult readyForTest();
     QString errorString() const { return error_; }
@@ -69,6 +73,8 @@ public:
 
 private:
     std::unique_ptr<QProcess> process_;
+    QString dataFile_;
     quint16 port_ = 0;
+    quint16 lastPort_ = 0;
     QString error_;
 };

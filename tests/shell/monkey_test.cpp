@@ -1,0 +1,1142 @@
+// Random use of the whole application, in-process, against the local service with its faults
+// switched on at random: clicks, keys and shortcuts, the wheel, drags, window resizes, menu items,
+// routes opened and closed and accounts switched, from a seed printed at the start. The run ends
+// with no crash and no sanitizer report, every event answered by the event loop within a bound, a
+// store file that passes SQLite's integrity check, and in the store every status the service
+// confirmed posting and the likes it confirmed.
+//
+// NUVRA_MONKEY_SEED and NUVRA_MONKEY_EVENTS run one seed of that many events in place of the
+// suite's runs (scripts/monkey runs many seeds so); NUVRA_MONKEY_BOUND_MS sets the bound.
+#include "ShellFixture.h"
+
+#include "kit/NavigationStack.h"
+#include "layout/BrowserChoice.h"
+#include "layout/NavigationHost.h"
+#include "model/Account.h"
+#include "model/Status.h"
+#include "model/StoreAccess.h"
+#include "model/Timelines.h"
+#include "model/User.h"
+#include "compose_screens/ComposeTextField.h"
+#include "compose_screens/ComposeViewController.h"
+#include "shell/LoginViewController.h"
+#include "status/StatusTableViewCell.h"
+#include "shell/MainSceneDelegate.h"
+#include "store/Configuration.h"
+#include "timeline_screens/TimelineView.h"
+#include "timelines/PersistedTimelineController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHash>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
+
+using namespace nuvra;
+using namespace nuvra::shell;
+
+namespace {
+
+const QString kDemoId = QStringLiteral("1000000001");
+const QString kAdaId = QStringLiteral("1000000002");
+
+// What a run is: its seed and how many events it sends.
+struct MonkeyRun {
+    quint64 seed;
+    int events;
+};
+
+// The suite's short run, then the seeds that once found a fault, each kept once it was mended.
+// The short run's own seed found the first: a theme change reached the status detail's replies
+// indicator after the navigation bar had freed it.
+const MonkeyRun kShortRun{20261219, 300};
+const QList<MonkeyRun> kKeptRuns = {
+    {5001, 400}, // a profile's bar buttons, made while another screen was on top, leaked at exit
+};
+
+int environmentInt(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+// Links the application hands to the desktop land here: no browser or mail program starts.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    int caught = 0;
+public slots:
+    void open(const QUrl&) { ++caught; }
+};
+
+// Aborts the process with the event's description when one event keeps the main thread longer
+// than the bound allows: a hang shows as the event that hung, not as the suite's timeout.
+class HangWatch {
+public:
+    explicit HangWatch(int boundMs) : boundMs_(boundMs), main_(pthread_self()), thread_([this] { watch(); }) {}
+    ~HangWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void begin(const std::string& what) {
+        std::lock_guard lock(mutex_);
+        what_ = what;
+        started_ = std::chrono::steady_clock::now();
+        busy_ = true;
+    }
+    void end() {
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(250));
+            // The hard limit is well above the bound the test checks itself, for an event loop
+            // that never comes back at all.
+            if (busy_ && std::chrono::steady_clock::now() - started_ > std::chrono::milliseconds(boundMs_ * 6)) {
+                std::fprintf(stderr, "monkey: the event loop did not come back after: %s\n", what_.c_str());
+                std::fflush(stderr);
+                // A fault signal on the main thread shows where it is (the sanitizer prints its
+                // stack); the abort is for a build without one.
+                pthread_kill(main_, SIGSEGV);
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::abort();
+            }
+        }
+    }
+
+    const int boundMs_;
+    const pthread_t main_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string what_;
+    std::chrono::steady_clock::time_point started_;
+    bool busy_ = false;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+class ShellMonkeyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = shelltest::makeTemporaryHome();
+        service = new ServiceProcess();
+        if (service->isRunning()) {
+            pointClientAtService(*service);
+            // A slow answer past this counts as a timeout; a short one keeps the run short.
+            api::ApiSettings settings = api::ApiSettings::current();
+            settings.requestTimeout = 10.0;
+            api::ApiSettings::setCurrent(settings);
+        }
+        // Nothing leaves for the desktop: links, mail and the outside browsers come here.
+        links = new LinkCatcher();
+        for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), links, "open");
+        layout::setLinkLauncher({[](const QUrl&) { return ++links->caught, true; },
+                                 [](const layout::DesktopEntry&, const QUrl&) { return ++links->caught, true; }});
+        ShellApplication::Options options;
+        options.launch.pluginPath = shelltest::pluginPath();
+        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
+        shell = new ShellApplication(options);
+        launched = shell->launch();
+        // The last window closed ends a run's window, not the test: the monkey opens another.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    static void TearDownTestSuite() {
+        delete shell;
+        for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        layout::setLinkLauncher({});
+        delete links;
+        delete service;
+        delete home;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
+        ASSERT_TRUE(launched);
+    }
+
+    static store::RealmRef realm() { return model::openStore(); }
+
+    static QList<MainSceneDelegate*> mainScenes() { return shell->sessions().mainScenes(); }
+
+    // Both accounts signed in, the demo account shown in the first window.
+    static ::testing::AssertionResult signInBothAccounts() {
+        MainSceneDelegate* scene = mainScenes().value(0);
+        if (!scene)
+            return ::testing::AssertionFailure() << "no main window";
+        if (!service->setAuthorization(QStringLiteral("nuvra_demo")))
+            return ::testing::AssertionFailure() << "the service does not take the authorization";
+        if (scene->showsSignIn()) {
+            auto* login = qobject_cast<LoginViewController*>(scene->window()->rootViewController());
+            if (!login || !waitFor([&] { return login->signInButton()->isVisible(); }))
+                return ::testing::AssertionFailure() << "no welcome screen";
+            QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+            if (!waitFor([&] { return scene->accountId() == kDemoId; }))
+                return ::testing::AssertionFailure() << "the demo account did not sign in";
+        }
+        if (model::Account::find(*realm(), kAdaId).isNull()) {
+            service->setAuthorization(QStringLiteral("ada_lovelace"));
+            scene->addAccount();
+            if (!waitFor([&] { return scene->accountId() == kAdaId; }))
+                return ::testing::AssertionFailure() << "the second account did not sign in";
+            service->setAuthorization(QStringLiteral("nuvra_demo"));
+        }
+        scene->switchToAccount(kDemoId);
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline QTemporaryDir* home = nullptr;
+    static inline ServiceProcess* service = nullptr;
+    static inline ShellApplication* shell = nullptr;
+    static inline LinkCatcher* links = nullptr;
+    static inline bool launched = false;
+};
+
+// One run: the events, the faults, and what the run saw.
+class Monkey {
+public:
+    Monkey(ServiceProcess& service, MonkeyRun run, int boundMs)
+        : service_(service), run_(run), random_(run.seed), boundMs_(boundMs), watch_(boundMs) {
+        clock_.start();
+    }
+
+    struct Tally {
+        int events = 0;
+        int faults = 0;
+        int stops = 0;
+        int closedDialogs = 0;
+        QHash<QString, int> kinds;
+    };
+
+    // Sends the run's events; false (with the message) at the first event the loop answered late.
+    bool play(QString* failure) {
+        // Dialogs and menus that run their own loop (a message box, a save dialog, a context menu)
+        // would hold the monkey inside its event: they are given a moment, then dismissed.
+        QTimer dismisser;
+        dismisser.setInterval(150);
+        QObject::connect(&dismisser, &QTimer::timeout, [this] { dismissLingering(1500); });
+        dismisser.start();
+        for (int i = 0; i < run_.events; ++i) {
+            const QString what = QStringLiteral("event %1 of seed %2: ").arg(i).arg(run_.seed);
+            QString description;
+            label_ = what;
+            watch_.begin((what + QStringLiteral("(choosing)")).toStdString());
+            sendOne(&description);
+            watch_.begin((what + description).toStdString());
+            ++tally_.events;
+            // The event is answered when a turn of the event loop queued after it runs.
+            QElapsedTimer answered;
+            answered.start();
+            const auto pinged = std::make_shared<bool>(false);
+            QTimer::singleShot(0, [pinged] { *pinged = true; });
+            const bool inTime = waitFor([&] { return *pinged; }, boundMs_);
+            if (!inTime || answered.elapsed() > boundMs_) {
+                watch_.end();
+                *failure = what + description + QStringLiteral(" was answered after %1 ms").arg(answered.elapsed());
+                return false;
+            }
+            // A short while for what the event set going (replies, animations) to go on under the
+            // next event, as a user's pace would let it.
+            settle(int(pick(0, 40)));
+            watch_.end();
+        }
+        return true;
+    }
+
+    // The service running without faults again, every lingering dialog dismissed.
+    bool calmDown() {
+        if (!service_.isRunning())
+            startService();
+        service_.clearFaults();
+        for (int i = 0; i < 10; ++i) {
+            dismissLingering(0);
+            settle(50);
+        }
+        return service_.isRunning();
+    }
+
+    const Tally& tally() const { return tally_; }
+
+    // What the event is about to do, for the hang report.
+    void announce(const QString& description) { watch_.begin((label_ + description).toStdString()); }
+
+private:
+    quint64 pick(quint64 low, quint64 high) { return std::uniform_int_distribution<quint64>(low, high)(random_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    template <typename T>
+    T pickFrom(const QList<T>& items) {
+        return items.at(qsizetype(pick(0, quint64(items.size() - 1))));
+    }
+
+    QList<QWidget*> visibleWindows() const {
+        QList<QWidget*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && !widget->size().isEmpty())
+                windows.append(widget);
+        return windows;
+    }
+
+    // A window to act on: a popup or modal dialog when one is up (as input would go there), else
+    // the active window most of the time, else any.
+    QWidget* targetWindow() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && chance(0.8))
+            return modal;
+        QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible() && chance(0.6))
+            return active;
+        const QList<QWidget*> windows = visibleWindows();
+        return windows.isEmpty() ? nullptr : pickFrom(windows);
+    }
+
+    void sendOne(QString* description) {
+        // Weights of the kinds of events.
+        static const QList<std::pair<const char*, int>> kinds = {
+            {"click", 30},      {"right-click", 4}, {"double-click", 4}, {"key", 22},    {"typing", 6},
+            {"wheel", 10},      {"drag", 6},        {"resize", 3},       {"menu", 3},    {"route", 8},
+            {"close-route", 5}, {"switch", 3},      {"activate", 4},     {"fault", 6},   {"clear-faults", 2},
+            {"stop-start", 1},  {"control", 14},    {"like", 4},         {"compose", 3},
+        };
+        int total = 0;
+        for (const auto& kind : kinds)
+            total += kind.second;
+        int roll = int(pick(0, quint64(total - 1)));
+        QString kind;
+        for (const auto& entry : kinds) {
+            if (roll < entry.second) {
+                kind = QString::fromLatin1(entry.first);
+                break;
+            }
+            roll -= entry.second;
+        }
+        ++tally_.kinds[kind];
+        *description = kind;
+        ensureAMainWindow();
+        if (kind == QLatin1String("click") || kind == QLatin1String("right-click") ||
+            kind == QLatin1String("double-click"))
+            click(kind, description);
+        else if (kind == QLatin1String("key"))
+            key(description);
+        else if (kind == QLatin1String("typing"))
+            typing(description);
+        else if (kind == QLatin1String("wheel"))
+            wheel(description);
+        else if (kind == QLatin1String("drag"))
+            drag(description);
+        else if (kind == QLatin1String("resize"))
+            resize(description);
+        else if (kind == QLatin1String("menu"))
+            menu(description);
+        else if (kind == QLatin1String("route"))
+            route(description);
+        else if (kind == QLatin1String("close-route"))
+            closeRoute(description);
+        else if (kind == QLatin1String("switch"))
+            switchAccount(description);
+        else if (kind == QLatin1String("activate"))
+            activate(description);
+        else if (kind == QLatin1String("fault"))
+            fault(description);
+        else if (kind == QLatin1String("control"))
+            control(description);
+        else if (kind == QLatin1String("like"))
+            like(description);
+        else if (kind == QLatin1String("compose"))
+            compose(description);
+        else if (kind == QLatin1String("clear-faults"))
+            service_.clearFaults();
+        else
+            stopOrStart(description);
+    }
+
+    QPoint randomPointIn(QWidget* window) {
+        return {int(pick(0, quint64(std::max(0, window->width() - 1)))),
+                int(pick(0, quint64(std::max(0, window->height() - 1))))};
+    }
+
+    // What a point of the window shows, for the log.
+    static QString describe(QWidget* window, QPoint point) {
+        QWidget* widget = window->childAt(point);
+        if (!widget)
+            widget = window;
+        return QStringLiteral(" %1 \"%2\" at %3,%4 of %5")
+            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+            .arg(point.x())
+            .arg(point.y())
+            .arg(QString::fromLatin1(window->metaObject()->className()));
+    }
+
+    // Input goes in as the platform hands it over: to the window, which finds the widget under
+    // the point (or the focus), and is refused while a modal dialog blocks the window.
+    void click(const QString& kind, QString* description) {
+        QWidget* window = targetWindow();
+        if (!window || !window->windowHandle())
+            return;
+        const QPoint point = randomPointIn(window);
+        *description += describe(window, point);
+        const QPointer<QWindow> handle(window->windowHandle());
+        const Qt::MouseButton button = kind == QLatin1String("right-click") ? Qt::RightButton : Qt::LeftButton;
+        const Qt::KeyboardModifiers modifiers = chance(0.1) ? Qt::ControlModifier : Qt::NoModifier;
+        announce(*description);
+        if (kind == QLatin1String("double-click")) {
+            QTest::mouseDClick(handle, button, modifiers, point);
+            return;
+        }
+        QTest::mousePress(handle, button, modifiers, point);
+        if (handle)
+            QTest::mouseRelease(handle, button, modifiers, point);
+    }
+
+    void key(QString* description) {
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* name;
+        };
+        // Quit (Ctrl+Q) is left out: the run ends when it has sent its events.
+        static const QList<Key> keys = {
+            {Qt::Key_Return, {}, "Return"},
+            {Qt::Key_Escape, {}, "Escape"},
+            {Qt::Key_Up, {}, "Up"},
+            {Qt::Key_Down, {}, "Down"},
+            {Qt::Key_Left, {}, "Left"},
+            {Qt::Key_Right, {}, "Right"},
+            {Qt::Key_Tab, {}, "Tab"},
+            {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+            {Qt::Key_Space, {}, "Space"},
+            {Qt::Key_Backspace, {}, "Backspace"},
+            {Qt::Key_Delete, {}, "Delete"},
+            {Qt::Key_PageDown, {}, "PageDown"},
+            {Qt::Key_PageUp, {}, "PageUp"},
+            {Qt::Key_Home, {}, "Home"},
+            {Qt::Key_End, {}, "End"},
+            {Qt::Key_N, Qt::ControlModifier, "Ctrl+N"},
+            {Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, "Ctrl+Alt+N"},
+            {Qt::Key_Comma, Qt::ControlModifier, "Ctrl+,"},
+            {Qt::Key_W, Qt::ControlModifier, "Ctrl+W"},
+            {Qt::Key_Return, Qt::ControlModifier, "Ctrl+Return"},
+            {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},
+            {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},
+            {Qt::Key_V, Qt::ControlModifier, "Ctrl+V"},
+            {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+            {Qt::Key_F, Qt::ControlModifier, "Ctrl+F"},
+            {Qt::Key_R, Qt::ControlModifier, "Ctrl+R"},
+            {Qt::Key_1, Qt::ControlModifier, "Ctrl+1"},
+            {Qt::Key_2, Qt::ControlModifier, "Ctrl+2"},
+            {Qt::Key_BracketLeft, Qt::ControlModifier, "Ctrl+["},
+            {Qt::Key_BracketRight, Qt::ControlModifier, "Ctrl+]"},
+            {Qt::Key_J, {}, "J"},
+            {Qt::Key_K, {}, "K"},
+            {Qt::Key_L, {}, "L"},
+            {Qt::Key_R, {}, "R"},
+        };
+        const Key chosen = pickFrom(keys);
+        QWindow* window = keyWindow();
+        if (!window)
+            return;
+        // Closing the only main window leaves nothing to use until the next event opens one; a
+        // user may, but not every time.
+        if (chosen.key == Qt::Key_W && mainScenes().size() < 2 && chance(0.7))
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        *description +=
+            QStringLiteral(" %1 to %2")
+                .arg(QString::fromLatin1(chosen.name),
+                     QString::fromLatin1(focus ? focus->metaObject()->className() : window->metaObject()->className()));
+        announce(*description);
+        QTest::keyClick(window, chosen.key, chosen.modifiers);
+    }
+
+    // Keys go to the focus window, as the platform sends them (a popup's while one is up).
+    QWindow* keyWindow() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->windowHandle();
+        if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible())
+            return focus;
+        QWidget* window = targetWindow();
+        return window ? window->windowHandle() : nullptr;
+    }
+
+    // A click at the middle of a widget, as the platform reports it to the widget's window.
+    static void clickAt(QWidget* widget, QPoint inWidget) {
+        QWidget* window = widget->window();
+        const QPointer<QWindow> handle(window->windowHandle());
+        if (!handle)
+            return;
+        const QPoint point = widget->mapTo(window, inWidget);
+        QTest::mousePress(handle, Qt::LeftButton, {}, point);
+        if (handle)
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, point);
+    }
+
+    // A click on a random control a user can see: a button, a field, a row's button.
+    void control(QString* description) {
+        QWidget* window = targetWindow();
+        if (!window)
+            return;
+        QList<QWidget*> controls;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus &&
+                !widget->visibleRegion().isEmpty())
+                controls.append(widget);
+        if (controls.isEmpty())
+            return;
+        QWidget* chosen = pickFrom(controls);
+        const QPoint point = chosen->visibleRegion().boundingRect().center();
+        *description += describe(window, chosen->mapTo(window, point));
+        announce(*description);
+        clickAt(chosen, point);
+    }
+
+    // A click on the like button of a status row shown in a window.
+    void like(QString* description) {
+        QList<QWidget*> buttons;
+        for (QWidget* window : visibleWindows())
+            for (auto* cell : window->findChildren<status::StatusTableViewCell*>())
+                if (cell->isVisible() && cell->likeButton()->isVisible() &&
+                    !cell->likeButton()->button()->visibleRegion().isEmpty())
+                    buttons.append(cell->likeButton()->button());
+        if (buttons.isEmpty())
+            return;
+        QWidget* button = pickFrom(buttons);
+        *description += QStringLiteral(" a like button of %1 rows").arg(buttons.size());
+        announce(*description);
+        clickAt(button, button->rect().center());
+    }
+
+    // Words into a composer and Ctrl+Return, or Ctrl+N for one when none is open.
+    void compose(QString* description) {
+        QList<compose_screens::ComposeViewController*> composers;
+        for (QWidget* window : visibleWindows())
+            for (auto* composer : window->findChildren<compose_screens::ComposeViewController*>())
+                if (composer->isVisible())
+                    composers.append(composer);
+        if (composers.isEmpty() || chance(0.2)) {
+            const QList<MainSceneDelegate*> scenes = mainScenes();
+            if (scenes.isEmpty())
+                return;
+            QWidget* window = pickFrom(scenes)->window();
+            if (!window || !window->windowHandle())
+                return;
+            *description += QStringLiteral(" Ctrl+N");
+            announce(*description);
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+            return;
+        }
+        compose_screens::ComposeViewController* composer = pickFrom(composers);
+        QWidget* window = composer->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        composer->composeField()->setFocus();
+        typing(description);
+        if (chance(0.7) && window->windowHandle()) {
+            *description += QStringLiteral(" Ctrl+Return");
+            announce(*description);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        }
+    }
+
+    void typing(QString* description) {
+        static const QStringList words = {QStringLiteral("monkey"), QStringLiteral("banana"), QStringLiteral("tree"),
+                                          QStringLiteral("cat"),    QStringLiteral("party"),  QStringLiteral("Ada"),
+                                          QStringLiteral("42"),     QStringLiteral("road"),   QStringLiteral("nuvra")};
+        const QPointer<QWindow> window = keyWindow();
+        if (!window)
+            return;
+        QString text;
+        for (int i = int(pick(1, 4)); i > 0; --i)
+            text += pickFrom(words) + QLatin1Char(' ');
+        text += QString::number(pick(0, 99999));
+        *description += QStringLiteral(" \"%1\"").arg(text);
+        announce(*description);
+        for (const QChar c : text) {
+            if (!window)
+                return;
+            QTest::keyClick(window, c.toLatin1());
+        }
+    }
+
+    void wheel(QString* description) {
+        QWidget* window = targetWindow();
+        if (!window || !window->windowHandle())
+            return;
+        const QPoint point = randomPointIn(window);
+        const int steps = int(pick(1, 6)) * (chance(0.5) ? 1 : -1);
+        const bool horizontal = chance(0.15);
+        const QPoint delta = horizontal ? QPoint(steps * 120, 0) : QPoint(0, steps * 120);
+        *description += describe(window, point) + QStringLiteral(" by %1").arg(steps);
+        announce(*description);
+        QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(point),
+                                                 QPointF(window->mapToGlobal(point)), QPoint(), delta);
+        QCoreApplication::processEvents();
+    }
+
+    void drag(QString* description) {
+        QWidget* window = targetWindow();
+        if (!window || !window->windowHandle())
+            return;
+        const QPointer<QWindow> handle(window->windowHandle());
+        const QPoint from = randomPointIn(window);
+        const QPoint by(int(pick(0, 600)) - 300, int(pick(0, 600)) - 300);
+        *description += describe(window, from) + QStringLiteral(" by %1,%2").arg(by.x()).arg(by.y());
+        announce(*description);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        const int steps = int(pick(2, 8));
+        // Within the window: the platform reports a drag out of it at the window's edge.
+        const auto inside = [&](QPoint point) {
+            return QPoint(std::clamp(point.x(), 0, std::max(0, handle->width() - 1)),
+                          std::clamp(point.y(), 0, std::max(0, handle->height() - 1)));
+        };
+        for (int i = 1; i <= steps && handle; ++i)
+            QTest::mouseMove(handle, inside(from + by * i / steps), 15);
+        if (handle)
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, inside(from + by));
+    }
+
+    void resize(QString* description) {
+        const QList<QWidget*> windows = visibleWindows();
+        if (windows.isEmpty())
+            return;
+        QWidget* window = pickFrom(windows);
+        if (qobject_cast<QMenu*>(window))
+            return;
+        const QSize size(int(pick(280, 1700)), int(pick(240, 1100)));
+        *description += QStringLiteral(" %1 to %2x%3")
+                            .arg(QString::fromLatin1(window->metaObject()->className()))
+                            .arg(size.width())
+                            .arg(size.height());
+        announce(*description);
+        window->resize(size);
+    }
+
+    void menu(QString* description) {
+        QList<QAction*> actions;
+        for (QWidget* window : visibleWindows())
+            if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuWidget())
+                for (QMenu* menu : main->menuBar()->findChildren<QMenu*>())
+                    for (QAction* action : menu->actions())
+                        if (action->isEnabled() && !action->isSeparator() && !action->menu() &&
+                            action->menuRole() != QAction::QuitRole)
+                            actions.append(action);
+        if (actions.isEmpty())
+            return;
+        QAction* action = pickFrom(actions);
+        if (action->text() == QLatin1String("Close Window") && mainScenes().size() < 2 && chance(0.7))
+            return;
+        *description += QStringLiteral(" \"%1\"").arg(action->text());
+        announce(*description);
+        action->trigger();
+    }
+
+    // The navigation hosts of the visible windows (the columns, the column windows).
+    QList<QPointer<QWidget>> hosts() const {
+        QList<QPointer<QWidget>> found;
+        for (QWidget* window : visibleWindows())
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                if (widget->isVisible() && dynamic_cast<layout::NavigationHost*>(widget))
+                    found.append(widget);
+        return found;
+    }
+
+    void route(QString* description) {
+        const QList<QPointer<QWidget>> found = hosts();
+        if (found.isEmpty())
+            return;
+        QWidget* widget = pickFrom(found);
+        auto* host = dynamic_cast<layout::NavigationHost*>(widget);
+        const model::Account& account = host->account();
+        if (account.isNull())
+            return;
+        const store::RealmRef realm = model::openStore();
+        const store::Results statuses =
+            realm->objects(QStringLiteral("Status")).filter(QStringLiteral("accountId == %@"), {account.id()});
+        const qsizetype count = statuses.count();
+        const std::optional<model::Status> status =
+            count ? std::optional(model::Status(statuses.at(qsizetype(pick(0, quint64(count - 1)))))) : std::nullopt;
+        const std::optional<model::User> user =
+            status && !status->user().isNull() ? std::optional(status->user()) : std::nullopt;
+        static const QStringList names = {QStringLiteral("ada_lovelace"), QStringLiteral("grace_hopper"),
+                                          QStringLiteral("nuvra_demo"), QStringLiteral("reader_three"),
+                                          QStringLiteral("nobody_here")};
+        static const QStringList queries = {QStringLiteral("cat"), QStringLiteral("#nuvra"),
+                                            QStringLiteral("from:ada_lovelace"), QStringLiteral("\"a phrase\""),
+                                            QStringLiteral("-filter:retweets")};
+        const int which = int(pick(0, 11));
+        *description += QStringLiteral(" %1 in a host of @%2").arg(which).arg(account.screenName());
+        announce(*description);
+        switch (which) {
+        case 0:
+            if (status)
+                host->showStatus(*status);
+            break;
+        case 1: host->showStatus(status && chance(0.8) ? status->id() : QStringLiteral("1")); break;
+        case 2: host->showUser(pickFrom(names)); break;
+        case 3:
+            if (user)
+                host->showUser(*user);
+            break;
+        case 4: host->showSearch(pickFrom(queries)); break;
+        case 5:
+            if (status)
+                host->showThread(*status);
+            break;
+        case 6:
+            if (user)
+                host->showFollowers(*user);
+            break;
+        case 7:
+            if (user)
+                host->showFollowing(*user);
+            break;
+        case 8:
+            if (user)
+                chance(0.5) ? host->showTweets(*user) : host->showLikes(*user);
+            break;
+        case 9:
+            if (user)
+                host->showConversation(*user);
+            break;
+        case 10:
+            if (status)
+                host->showRetweeters(*status);
+            break;
+        default:
+            if (user)
+                host->showMentions(*user);
+            break;
+        }
+    }
+
+    void closeRoute(QString* description) {
+        QList<QPointer<kit::NavigationStack>> stacks;
+        for (QWidget* window : visibleWindows())
+            for (kit::NavigationStack* stack : window->findChildren<kit::NavigationStack*>())
+                if (stack->isVisible() && stack->screens().size() > 1)
+                    stacks.append(stack);
+        if (stacks.isEmpty())
+            return;
+        kit::NavigationStack* stack = pickFrom(stacks);
+        const bool toRoot = chance(0.3);
+        *description +=
+            QStringLiteral(" %1 of %2 screens").arg(QLatin1String(toRoot ? "all" : "one")).arg(stack->screens().size());
+        announce(*description);
+        if (toRoot)
+            stack->popToRoot(chance(0.5));
+        else
+            stack->pop(chance(0.5));
+    }
+
+    static QList<MainSceneDelegate*> mainScenes() { return shell()->sessions().mainScenes(); }
+    static ShellApplication* shell() { return shellApplication; }
+
+    void switchAccount(QString* description) {
+        const QList<MainSceneDelegate*> scenes = mainScenes();
+        if (scenes.isEmpty())
+            return;
+        MainSceneDelegate* scene = pickFrom(scenes);
+        const store::RealmRef realm = model::openStore();
+        QStringList ids;
+        for (const store::Object& account : realm->objects(QString::fromLatin1(model::Account::className)).objects())
+            ids.append(model::Account(account).id());
+        ids.removeAll(scene->accountId());
+        if (ids.isEmpty())
+            return;
+        const QString id = pickFrom(ids);
+        *description += QStringLiteral(" to %1").arg(id);
+        announce(*description);
+        scene->switchToAccount(id);
+    }
+
+    void activate(QString* description) {
+        const QList<QWidget*> windows = visibleWindows();
+        if (windows.isEmpty())
+            return;
+        QWidget* window = pickFrom(windows);
+        *description += QStringLiteral(" ") + QString::fromLatin1(window->metaObject()->className());
+        announce(*description);
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+
+    void fault(QString* description) {
+        if (!service_.isRunning())
+            return;
+        static const QStringList routes = {
+            QStringLiteral("*"),
+            QStringLiteral("/1.1/*"),
+            QStringLiteral("/1.1/statuses/home_timeline.json"),
+            QStringLiteral("/1.1/statuses/mentions_timeline.json"),
+            QStringLiteral("/1.1/statuses/user_timeline.json"),
+            QStringLiteral("/1.1/statuses/show.json"),
+            QStringLiteral("/1.1/statuses/update.json"),
+            QStringLiteral("/1.1/favorites/*"),
+            QStringLiteral("/1.1/statuses/retweet/*"),
+            QStringLiteral("/1.1/users/*"),
+            QStringLiteral("/1.1/friendships/*"),
+            QStringLiteral("/1.1/search/*"),
+            QStringLiteral("/1.1/direct_messages/*"),
+            QStringLiteral("/1.1/account/*"),
+            QStringLiteral("/1.1/lists/*"),
+            QStringLiteral("/1.1/media/upload.json"),
+            QStringLiteral("/media/*"),
+            QStringLiteral("/pages/*"),
+        };
+        QJsonObject fault{{QStringLiteral("route"), pickFrom(routes)}};
+        // A few requests, or every one until the faults are cleared.
+        fault.insert(QStringLiteral("count"), chance(0.3) ? -1 : int(pick(1, 6)));
+        switch (pick(0, 5)) {
+        case 0: { // an error status with the service's body
+            static const QList<int> statuses = {500, 503, 429, 404, 401, 403, 400, 502};
+            fault.insert(QStringLiteral("status"), pickFrom(statuses));
+            break;
+        }
+        case 1: // a timeout: no answer within the client's limit, and none made
+            fault.insert(QStringLiteral("status"), 503);
+            fault.insert(QStringLiteral("delayMs"), 12000);
+            break;
+        case 2: // a body cut short
+            fault.insert(QStringLiteral("body"), QStringLiteral("truncated"));
+            break;
+        case 3: { // a malformed, empty or HTML body
+            static const QStringList bodies = {QStringLiteral("malformed"), QStringLiteral("empty"),
+                                               QStringLiteral("html")};
+            fault.insert(QStringLiteral("body"), pickFrom(bodies));
+            fault.insert(QStringLiteral("status"), chance(0.5) ? 200 : 500);
+            break;
+        }
+        default: // a slow answer, within the limit
+            fault.insert(QStringLiteral("delayMs"), int(pick(200, 2500)));
+            break;
+        }
+        *description += QStringLiteral(" ") + QString::fromUtf8(QJsonDocument(fault).toJson(QJsonDocument::Compact));
+        announce(*description);
+        if (service_.setFault(fault))
+            ++tally_.faults;
+    }
+
+    void stopOrStart(QString* description) {
+        if (service_.isRunning()) {
+            *description += QStringLiteral(" stop");
+            announce(*description);
+            // The ids the next service hands out stay above those this one handed out.
+            const QJsonObject state = service_.control("GET", QStringLiteral("/__control/state")).toObject();
+            nextId_ = std::max(nextId_, state.value(QLatin1String("next_id")).toString().toLongLong());
+            service_.stop();
+            ++tally_.stops;
+        } else {
+            *description += QStringLiteral(" start");
+            announce(*description);
+            startService();
+        }
+    }
+
+    void startService() {
+        if (!service_.start())
+            return;
+        if (nextId_ > 0)
+            service_.setConfig({{QStringLiteral("idsAbove"), QString::number(nextId_)}});
+    }
+
+    void ensureAMainWindow() {
+        if (mainScenes().isEmpty())
+            shell()->sessions().activate(std::nullopt);
+    }
+
+    // Dismisses the dialogs and menus up longer than `ms`; true when one was dismissed.
+    bool dismissLingering(int ms) {
+        const qint64 now = clock_.elapsed();
+        bool dismissed = false;
+        QSet<QWidget*> visible;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            const bool dialog = qobject_cast<QDialog*>(widget) != nullptr;
+            const bool popup = qobject_cast<QMenu*>(widget) != nullptr;
+            if (!widget->isVisible() || (!dialog && !popup))
+                continue;
+            visible.insert(widget);
+            const auto seen = firstSeen_.constFind(widget);
+            if (seen == firstSeen_.constEnd()) {
+                firstSeen_.insert(widget, now);
+                continue;
+            }
+            if (now - *seen < ms)
+                continue;
+            if (auto* box = qobject_cast<QDialog*>(widget)) {
+                // Escape first, as a user would; reject() when it does not close.
+                QTest::keyClick(box, Qt::Key_Escape);
+                if (box->isVisible())
+                    box->reject();
+            } else {
+                widget->close();
+            }
+            ++tally_.closedDialogs;
+            dismissed = true;
+        }
+        for (auto it = firstSeen_.begin(); it != firstSeen_.end();)
+            it = visible.contains(it.key()) ? std::next(it) : firstSeen_.erase(it);
+        return dismissed;
+    }
+
+public:
+    static inline ShellApplication* shellApplication = nullptr;
+
+private:
+    ServiceProcess& service_;
+    MonkeyRun run_;
+    std::mt19937_64 random_;
+    int boundMs_;
+    HangWatch watch_;
+    Tally tally_;
+    qint64 nextId_ = 0;
+    QElapsedTimer clock_;
+    QHash<QWidget*, qint64> firstSeen_;
+    QString label_;
+};
+
+// SQLite's own check of every page and index of the store file.
+QString integrityOf(const QString& path) {
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        result = QStringLiteral("cannot open: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                result += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) +
+                          QLatin1Char(' ');
+        } else {
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result.trimmed();
+}
+
+QString accountOfToken(const QString& token) {
+    for (int i = 0; i < 3; ++i)
+        if (ServiceProcess::account(i).token == token)
+            return ServiceProcess::account(i).userId;
+    return {};
+}
+
+// What the service answered in full, for the client to hear: a 200 without a fault. (A slow
+// answer is within the client's limit; a timeout is a fault with an error status.)
+bool confirmed(const QJsonValue& entry) {
+    return entry[QLatin1String("status")].toInt() == 200 && !entry[QLatin1String("fault")].toBool();
+}
+
+class MonkeyRunner {
+public:
+    static void run(ServiceProcess& service, ShellApplication& shell, const MonkeyRun& monkeyRun) {
+        const int boundMs = environmentInt("NUVRA_MONKEY_BOUND_MS", 10000);
+        std::fprintf(stderr, "monkey: seed %llu, %d events (NUVRA_MONKEY_SEED=%llu NUVRA_MONKEY_EVENTS=%d)\n",
+                     static_cast<unsigned long long>(monkeyRun.seed), monkeyRun.events,
+                     static_cast<unsigned long long>(monkeyRun.seed), monkeyRun.events);
+        Monkey::shellApplication = &shell;
+        Monkey monkey(service, monkeyRun, boundMs);
+        QString failure;
+        const bool answered = monkey.play(&failure);
+        const Monkey::Tally& tally = monkey.tally();
+        QStringList kinds;
+        for (auto it = tally.kinds.cbegin(); it != tally.kinds.cend(); ++it)
+            kinds << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        kinds.sort();
+        std::fprintf(
+            stderr, "monkey: seed %llu sent %d events (%s), %d faults, %d service stops, %d dialogs dismissed\n",
+            static_cast<unsigned long long>(monkeyRun.seed), tally.events,
+            kinds.join(QStringLiteral(", ")).toUtf8().constData(), tally.faults, tally.stops, tally.closedDialogs);
+        ASSERT_TRUE(answered) << failure.toStdString();
+        ASSERT_TRUE(monkey.calmDown()) << service.errorString().toStdString();
+
+        const QString storePath = store::Configuration::defaultPath();
+        EXPECT_EQ(integrityOf(storePath), QStringLiteral("ok")) << "seed " << monkeyRun.seed;
+        checkConfirmedStatuses(service, shell, monkeyRun);
+    }
+
+private:
+    // Every like or unlike the service confirmed last for a status is what every stored copy of
+    // it says, and every status it confirmed posting (and still has) is stored once the poster's
+    // home column has refreshed.
+    static void checkConfirmedStatuses(ServiceProcess& service, ShellApplication& shell, const MonkeyRun& run) {
+        const QJsonArray requests = service.requests();
+        QHash<QString, std::pair<bool, bool>> lastLike; // "account/status": liked, confirmed
+        QHash<QString, QStringList> posted;             // account: texts
+        for (const QJsonValue& entry : requests) {
+            const QString path = entry[QLatin1String("path")].toString();
+            const QString account =
+                accountOfToken(entry[QLatin1String("oauth")][QLatin1String("oauth_token")].toString());
+            if (account.isEmpty())
+                continue;
+            const QJsonValue params = entry[QLatin1String("params")];
+            if (path == QLatin1String("/1.1/favorites/create.json") ||
+                path == QLatin1String("/1.1/favorites/destroy.json"))
+                lastLike.insert(account + QLatin1Char('/') + params[QLatin1String("id")].toString(),
+                                {path.endsWith(QLatin1String("create.json")), confirmed(entry)});
+            else if (path == QLatin1String("/1.1/statuses/update.json") && confirmed(entry))
+                posted[account].append(params[QLatin1String("status")].toString());
+        }
+        const store::RealmRef realm = model::openStore();
+        realm->refresh();
+        int likesChecked = 0;
+        for (auto it = lastLike.cbegin(); it != lastLike.cend(); ++it) {
+            if (!it->second)
+                continue; // the service's answer did not reach the client whole: either may hold
+            const QString account = it.key().section(QLatin1Char('/'), 0, 0);
+            const QString id = it.key().section(QLatin1Char('/'), 1);
+            if (model::Account::find(*realm, account).isNull())
+                continue;
+            for (const store::Object& copy : realm->objects(QStringLiteral("Status"))
+                                                 .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, account})
+                                                 .objects()) {
+                EXPECT_EQ(model::Status(copy).likedByMe(), it->first)
+                    << "seed " << run.seed << ": the store lost the confirmed " << (it->first ? "like" : "unlike")
+                    << " of " << id.toStdString() << " by " << account.toStdString();
+                ++likesChecked;
+            }
+        }
+        int postsChecked = 0;
+        for (auto it = posted.cbegin(); it != posted.cend(); ++it) {
+            const QString account = it.key();
+            if (model::Account::find(*realm, account).isNull())
+                continue;
+            const QStringList ids = serviceIdsOf(account, it.value());
+            if (ids.isEmpty())
+                continue;
+            ASSERT_TRUE(refreshHome(shell, account))
+                << "seed " << run.seed << ": no home column of " << account.toStdString();
+            for (const QString& id : ids) {
+                EXPECT_TRUE(waitFor(
+                    [&] {
+                        const store::RealmRef now = model::openStore();
+                        now->refresh();
+                        return !now->objects(QStringLiteral("Status"))
+                                    .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, account})
+                                    .isEmpty();
+                    },
+                    30000))
+                    << "seed " << run.seed << ": the store does not hold the posted status " << id.toStdString();
+                ++postsChecked;
+            }
+        }
+        std::fprintf(stderr, "monkey: seed %llu: store ok, %d stored likes and %d posted statuses checked\n",
+                     static_cast<unsigned long long>(run.seed), likesChecked, postsChecked);
+    }
+
+    // The ids of the account's statuses at the service with those texts.
+    static QStringList serviceIdsOf(const QString& account, const QStringList& texts) {
+        int index = 0;
+        while (index < 3 && ServiceProcess::account(index).userId != account)
+            ++index;
+        std::optional<QStringList> ids;
+        serviceAccountClient(index)->fetchUserTimeline(
+            account, {.page = api::TwitterPage{std::nullopt, std::nullopt, 200}}, std::nullopt,
+            [&](const api::JSON& json, const api::HTTPResponse&) {
+                QStringList found;
+                if (const auto statuses = json.asArray())
+                    for (const api::JSON& status : *statuses) {
+                        const QString text = status[QStringLiteral("full_text")].asString().value_or(
+                            status[QStringLiteral("text")].asString().value_or(QString()));
+                        // The whole text, after the names a reply starts with.
+                        const QString shown = text.trimmed();
+                        for (const QString& posted : texts)
+                            if (!posted.trimmed().isEmpty() &&
+                                (shown == posted.trimmed() || (shown.startsWith(QLatin1Char('@')) &&
+                                                               shown.endsWith(QLatin1Char(' ') + posted.trimmed()))))
+                                found.append(status[QStringLiteral("id_str")].asString().value_or(QString()));
+                    }
+                ids = found;
+            },
+            [&](const api::RequestError&) { ids = QStringList(); });
+        waitFor([&] { return ids.has_value(); });
+        return ids.value_or(QStringList());
+    }
+
+    // Shows the account in the first main window and refreshes its home column.
+    static bool refreshHome(ShellApplication& shell, const QString& account) {
+        if (shell.sessions().mainScenes().isEmpty())
+            shell.sessions().activate(std::nullopt);
+        MainSceneDelegate* scene = shell.sessions().mainScenes().value(0);
+        if (!scene)
+            return false;
+        scene->switchToAccount(account);
+        timeline_screens::TimelineView* home = nullptr;
+        waitFor(
+            [&] {
+                for (auto* view : scene->window()->findChildren<timeline_screens::TimelineView*>()) {
+                    const auto* stored =
+                        dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
+                    if (stored && !stored->timeline().isNull() &&
+                        stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className) &&
+                        view->account().id() == account)
+                        home = view;
+                }
+                return home != nullptr;
+            },
+            10000);
+        if (!home)
+            return false;
+        // A refresh within a minute of the last one is skipped: the stored stamp is made older.
+        const store::RealmRef realm = model::openStore();
+        realm->safeWrite([&] {
+            model::HomeTimeline::find(*realm, account).setLastUpdate(QDateTime::currentDateTimeUtc().addSecs(-120));
+        });
+        home->refresh();
+        return true;
+    }
+};
+
+TEST_F(ShellMonkeyTest, RandomUseUnderServiceFaultsLeavesNoHangAndAStoreWithWhatTheServiceConfirmed) {
+    ASSERT_TRUE(signInBothAccounts());
+    QList<MonkeyRun> runs;
+    if (qEnvironmentVariableIsSet("NUVRA_MONKEY_SEED"))
+        runs.append({qEnvironmentVariable("NUVRA_MONKEY_SEED").toULongLong(),
+                     environmentInt("NUVRA_MONKEY_EVENTS", kShortRun.events)});
+    else
+        runs = QList<MonkeyRun>{kShortRun} + kKeptRuns;
+    for (const MonkeyRun& run : runs) {
+        MonkeyRunner::run(*service, *shell, run);
+        if (HasFatalFailure())
+            return;
+    }
+    std::fprintf(stderr, "monkey: %d links caught on their way to the desktop\n", links->caught);
+}
+
+} // namespace
+
+#include "monkey_test.moc"
