@@ -10,7 +10,6 @@
 #include "model/StoreConfiguration.h"
 #include "platform/Keychain.h"
 #include "settings/StoreClasses.h"
-#include "status/StatusTableViewCell.h"
 #include "store/Realm.h"
 #include "support/FixturePictures.h"
 #include "support/FrameClock.h"
@@ -18,6 +17,7 @@
 #include "support/HomeTimelineFixture.h"
 #include "support/LocalPictureServer.h"
 #include "support/ScrollFrames.h"
+#include "support/StatusTextWarmUp.h"
 #include "support/StoredHomeTimeline.h"
 #include "kit/SearchBar.h"
 #include "timelines/TimelineUpdaters.h"
@@ -113,21 +113,6 @@ void report(const char* name, const FrameSummary& s, double goal) {
                 name, s.frames, s.mean, s.p50, s.p99, s.max, goal, s.over, s.max <= goal ? "met" : "MISSED");
 }
 
-// A search is made in an application that has shown statuses already: the fonts, their fallbacks
-// and their glyphs are loaded. Each fixture status laid out and painted once in a cell does that
-// here, so the results' first frames pay for their rows, not for the process's first text.
-void warmUpStatusText() {
-    const std::vector<model::Status> statuses =
-        model::Status::fromJsonArray(api::JSON::fromData(homeTimelineFixture(kResults)), kAccount);
-    status::StatusTableViewCell cell;
-    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
-    for (const model::Status& status : statuses) {
-        cell.configure(status);
-        cell.resize(kViewport.width(), cell.preferredHeight(kViewport.width()));
-        cell.render(&canvas);
-    }
-}
-
 model::Account prepare(QTemporaryDir& storeDir) {
     platform::Keychain::shared().setBackend(platform::Keychain::makeBackend(platform::Keychain::BackendKind::Memory));
     store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(
@@ -141,7 +126,9 @@ void BM_ResultsArriveWhileScrolling(benchmark::State& state) {
     const model::Account account = prepare(storeDir);
     ReplyHost host;
     api::ApiSettings::setCurrent(api::ApiSettings::forServiceRoot(host.root()));
-    warmUpStatusText();
+    // A search is made in an application that has shown statuses already (see StatusTextWarmUp.h).
+    warmUpStatusText(model::Status::fromJsonArray(api::JSON::fromData(homeTimelineFixture(kResults)), kAccount),
+                     kViewport.width());
     for (auto _ : state) {
         auto* view = new timeline_screens::TimelineView(
             account,

@@ -16,6 +16,7 @@
 #include "support/FrameSummary.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/PlainTextList.h"
+#include "support/StatusTextWarmUp.h"
 #include "support/ScrollFrames.h"
 #include "users/UserMediaTimelineView.h"
 #include "users/UserProfileView.h"
@@ -79,6 +80,8 @@ Fixture& fixture() {
 void BM_ProfileOpens(benchmark::State& state) {
     const std::vector<model::Status> recent = fixture().statuses(kRecent, 8'000'000'000'000'000'000LL);
     model::User user = recent.front().shownStatus().user();
+    // A profile is opened in an application that has shown statuses already (see StatusTextWarmUp.h).
+    warmUpStatusText(recent, kViewport.width());
     std::vector<double> replyFrames, replyCpu;
     int framesNeeded = 0;
     for (auto _ : state) {
