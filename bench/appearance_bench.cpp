@@ -14,12 +14,12 @@
 #include "platform/Keychain.h"
 #include "settings/StoreClasses.h"
 #include "support/FixturePictures.h"
+#include "support/FrameClock.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/TimelineWrite.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -88,14 +88,15 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-// One change: the call that announces it, then the event loop's turn that paints the window.
+// One change: the call that announces it, then the event loop's turn that paints the window. Its
+// wall time; the main thread's CPU time in it goes into `cpu`.
 template <class Change>
-double restyle(const Change& change) {
-    QElapsedTimer timer;
-    timer.start();
+double restyle(std::vector<double>& cpu, const Change& change) {
+    const FrameClock timer;
     change();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    cpu.push_back(timer.cpuMs());
+    return timer.wallMs();
 }
 
 void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
@@ -108,16 +109,18 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         settle(1500);
 
         std::vector<double> theme, still, text, fade;
+        std::vector<double> themeCpu, stillCpu, textCpu, fadeCpu;
         kit::setReducedMotionOverride(false);
         for (int i = 0; i < kChanges; ++i) {
-            theme.push_back(
-                restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
+            theme.push_back(restyle(themeCpu, [i] {
+                app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark);
+            }));
             // The fade's frames, each a turn of the loop that paints.
             while (app::ThemeTransition::fadingWindowCount() > 0) {
-                QElapsedTimer frame;
-                frame.start();
+                const FrameClock frame;
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
-                fade.push_back(double(frame.nsecsElapsed()) / 1e6);
+                fade.push_back(frame.wallMs());
+                fadeCpu.push_back(frame.cpuMs());
                 QDeadlineTimer wait(8);
                 while (!wait.hasExpired() && app::ThemeTransition::fadingWindowCount() > 0)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
@@ -127,12 +130,13 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         // The same changes without the fade: what the window's still costs.
         kit::setReducedMotionOverride(true);
         for (int i = 0; i < kChanges; ++i) {
-            still.push_back(
-                restyle([i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); }));
+            still.push_back(restyle(stillCpu, [i] {
+                app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark);
+            }));
             settle(50);
         }
         for (int i = 0; i < kChanges; ++i) {
-            text.push_back(restyle([i] { app::ThemeNotifications::setTextSize(i % 2 ? 0 : 2); }));
+            text.push_back(restyle(textCpu, [i] { app::ThemeNotifications::setTextSize(i % 2 ? 0 : 2); }));
             settle(50);
         }
         kit::setReducedMotionOverride(std::nullopt);
@@ -143,6 +147,13 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         state.counters["text_max_ms"] = percentile(text, 1.0);
         state.counters["fade_frame_p99_ms"] = percentile(fade, 0.99);
         state.counters["fade_frame_max_ms"] = percentile(fade, 1.0);
+        state.counters["theme_cpu_p50_ms"] = percentile(themeCpu, 0.5);
+        state.counters["theme_cpu_max_ms"] = percentile(themeCpu, 1.0);
+        state.counters["theme_unfaded_cpu_p50_ms"] = percentile(stillCpu, 0.5);
+        state.counters["text_cpu_p50_ms"] = percentile(textCpu, 0.5);
+        state.counters["text_cpu_max_ms"] = percentile(textCpu, 1.0);
+        state.counters["fade_frame_cpu_p99_ms"] = percentile(fadeCpu, 0.99);
+        state.counters["fade_frame_cpu_max_ms"] = percentile(fadeCpu, 1.0);
         state.counters["restyle_goal_ms"] = 16;
         state.counters["fade_goal_ms"] = 8;
     }

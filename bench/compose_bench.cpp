@@ -13,6 +13,7 @@
 #include "platform/DispatchQueue.h"
 #include "settings/StoreClasses.h"
 #include "store/Realm.h"
+#include "support/FrameClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,6 +67,7 @@ void BM_KeystrokeInA280CharacterComposition(benchmark::State& state) {
     qint64 totalNs = 0;
     qint64 worstNs = 0;
     qint64 count = 0;
+    double totalCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         composer->composeField()->setPlainText(base);
@@ -73,14 +75,17 @@ void BM_KeystrokeInA280CharacterComposition(benchmark::State& state) {
         composer->composeField()->setFocus();
         state.ResumeTiming();
         timer.start();
+        const FrameClock cpu;
         QTest::keyClick(composer->composeField(), Qt::Key_2);
         const qint64 ns = timer.nsecsElapsed();
+        totalCpuMs += cpu.cpuMs();
         totalNs += ns;
         worstNs = std::max(worstNs, ns);
         ++count;
     }
     state.counters["keystroke_ms"] = double(totalNs) / double(std::max<qint64>(1, count)) / 1e6;
     state.counters["worst_keystroke_ms"] = double(worstNs) / 1e6;
+    state.counters["keystroke_cpu_ms"] = totalCpuMs / double(std::max<qint64>(1, count));
     state.counters["suggestions"] = double(composer->userSuggestionView()->suggestions().size());
     state.counters["goal_ms"] = 2;
 }
@@ -117,7 +122,7 @@ void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
             file.write(chunk);
         }
     }
-    qint64 worstGapNs = 0;
+    double worstGapMs = 0, worstGapCpuMs = 0;
     for (auto _ : state) {
         std::atomic<int> done = 0;
         // Off the main thread, as the composer's post does: the main thread only relays requests.
@@ -127,12 +132,12 @@ void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
                 platform::DispatchQueue::global(platform::QualityOfService::UserInitiated),
                 [&](const api::JSON&) { done = 1; }, [&](const api::RequestError&) { done = 2; });
         });
-        QElapsedTimer gap;
-        gap.start();
+        FrameClock gap;
         QTimer ticker;
         ticker.setInterval(0);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            worstGapNs = std::max(worstGapNs, gap.nsecsElapsed());
+            worstGapMs = std::max(worstGapMs, gap.wallMs());
+            worstGapCpuMs = std::max(worstGapCpuMs, gap.cpuMs());
             gap.restart();
         });
         ticker.start();
@@ -142,7 +147,8 @@ void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
         if (done == 2)
             state.SkipWithError("the upload failed");
     }
-    state.counters["max_event_loop_gap_ms"] = double(worstGapNs) / 1e6;
+    state.counters["max_event_loop_gap_ms"] = worstGapMs;
+    state.counters["max_event_loop_gap_cpu_ms"] = worstGapCpuMs;
     state.counters["goal_ms"] = 8;
     service.kill();
     service.waitForFinished();

@@ -13,13 +13,14 @@
 #include "model/StoreConfiguration.h"
 #include "settings/StoreClasses.h"
 #include "store/Realm.h"
+#include "support/FixturePictures.h"
+#include "support/FrameClock.h"
 #include "support/FrameSummary.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/ScrollFrames.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -51,6 +52,10 @@ struct Fixture {
         account.setId(kAccountId);
         account.setScreenName(QStringLiteral("nuvra_demo"));
         statuses = model::Status::fromJsonArray(api::JSON::fromData(homeTimelineFixture(200)), kAccountId);
+        // The pictures from a loopback server: the rows load them as they would from the service.
+        int picture = 0;
+        for (model::Status& status : statuses)
+            FixturePictures::shared().use(status, picture);
         // Oldest last in the fixture: each of the newest 21 answers the one after it.
         realm->safeWrite([&] {
             for (int i = 0; i <= kAncestors; ++i) {
@@ -87,17 +92,17 @@ void BM_OpenStoredStatus(benchmark::State& state) {
     stack.show();
     settle(50);
     QImage canvas(420, 800, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> ours, plain;
+    std::vector<double> ours, oursCpu, plain;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        FrameClock timer;
         auto* screen = new detail::LoadStatusDetailView(focusedId, f.account);
         stack.push(screen, false);
         while (!(screen->detailView() && screen->detailView()->focusedCell() &&
                  screen->detailView()->focusedCell()->isVisible()))
             QCoreApplication::processEvents();
         screen->render(&canvas);
-        ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        ours.push_back(timer.wallMs());
+        oursCpu.push_back(timer.cpuMs());
         stack.pop(false);
         settle(20);
 
@@ -107,7 +112,7 @@ void BM_OpenStoredStatus(benchmark::State& state) {
         stack.push(label, false);
         QCoreApplication::processEvents();
         label->render(&canvas);
-        plain.push_back(double(timer.nsecsElapsed()) / 1e6);
+        plain.push_back(timer.wallMs());
         stack.pop(false);
         settle(20);
     }
@@ -115,6 +120,7 @@ void BM_OpenStoredStatus(benchmark::State& state) {
     const FrameSummary label = summariseFrames(plain, kOpenGoalMs);
     state.counters["open_p50_ms"] = open.p50;
     state.counters["open_max_ms"] = open.max;
+    state.counters["open_cpu_max_ms"] = summariseFrames(oursCpu, kOpenGoalMs).max;
     state.counters["label_p50_ms"] = label.p50;
     state.counters["ratio"] = label.p50 > 0 ? open.p50 / label.p50 : 0;
     state.counters["over_goal"] = double(open.over);
@@ -124,7 +130,7 @@ BENCHMARK(BM_OpenStoredStatus)->Iterations(20)->Unit(benchmark::kMillisecond);
 // (b) Replies found while the reader scrolls: five more every fourth frame, 50 in all.
 void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
     Fixture& f = fixture();
-    std::vector<double> frames;
+    std::vector<double> frames, cpuFrames;
     for (auto _ : state) {
         detail::StatusDetailView view(f.statuses[30], f.account);
         view.resize(420, 800);
@@ -147,20 +153,24 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
                 for (int i = 0; i < 5; ++i)
                     found.loneReplies->push_back(f.statuses[size_t(60 + added + i)]);
                 added += 5;
-                QElapsedTimer timer;
-                timer.start();
+                const FrameClock timer;
                 view.addReplies(found);
-                const double adding = double(timer.nsecsElapsed()) / 1e6;
+                const double adding = timer.wallMs();
+                const double addingCpu = timer.cpuMs();
                 QScrollBar* bar = table.verticalScrollBar();
                 if (bar->value() + direction > bar->maximum() || bar->value() + direction < 0)
                     direction = -direction;
-                frames.push_back(adding + scrollFrame(table, canvas, bar->value() + direction, "replies", frame));
+                double cpu = 0;
+                frames.push_back(adding + scrollFrame(table, canvas, bar->value() + direction, "replies", frame, &cpu));
+                cpuFrames.push_back(addingCpu + cpu);
                 continue;
             }
             QScrollBar* bar = table.verticalScrollBar();
             if (bar->value() + direction > bar->maximum() || bar->value() + direction < 0)
                 direction = -direction;
-            frames.push_back(scrollFrame(table, canvas, bar->value() + direction, "replies", frame));
+            double cpu = 0;
+            frames.push_back(scrollFrame(table, canvas, bar->value() + direction, "replies", frame, &cpu));
+            cpuFrames.push_back(cpu);
         }
     }
     const FrameSummary summary = summariseFrames(frames, kFrameGoalMs);
@@ -169,6 +179,10 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
     state.counters["p99_ms"] = summary.p99;
     state.counters["max_ms"] = summary.max;
     state.counters["over_8ms"] = double(summary.over);
+    const FrameSummary cpu = summariseFrames(cpuFrames, kFrameGoalMs);
+    state.counters["cpu_p99_ms"] = cpu.p99;
+    state.counters["cpu_max_ms"] = cpu.max;
+    state.counters["cpu_over_8ms"] = double(cpu.over);
 }
 BENCHMARK(BM_RepliesArriveWhileScrolling)->Iterations(3)->Unit(benchmark::kMillisecond);
 

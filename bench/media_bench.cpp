@@ -19,13 +19,13 @@
 #include "model/MediaEntity.h"
 #include "model/User.h"
 #include "support/FixedTimeline.h"
+#include "support/FrameClock.h"
 #include "support/FrameSummary.h"
 #include "support/LocalPictureServer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
@@ -100,19 +100,21 @@ void report(benchmark::State& state, const std::string& name, const FrameSummary
                 name.c_str(), s.frames, s.mean, s.p50, s.p99, s.max, kFrameBudgetMs, s.over);
 }
 
-// One pass from top to bottom, a frame per step.
-std::vector<double> scrollThrough(kit::CollectionView& view) {
+// One pass from top to bottom, a frame per step; the main thread's CPU time of each frame goes
+// into `cpuFrames` when given.
+std::vector<double> scrollThrough(kit::CollectionView& view, std::vector<double>* cpuFrames = nullptr) {
     std::vector<double> frames;
     view.setContentOffset({0, 0});
     settle(20);
     const int end = std::max(0, view.contentSize().height() - view.viewport()->height());
     for (int y = kStep; y <= end; y += kStep) {
-        QElapsedTimer frame;
-        frame.start();
+        const FrameClock frame;
         view.setContentOffset({0, y});
         view.viewport()->repaint();
         QCoreApplication::processEvents();
-        frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+        frames.push_back(frame.wallMs());
+        if (cpuFrames)
+            cpuFrames->push_back(frame.cpuMs());
     }
     return frames;
 }
@@ -154,16 +156,19 @@ void BM_ScrollMediaColumn(benchmark::State& state) {
         settle(1500);
         scrollThrough(*column.collectionView());
         settle(500);
-        std::vector<double> cached;
+        std::vector<double> cached, cachedCpu;
         for (int pass = 0; pass < 3; ++pass) {
-            const std::vector<double> frames = scrollThrough(*column.collectionView());
+            const std::vector<double> frames = scrollThrough(*column.collectionView(), &cachedCpu);
             cached.insert(cached.end(), frames.begin(), frames.end());
         }
         std::printf("\n%d tiles, viewport %dx%d, step %d px\n", kTiles, kColumn.width(), kColumn.height(), kStep);
         report(state, "first_pass", summariseFrames(cold, kFrameBudgetMs));
         const FrameSummary warm = summariseFrames(cached, kFrameBudgetMs);
         report(state, "cached_passes", warm);
-        std::printf("goal: p99 <= 4 ms with the pictures cached (%s)\n", warm.p99 <= 4.0 ? "met" : "MISSED");
+        const FrameSummary warmCpu = summariseFrames(cachedCpu, kFrameBudgetMs);
+        report(state, "cached_cpu", warmCpu);
+        std::printf("goal: p99 <= 4 ms with the pictures cached (%s; main-thread CPU p99 %.3f ms)\n",
+                    warm.p99 <= 4.0 ? "met" : "MISSED", warmCpu.p99);
     }
 }
 BENCHMARK(BM_ScrollMediaColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -172,7 +177,7 @@ void BM_OpenLargePicture(benchmark::State& state) {
     PictureHost pictures;
     model::MediaEntity entity = model::MediaEntity::make();
     entity.setType(model::MediaEntity::Type::photo);
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     double first = 0;
     int opened = 0;
     for (auto _ : state) {
@@ -181,23 +186,25 @@ void BM_OpenLargePicture(benchmark::State& state) {
         QUrl url = pictures.url(QStringLiteral("large.jpg"));
         url.setQuery(QStringLiteral("n=%1").arg(opened++));
         entity.setMediaUrl(url.toString());
-        QElapsedTimer turn;
-        turn.start();
+        FrameClock turn;
         auto* pager = new media::GalleryViewController(QList<model::MediaEntity>{entity}, 0);
         pager->resize(900, 640);
         pager->show();
         pager->repaint();
-        double holds = double(turn.nsecsElapsed()) / 1e6;
+        double holds = turn.wallMs();
+        double holdsCpu = turn.cpuMs();
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired() && pager->currentPage() && pager->currentPage()->isLoading()) {
             turn.restart();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            holds = std::max(holds, double(turn.nsecsElapsed()) / 1e6);
+            holds = std::max(holds, turn.wallMs());
+            holdsCpu = std::max(holdsCpu, turn.cpuMs());
             QThread::usleep(200);
         }
         turn.restart();
         pager->repaint();
-        holds = std::max(holds, double(turn.nsecsElapsed()) / 1e6);
+        holds = std::max(holds, turn.wallMs());
+        holdsCpu = std::max(holdsCpu, turn.cpuMs());
         if (!pager->currentPage() || pager->currentPage()->image().isNull()) {
             state.SkipWithError("the picture did not show");
             delete pager;
@@ -207,16 +214,19 @@ void BM_OpenLargePicture(benchmark::State& state) {
         // and the disk cache's set-up, the style sheets, the fonts): reported apart.
         if (opened == 1)
             first = holds;
-        else
+        else {
             longest = std::max(longest, holds);
+            longestCpu = std::max(longestCpu, holdsCpu);
+        }
         state.counters["shown_width"] = pager->currentPage()->image().width();
         delete pager;
     }
     state.counters["longest_hold_ms"] = longest;
+    state.counters["longest_hold_cpu_ms"] = longestCpu;
     state.counters["first_opening_hold_ms"] = first;
-    std::printf("\nopening a 4000x3000 picture: the main thread held at most %.3f ms at a time (goal <= 8 ms: %s); "
-                "the process's first opening %.3f ms\n",
-                longest, longest <= 8.0 ? "met" : "MISSED", first);
+    std::printf("\nopening a 4000x3000 picture: the main thread held at most %.3f ms at a time (goal <= 8 ms: %s), "
+                "the most CPU time of one stretch %.3f ms; the process's first opening %.3f ms\n",
+                longest, longest <= 8.0 ? "met" : "MISSED", longestCpu, first);
 }
 BENCHMARK(BM_OpenLargePicture)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "model/StoreConfiguration.h"
 #include "settings/StoreClasses.h"
 #include "store/Realm.h"
+#include "support/FrameClock.h"
 #include "support/PlainTextList.h"
 #include "timelines/TimelineUpdaters.h"
 
@@ -141,22 +142,23 @@ void BM_SentMessageTurn(benchmark::State& state) {
     stack.show();
     settle(100);
     int next = kMessages;
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     double longestPaint = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        FrameClock timer;
         // What a send's reply does on the main thread: store the event; the store's notification
         // updates the open conversation, which lays out the new bubble at the bottom.
         f.realm->safeWrite([&] { f.realm->add(makeMessage(next++, f.partner).object()); });
         QCoreApplication::processEvents();
-        longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        longest = std::max(longest, timer.wallMs());
+        longestCpu = std::max(longestCpu, timer.cpuMs());
         // The frame that shows it, in a turn of its own.
         timer.restart();
         (void)stack.grab();
-        longestPaint = std::max(longestPaint, timer.nsecsElapsed() / 1e6);
+        longestPaint = std::max(longestPaint, timer.wallMs());
     }
     state.counters["longest_turn_ms"] = longest;
+    state.counters["longest_turn_cpu_ms"] = longestCpu;
     state.counters["longest_paint_ms"] = longestPaint;
     timelines::removeUpdaters(kAccountId);
 }

@@ -22,6 +22,7 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
+#include "support/FrameClock.h"
 #include "support/FrameSummary.h"
 #include "support/PlainTextList.h"
 #include "support/ScrollFrames.h"
@@ -89,17 +90,18 @@ Stored& stored() {
     return *data;
 }
 
+// The frame's wall time; its main-thread CPU time goes into `cpuFrames`.
 template <class Move>
-double frame(QWidget& window, QImage& canvas, Move move) {
-    QElapsedTimer timer;
-    timer.start();
+double frame(QWidget& window, QImage& canvas, std::vector<double>& cpuFrames, Move move) {
+    const FrameClock timer;
     move();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPainter painter(&canvas);
     window.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    cpuFrames.push_back(timer.cpuMs());
+    return timer.wallMs();
 }
 
 void report(benchmark::State& state, const char* name, const FrameSummary& s) {
@@ -130,12 +132,14 @@ void BM_PagingStripScroll(benchmark::State& state) {
         const int range = int(columns->maximumOffset());
         QImage canvas(kTablet, QImage::Format_ARGB32_Premultiplied);
 
+        std::vector<double> stripCpu, columnCpu, plainCpu;
         auto sideways = [&] {
             std::vector<double> frames;
+            stripCpu.clear();
             for (int x = 0; x <= range; x += kSideStep)
-                frames.push_back(frame(tablet, canvas, [&] { columns->setContentOffset(x, false); }));
+                frames.push_back(frame(tablet, canvas, stripCpu, [&] { columns->setContentOffset(x, false); }));
             for (int x = range; x >= 0; x -= kSideStep)
-                frames.push_back(frame(tablet, canvas, [&] { columns->setContentOffset(x, false); }));
+                frames.push_back(frame(tablet, canvas, stripCpu, [&] { columns->setContentOffset(x, false); }));
             return frames;
         };
         sideways(); // rows measured and pictures asked for
@@ -143,7 +147,8 @@ void BM_PagingStripScroll(benchmark::State& state) {
         // The middle column scrolled inside the strip.
         kit::TableView* middle = rootOf(1)->tableView();
         scrollThrough(*middle, middle->viewport()->height() / 4);
-        const FrameSummary column = summariseFrames(scrollThrough(*middle, middle->viewport()->height() / 4));
+        const FrameSummary column =
+            summariseFrames(scrollThrough(*middle, middle->viewport()->height() / 4, &columnCpu));
 
         // The plain side: three lists of the same texts side by side in a sideways scroll area.
         QStringList texts;
@@ -168,10 +173,11 @@ void BM_PagingStripScroll(benchmark::State& state) {
         QScrollBar* bar = area.horizontalScrollBar();
         auto plainSideways = [&] {
             std::vector<double> frames;
+            plainCpu.clear();
             for (int x = 0; x <= bar->maximum(); x += kSideStep)
-                frames.push_back(frame(area, canvas, [&] { bar->setValue(x); }));
+                frames.push_back(frame(area, canvas, plainCpu, [&] { bar->setValue(x); }));
             for (int x = bar->maximum(); x >= 0; x -= kSideStep)
-                frames.push_back(frame(area, canvas, [&] { bar->setValue(x); }));
+                frames.push_back(frame(area, canvas, plainCpu, [&] { bar->setValue(x); }));
             return frames;
         };
         plainSideways();
@@ -183,6 +189,9 @@ void BM_PagingStripScroll(benchmark::State& state) {
         report(state, "paging_strip_sideways", strip);
         report(state, "middle_column_scrolled", column);
         report(state, "qscrollarea_of_qlistviews", plain);
+        report(state, "paging_strip_sideways_cpu", summariseFrames(stripCpu));
+        report(state, "middle_column_scrolled_cpu", summariseFrames(columnCpu));
+        report(state, "qscrollarea_of_qlistviews_cpu", summariseFrames(plainCpu));
         state.counters["p99_ratio"] = strip.p99 / plain.p99;
         std::printf("paging strip p99 %.3f ms, column p99 %.3f ms (goal <= %.1f ms): %s; ratio to plain %.2f\n",
                     strip.p99, column.p99, kP99GoalMs,

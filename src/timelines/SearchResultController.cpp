@@ -11,9 +11,26 @@
 
 namespace nuvra::timelines {
 
+namespace {
+
+// A reply's page mapped, without its retweets (how many were left goes into `nonRetweets`) and
+// without what the account mutes. Runs on the mapping queue.
+std::vector<model::Status> pageStatuses(const QString& accountId, const api::JSON& statuses, int* nonRetweets) {
+    std::vector<model::Status> kept = withoutRetweets(model::Status::fromJsonArray(statuses, accountId));
+    *nonRetweets = int(kept.size());
+    return withoutMuted(accountId, std::move(kept));
+}
+
+} // namespace
+
 SearchResultController::SearchResultController(const TimelineAccount& account, const QString& query,
                                                api::TwitterClient::SearchResultType type, TimelineListView* view)
-    : title_(query), account_(account), view_(view), query_(query), type_(type) {}
+    : title_(query),
+      account_(account),
+      view_(view),
+      query_(query),
+      type_(type),
+      mappingQueue_(platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)) {}
 
 std::shared_ptr<SearchResultController> SearchResultController::create(const model::Account& account,
                                                                        const QString& query,
@@ -39,13 +56,6 @@ void SearchResultController::refresh() {
     load();
 }
 
-std::vector<model::Status> SearchResultController::pageStatuses(const api::JSON& statuses, int* nonRetweets) const {
-    std::vector<model::Status> kept = withoutRetweets(model::Status::fromJsonArray(statuses, account_.id));
-    if (nonRetweets)
-        *nonRetweets = int(kept.size());
-    return withoutMuted(account_.id, std::move(kept));
-}
-
 void SearchResultController::endRefresh() {
     isUpdating_ = false;
     if (TimelineListView* view = view_.get())
@@ -60,26 +70,33 @@ void SearchResultController::load() {
     if (!statuses_.empty())
         page.sinceId = statuses_.front().id();
     std::weak_ptr<SearchResultController> weak = weak_from_this();
+    const QString accountId = account_.id;
     account_.clientOrUnavailable()->searchStatuses(
-        query_, type_, page, std::nullopt, {},
-        [weak](const api::JSON& statuses, const api::JSON&) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            if (!statuses.asArray()) {
-                self->hasMore_ = false;
-                self->endRefresh();
-                return;
-            }
-            std::vector<model::Status> found = self->pageStatuses(statuses);
-            found.insert(found.end(), self->statuses_.begin(), self->statuses_.end());
-            self->statuses_ = std::move(found);
-            self->hasMore_ = !self->statuses_.empty();
-            self->isUpdating_ = false;
-            if (TimelineListView* view = self->view_.get()) {
-                view->reload(false);
-                view->endRefreshing();
-            }
+        query_, type_, page, mappingQueue_, {},
+        [weak, accountId](const api::JSON& statuses, const api::JSON&) {
+            // Mapped here, on the mapping queue: the main thread only takes the page in.
+            const bool isPage = statuses.asArray().has_value();
+            int nonRetweets = 0;
+            std::vector<model::Status> page =
+                isPage ? pageStatuses(accountId, statuses, &nonRetweets) : std::vector<model::Status>();
+            platform::DispatchQueue::main().async([weak, isPage, page = std::move(page)]() mutable {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
+                if (!isPage) {
+                    self->hasMore_ = false;
+                    self->endRefresh();
+                    return;
+                }
+                page.insert(page.end(), self->statuses_.begin(), self->statuses_.end());
+                self->statuses_ = std::move(page);
+                self->hasMore_ = !self->statuses_.empty();
+                self->isUpdating_ = false;
+                if (TimelineListView* view = self->view_.get()) {
+                    view->reload(false);
+                    view->endRefreshing();
+                }
+            });
         },
         [weak](const api::RequestError& error) {
             qCDebug(lcTimelines) << "search failed:" << error.description();
@@ -108,28 +125,35 @@ void SearchResultController::loadMore(std::function<void()> completion) {
     page.maxId = maxIdBelow(statuses_.back().id());
     hasMore_ = false;
     std::weak_ptr<SearchResultController> weak = weak_from_this();
+    const QString accountId = account_.id;
     account_.clientOrUnavailable()->searchStatuses(
-        query_, type_, page, std::nullopt, {},
-        [weak, completion](const api::JSON& statuses, const api::JSON&) {
-            if (const auto self = weak.lock()) {
-                if (statuses.asArray()) {
-                    int nonRetweets = 0;
-                    std::vector<model::Status> found = self->pageStatuses(statuses, &nonRetweets);
-                    self->statuses_.insert(self->statuses_.end(), found.begin(), found.end());
-                    if (TimelineListView* view = self->view_.get())
-                        view->reload(false);
-                    self->hasMore_ = nonRetweets > 0;
-                } else {
-                    self->hasMore_ = false;
+        query_, type_, page, mappingQueue_, {},
+        [weak, accountId, completion](const api::JSON& statuses, const api::JSON&) {
+            const bool isPage = statuses.asArray().has_value();
+            int nonRetweets = 0;
+            std::vector<model::Status> found =
+                isPage ? pageStatuses(accountId, statuses, &nonRetweets) : std::vector<model::Status>();
+            platform::DispatchQueue::main().async([weak, completion, isPage, nonRetweets, found = std::move(found)] {
+                if (const auto self = weak.lock()) {
+                    if (isPage) {
+                        self->statuses_.insert(self->statuses_.end(), found.begin(), found.end());
+                        if (TimelineListView* view = self->view_.get())
+                            view->reload(false);
+                        self->hasMore_ = nonRetweets > 0;
+                    } else {
+                        self->hasMore_ = false;
+                    }
                 }
-            }
-            if (completion)
-                completion();
+                if (completion)
+                    completion();
+            });
         },
         [completion](const api::RequestError& error) {
             qCInfo(lcTimelines) << "loading older search results failed:" << error.description();
-            if (completion)
-                completion();
+            platform::runOnMainNowOrLater([completion] {
+                if (completion)
+                    completion();
+            });
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/TwitterClient.h"
 #include "model/Status.h"
+#include "platform/DispatchQueue.h"
 #include "timelines/TimelineAccount.h"
 #include "timelines/TimelineController.h"
 
@@ -19,7 +20,8 @@ namespace nuvra::timelines {
 // The statuses of one query and result type (recent or popular), fetched on demand and kept in
 // memory. A refresh asks for everything newer than the newest result held, at most once a minute
 // and never while one is in flight; load more asks for one older page. Retweets are dropped and
-// the account's mute filters applied. Replies arrive on the main thread. Build with create().
+// the account's mute filters applied. A reply's page is mapped and filtered on a worker queue; the
+// results are taken in and shown on the main thread. Build with create().
 class SearchResultController final : public TimelineController,
                                      public std::enable_shared_from_this<SearchResultController> {
 public:
@@ -47,9 +49,6 @@ public:
 private:
     SearchResultController(const TimelineAccount& account, const QString& query,
                            api::TwitterClient::SearchResultType type, TimelineListView* view);
-    // Maps a page and drops retweets (counting the non-retweets into `nonRetweets` when given) and
-    // muted statuses.
-    std::vector<model::Status> pageStatuses(const api::JSON& statuses, int* nonRetweets = nullptr) const;
     void endRefresh();
 
     QString title_;
@@ -61,6 +60,7 @@ private:
     api::TwitterClient::SearchResultType type_;
     bool isUpdating_ = false;
     std::optional<QDateTime> lastRefresh_;
+    platform::DispatchQueue mappingQueue_; // where a reply's page is mapped and filtered
 };
 
 } // namespace nuvra::timelines
