@@ -119,6 +119,10 @@ public:
 
     // Announcing changes (main thread); see ThemeNotifications.h for the names and payloads.
     static void apply(std::optional<InterfaceStyle> userInterfaceStyle = std::nullopt);
+    // The same announcement without the windows' fade: for a window coming to the foreground, which
+    // re-announces the theme it already shows (the fade's still of a window shown a moment ago left
+    // the sidebar of a new main window unpainted).
+    static void reapply(InterfaceStyle userInterfaceStyle);
     static void postThemeChanged(const QVariantMap& userInfo);
     static void postWindowAppearanceChange();
     static void setStyle(bool useSystem, ThemeStyle style);

@@ -36,6 +36,11 @@ void Theme::apply(std::optional<InterfaceStyle> userInterfaceStyle) {
     ThemeTransition::crossFade([&userInfo] { postThemeChanged(userInfo); });
 }
 
+void Theme::reapply(InterfaceStyle userInterfaceStyle) {
+    postThemeChanged({{ThemeNotifications::themeKey, QVariant::fromValue(resolver())},
+                      {ThemeNotifications::userInterfaceStyleKey, int(userInterfaceStyle)}});
+}
+
 void Theme::postThemeChanged(const QVariantMap& userInfo) {
     platform::NotificationCenter::defaultCenter().post(ThemeNotifications::themeChanged,
                                                        ThemeNotifications::themeSender(), userInfo);

@@ -136,7 +136,7 @@ void MainSceneDelegate::sceneWillEnterForeground() {
         return;
     const app::InterfaceStyle style = app::interfaceStyleOf(window_->rootViewController());
     if (style != app::InterfaceStyle::Unspecified)
-        app::Theme::apply(style);
+        app::Theme::reapply(style);
 }
 
 void MainSceneDelegate::sceneDidEnterBackground() {
