@@ -58,29 +58,37 @@ protected:
             kinds.push_back(type.kind());
         return kinds;
     }
+    // The row of that label among the rows shown now; rows are rebuilt on a later turn after each
+    // change of the columns, lists or saved searches, and a new row shows a turn after it is built.
+    static SidebarAddCell* shownRow(const ExtendedSidebarViewController* sidebar, const QString& label) {
+        SidebarAddCell* cell = sidebar->cell(label);
+        return cell && cell->isVisible() ? cell : nullptr;
+    }
+    // The shown row of that label, with the pointer over it. Moving the pointer lets events run,
+    // which can bring a late rebuild of the rows: the row is looked up again after the move, and
+    // the caller's events go to it with nothing run in between.
+    static SidebarAddCell* pointAtRow(const ExtendedSidebarViewController* sidebar, const QString& label) {
+        if (!waitFor([&] { return shownRow(sidebar, label) != nullptr; }))
+            return nullptr;
+        SidebarAddCell* cell = shownRow(sidebar, label);
+        QTest::mouseMove(cell, cell->rect().center());
+        return waitFor([&] { return shownRow(sidebar, label) != nullptr; }) ? shownRow(sidebar, label) : nullptr;
+    }
     // Clicks a sidebar row once the rows of the latest change are shown.
-    static void clickRow(ExtendedSidebarViewController* sidebar, const QString& label) {
-        ASSERT_TRUE(waitFor([&] {
-            settle(30); // between looks: the loop waits for the row
-            SidebarAddCell* shown = sidebar->cell(label);
-            return shown && shown->isVisible();
-        }));
-        click(sidebar->cell(label));
+    static void clickRow(const ExtendedSidebarViewController* sidebar, const QString& label) {
+        SidebarAddCell* cell = pointAtRow(sidebar, label);
+        ASSERT_TRUE(cell) << label.toStdString();
+        QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, cell->rect().center());
     }
     // Hovers a sidebar row and clicks its add button.
-    static void clickAdd(ExtendedSidebarViewController* sidebar, const QString& label) {
-        // Rows are rebuilt after each change of the columns: wait for the current one.
-        ASSERT_TRUE(waitFor([&] {
-            settle(30); // between looks: the loop waits for the row
-            SidebarAddCell* shown = sidebar->cell(label);
-            return shown && shown->isVisible();
-        }));
-        SidebarAddCell* cell = sidebar->cell(label);
+    static void clickAdd(const ExtendedSidebarViewController* sidebar, const QString& label) {
+        SidebarAddCell* cell = pointAtRow(sidebar, label);
+        ASSERT_TRUE(cell) << label.toStdString();
         hover(cell);
         ASSERT_TRUE(cell->addButton()->isVisible())
             << cell->label()->text().toStdString() << " shown " << cell->isVisible() << " enabled "
             << cell->addButton()->isEnabled() << " hovering " << cell->isHovering();
-        click(cell->addButton());
+        QTest::mouseClick(cell->addButton(), Qt::LeftButton, Qt::NoModifier, cell->addButton()->rect().center());
     }
 
     void TearDown() override {
@@ -162,10 +170,8 @@ TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTh
 
     // Once a column, a row's add button goes away.
     for (const QString& label : {listName, searchName, QStringLiteral("Bookmarks")})
-        EXPECT_TRUE(waitFor([&] {
-            settle(30); // between looks: the loop waits for the row
-            return sidebar->cell(label) && !sidebar->cell(label)->addButton()->isEnabled();
-        })) << label.toStdString();
+        EXPECT_TRUE(waitFor([&] { return sidebar->cell(label) && !sidebar->cell(label)->addButton()->isEnabled(); }))
+            << label.toStdString();
 
     // The new column is scrolled into view.
     QScrollBar* bar = columns()->scrollView()->horizontalScrollBar();

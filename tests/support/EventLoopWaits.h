@@ -8,12 +8,18 @@
 #include <functional>
 #include <memory>
 
-// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging.
+// Spins the event loop until done() holds. The deadline only keeps a broken run from hanging. The
+// answer is the look that ended the wait: a second look could see a later state (a look that lets
+// events run may find the row it just saw rebuilt).
 inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    }
 }
 
 // Waits until the work queued on the main queue before the call (notifications, posted rebuilds) has
