@@ -181,8 +181,10 @@ TEST(Keychain, AWaitOutlastsAnOpenPromptButNotASilenceAfterIt) {
     };
     for (const Case& c : {Case{"answered after the prompt", true, Status::Ok},
                           Case{"silent after the prompt", false, Status::Unavailable}}) {
-        Keychain keychain(std::make_shared<PromptingBackend>(300ms, c.answers));
-        const KeychainResult result = keychain.writeNow({QStringLiteral("s"), QStringLiteral("a")}, "x", 30ms);
+        // The limit leaves room for a loaded machine between the prompt's close and the answer; the
+        // prompt stays open three times as long.
+        Keychain keychain(std::make_shared<PromptingBackend>(600ms, c.answers));
+        const KeychainResult result = keychain.writeNow({QStringLiteral("s"), QStringLiteral("a")}, "x", 200ms);
         EXPECT_EQ(result.status, c.expected) << c.name;
     }
 }
