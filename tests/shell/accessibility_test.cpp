@@ -2,7 +2,7 @@
 // signed in through the real flow, read as a screen reader and a keyboard user find it: each
 // visible control has an accessible name and a control's role, and the Tab key reaches it.
 #include "AccessibilityAudit.h"
-#include "ShellFixture.h"
+#include "LaunchedShellTest.h"
 
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
@@ -42,24 +42,8 @@ namespace {
 
 const QString kDemoId = QStringLiteral("1000000001");
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public shelltest::LaunchedShellTest {
 protected:
-    static void SetUpTestSuite() {
-        home = shelltest::makeTemporaryHome();
-        service = new ServiceProcess();
-        if (service->isRunning())
-            pointClientAtService(*service);
-        ShellApplication::Options options;
-        options.launch.pluginPath = shelltest::pluginPath();
-        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
-        shell = new ShellApplication(options);
-        launched = shell->launch();
-    }
-    static void TearDownTestSuite() {
-        delete shell;
-        delete service;
-        delete home;
-    }
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
@@ -77,20 +61,6 @@ protected:
         return waitFor([&] { return !scene->accountId().isEmpty(); });
     }
 
-    static timeline_screens::TimelineView* homeColumn(QWidget* window) {
-        for (auto* view : window->findChildren<timeline_screens::TimelineView*>()) {
-            const auto* stored = dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
-            if (stored && !stored->timeline().isNull() &&
-                stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className))
-                return view;
-        }
-        return nullptr;
-    }
-
-    static inline QTemporaryDir* home = nullptr;
-    static inline ServiceProcess* service = nullptr;
-    static inline ShellApplication* shell = nullptr;
-    static inline bool launched = false;
     MainSceneDelegate* scene = nullptr;
 };
 

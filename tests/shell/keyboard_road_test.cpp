@@ -3,7 +3,7 @@
 // column's rows and Return opens one; Tab reaches the status's like button and Space likes it at
 // the service; Escape goes back; Ctrl+N opens the composer, Ctrl+Return sends what was typed;
 // Ctrl+, opens the settings window and Escape closes it.
-#include "ShellFixture.h"
+#include "LaunchedShellTest.h"
 
 #include "compose_screens/ComposeViewController.h"
 #include "detail/LoadStatusDetailView.h"
@@ -25,25 +25,8 @@ using namespace nuvra::shell;
 
 namespace {
 
-class KeyboardRoadTest : public ::testing::Test {
+class KeyboardRoadTest : public shelltest::LaunchedShellTest {
 protected:
-    static void SetUpTestSuite() {
-        home = shelltest::makeTemporaryHome();
-        service = new ServiceProcess();
-        if (service->isRunning())
-            pointClientAtService(*service);
-        ShellApplication::Options options;
-        options.launch.pluginPath = shelltest::pluginPath();
-        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
-        shell = new ShellApplication(options);
-        launched = shell->launch();
-    }
-    static void TearDownTestSuite() {
-        delete shell;
-        delete service;
-        delete home;
-    }
-
     // A key as the keyboard gives it: to the widget with the focus, else to the active window.
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -69,30 +52,6 @@ protected:
         QApplication::setActiveWindow(window);
         waitFor([&] { return window->isActiveWindow(); }, 3000);
     }
-
-    static timeline_screens::TimelineView* homeColumn(QWidget* window) {
-        for (auto* view : window->findChildren<timeline_screens::TimelineView*>()) {
-            const auto* stored = dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
-            if (stored && !stored->timeline().isNull() &&
-                stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className))
-                return view;
-        }
-        return nullptr;
-    }
-
-    static api::JSON serviceStatus(const QString& id) {
-        std::optional<api::JSON> fetched;
-        serviceAccountClient(0)->fetchStatus(
-            id, {}, std::nullopt, [&](const api::JSON& json, const api::HTTPResponse&) { fetched = json; },
-            [&](const api::RequestError&) { fetched = api::JSON(); });
-        waitFor([&] { return fetched.has_value(); });
-        return fetched.value_or(api::JSON());
-    }
-
-    static inline QTemporaryDir* home = nullptr;
-    static inline ServiceProcess* service = nullptr;
-    static inline ShellApplication* shell = nullptr;
-    static inline bool launched = false;
 };
 
 TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone) {

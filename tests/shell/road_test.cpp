@@ -12,7 +12,7 @@
 //
 // Besides the road: a revoked token is repaired by signing in again; an account removed in one of
 // two windows leaves both.
-#include "ShellFixture.h"
+#include "LaunchedShellTest.h"
 
 #include "app/SingleInstance.h"
 #include "shell/ColumnSceneDelegate.h"
@@ -75,31 +75,11 @@ namespace {
 const QString kDemoId = QStringLiteral("1000000001");
 const QString kAdaId = QStringLiteral("1000000002");
 
-class ShellRoadTest : public ::testing::Test {
+class ShellRoadTest : public shelltest::LaunchedShellTest {
 protected:
-    static void SetUpTestSuite() {
-        home = shelltest::makeTemporaryHome();
-        service = new ServiceProcess();
-        if (service->isRunning())
-            pointClientAtService(*service);
-        launch();
-    }
-    static void TearDownTestSuite() {
-        delete shell;
-        delete service;
-        delete home;
-    }
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
-    }
-
-    static void launch() {
-        ShellApplication::Options options;
-        options.launch.pluginPath = shelltest::pluginPath();
-        options.instanceServerName = QDir(home->path()).filePath(QStringLiteral("runtime/nuvra-instance"));
-        shell = new ShellApplication(options);
-        launched = shell->launch();
     }
 
     static MainSceneDelegate* firstMainScene() {
@@ -119,29 +99,6 @@ protected:
     }
 
     static store::RealmRef realm() { return model::openStore(); }
-
-    // The window's column of the account's home timeline: the timeline screen whose controller
-    // reads the account's stored home timeline.
-    static timeline_screens::TimelineView* homeColumn(QWidget* window, const QString& accountId) {
-        for (auto* view : window->findChildren<timeline_screens::TimelineView*>()) {
-            const auto* stored = dynamic_cast<const timelines::PersistedTimelineController*>(view->controller());
-            if (stored && !stored->timeline().isNull() &&
-                stored->timeline().object().className() == QLatin1String(model::HomeTimeline::className) &&
-                view->account().id() == accountId)
-                return view;
-        }
-        return nullptr;
-    }
-
-    // The status as the service has it now, seen by the first sample account.
-    static JSON serviceStatus(const QString& id) {
-        std::optional<JSON> fetched;
-        serviceAccountClient(0)->fetchStatus(
-            id, {}, std::nullopt, [&](const JSON& json, const HTTPResponse&) { fetched = json; },
-            [&](const RequestError&) { fetched = JSON(); });
-        waitFor([&] { return fetched.has_value(); });
-        return fetched.value_or(JSON());
-    }
 
     // The requests to a path the service logged as answered with success, oldest first.
     static QList<QJsonObject> answeredRequests(const QString& path) {
@@ -255,11 +212,6 @@ protected:
     void addSwitchAndRemoveASecondAccount();
     void quitAndStartAgain();
     void findEverythingAsItWas();
-
-    static inline QTemporaryDir* home = nullptr;
-    static inline ServiceProcess* service = nullptr;
-    static inline ShellApplication* shell = nullptr;
-    static inline bool launched = false;
 
     MainSceneDelegate* scene_ = nullptr;
     timeline_screens::TimelineView* home_ = nullptr;
