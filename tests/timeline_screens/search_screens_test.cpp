@@ -266,9 +266,13 @@ TEST_F(SearchScreensTest, ThePickerListsTheWorldFirstThenCountriesByNameWithThei
     clickRow(towns->tableView(), 0, 2);
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(settings::Default::trendsLocation.get(), (Location{QStringLiteral("Hamburg"), 656958, 23424829}));
-    ASSERT_TRUE(waitFor([&] { return placeIds() == QStringList{QStringLiteral("656958")} && settled(shortcuts); }));
+    // The list keeps the trends it shows while the new place's are asked for: the service's log has
+    // the request before its answer arrives, so the wait is for the answer shown.
+    const QStringList hamburgs{QStringLiteral("#hafen"), QStringLiteral("Elbe")};
+    EXPECT_TRUE(waitFor([&] { return settled(shortcuts) && shortcuts->shownTrends() == hamburgs; }));
+    EXPECT_EQ(placeIds(), QStringList{QStringLiteral("656958")});
     EXPECT_EQ(shortcuts->trendsHeader(), QStringLiteral("Trends (Hamburg)"));
-    EXPECT_EQ(shortcuts->shownTrends(), (QStringList{QStringLiteral("#hafen"), QStringLiteral("Elbe")}));
+    EXPECT_EQ(shortcuts->shownTrends(), hamburgs);
     delete shortcuts;
 }
 
