@@ -368,10 +368,14 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
                items.begin());
     ASSERT_LT(listsIndex, items.size());
 
-    // No lists yet: a menu with its title only.
+    // The menu has its title and the lists stored at the click: none yet, unless the window's own
+    // account sync has brought them in the meantime.
+    const int storedBefore = lists().count();
     click(icons->cells()[listsIndex]);
+    const int storedAfter = lists().count();
     ASSERT_TRUE(icons->listsMenu());
-    EXPECT_EQ(icons->listsMenu()->actions().size(), 1);
+    EXPECT_GE(icons->listsMenu()->actions().size(), 1 + storedBefore);
+    EXPECT_LE(icons->listsMenu()->actions().size(), 1 + storedAfter);
     icons->listsMenu()->close();
     waitForMainQueue();
 
