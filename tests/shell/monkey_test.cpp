@@ -25,6 +25,7 @@
 #include "store/Configuration.h"
 #include "timeline_screens/TimelineView.h"
 #include "timelines/PersistedTimelineController.h"
+#include "timelines/TimelineUpdaters.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1109,14 +1110,21 @@ private:
                 return home != nullptr;
             },
             10000);
-        if (!home)
-            return false;
         // A refresh within a minute of the last one is skipped: the stored stamp is made older.
         const store::RealmRef realm = model::openStore();
         realm->safeWrite([&] {
             model::HomeTimeline::find(*realm, account).setLastUpdate(QDateTime::currentDateTimeUtc().addSecs(-120));
         });
-        home->refresh();
+        if (home) {
+            home->refresh();
+            return true;
+        }
+        // Random use may have left the window without a home column of the account (a compact
+        // window on another column, the column removed): the account's home updater refreshes.
+        const model::Account stored = model::Account::find(*realm, account);
+        if (stored.isNull())
+            return false;
+        timelines::HomeTimelineUpdater::updater(stored)->update(true);
         return true;
     }
 };
