@@ -1,6 +1,7 @@
 #include "model/Status.h"
 
 #include "api/StringHelpers.h"
+#include "model/ConfirmedMarks.h"
 #include "model/EntityPlacement.h"
 #include "model/JsonRead.h"
 #include "model/ServiceDate.h"
@@ -190,8 +191,10 @@ std::optional<Status> Status::fromJson(const api::JSON& json, const QString& acc
 
     status.setRetweetCount(countOrZero(json["retweet_count"], *id, "retweet_count"));
     status.setLikeCount(countOrZero(json["favorite_count"], *id, "favorite_count"));
-    status.setRetweetedByMe(flagOrFalse(json["retweeted"], *id, "retweeted"));
-    status.setLikedByMe(flagOrFalse(json["favorited"], *id, "favorited"));
+    status.setRetweetedByMe(ConfirmedMarks::held(accountId, *id, ConfirmedMarks::Mark::retweeted)
+                                .value_or(flagOrFalse(json["retweeted"], *id, "retweeted")));
+    status.setLikedByMe(ConfirmedMarks::held(accountId, *id, ConfirmedMarks::Mark::liked)
+                            .value_or(flagOrFalse(json["favorited"], *id, "favorited")));
     status.setInReplyToStatusId(json["in_reply_to_status_id_str"].asString());
     status.setInReplyToUserId(json["in_reply_to_user_id_str"].asString());
     status.setInReplyToScreenName(json["in_reply_to_screen_name"].asString());

@@ -1,6 +1,7 @@
 #include "timelines/StatusToggles.h"
 
 #include "api/TwitterClient.h"
+#include "model/ConfirmedMarks.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"
@@ -11,15 +12,37 @@ namespace {
 
 enum class Mark { liked, retweeted };
 
-// Sets the mark on every stored copy of the status for the account, in one write.
-void setStoredMark(const QString& statusId, const QString& accountId, Mark mark, bool value) {
+// The statuses a toggle's answer speaks for: the one acted on (when that is a retweet, the
+// service acts on its original and answers with it), the one answered, and the one it carries.
+QStringList markedIds(const api::JSON& json, const QString& actedOn) {
+    QStringList ids{actedOn};
+    for (const api::JSON& answered : {json, json["retweeted_status"]})
+        if (const std::optional<QString> id = answered["id_str"].asString(); id && !ids.contains(*id))
+            ids.append(*id);
+    return ids;
+}
+
+// Holds the mark the service confirmed for those statuses, before the answer is parsed, so that a
+// page read before the answer cannot undo it.
+void confirmMark(const QStringList& ids, const QString& accountId, Mark mark, bool value) {
+    const auto held = mark == Mark::liked ? model::ConfirmedMarks::Mark::liked : model::ConfirmedMarks::Mark::retweeted;
+    for (const QString& id : ids)
+        model::ConfirmedMarks::confirm(accountId, id, held, value);
+}
+
+// Sets the mark on every stored copy of those statuses for the account, in one write.
+void setStoredMark(const QStringList& ids, const QString& accountId, Mark mark, bool value) {
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return;
-    const store::Results copies = realm->objects(QStringLiteral("Status"))
-                                      .filter(QStringLiteral("id == %@ AND accountId == %@"), {statusId, accountId});
     const QString property = mark == Mark::liked ? QStringLiteral("likedByMe") : QStringLiteral("retweetedByMe");
-    if (const store::MaybeError error = realm->safeWrite([&] { copies.setValue(property, value); }))
+    const store::MaybeError error = realm->safeWrite([&] {
+        for (const QString& id : ids)
+            realm->objects(QStringLiteral("Status"))
+                .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, accountId})
+                .setValue(property, value);
+    });
+    if (error)
         qCWarning(lcTimelines) << "could not store the mark:" << error->message;
 }
 
@@ -50,15 +73,14 @@ void toggleLike(model::Status status, const TimelineAccount& account, ToggleComp
     const auto client = account.clientOrUnavailable();
     const bool target = !status.likedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target](const api::JSON& json,
-                                                                         const api::HTTPResponse&) {
+    auto success = [account, completion = std::move(completion), target, id](const api::JSON& json,
+                                                                             const api::HTTPResponse&) {
+        const QStringList ids = markedIds(json, id);
+        confirmMark(ids, account.id, Mark::liked, target);
         const std::optional<model::Status> reply = parseReply(json, account.id);
         if (reply) {
             model::Status::updateStoredCopies(*reply, account.id);
-            setStoredMark(reply->id(), account.id, Mark::liked, target);
-            const model::Status retweeted = reply->retweetedStatus();
-            if (!retweeted.isNull())
-                setStoredMark(retweeted.id(), account.id, Mark::liked, target);
+            setStoredMark(ids, account.id, Mark::liked, target);
         }
         if (completion)
             completion(target, reply);
@@ -78,20 +100,21 @@ void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleC
     const auto client = account.clientOrUnavailable();
     const bool target = !status.retweetedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target](const api::JSON& json,
-                                                                         const api::HTTPResponse&) {
+    auto success = [account, completion = std::move(completion), target, id](const api::JSON& json,
+                                                                             const api::HTTPResponse&) {
+        const QStringList ids = markedIds(json, id);
+        confirmMark(ids, account.id, Mark::retweeted, target);
         const std::optional<model::Status> reply = parseReply(json, account.id);
         if (reply && !target) {
             model::Status::updateStoredCopies(*reply, account.id);
-            setStoredMark(reply->id(), account.id, Mark::retweeted, false);
         } else if (reply) {
             // The answer is the new retweet; only the status it carries is stored.
             const model::Status retweeted = reply->retweetedStatus();
-            if (!retweeted.isNull()) {
+            if (!retweeted.isNull())
                 model::Status::updateStoredCopies(retweeted, account.id);
-                setStoredMark(retweeted.id(), account.id, Mark::retweeted, true);
-            }
         }
+        if (reply)
+            setStoredMark(ids, account.id, Mark::retweeted, target);
         if (completion)
             completion(target, reply);
     };

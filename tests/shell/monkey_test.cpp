@@ -1027,7 +1027,8 @@ private:
                                                  .objects()) {
                 EXPECT_EQ(model::Status(copy).likedByMe(), it->first)
                     << "seed " << run.seed << ": the store lost the confirmed " << (it->first ? "like" : "unlike")
-                    << " of " << id.toStdString() << " by " << account.toStdString();
+                    << " of " << id.toStdString() << " by " << account.toStdString() << "; the requests about it:\n"
+                    << requestsAbout(requests, id).toStdString();
                 ++likesChecked;
             }
         }
@@ -1057,6 +1058,25 @@ private:
         }
         std::fprintf(stderr, "monkey: seed %llu: store ok, %d stored likes and %d posted statuses checked\n",
                      static_cast<unsigned long long>(run.seed), likesChecked, postsChecked);
+    }
+
+    // The logged requests that name the status, a line each with its place in the log, for a
+    // failure to show what the client asked and heard.
+    static QString requestsAbout(const QJsonArray& requests, const QString& id) {
+        QStringList lines;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const QJsonValue entry = requests.at(i);
+            const QString text = QString::fromUtf8(QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact));
+            if (!text.contains(id))
+                continue;
+            lines << QStringLiteral("  #%1 %2 %3 -> %4%5 by %6")
+                         .arg(i)
+                         .arg(entry[QLatin1String("method")].toString(), entry[QLatin1String("path")].toString())
+                         .arg(entry[QLatin1String("status")].toInt())
+                         .arg(entry[QLatin1String("fault")].toBool() ? QStringLiteral(" (fault)") : QString())
+                         .arg(accountOfToken(entry[QLatin1String("oauth")][QLatin1String("oauth_token")].toString()));
+        }
+        return lines.join(QLatin1Char('\n'));
     }
 
     // The ids of the account's statuses at the service with those texts.
