@@ -1,9 +1,30 @@
 #include "timelines/TimelineWrite.h"
 
+#include "model/ConfirmedMarks.h"
 #include "platform/LogCategories.h"
 #include "settings/FilterMatcher.h"
 
 namespace nuvra::timelines {
+
+namespace {
+
+// A page can be read long before it is written (the pages of a gap are written together): a like
+// or retweet the service confirmed meanwhile holds over what the page says. Done inside the write,
+// which the toggle's own write of the mark cannot interleave.
+void takeConfirmedMarks(const model::Status& status, const QString& accountId) {
+    using model::ConfirmedMarks;
+    for (model::Status shown : {status, status.retweetedStatus(), status.quotedStatus()}) {
+        if (shown.isNull())
+            continue;
+        if (const std::optional<bool> liked = ConfirmedMarks::held(accountId, shown.id(), ConfirmedMarks::Mark::liked))
+            shown.setLikedByMe(*liked);
+        if (const std::optional<bool> retweeted =
+                ConfirmedMarks::held(accountId, shown.id(), ConfirmedMarks::Mark::retweeted))
+            shown.setRetweetedByMe(*retweeted);
+    }
+}
+
+} // namespace
 
 std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses) {
     if (statuses.empty())
@@ -51,6 +72,8 @@ TimelineWriteResult writeFetchedStatuses(const QString& accountId, const Timelin
         if (timeline.isNull())
             return;
         found = true;
+        for (const model::Status& status : statuses)
+            takeConfirmedMarks(status, accountId);
         store::List list = timeline.statuses().list();
         if (!objects.empty()) {
             if (placement == Placement::top)

@@ -478,7 +478,17 @@ private:
                 .arg(QString::fromLatin1(chosen.name),
                      QString::fromLatin1(focus ? focus->metaObject()->className() : window->metaObject()->className()));
         announce(*description);
-        QTest::keyClick(window, chosen.key, chosen.modifiers);
+        keyClick(window, chosen.key, chosen.modifiers);
+    }
+
+    // A key pressed and released as the platform sends them. The press may close the window (Ctrl+W,
+    // a post from its composer): then nothing is released to it.
+    template <typename Key>
+    static void keyClick(QWindow* window, Key key, Qt::KeyboardModifiers modifiers = {}) {
+        const QPointer<QWindow> alive(window);
+        QTest::keyPress(window, key, modifiers);
+        if (alive)
+            QTest::keyRelease(window, key, modifiers);
     }
 
     // Keys go to the focus window, as the platform sends them (a popup's while one is up).
@@ -556,7 +566,7 @@ private:
             announce(*description);
             window->activateWindow();
             QApplication::setActiveWindow(window);
-            QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+            keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
             return;
         }
         compose_screens::ComposeViewController* composer = pickFrom(composers);
@@ -568,7 +578,7 @@ private:
         if (chance(0.7) && window->windowHandle()) {
             *description += QStringLiteral(" Ctrl+Return");
             announce(*description);
-            QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+            keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
         }
     }
 
@@ -588,7 +598,7 @@ private:
         for (const QChar c : text) {
             if (!window)
                 return;
-            QTest::keyClick(window, c.toLatin1());
+            keyClick(window.data(), c.toLatin1());
         }
     }
 

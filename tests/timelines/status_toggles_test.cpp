@@ -4,6 +4,7 @@
 #include "model/ConfirmedMarks.h"
 #include "timelines/StatusToggles.h"
 #include "timelines/TimelineUpdaters.h"
+#include "timelines/TimelineWrite.h"
 
 #include <QThread>
 
@@ -86,6 +87,31 @@ TEST_F(StatusTogglesTest, APageAnsweredBeforeALikeDoesNotUndoItOrAnUnlike) {
         }
     }
     EXPECT_TRUE(isRetweet) << "the sample's newest home status is no longer a retweet";
+}
+
+// The pages of a gap are read one after another and written together: a like confirmed between the
+// read of a page and the write holds too.
+TEST_F(StatusTogglesTest, ALikeConfirmedBetweenAPagesReadAndItsWriteHolds) {
+    std::optional<std::vector<model::Status>> page;
+    demoAccount().clientOrUnavailable()->fetchHomeTimeline(
+        {}, std::nullopt,
+        [&](const api::JSON& json, const api::HTTPResponse&) { page = model::Status::fromJsonArray(json, kDemo); },
+        [&](const api::RequestError&) { page.emplace(); });
+    ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
+    ASSERT_GE(page->size(), 2u);
+    const model::Status liked = page->at(1).shownStatus();
+    ASSERT_FALSE(liked.likedByMe());
+    model::ConfirmedMarks::confirm(kDemo, liked.id(), model::ConfirmedMarks::Mark::liked, true);
+
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(model::HomeTimeline::make(kDemo).object()); }));
+    const TimelineWriteResult written = writeFetchedStatuses(
+        kDemo, [](store::Realm& r) { return model::HomeTimeline::find(r, kDemo); }, std::move(*page), Placement::top,
+        QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(written.written);
+    const QList<model::Status> copies = storedCopies(liked.id());
+    ASSERT_FALSE(copies.isEmpty());
+    for (const model::Status& copy : copies)
+        EXPECT_TRUE(copy.likedByMe());
 }
 
 // The mark is held for as long as a request may take, no longer: later pages are the service's word.
