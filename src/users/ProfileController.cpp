@@ -388,9 +388,9 @@ void UserProfileController::mute() {
     const QString screenName = user_.screenName();
     timelineAccount_.clientOrUnavailable()->muteUser(
         userId,
+        // The stored mute announces itself ("@name muted") once it is written.
         [accountId, userId, screenName](const api::JSON&, const api::HTTPResponse&) {
             settings::MuteActions::muteUser(accountId, userId, screenName);
-            model::EventObserver::postSuccess(tr("@%1 muted").arg(screenName));
         },
         [screenName](const api::RequestError& error) {
             qCInfo(lcUsers) << "mute failed:" << error.description();

@@ -4,6 +4,7 @@
 // store, and a host that records what the screens ask for.
 #include "timelines/TimelinesFixture.h"
 
+#include "app/EventAlertView.h"
 #include "model/Account.h"
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
@@ -64,25 +65,25 @@ private:
     }
 };
 
-// The banners posted while it lives, as "+message" (success) and "-message" (error).
+// The banners shown while it lives, as "+message" (success) and "-message" (error): every
+// announcement a banner shows, as it words it.
 class BannerRecorder {
 public:
     BannerRecorder() {
         auto& center = platform::NotificationCenter::defaultCenter();
-        success_ = center.addObserver(
-            model::EventObserver::successNotification, nullptr, [this](const platform::Notification& n) {
-                posted.append(QLatin1Char('+') + n.userInfo.value(model::EventObserver::messageKey).toString());
-            });
-        error_ = center.addObserver(
-            model::EventObserver::errorNotification, nullptr, [this](const platform::Notification& n) {
-                posted.append(QLatin1Char('-') + n.userInfo.value(model::EventObserver::messageKey).toString());
-            });
+        using app::EventObserver;
+        for (const QString& name : {EventObserver::statusPosted, EventObserver::statusUpdateError,
+                                    EventObserver::muteFilterCreated, EventObserver::messageError,
+                                    EventObserver::genericSuccess, EventObserver::genericError})
+            tokens_.push_back(center.addObserver(name, nullptr, [this, name](const platform::Notification& n) {
+                if (const auto shown = EventObserver::announcement(name, n.userInfo))
+                    posted.append(QLatin1Char(shown->success ? '+' : '-') + shown->message);
+            }));
     }
     QStringList posted;
 
 private:
-    platform::NotificationToken success_;
-    platform::NotificationToken error_;
+    std::vector<platform::NotificationToken> tokens_;
 };
 
 class UsersTest : public ServiceTest {
