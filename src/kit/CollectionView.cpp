@@ -422,12 +422,15 @@ void CollectionView::wheelEvent(QWheelEvent* event) {
 }
 
 void CollectionView::contextMenuEvent(QContextMenuEvent* event) {
-    const auto path = indexPathForItemAt(event->pos());
+    // From the keyboard the menu is the selected item's, shown on it.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const auto path = fromKeyboard ? selectedItem() : indexPathForItemAt(event->pos());
     if (!path || !delegate_) {
         event->ignore();
         return;
     }
-    delegate_->contextMenuRequested(*this, *path, event->globalPos());
+    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(rectForItem(*path).center()) : event->globalPos();
+    delegate_->contextMenuRequested(*this, *path, at);
 }
 
 } // namespace nuvra::kit

@@ -957,12 +957,18 @@ void TableView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TableView::contextMenuEvent(QContextMenuEvent* event) {
-    const auto path = indexPathAt(event->pos());
+    // From the keyboard (the Menu key, Shift+F10) the menu is the selected row's, shown on it,
+    // wherever the pointer is.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const auto path = fromKeyboard ? selectedRow() : indexPathAt(event->pos());
     if (!path || !delegate_) {
         event->ignore();
         return;
     }
-    delegate_->contextMenuRequested(*this, *path, event->globalPos());
+    const QRect row = rectForRow(*path);
+    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(QPoint(row.left() + row.height() / 2, row.center().y()))
+                                   : event->globalPos();
+    delegate_->contextMenuRequested(*this, *path, at);
 }
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {

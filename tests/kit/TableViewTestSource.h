@@ -38,6 +38,7 @@ public:
     // Section bands come from the table's pool ("band", registered by the test) rather than new.
     bool reusableBands = false;
     QList<nuvra::kit::IndexPath> opened;
+    QList<std::pair<nuvra::kit::IndexPath, QPoint>> menus; // the row and where its menu opens
     QList<std::pair<nuvra::kit::IndexPath, nuvra::kit::IndexPath>> moves;
     QSet<QString> unselectable;
 
@@ -81,6 +82,9 @@ public:
         return !unselectable.contains(at(path).id);
     }
     void didSelectRow(nuvra::kit::TableView&, nuvra::kit::IndexPath path) override { opened.append(path); }
+    void contextMenuRequested(nuvra::kit::TableView&, nuvra::kit::IndexPath path, const QPoint& at) override {
+        menus.append({path, at});
+    }
     int heightForHeaderInSection(const nuvra::kit::TableView&, int) const override { return headerHeight; }
     int heightForFooterInSection(const nuvra::kit::TableView&, int) const override { return footerHeight; }
     QWidget* viewForHeaderInSection(nuvra::kit::TableView& table, int section) override {

@@ -64,6 +64,37 @@ TEST_F(InputFixture, KeysMoveTheSelectionAcrossSectionsAndReturnOpensIt) {
     EXPECT_EQ(source.opened.size(), 2);
 }
 
+// The Menu key opens the selected row's menu on that row, not the menu of the row under the
+// pointer; the right button opens the menu of the row it clicks.
+TEST_F(InputFixture, TheMenuKeyOpensTheSelectedRowsMenuAndTheRightButtonTheClickedRows) {
+    QTest::keyClick(&table, Qt::Key_Down);
+    QTest::keyClick(&table, Qt::Key_Down);
+    ASSERT_EQ(selectedId(), QStringLiteral("s0r1"));
+    // As the desktop's platform reports the Menu key: a keyboard menu at the pointer's place.
+    const QPoint pointer = table.rectForRow({0, 5}).center();
+    const auto menuKey = [&] {
+        const QPoint inWindow = table.viewport()->mapTo(table.window(), pointer);
+        QWindowSystemInterface::handleContextMenuEvent(table.window()->windowHandle(), false, inWindow,
+                                                       table.viewport()->mapToGlobal(pointer), {});
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    menuKey();
+    ASSERT_EQ(source.menus.size(), 1);
+    EXPECT_EQ(source.menus[0].first, (IndexPath{0, 1}));
+    const QRect selected = table.rectForRow({0, 1});
+    EXPECT_TRUE(selected.contains(table.viewport()->mapFromGlobal(source.menus[0].second)))
+        << "the menu opens on the selected row";
+
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pointer, table.viewport()->mapToGlobal(pointer));
+    QCoreApplication::sendEvent(table.viewport(), &click);
+    ASSERT_EQ(source.menus.size(), 2);
+    EXPECT_EQ(source.menus[1].first, (IndexPath{0, 5}));
+
+    table.selectRow(std::nullopt);
+    menuKey();
+    EXPECT_EQ(source.menus.size(), 2) << "no selection, no menu";
+}
+
 TEST_F(InputFixture, KeysSkipRowsThatCannotBeSelected) {
     source.unselectable = {QStringLiteral("s0r1"), QStringLiteral("s0r2"), QStringLiteral("s0r0")};
     QTest::keyClick(&table, Qt::Key_Down);
