@@ -14,9 +14,12 @@ AvatarView::AvatarView(QWidget* parent) : kit::ImageView(parent) {
 
 void AvatarView::setImage(const model::User& user) {
     if (user.isNull()) {
+        setAccessibleName(QString());
         clear();
         return;
     }
+    // A screen reader names whose picture it is, not "Image".
+    setAccessibleName(tr("Picture of %1").arg(user.name()));
     setImage(std::optional<QString>(user.profileImageUrl()));
 }
 

@@ -1,5 +1,6 @@
 #include "status/StatusDetailTableViewCell.h"
 
+#include "kit/KitAccessibility.h"
 #include "status/DateTexts.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
@@ -58,6 +59,11 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
         button->button()->setAccessibleName(name);
         button->button()->setFocusPolicy(Qt::TabFocus);
     }
+    // A screen reader hears whether the status is liked or retweeted: the two read as toggles.
+    for (CounterButton* toggle : {retweetButton_, likeButton_})
+        kit::setAccessiblePress(
+            toggle->button(), QAccessible::Button, [button = toggle->button()] { button->click(); },
+            [toggle] { return std::optional<bool>(toggle->isHighlighted()); });
     for (size_t i = 1; i < std::size(actions); ++i)
         QWidget::setTabOrder(actions[i - 1].first->button(), actions[i].first->button());
     setupLayout();

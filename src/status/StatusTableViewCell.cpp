@@ -3,6 +3,7 @@
 #include "app/ColourLayoutHelpers.h"
 #include "platform/Settings.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "status/MediaProportions.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
@@ -66,6 +67,11 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     quoteButton_->button()->setAccessibleName(tr("Quote"));
     retweetButton_->button()->setAccessibleName(tr("Retweet"));
     likeButton_->button()->setAccessibleName(tr("Like"));
+    // A screen reader hears whether the status is liked or retweeted: the two read as toggles.
+    for (ToggleButton* toggle : {retweetButton_, likeButton_})
+        kit::setAccessiblePress(
+            toggle->button(), QAccessible::Button, [button = toggle->button()] { button->click(); },
+            [toggle] { return std::optional<bool>(toggle->isActive()); });
 
     applyLayout();
 

@@ -272,8 +272,25 @@ public:
             // next event, as a user's pace would let it.
             settle(int(pick(0, 40)));
             watch_.end();
+            if (const QString dangling = danglingFocus(); !dangling.isEmpty()) {
+                *failure = what + description + QStringLiteral(" left ") + dangling;
+                return false;
+            }
         }
         return true;
+    }
+
+    // A widget that remembers, as the one that last had the focus inside it, a widget that no
+    // longer exists: the next key to its window is sent to freed memory.
+    static QString danglingFocus() {
+        const QWidgetList all = QApplication::allWidgets();
+        const QSet<const QWidget*> alive(all.cbegin(), all.cend());
+        for (const QWidget* widget : all)
+            if (const QWidget* focus = widget->focusWidget(); focus && !alive.contains(focus))
+                return QStringLiteral("%1 \"%2\" (in %3) remembering a deleted widget as its focus")
+                    .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                         QString::fromLatin1(widget->window()->metaObject()->className()));
+        return {};
     }
 
     // The service running without faults again, every lingering dialog dismissed.

@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "status/StatusReplyTableViewCell.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QSequentialAnimationGroup>
 
@@ -260,11 +261,18 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
         {cell.retweetButton(), cell.retweetedByMe(), nuvra::settings::StatusAction::retweet,
          &StatusTableViewCell::setRetweeted},
     };
+    // What a screen reader hears of the toggle: a checkable button, checked while it is on.
+    const auto heard = [](ToggleButton* button) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(button->button())->state();
+        return std::pair<bool, bool>(state.checkable, state.checked);
+    };
     for (const Case& c : cases) {
         recorder.actions.clear();
         const QString offIcon = c.button->button()->iconName();
+        EXPECT_EQ(heard(c.button), std::pair(true, false));
         QTest::mouseClick(c.button->button(), Qt::LeftButton);
         EXPECT_TRUE(c.button->isActive());
+        EXPECT_EQ(heard(c.button), std::pair(true, true));
         EXPECT_TRUE(c.button->findChild<QSequentialAnimationGroup*>(QStringLiteral("layerAnimation")))
             << "turning on pulses";
         EXPECT_EQ(c.button->button()->tint(), c.button->activeTintColor());
@@ -295,6 +303,10 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
     cell.configure(plain());
     EXPECT_FALSE(cell.likeButton()->isActive());
     EXPECT_TRUE(cell.likedByMe()->isHidden());
+    EXPECT_EQ(heard(cell.likeButton()), std::pair(true, false));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.avatar())->text(QAccessible::Name),
+              QStringLiteral("Picture of ") + plain().user().name())
+        << "the avatar reads as whose picture it is";
 
     // Without a delegate the toggles still flip.
     cell.setStatusDelegate(nullptr);
