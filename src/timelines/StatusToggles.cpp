@@ -50,10 +50,77 @@ std::optional<model::Status> parseReply(const api::JSON& json, const QString& ac
     return model::Status::fromJson(json, accountId);
 }
 
+// The toggles of one mark of one status by one account, in the order they were sent. The service
+// acts on them in that order, so the newest one's answer is the mark; an older answer that arrives
+// after it (a slow like, then a quick unlike) is not, and is dropped. When the newest fails, the
+// newest older success is what the service holds, and is applied then. Main thread.
+class ToggleOrder {
+public:
+    using Apply = std::function<void()>;
+
+    static quint64 send(const QString& key) {
+        Entry& entry = entries()[key];
+        ++entry.inFlight;
+        entry.newestFailed = false;
+        return ++entry.newest;
+    }
+    static void succeeded(const QString& key, quint64 ticket, const Apply& apply) {
+        Entry& entry = entries()[key];
+        if (ticket == entry.newest) {
+            apply();
+            entry.applied = ticket;
+            entry.held = {};
+        } else if (entry.newestFailed && ticket > entry.applied) {
+            apply();
+            entry.applied = ticket;
+        } else if (!entry.newestFailed && ticket > entry.applied && ticket > entry.heldTicket) {
+            entry.held = apply;
+            entry.heldTicket = ticket;
+        }
+        finished(key, entry);
+    }
+    static void failed(const QString& key, quint64 ticket) {
+        Entry& entry = entries()[key];
+        if (ticket == entry.newest) {
+            entry.newestFailed = true;
+            if (entry.held && entry.heldTicket > entry.applied) {
+                entry.held();
+                entry.applied = entry.heldTicket;
+            }
+            entry.held = {};
+        }
+        finished(key, entry);
+    }
+
+private:
+    struct Entry {
+        quint64 newest = 0;
+        quint64 applied = 0;
+        int inFlight = 0;
+        bool newestFailed = false;
+        Apply held;
+        quint64 heldTicket = 0;
+    };
+    static QHash<QString, Entry>& entries() {
+        static QHash<QString, Entry> all;
+        return all;
+    }
+    static void finished(const QString& key, Entry& entry) {
+        if (--entry.inFlight <= 0)
+            entries().remove(key);
+    }
+};
+
+QString toggleKey(const QString& accountId, const QString& statusId, Mark mark) {
+    return accountId + QLatin1Char(mark == Mark::liked ? 'L' : 'R') + statusId;
+}
+
 // A status outside the store had its mark flipped at once; a request that fails puts it back
 // before the caller hears of the failure. Stored copies were never touched.
-api::TwitterClient::Failure clientFailure(model::Status status, Mark mark, bool before, ToggleFailure failure) {
-    return [status, mark, before, failure = std::move(failure)](const api::RequestError& error) mutable {
+api::TwitterClient::Failure clientFailure(model::Status status, Mark mark, bool before, ToggleFailure failure,
+                                          const QString& key, quint64 ticket) {
+    return [status, mark, before, failure = std::move(failure), key, ticket](const api::RequestError& error) mutable {
+        ToggleOrder::failed(key, ticket);
         if (!status.isManaged()) {
             if (mark == Mark::liked)
                 status.setLikedByMe(before);
@@ -73,19 +140,23 @@ void toggleLike(model::Status status, const TimelineAccount& account, ToggleComp
     const auto client = account.clientOrUnavailable();
     const bool target = !status.likedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target, id](const api::JSON& json,
-                                                                             const api::HTTPResponse&) {
-        const QStringList ids = markedIds(json, id);
-        confirmMark(ids, account.id, Mark::liked, target);
-        const std::optional<model::Status> reply = parseReply(json, account.id);
-        if (reply) {
-            model::Status::updateStoredCopies(*reply, account.id);
-            setStoredMark(ids, account.id, Mark::liked, target);
-        }
-        if (completion)
-            completion(target, reply);
+    const QString key = toggleKey(account.id, id, Mark::liked);
+    const quint64 ticket = ToggleOrder::send(key);
+    auto success = [account, completion = std::move(completion), target, id, key, ticket](const api::JSON& json,
+                                                                                          const api::HTTPResponse&) {
+        ToggleOrder::succeeded(key, ticket, [json, account, completion, target, id] {
+            const QStringList ids = markedIds(json, id);
+            confirmMark(ids, account.id, Mark::liked, target);
+            const std::optional<model::Status> reply = parseReply(json, account.id);
+            if (reply) {
+                model::Status::updateStoredCopies(*reply, account.id);
+                setStoredMark(ids, account.id, Mark::liked, target);
+            }
+            if (completion)
+                completion(target, reply);
+        });
     };
-    auto failed = clientFailure(status, Mark::liked, !target, std::move(failure));
+    auto failed = clientFailure(status, Mark::liked, !target, std::move(failure), key, ticket);
     if (target)
         client->likeStatus(id, std::nullopt, std::move(success), std::move(failed));
     else
@@ -100,25 +171,29 @@ void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleC
     const auto client = account.clientOrUnavailable();
     const bool target = !status.retweetedByMe();
     const QString id = status.id();
-    auto success = [account, completion = std::move(completion), target, id](const api::JSON& json,
-                                                                             const api::HTTPResponse&) {
-        const QStringList ids = markedIds(json, id);
-        confirmMark(ids, account.id, Mark::retweeted, target);
-        const std::optional<model::Status> reply = parseReply(json, account.id);
-        if (reply && !target) {
-            model::Status::updateStoredCopies(*reply, account.id);
-        } else if (reply) {
-            // The answer is the new retweet; only the status it carries is stored.
-            const model::Status retweeted = reply->retweetedStatus();
-            if (!retweeted.isNull())
-                model::Status::updateStoredCopies(retweeted, account.id);
-        }
-        if (reply)
-            setStoredMark(ids, account.id, Mark::retweeted, target);
-        if (completion)
-            completion(target, reply);
+    const QString key = toggleKey(account.id, id, Mark::retweeted);
+    const quint64 ticket = ToggleOrder::send(key);
+    auto success = [account, completion = std::move(completion), target, id, key, ticket](const api::JSON& json,
+                                                                                          const api::HTTPResponse&) {
+        ToggleOrder::succeeded(key, ticket, [json, account, completion, target, id] {
+            const QStringList ids = markedIds(json, id);
+            confirmMark(ids, account.id, Mark::retweeted, target);
+            const std::optional<model::Status> reply = parseReply(json, account.id);
+            if (reply && !target) {
+                model::Status::updateStoredCopies(*reply, account.id);
+            } else if (reply) {
+                // The answer is the new retweet; only the status it carries is stored.
+                const model::Status retweeted = reply->retweetedStatus();
+                if (!retweeted.isNull())
+                    model::Status::updateStoredCopies(retweeted, account.id);
+            }
+            if (reply)
+                setStoredMark(ids, account.id, Mark::retweeted, target);
+            if (completion)
+                completion(target, reply);
+        });
     };
-    auto failed = clientFailure(status, Mark::retweeted, !target, std::move(failure));
+    auto failed = clientFailure(status, Mark::retweeted, !target, std::move(failure), key, ticket);
     if (target)
         client->retweetStatus(id, std::nullopt, std::move(success), std::move(failed));
     else

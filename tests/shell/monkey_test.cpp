@@ -298,8 +298,9 @@ public:
         if (!service_.isRunning())
             startService();
         service_.clearFaults();
-        for (int i = 0; i < 10; ++i) {
-            dismissLingering(0);
+        // One at a time, innermost first; a closed dialog may open another (a discard question).
+        for (int quiet = 0, i = 0; quiet < 3 && i < 40; ++i) {
+            quiet = dismissLingering(0) ? 0 : quiet + 1;
             settle(50);
         }
         return service_.isRunning();
@@ -905,38 +906,53 @@ private:
             shell()->sessions().activate(std::nullopt);
     }
 
-    // Dismisses the dialogs and menus up longer than `ms`; true when one was dismissed.
+    // Dismisses a dialog or menu up longer than `ms`, as a user would: the innermost first (an open
+    // menu, then the modal dialog), one at a time. Closing a window under an open menu of its own
+    // would delete that menu inside its own loop, which no user can do. True when one was dismissed.
     bool dismissLingering(int ms) {
         const qint64 now = clock_.elapsed();
-        bool dismissed = false;
         QSet<QWidget*> visible;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             const bool dialog = qobject_cast<QDialog*>(widget) != nullptr;
-            const bool popup = qobject_cast<QMenu*>(widget) != nullptr;
+            const bool popup = qobject_cast<QMenu*>(widget) != nullptr || widget == QApplication::activePopupWidget();
             if (!widget->isVisible() || (!dialog && !popup))
                 continue;
             visible.insert(widget);
-            const auto seen = firstSeen_.constFind(widget);
-            if (seen == firstSeen_.constEnd()) {
+            if (!firstSeen_.contains(widget))
                 firstSeen_.insert(widget, now);
-                continue;
-            }
-            if (now - *seen < ms)
-                continue;
-            if (auto* box = qobject_cast<QDialog*>(widget)) {
-                // Escape first, as a user would; reject() when it does not close.
-                QTest::keyClick(box, Qt::Key_Escape);
-                if (box->isVisible())
-                    box->reject();
-            } else {
-                widget->close();
-            }
-            ++tally_.closedDialogs;
-            dismissed = true;
         }
         for (auto it = firstSeen_.begin(); it != firstSeen_.end();)
             it = visible.contains(it.key()) ? std::next(it) : firstSeen_.erase(it);
-        return dismissed;
+        const auto lingering = [&](QWidget* widget) {
+            const auto seen = firstSeen_.constFind(widget);
+            return seen != firstSeen_.constEnd() && now - *seen >= ms;
+        };
+        QWidget* target = nullptr;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            target = lingering(popup) ? popup : nullptr;
+        else if (QWidget* modal = QApplication::activeModalWidget())
+            target = lingering(modal) ? modal : nullptr;
+        else
+            for (QWidget* widget : visible)
+                if (lingering(widget)) {
+                    target = widget;
+                    break;
+                }
+        if (!target)
+            return false;
+        if (auto* box = qobject_cast<QDialog*>(target)) {
+            // Escape first, as a user would; reject() when it does not close.
+            const QPointer<QDialog> alive(box);
+            QTest::keyPress(box, Qt::Key_Escape);
+            if (alive)
+                QTest::keyRelease(box, Qt::Key_Escape);
+            if (alive && box->isVisible())
+                box->reject();
+        } else {
+            target->close();
+        }
+        ++tally_.closedDialogs;
+        return true;
     }
 
 public:

@@ -114,6 +114,51 @@ TEST_F(StatusTogglesTest, ALikeConfirmedBetweenAPagesReadAndItsWriteHolds) {
         EXPECT_TRUE(copy.likedByMe());
 }
 
+// A like answered slowly and an unlike sent after it: the service did both in that order, so the
+// status ends unliked, whichever answer comes last; when the unlike fails, the like holds.
+TEST_F(StatusTogglesTest, TheNewestToggleDecidesWhateverOrderTheAnswersComeIn) {
+    const QString id = firstHomeStatusId();
+    ASSERT_FALSE(id.isEmpty());
+    struct Case {
+        const char* name;
+        int unlikeStatus; // 0: the service's own answer
+        bool likedAfter;
+    };
+    const Case cases[] = {{"unlike answered", 0, false}, {"unlike refused", 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::ConfirmedMarks::clear();
+        ASSERT_TRUE(service->reset());
+        ASSERT_FALSE(realm().safeWrite(
+            [&] { realm().add(model::HomeTimeline::make(kDemo).object(), store::UpdatePolicy::All); }));
+        bool refreshed = false;
+        HomeTimelineUpdater::make(demoAccount(), 0)->update(true, [&] { refreshed = true; });
+        ASSERT_TRUE(waitFor([&] { return refreshed; }));
+        ASSERT_FALSE(storedCopies(id).isEmpty());
+
+        ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/favorites/create.json"), 0, QString(), 1, 1200));
+        if (c.unlikeStatus) {
+            ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/favorites/destroy.json"), c.unlikeStatus, QString(), 1));
+        }
+        model::Status shown = model::Status::make();
+        shown.setAccountId(kDemo);
+        shown.setId(id);
+        toggleLike(shown, demoAccount(), nullptr);
+        ASSERT_TRUE(shown.likedByMe()) << "a status outside the store shows the like at once";
+        ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/favorites/create.json")).size() == 1; }));
+        bool unlikeDone = false;
+        toggleLike(
+            shown, demoAccount(), [&](bool, const std::optional<model::Status>&) { unlikeDone = true; },
+            [&](const api::RequestError&) { unlikeDone = true; });
+        ASSERT_TRUE(waitFor([&] { return unlikeDone; }));
+        // The like's answer comes after the unlike's.
+        settle(1800);
+        for (const model::Status& copy : storedCopies(id))
+            EXPECT_EQ(copy.likedByMe(), c.likedAfter);
+        EXPECT_EQ(shown.likedByMe(), c.likedAfter);
+    }
+}
+
 // The mark is held for as long as a request may take, no longer: later pages are the service's word.
 TEST_F(StatusTogglesTest, AConfirmedMarkIsHeldForTheRequestTimeoutOnly) {
     const api::ApiSettings before = api::ApiSettings::current();
