@@ -9,6 +9,7 @@
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
 #include "model/StoreAccess.h"
+#include "model/ConfirmedMarks.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
@@ -45,6 +46,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir_.isValid());
+        // Marks held for an earlier test's statuses would hold over this one's (the service hands
+        // out the same ids after each reset).
+        model::ConfirmedMarks::clear();
         const store::MaybeError error = model::StoreConfiguration::configureDefaultStore(
             dir_.filePath(QStringLiteral("default.realm")), nuvra::settings::applicationStoreClasses());
         ASSERT_FALSE(error) << error->message.toStdString();

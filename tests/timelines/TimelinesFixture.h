@@ -5,6 +5,7 @@
 // Shared by the timeline tests: a real store in a temporary folder, a clock that moves only when
 // told, and the local service with the demo account's client.
 #include "model/Account.h"
+#include "model/ConfirmedMarks.h"
 #include "model/StoreConfiguration.h"
 #include "model/Timelines.h"
 #include "platform/ManualScheduler.h"
@@ -39,6 +40,9 @@ inline const QString kHomePath = QStringLiteral("/1.1/statuses/home_timeline.jso
 class StoreFolder {
 public:
     StoreFolder() {
+        // Marks held for an earlier test's statuses would hold over this one's: the service hands
+        // out the same ids after each reset.
+        model::ConfirmedMarks::clear();
         store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(
             dir_.filePath(QStringLiteral("default.realm")), nuvra::settings::applicationStoreClasses()));
         realm_ = store::Realm::openDefault();

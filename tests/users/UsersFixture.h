@@ -72,9 +72,9 @@ public:
     BannerRecorder() {
         auto& center = platform::NotificationCenter::defaultCenter();
         using app::EventObserver;
-        for (const QString& name : {EventObserver::statusPosted, EventObserver::statusUpdateError,
-                                    EventObserver::muteFilterCreated, EventObserver::messageError,
-                                    EventObserver::genericSuccess, EventObserver::genericError})
+        for (const QString& name :
+             {EventObserver::statusPosted, EventObserver::statusUpdateError, EventObserver::muteFilterCreated,
+              EventObserver::messageError, EventObserver::genericSuccess, EventObserver::genericError})
             tokens_.push_back(center.addObserver(name, nullptr, [this, name](const platform::Notification& n) {
                 if (const auto shown = EventObserver::announcement(name, n.userInfo))
                     posted.append(QLatin1Char(shown->success ? '+' : '-') + shown->message);
