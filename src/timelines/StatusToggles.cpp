@@ -115,21 +115,69 @@ QString toggleKey(const QString& accountId, const QString& statusId, Mark mark) 
     return accountId + QLatin1Char(mark == Mark::liked ? 'L' : 'R') + statusId;
 }
 
-// A status outside the store had its mark flipped at once; a request that fails puts it back
-// before the caller hears of the failure. Stored copies were never touched.
-api::TwitterClient::Failure clientFailure(model::Status status, Mark mark, bool before, ToggleFailure failure,
-                                          const QString& key, quint64 ticket) {
-    return [status, mark, before, failure = std::move(failure), key, ticket](const api::RequestError& error) mutable {
+void setMark(model::Status& status, Mark mark, bool value) {
+    if (mark == Mark::liked)
+        status.setLikedByMe(value);
+    else
+        status.setRetweetedByMe(value);
+}
+
+// What the service's answer to a toggle changes in the store: the answered status's counts on its
+// stored copies, and the mark on every copy of the statuses the answer speaks for.
+void storeAnswer(const QStringList& ids, const QString& accountId, Mark mark, bool value,
+                 const std::optional<model::Status>& reply) {
+    if (!reply)
+        return;
+    if (mark == Mark::retweeted && value) {
+        // The answer is the new retweet; only the status it carries is stored.
+        const model::Status retweeted = reply->retweetedStatus();
+        if (!retweeted.isNull())
+            model::Status::updateStoredCopies(retweeted, accountId);
+    } else {
+        model::Status::updateStoredCopies(*reply, accountId);
+    }
+    setStoredMark(ids, accountId, mark, value);
+}
+
+// Sends the toggle of the mark. A status outside the store has its mark flipped at once; a request
+// that fails puts it back before the caller hears of the failure. Stored copies follow the answer.
+void toggle(Mark mark, model::Status status, const TimelineAccount& account, ToggleCompletion completion,
+            ToggleFailure failure) {
+    const auto client = account.clientOrUnavailable();
+    const bool target = !(mark == Mark::liked ? status.likedByMe() : status.retweetedByMe());
+    const QString id = status.id();
+    const QString key = toggleKey(account.id, id, mark);
+    const quint64 ticket = ToggleOrder::send(key);
+    auto success = [account, completion = std::move(completion), mark, target, id, key,
+                    ticket](const api::JSON& json, const api::HTTPResponse&) {
+        ToggleOrder::succeeded(key, ticket, [json, account, completion, mark, target, id] {
+            // Held before the answer is parsed, so that a page read before it cannot undo it.
+            const QStringList ids = markedIds(json, id);
+            confirmMark(ids, account.id, mark, target);
+            const std::optional<model::Status> reply = parseReply(json, account.id);
+            storeAnswer(ids, account.id, mark, target, reply);
+            if (completion)
+                completion(target, reply);
+        });
+    };
+    auto failed = [status, mark, target, failure = std::move(failure), key,
+                   ticket](const api::RequestError& error) mutable {
         ToggleOrder::failed(key, ticket);
-        if (!status.isManaged()) {
-            if (mark == Mark::liked)
-                status.setLikedByMe(before);
-            else
-                status.setRetweetedByMe(before);
-        }
+        if (!status.isManaged())
+            setMark(status, mark, !target);
         if (failure)
             failure(error);
     };
+    if (mark == Mark::liked && target)
+        client->likeStatus(id, std::nullopt, std::move(success), std::move(failed));
+    else if (mark == Mark::liked)
+        client->unlikeStatus(id, std::nullopt, std::move(success), std::move(failed));
+    else if (target)
+        client->retweetStatus(id, std::nullopt, std::move(success), std::move(failed));
+    else
+        client->unretweetStatus(id, std::nullopt, std::move(success), std::move(failed));
+    if (!status.isManaged())
+        setMark(status, mark, target);
 }
 
 } // namespace
@@ -137,69 +185,13 @@ api::TwitterClient::Failure clientFailure(model::Status status, Mark mark, bool 
 void toggleLike(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
                 ToggleFailure failure) {
     platform::assertMainThread("toggleLike");
-    const auto client = account.clientOrUnavailable();
-    const bool target = !status.likedByMe();
-    const QString id = status.id();
-    const QString key = toggleKey(account.id, id, Mark::liked);
-    const quint64 ticket = ToggleOrder::send(key);
-    auto success = [account, completion = std::move(completion), target, id, key, ticket](const api::JSON& json,
-                                                                                          const api::HTTPResponse&) {
-        ToggleOrder::succeeded(key, ticket, [json, account, completion, target, id] {
-            const QStringList ids = markedIds(json, id);
-            confirmMark(ids, account.id, Mark::liked, target);
-            const std::optional<model::Status> reply = parseReply(json, account.id);
-            if (reply) {
-                model::Status::updateStoredCopies(*reply, account.id);
-                setStoredMark(ids, account.id, Mark::liked, target);
-            }
-            if (completion)
-                completion(target, reply);
-        });
-    };
-    auto failed = clientFailure(status, Mark::liked, !target, std::move(failure), key, ticket);
-    if (target)
-        client->likeStatus(id, std::nullopt, std::move(success), std::move(failed));
-    else
-        client->unlikeStatus(id, std::nullopt, std::move(success), std::move(failed));
-    if (!status.isManaged())
-        status.setLikedByMe(target);
+    toggle(Mark::liked, std::move(status), account, std::move(completion), std::move(failure));
 }
 
 void toggleRetweet(model::Status status, const TimelineAccount& account, ToggleCompletion completion,
                    ToggleFailure failure) {
     platform::assertMainThread("toggleRetweet");
-    const auto client = account.clientOrUnavailable();
-    const bool target = !status.retweetedByMe();
-    const QString id = status.id();
-    const QString key = toggleKey(account.id, id, Mark::retweeted);
-    const quint64 ticket = ToggleOrder::send(key);
-    auto success = [account, completion = std::move(completion), target, id, key, ticket](const api::JSON& json,
-                                                                                          const api::HTTPResponse&) {
-        ToggleOrder::succeeded(key, ticket, [json, account, completion, target, id] {
-            const QStringList ids = markedIds(json, id);
-            confirmMark(ids, account.id, Mark::retweeted, target);
-            const std::optional<model::Status> reply = parseReply(json, account.id);
-            if (reply && !target) {
-                model::Status::updateStoredCopies(*reply, account.id);
-            } else if (reply) {
-                // The answer is the new retweet; only the status it carries is stored.
-                const model::Status retweeted = reply->retweetedStatus();
-                if (!retweeted.isNull())
-                    model::Status::updateStoredCopies(retweeted, account.id);
-            }
-            if (reply)
-                setStoredMark(ids, account.id, Mark::retweeted, target);
-            if (completion)
-                completion(target, reply);
-        });
-    };
-    auto failed = clientFailure(status, Mark::retweeted, !target, std::move(failure), key, ticket);
-    if (target)
-        client->retweetStatus(id, std::nullopt, std::move(success), std::move(failed));
-    else
-        client->unretweetStatus(id, std::nullopt, std::move(success), std::move(failed));
-    if (!status.isManaged())
-        status.setRetweetedByMe(target);
+    toggle(Mark::retweeted, std::move(status), account, std::move(completion), std::move(failure));
 }
 
 } // namespace nuvra::timelines
