@@ -19,17 +19,10 @@ struct Held {
     Clock::time_point until;
 };
 
-struct Registry {
-    QMutex mutex;
-    QHash<QString, Held> marks;
-    // Parsing asks for every status it reads: with nothing held it does not take the lock.
-    std::atomic<bool> empty{true};
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
+QMutex heldMutex;
+QHash<QString, Held> heldMarks;
+// Parsing asks for every status it reads: with nothing held it does not take the lock.
+std::atomic<bool> nothingHeld{true};
 
 QString keyOf(const QString& accountId, const QString& statusId, ConfirmedMarks::Mark mark) {
     return accountId + QLatin1Char(mark == ConfirmedMarks::Mark::liked ? 'L' : 'R') + statusId;
@@ -41,29 +34,26 @@ void ConfirmedMarks::confirm(const QString& accountId, const QString& statusId, 
     const auto hold = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(api::ApiSettings::current().requestTimeout));
     const Clock::time_point now = Clock::now();
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.marks.removeIf([now](const QHash<QString, Held>::iterator it) { return it->until <= now; });
-    r.marks.insert(keyOf(accountId, statusId, mark), {value, now + hold});
-    r.empty = false;
+    QMutexLocker lock(&heldMutex);
+    heldMarks.removeIf([now](const QHash<QString, Held>::iterator it) { return it->until <= now; });
+    heldMarks.insert(keyOf(accountId, statusId, mark), {value, now + hold});
+    nothingHeld.store(false);
 }
 
 std::optional<bool> ConfirmedMarks::held(const QString& accountId, const QString& statusId, Mark mark) {
-    Registry& r = registry();
-    if (r.empty)
+    if (nothingHeld.load())
         return std::nullopt;
-    QMutexLocker lock(&r.mutex);
-    const auto it = r.marks.constFind(keyOf(accountId, statusId, mark));
-    if (it == r.marks.constEnd() || it->until <= Clock::now())
+    QMutexLocker lock(&heldMutex);
+    const auto it = heldMarks.constFind(keyOf(accountId, statusId, mark));
+    if (it == heldMarks.constEnd() || it->until <= Clock::now())
         return std::nullopt;
     return it->value;
 }
 
 void ConfirmedMarks::clear() {
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    r.marks.clear();
-    r.empty = true;
+    QMutexLocker lock(&heldMutex);
+    heldMarks.clear();
+    nothingHeld.store(true);
 }
 
 } // namespace nuvra::model
