@@ -127,12 +127,14 @@ void PersistedTimelineController::observe() {
         if (const auto self = weak.lock())
             self->handleChange(change);
     });
+    awaitingRows_ = notificationToken_->isValid();
 }
 
 void PersistedTimelineController::handleChange(const store::CollectionChange& change) {
     TimelineListView* view = view_.get();
     if (!view)
         return;
+    awaitingRows_ = false;
     if (!hasValidTimeline())
         return;
     switch (change.kind) {
@@ -159,6 +161,16 @@ void PersistedTimelineController::refreshDidFinish(const PersistedTimelineUpdate
         loadFailure_.reset();
     else if (result.failure)
         loadFailure_ = result.failure;
+    if (awaitingRows_) {
+        // The rows are still being read for the first delivery, which brings what this run stored
+        // and shows the column's state with them: moving the handle now would wait for that read,
+        // and counting would read the whole timeline a second time.
+        if (TimelineListView* view = view_.get())
+            view->endRefreshing();
+        if (TweetMarkerUpdater* marker = tweetMarker())
+            marker->sync();
+        return;
+    }
     if (realm_)
         realm_->refresh();
     hasMore_ = count() > 0;
@@ -219,6 +231,7 @@ void PersistedTimelineController::stopObserving() {
     if (notificationToken_)
         notificationToken_->invalidate();
     notificationToken_.reset();
+    awaitingRows_ = false;
 }
 
 std::optional<store::TokenList> PersistedTimelineController::notificationTokens() const {

@@ -89,6 +89,8 @@ private:
     std::shared_ptr<PersistedTimelineUpdater> updater_;
     store::RealmRef realm_;
     std::optional<store::NotificationToken> notificationToken_;
+    // The observation's first delivery is still to come: its rows are being read.
+    bool awaitingRows_ = false;
     bool firstRefresh_ = false;
     std::optional<QString> loadFailure_;
     bool hasMore_ = false;

@@ -195,6 +195,30 @@ TEST_F(StoredControllers, LoadObservesAndFirstRefreshEndsWithReloadAnimated) {
     EXPECT_FALSE(rows->notificationTokens().has_value());
 }
 
+// A refresh that ends while the first rows are still being read leaves the column to their
+// delivery: the handle is not moved (which would wait for that read) and nothing is counted or shown
+// early; the delivery then brings the rows and what the column knows of them.
+TEST_F(StoredControllers, ARefreshEndingBeforeTheFirstRowsLeavesTheColumnToTheirDelivery) {
+    storeTimeline({status("100"), status("90")});
+    auto rows = controller();
+    rows->load();
+    ASSERT_EQ(updater_->updates.size(), 1);
+    updater_->updates[0]();
+    EXPECT_EQ(view_.calls, QStringList{"endRefreshing"});
+    EXPECT_FALSE(rows->firstRefresh());
+    EXPECT_FALSE(rows->hasMore());
+
+    ASSERT_TRUE(waitFor([&] { return view_.countOf(QStringLiteral("reload(initial)")) == 1; }));
+    EXPECT_EQ(rowIds(*rows), (QStringList{"100", "90"}));
+    EXPECT_TRUE(rows->hasMore());
+
+    // Once the rows are shown, a refresh's end is handled in full again.
+    view_.calls.clear();
+    rows->refresh();
+    updater_->updates[1]();
+    EXPECT_EQ(view_.calls, QStringList{"endRefreshing"});
+}
+
 TEST_F(StoredControllers, HasMoreRules) {
     storeTimeline({status("100"), status("90")});
     auto rows = controller();
