@@ -99,6 +99,25 @@ double restyle(std::vector<double>& cpu, const Change& change) {
     return timer.wallMs();
 }
 
+// The timed turns, each a function of its own so that a profiler can collect them alone
+// (`valgrind --tool=callgrind --toggle-collect='*themeChangeTurn*'`, or `*textSizeChangeTurn*`,
+// `*fadeFrameTurn*`).
+[[gnu::noinline]] double themeChangeTurn(std::vector<double>& cpu, int i) {
+    return restyle(cpu, [i] { app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark); });
+}
+
+[[gnu::noinline]] double textSizeChangeTurn(std::vector<double>& cpu, int i) {
+    return restyle(cpu, [i] { app::ThemeNotifications::setTextSize(i % 2 ? 0 : 2); });
+}
+
+// A frame of the fade: a turn of the loop that paints.
+[[gnu::noinline]] void fadeFrameTurn(std::vector<double>& wall, std::vector<double>& cpu) {
+    const FrameClock frame;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+    wall.push_back(frame.wallMs());
+    cpu.push_back(frame.cpuMs());
+}
+
 void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
     for (auto _ : state) {
         Fixture f;
@@ -112,15 +131,9 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         std::vector<double> themeCpu, stillCpu, textCpu, fadeCpu;
         kit::setReducedMotionOverride(false);
         for (int i = 0; i < kChanges; ++i) {
-            theme.push_back(restyle(themeCpu, [i] {
-                app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark);
-            }));
-            // The fade's frames, each a turn of the loop that paints.
+            theme.push_back(themeChangeTurn(themeCpu, i));
             while (app::ThemeTransition::fadingWindowCount() > 0) {
-                const FrameClock frame;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
-                fade.push_back(frame.wallMs());
-                fadeCpu.push_back(frame.cpuMs());
+                fadeFrameTurn(fade, fadeCpu);
                 QDeadlineTimer wait(8);
                 while (!wait.hasExpired() && app::ThemeTransition::fadingWindowCount() > 0)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
@@ -130,13 +143,11 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         // The same changes without the fade: what the window's still costs.
         kit::setReducedMotionOverride(true);
         for (int i = 0; i < kChanges; ++i) {
-            still.push_back(restyle(stillCpu, [i] {
-                app::Theme::setStyle(false, i % 2 ? app::ThemeStyle::Light : app::ThemeStyle::Dark);
-            }));
+            still.push_back(themeChangeTurn(stillCpu, i));
             settle(50);
         }
         for (int i = 0; i < kChanges; ++i) {
-            text.push_back(restyle(textCpu, [i] { app::ThemeNotifications::setTextSize(i % 2 ? 0 : 2); }));
+            text.push_back(textSizeChangeTurn(textCpu, i));
             settle(50);
         }
         kit::setReducedMotionOverride(std::nullopt);

@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 #include <QWidget>
 
@@ -18,7 +19,6 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
-const char* const kStyleOverrideProperty = "nuvraInterfaceStyle";
 constexpr int kPortalTimeoutMs = 3000;
 
 // The older Read method wraps the value in a second variant; unwrap until a plain value remains.
@@ -114,21 +114,36 @@ bool SystemAppearance::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// The widgets forced to a style. A theme change asks every themed widget for its style, so the
+// walk up its ancestors looks each one up here rather than in its properties; an entry goes with
+// its widget.
+QHash<const QWidget*, InterfaceStyle>& styleOverrides() {
+    static QHash<const QWidget*, InterfaceStyle> overrides;
+    return overrides;
+}
+
+} // namespace
+
 InterfaceStyle interfaceStyleOf(const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant forced = w->property(kStyleOverrideProperty);
-        if (forced.isValid()) {
-            const auto style = interfaceStyleFromValue(forced.toInt());
-            if (style && *style != InterfaceStyle::Unspecified)
-                return *style;
-        }
-    }
+    const QHash<const QWidget*, InterfaceStyle>& overrides = styleOverrides();
+    if (!overrides.isEmpty())
+        for (const QWidget* w = widget; w; w = w->parentWidget())
+            if (const auto it = overrides.constFind(w); it != overrides.constEnd())
+                return *it;
     return SystemAppearance::instance().interfaceStyle();
 }
 
 void setInterfaceStyleOverride(QWidget* widget, InterfaceStyle style) {
-    widget->setProperty(kStyleOverrideProperty,
-                        style == InterfaceStyle::Unspecified ? QVariant() : QVariant(int(style)));
+    QHash<const QWidget*, InterfaceStyle>& overrides = styleOverrides();
+    if (style == InterfaceStyle::Unspecified) {
+        overrides.remove(widget);
+        return;
+    }
+    if (!overrides.contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [widget] { styleOverrides().remove(widget); });
+    overrides.insert(widget, style);
 }
 
 } // namespace nuvra::app

@@ -3,47 +3,92 @@
 #include "kit/Motion.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QList>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <QWindow>
 
 namespace nuvra::app::ThemeTransition {
 
 namespace {
 
-// A window's still, painted over its content at a falling opacity.
+// A window's two pictures of the change, kept for the fade: the new one, with the old one over it
+// at a falling opacity. Opaque: while it is shown the window under it paints nothing, so a frame
+// of the fade is two copies of kept pictures, whatever the window holds.
 class FadeStill : public QWidget {
 public:
-    FadeStill(QWidget* window, QPixmap still) : QWidget(window), still_(std::move(still)) {
+    FadeStill(QWidget* window, QPixmap before) : QWidget(window), before_(std::move(before)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(window->rect());
         raise();
         show();
     }
+
+    // The window's picture in its new colours, taken with this still out of the way (painting
+    // nothing and hiding nothing).
+    void takeAfter() {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        grabbing_ = true;
+        after_ = parentWidget()->grab();
+        grabbing_ = false;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+        update();
+    }
+    bool hasAfter() const { return !after_.isNull(); }
+
     void setOpacity(double opacity) {
+        if (opacity_ == opacity)
+            return;
         opacity_ = opacity;
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        if (grabbing_)
+            return;
         QPainter painter(this);
-        painter.setOpacity(opacity_);
-        painter.drawPixmap(0, 0, still_);
+        const QRect area = event->rect();
+        if (!after_.isNull() && opacity_ < 1.0) {
+            drawPart(painter, after_, area);
+            painter.setOpacity(opacity_);
+        }
+        if (opacity_ > 0.0 || after_.isNull())
+            drawPart(painter, before_, area);
     }
 
 private:
-    QPixmap still_;
+    static void drawPart(QPainter& painter, const QPixmap& picture, const QRect& area) {
+        const qreal ratio = picture.devicePixelRatio();
+        painter.drawPixmap(QPointF(area.topLeft()), picture,
+                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+
+    QPixmap before_;
+    QPixmap after_;
     double opacity_ = 1.0;
+    bool grabbing_ = false;
+};
+
+// Ends the fade when the user acts (the live window answers at once instead of under a picture)
+// or a fading window changes size.
+class FadeWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 struct Fade {
     QList<QPointer<FadeStill>> stills;
     QPointer<QVariantAnimation> animation;
+    QPointer<FadeWatch> watch;
+    quint64 generation = 0;
 };
 
 Fade& current() {
@@ -53,38 +98,57 @@ Fade& current() {
 
 void clearStills() {
     Fade& fade = current();
+    ++fade.generation;
     if (fade.animation) {
         fade.animation->disconnect();
         fade.animation->stop();
         fade.animation->deleteLater();
+    }
+    if (fade.watch) {
+        QCoreApplication::instance()->removeEventFilter(fade.watch);
+        fade.watch->deleteLater();
     }
     for (const QPointer<FadeStill>& still : std::as_const(fade.stills))
         delete still.data();
     fade.stills.clear();
 }
 
+bool FadeWatch::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::InputMethod: clearStills(); break;
+    case QEvent::Resize:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            for (const QPointer<FadeStill>& still : std::as_const(current().stills))
+                if (still && still->parentWidget() == widget) {
+                    clearStills();
+                    break;
+                }
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+// Only a window that is on screen and has painted what it shows has a picture to fade from: one
+// shown a moment ago and not yet exposed has none yet, and simply changes.
 bool takesStill(const QWidget* window) {
     if (!window->isVisible() || window->size().isEmpty())
         return false;
     const Qt::WindowType type = window->windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet)
+        return false;
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->isExposed() && window->testAttribute(Qt::WA_Mapped);
 }
 
-} // namespace
-
-void crossFade(const std::function<void()>& restyle) {
-    clearStills();
-    if (kit::reducedMotion() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        restyle();
-        return;
-    }
+void startFade() {
     Fade& fade = current();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (takesStill(window))
-            fade.stills.append(new FadeStill(window, window->grab()));
-    restyle();
-    if (fade.stills.isEmpty())
-        return;
     auto* animation = new QVariantAnimation;
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
@@ -98,6 +162,60 @@ void crossFade(const std::function<void()>& restyle) {
     QObject::connect(animation, &QVariantAnimation::finished, animation, [] { clearStills(); });
     fade.animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Runs after what the restyle left queued (layouts, deferred updates) at normal priority: the new
+// pictures show the windows as they will be painted.
+class AfterPictures : public QObject {
+public:
+    explicit AfterPictures(quint64 generation) : generation_(generation) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != type())
+            return QObject::event(event);
+        deleteLater();
+        Fade& fade = current();
+        if (fade.generation != generation_)
+            return true;
+        for (const QPointer<FadeStill>& still : std::as_const(fade.stills))
+            if (still)
+                still->takeAfter();
+        startFade();
+        return true;
+    }
+
+public:
+    static QEvent::Type type() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+private:
+    quint64 generation_;
+};
+
+} // namespace
+
+void crossFade(const std::function<void()>& restyle) {
+    clearStills();
+    if (kit::reducedMotion() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        restyle();
+        return;
+    }
+    Fade& fade = current();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (takesStill(window))
+            fade.stills.append(new FadeStill(window, window->grab()));
+    // The stills cover their windows from here on: what the restyle changes under them is painted
+    // into the new pictures, not onto the screen.
+    restyle();
+    if (fade.stills.isEmpty())
+        return;
+    fade.watch = new FadeWatch;
+    QCoreApplication::instance()->installEventFilter(fade.watch);
+    QCoreApplication::postEvent(new AfterPictures(fade.generation), new QEvent(AfterPictures::type()),
+                                Qt::LowEventPriority);
 }
 
 int fadingWindowCount() {

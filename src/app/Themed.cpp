@@ -50,6 +50,22 @@ private:
     QPointer<QWidget> widget_;
 };
 
+// Hands a widget the theme change that arrived while it was hidden, when it is shown again.
+class ResponderTheme::ShowWatch : public QObject {
+public:
+    ShowWatch(ResponderTheme* owner, QWidget* widget) : owner_(owner) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !owner_->deferredTheme_.isEmpty())
+            owner_->deliverThemeChange(std::exchange(owner_->deferredTheme_, {}));
+        return false;
+    }
+
+private:
+    ResponderTheme* owner_;
+};
+
 ResponderTheme::ResponderTheme() = default;
 ResponderTheme::~ResponderTheme() = default;
 
@@ -92,6 +108,8 @@ void ResponderTheme::deliverPendingAppearance() {
         deliverTheme(Theme::resolver(), traitInterfaceStyle());
     if (std::exchange(textSizePending_, false))
         onTextSizeChange(double(ThemeSettings::textSize()));
+    if (!deferredTheme_.isEmpty())
+        deliverThemeChange(std::exchange(deferredTheme_, {}));
 }
 
 void ResponderTheme::updateTheme(const QVariantMap& userInfo) {
@@ -99,6 +117,24 @@ void ResponderTheme::updateTheme(const QVariantMap& userInfo) {
     if (theme.metaType() != QMetaType::fromType<ThemeResolver>())
         return;
     themePending_ = false; // this delivery is the current theme
+    if (deferWhileHidden(userInfo))
+        return;
+    deferredTheme_.clear();
+    deliverThemeChange(userInfo);
+}
+
+bool ResponderTheme::deferWhileHidden(const QVariantMap& userInfo) {
+    auto* widget = dynamic_cast<QWidget*>(this);
+    if (!widget || widget->isVisible() || !widget->window()->isVisible())
+        return false;
+    deferredTheme_ = userInfo;
+    if (!showWatch_)
+        showWatch_ = std::make_unique<ShowWatch>(this, widget);
+    return true;
+}
+
+void ResponderTheme::deliverThemeChange(const QVariantMap& userInfo) {
+    const QVariant theme = userInfo.value(ThemeNotifications::themeKey);
     std::optional<InterfaceStyle> style;
     const QVariant styleValue = userInfo.value(ThemeNotifications::userInterfaceStyleKey);
     const QMetaType styleType = styleValue.metaType();

@@ -20,6 +20,11 @@ namespace nuvra::app {
 // base and a subclass that both register still get one delivery. deliverPendingAppearance() hands
 // over what is still owed at once, for code that measures or draws an object before either.
 //
+// A widget that is hidden inside a shown window when a theme change arrives (a recycled row, a
+// part its row does not show) is restyled when it is next shown, or by deliverPendingAppearance(),
+// instead of at once: nothing of it is on screen until then. Text-size changes, which change what
+// it measures, arrive at once.
+//
 // The observation ends when the object goes away. Theme changes arrive on the main thread.
 class ResponderTheme {
 public:
@@ -38,7 +43,7 @@ public:
     void registerForTextSizeChanges();
     // Delivers now the first theme and text size that registration still owes; nothing when none is.
     void deliverPendingAppearance();
-    bool hasPendingAppearance() const { return themePending_ || textSizePending_; }
+    bool hasPendingAppearance() const { return themePending_ || textSizePending_ || !deferredTheme_.isEmpty(); }
 
     // The handlers of "theme_changed" and "TestSizeChange"; a payload without a usable value is
     // ignored.
@@ -52,10 +57,15 @@ protected:
 
 private:
     class FirstDelivery;
+    class ShowWatch;
     void scheduleFirstDelivery();
+    bool deferWhileHidden(const QVariantMap& userInfo);
+    void deliverThemeChange(const QVariantMap& userInfo);
     void deliverTheme(const ThemeResolver& resolver, InterfaceStyle style);
 
     std::unique_ptr<FirstDelivery> firstDelivery_;
+    std::unique_ptr<ShowWatch> showWatch_;
+    QVariantMap deferredTheme_; // the latest change that arrived while hidden
     bool themePending_ = false;
     bool textSizePending_ = false;
 

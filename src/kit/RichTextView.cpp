@@ -77,6 +77,13 @@ const LaidOutText* RichTextView::keptLayout(int width) const {
 const LaidOutText& RichTextView::layoutFor(int width) const {
     if (const LaidOutText* kept = keptLayout(width))
         return *kept;
+    // Only colours changed (the theme, the link colour): the lines stay, their colours are new.
+    for (LaidOutText& laid : layouts_)
+        if (laid.width == width && hasSameLines(laid, text_, style_)) {
+            recolour(laid, text_, style_);
+            laid.styleGeneration = styleGeneration_;
+            return laid;
+        }
     LaidOutText& slot = layouts_[size_t(nextSlot_)];
     nextSlot_ = (nextSlot_ + 1) % int(layouts_.size());
     slot = layOutText(text_, style_, width);

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
 
 namespace nuvra::kit {
@@ -119,6 +120,11 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
     result.visibleLength = visibleLength;
     result.emoji = std::move(emoji);
     result.shownText = shown;
+    result.sourceText = text.text();
+    result.font = font;
+    result.lineSpacing = text.attributes().lineSpacing;
+    result.maximumLineCount = style.maximumLineCount;
+    result.fontRuns = text.fonts().runs();
 
     const qreal spacing = text.attributes().lineSpacing;
     qreal y = 0;
@@ -140,6 +146,22 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
         y -= spacing; // no space after the last line
     result.height = int(std::ceil(std::max<qreal>(0, y)));
     return result;
+}
+
+bool hasSameLines(const LaidOutText& laid, const AttributedText& text, const TextLayoutStyle& style) {
+    const auto& runs = text.fonts().runs();
+    return laid.layout && laid.maximumLineCount == style.maximumLineCount &&
+           laid.lineSpacing == text.attributes().lineSpacing && laid.sourceText == text.text() &&
+           laid.font == text.attributes().font &&
+           std::equal(runs.begin(), runs.end(), laid.fontRuns.begin(), laid.fontRuns.end(),
+                      [](const TextRun<QFont>& a, const TextRun<QFont>& b) {
+                          return a.start == b.start && a.end == b.end && a.value == b.value;
+                      });
+}
+
+void recolour(LaidOutText& laid, const AttributedText& text, const TextLayoutStyle& style) {
+    laid.colours = colourRuns(text, style, laid.visibleLength);
+    laid.revision = text.revision();
 }
 
 void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& base, const TextOverlay& overlay) {

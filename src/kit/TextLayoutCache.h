@@ -29,6 +29,12 @@ struct LaidOutText {
     // pictures, with the text as shown (the layout holds the stand-in).
     std::vector<EmojiCluster> emoji;
     QString shownText;
+    // What the lines were made of besides the width, so that new colours alone keep them.
+    QString sourceText;
+    QFont font;
+    qreal lineSpacing = 0;
+    int maximumLineCount = 0;
+    std::vector<TextRun<QFont>> fontRuns;
 };
 
 // Draws a laid-out text in one pass: the glyphs of each range in its colour (base elsewhere),
@@ -49,6 +55,11 @@ struct TextLayoutStyle {
 // Lays the text out at the width. Newlines break lines; the layout keeps the text's UTF-16
 // positions, so link ranges apply to it unchanged (colour emoji stand-ins included).
 LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style, int width);
+
+// Whether a layout holds the lines of the text in the style, which may differ from what it was
+// made for in their colours only (a theme change): then recolour() brings it up to date.
+bool hasSameLines(const LaidOutText& laid, const AttributedText& text, const TextLayoutStyle& style);
+void recolour(LaidOutText& laid, const AttributedText& text, const TextLayoutStyle& style);
 
 // The text position of the character under a point of a layout, or -1 when the point lies
 // beside the text (left of a line's start, right of its end, between or beyond the lines).

@@ -1,0 +1,247 @@
+#include "app/ThemeTransition.h"
+#include "app/Themed.h"
+#include "kit/Motion.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "platform/UserDefaults.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace nuvra::app;
+
+namespace {
+
+// A themed part of a window that fills itself with its palette's main background and counts its
+// paints.
+class ThemedPart : public QWidget, public ResponderTheme {
+public:
+    ThemedPart() {
+        setMinimumSize(60, 60);
+        registerForThemeChanges();
+    }
+    void onThemeChange(const Theme& theme, const QColor&, const QColor&) override {
+        background = theme.mainBackground();
+        update();
+    }
+    QColor background;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), background);
+    }
+};
+
+// A window with a sidebar and a content part, as the main window has.
+struct Window {
+    QWidget window;
+    ThemedPart* sidebar = new ThemedPart;
+    ThemedPart* content = new ThemedPart;
+    Window() {
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(sidebar);
+        layout->addWidget(content);
+        window.resize(200, 100);
+    }
+    // What the window shows on its screen (its backing store's picture), not a new rendering.
+    QColor shownAt(const ThemedPart* part) const {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.pixelColor(part->geometry().center());
+    }
+};
+
+class ThemeTransitionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The suite runs under reduced motion; these tests are about the fade itself.
+        hadReducedMotionEnv_ = qEnvironmentVariableIsSet("NUVRA_REDUCED_MOTION");
+        reducedMotionEnv_ = qgetenv("NUVRA_REDUCED_MOTION");
+        qunsetenv("NUVRA_REDUCED_MOTION");
+        nuvra::kit::setReducedMotionOverride(false);
+        nuvra::platform::UserDefaults::standard().setValue(QStringLiteral("useSystemTintMode"), false);
+        Theme::setStyle(false, ThemeStyle::Light);
+    }
+    void TearDown() override {
+        ThemeTransition::finishAll();
+        nuvra::kit::setReducedMotionOverride(std::nullopt);
+        if (hadReducedMotionEnv_)
+            qputenv("NUVRA_REDUCED_MOTION", reducedMotionEnv_);
+        nuvra::platform::UserDefaults::standard().remove(QStringLiteral("selectedThemeStyle"));
+        nuvra::platform::UserDefaults::standard().remove(QStringLiteral("useSystemTintMode"));
+        Theme::reloadResolver();
+    }
+    static bool fadeEnded() { return ThemeTransition::fadingWindowCount() == 0; }
+
+private:
+    bool hadReducedMotionEnv_ = false;
+    QByteArray reducedMotionEnv_;
+};
+
+const QColor& light() {
+    return Theme::desktopLight()->mainBackground();
+}
+const QColor& dark() {
+    return Theme::desktopDark()->mainBackground();
+}
+
+TEST_F(ThemeTransitionTest, AWindowShownAMomentAgoChangesAtOnceAndPaintsAllOfItself) {
+    Window w;
+    w.window.show();
+    // Not on screen yet: there is no picture of it to fade from.
+    Theme::setStyle(false, ThemeStyle::Dark);
+    EXPECT_EQ(ThemeTransition::fadingWindowCount(), 0);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.sidebar), dark(), 5000);
+    EXPECT_EQ(w.shownAt(w.content), dark());
+
+    // On screen and painted, it fades.
+    Theme::setStyle(false, ThemeStyle::Light);
+    EXPECT_EQ(ThemeTransition::fadingWindowCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fadeEnded(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.sidebar), light(), 5000);
+    EXPECT_EQ(w.shownAt(w.content), light());
+}
+
+TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) {
+    Window w;
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+    const int paintsBefore = w.content->paints;
+
+    Theme::setStyle(false, ThemeStyle::Dark);
+    ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.shownAt(w.content), light()) << "the fade starts from the old picture";
+    EXPECT_EQ(w.content->background, dark()) << "while the window itself is restyled at once";
+
+    // Sample what the window shows through the fade: it moves from the old colour to the new.
+    std::vector<QColor> shown;
+    while (!fadeEnded()) {
+        shown.push_back(w.shownAt(w.content));
+        QTest::qWait(20);
+    }
+    ASSERT_GE(shown.size(), 3u);
+    const auto between = [](const QColor& c) {
+        return c != light() && c != dark() && c.red() <= light().red() && c.red() >= dark().red();
+    };
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), between)) << "a blend of the two pictures is shown";
+    // The window's own parts were painted for the two pictures and once more when the fade ended,
+    // not in each of its frames.
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
+    EXPECT_EQ(w.shownAt(w.sidebar), dark());
+    EXPECT_LE(w.content->paints - paintsBefore, 4);
+}
+
+TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce) {
+    const struct {
+        const char* name;
+        void (*act)(Window&);
+    } cases[] = {
+        {"a key", [](Window& w) { QTest::keyClick(&w.window, Qt::Key_A); }},
+        {"a click", [](Window& w) { QTest::mouseClick(w.content, Qt::LeftButton); }},
+        {"a resize", [](Window& w) { w.window.resize(260, 120); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+        Theme::setStyle(false, ThemeStyle::Dark);
+        ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+        QCoreApplication::processEvents();
+        c.act(w);
+        EXPECT_EQ(ThemeTransition::fadingWindowCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
+        Theme::setStyle(false, ThemeStyle::Light);
+        ThemeTransition::finishAll();
+    }
+}
+
+// A row that paints its palette's main background and counts the themes it was handed.
+class ThemedRow : public nuvra::kit::TableViewCell, public ResponderTheme {
+public:
+    ThemedRow() : TableViewCell(QStringLiteral("row")) { registerForThemeChanges(); }
+    void onThemeChange(const Theme& theme, const QColor&, const QColor&) override {
+        ++restyles;
+        background = theme.mainBackground();
+        update();
+    }
+    int preferredHeight(int) const override { return 40; }
+    QColor background;
+    int restyles = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), background); }
+};
+
+class Rows : public nuvra::kit::TableViewDataSource {
+public:
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return 200; }
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath) override {
+        return table.dequeueReusableCell(QStringLiteral("row"));
+    }
+};
+
+// Two notches of the mouse wheel down over the table.
+void wheel(nuvra::kit::TableView& table) {
+    const QPointF at(100, 100);
+    QWheelEvent event(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(table.viewport(), &event);
+}
+
+TEST_F(ThemeTransitionTest, ARowScrolledIntoViewAfterAChangeShowsTheNewTheme) {
+    nuvra::kit::setReducedMotionOverride(true);
+    Rows rows;
+    nuvra::kit::TableView table;
+    std::vector<ThemedRow*> made;
+    table.registerCell(QStringLiteral("row"), [&made] {
+        made.push_back(new ThemedRow);
+        return made.back();
+    });
+    table.setDataSource(&rows);
+    table.resize(200, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    // Rows down the table, then back at the top: rows that left the viewport wait in the pool.
+    for (int i = 0; i < 10; ++i)
+        wheel(table);
+    QTRY_VERIFY_WITH_TIMEOUT(table.contentOffset() > 800, 5000);
+    table.scrollToTop();
+    QCoreApplication::processEvents();
+    ASSERT_GT(table.reusePoolSize(), 0);
+
+    Theme::setStyle(false, ThemeStyle::Dark);
+    int restyledNow = 0;
+    for (const ThemedRow* row : made)
+        if (row->isVisible()) {
+            EXPECT_EQ(row->background, dark()) << "a shown row changes at once";
+        } else {
+            restyledNow += row->background == dark();
+        }
+    EXPECT_EQ(restyledNow, 0) << "a row off screen changes when it is shown";
+
+    for (int i = 0; i < 10; ++i)
+        wheel(table);
+    QTRY_VERIFY_WITH_TIMEOUT(table.contentOffset() > 800, 5000);
+    QCoreApplication::processEvents();
+    const QImage shown = table.screen()->grabWindow(table.winId()).toImage();
+    for (int y = 10; y < table.viewport()->height(); y += 40)
+        EXPECT_EQ(shown.pixelColor(table.viewport()->mapTo(&table, QPoint(100, y))), dark()) << "at " << y;
+    for (const ThemedRow* row : made)
+        if (row->isVisible())
+            EXPECT_EQ(row->background, dark());
+}
+
+} // namespace
