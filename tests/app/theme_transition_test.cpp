@@ -239,9 +239,11 @@ TEST_F(ThemeTransitionTest, ARowScrolledIntoViewAfterAChangeShowsTheNewTheme) {
     const QImage shown = table.screen()->grabWindow(table.winId()).toImage();
     for (int y = 10; y < table.viewport()->height(); y += 40)
         EXPECT_EQ(shown.pixelColor(table.viewport()->mapTo(&table, QPoint(100, y))), dark()) << "at " << y;
-    for (const ThemedRow* row : made)
-        if (row->isVisible())
+    for (const ThemedRow* row : made) {
+        if (row->isVisible()) {
             EXPECT_EQ(row->background, dark());
+        }
+    }
 }
 
 } // namespace
