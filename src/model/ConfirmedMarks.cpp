@@ -20,10 +20,10 @@ struct Held {
 };
 
 struct Registry {
-    QMutex mutex;
-    QHash<QString, Held> marks;
     // Parsing asks for every status it reads: with nothing held it does not take the lock.
     std::atomic<bool> empty{true};
+    QMutex mutex;
+    QHash<QString, Held> marks;
 };
 
 Registry& registry() {
