@@ -36,9 +36,9 @@ bool sourceIn(const Status& status, const QSet<QString>& clients) {
     return status && clients.contains(status.source());
 }
 
-// Compiled keyword expressions by pattern. A matcher is built for every page a refresh receives,
-// while an account's keywords rarely change, and compiling the expression costs more than matching
-// a whole page. QRegularExpression copies share the compiled pattern and may match on any thread.
+// Compiled keyword expressions by pattern. A matcher is built again with the same keywords after a
+// change of another kind of filter, and compiling the expression costs more than matching a whole
+// page. QRegularExpression copies share the compiled pattern and may match on any thread.
 class CompiledPatterns {
 public:
     static QRegularExpression get(const QString& pattern) {
