@@ -77,8 +77,8 @@ void storeFilters(const QStringList& words, const QStringList& users, const QStr
     });
 }
 
-// What a refresh does with a page: build the account's matcher from the store, keep the statuses
-// it passes.
+// What a refresh does with a page: ask for the account's matcher (built from the store once, kept
+// until a filter changes), keep the statuses it passes.
 qsizetype filterPage(const std::vector<nuvra::model::Status>& statuses, const QStringList& words,
                      const QStringList& users, const QStringList& sources) {
     storeFilters(words, users, sources);

@@ -470,13 +470,9 @@ bool ComposeViewController::eventFilter(QObject* watched, QEvent* event) {
         showAccountPicker();
         return true;
     }
-    if (watched == avatarView_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            showAccountPicker();
-            return true;
-        }
-    }
+    if (watched == avatarView_ && event->type() == QEvent::KeyPress &&
+        kit::pressOnKey(static_cast<QKeyEvent*>(event), [this] { showAccountPicker(); }))
+        return true;
     // The text has the keyboard whenever the window gets it with the focus nowhere in the composer.
     if (watched == observedWindow_ && event->type() == QEvent::WindowActivate) {
         const QWidget* focus = QApplication::focusWidget();

@@ -11,6 +11,7 @@
 #include "kit/TableViewCell.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTextLayout>
@@ -360,6 +361,15 @@ void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<v
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && !dynamic_cast<PressableAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+bool pressOnKey(QKeyEvent* event, const std::function<void()>& press) {
+    const int key = event->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) || !press)
+        return false;
+    event->accept();
+    press();
+    return true;
 }
 
 void setAccessibleText(QWidget* widget, std::function<QString()> text) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QWidget;
 
 namespace nuvra::kit {
@@ -21,6 +22,9 @@ void installKitAccessibility();
 // as long as the widget.
 void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                         std::function<std::optional<bool>()> checked = {});
+// The keys that press such a control while it has the focus (Return, Enter, Space): runs press and
+// accepts the event. False, and the event left alone, for any other key or when press is empty.
+bool pressOnKey(QKeyEvent* event, const std::function<void()>& press);
 // Makes a widget that paints a text of its own (an elided name) read as that text, also as a part
 // of the row or tile it is in. Call in its constructor, before anything asks for its accessibility.
 void setAccessibleText(QWidget* widget, std::function<QString()> text);

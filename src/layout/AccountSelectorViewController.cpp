@@ -88,9 +88,7 @@ void AccountSelectorView::leaveEvent(QEvent* event) {
 }
 
 void AccountSelectorView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        emit tapped();
-    else
+    if (!kit::pressOnKey(event, [this] { emit tapped(); }))
         QWidget::keyPressEvent(event);
 }
 

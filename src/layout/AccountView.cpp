@@ -95,13 +95,8 @@ void AccountView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AccountView::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onTap) {
-        event->accept();
-        onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!kit::pressOnKey(event, onTap))
+        QWidget::keyPressEvent(event);
 }
 
 void AccountView::paintEvent(QPaintEvent*) {

@@ -38,13 +38,8 @@ SidebarHoverCell::SidebarHoverCell(QWidget* parent)
 }
 
 void SidebarHoverCell::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onSelect) {
-        event->accept();
-        onSelect();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!kit::pressOnKey(event, onSelect))
+        QWidget::keyPressEvent(event);
 }
 
 bool SidebarHoverCell::hasFocusWithin() const {

@@ -1,9 +1,11 @@
 #include "settings/FilterMatcher.h"
 
 #include "platform/LogCategories.h"
+#include "store/ChangeMarks.h"
 #include "store/Realm.h"
 
 #include <QCache>
+#include <QHash>
 #include <mutex>
 
 namespace nuvra::settings {
@@ -34,9 +36,9 @@ bool sourceIn(const Status& status, const QSet<QString>& clients) {
     return status && clients.contains(status.source());
 }
 
-// Compiled keyword expressions by pattern. A matcher is built for every page a refresh receives,
-// while an account's keywords rarely change, and compiling the expression costs more than matching
-// a whole page. QRegularExpression copies share the compiled pattern and may match on any thread.
+// Compiled keyword expressions by pattern. A matcher is built again with the same keywords after a
+// change of another kind of filter, and compiling the expression costs more than matching a whole
+// page. QRegularExpression copies share the compiled pattern and may match on any thread.
 class CompiledPatterns {
 public:
     static QRegularExpression get(const QString& pattern) {
@@ -55,6 +57,36 @@ public:
 private:
     std::mutex mutex_;
     QCache<QString, QRegularExpression> cache_{16};
+};
+
+// The matchers built from the store, by account, with the state of the filters each was built
+// from: a refresh filters every page it receives, while an account's filters rarely change. A
+// matcher is kept only while no commit has changed a filter since; copies share its values.
+class KeptMatchers {
+public:
+    static KeptMatchers& shared() {
+        static KeptMatchers kept;
+        return kept;
+    }
+    std::optional<FilterMatcher> find(const QString& accountId, const nuvra::store::ChangeMark& mark) {
+        std::lock_guard lock(mutex_);
+        const auto it = kept_.constFind(accountId);
+        if (it == kept_.constEnd() || !(it->mark == mark))
+            return std::nullopt;
+        return it->matcher;
+    }
+    void keep(const QString& accountId, const nuvra::store::ChangeMark& mark, const FilterMatcher& matcher) {
+        std::lock_guard lock(mutex_);
+        kept_.insert(accountId, Kept{mark, matcher});
+    }
+
+private:
+    struct Kept {
+        nuvra::store::ChangeMark mark;
+        FilterMatcher matcher;
+    };
+    std::mutex mutex_;
+    QHash<QString, Kept> kept_;
 };
 
 template <class Filter, class Value>
@@ -120,12 +152,39 @@ FilterMatcher FilterMatcher::matcher(const QString& accountId) {
         qCWarning(lcSettings) << "mute filters unavailable, the store did not open:" << error.message;
         return FilterMatcher();
     }
-    return FilterMatcher(storedFilters<KeywordFilter>(*realm, accountId), storedFilters<UserFilter>(*realm, accountId),
-                         storedFilters<ClientFilter>(*realm, accountId));
+    static const QList<nuvra::store::ClassRef> classes = filterClasses();
+    const std::optional<nuvra::store::ChangeMark> mark = nuvra::store::changeMark(*realm, classes);
+    if (mark)
+        if (std::optional<FilterMatcher> kept = KeptMatchers::shared().find(accountId, *mark))
+            return *std::move(kept);
+    FilterMatcher built(storedFilters<KeywordFilter>(*realm, accountId), storedFilters<UserFilter>(*realm, accountId),
+                        storedFilters<ClientFilter>(*realm, accountId));
+    if (mark)
+        KeptMatchers::shared().keep(accountId, *mark, built);
+    return built;
 }
 
 bool FilterMatcher::matches(const Status& status) const {
-    return matchesKeyword(status) || matchesUser(status) || matchesClient(status);
+    // The three checks of matchesKeyword, matchesUser and matchesClient, with each linked status
+    // read once.
+    if (!status)
+        return false;
+    const bool keywords = !keywords_.isEmpty();
+    if (keywords && textsMatch(status))
+        return true;
+    const Status quoted = status.quotedStatus();
+    if (keywords && quoted && textsMatch(quoted))
+        return true;
+    if (users_.isEmpty() && clients_.isEmpty())
+        return false;
+    const Status retweeted = status.retweetedStatus();
+    const Status quote = retweeted ? retweeted.quotedStatus() : quoted;
+    if (!users_.isEmpty() &&
+        (authorIn(status, users_) || authorIn(retweeted, users_) || authorIn(quote, users_) ||
+         mentionsAny(status, users_) || mentionsAny(retweeted, users_) || mentionsAny(quote, users_)))
+        return true;
+    return !clients_.isEmpty() &&
+           (sourceIn(status, clients_) || sourceIn(retweeted, clients_) || sourceIn(quote, clients_));
 }
 
 bool FilterMatcher::textMatches(const QString& text) const {

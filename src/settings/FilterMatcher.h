@@ -13,8 +13,8 @@ namespace nuvra::settings {
 
 // The mute filters of one account compiled for one use: it tells whether a status matches any of
 // them. Keywords are matched literally, case-insensitively (Unicode case folding), anywhere in a
-// text; all of them are searched at once. Holds only strings and a compiled expression, so it may
-// be built on any thread; use it on the thread that built it.
+// text; all of them are searched at once. Holds only strings and a compiled expression, which
+// copies share: it may be built, copied and used on any thread.
 class FilterMatcher {
 public:
     FilterMatcher() = default;
@@ -23,8 +23,10 @@ public:
     FilterMatcher(const std::vector<KeywordFilter>& keywords, const std::vector<UserFilter>& users,
                   const std::vector<ClientFilter>& clients);
 
-    // The matcher of an account's stored filters, read from the default store on the calling
-    // thread. A store that cannot be opened gives a matcher without filters (and a log line).
+    // The matcher of an account's stored filters, as the calling thread's handle on the default
+    // store reads them. Built once and kept for the calls that follow, until a commit changes a
+    // filter: the next call after it reads them again. A store that cannot be opened gives a
+    // matcher without filters (and a log line).
     static FilterMatcher matcher(const QString& accountId);
 
     // Keyword, then user, then client; the first that matches decides.

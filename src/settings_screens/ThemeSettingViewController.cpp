@@ -107,9 +107,7 @@ void ThemeTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ThemeTile::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        emit chosen();
-    else
+    if (!kit::pressOnKey(event, [this] { emit chosen(); }))
         QWidget::keyPressEvent(event);
 }
 

@@ -424,6 +424,9 @@ std::shared_ptr<Core> Core::get(const Configuration& configuration, StoreError* 
         *error = StoreError::make(StoreError::Kind::Schema, message);
         return nullptr;
     }
+    static std::atomic<quint64> opened{0};
+    core->identity = ++opened;
+    core->lastChange = std::vector<std::atomic<quint64>>(core->schema.classes.size());
     if (!prepareFile(path, error))
         return nullptr;
     Connection* c = Connection::open(path, &message, error);

@@ -240,6 +240,8 @@ MaybeError Realm::commitWrite(const TokenList& withoutNotifying) {
         } else if (!d->log.isEmpty()) {
             // Only a commit that wrote something shows that the disk takes writes again.
             noteWriteCommitted(d->conn->db());
+            for (auto it = d->log.classes.cbegin(); it != d->log.classes.cend(); ++it)
+                d->core->lastChange[size_t(it.key())].store(generation);
         }
         d->core->finished.store(generation);
     }

@@ -291,6 +291,12 @@ public:
     // this process only).
     std::atomic<quint64> started{1};
     std::atomic<quint64> finished{1};
+    // Tells this file's marks from those of a file opened before or after it.
+    quint64 identity = 0;
+    // By class index: the number of the last commit that inserted, changed or deleted one of its
+    // objects (0: none since the file was opened). Set once the commit is in the file and before
+    // `finished` takes its number, so a snapshot labelled with a number sees every change up to it.
+    std::vector<std::atomic<quint64>> lastChange;
     // Evaluated queries shared by every handle of the file, valid for one generation.
     // An entry stays valid across later commits that touch nothing it depends on.
     bool cachedIds(const QByteArray& key, quint64 generation, std::vector<qint64>* ids);

@@ -7,12 +7,14 @@
 #include "kit/CollectionViewGridLayout.h"
 #include "kit/GrowingTextEdit.h"
 #include "kit/ImageView.h"
+#include "kit/KitAccessibility.h"
 #include "kit/Motion.h"
 #include "kit/Popover.h"
 #include "kit/RichTextView.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -175,6 +177,54 @@ TEST(KitAccessibility, CollectionTilesAreItemsThatCanBePressed) {
     QAccessibleInterface* image = childWithRole(third, QAccessible::Graphic);
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->text(QAccessible::Name).isEmpty());
+}
+
+// A control that acts on its keys as the pressable widgets of the screens do; a key it leaves goes
+// on to its parent.
+class KeyControl : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> press;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressOnKey(event, press))
+            QWidget::keyPressEvent(event);
+    }
+};
+
+class KeysReached : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+};
+
+TEST(KitAccessibility, ReturnEnterAndSpacePressAControlAndOtherKeysGoOn) {
+    struct Case {
+        Qt::Key key;
+        bool presses;
+    };
+    const Case cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true},   {Qt::Key_Space, true},
+                          {Qt::Key_A, false},     {Qt::Key_Escape, false}, {Qt::Key_Down, false}};
+    KeysReached window;
+    auto* control = new KeyControl(&window);
+    window.show();
+    int presses = 0;
+    control->press = [&] { ++presses; };
+    for (const Case& c : cases) {
+        presses = 0;
+        window.keys.clear();
+        QTest::keyClick(control, c.key);
+        EXPECT_EQ(presses, c.presses ? 1 : 0) << c.key;
+        EXPECT_EQ(window.keys, c.presses ? QList<int>{} : QList<int>{c.key}) << c.key;
+    }
+    // A control with nothing to do yet leaves them to its parent too.
+    control->press = {};
+    window.keys.clear();
+    QTest::keyClick(control, Qt::Key_Return);
+    EXPECT_EQ(window.keys, QList<int>{Qt::Key_Return});
 }
 
 TEST(KitAccessibility, PopoverSheetAndEditorHaveRolesAndNames) {

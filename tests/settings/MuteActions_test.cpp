@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace nuvra::settings;
 
@@ -188,6 +189,45 @@ TEST_F(MuteActionsTest, MatcherReadsTheAccountsStoredFilters) {
     EXPECT_TRUE(matcher.matches(makeStatus({.authorId = QStringLiteral("9"), .text = QStringLiteral("x")})));
     EXPECT_TRUE(matcher.matches(makeStatus({.text = QStringLiteral("x"), .source = QStringLiteral("app")})));
     EXPECT_FALSE(FilterMatcher::matcher(QStringLiteral("3")).matches(makeStatus({.text = QStringLiteral("a word")})));
+}
+
+// A refresh asks for the matcher with every page it receives and is given the one kept since the
+// filters last changed; a filter added, changed or removed, on this thread or another, decides
+// the very next page.
+TEST_F(MuteActionsTest, KeptMatcherFollowsEveryChangeOfTheFilters) {
+    const auto muted = [](const QString& text, const QString& authorId) {
+        return FilterMatcher::matcher(kA).matches(makeStatus({.authorId = authorId, .text = text}));
+    };
+    const auto mutedOnAWorker = [&](const QString& text, const QString& authorId) {
+        bool result = false;
+        std::thread([&] { result = muted(text, authorId); }).join();
+        return result;
+    };
+    const QString word = QStringLiteral("a word"), other = QStringLiteral("other"), plain = QStringLiteral("x");
+    EXPECT_FALSE(muted(word, QStringLiteral("9")));
+    EXPECT_FALSE(muted(word, QStringLiteral("9")));
+
+    Object keyword;
+    ASSERT_FALSE(
+        realm_->safeWrite([&] { keyword = realm_->add(KeywordFilter::make(kA, QStringLiteral("word")).object()); }));
+    EXPECT_TRUE(muted(word, QStringLiteral("10")));
+    EXPECT_TRUE(mutedOnAWorker(word, QStringLiteral("10")));
+
+    std::thread([] {
+        const RealmRef realm = Realm::openDefault();
+        ASSERT_FALSE(realm->safeWrite(
+            [&] { realm->add(UserFilter::make(kA, QStringLiteral("9"), QStringLiteral("nine")).object()); }));
+    }).join();
+    EXPECT_TRUE(muted(plain, QStringLiteral("9")));
+    EXPECT_FALSE(muted(plain, QStringLiteral("10")));
+
+    ASSERT_FALSE(realm_->safeWrite([&] { keyword.setValue(KeywordFilter::Prop::keyword, other); }));
+    EXPECT_FALSE(muted(word, QStringLiteral("10")));
+    EXPECT_TRUE(mutedOnAWorker(other, QStringLiteral("10")));
+
+    ASSERT_FALSE(realm_->safeWrite([&] { realm_->remove(realm_->objects(QStringLiteral("UserFilter"))); }));
+    EXPECT_FALSE(mutedOnAWorker(plain, QStringLiteral("9")));
+    EXPECT_TRUE(muted(other, QStringLiteral("9")));
 }
 
 // The actions as the screens call them: work in the background, then the announcement. The

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "store/ChangeMarks.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -139,6 +140,64 @@ TEST_F(ThreadsTest, ResultsSharedBetweenHandlesMatchEachSnapshot) {
         t->wait();
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_GT(reads.load(), 0);
+}
+
+// What was made of some classes' objects may be kept while their mark stays: a commit that adds,
+// changes or deletes one of them moves it, a commit of other classes does not, and a snapshot
+// older than their newest change, or a write that changed them, has none.
+TEST_F(ThreadsTest, ChangeMarksMoveWithTheCommitsOfTheirClasses) {
+    const QList<ClassRef> accounts{cls(QStringLiteral("Account"))};
+    const auto mark = [&] { return changeMark(*realm, accounts); };
+    const std::optional<ChangeMark> start = mark();
+    ASSERT_TRUE(start);
+    ASSERT_FALSE(realm->safeWrite([&] { realm->add(makeStatus(QStringLiteral("a"), 1, QStringLiteral("other"))); }));
+    EXPECT_EQ(mark(), start);
+
+    Object account;
+    ASSERT_FALSE(realm->safeWrite([&] {
+        account = realm->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("1")}});
+    }));
+    const std::optional<ChangeMark> added = mark();
+    ASSERT_TRUE(added);
+    EXPECT_NE(added, start);
+    ASSERT_FALSE(realm->safeWrite([&] { account.setValue(u"screenName", QStringLiteral("one")); }));
+    const std::optional<ChangeMark> changed = mark();
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed, added);
+    ASSERT_FALSE(realm->safeWrite([&] {
+        EXPECT_EQ(mark(), changed);
+        realm->remove(account);
+        EXPECT_EQ(mark(), std::nullopt);
+    }));
+    const std::optional<ChangeMark> removed = mark();
+    ASSERT_TRUE(removed);
+    EXPECT_NE(removed, changed);
+
+    EXPECT_EQ(realm->objects(QStringLiteral("Account")).count(), 0); // a snapshot, kept until a refresh
+    runThread([&] {
+        RealmRef r = Realm::open(config);
+        EXPECT_FALSE(r->safeWrite([&] {
+            r->create(QStringLiteral("Account"), {{QStringLiteral("id"), QStringLiteral("2")}});
+        }));
+    });
+    EXPECT_EQ(mark(), std::nullopt);
+    realm->refresh();
+    const std::optional<ChangeMark> elsewhere = mark();
+    ASSERT_TRUE(elsewhere);
+    EXPECT_NE(elsewhere, removed);
+    EXPECT_EQ(realm->objects(QStringLiteral("Account")).count(), 1);
+    EXPECT_EQ(mark(), elsewhere);
+
+    // A class the store does not hold has no mark; another file's marks are its own.
+    EXPECT_EQ(changeMark(*realm, {nullptr}), std::nullopt);
+    Configuration second = config;
+    second.path = dir.filePath(QStringLiteral("second.realm"));
+    const RealmRef other = Realm::open(second);
+    ASSERT_TRUE(other);
+    const std::optional<ChangeMark> otherStart = changeMark(*other, accounts);
+    ASSERT_TRUE(otherStart);
+    EXPECT_EQ(otherStart->commit, start->commit);
+    EXPECT_NE(otherStart, start);
 }
 
 TEST_F(ThreadsTest, GetOrCreateKeepsTheObjectARacingThreadCreated) {
