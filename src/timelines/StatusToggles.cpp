@@ -10,7 +10,7 @@ namespace nuvra::timelines {
 
 namespace {
 
-enum class Mark { liked, retweeted };
+using Mark = model::ConfirmedMarks::Mark;
 
 // The statuses a toggle's answer speaks for: the one acted on (when that is a retweet, the
 // service acts on its original and answers with it), the one answered, and the one it carries.
@@ -25,9 +25,8 @@ QStringList markedIds(const api::JSON& json, const QString& actedOn) {
 // Holds the mark the service confirmed for those statuses, before the answer is parsed, so that a
 // page read before the answer cannot undo it.
 void confirmMark(const QStringList& ids, const QString& accountId, Mark mark, bool value) {
-    const auto held = mark == Mark::liked ? model::ConfirmedMarks::Mark::liked : model::ConfirmedMarks::Mark::retweeted;
     for (const QString& id : ids)
-        model::ConfirmedMarks::confirm(accountId, id, held, value);
+        model::ConfirmedMarks::confirm(accountId, id, mark, value);
 }
 
 // Sets the mark on every stored copy of those statuses for the account, in one write.
