@@ -6,26 +6,39 @@
 #include <QMutex>
 
 #include <atomic>
-#include <chrono>
 
 namespace nuvra::model {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ConfirmedMarks::Clock;
 
-struct Held {
+// Longer than any paging of a gap takes, from its first request to its write.
+constexpr std::chrono::minutes keptFor{10};
+
+struct Confirmed {
     bool value;
-    Clock::time_point until;
+    Clock::time_point at;
+    Clock::time_point heldUntil;
 };
 
-QMutex heldMutex;
-QHash<QString, Held> heldMarks;
-// Parsing asks for every status it reads: with nothing held it does not take the lock.
-std::atomic<bool> nothingHeld{true};
+QMutex marksMutex;
+QHash<QString, Confirmed> confirmedMarks;
+// Parsing asks for every status it reads: with nothing kept it does not take the lock.
+std::atomic<bool> nothingKept{true};
 
 QString keyOf(const QString& accountId, const QString& statusId, ConfirmedMarks::Mark mark) {
     return accountId + QLatin1Char(mark == ConfirmedMarks::Mark::liked ? 'L' : 'R') + statusId;
+}
+
+std::optional<Confirmed> find(const QString& accountId, const QString& statusId, ConfirmedMarks::Mark mark) {
+    if (nothingKept.load())
+        return std::nullopt;
+    QMutexLocker lock(&marksMutex);
+    const auto it = confirmedMarks.constFind(keyOf(accountId, statusId, mark));
+    if (it == confirmedMarks.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 } // namespace
@@ -34,26 +47,33 @@ void ConfirmedMarks::confirm(const QString& accountId, const QString& statusId, 
     const auto hold = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(api::ApiSettings::current().requestTimeout));
     const Clock::time_point now = Clock::now();
-    QMutexLocker lock(&heldMutex);
-    heldMarks.removeIf([now](const QHash<QString, Held>::iterator it) { return it->until <= now; });
-    heldMarks.insert(keyOf(accountId, statusId, mark), {value, now + hold});
-    nothingHeld.store(false);
+    QMutexLocker lock(&marksMutex);
+    confirmedMarks.removeIf([now](const QHash<QString, Confirmed>::iterator it) {
+        return it->at + keptFor <= now && it->heldUntil <= now;
+    });
+    confirmedMarks.insert(keyOf(accountId, statusId, mark), {value, now, now + hold});
+    nothingKept.store(false);
 }
 
 std::optional<bool> ConfirmedMarks::held(const QString& accountId, const QString& statusId, Mark mark) {
-    if (nothingHeld.load())
+    const std::optional<Confirmed> confirmed = find(accountId, statusId, mark);
+    if (!confirmed || confirmed->heldUntil <= Clock::now())
         return std::nullopt;
-    QMutexLocker lock(&heldMutex);
-    const auto it = heldMarks.constFind(keyOf(accountId, statusId, mark));
-    if (it == heldMarks.constEnd() || it->until <= Clock::now())
+    return confirmed->value;
+}
+
+std::optional<bool> ConfirmedMarks::confirmedSince(const QString& accountId, const QString& statusId, Mark mark,
+                                                   Clock::time_point sent) {
+    const std::optional<Confirmed> confirmed = find(accountId, statusId, mark);
+    if (!confirmed || confirmed->at < sent)
         return std::nullopt;
-    return it->value;
+    return confirmed->value;
 }
 
 void ConfirmedMarks::clear() {
-    QMutexLocker lock(&heldMutex);
-    heldMarks.clear();
-    nothingHeld.store(true);
+    QMutexLocker lock(&marksMutex);
+    confirmedMarks.clear();
+    nothingKept.store(true);
 }
 
 } // namespace nuvra::model

@@ -42,9 +42,10 @@ void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
 
 void LikesTimelineUpdater::fetchNewest(api::TwitterClient& client, const QString& accountId,
                                        const platform::DispatchQueue& workQueue, std::function<void()> completion) {
+    const model::ConfirmedMarks::Clock::time_point sent = model::ConfirmedMarks::Clock::now();
     client.fetchFavorites(
         {}, workQueue,
-        [accountId, completion](const api::JSON& reply, const api::HTTPResponse&) {
+        [accountId, completion, sent](const api::JSON& reply, const api::HTTPResponse&) {
             const store::RealmRef realm = store::Realm::openDefault();
             if (!realm || !reply.asArray()) {
                 onMain(completion);
@@ -65,6 +66,8 @@ void LikesTimelineUpdater::fetchNewest(api::TwitterClient& client, const QString
                 for (const store::Object& old : list.objects())
                     realm->removeCascading(old);
                 list.removeAll();
+                for (const model::Status& status : statuses)
+                    takeConfirmedMarks(status, accountId, sent);
                 list.append(objects);
                 timeline.setLastUpdate(platform::Scheduler::shared().now());
             });
@@ -111,9 +114,10 @@ void LikesTimelineUpdater::loadMore(std::function<void(int)> completion) {
 void LikesTimelineUpdater::fetchOlder(api::TwitterClient& client, const QString& accountId,
                                       const api::TwitterPage& page, const platform::DispatchQueue& workQueue,
                                       std::function<void(int)> complete) {
+    const model::ConfirmedMarks::Clock::time_point sent = model::ConfirmedMarks::Clock::now();
     client.fetchFavorites(
         {.page = page}, workQueue,
-        [accountId, complete](const api::JSON& reply, const api::HTTPResponse&) {
+        [accountId, complete, sent](const api::JSON& reply, const api::HTTPResponse&) {
             // A reply that is not an array is ignored: no write, so lastUpdate stays as it was.
             if (!reply.asArray()) {
                 complete(0);
@@ -124,7 +128,7 @@ void LikesTimelineUpdater::fetchOlder(api::TwitterClient& client, const QString&
             };
             const TimelineWriteResult result =
                 writeFetchedStatuses(accountId, likes, model::Status::fromJsonArray(reply, accountId),
-                                     Placement::bottom, platform::Scheduler::shared().now(), /*filter=*/false);
+                                     Placement::bottom, platform::Scheduler::shared().now(), /*filter=*/false, sent);
             complete(result.written ? result.kept : 0);
         },
         [complete](const api::RequestError& error) {

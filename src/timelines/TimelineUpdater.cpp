@@ -135,8 +135,9 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, Refresh
         qCDebug(lcTimelines) << name_ << "gap paging failed after" << collected.pagesFetched << "pages; nothing stored";
         collected.statuses.clear();
     }
-    const TimelineWriteResult result = writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses),
-                                                            Placement::top, platform::Scheduler::shared().now());
+    const TimelineWriteResult result =
+        writeFetchedStatuses(account_.id, locator(), std::move(collected.statuses), Placement::top,
+                             platform::Scheduler::shared().now(), /*filter=*/true, collected.firstSent);
     if (result.written)
         qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
     else
@@ -172,7 +173,7 @@ void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform
     loadStatuses(std::move(client), std::nullopt, oldestId, {}, [self, finishWith](Collected collected) {
         const TimelineWriteResult result =
             writeFetchedStatuses(self->account_.id, self->locator(), std::move(collected.statuses), Placement::bottom,
-                                 platform::Scheduler::shared().now());
+                                 platform::Scheduler::shared().now(), /*filter=*/true, collected.firstSent);
         finishWith(result.written ? result.kept : 0);
     });
 }
@@ -185,6 +186,8 @@ void TimelineUpdater::loadStatuses(std::shared_ptr<api::TwitterClient> client, c
     page.maxId = maxIdBelow(maxId);
     page.count = (!sinceId && !maxId) ? firstLoadCount : pageCount;
 
+    if (!collected.firstSent)
+        collected.firstSent = model::ConfirmedMarks::Clock::now();
     auto self = shared_from_this();
     auto shared = std::make_shared<Collected>(std::move(collected));
     api::TwitterClient& sending = *client;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/TwitterClient.h"
+#include "model/ConfirmedMarks.h"
 #include "model/Status.h"
 #include "model/Timelines.h"
 #include "platform/DispatchQueue.h"
@@ -78,6 +79,7 @@ public:
         int pagesFetched = 0;
         bool failed = false;            // a request failed; `statuses` holds the pages before it
         std::optional<QString> failure; // what the failed request said
+        std::optional<model::ConfirmedMarks::Clock::time_point> firstSent; // the first page's request
     };
     // Fetches from max id (exclusive) downwards on the client; with a since id, pages on until an
     // empty page or gapLimit statuses. Inside such a gap a reply that is no list counts as a failed

@@ -6,25 +6,29 @@
 
 namespace nuvra::timelines {
 
-namespace {
+using model::ConfirmedMarks;
 
-// A page can be read long before it is written (the pages of a gap are written together): a like
-// or retweet the service confirmed meanwhile holds over what the page says. Done inside the write,
-// which the toggle's own write of the mark cannot interleave.
-void takeConfirmedMarks(const model::Status& status, const QString& accountId) {
-    using model::ConfirmedMarks;
+// A page can be read long before it is written (the pages of a gap are written together, each
+// page may take up to the request timeout): a like or retweet the service confirmed since the
+// first page was asked for holds over what the pages say. Done inside the write, which the
+// toggle's own write of the mark cannot interleave.
+void takeConfirmedMarks(const model::Status& status, const QString& accountId,
+                        std::optional<ConfirmedMarks::Clock::time_point> firstSent) {
+    const auto confirmed = [&](const QString& id, ConfirmedMarks::Mark mark) {
+        if (firstSent)
+            if (const std::optional<bool> since = ConfirmedMarks::confirmedSince(accountId, id, mark, *firstSent))
+                return since;
+        return ConfirmedMarks::held(accountId, id, mark);
+    };
     for (model::Status shown : {status, status.retweetedStatus(), status.quotedStatus()}) {
         if (shown.isNull())
             continue;
-        if (const std::optional<bool> liked = ConfirmedMarks::held(accountId, shown.id(), ConfirmedMarks::Mark::liked))
+        if (const std::optional<bool> liked = confirmed(shown.id(), ConfirmedMarks::Mark::liked))
             shown.setLikedByMe(*liked);
-        if (const std::optional<bool> retweeted =
-                ConfirmedMarks::held(accountId, shown.id(), ConfirmedMarks::Mark::retweeted))
+        if (const std::optional<bool> retweeted = confirmed(shown.id(), ConfirmedMarks::Mark::retweeted))
             shown.setRetweetedByMe(*retweeted);
     }
 }
-
-} // namespace
 
 std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses) {
     if (statuses.empty())
@@ -49,7 +53,7 @@ std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses) 
 
 TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
                                          std::vector<model::Status> statuses, Placement placement, const QDateTime& now,
-                                         bool filter) {
+                                         bool filter, std::optional<ConfirmedMarks::Clock::time_point> firstSent) {
     TimelineWriteResult result;
     if (filter)
         statuses = withoutMuted(accountId, std::move(statuses));
@@ -73,7 +77,7 @@ TimelineWriteResult writeFetchedStatuses(const QString& accountId, const Timelin
             return;
         found = true;
         for (const model::Status& status : statuses)
-            takeConfirmedMarks(status, accountId);
+            takeConfirmedMarks(status, accountId, firstSent);
         store::List list = timeline.statuses().list();
         if (!objects.empty()) {
             if (placement == Placement::top)

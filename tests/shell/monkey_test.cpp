@@ -9,6 +9,7 @@
 // suite's runs (scripts/monkey runs many seeds so); NUVRA_MONKEY_BOUND_MS sets the bound.
 #include "ShellFixture.h"
 
+#include "api/ApiSettings.h"
 #include "kit/NavigationStack.h"
 #include "layout/BrowserChoice.h"
 #include "layout/NavigationHost.h"
@@ -303,13 +304,21 @@ public:
             quiet = dismissLingering(0) ? 0 : quiet + 1;
             settle(50);
         }
+        // A toggle sent by the last events may still be on its way back (a slow answer the service
+        // logged as done): every request sent so far is answered or has failed within the timeout.
+        settle(int(api::ApiSettings::current().requestTimeout * 1000.0) + 1000);
         return service_.isRunning();
     }
 
     const Tally& tally() const { return tally_; }
 
     // What the event is about to do, for the hang report.
-    void announce(const QString& description) { watch_.begin((label_ + description).toStdString()); }
+    void announce(const QString& description) {
+        static const bool traced = qEnvironmentVariableIsSet("NUVRA_MONKEY_TRACE");
+        if (traced)
+            std::fprintf(stderr, "monkey: %s\n", qPrintable(label_ + description));
+        watch_.begin((label_ + description).toStdString());
+    }
 
 private:
     quint64 pick(quint64 low, quint64 high) { return std::uniform_int_distribution<quint64>(low, high)(random_); }
@@ -499,14 +508,58 @@ private:
         keyClick(window, chosen.key, chosen.modifiers);
     }
 
-    // A key pressed and released as the platform sends them. The press may close the window (Ctrl+W,
-    // a post from its composer): then nothing is released to it.
-    template <typename Key>
-    static void keyClick(QWindow* window, Key key, Qt::KeyboardModifiers modifiers = {}) {
+    // A key pressed and released as the platform sends them, its modifiers first and last one by
+    // one. Any press may close the window (Ctrl+W, a post from its composer, a menu that an Alt
+    // press closes): then nothing more is sent to it.
+    static void keyClick(QWindow* window, char key) {
         const QPointer<QWindow> alive(window);
-        QTest::keyPress(window, key, modifiers);
+        QTest::keyPress(window, key);
         if (alive)
-            QTest::keyRelease(window, key, modifiers);
+            QTest::keyRelease(window, key);
+    }
+    static void keyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        static const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {
+            {Qt::ShiftModifier, Qt::Key_Shift},
+            {Qt::ControlModifier, Qt::Key_Control},
+            {Qt::AltModifier, Qt::Key_Alt},
+            {Qt::MetaModifier, Qt::Key_Meta},
+        };
+        const QPointer<QWindow> alive(window);
+        const QString windowName = nameOf(window);
+        const auto gone = [&](const char* after) {
+            if (alive)
+                return false;
+            std::fprintf(stderr, "monkey: the %s closed %s\n", after, qPrintable(windowName));
+            return true;
+        };
+        Qt::KeyboardModifiers down;
+        for (const auto& [modifier, modifierKey] : modifierKeys) {
+            if (!(modifiers & modifier))
+                continue;
+            QTest::simulateEvent(window, true, modifierKey, down, QString(), false, -1);
+            down |= modifier;
+            if (gone("modifier's press"))
+                return;
+        }
+        const char ascii = QTest::keyToAscii(key);
+        const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+        QTest::simulateEvent(window, true, key, modifiers, text, false, -1);
+        if (alive)
+            QTest::simulateEvent(window, false, key, modifiers, text, false, -1);
+        for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it) {
+            if (!(down & it->first))
+                continue;
+            if (!alive)
+                return;
+            down &= ~it->first;
+            QTest::simulateEvent(window, false, it->second, down, QString(), false, -1);
+        }
+    }
+    static QString nameOf(QWindow* window) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == window)
+                return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        return QString::fromLatin1(window->metaObject()->className());
     }
 
     // Keys go to the focus window, as the platform sends them (a popup's while one is up).
@@ -1071,7 +1124,7 @@ private:
                 EXPECT_EQ(model::Status(copy).likedByMe(), it->first)
                     << "seed " << run.seed << ": the store lost the confirmed " << (it->first ? "like" : "unlike")
                     << " of " << id.toStdString() << " by " << account.toStdString() << "; the requests about it:\n"
-                    << requestsAbout(requests, id).toStdString();
+                    << requestsAbout(requests, id).toStdString() << "the copy: " << whereIs(*realm, copy).toStdString();
                 ++likesChecked;
             }
         }
@@ -1105,6 +1158,28 @@ private:
 
     // The logged requests that name the status, a line each with its place in the log, for a
     // failure to show what the client asked and heard.
+    // Where a stored status is (which timeline's list, or inside which status), for a failure's message.
+    static QString whereIs(store::Realm& realm, const store::Object& copy) {
+        QStringList places;
+        for (const char* kind : {"HomeTimeline", "MentionTimeline", "LikesTimeline", "TwitterListTimeline"})
+            for (const store::Object& timeline : realm.objects(QString::fromLatin1(kind)).objects())
+                for (const store::Object& listed : timeline.list(QStringLiteral("statuses")).objects())
+                    if (listed == copy)
+                        places << QString::fromLatin1(kind);
+        for (const auto& [kind, link] :
+             {std::pair{"Bookmark", "status"}, {"StatusUpdateDraft", "inReplyTo"}, {"StatusUpdateDraft", "quoting"}})
+            for (const store::Object& holder : realm.objects(QString::fromLatin1(kind)).objects())
+                if (const store::Object inner = holder.link(QString::fromLatin1(link)); inner && inner == copy)
+                    places << QStringLiteral("%1's %2").arg(QString::fromLatin1(kind), QString::fromLatin1(link));
+        for (const store::Object& status : realm.objects(QStringLiteral("Status")).objects())
+            for (const char* nested : {"retweetedStatus", "quotedStatus"})
+                if (const store::Object inner = status.link(QString::fromLatin1(nested)); inner && inner == copy)
+                    places << QStringLiteral("%1 of %2").arg(QString::fromLatin1(nested), status.string(u"id"));
+        return QStringLiteral("row %1, %2 likes, in %3\n")
+            .arg(copy.rowId())
+            .arg(copy.integer(u"likeCount"))
+            .arg(places.isEmpty() ? QStringLiteral("nothing") : places.join(QStringLiteral(", ")));
+    }
     static QString requestsAbout(const QJsonArray& requests, const QString& id) {
         QStringList lines;
         for (qsizetype i = 0; i < requests.size(); ++i) {

@@ -32,6 +32,16 @@ protected:
             copies.append(model::Status(copy));
         return copies;
     }
+    // The home timeline's first page, parsed, as the service holds it now.
+    std::vector<model::Status> homePage() {
+        std::optional<std::vector<model::Status>> page;
+        demoAccount().clientOrUnavailable()->fetchHomeTimeline(
+            {}, std::nullopt,
+            [&](const api::JSON& json, const api::HTTPResponse&) { page = model::Status::fromJsonArray(json, kDemo); },
+            [&](const api::RequestError&) { page.emplace(); });
+        EXPECT_TRUE(waitFor([&] { return page.has_value(); }));
+        return page.value_or(std::vector<model::Status>());
+    }
     // The home timeline's first page, as the service holds it now.
     QString firstHomeStatusId() {
         std::optional<QString> id;
@@ -89,29 +99,63 @@ TEST_F(StatusTogglesTest, APageAnsweredBeforeALikeDoesNotUndoItOrAnUnlike) {
     EXPECT_TRUE(isRetweet) << "the sample's newest home status is no longer a retweet";
 }
 
-// The pages of a gap are read one after another and written together: a like confirmed between the
-// read of a page and the write holds too.
-TEST_F(StatusTogglesTest, ALikeConfirmedBetweenAPagesReadAndItsWriteHolds) {
-    std::optional<std::vector<model::Status>> page;
-    demoAccount().clientOrUnavailable()->fetchHomeTimeline(
-        {}, std::nullopt,
-        [&](const api::JSON& json, const api::HTTPResponse&) { page = model::Status::fromJsonArray(json, kDemo); },
-        [&](const api::RequestError&) { page.emplace(); });
-    ASSERT_TRUE(waitFor([&] { return page.has_value(); }));
-    ASSERT_GE(page->size(), 2u);
-    const model::Status liked = page->at(1).shownStatus();
-    ASSERT_FALSE(liked.likedByMe());
-    model::ConfirmedMarks::confirm(kDemo, liked.id(), model::ConfirmedMarks::Mark::liked, true);
-
+// The pages of a gap are read one after another, each taking up to the request timeout, and written
+// together: a like confirmed after the first page was asked for holds in the write, even once its
+// hold over parsed pages has passed; after that hold, pages asked for after the like are the
+// service's word.
+TEST_F(StatusTogglesTest, ALikeConfirmedAfterThePagesWereAskedForHoldsInTheirWrite) {
+    struct Case {
+        const char* name;
+        bool holdOver;
+        bool confirmedBeforeAsking;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"confirmed between the read and the write", false, false, true},
+        {"confirmed after asking, written after the hold", true, false, true},
+        {"confirmed before asking, written after the hold", true, true, false},
+    };
     ASSERT_FALSE(realm().safeWrite([&] { realm().add(model::HomeTimeline::make(kDemo).object()); }));
-    const TimelineWriteResult written = writeFetchedStatuses(
-        kDemo, [](store::Realm& r) { return model::HomeTimeline::find(r, kDemo); }, std::move(*page), Placement::top,
-        QDateTime::currentDateTimeUtc());
-    ASSERT_TRUE(written.written);
-    const QList<model::Status> copies = storedCopies(liked.id());
-    ASSERT_FALSE(copies.isEmpty());
-    for (const model::Status& copy : copies)
-        EXPECT_TRUE(copy.likedByMe());
+    const api::ApiSettings before = api::ApiSettings::current();
+    api::ApiSettings shortTimeout = before;
+    shortTimeout.requestTimeout = 0.05;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(realm().safeWrite([&] { realm().remove(realm().objects(QStringLiteral("Status"))); }));
+        model::ConfirmedMarks::clear();
+        const auto confirm = [&](const QString& id) {
+            if (c.holdOver)
+                api::ApiSettings::setCurrent(shortTimeout);
+            model::ConfirmedMarks::confirm(kDemo, id, model::ConfirmedMarks::Mark::liked, true);
+            api::ApiSettings::setCurrent(before);
+        };
+        // The service never hears of the like: its pages carry the status as not liked.
+        const std::vector<model::Status> first = homePage();
+        ASSERT_GE(first.size(), 2u);
+        const QString likedId = first.at(1).shownStatus().id();
+        if (c.confirmedBeforeAsking) {
+            confirm(likedId);
+            QThread::msleep(80);
+        }
+        const model::ConfirmedMarks::Clock::time_point asked = model::ConfirmedMarks::Clock::now();
+        std::vector<model::Status> page = homePage();
+        ASSERT_GE(page.size(), 2u);
+        ASSERT_FALSE(page.at(1).shownStatus().likedByMe());
+        if (!c.confirmedBeforeAsking) {
+            confirm(likedId);
+            if (c.holdOver)
+                QThread::msleep(80);
+        }
+
+        const TimelineWriteResult written = writeFetchedStatuses(
+            kDemo, [](store::Realm& r) { return model::HomeTimeline::find(r, kDemo); }, std::move(page), Placement::top,
+            QDateTime::currentDateTimeUtc(), /*filter=*/true, asked);
+        ASSERT_TRUE(written.written);
+        const QList<model::Status> copies = storedCopies(likedId);
+        ASSERT_FALSE(copies.isEmpty());
+        for (const model::Status& copy : copies)
+            EXPECT_EQ(copy.likedByMe(), c.stored);
+    }
 }
 
 // A like answered slowly and an unlike sent after it: the service did both in that order, so the
@@ -127,6 +171,7 @@ TEST_F(StatusTogglesTest, TheNewestToggleDecidesWhateverOrderTheAnswersComeIn) {
     const Case cases[] = {{"unlike answered", 0, false}, {"unlike refused", 500, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_FALSE(realm().safeWrite([&] { realm().remove(realm().objects(QStringLiteral("Status"))); }));
         model::ConfirmedMarks::clear();
         ASSERT_TRUE(service->reset());
         ASSERT_FALSE(realm().safeWrite(
