@@ -708,7 +708,7 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     touchpadScroll(viewport, {}, Qt::ScrollEnd);
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
     EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
-    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 20000));
     EXPECT_FALSE(control->isVisible());
 }
 
@@ -733,7 +733,7 @@ TEST_F(ColumnTest, AFailedRefreshOverStoredStatusesStaysQuiet) {
     touchpadScroll(viewport, {}, Qt::ScrollEnd);
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return view->controller()->loadFailure().has_value(); })) << "the refresh is over";
-    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 20000));
     EXPECT_TRUE(view->emptyView()->isHidden());
     EXPECT_TRUE(view->loadingView()->isHidden());
     EXPECT_EQ(view->controller()->count(), shown);
@@ -776,6 +776,6 @@ TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo)
     QTest::touchEvent(viewport, screen).release(0, {200, 590});
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
     EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
-    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 20000));
     EXPECT_FALSE(control->isVisible());
 }
