@@ -250,7 +250,8 @@ void CollectionView::relayout() {
         }
         if (!cell)
             continue;
-        cell->setGeometry(frame);
+        if (cell->geometry() != frame)
+            cell->setGeometry(frame);
         if (!cell->isVisible())
             cell->show();
     }
@@ -364,10 +365,13 @@ void CollectionView::showEvent(QShowEvent* event) {
     relayout();
 }
 
-void CollectionView::scrollContentsBy(int, int) {
+void CollectionView::scrollContentsBy(int dx, int dy) {
     if (settingScroll_)
         return;
     scroll_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // The viewport's pixels move with its tiles, so only the strip the scroll uncovers is painted
+    // again; the layout pass then finds the tiles that stay where they already are.
+    viewport()->scroll(dx, dy);
     relayout();
     if (delegate_)
         delegate_->didScroll(*this);

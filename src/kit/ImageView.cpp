@@ -3,10 +3,10 @@
 #include "kit/KitAccessibility.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 namespace nuvra::kit {
 
@@ -112,6 +112,18 @@ void ImageView::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(0, 0), shownPicture());
 }
 
+QCache<ImageView::ShownKey, QPixmap>& ImageView::shownPictures() {
+    // In kilobytes: about 120 grid tiles or 300 avatars at twice the pixels.
+    constexpr qsizetype kBudgetKb = 32 * 1024;
+    static QCache<ShownKey, QPixmap>* cache = [] {
+        auto* made = new QCache<ShownKey, QPixmap>(kBudgetKb);
+        // Emptied while the application is still there to free the pixmaps.
+        qAddPostRoutine([] { shownPictures().clear(); });
+        return made;
+    }();
+    return *cache;
+}
+
 const QPixmap& ImageView::shownPicture() {
     const qreal ratio = devicePixelRatioF();
     const ShownKey key{pixmap_.cacheKey(),   size(), ratio, mode_, cornerRadius_, background_.rgba(),
@@ -119,23 +131,18 @@ const QPixmap& ImageView::shownPicture() {
     if (!shown_.isNull() && key == shownKey_)
         return shown_;
     shownKey_ = key;
-    // Small pictures shown the same way by many views (a user's avatar in every row of theirs)
-    // share one copy, made once; a large one (a photo) is rarely shown twice.
-    constexpr int kSharedSide = 128;
+    // A picture shown again the same way (a tile or a row scrolled back into view, a recycled cell
+    // given what it showed before, an avatar in every row of its user) is copied from the shared
+    // cache, not scaled again. A large one (a zoomed photo) would crowd out the rest, and an
+    // animation's frames are each shown once: those are made for this view alone.
+    constexpr int kSharedPixels = 512 * 512;
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const bool small = pixels.width() <= kSharedSide && pixels.height() <= kSharedSide;
-    const QString shared = pixmap_.isNull() || !small
-                               ? QString()
-                               : QStringLiteral("nuvra.imageview:%1:%2x%3@%4:%5:%6:%7")
-                                     .arg(key.picture)
-                                     .arg(key.size.width())
-                                     .arg(key.size.height())
-                                     .arg(ratio)
-                                     .arg(int(mode_))
-                                     .arg(cornerRadius_)
-                                     .arg(background_.isValid() ? qint64(background_.rgba()) : -1);
-    if (!shared.isEmpty() && QPixmapCache::find(shared, &shown_))
-        return shown_;
+    const bool shared = !movie_ && qint64(pixels.width()) * pixels.height() <= kSharedPixels;
+    if (shared)
+        if (const QPixmap* cached = shownPictures().object(key)) {
+            shown_ = *cached;
+            return shown_;
+        }
     shown_ = QPixmap(pixels);
     shown_.setDevicePixelRatio(ratio);
     shown_.fill(Qt::transparent);
@@ -154,13 +161,15 @@ const QPixmap& ImageView::shownPicture() {
     if (!pixmap_.isNull())
         painter.drawPixmap(imageRect(), pixmap_, QRectF(QPointF(0, 0), QSizeF(pixmap_.size())));
     painter.end();
-    if (!shared.isEmpty())
-        QPixmapCache::insert(shared, shown_);
+    if (shared)
+        shownPictures().insert(key, new QPixmap(shown_),
+                               std::max<qsizetype>(1, qsizetype(pixels.width()) * pixels.height() * 4 / 1024));
     return shown_;
 }
 
 void ImageView::hideEvent(QHideEvent* event) {
-    // A hidden view (a recycled cell's) keeps no second copy of its picture.
+    // A hidden view (a recycled cell's) holds no picture as shown of its own; the shared cache keeps
+    // the ones worth keeping, within its budget.
     shown_ = QPixmap();
     QWidget::hideEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "kit/ImageLoader.h"
 
+#include <QCache>
 #include <QColor>
 #include <QPixmap>
 #include <QUrl>
@@ -69,7 +70,13 @@ private:
         QRgb background = 0;
         bool hasBackground = false;
         bool operator==(const ShownKey&) const = default;
+        friend size_t qHash(const ShownKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.picture, key.size.width(), key.size.height(), key.devicePixelRatio,
+                              int(key.mode), key.cornerRadius, key.background, key.hasBackground);
+        }
     };
+    // Pictures as shown, shared by every view that shows one picture the same way (see shownPicture()).
+    static QCache<ShownKey, QPixmap>& shownPictures();
     QPixmap shown_;
     ShownKey shownKey_;
 

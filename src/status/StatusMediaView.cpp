@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace nuvra::status {
@@ -64,14 +65,27 @@ void StatusMediaView::VideoOverlay::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusMediaView::VideoOverlay::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -2.5, -2.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 51)); // shadow at 0.2, offset (2, 2)
-    painter.drawEllipse(circle.translated(2, 2));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(circle);
+    // The disc and its shadow are drawn once for a size and shared by every badge of it: a list
+    // scrolled paints a badge on each of its video tiles at every step.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("nuvra.videobadge:%1x%2@%3").arg(width()).arg(height()).arg(ratio);
+    QPixmap disc;
+    if (!QPixmapCache::find(key, &disc)) {
+        disc = QPixmap((QSizeF(size()) * ratio).toSize());
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -2.5, -2.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 51)); // shadow at 0.2, offset (2, 2)
+        painter.drawEllipse(circle.translated(2, 2));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(circle);
+        painter.end();
+        QPixmapCache::insert(key, disc);
+    }
+    QPainter(this).drawPixmap(QPointF(0, 0), disc);
 }
 
 // ---- strip -------------------------------------------------------------------------------------

@@ -2,9 +2,12 @@
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
 #include "kit/CollectionViewGridLayout.h"
+#include "support/EventLoopWaits.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointingDevice>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +21,14 @@ class Tile : public CollectionViewCell {
 public:
     Tile() : CollectionViewCell(QStringLiteral("tile")) {}
     IndexPath shown;
+
+protected:
+    // A colour of its item's own, so pixels left from another item show.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromHsv((shown.row * 47) % 360, 200, 220));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(shown.row));
+    }
 };
 
 // Items of given proportions in sections; answers the waterfall's questions, some per section.
@@ -232,6 +243,21 @@ TEST_F(GridFixture, TilesFillRowsAndAreRecycledWhileScrolling) {
         ASSERT_TRUE(path);
         EXPECT_EQ(static_cast<Tile*>(cell)->shown, *path);
         EXPECT_EQ(cell->geometry(), view->rectForItem(*path));
+    }
+}
+
+TEST_F(GridFixture, TheWindowShowsWhatAFullPaintOfTheScrolledViewShows) {
+    // Scrolling moves the pixels already on the window and paints the strip it uncovers: after
+    // each step, small or large, up or down, the window must hold what painting it all would.
+    const auto onWindow = [&] {
+        return view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(waitFor([&] { return onWindow().size() == view->size(); }));
+    for (const int position : {37, 74, 74 + 190, 600, 560, 0, 3000, 2999}) {
+        SCOPED_TRACE(position);
+        view->verticalScrollBar()->setValue(position);
+        const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(waitFor([&] { return onWindow() == painted; }, 5000));
     }
 }
 

@@ -174,6 +174,34 @@ TEST_F(TweetsTest, TheMediaGridAsksForTheNextPageBeforeItsEnd) {
     EXPECT_FALSE(view->loader()->hasMore()) << "an empty page ends the paging";
 }
 
+TEST_F(TweetsTest, AReusedTileShowsItsOwnMediumsPictureWhateverItOrAnotherTileShowedBefore) {
+    // Two pictures of one size and proportions, so only the picture itself tells their tiles apart.
+    const auto medium = [&](const char* name) {
+        model::MediaEntity entity = model::MediaEntity::make();
+        entity.setType(model::MediaEntity::Type::photo);
+        entity.setMediaUrl(
+            service->baseUrl().resolved(QUrl(QStringLiteral("media/%1-600x400.jpg").arg(name))).toString());
+        return entity;
+    };
+    const auto shown = [](users::MediaPreviewCell& tile, const model::MediaEntity& entity) {
+        tile.configure(entity);
+        EXPECT_TRUE(waitFor([&] { return !tile.image()->pixmap().isNull(); })) << entity.mediaUrl().toStdString();
+        return tile.grab().toImage();
+    };
+    users::MediaPreviewCell reused, other;
+    for (users::MediaPreviewCell* tile : {&reused, &other})
+        tile->resize(180, 120);
+    const QImage first = shown(reused, medium("grid-first"));
+    const QImage second = shown(reused, medium("grid-second"));
+    EXPECT_NE(first, second) << "the tile's new medium shows";
+    EXPECT_EQ(shown(other, medium("grid-second")), second) << "another tile shows the same medium alike";
+    EXPECT_EQ(shown(reused, medium("grid-first")), first) << "the first medium again, as it was";
+    other.resize(180, 90);
+    EXPECT_EQ(shown(other, medium("grid-first")).size(), QSize(180, 90)) << "a tile of another size";
+    EXPECT_NE(other.grab().toImage().copy(0, 0, 180, 90), first.copy(0, 0, 180, 90))
+        << "is scaled for its own size, not copied from one of the first size";
+}
+
 TEST_F(TweetsTest, AFailedFirstPageShowsTheErrorAndTryAgainLoadsIt) {
     ASSERT_TRUE(service->setFault(fault(kTimelinePath, 500)));
     auto view = open();
