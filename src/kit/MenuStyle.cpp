@@ -2,8 +2,12 @@
 
 #include "kit/PaletteColors.h"
 
+#include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
+#include <optional>
+#include <utility>
 
 namespace nuvra::kit {
 
@@ -24,6 +28,56 @@ QFont sectionFont(const QFont& base) {
     font.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.9 : base.pointSizeF());
     return font;
 }
+
+// A style's standard icon asked of the style when first drawn or measured.
+class DeferredStandardIcon final : public QIconEngine {
+public:
+    // `option`, when given, is kept as a plain style option (its direction, palette and state).
+    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap pixmap, const QStyleOption* option,
+                         const QWidget* widget)
+        : style_(const_cast<QStyle*>(style)), pixmap_(pixmap), widget_(const_cast<QWidget*>(widget)) {
+        if (option)
+            option_ = *option;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return resolved_ ? icon_.isNull() : !style_; }
+    QString key() const override { return QStringLiteral("DeferredStandardIcon"); }
+    QIconEngine* clone() const override {
+        auto* copy = new DeferredStandardIcon(style_, pixmap_, option_ ? &*option_ : nullptr, widget_);
+        copy->icon_ = icon_;
+        copy->resolved_ = resolved_;
+        return copy;
+    }
+
+private:
+    const QIcon& icon() {
+        if (!std::exchange(resolved_, true) && style_)
+            icon_ = style_->standardIcon(pixmap_, option_ ? &*option_ : nullptr, widget_);
+        return icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap pixmap_;
+    std::optional<QStyleOption> option_;
+    QPointer<QWidget> widget_;
+    QIcon icon_;
+    bool resolved_ = false;
+};
 
 } // namespace
 
@@ -81,6 +135,16 @@ int MenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
     case PM_MenuVMargin: return menuMargin;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+QIcon MenuStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const {
+    // The icons widgets make as they are made, long before they show them (a menu bar's extension
+    // button, a text field's clear button); the base style reads only an option's direction for them.
+    const bool deferred = standardIcon == SP_ToolBarHorizontalExtensionButton ||
+                          standardIcon == SP_ToolBarVerticalExtensionButton || standardIcon == SP_LineEditClearButton;
+    if (deferred && baseStyle())
+        return QIcon(new DeferredStandardIcon(baseStyle(), standardIcon, option, widget));
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 } // namespace nuvra::kit

@@ -7,7 +7,10 @@ namespace nuvra::kit {
 // The application's style with menus drawn for both themes: a visible frame around the menu (a
 // dark menu's own shade of its window colour vanishes against a dark window), a margin inside it,
 // and section titles in the menu's secondary text colour on a row of their own, clear of the top
-// border. Everything else is the base style's.
+// border. The icons that widgets make as they are made (a menu bar's extension button, a text
+// field's clear button) are the base style's, asked of it when first drawn or measured: its picture
+// files are probed against every installed image plug-in, which would load them all while the window
+// is being built. Everything else is the base style's.
 class MenuStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -22,6 +25,7 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const override;
 };
 
 } // namespace nuvra::kit

@@ -7,9 +7,11 @@
 #include "model/JsonRead.h"
 #include "model/StoreAccess.h"
 #include "platform/LogCategories.h"
+#include "platform/DispatchQueue.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <functional>
 
 namespace nuvra::model {
@@ -65,6 +67,30 @@ void followCursorPages(const PageRequest& request, const PageWrite& write, const
         failure);
 }
 
+// The sync times sent to a worker to be stored and not yet read back (main thread only): each stands
+// for the stored one until its write is done, so a second call meanwhile sends nothing either.
+QHash<QString, QDateTime>& stampsBeingStored() {
+    static QHash<QString, QDateTime> stamps;
+    return stamps;
+}
+
+// Stores the account's sync time on a worker: the commit waits for the disk, and at launch the sync
+// starts while the window's first rows are still to come.
+void storeSyncTime(const QString& accountId, const QDateTime& time) {
+    stampsBeingStored().insert(accountId, time);
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([accountId, time] {
+        if (const store::RealmRef realm = openStoreForAccount(accountId)) {
+            Account stored = Account::find(*realm, accountId);
+            writeOrLog(*realm, "the account's sync time", [&] { stored.setLastSyncedAt(time); });
+        }
+        platform::runOnMain([accountId, time] {
+            QHash<QString, QDateTime>& stamps = stampsBeingStored();
+            if (const auto it = stamps.constFind(accountId); it != stamps.constEnd() && *it == time)
+                stamps.erase(it);
+        });
+    });
+}
+
 } // namespace
 
 bool AccountSync::continuesPaging(const std::optional<QString>& nextCursor) {
@@ -83,11 +109,14 @@ void AccountSync::sync(const QString& accountId) {
     const store::RealmRef realm = openStore();
     if (!realm)
         return;
-    Account account = Account::find(*realm, accountId);
+    const Account account = Account::find(*realm, accountId);
     if (account.isNull())
         return;
     const QDateTime now = platform::Scheduler::shared().now();
-    if (const std::optional<QDateTime> last = account.lastSyncedAt()) {
+    std::optional<QDateTime> last = account.lastSyncedAt();
+    if (const auto pending = stampsBeingStored().constFind(accountId); pending != stampsBeingStored().constEnd())
+        last = *pending;
+    if (last) {
         const bool recent = std::llabs(last->secsTo(now)) <= kMinimumIntervalSeconds;
         const bool rowsExist = !realm->object(QString::fromLatin1(AccountFollowing::className), accountId).isNull() &&
                                !realm->object(QString::fromLatin1(AccountLists::className), accountId).isNull() &&
@@ -117,7 +146,7 @@ void AccountSync::sync(const QString& accountId) {
     fetchBlockedPages(client, accountId);
     fetchMutedPages(client, accountId);
 
-    writeOrLog(*realm, "the account's sync time", [&] { account.setLastSyncedAt(now); });
+    storeSyncTime(accountId, now);
 }
 
 void AccountSync::storeProfile(const api::JSON& json, const QString& accountId) {

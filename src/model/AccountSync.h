@@ -13,7 +13,8 @@ namespace nuvra::model {
 // Brings the data around one account up to date with the service, at most once an hour unless a
 // per-account row is missing: its profile, lists, saved searches, and the users it follows, blocks
 // and mutes (the last three by cursor pages, followed to the last page). The six requests go out
-// at once; each reply is written into the store when it arrives, on the main thread.
+// at once; each reply is written into the store when it arrives, on the main thread, and the sync's
+// time on a worker.
 class AccountSync {
 public:
     static constexpr int kMinimumIntervalSeconds = 3600;

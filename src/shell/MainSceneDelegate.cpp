@@ -85,6 +85,8 @@ void MainSceneDelegate::connect(const std::optional<app::UserActivity>& activity
     StartupTrace::mark("main window: content built");
     window->installEventFilter(this);
     window->show();
+    // Shown, its content is polished and so themed: what with is kept for the launch's foreground.
+    launchTheme_ = themedWith(window->rootViewController());
     window->activateWindow();
     StartupTrace::mark("main window: shown");
     // Following the system's network state loads a plug-in that asks the desktop's network service;
@@ -112,8 +114,8 @@ void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
         return;
     }
     // At launch the window becomes active before its first frame, and its content was just themed:
-    // the foreground's work (a sync and the system appearance applied again to every view) waits
-    // behind that frame.
+    // the foreground's work (a sync, and the system appearance applied again to every view when it
+    // changed since the content was themed) waits behind that frame.
     if (window_ && !hasShownFirstFrame(window_)) {
         if (std::exchange(foregroundAfterFirstFrame_, true))
             return;
@@ -122,21 +124,42 @@ void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
             if (!self)
                 return;
             self->foregroundAfterFirstFrame_ = false;
+            const std::optional<ThemedWith> launched = std::exchange(self->launchTheme_, std::nullopt);
             if (self->foreground_)
-                self->sceneWillEnterForeground();
+                self->enterForeground(launched);
         });
         return;
     }
+    launchTheme_.reset();
     sceneWillEnterForeground();
 }
 
 void MainSceneDelegate::sceneWillEnterForeground() {
+    enterForeground(std::nullopt);
+}
+
+void MainSceneDelegate::enterForeground(const std::optional<ThemedWith>& shownWith) {
     platform::CloudKeyValueStore::defaultStore().synchronize();
     if (!app::ThemeSettings::useSystemTintMode() || !window_ || accountId_.isEmpty() || showsSignIn())
         return;
-    const app::InterfaceStyle style = app::interfaceStyleOf(window_->rootViewController());
-    if (style != app::InterfaceStyle::Unspecified)
-        app::Theme::reapply(style);
+    const QWidget* root = window_->rootViewController();
+    const app::InterfaceStyle style = app::interfaceStyleOf(root);
+    if (style == app::InterfaceStyle::Unspecified)
+        return;
+    // Every view of a window just shown has what it would be given again.
+    if (shownWith && *shownWith == themedWith(root))
+        return;
+    app::Theme::reapply(style);
+}
+
+MainSceneDelegate::ThemedWith MainSceneDelegate::themedWith(const QWidget* root) {
+    return {app::Theme::resolver().theme(app::interfaceStyleOf(root)), app::ThemeSettings::tintColorText(),
+            app::ThemeSettings::mutedTintColorText()};
+}
+
+bool MainSceneDelegate::ThemedWith::operator==(const ThemedWith& other) const {
+    const bool samePalette = palette == other.palette || (palette && other.palette && *palette == *other.palette);
+    return samePalette && tint == other.tint && mutedTint == other.mutedTint;
 }
 
 void MainSceneDelegate::sceneDidEnterBackground() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AccountDelegate.h"
+#include "app/Theme.h"
 #include "shell/AppDelegate.h"
 #include "shell/SceneDelegate.h"
 #include "shell/TwitterLogin.h"
@@ -16,7 +17,8 @@ namespace nuvra::shell {
 // application's state: coming to the foreground (becoming the active application) it syncs the
 // shared key-value store and re-applies the followed system appearance; going to the background it
 // schedules the data trim (at launch, the foreground's work waits until the window's first frame is
-// on screen). A shortcut item waits for the window's next activation.
+// on screen, and re-applies the appearance only when it changed since the window's content was
+// themed). A shortcut item waits for the window's next activation.
 class MainSceneDelegate : public SceneDelegate, public app::AccountDelegate, public TwitterLoginDelegate {
     Q_OBJECT
 public:
@@ -69,7 +71,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a window's views are themed with: the palette for its interface style and the tints.
+    struct ThemedWith {
+        app::ThemePtr palette;
+        std::optional<QString> tint;
+        std::optional<QString> mutedTint;
+        bool operator==(const ThemedWith& other) const;
+    };
+    static ThemedWith themedWith(const QWidget* root);
+
     void applicationStateChanged(Qt::ApplicationState state);
+    // The foreground's work; `shownWith`, for a window just shown, what its views were themed with.
+    void enterForeground(const std::optional<ThemedWith>& shownWith);
     void handleShortcutItem(const ShortcutItem& item);
     void show(const model::Account& account);
     void showSignIn();
@@ -81,6 +94,7 @@ private:
     std::optional<ShortcutItem> shortcutItemToProcess_;
     bool foreground_ = false;
     bool foregroundAfterFirstFrame_ = false; // the launch's foreground waits for the first frame
+    std::optional<ThemedWith> launchTheme_;  // what the window's content was themed with as it was shown
 };
 
 // Forgets the removed account's refresh engines and then deletes its stored data.

@@ -30,25 +30,37 @@ std::shared_ptr<LikesTimelineUpdater> LikesTimelineUpdater::make(const TimelineA
     return updater;
 }
 
-void LikesTimelineUpdater::update(bool, std::function<void()> completion) {
+void LikesTimelineUpdater::refresh(bool, bool, RefreshCompletion completion) {
     // The client (and with it the account's keychain item) is read on the work queue.
     workQueue_.async([account = account_, queue = workQueue_, completion] {
+        const auto finish = [completion](bool stored) {
+            if (completion)
+                onMain([completion, stored] { completion(RefreshResult{.storedRows = stored}); });
+        };
         if (const std::shared_ptr<api::TwitterClient> client = account.currentClient())
-            fetchNewest(*client, account.id, queue, completion);
+            fetchNewest(*client, account.id, queue, finish);
         else
-            onMain(completion);
+            finish(false);
+    });
+}
+
+void LikesTimelineUpdater::update(bool force, std::function<void()> completion) {
+    refresh(force, false, [completion](const RefreshResult&) {
+        if (completion)
+            completion();
     });
 }
 
 void LikesTimelineUpdater::fetchNewest(api::TwitterClient& client, const QString& accountId,
-                                       const platform::DispatchQueue& workQueue, std::function<void()> completion) {
+                                       const platform::DispatchQueue& workQueue,
+                                       std::function<void(bool stored)> completion) {
     const model::ConfirmedMarks::Clock::time_point sent = model::ConfirmedMarks::Clock::now();
     client.fetchFavorites(
         {}, workQueue,
         [accountId, completion, sent](const api::JSON& reply, const api::HTTPResponse&) {
             const store::RealmRef realm = store::Realm::openDefault();
             if (!realm || !reply.asArray()) {
-                onMain(completion);
+                completion(false);
                 return;
             }
             realm->refresh();
@@ -57,6 +69,7 @@ void LikesTimelineUpdater::fetchNewest(api::TwitterClient& client, const QString
             objects.reserve(statuses.size());
             for (const model::Status& status : statuses)
                 objects.push_back(status.object());
+            bool stored = false;
             const store::MaybeError error = realm->safeWrite([&] {
                 model::LikesTimeline timeline = model::LikesTimeline::find(*realm, accountId);
                 if (timeline.isNull())
@@ -70,14 +83,15 @@ void LikesTimelineUpdater::fetchNewest(api::TwitterClient& client, const QString
                     takeConfirmedMarks(status, accountId, sent);
                 list.append(objects);
                 timeline.setLastUpdate(platform::Scheduler::shared().now());
+                stored = true;
             });
             if (error)
                 qCWarning(lcTimelines) << "storing likes failed:" << error->message;
-            onMain(completion);
+            completion(stored && !error);
         },
         [completion](const api::RequestError& error) {
             qCDebug(lcTimelines) << "likes refresh failed:" << error.description();
-            onMain(completion);
+            completion(false);
         });
 }
 

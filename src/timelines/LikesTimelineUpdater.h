@@ -24,13 +24,15 @@ public:
     // Built on the main thread; the timer starts at once and first fires after 900 seconds.
     static std::shared_ptr<LikesTimelineUpdater> make(const TimelineAccount& account);
 
+    void refresh(bool force, bool retry, RefreshCompletion completion) override;
     void update(bool force, std::function<void()> completion = {}) override;
     void loadMore(std::function<void(int added)> completion = {}) override;
 
 private:
     explicit LikesTimelineUpdater(const TimelineAccount& account);
+    // `completion` is told whether likes were stored.
     static void fetchNewest(api::TwitterClient& client, const QString& accountId,
-                            const platform::DispatchQueue& workQueue, std::function<void()> completion);
+                            const platform::DispatchQueue& workQueue, std::function<void(bool stored)> completion);
     static void fetchOlder(api::TwitterClient& client, const QString& accountId, const api::TwitterPage& page,
                            const platform::DispatchQueue& workQueue, std::function<void(int)> complete);
 

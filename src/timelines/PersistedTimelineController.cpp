@@ -171,7 +171,9 @@ void PersistedTimelineController::refreshDidFinish(const PersistedTimelineUpdate
             marker->sync();
         return;
     }
-    if (realm_)
+    // A run that stored no rows leaves the handle where it is: moving it would also wait for any
+    // other column's first read still under way (at launch, the home column's).
+    if (realm_ && result.storedRows)
         realm_->refresh();
     hasMore_ = count() > 0;
     if (TimelineListView* view = view_.get()) {

@@ -16,6 +16,9 @@ public:
     struct RefreshResult {
         bool answered = false;
         std::optional<QString> failure; // the service's or the network's message
+        // False when the run surely stored no rows (skipped, failed, nothing new): the column's
+        // rows stand as they are, and its handle need not be moved to see them.
+        bool storedRows = true;
     };
     using RefreshCompletion = std::function<void(const RefreshResult&)>;
 

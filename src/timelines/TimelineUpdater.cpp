@@ -78,7 +78,11 @@ void TimelineUpdater::afterQueuedWork(std::function<void()> fn) {
 
 void TimelineUpdater::syncUpdate(bool force, bool retry, RefreshCompletion completion,
                                  platform::SerialExecutor::Completion done) {
-    const auto finish = [&completion, &done](RefreshResult result) { finishRunWith(completion, result, done); };
+    // Each way out before the fetch stores nothing.
+    const auto finish = [&completion, &done](RefreshResult result) {
+        result.storedRows = false;
+        finishRunWith(completion, result, done);
+    };
     const NetworkConnection connection = reachability_->currentConnection();
     if (!acceptsRefresh(connection, force || bool(completion))) {
         qCDebug(lcTimelines) << name_ << "skipped: no accepted connection";
@@ -142,7 +146,8 @@ void TimelineUpdater::storeRefresh(Collected collected, bool hadSinceId, Refresh
         qCDebug(lcTimelines) << name_ << "stored" << result.kept << "newer statuses";
     else
         qCDebug(lcTimelines) << name_ << "stored no newer statuses";
-    finishRunWith(completion, RefreshResult{!collected.failed, collected.failure}, done);
+    finishRunWith(completion, RefreshResult{!collected.failed, collected.failure, result.written && result.kept > 0},
+                  done);
 }
 
 void TimelineUpdater::syncLoadMore(std::function<void(int)> completion, platform::SerialExecutor::Completion done) {

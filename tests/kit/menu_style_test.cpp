@@ -1,9 +1,16 @@
 #include "kit/MenuStyle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <link.h>
 
 using nuvra::kit::MenuStyle;
 
@@ -31,7 +38,52 @@ bool holdsColour(const QImage& image, const QRect& rect, const QColor& colour) {
     return false;
 }
 
+// Whether an image-format plug-in has been loaded into the process.
+bool anImagePluginIsLoaded() {
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
+                *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 } // namespace
+
+// First in this program, before anything has loaded an image plug-in: a main window's menu bar and a
+// text field with a clear button, made under the style, load none for their buttons' icons, which
+// are the base style's once drawn.
+TEST(MenuStyle, IconsOfWidgetsBeingMadeLoadNoImagePluginUntilDrawnAndAreTheBaseStyles) {
+    ASSERT_FALSE(anImagePluginIsLoaded());
+    auto* style = new MenuStyle;
+    QApplication::setStyle(style); // the application takes it
+    QMainWindow window;
+    auto* field = new QLineEdit(&window);
+    field->setClearButtonEnabled(true);
+    const QToolButton* extension = window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    const QAction* clear = field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+    ASSERT_NE(clear, nullptr);
+    const struct {
+        const char* name;
+        QIcon icon;
+        QStyle::StandardPixmap pixmap;
+    } icons[] = {{"extension", extension->icon(), QStyle::SP_ToolBarHorizontalExtensionButton},
+                 {"clear", clear->icon(), QStyle::SP_LineEditClearButton}};
+    for (const auto& i : icons)
+        EXPECT_FALSE(i.icon.isNull()) << i.name;
+    EXPECT_FALSE(anImagePluginIsLoaded());
+
+    for (const auto& i : icons) {
+        const QImage base = style->baseStyle()->standardIcon(i.pixmap).pixmap(16).toImage();
+        ASSERT_FALSE(base.isNull()) << i.name;
+        EXPECT_EQ(i.icon.pixmap(16).toImage(), base) << i.name;
+    }
+    EXPECT_TRUE(anImagePluginIsLoaded()) << "the base style's picture files are what load them";
+}
 
 TEST(MenuStyle, MenusShowTheirFrameAndSectionTitlesInBothThemes) {
     MenuStyle style;

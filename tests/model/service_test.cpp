@@ -176,6 +176,12 @@ protected:
         return Account::find(*realm, accountId).columns().at(0).twitterList();
     }
 
+    // The stored time of the account's last sync (written on a worker).
+    std::optional<QDateTime> syncedAt(const QString& accountId) {
+        realm->refresh();
+        return Account::find(*realm, accountId).lastSyncedAt();
+    }
+
     bool syncStored(const QString& accountId, int following, int blocked, int muted, int lists) {
         realm->refresh();
         const store::Object followingRow = realm->object(QStringLiteral("AccountFollowing"), accountId);
@@ -212,7 +218,8 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
     ASSERT_TRUE(service->clearRequests());
 
     AccountSync::sync(demo);
-    ASSERT_TRUE(waitFor([&] { return syncStored(demo, 5 + kExtraFollowed, 1 + kExtraBlocked, 1 + kExtraMuted, 4); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return syncStored(demo, 5 + kExtraFollowed, 1 + kExtraBlocked, 1 + kExtraMuted, 4) && syncedAt(demo); }));
     const Account account = Account::find(*realm, demo);
     EXPECT_EQ(account.name(), QStringLiteral("Nuvra Demo"));
     EXPECT_EQ(account.lastSyncedAt(), clock.now());
@@ -254,13 +261,16 @@ TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
     waitFor([] { return false; }, 200); // nothing must be sent: a while to see no request goes
     EXPECT_EQ(service->requests().size(), 0);
 
-    // After the hour, or with a per-account row missing, the sync runs again.
+    // After the hour, or with a per-account row missing, the sync runs again; called again at once,
+    // while its time is still on the way to the store, it sends nothing more.
     clock.setNow(account.lastSyncedAt()->addSecs(2 * 3600));
     AccountSync::sync(demo);
+    AccountSync::sync(demo);
     EXPECT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/account/verify_credentials.json")) == 1; }));
-    EXPECT_EQ(Account::find(*realm, demo).lastSyncedAt(), clock.now());
+    EXPECT_TRUE(waitFor([&] { return syncedAt(demo) == clock.now(); }));
     ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/blocks/list.json")) == 3; }));
     ASSERT_TRUE(waitFor([&] { return requestsTo(QStringLiteral("/1.1/mutes/users/list.json")) == 2; }));
+    EXPECT_EQ(requestsTo(QStringLiteral("/1.1/account/verify_credentials.json")), 1);
     write([&] { realm->removeCascading(realm->object(QStringLiteral("AccountSavedSearches"), demo)); });
     clock.setNow(clock.now().addSecs(60));
     AccountSync::sync(demo);

@@ -122,29 +122,52 @@ TEST_F(LifecycleTest, TheForegroundReappliesTheSystemAppearanceOnlyWhileItIsFoll
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 
-// At launch a window becomes active before its first frame: its re-applied appearance waits behind
-// that frame, and still comes, once. (The window open before it applies at once.)
-TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnceItIsOnScreen) {
-    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
-    setApplicationState(Qt::ApplicationInactive);
-    QPointer<QWidget> opened;
-    std::vector<bool> appliedWhileOnScreen;
-    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
-        QString(ThemeNotifications::themeChanged),
-        [&](const nuvra::platform::Notification&) { appliedWhileOnScreen.push_back(hasShownFirstFrame(opened)); });
-    SceneDelegate* added =
-        shell->sessions().activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}});
-    ASSERT_NE(added, nullptr);
-    opened = added->window();
-    ASSERT_NE(opened, nullptr);
-    appliedWhileOnScreen.clear();
-    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
-        Qt::ApplicationActive);
-    ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(opened); }, 5000));
-    waitFor([&] { return appliedWhileOnScreen.size() == 2u; }, 5000);
-    ASSERT_EQ(appliedWhileOnScreen.size(), 2u) << "the open window at once, the new one after its frame";
-    EXPECT_TRUE(appliedWhileOnScreen.back());
-    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+// At launch a window becomes active before its first frame: the appearance it re-applies waits
+// behind that frame, and comes only when it changed since the window's content was themed as it was
+// shown (here the accent colour set meanwhile). The window open before it applies at once.
+TEST_F(LifecycleTest, AWindowActiveBeforeItsFirstFrameReappliesTheAppearanceOnScreenOnlyWhenItChanged) {
+    struct Case {
+        const char* name;
+        std::optional<QString> tintSetMeanwhile;
+        size_t expectedApplies;
+    };
+    auto& defaults = nuvra::platform::UserDefaults::standard();
+    const QString tintKey(nuvra::platform::SettingsKeys::tintColor);
+    defaults.setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode), true);
+    for (const Case& c :
+         {Case{"unchanged", std::nullopt, 1u}, Case{"an accent colour set", QStringLiteral("#FF3B30"), 2u}}) {
+        setApplicationState(Qt::ApplicationInactive);
+        QPointer<QWidget> opened;
+        std::vector<bool> appliedWhileOnScreen;
+        auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            QString(ThemeNotifications::themeChanged),
+            [&](const nuvra::platform::Notification&) { appliedWhileOnScreen.push_back(hasShownFirstFrame(opened)); });
+        SceneDelegate* added =
+            shell->sessions().activate(UserActivity{ActivityTypes::main, {{ActivityKeys::accountId, account.id()}}});
+        ASSERT_NE(added, nullptr) << c.name;
+        opened = added->window();
+        ASSERT_NE(opened, nullptr) << c.name;
+        appliedWhileOnScreen.clear();
+        if (c.tintSetMeanwhile)
+            defaults.setValue(tintKey, *c.tintSetMeanwhile);
+        QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+            Qt::ApplicationActive);
+        ASSERT_TRUE(waitFor([&] { return hasShownFirstFrame(opened); }, 5000)) << c.name;
+        // The frame's follow-up runs on a later turn: a second application, if one comes, is waited for;
+        // with none due, the turns until the window's frame-follow-up has run.
+        bool followedUp = false;
+        runAfterFirstFrame(opened, [&] { followedUp = true; });
+        ASSERT_TRUE(waitFor([&] { return followedUp && appliedWhileOnScreen.size() >= c.expectedApplies; }, 5000))
+            << c.name;
+        ASSERT_EQ(appliedWhileOnScreen.size(), c.expectedApplies) << c.name << ": the open window at once";
+        if (c.expectedApplies == 2u) {
+            EXPECT_TRUE(appliedWhileOnScreen.back()) << c.name;
+        }
+        defaults.remove(tintKey);
+        opened->close();
+        waitFor([&] { return shell->sessions().scenes().size() == 1; }, 5000);
+    }
+    defaults.remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
 }
 
 TEST_F(LifecycleTest, TheBackgroundSchedulesTheDataTrim) {

@@ -6,6 +6,8 @@
 #include "timelines/SearchResultController.h"
 #include "timelines/TimelineUpdaters.h"
 
+#include <thread>
+
 using namespace nuvra::api;
 
 using namespace timelinestest;
@@ -26,6 +28,16 @@ public:
     QList<bool> forced;
     QList<std::function<void()>> updates;
     QList<std::function<void(int)>> loadMores;
+};
+
+// Stands in for an updater that tells how each refresh ended: finishes when told, with the result given.
+class ReportingUpdater final : public PersistedTimelineUpdater {
+public:
+    void refresh(bool, bool, RefreshCompletion completion) override { refreshes.append(std::move(completion)); }
+    void update(bool, std::function<void()>) override {}
+    void loadMore(std::function<void(int)>) override {}
+
+    QList<RefreshCompletion> refreshes;
 };
 
 model::Status status(const QString& id, const QString& text = QStringLiteral("text"),
@@ -217,6 +229,42 @@ TEST_F(StoredControllers, ARefreshEndingBeforeTheFirstRowsLeavesTheColumnToTheir
     rows->refresh();
     updater_->updates[1]();
     EXPECT_EQ(view_.calls, QStringList{"endRefreshing"});
+}
+
+// A refresh that stored no rows (it failed, was skipped or found nothing new) leaves the handle
+// where it is, so it waits for no other column's read: a commit of another thread meanwhile reaches
+// the column with its own delivery. One that stored rows shows them at once.
+TEST_F(StoredControllers, ARefreshThatStoredNoRowsLeavesTheHandleToTheNextDelivery) {
+    struct Case {
+        const char* name;
+        bool storedRows;
+        QStringList rowsAtTheEnd;
+    };
+    for (const Case& c : {Case{"stored no rows", false, {"100"}}, Case{"stored rows", true, {"110", "100"}}}) {
+        ASSERT_FALSE(realm().safeWrite([&] { realm().removeCascading(home().statuses().list().asResults()); }));
+        storeTimeline({status("100")});
+        auto updater = std::make_shared<ReportingUpdater>();
+        view_.calls.clear();
+        auto rows = PersistedTimelineController::create(account_, home(), updater, &view_, QStringLiteral("Timeline"),
+                                                        true, std::nullopt);
+        rows->load();
+        ASSERT_TRUE(waitFor([&] { return view_.countOf(QStringLiteral("reload(initial)")) == 1; })) << c.name;
+        std::thread([] {
+            const store::RealmRef elsewhere = store::Realm::openDefault();
+            ASSERT_TRUE(elsewhere);
+            ASSERT_FALSE(elsewhere->safeWrite([&] {
+                store::List list = model::HomeTimeline::find(*elsewhere, kDemo).statuses().list();
+                list.insert(0, status("110").object());
+            }));
+        }).join();
+        view_.calls.clear();
+        ASSERT_EQ(updater->refreshes.size(), 1) << c.name;
+        updater->refreshes[0]({.answered = true, .storedRows = c.storedRows});
+        EXPECT_EQ(rowIds(*rows), c.rowsAtTheEnd) << c.name;
+        EXPECT_EQ(view_.countOf(QStringLiteral("reloadAnimated")), 1) << c.name << ": the first refresh's end";
+        EXPECT_EQ(view_.calls.value(view_.calls.size() - 1), QStringLiteral("endRefreshing")) << c.name;
+        ASSERT_TRUE(waitFor([&] { return rowIds(*rows) == (QStringList{"110", "100"}); })) << c.name;
+    }
 }
 
 TEST_F(StoredControllers, HasMoreRules) {
