@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QPalette>
 
 namespace nuvra::status {
 
@@ -21,6 +22,14 @@ namespace {
 
 bool fullsizeMediaSetting() {
     return platform::settings::fullsizeMedia();
+}
+
+// Holds a widget's palette as it is: with every role its own, a change of its parent's palette
+// leaves it and its children as they are.
+void holdPalette(QWidget* widget) {
+    QPalette held = widget->palette();
+    held.setResolveMask(~QPalette::ResolveMask(0));
+    widget->setPalette(held);
 }
 
 kit::ImageView* makeMark(QWidget* parent) {
@@ -107,6 +116,12 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
             QCoreApplication::sendEvent(SwipableTableViewCell::contentView(), &event);
         },
         false);
+
+    // Every part of the row is drawn in the colours its theme delivery hands it, none in a colour
+    // of the palette it would inherit. So the row holds its palette: the window's and the list's
+    // new palettes at a theme change stop at the row instead of walking all of its widgets, in
+    // every row the table holds, shown or pooled.
+    holdPalette(this);
 
     registerForThemeChanges();
     registerForTextSizeChanges();
