@@ -347,11 +347,19 @@ int StatusTableViewCell::preferredHeight(int width) const {
     return framesForWidth(width).height;
 }
 
+// Whether the row lies wholly outside its parent (a table's row prepared beyond the viewport).
+bool StatusTableViewCell::liesOutOfSight() const {
+    const QWidget* parent = parentWidget();
+    return parent && !parent->rect().intersects(geometry());
+}
+
 void StatusTableViewCell::invalidateLayout() {
     framesWidth_ = -1;
     // A hidden cell of a table (new, or recycled and filled again) is measured and placed at the
-    // table's width before it shows: laying its texts out at the width it has now is wasted.
-    if (parentWidget() && !isVisible()) {
+    // table's width before it shows: laying its texts out at the width it has now is wasted. So is
+    // laying out a row beyond the viewport (a text-size change reaches those too): it is laid out
+    // when it moves into sight or is prepared for display.
+    if (parentWidget() && (!isVisible() || liesOutOfSight())) {
         framesPending_ = true;
         return;
     }
@@ -361,13 +369,29 @@ void StatusTableViewCell::invalidateLayout() {
 
 void StatusTableViewCell::resizeEvent(QResizeEvent* event) {
     SwipableTableViewCell::resizeEvent(event);
+    if (liesOutOfSight()) {
+        framesPending_ = true;
+        return;
+    }
     applyFrames();
+}
+
+void StatusTableViewCell::moveEvent(QMoveEvent* event) {
+    SwipableTableViewCell::moveEvent(event);
+    if (framesPending_ && isVisible() && width() > 0 && !liesOutOfSight())
+        applyFrames();
 }
 
 void StatusTableViewCell::showEvent(QShowEvent* event) {
     SwipableTableViewCell::showEvent(event);
+    if (framesPending_ && width() > 0 && !liesOutOfSight())
+        applyFrames();
+}
+
+void StatusTableViewCell::prepareForDisplay() {
     if (framesPending_ && width() > 0)
         applyFrames();
+    SwipableTableViewCell::prepareForDisplay();
 }
 
 void StatusTableViewCell::applyFrames() {

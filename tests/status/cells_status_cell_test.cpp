@@ -410,6 +410,45 @@ TEST(StatusCell, ARowHoldsItsPaletteYetDrawsAsARowThatTakesItsListsPalette) {
     nuvra::kit::setReducedMotionOverride(std::nullopt);
 }
 
+// A row beyond its list's viewport (one prepared ahead) waits with its layout: a text-size change
+// lays out the rows in sight at once, and one out of sight when it moves into sight or is prepared
+// for display, at the new size.
+TEST(StatusCell, ARowOutOfSightIsLaidOutAtTheNewTextSizeWhenItComesIntoSight) {
+    setLayout(0);
+    const struct {
+        const char* name;
+        void (*bring)(StatusTableViewCell&);
+    } ways[] = {
+        {"scrolled into sight", [](StatusTableViewCell& cell) { cell.move(0, 40); }},
+        {"prepared for display", [](StatusTableViewCell& cell) { cell.prepareForDisplay(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget viewport;
+        viewport.resize(kWidth, 300);
+        auto* inSight = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &viewport);
+        auto* beyond = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &viewport);
+        for (StatusTableViewCell* cell : {inSight, beyond}) {
+            cell->configure(plain());
+            cell->ensurePolished();
+            cell->resize(kWidth, cell->preferredHeight(kWidth));
+        }
+        beyond->move(0, 320);
+        viewport.show();
+        QApplication::processEvents();
+        const QRect textBefore = beyond->text()->geometry();
+
+        for (StatusTableViewCell* cell : {inSight, beyond})
+            cell->onTextSizeChange(6);
+        EXPECT_EQ(inSight->text()->geometry(), inSight->framesForWidth(kWidth).text) << "in sight: at once";
+        EXPECT_EQ(beyond->text()->geometry(), textBefore) << "out of sight: not yet";
+        EXPECT_NE(beyond->framesForWidth(kWidth).text, textBefore);
+        way.bring(*beyond);
+        EXPECT_EQ(beyond->text()->geometry(), beyond->framesForWidth(kWidth).text);
+        EXPECT_EQ(beyond->name()->geometry(), beyond->framesForWidth(kWidth).name);
+    }
+}
+
 // At every text size and in every layout the name's row is as tall as the bold face really is, so
 // descenders ("Kenji") and emoji are never cut.
 TEST(StatusCell, NamesKeepTheirDescendersAtEveryTextSize) {
