@@ -3,7 +3,9 @@
 #include "kit/Motion.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
+#include <QImage>
 #include <QList>
 #include <QPaintEvent>
 #include <QPainter>
@@ -147,6 +149,23 @@ bool takesStill(const QWidget* window) {
     return handle && handle->isExposed() && window->testAttribute(Qt::WA_Mapped);
 }
 
+// The window's picture as its screen shows it: what its backing store holds once the paint it
+// still owes is done, copied rather than painted again. A rendering of the window where the
+// backing store is no plain image of it.
+QPixmap shownPicture(QWidget* window) {
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    if (QBackingStore* store = window->backingStore()) {
+        const QPaintDevice* device = store->paintDevice();
+        if (device && device->devType() == QInternal::Image) {
+            const auto* image = static_cast<const QImage*>(device);
+            const QSize expected = (QSizeF(window->size()) * image->devicePixelRatio()).toSize();
+            if (!image->isNull() && image->size() == expected)
+                return QPixmap::fromImage(image->copy());
+        }
+    }
+    return window->grab();
+}
+
 void startFade() {
     Fade& fade = current();
     auto* animation = new QVariantAnimation;
@@ -206,7 +225,7 @@ void crossFade(const std::function<void()>& restyle) {
     Fade& fade = current();
     for (QWidget* window : QApplication::topLevelWidgets())
         if (takesStill(window))
-            fade.stills.append(new FadeStill(window, window->grab()));
+            fade.stills.append(new FadeStill(window, shownPicture(window)));
     // The stills cover their windows from here on: what the restyle changes under them is painted
     // into the new pictures, not onto the screen.
     restyle();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStringBuilder>
 #include <QSvgRenderer>
 
 static void initIconResource() {
@@ -47,12 +48,11 @@ QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qrea
     if (!entry || size.isEmpty())
         return {};
     const bool tinted = entry->isTemplate && color.isValid();
-    const QString key = QStringLiteral("nuvra-icon|%1|%2x%3|%4|%5")
-                            .arg(name)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(tinted ? color.name(QColor::HexArgb) : QString())
-                            .arg(devicePixelRatio);
+    // Built in one go: a theme change asks for every row's icons again, each found in the cache.
+    const QString key = QStringLiteral("nuvra-icon|") % name % QLatin1Char('|') % QString::number(size.width()) %
+                        QLatin1Char('x') % QString::number(size.height()) % QLatin1Char('|') %
+                        (tinted ? color.name(QColor::HexArgb) : QString()) % QLatin1Char('|') %
+                        QString::number(devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;

@@ -495,7 +495,10 @@ void TableView::relayout() {
     const bool missing = keptInBand < bandLast - bandFirst + 1; // a band row without a cell
     if (missing && !prefetchQueued_) {
         prefetchQueued_ = true;
-        QTimer::singleShot(0, this, &TableView::prefetch);
+        // Idle work, two posts away: a post made now is handled in the next pass over the posted
+        // events, before that pass paints the window (the paint is posted at a lower priority), so
+        // the prefetch posts itself once more and runs in the pass after the paint of this layout.
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &TableView::prefetch); });
     }
     askToPrefetchNearViewport();
 }

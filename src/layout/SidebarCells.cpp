@@ -200,8 +200,11 @@ void SidebarAddCell::onThemeChange(const app::Theme& theme, const QColor& tint, 
     highlightColor_ = withAlpha(tint, 0.3);
     hoverColor_ = withAlpha(mutedTint, 0.1);
     addButton_->setIcon(kit::Icons::icon(QStringLiteral("plus"), Qt::white));
-    addButton_->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }").arg(mutedTint.name()));
+    // A style sheet set again re-polishes the button even when its text is the same.
+    const QString sheet =
+        QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }").arg(mutedTint.name());
+    if (addButton_->styleSheet() != sheet)
+        addButton_->setStyleSheet(sheet);
 }
 
 SidebarViewCell::SidebarViewCell(QWidget* parent) : SidebarAddCell(12, true, parent) {}

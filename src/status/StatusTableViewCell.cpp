@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QPalette>
 
 namespace nuvra::status {
 
@@ -21,6 +22,14 @@ namespace {
 
 bool fullsizeMediaSetting() {
     return platform::settings::fullsizeMedia();
+}
+
+// Holds a widget's palette as it is: with every role its own, a change of its parent's palette
+// leaves it and its children as they are.
+void holdPalette(QWidget* widget) {
+    QPalette held = widget->palette();
+    held.setResolveMask(~QPalette::ResolveMask(0));
+    widget->setPalette(held);
 }
 
 kit::ImageView* makeMark(QWidget* parent) {
@@ -107,6 +116,12 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
             QCoreApplication::sendEvent(SwipableTableViewCell::contentView(), &event);
         },
         false);
+
+    // Every part of the row is drawn in the colours its theme delivery hands it, none in a colour
+    // of the palette it would inherit. So the row holds its palette: the window's and the list's
+    // new palettes at a theme change stop at the row instead of walking all of its widgets, in
+    // every row the table holds, shown or pooled.
+    holdPalette(this);
 
     registerForThemeChanges();
     registerForTextSizeChanges();
@@ -332,11 +347,19 @@ int StatusTableViewCell::preferredHeight(int width) const {
     return framesForWidth(width).height;
 }
 
+// Whether the row lies wholly outside its parent (a table's row prepared beyond the viewport).
+bool StatusTableViewCell::liesOutOfSight() const {
+    const QWidget* parent = parentWidget();
+    return parent && !parent->rect().intersects(geometry());
+}
+
 void StatusTableViewCell::invalidateLayout() {
     framesWidth_ = -1;
     // A hidden cell of a table (new, or recycled and filled again) is measured and placed at the
-    // table's width before it shows: laying its texts out at the width it has now is wasted.
-    if (parentWidget() && !isVisible()) {
+    // table's width before it shows: laying its texts out at the width it has now is wasted. So is
+    // laying out a row beyond the viewport (a text-size change reaches those too): it is laid out
+    // when it moves into sight or is prepared for display.
+    if (parentWidget() && (!isVisible() || liesOutOfSight())) {
         framesPending_ = true;
         return;
     }
@@ -346,13 +369,29 @@ void StatusTableViewCell::invalidateLayout() {
 
 void StatusTableViewCell::resizeEvent(QResizeEvent* event) {
     SwipableTableViewCell::resizeEvent(event);
+    if (liesOutOfSight()) {
+        framesPending_ = true;
+        return;
+    }
     applyFrames();
+}
+
+void StatusTableViewCell::moveEvent(QMoveEvent* event) {
+    SwipableTableViewCell::moveEvent(event);
+    if (framesPending_ && isVisible() && width() > 0 && !liesOutOfSight())
+        applyFrames();
 }
 
 void StatusTableViewCell::showEvent(QShowEvent* event) {
     SwipableTableViewCell::showEvent(event);
+    if (framesPending_ && width() > 0 && !liesOutOfSight())
+        applyFrames();
+}
+
+void StatusTableViewCell::prepareForDisplay() {
     if (framesPending_ && width() > 0)
         applyFrames();
+    SwipableTableViewCell::prepareForDisplay();
 }
 
 void StatusTableViewCell::applyFrames() {

@@ -84,6 +84,8 @@ public:
 
     int preferredHeight(int width) const override;
     void prepareForReuse() override;
+    // Lays the row out first when it waited to (it lay beyond the viewport).
+    void prepareForDisplay() override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
@@ -106,6 +108,7 @@ protected:
     virtual void didPressLike();
     virtual void didLongPressLink(const StatusLink& link, const QPoint& point);
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -120,6 +123,7 @@ private:
     void setMarked(kit::ImageView* mark, ToggleButton* button, bool marked, bool animated);
     void applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked);
     void invalidateLayout();
+    bool liesOutOfSight() const;
     void applyFrames();
     void markIcons(const QColor& tint);
 

@@ -616,10 +616,18 @@ void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, co
 }
 
 void TimelineView::onTextSizeChange(double) {
-    if (loadingView_->isHidden() && controller_->count() >= 1) {
-        tableView_->invalidateRowHeights();
-        reload(false);
-    }
+    // The rows and their parts hear the announcement after this view (they were made after it): the
+    // rows are measured again once every part has its new size, before the window paints them.
+    if (std::exchange(textSizeRemeasureQueued_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            textSizeRemeasureQueued_ = false;
+            if (loadingView_->isHidden() && controller_->count() >= 1)
+                tableView_->invalidateRowHeights();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace nuvra::timeline_screens

@@ -187,6 +187,7 @@ private:
     // Row ids the table asked to get ready, not yet handed to the text workers.
     QStringList prefetchQueue_;
     bool prefetchScheduled_ = false;
+    bool textSizeRemeasureQueued_ = false; // a text-size change waits for its rows to hear it too
     QPalette menuPalette_;
     QPointer<kit::RefreshControl> refreshControl_;
     QColor tint_;

@@ -143,6 +143,28 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
     EXPECT_LE(w.content->paints - paintsBefore, 4);
 }
 
+// The old picture is the one the screen shows, taken from the window's backing store: no part of
+// the window is painted for it, except what the window still owed the screen.
+TEST_F(ThemeTransitionTest, TheOldPictureIsTheShownOneWithThePaintTheWindowOwed) {
+    Window w;
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+    const int sidebarPaints = w.sidebar->paints;
+    const QColor owed(200, 30, 40);
+    w.content->background = owed;
+    w.content->update();
+
+    Theme::setStyle(false, ThemeStyle::Dark);
+    ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+    EXPECT_EQ(w.sidebar->paints, sidebarPaints) << "the shown picture is copied, not painted again";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.shownAt(w.content), owed) << "the paint owed before the change is in the old picture";
+    EXPECT_EQ(w.shownAt(w.sidebar), light());
+    QTRY_VERIFY_WITH_TIMEOUT(fadeEnded(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
+}
+
 TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce) {
     const struct {
         const char* name;

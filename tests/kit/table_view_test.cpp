@@ -22,6 +22,13 @@ public:
     int narrowExtra = 0; // taller under 300 pixels, as wrapped text is
     QString rowId;
     int reuses = 0;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        TableViewCell::paintEvent(event);
+    }
 };
 
 class RowsSource : public TableViewDataSource, public TableViewDelegate {
@@ -110,6 +117,29 @@ TEST_F(TableFixture, IdleTimePreparesTheRowsJustBeyondTheViewport) {
             EXPECT_LE(std::abs(table.rectForRow({0, i}).center().y() - 200), 200 + 150 + 80) << "no cells far away";
         }
     }
+}
+
+// The rows beyond the viewport are idle work: the turn that lays the shown rows out paints them
+// before any of those is made, measured or painted into its cache.
+TEST_F(TableFixture, ALayoutIsPaintedBeforeTheRowsBeyondTheViewportArePrepared) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.setPrefetchDistance(150);
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents(); // the first screen's own prefetch is done
+    table.scrollToRow({0, 20}, 0);
+    const auto shown = table.indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.isEmpty());
+    const int below = shown.last().row + 1;
+    auto* first = static_cast<SizedCell*>(table.cellForRow(shown.first()));
+    ASSERT_NE(first, nullptr);
+    const int paints = first->paints;
+    const int measured = table.measureCount();
+
+    QCoreApplication::processEvents();
+    EXPECT_GT(first->paints, paints) << "the turn paints the rows it laid out";
+    EXPECT_EQ(table.cellForRow({0, below}), nullptr) << "and prepares none beyond them";
+    EXPECT_EQ(table.measureCount(), measured);
+    QTRY_VERIFY_WITH_TIMEOUT(table.cellForRow({0, below}) != nullptr, 5000);
 }
 
 TEST_F(TableFixture, RowsTakeTheirMeasuredHeightsAndAreFoundByPosition) {

@@ -105,6 +105,10 @@ TEST_F(ColumnFollowsSettingsTest, EachControlReachesTheOpenColumnAtOnceAndIsKept
     EXPECT_EQ(platform::settings::textSize(), 2);
     EXPECT_EQ(posted["TestSizeChange"], 2) << "every step is stored and announced";
     ASSERT_TRUE(waitFor([&] { return firstCell() && textSize() == before + 2; }));
+    // The rows were measured again once their texts had the new size: none is cut or left taller.
+    QCoreApplication::processEvents();
+    for (kit::TableViewCell* cell : view()->tableView()->visibleCells())
+        EXPECT_EQ(cell->height(), cell->preferredHeight(cell->width())) << "every row has its height at the new size";
 
     // Layout: "Wide" rebuilds the column's rows in the wide layout.
     click(pane_->layoutRows()[1]);

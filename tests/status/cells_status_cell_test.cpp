@@ -1,9 +1,11 @@
 #include "cells_test_support.h"
 #include "app/Theme.h"
+#include "kit/Motion.h"
 #include "platform/NotificationCenter.h"
 #include "status/StatusReplyTableViewCell.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QFontMetricsF>
 #include <QSequentialAnimationGroup>
 
@@ -333,6 +335,118 @@ TEST(StatusCell, ThemeAndTextSizeRestyleTheShownText) {
     EXPECT_EQ(cell.text()->attributedText().attributes().font.pixelSize(), 23);
     EXPECT_EQ(cell.text()->attributedText().links().runs().size(), 3u) << "links stay";
     EXPECT_GT(cell.preferredHeight(kWidth), before);
+}
+
+// Counts the palette changes that reach a widget.
+class PaletteChanges : public QObject {
+public:
+    explicit PaletteChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::PaletteChange;
+        return false;
+    }
+};
+
+// The row's picture with the pictures that arrive over the network (avatars, media) blacked out.
+QImage drawnWithoutPictures(StatusTableViewCell& cell) {
+    QImage image = cell.grab().toImage();
+    QPainter painter(&image);
+    const QWidget* pictures[] = {cell.avatar(), cell.mediaView(), cell.quoted()->avatar, cell.quoted()->iv};
+    for (const QWidget* picture : pictures)
+        if (picture->isVisible())
+            painter.fillRect(QRect(picture->mapTo(&cell, QPoint(0, 0)), picture->size()), Qt::black);
+    return image;
+}
+
+// A row draws each part in the colours its theme delivery hands it and holds its palette: a new
+// palette of its list (the window's and the list's at each theme change) does not walk the row's
+// widgets, and after a theme change the row is, pixel for pixel, the row that takes its list's new
+// palette.
+TEST(StatusCell, ARowHoldsItsPaletteYetDrawsAsARowThatTakesItsListsPalette) {
+    setLayout(0);
+    auto& defaults = nuvra::platform::UserDefaults::standard();
+    nuvra::kit::setReducedMotionOverride(true);
+    defaults.setValue(QStringLiteral("useSystemTintMode"), false);
+    Theme::setStyle(false, ThemeStyle::Light);
+    const auto listPalette = [](const ThemePtr& theme, const QPalette& base) {
+        return theme->listPalette(theme->secondaryBackground(), theme->tint(), base);
+    };
+    for (const Fixture& fixture : kFixtures) {
+        SCOPED_TRACE(fixture.name);
+        QWidget list;
+        list.setPalette(listPalette(Theme::desktopLight(), list.palette()));
+        auto* held = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &list);
+        auto* taking = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &list);
+        for (StatusTableViewCell* cell : {held, taking}) {
+            cell->configure(fixture.make());
+            cell->ensurePolished();
+            cell->resize(kWidth, cell->preferredHeight(kWidth));
+        }
+        taking->move(0, held->height());
+        list.resize(kWidth, held->height() + taking->height());
+        list.show();
+        QApplication::processEvents();
+
+        PaletteChanges reached(held->text());
+        list.setPalette(listPalette(Theme::desktopDark(), list.palette()));
+        Theme::setStyle(false, ThemeStyle::Dark);
+        EXPECT_EQ(reached.count, 0) << "the list's palette stops at the row";
+        taking->setPalette(QPalette()); // takes its list's palette, as widgets do by default
+        EXPECT_EQ(taking->palette().color(QPalette::Base), Theme::desktopDark()->secondaryBackground());
+        EXPECT_NE(held->palette().color(QPalette::Base), Theme::desktopDark()->secondaryBackground());
+        QApplication::processEvents();
+        const QImage heldImage = drawnWithoutPictures(*held);
+        EXPECT_EQ(heldImage, drawnWithoutPictures(*taking)) << "the held palette shows nowhere";
+        EXPECT_EQ(heldImage.pixelColor(held->text()->geometry().bottomRight()), Theme::desktopDark()->mainBackground())
+            << "the row is drawn in the new theme";
+        Theme::setStyle(false, ThemeStyle::Light);
+    }
+    defaults.remove(QStringLiteral("selectedThemeStyle"));
+    defaults.remove(QStringLiteral("useSystemTintMode"));
+    Theme::reloadResolver();
+    nuvra::kit::setReducedMotionOverride(std::nullopt);
+}
+
+// A row beyond its list's viewport (one prepared ahead) waits with its layout: a text-size change
+// lays out the rows in sight at once, and one out of sight when it moves into sight or is prepared
+// for display, at the new size.
+TEST(StatusCell, ARowOutOfSightIsLaidOutAtTheNewTextSizeWhenItComesIntoSight) {
+    setLayout(0);
+    const struct {
+        const char* name;
+        void (*bring)(StatusTableViewCell&);
+    } ways[] = {
+        {"scrolled into sight", [](StatusTableViewCell& cell) { cell.move(0, 40); }},
+        {"prepared for display", [](StatusTableViewCell& cell) { cell.prepareForDisplay(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget viewport;
+        viewport.resize(kWidth, 300);
+        auto* inSight = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &viewport);
+        auto* beyond = new StatusTableViewCell(QString(StatusTableViewCell::identifier), &viewport);
+        for (StatusTableViewCell* cell : {inSight, beyond}) {
+            cell->configure(plain());
+            cell->ensurePolished();
+            cell->resize(kWidth, cell->preferredHeight(kWidth));
+        }
+        beyond->move(0, 320);
+        viewport.show();
+        QApplication::processEvents();
+        const QRect textBefore = beyond->text()->geometry();
+
+        for (StatusTableViewCell* cell : {inSight, beyond})
+            cell->onTextSizeChange(6);
+        EXPECT_EQ(inSight->text()->geometry(), inSight->framesForWidth(kWidth).text) << "in sight: at once";
+        EXPECT_EQ(beyond->text()->geometry(), textBefore) << "out of sight: not yet";
+        EXPECT_NE(beyond->framesForWidth(kWidth).text, textBefore);
+        way.bring(*beyond);
+        EXPECT_EQ(beyond->text()->geometry(), beyond->framesForWidth(kWidth).text);
+        EXPECT_EQ(beyond->name()->geometry(), beyond->framesForWidth(kWidth).name);
+    }
 }
 
 // At every text size and in every layout the name's row is as tall as the bold face really is, so
