@@ -646,39 +646,75 @@ void TableView::prefetch() {
         for (int i = firstVisible - 1; i >= bandFirst; --i)
             order.push_back(i);
     }
-    int made = 0;
+    // A step (a row's cell made and measured, or that cell shown and painted into its caches) that
+    // would not fit in what is left of the frame's budget waits for the next frame. The first step
+    // of a round goes in a frame that has spent under half of it, so the rows are prepared however
+    // much one of them costs.
+    int steps = 0;
     bool waiting = false;
-    for (int index : order) {
-        Row& row = rows_[size_t(index)];
-        if (visible_.contains(row.id))
-            continue;
-        // A row that would not fit in what is left of the frame's budget waits for the next frame.
-        // The first row of a round goes in a frame that has spent under half of it, so the rows
-        // are prepared however much one of them costs.
+    const auto fits = [&](qint64 estimateNs) {
         const qint64 spent = rowWorkThisFrame();
-        if (spent + rowPrepareNs_ > frameRowBudgetNs && (made > 0 || spent > frameRowBudgetNs / 2)) {
-            waiting = true;
-            break;
-        }
+        if (spent + estimateNs <= frameRowBudgetNs || (steps == 0 && spent <= frameRowBudgetNs / 2))
+            return true;
+        waiting = true;
+        return false;
+    };
+    const auto timed = [&](qint64& estimateNs, const auto& step) {
         QElapsedTimer clock;
         clock.start();
-        TableViewCell* cell = takeCell(index);
-        if (!cell)
-            continue;
-        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
-        measureRow(index, *cell, width);
-        placeCell(index, *cell, scrollY_, width);
-        cell->prepareForDisplay();
+        step();
         const qint64 cost = clock.nsecsElapsed();
         chargeRowWork(cost);
-        rowPrepareNs_ = rowPrepareNs_ == 0 ? cost : (3 * rowPrepareNs_ + cost) / 4;
-        ++made;
+        estimateNs = estimateNs == 0 ? cost : (3 * estimateNs + cost) / 4;
+        ++steps;
+    };
+    const auto display = [&](int index, TableViewCell& cell) {
+        awaitingDisplay_.remove(rows_[size_t(index)].id);
+        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
+        placeCell(index, cell, scrollY_, width);
+        cell.prepareForDisplay();
+    };
+    // The rows measured in an earlier frame are shown first.
+    const QList<QString> awaiting(awaitingDisplay_.begin(), awaitingDisplay_.end());
+    for (const QString& id : awaiting) {
+        TableViewCell* cell = visible_.value(id);
+        const int index = indexOfId_.indexOf(id);
+        if (!cell || index < 0 || cell->isVisible()) {
+            awaitingDisplay_.remove(id);
+            continue;
+        }
+        if (!fits(displayNs_))
+            break;
+        timed(displayNs_, [&] { display(index, *cell); });
+    }
+    for (int index : order) {
+        if (waiting)
+            break;
+        const QString& id = rows_[size_t(index)].id;
+        if (visible_.contains(id))
+            continue;
+        if (!fits(rowPrepareNs_))
+            break;
+        TableViewCell* cell = nullptr;
+        timed(rowPrepareNs_, [&] {
+            cell = takeCell(index);
+            if (cell)
+                measureRow(index, *cell, width);
+        });
+        if (!cell) {
+            --steps; // nothing was made: no layout to do for it
+            continue;
+        }
+        // Until it is shown, the cell waits hidden at its row (see placeCell).
+        awaitingDisplay_.insert(id);
+        if (fits(displayNs_))
+            timed(displayNs_, [&] { display(index, *cell); });
     }
     if (!waiting && !cellsToPrepare_.isEmpty())
         makePreparedCells();
     if (waiting)
         prefetchInNextFrame();
-    if (made > 0)
+    if (steps > 0)
         relayout();
 }
 
@@ -706,9 +742,18 @@ void TableView::placeCell(int index, TableViewCell& cell, qint64 contentY, int w
         cell.setGeometry(0, reorder_.cellTop, width, rows_[size_t(index)].height);
         return;
     }
-    cell.setGeometry(0, int(headerHeight() + rowTop(index) - contentY), width, rows_[size_t(index)].height);
-    if (!cell.isVisible())
-        cell.show();
+    const QRect frame(0, int(headerHeight() + rowTop(index) - contentY), width, rows_[size_t(index)].height);
+    cell.setGeometry(frame);
+    if (cell.isVisible())
+        return;
+    // A cell made ahead and measured stays hidden until the prefetch shows it in a later frame,
+    // unless its row has come into sight first.
+    if (!awaitingDisplay_.isEmpty() && awaitingDisplay_.contains(rows_[size_t(index)].id)) {
+        if (!frame.intersects(viewport()->rect()))
+            return;
+        awaitingDisplay_.remove(rows_[size_t(index)].id);
+    }
+    cell.show();
 }
 
 TableViewCell* TableView::takeCell(int index) {
@@ -733,6 +778,7 @@ TableViewCell* TableView::takeCell(int index) {
 }
 
 void TableView::recycle(const QString& id) {
+    awaitingDisplay_.remove(id);
     TableViewCell* cell = visible_.take(id);
     if (!cell)
         return;

@@ -320,7 +320,9 @@ private:
     int prefetchDistance_ = -1;
     QElapsedTimer frameClock_; // since the viewport's last paint
     qint64 frameRowWorkNs_ = 0;
-    qint64 rowPrepareNs_ = 0; // what preparing one row ahead has cost lately
+    qint64 rowPrepareNs_ = 0;       // what making and measuring a row's cell ahead has cost lately
+    qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
+    QSet<QString> awaitingDisplay_; // rows whose cells were made ahead and wait hidden to be shown
     bool prefetchWaitsForFrame_ = false;
     QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 

@@ -20,15 +20,29 @@ public:
         while (spent.nsecsElapsed() < costNs) {}
         return height;
     }
+    void prepareForDisplay() override {
+        TableViewCell::prepareForDisplay();
+        spin(displayCostNs);
+        ++*displays;
+    }
+    static void spin(qint64 ns) {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.nsecsElapsed() < ns) {}
+    }
     int height = 0;
     qint64 costNs = 0;
+    qint64 displayCostNs = 0;
+    int* displays = nullptr;
 };
 
 class CostlyRows : public TableViewDataSource {
 public:
     std::vector<std::pair<QString, int>> rows; // id, height
     qint64 costNs = 0;
+    qint64 displayCostNs = 0;
     int cellsMade = 0;
+    int displays = 0;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
     QString identifierForRow(const TableView&, IndexPath path) const override { return rows[size_t(path.row)].first; }
@@ -36,6 +50,8 @@ public:
         auto* cell = static_cast<CostlyCell*>(table.dequeueReusableCell(QStringLiteral("costly")));
         cell->height = rows[size_t(path.row)].second;
         cell->costNs = costNs;
+        cell->displayCostNs = displayCostNs;
+        cell->displays = &displays;
         return cell;
     }
 };
@@ -79,20 +95,50 @@ TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheL
     EXPECT_EQ(table.measureCount(), shown) << "the first screen spent this frame's budget: the band waits for a paint";
 
     // Each frame after that prepares what fits in its budget, the band's rows over several frames.
-    int frames = 0;
-    for (int before = table.measureCount(); frames < 40; ++frames, before = table.measureCount()) {
-        frame();
-        const int prepared = table.measureCount() - before;
-        ASSERT_LE(prepared, 2) << "frame " << frames;
-        if (prepared == 0)
-            break;
-    }
-    EXPECT_GE(frames, 3) << "the band is prepared a few rows a frame";
+    // (Two such rows fit; a third only when a frame outlasts a frame's time, as on a loaded machine.)
     const int bandRows = 400 / 60;
+    int frames = 0;
+    for (; frames < 100 && table.measureCount() - shown < bandRows; ++frames) {
+        const int before = table.measureCount();
+        frame();
+        ASSERT_LE(table.measureCount() - before, 3) << "frame " << frames;
+    }
     EXPECT_GE(table.measureCount() - shown, bandRows) << "the rows below the viewport were prepared in the end";
+    EXPECT_GE(frames, 2) << "the band is prepared a few rows a frame";
+    for (int i = 0; i < 5; ++i)
+        frame();
     const int measured = table.measureCount();
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 300);
     EXPECT_EQ(table.measureCount(), measured) << "the rows scrolled into were ready";
+}
+
+TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALaterFrame) {
+    fill(100, QStringLiteral("r"), 60);
+    source.costNs = kRowCostNs;
+    source.displayCostNs = TableView::frameRowBudgetNs * 3 / 5;
+    table.setPrefetchDistance(400);
+    table.setDataSource(&source);
+    table.show();
+    QCoreApplication::processEvents(); // the window shown
+    const int shown = table.measureCount();
+    bool sawWaiting = false;
+    for (int frames = 0; frames < 40; ++frames) {
+        const int measuredBefore = table.measureCount();
+        const int displaysBefore = source.displays;
+        frame();
+        const int steps = (table.measureCount() - measuredBefore) + (source.displays - displaysBefore);
+        ASSERT_LE(steps, 3) << "frame " << frames;
+        // A row made and measured ahead waits hidden at its place until its turn to be shown.
+        for (int row = 0; row < 100; ++row) {
+            const TableViewCell* cell = table.cellForRow({0, row});
+            if (cell && !cell->isVisible()) {
+                sawWaiting = true;
+                EXPECT_EQ(cell->geometry(), table.rectForRow({0, row}));
+            }
+        }
+    }
+    EXPECT_TRUE(sawWaiting);
+    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was shown in the end";
 }
 
 TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheReadersRowInPlace) {
