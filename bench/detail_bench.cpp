@@ -3,7 +3,10 @@
 //     screen to its focused row painted, beside pushing a plain label with the same text;
 // (b) 50 replies arriving, five at a time, while the reader scrolls the replies up and down: the
 //     time of every frame (the scroll step, the rows that come in, the viewport painted).
-// The service's address is a closed loopback port: what the screen asks for fails at once.
+// The service's address is a closed loopback port: what the screen asks for fails at once. The
+// screen opens from a row of a timeline, so the statuses are laid out and painted once before
+// (support/StatusTextWarmUp.h): the first opening pays for the detail's own fonts, not for the
+// process's first.
 #include "api/ApiSettings.h"
 #include "api/JSON.h"
 #include "detail/LoadStatusDetailView.h"
@@ -18,6 +21,7 @@
 #include "support/FrameSummary.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/ScrollFrames.h"
+#include "support/StatusTextWarmUp.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -56,6 +60,7 @@ struct Fixture {
         int picture = 0;
         for (model::Status& status : statuses)
             FixturePictures::shared().use(status, picture);
+        warmUpStatusText(statuses, 420);
         // Oldest last in the fixture: each of the newest 21 answers the one after it.
         realm->safeWrite([&] {
             for (int i = 0; i <= kAncestors; ++i) {

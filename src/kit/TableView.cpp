@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -419,6 +420,9 @@ void TableView::relayout() {
     int shownFirst = 0; // rows_[shownFirst, shownEnd) lie in the viewport
     int shownEnd = 0;
     qint64 y = 0;
+    // The rows this layout makes and measures take their part of the frame from the prefetch's.
+    QElapsedTimer rowWork;
+    rowWork.start();
     for (int pass = 0; pass < 8; ++pass) {
         ensureTops();
         const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
@@ -449,6 +453,7 @@ void TableView::relayout() {
         if (!changed)
             break;
     }
+    chargeRowWork(rowWork.nsecsElapsed());
     anchorAtContentY(y);
     scrollY_ = int(y);
     // Measuring the rows at the bottom has settled the content's height: the pinned end is exact.
@@ -493,13 +498,8 @@ void TableView::relayout() {
     updateHover();
 
     const bool missing = keptInBand < bandLast - bandFirst + 1; // a band row without a cell
-    if (missing && !prefetchQueued_) {
-        prefetchQueued_ = true;
-        // Idle work, two posts away: a post made now is handled in the next pass over the posted
-        // events, before that pass paints the window (the paint is posted at a lower priority), so
-        // the prefetch posts itself once more and runs in the pass after the paint of this layout.
-        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &TableView::prefetch); });
-    }
+    if (missing || !cellsToPrepare_.isEmpty())
+        queuePrefetch();
     askToPrefetchNearViewport();
 }
 
@@ -548,39 +548,176 @@ std::pair<int, int> TableView::bandRows() const {
     return {rowIndexAtContentY(top), rowIndexAtContentY(bottom)};
 }
 
+// ---- the frame's budget for rows -------------------------------------------------------------
+
+namespace {
+constexpr qint64 kFrameNs = 16'666'667; // a frame at 60 Hz, for a table that is not painted
+}
+
+void TableView::startNewFrame() {
+    frameClock_.start();
+    frameRowWorkNs_ = 0;
+}
+
+qint64 TableView::rowWorkThisFrame() {
+    if (!frameClock_.isValid() || frameClock_.nsecsElapsed() > kFrameNs)
+        startNewFrame();
+    return frameRowWorkNs_;
+}
+
+void TableView::chargeRowWork(qint64 ns) {
+    rowWorkThisFrame();
+    frameRowWorkNs_ += ns;
+}
+
+void TableView::queuePrefetch() {
+    if (prefetchQueued_ || prefetchWaitsForFrame_)
+        return;
+    prefetchQueued_ = true;
+    // Idle work, two posts away: a post made now is handled in the next pass over the posted
+    // events, before that pass paints the window (the paint is posted at a lower priority), so
+    // the prefetch posts itself once more and runs in the pass after the paint of this layout.
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &TableView::prefetch); });
+}
+
+void TableView::prefetchInNextFrame() {
+    if (prefetchWaitsForFrame_)
+        return;
+    prefetchWaitsForFrame_ = true;
+    QTimer::singleShot(int(kFrameNs / 1'000'000) + 1, this, [this] {
+        if (!prefetchWaitsForFrame_)
+            return; // a paint came first
+        prefetchWaitsForFrame_ = false;
+        queuePrefetch();
+    });
+}
+
+void TableView::prepareReusableCells(const QString& reuseIdentifier, int count) {
+    if (count <= 0 || !factories_.contains(reuseIdentifier)) {
+        cellsToPrepare_.remove(reuseIdentifier);
+        return;
+    }
+    cellsToPrepare_.insert(reuseIdentifier, count);
+    if (isVisible())
+        queuePrefetch();
+}
+
+void TableView::makePreparedCells() {
+    for (auto it = cellsToPrepare_.begin(); it != cellsToPrepare_.end();) {
+        int have = int(reusePool_.value(it.key()).size());
+        for (const TableViewCell* cell : std::as_const(visible_))
+            have += cell->reuseIdentifier() == it.key() ? 1 : 0;
+        if (have >= it.value()) {
+            it = cellsToPrepare_.erase(it);
+            continue;
+        }
+        const qint64 spent = rowWorkThisFrame();
+        if (spent > 0 && spent + rowPrepareNs_ > frameRowBudgetNs) {
+            prefetchInNextFrame();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Made, parented, hidden and styled as a dequeued cell is, then kept for the rows to come.
+        const auto factory = factories_.constFind(it.key());
+        TableViewCell* cell = factory == factories_.constEnd() ? nullptr : (*factory)();
+        if (!cell) {
+            it = cellsToPrepare_.erase(it);
+            continue;
+        }
+        cell->setParent(viewport());
+        cell->installEventFilter(this);
+        cell->hide();
+        cell->ensurePolished();
+        reusePool_[it.key()].push_back(cell);
+        chargeRowWork(clock.nsecsElapsed());
+    }
+}
+
 void TableView::prefetch() {
     prefetchQueued_ = false;
     if (!isVisible() || inRelayout_)
         return;
-    constexpr qint64 kBudgetNs = 4'000'000; // a quarter of a 60 Hz frame per idle turn
-    QElapsedTimer budget;
-    budget.start();
     const int width = viewportWidth();
     const auto [bandFirst, bandLast] = bandRows();
-    const int firstVisible = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - headerHeight()));
     // Rows below the viewport first (the usual direction of reading), then those above.
     std::vector<int> order;
-    for (int i = firstVisible; i <= bandLast; ++i)
-        order.push_back(i);
-    for (int i = firstVisible - 1; i >= bandFirst; --i)
-        order.push_back(i);
-    int made = 0;
-    for (int index : order) {
-        Row& row = rows_[size_t(index)];
-        if (visible_.contains(row.id))
-            continue;
-        TableViewCell* cell = takeCell(index);
-        if (!cell)
-            continue;
-        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
-        measureRow(index, *cell, width);
-        placeCell(index, *cell, scrollY_, width);
-        cell->prepareForDisplay();
-        ++made;
-        if (budget.nsecsElapsed() > kBudgetNs)
-            break;
+    if (!rows_.empty()) {
+        const int firstVisible = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - headerHeight()));
+        for (int i = firstVisible; i <= bandLast; ++i)
+            order.push_back(i);
+        for (int i = firstVisible - 1; i >= bandFirst; --i)
+            order.push_back(i);
     }
-    if (made > 0)
+    // A step (a row's cell made and measured, or that cell shown and painted into its caches) that
+    // would not fit in what is left of the frame's budget waits for the next frame. The first step
+    // of a round goes in a frame that has spent under half of it, so the rows are prepared however
+    // much one of them costs.
+    int steps = 0;
+    bool waiting = false;
+    const auto fits = [&](qint64 estimateNs) {
+        const qint64 spent = rowWorkThisFrame();
+        if (spent + estimateNs <= frameRowBudgetNs || (steps == 0 && spent <= frameRowBudgetNs / 2))
+            return true;
+        waiting = true;
+        return false;
+    };
+    const auto timed = [&](qint64& estimateNs, const auto& step) {
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        const qint64 cost = clock.nsecsElapsed();
+        chargeRowWork(cost);
+        estimateNs = estimateNs == 0 ? cost : (3 * estimateNs + cost) / 4;
+        ++steps;
+    };
+    const auto display = [&](int index, TableViewCell& cell) {
+        awaitingDisplay_.remove(rows_[size_t(index)].id);
+        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
+        placeCell(index, cell, scrollY_, width);
+        cell.prepareForDisplay();
+    };
+    // The rows measured in an earlier frame are shown first.
+    const QList<QString> awaiting(awaitingDisplay_.begin(), awaitingDisplay_.end());
+    for (const QString& id : awaiting) {
+        TableViewCell* cell = visible_.value(id);
+        const int index = indexOfId_.indexOf(id);
+        if (!cell || index < 0 || cell->isVisible()) {
+            awaitingDisplay_.remove(id);
+            continue;
+        }
+        if (!fits(displayNs_))
+            break;
+        timed(displayNs_, [&] { display(index, *cell); });
+    }
+    for (int index : order) {
+        if (waiting)
+            break;
+        const QString& id = rows_[size_t(index)].id;
+        if (visible_.contains(id))
+            continue;
+        if (!fits(rowPrepareNs_))
+            break;
+        TableViewCell* cell = nullptr;
+        timed(rowPrepareNs_, [&] {
+            cell = takeCell(index);
+            if (cell)
+                measureRow(index, *cell, width);
+        });
+        if (!cell) {
+            --steps; // nothing was made: no layout to do for it
+            continue;
+        }
+        // Until it is shown, the cell waits hidden at its row (see placeCell).
+        awaitingDisplay_.insert(id);
+        if (fits(displayNs_))
+            timed(displayNs_, [&] { display(index, *cell); });
+    }
+    if (!waiting && !cellsToPrepare_.isEmpty())
+        makePreparedCells();
+    if (waiting)
+        prefetchInNextFrame();
+    if (steps > 0)
         relayout();
 }
 
@@ -608,9 +745,18 @@ void TableView::placeCell(int index, TableViewCell& cell, qint64 contentY, int w
         cell.setGeometry(0, reorder_.cellTop, width, rows_[size_t(index)].height);
         return;
     }
-    cell.setGeometry(0, int(headerHeight() + rowTop(index) - contentY), width, rows_[size_t(index)].height);
-    if (!cell.isVisible())
-        cell.show();
+    const QRect frame(0, int(headerHeight() + rowTop(index) - contentY), width, rows_[size_t(index)].height);
+    cell.setGeometry(frame);
+    if (cell.isVisible())
+        return;
+    // A cell made ahead and measured stays hidden until the prefetch shows it in a later frame,
+    // unless its row has come into sight first.
+    if (!awaitingDisplay_.isEmpty() && awaitingDisplay_.contains(rows_[size_t(index)].id)) {
+        if (!frame.intersects(viewport()->rect()))
+            return;
+        awaitingDisplay_.remove(rows_[size_t(index)].id);
+    }
+    cell.show();
 }
 
 TableViewCell* TableView::takeCell(int index) {
@@ -635,6 +781,7 @@ TableViewCell* TableView::takeCell(int index) {
 }
 
 void TableView::recycle(const QString& id) {
+    awaitingDisplay_.remove(id);
     TableViewCell* cell = visible_.take(id);
     if (!cell)
         return;
@@ -912,6 +1059,14 @@ void TableView::scrollContentsBy(int dx, int dy) {
 }
 
 bool TableView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        // A frame is shown: the next one has its budget for rows, and what waited for it goes on.
+        const bool handled = QAbstractScrollArea::viewportEvent(event);
+        startNewFrame();
+        if (std::exchange(prefetchWaitsForFrame_, false))
+            queuePrefetch();
+        return handled;
+    }
     if (event->type() == QEvent::Leave)
         setHoveredId(QString());
     // A child of the viewport changed its size hint, perhaps the header or footer: read their

@@ -5,6 +5,7 @@
 #include "kit/TouchScroller.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
@@ -24,7 +25,10 @@ namespace nuvra::kit {
 //   over the cumulative heights;
 // - the scroll position is kept as an anchor (row id + pixel offset), so rows inserted, deleted
 //   or measured above never move the text under the reader's eye;
-// - batch updates from index sets (insert, delete, reload, move).
+// - batch updates from index sets (insert, delete, reload, move);
+// - the rows prepared ahead in idle time (see prefetchDistance) share a bounded part of each
+//   frame with the rows the layout itself had to make, so rows that arrive in a batch are laid
+//   out a few a frame.
 class TableViewHeaderFooterView;
 
 class TableView : public QAbstractScrollArea {
@@ -112,6 +116,14 @@ public:
     // painted into their caches), so scrolling into them only moves them; -1: half the viewport.
     void setPrefetchDistance(int pixels) { prefetchDistance_ = pixels; }
     int prefetchDistance() const;
+    // The main thread's time for rows in one frame (from one paint of the viewport to the next):
+    // cells the layout made and measured count against it, and the idle preparation stops before
+    // a row its cost so far says would not fit, going on after the next paint.
+    static constexpr qint64 frameRowBudgetNs = 3'000'000;
+    // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
+    // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
+    // cells made and styled before they arrive.
+    void prepareReusableCells(const QString& reuseIdentifier, int count);
 
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
@@ -226,6 +238,15 @@ private:
     void updateHover();
     std::pair<int, int> bandRows() const; // first and last row index within the prefetch band
     void prefetch();
+    // The rows' share of the frame (see frameRowBudgetNs).
+    qint64 rowWorkThisFrame();
+    void chargeRowWork(qint64 ns);
+    void startNewFrame();
+    // The budget is spent: the preparation goes on after the next paint, or once a frame's time
+    // has passed without one.
+    void prefetchInNextFrame();
+    void queuePrefetch();
+    void makePreparedCells();
     // Names the unmeasured rows among `indexes` not named before to the prefetch data source.
     void askToPrefetch(const std::vector<int>& indexes);
     void askToPrefetchNearViewport();
@@ -297,6 +318,13 @@ private:
     bool inRelayout_ = false;
     bool prefetchQueued_ = false;
     int prefetchDistance_ = -1;
+    QElapsedTimer frameClock_; // since the viewport's last paint
+    qint64 frameRowWorkNs_ = 0;
+    qint64 rowPrepareNs_ = 0;       // what making and measuring a row's cell ahead has cost lately
+    qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
+    QSet<QString> awaitingDisplay_; // rows whose cells were made ahead and wait hidden to be shown
+    bool prefetchWaitsForFrame_ = false;
+    QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 
     QString selectedId_;
     QString hoveredId_;

@@ -1,0 +1,196 @@
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nuvra::kit;
+
+namespace {
+
+// A row whose measuring costs the main thread a known time, as a row of laid-out text does.
+class CostlyCell : public TableViewCell {
+public:
+    CostlyCell() : TableViewCell(QStringLiteral("costly")) {}
+    int preferredHeight(int) const override {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.nsecsElapsed() < costNs) {}
+        return height;
+    }
+    void prepareForDisplay() override {
+        TableViewCell::prepareForDisplay();
+        spin(displayCostNs);
+        ++*displays;
+    }
+    static void spin(qint64 ns) {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.nsecsElapsed() < ns) {}
+    }
+    int height = 0;
+    qint64 costNs = 0;
+    qint64 displayCostNs = 0;
+    int* displays = nullptr;
+};
+
+class CostlyRows : public TableViewDataSource {
+public:
+    std::vector<std::pair<QString, int>> rows; // id, height
+    qint64 costNs = 0;
+    qint64 displayCostNs = 0;
+    int cellsMade = 0;
+    int displays = 0;
+
+    int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
+    QString identifierForRow(const TableView&, IndexPath path) const override { return rows[size_t(path.row)].first; }
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        auto* cell = static_cast<CostlyCell*>(table.dequeueReusableCell(QStringLiteral("costly")));
+        cell->height = rows[size_t(path.row)].second;
+        cell->costNs = costNs;
+        cell->displayCostNs = displayCostNs;
+        cell->displays = &displays;
+        return cell;
+    }
+};
+
+struct FrameBudgetFixture : ::testing::Test {
+    void SetUp() override {
+        table.registerCell(QStringLiteral("costly"), [this] {
+            ++source.cellsMade;
+            return new CostlyCell;
+        });
+        table.setEstimatedRowHeight(50);
+        table.resize(320, 400);
+    }
+    void fill(int count, const QString& prefix, int height) {
+        for (int i = 0; i < count; ++i)
+            source.rows.emplace_back(prefix + QString::number(i), height);
+    }
+    // One frame: the viewport painted, then what the turn has queued.
+    void frame() {
+        table.viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    CostlyRows source;
+    TableView table;
+};
+
+// Above a third of the budget, so no more than two such rows fit in a frame, whatever the load.
+constexpr qint64 kRowCostNs = TableView::frameRowBudgetNs * 2 / 5;
+
+} // namespace
+
+TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheLayoutMade) {
+    fill(100, QStringLiteral("r"), 60);
+    source.costNs = kRowCostNs;
+    table.setPrefetchDistance(400);
+    table.setDataSource(&source);
+    table.show();
+    const int shown = table.measureCount();
+    ASSERT_GT(shown, 3) << "the first screen is measured as it shows";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.measureCount(), shown) << "the first screen spent this frame's budget: the band waits for a paint";
+
+    // Each frame after that prepares what fits in its budget, the band's rows over several frames.
+    // (Two such rows fit; a third only when a frame outlasts a frame's time, as on a loaded machine.)
+    const int bandRows = 400 / 60;
+    int frames = 0;
+    for (; frames < 100 && table.measureCount() - shown < bandRows; ++frames) {
+        const int before = table.measureCount();
+        frame();
+        ASSERT_LE(table.measureCount() - before, 3) << "frame " << frames;
+    }
+    EXPECT_GE(table.measureCount() - shown, bandRows) << "the rows below the viewport were prepared in the end";
+    EXPECT_GE(frames, 2) << "the band is prepared a few rows a frame";
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const int measured = table.measureCount();
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 300);
+    EXPECT_EQ(table.measureCount(), measured) << "the rows scrolled into were ready";
+}
+
+TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALaterFrame) {
+    fill(100, QStringLiteral("r"), 60);
+    source.costNs = kRowCostNs;
+    source.displayCostNs = TableView::frameRowBudgetNs * 3 / 5;
+    table.setPrefetchDistance(400);
+    table.setDataSource(&source);
+    table.show();
+    QCoreApplication::processEvents(); // the window shown
+    const int shown = table.measureCount();
+    bool sawWaiting = false;
+    for (int frames = 0; frames < 40; ++frames) {
+        const int measuredBefore = table.measureCount();
+        const int displaysBefore = source.displays;
+        frame();
+        const int steps = (table.measureCount() - measuredBefore) + (source.displays - displaysBefore);
+        ASSERT_LE(steps, 3) << "frame " << frames;
+        // A row made and measured ahead waits hidden at its place until its turn to be shown.
+        for (int row = 0; row < 100; ++row) {
+            const TableViewCell* cell = table.cellForRow({0, row});
+            if (cell && !cell->isVisible()) {
+                sawWaiting = true;
+                EXPECT_EQ(cell->geometry(), table.rectForRow({0, row}));
+            }
+        }
+    }
+    EXPECT_TRUE(sawWaiting);
+    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was shown in the end";
+}
+
+TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheReadersRowInPlace) {
+    fill(200, QStringLiteral("r"), 60);
+    table.setPrefetchDistance(400);
+    table.setDataSource(&source);
+    table.show();
+    table.scrollToRow({0, 100}, 0);
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 17); // cut by the top edge
+    for (int i = 0; i < 10; ++i)
+        frame();
+    const TableViewAnchor reader = table.anchor();
+    const QRect readerRect = table.rectForRow(*table.indexPathForIdentifier(reader.rowId));
+
+    // Twenty rows above the reader, taller than their estimate, measured only in the frames after.
+    std::vector<std::pair<QString, int>> fresh;
+    QList<IndexPath> inserted;
+    for (int i = 0; i < 20; ++i) {
+        fresh.emplace_back(QStringLiteral("new") + QString::number(i), 90 + i);
+        inserted.append({0, 100 + i});
+    }
+    source.rows.insert(source.rows.begin() + 100, fresh.begin(), fresh.end());
+    source.costNs = kRowCostNs;
+    const int before = table.measureCount();
+    table.insertRows(inserted);
+    EXPECT_EQ(table.measureCount(), before) << "rows inserted out of sight are not measured in the insertion";
+    EXPECT_EQ(table.anchor(), reader);
+
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_GT(table.measureCount(), before) << "the new rows near the viewport were measured later";
+    const auto path = table.indexPathForIdentifier(reader.rowId);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->row, 120);
+    EXPECT_EQ(table.anchor(), reader);
+    EXPECT_EQ(table.rectForRow(*path), readerRect) << "the reader's row did not move";
+    EXPECT_EQ(table.cellForRow(*path)->geometry(), readerRect);
+}
+
+TEST_F(FrameBudgetFixture, CellsPreparedWhileTheRowsAreAwaitedAreTheOnesTheRowsTake) {
+    table.setDataSource(&source);
+    table.show();
+    table.prepareReusableCells(QStringLiteral("costly"), 5);
+    table.prepareReusableCells(QStringLiteral("never registered"), 5);
+    QTRY_COMPARE(table.reusePoolSize(), 5);
+    EXPECT_EQ(source.cellsMade, 5);
+
+    fill(3, QStringLiteral("r"), 100);
+    table.reloadData();
+    EXPECT_EQ(table.visibleCells().size(), 3);
+    EXPECT_EQ(source.cellsMade, 5) << "the rows took the cells made for them";
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(source.cellsMade, 5) << "no more are made once enough are there";
+}
