@@ -187,7 +187,8 @@ TEST_F(TabletLayoutTest, AfterAPanTheWindowShowsTheColumnsWhereTheOffsetPutsThem
     ColumnLayoutViewController* columns = tablet->columnsViewController();
     auto* home = qobject_cast<nuvra::timeline_screens::TimelineView*>(columns->columns()[0]->rootScreen());
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(waitFor([&] { return home->loadingView()->isHidden() && !home->tableView()->visibleCells().isEmpty(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return home->loadingView()->isHidden() && !home->tableView()->visibleCells().isEmpty(); }));
     QWidget* window = tablet->window();
     ASSERT_TRUE(waitFor([&] { return shownPicture(window) == renderedPicture(window); }));
 
