@@ -22,8 +22,10 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
+#include "support/FixturePictures.h"
 #include "support/FrameClock.h"
 #include "support/FrameSummary.h"
+#include "support/LocalPictureServer.h"
 #include "support/PlainTextList.h"
 #include "support/ScrollFrames.h"
 #include "support/StoredHomeTimeline.h"
@@ -38,6 +40,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -59,9 +62,36 @@ void settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// A signed-in account whose three columns all show its home timeline of kStatuses statuses.
+// Avatars and photos served over loopback HTTP from a thread of its own, as the timeline's own
+// bench serves them: the main thread does only what the application does with a picture.
+class PictureHost {
+public:
+    PictureHost() {
+        writeFixturePictures(dir_.path());
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
+    }
+    // Every third picture is a photo; the rest are avatars.
+    QString url(int n) const {
+        return server_
+            ->urlOf(n % 3 == 2 ? QStringLiteral("photo%1.jpg").arg(n % 6) : QStringLiteral("avatar%1.png").arg(n % 8))
+            .toString();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QThread thread_;
+    QObject context_; // lives on thread_
+    LocalPictureServer* server_ = nullptr;
+};
+
+// A signed-in account whose three columns all show its home timeline of kStatuses statuses, their
+// pictures on the loopback host.
 struct Stored {
     QTemporaryDir dir;
+    PictureHost pictures;
     store::RealmRef realm;
     model::Account account;
     QStringList texts;
@@ -72,9 +102,9 @@ struct Stored {
         model::StoreConfiguration::configureDefaultStore(dir.filePath(QStringLiteral("default.realm")),
                                                          settings::applicationStoreClasses());
         realm = model::openStore();
-        // Nothing leaves the machine: refreshes meet a closed port.
+        // Nothing leaves the machine: refreshes meet a closed port, pictures come from the host above.
         api::ApiSettings::setCurrent(api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://127.0.0.1:9"))));
-        account = storeSignedInAccount(*realm, kAccountId, kStatuses);
+        account = storeSignedInAccount(*realm, kAccountId, kStatuses, [this](int n) { return pictures.url(n); });
         model::writeOrLog(*realm, "bench columns", [&] {
             store::List(account.columns().list()).removeAll();
             for (int i = 0; i < 3; ++i)
@@ -90,9 +120,10 @@ Stored& stored() {
     return *data;
 }
 
-// The frame's wall time; its main-thread CPU time goes into `cpuFrames`.
+// The frame's wall time; its main-thread CPU time goes into `cpuFrames`. Not inlined, so that a
+// profile shows each frame as a call of its own.
 template <class Move>
-double frame(QWidget& window, QImage& canvas, std::vector<double>& cpuFrames, Move move) {
+[[gnu::noinline]] double frame(QWidget& window, QImage& canvas, std::vector<double>& cpuFrames, Move move) {
     const FrameClock timer;
     move();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -142,7 +173,8 @@ void BM_PagingStripScroll(benchmark::State& state) {
                 frames.push_back(frame(tablet, canvas, stripCpu, [&] { columns->setContentOffset(x, false); }));
             return frames;
         };
-        sideways(); // rows measured and pictures asked for
+        sideways();  // rows measured and pictures asked for
+        settle(500); // and the pictures arrived
         const FrameSummary strip = summariseFrames(sideways());
         // The middle column scrolled inside the strip.
         kit::TableView* middle = rootOf(1)->tableView();

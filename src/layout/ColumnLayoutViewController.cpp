@@ -49,6 +49,10 @@ ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& acc
     setAutoFillBackground(true);
     scrollContainer_->setObjectName(QStringLiteral("pagingContainer"));
     scrollContainer_->setAutoFillBackground(true);
+    // An opaque strip is moved by copying its pixels: a step sideways paints only the band it
+    // uncovers, not every row of the columns in view.
+    strip_->setObjectName(QStringLiteral("pagingStrip"));
+    strip_->setAutoFillBackground(true);
     // Touches anywhere in the strip reach the strip at least, for the two-finger pan.
     scrollContainer_->setAttribute(Qt::WA_AcceptTouchEvents);
     sidebar_->setDelegate(this);

@@ -12,6 +12,9 @@
 #include "layout/TabletLayoutViewController.h"
 #include "platform/NotificationCenter.h"
 #include "status/AvatarView.h"
+#include "timeline_screens/TimelineView.h"
+
+#include <QScreen>
 
 using namespace layouttest;
 using namespace nuvra::layout;
@@ -167,6 +170,57 @@ TEST_F(TabletLayoutTest, AOneFingerDragPast60PointsOpensTheMenuBesideTheColumns)
     tap(tablet, {tablet->menuWidth() + 100, 300});
     EXPECT_FALSE(tablet->isMenuOpen());
     EXPECT_EQ(tablet->contentOffset(), 0);
+}
+
+// The window's picture (its backing store, not a new rendering) as the screen shows it.
+QImage shownPicture(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage renderedPicture(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(TabletLayoutTest, AfterAPanTheWindowShowsTheColumnsWhereTheOffsetPutsThemWithTheirRows) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    auto* home = qobject_cast<nuvra::timeline_screens::TimelineView*>(columns->columns()[0]->rootScreen());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return home->loadingView()->isHidden() && !home->tableView()->visibleCells().isEmpty(); }));
+    QWidget* window = tablet->window();
+    ASSERT_TRUE(waitFor([&] { return shownPicture(window) == renderedPicture(window); }));
+
+    auto columnsSitAtTheOffset = [&] {
+        const double offset = columns->contentOffset();
+        for (size_t i = 0; i < columns->columns().size(); ++i) {
+            const QWidget* column = columns->columns()[i];
+            EXPECT_EQ(column->mapTo(columns->scrollContainer(), QPoint()).x(),
+                      int(std::lround(double(i) * columns->pageWidth())) +
+                          int(std::lround(columns->leadingInset() - offset)))
+                << "column " << i << " at offset " << offset;
+        }
+    };
+    // The strip's pixels are moved a step at a time and only the band uncovered is painted: the
+    // screen shows what painting the whole window anew shows.
+    const QPoint start(80 + 700, 300);
+    touch(tablet, Phase::press, {{1, start}, {2, start + QPoint(40, 120)}});
+    for (int dx = 16; dx <= 16 * 13; dx += 16) {
+        touch(tablet, Phase::move, {{1, start - QPoint(dx, 0)}, {2, start + QPoint(40 - dx, 120)}});
+        if (dx % 64 == 0) {
+            SCOPED_TRACE(dx);
+            ASSERT_DOUBLE_EQ(columns->contentOffset(), dx);
+            columnsSitAtTheOffset();
+            EXPECT_TRUE(waitFor([&] { return shownPicture(window) == renderedPicture(window); }, 5000))
+                << "the screen shows stale pixels at offset " << dx;
+        }
+    }
+    touch(tablet, Phase::release, {{1, start - QPoint(208, 0)}, {2, start + QPoint(40 - 208, 120)}});
+    ASSERT_DOUBLE_EQ(columns->contentOffset(), columns->maximumOffset());
+    columnsSitAtTheOffset();
+    EXPECT_TRUE(waitFor([&] { return shownPicture(window) == renderedPicture(window); }, 5000))
+        << "the screen shows stale pixels after the snap";
 }
 
 TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
