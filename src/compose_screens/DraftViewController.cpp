@@ -146,6 +146,8 @@ DraftViewController::DraftViewController(const model::Account& account, QWidget*
     connect(closeButton_, &QPushButton::clicked, this, &DraftViewController::close);
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
     tableView_->reloadData();
+    if (!drafts_.isNull())
+        draftsToken_ = drafts_.observe([this](const store::CollectionChange&) { tableView_->reloadData(); });
     registerForThemeChanges();
 }
 
@@ -159,12 +161,22 @@ int DraftViewController::numberOfRows(const kit::TableView&, int) const {
     return drafts_.isNull() ? 0 : int(drafts_.count());
 }
 
+// The drafts are live: one removed elsewhere leaves the table a row it has not heard of yet (the
+// list's reload is on its way); such a row shows nothing until then.
+bool DraftViewController::hasRow(int row) const {
+    return !drafts_.isNull() && row >= 0 && row < drafts_.count();
+}
+
 QString DraftViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+    if (!hasRow(path.row))
+        return QStringLiteral("gone-%1").arg(path.row);
     return QString::number(drafts_.rowIds().at(size_t(path.row)));
 }
 
 kit::TableViewCell* DraftViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<DraftViewCell*>(table.dequeueReusableCell(QStringLiteral("cell")));
+    if (!hasRow(path.row))
+        return cell;
     const model::StatusUpdateDraft draft(drafts_.at(path.row));
     cell->configure(draft, editing_, palette().color(QPalette::WindowText));
     const qint64 rowId = drafts_.rowIds().at(size_t(path.row));
@@ -178,7 +190,7 @@ kit::TableViewCell* DraftViewController::cellForRow(kit::TableView& table, kit::
 }
 
 void DraftViewController::didSelectRow(kit::TableView&, kit::IndexPath path) {
-    if (editing_)
+    if (editing_ || !hasRow(path.row))
         return;
     const model::StatusUpdateDraft draft(drafts_.at(path.row));
     const auto select = didSelectDraft;
@@ -193,7 +205,8 @@ void DraftViewController::deleteDraft(int row) {
     store::RealmRef realm = store::Realm::openDefault();
     const model::StatusUpdateDraft draft(drafts_.at(row));
     QStringList files;
-    if (realm->safeWrite([&] { files = model::StatusUpdateDraft::remove(draft, *realm); }))
+    // The row goes with its own animation: the list's observer is not told of this write.
+    if (realm->safeWrite({&draftsToken_}, [&] { files = model::StatusUpdateDraft::remove(draft, *realm); }))
         return;
     model::StatusUpdateDraft::deleteAttachmentFiles(files);
     tableView_->deleteRows({kit::IndexPath{0, row}});

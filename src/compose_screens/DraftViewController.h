@@ -52,7 +52,10 @@ signals:
     void closed();
 
 private:
+    bool hasRow(int row) const;
+
     store::Results drafts_;
+    store::NotificationToken draftsToken_; // drafts saved or removed elsewhere reload the list
     kit::TableView* tableView_;
     QPushButton* closeButton_;
     QPushButton* editButton_;

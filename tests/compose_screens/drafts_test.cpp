@@ -110,3 +110,26 @@ TEST_F(DraftsTest, ASwipedRowDeletesItsDraftAndItsFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// Drafts saved or removed elsewhere while the list is open (a failed post saves one, removing the
+// account removes them all): the list follows the store, and a row it no longer has is never asked
+// for.
+TEST_F(DraftsTest, TheOpenListFollowsDraftsSavedAndRemovedElsewhere) {
+    for (int i = 0; i < 6; ++i)
+        storeDraft(QStringLiteral("draft %1").arg(i), 60 - i);
+    open();
+    compose_screens::DraftViewController* list = openDrafts();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return rowText(list, 5) == QStringLiteral("draft 0"); }));
+
+    ASSERT_FALSE(realm().safeWrite([&] { realm().remove(realm().objects(QStringLiteral("StatusUpdateDraft"))); }));
+    ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRows(0) == 0; }));
+    list->tableView()->viewport()->repaint();
+
+    storeDraft(QStringLiteral("saved meanwhile"), 1);
+    ASSERT_TRUE(waitFor([&] { return rowText(list, 0) == QStringLiteral("saved meanwhile"); }));
+}
+
+} // namespace
