@@ -147,7 +147,11 @@ DraftViewController::DraftViewController(const model::Account& account, QWidget*
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
     tableView_->reloadData();
     if (!drafts_.isNull())
-        draftsToken_ = drafts_.observe([this](const store::CollectionChange&) { tableView_->reloadData(); });
+        draftsToken_ = drafts_.observe([this](const store::CollectionChange& change) {
+            // A row this list deletes itself goes with its animation: the counts agree by then.
+            if (tableView_->numberOfRows(0) != drafts_.count() || !change.modifications.isEmpty())
+                tableView_->reloadData();
+        });
     registerForThemeChanges();
 }
 
