@@ -9,16 +9,17 @@
 
 #include "model/StoreConfiguration.h"
 #include "platform/Keychain.h"
-#include "settings/StoreClasses.h"
 #include "settings/MuteFilters.h"
+#include "settings/StoreClasses.h"
 #include "store/Realm.h"
 #include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
-#include "support/ScrollFrames.h"
 #include "support/LocalPictureServer.h"
+#include "support/PictureHost.h"
+#include "support/ScrollFrames.h"
 #include "support/StoredHomeTimeline.h"
-#include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/TimelineView.h"
+#include "timelines/TimelineUpdaters.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -52,37 +53,6 @@ constexpr QSize kViewport(400, 800);
 constexpr int kStep = kViewport.height() / 4;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 const QString kAccount = QStringLiteral("1001");
-
-// Avatars and photos served over loopback HTTP from a thread of its own, so the main thread does only
-// what the application does with a picture: load it through the image loader and decode it.
-class PictureHost {
-public:
-    PictureHost() {
-        writeFixturePictures(dir_.path());
-        context_.moveToThread(&thread_);
-        thread_.start();
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
-    }
-    ~PictureHost() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    // Every third picture is a photo; the rest are avatars.
-    QString url(int n) const {
-        return server_
-            ->urlOf(n % 3 == 2 ? QStringLiteral("photo%1.jpg").arg(n % 6) : QStringLiteral("avatar%1.png").arg(n % 8))
-            .toString();
-    }
-
-private:
-    QTemporaryDir dir_;
-    QThread thread_;
-    QObject context_; // lives on thread_
-    LocalPictureServer* server_ = nullptr;
-};
 
 void settle(int ms) {
     QDeadlineTimer deadline(ms);

@@ -26,6 +26,7 @@
 #include "support/FrameClock.h"
 #include "support/FrameSummary.h"
 #include "support/LocalPictureServer.h"
+#include "support/PictureHost.h"
 #include "support/PlainTextList.h"
 #include "support/ScrollFrames.h"
 #include "support/StoredHomeTimeline.h"
@@ -61,31 +62,6 @@ void settle(int ms) {
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-
-// Avatars and photos served over loopback HTTP from a thread of its own, as the timeline's own
-// bench serves them: the main thread does only what the application does with a picture.
-class PictureHost {
-public:
-    PictureHost() {
-        writeFixturePictures(dir_.path());
-        context_.moveToThread(&thread_);
-        thread_.start();
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_ = new LocalPictureServer(dir_.path()); }, Qt::BlockingQueuedConnection);
-    }
-    // Every third picture is a photo; the rest are avatars.
-    QString url(int n) const {
-        return server_
-            ->urlOf(n % 3 == 2 ? QStringLiteral("photo%1.jpg").arg(n % 6) : QStringLiteral("avatar%1.png").arg(n % 8))
-            .toString();
-    }
-
-private:
-    QTemporaryDir dir_;
-    QThread thread_;
-    QObject context_; // lives on thread_
-    LocalPictureServer* server_ = nullptr;
-};
 
 // A signed-in account whose three columns all show its home timeline of kStatuses statuses, their
 // pictures on the loopback host.
