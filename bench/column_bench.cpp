@@ -137,24 +137,25 @@ struct Column {
 // (b)
 
 // One frame of the column bench, numbered across the run for the frame log.
-double frameAt(QAbstractScrollArea& area, QImage& canvas, int position, const char* label = "scroll") {
+double frameAt(QAbstractScrollArea& area, int position, const char* label = "scroll") {
     static size_t index = 0;
-    return scrollFrame(area, canvas, position, label, index++);
+    return scrollFrame(area, position, label, index++);
 }
 
 // One pass from the top to the bottom; the time of every frame in milliseconds.
 std::vector<double> scrollThrough(QAbstractScrollArea& area) {
-    QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+    const PaintWatch painted(area.viewport());
     QScrollBar* bar = area.verticalScrollBar();
     bar->setValue(0);
     settle(20);
     std::vector<double> frames;
     // The column's content grows as rows are measured, so the end is read at every step.
     for (int position = 0;; position += kStep) {
-        frames.push_back(frameAt(area, canvas, position));
+        frames.push_back(frameAt(area, position));
         if (position >= bar->maximum())
             break;
     }
+    painted.requirePainted("column pass");
     return frames;
 }
 
@@ -206,9 +207,8 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
         QAbstractScrollArea& table = *column.view.tableView();
         QScrollBar* bar = table.verticalScrollBar();
         scrollThrough(table); // rows measured, pictures decoded
-        QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
         int position = bar->maximum() / 2;
-        frameAt(table, canvas, position);
+        frameAt(table, position);
         settle(50);
 
         const int before = column.view.controller()->count();
@@ -233,7 +233,7 @@ void BM_StatusesArriveAboveTheReader(benchmark::State& state) {
             // A step from where the column is, as the wheel scrolls: the column moves its scroll
             // value when rows arrive above the reader, and a position taken before them would
             // jump it back by their height.
-            frames.push_back(frameAt(table, canvas, bar->value() + kArrivalStep, "arrival"));
+            frames.push_back(frameAt(table, bar->value() + kArrivalStep, "arrival"));
             if (written && column.view.controller()->count() >= before + kArriving)
                 ++after;
         }

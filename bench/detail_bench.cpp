@@ -148,7 +148,7 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
         view.addReplies(initial);
         settle(50);
         kit::TableView& table = *view.tableView();
-        QImage canvas(table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        const PaintWatch painted(table.viewport());
         int added = 0;
         int direction = 24;
         for (size_t frame = 0; added < kReplies || frame % 4 != 0; ++frame) {
@@ -166,7 +166,7 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
                 if (bar->value() + direction > bar->maximum() || bar->value() + direction < 0)
                     direction = -direction;
                 double cpu = 0;
-                frames.push_back(adding + scrollFrame(table, canvas, bar->value() + direction, "replies", frame, &cpu));
+                frames.push_back(adding + scrollFrame(table, bar->value() + direction, "replies", frame, &cpu));
                 cpuFrames.push_back(addingCpu + cpu);
                 continue;
             }
@@ -174,9 +174,10 @@ void BM_RepliesArriveWhileScrolling(benchmark::State& state) {
             if (bar->value() + direction > bar->maximum() || bar->value() + direction < 0)
                 direction = -direction;
             double cpu = 0;
-            frames.push_back(scrollFrame(table, canvas, bar->value() + direction, "replies", frame, &cpu));
+            frames.push_back(scrollFrame(table, bar->value() + direction, "replies", frame, &cpu));
             cpuFrames.push_back(cpu);
         }
+        painted.requirePainted("replies");
     }
     const FrameSummary summary = summariseFrames(frames, kFrameGoalMs);
     state.counters["frames"] = double(summary.frames);

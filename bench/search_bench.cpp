@@ -137,23 +137,29 @@ void BM_ResultsArriveWhileScrolling(benchmark::State& state) {
             std::nullopt, true, QStringLiteral("No tweets"));
         view->resize(kViewport);
         view->show();
-        QImage canvas(kViewport, QImage::Format_ARGB32_Premultiplied);
+        const PaintWatch painted(view->tableView()->viewport());
         QScrollBar* bar = view->tableView()->verticalScrollBar();
         std::vector<double> frames, cpuFrames;
         int direction = 1;
         int framesAfter = 0;
         // The reader scrolls up and down from before the reply to well after it.
-        for (size_t i = 0; i < 3000 && framesAfter < 240; ++i) {
+        const QDeadlineTimer replyDeadline(20000);
+        for (size_t i = 0; framesAfter < 240 && (framesAfter > 0 || !replyDeadline.hasExpired()); ++i) {
             int position = bar->value() + direction * kStep;
             if (position >= bar->maximum() || position <= 0)
                 direction = -direction;
             position = std::clamp(position, 0, std::max(0, bar->maximum()));
             double cpu = 0;
-            frames.push_back(scrollFrame(*view->tableView(), canvas, position, "results", i, &cpu));
-            cpuFrames.push_back(cpu);
-            if (view->controller()->count() > 0)
+            const double ms = scrollFrame(*view->tableView(), position, "results", i, &cpu);
+            // Counted from the frame the results arrived in: before it the reader scrolls an empty
+            // view, whose frames draw nothing.
+            if (view->controller()->count() > 0) {
+                frames.push_back(ms);
+                cpuFrames.push_back(cpu);
                 ++framesAfter;
+            }
         }
+        painted.requirePainted("search results");
         if (view->controller()->count() == 0) {
             state.SkipWithError("the results did not arrive");
             delete view;

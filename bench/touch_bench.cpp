@@ -99,13 +99,11 @@ Stored& stored() {
 // The frame's wall time; its main-thread CPU time goes into `cpuFrames`. Not inlined, so that a
 // profile shows each frame as a call of its own.
 template <class Move>
-[[gnu::noinline]] double frame(QWidget& window, QImage& canvas, std::vector<double>& cpuFrames, Move move) {
+[[gnu::noinline]] double frame(QWidget& window, std::vector<double>& cpuFrames, Move move) {
     const FrameClock timer;
     move();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QPainter painter(&canvas);
-    window.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
+    paintWindowAsOnScreen(window);
     QCoreApplication::processEvents();
     cpuFrames.push_back(timer.cpuMs());
     return timer.wallMs();
@@ -137,21 +135,22 @@ void BM_PagingStripScroll(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         settle(200);
         const int range = int(columns->maximumOffset());
-        QImage canvas(kTablet, QImage::Format_ARGB32_Premultiplied);
+        const PaintWatch stripPainted(&tablet);
 
         std::vector<double> stripCpu, columnCpu, plainCpu;
         auto sideways = [&] {
             std::vector<double> frames;
             stripCpu.clear();
             for (int x = 0; x <= range; x += kSideStep)
-                frames.push_back(frame(tablet, canvas, stripCpu, [&] { columns->setContentOffset(x, false); }));
+                frames.push_back(frame(tablet, stripCpu, [&] { columns->setContentOffset(x, false); }));
             for (int x = range; x >= 0; x -= kSideStep)
-                frames.push_back(frame(tablet, canvas, stripCpu, [&] { columns->setContentOffset(x, false); }));
+                frames.push_back(frame(tablet, stripCpu, [&] { columns->setContentOffset(x, false); }));
             return frames;
         };
         sideways();  // rows measured and pictures asked for
         settle(500); // and the pictures arrived
         const FrameSummary strip = summariseFrames(sideways());
+        stripPainted.requirePainted("paging strip");
         // The middle column scrolled inside the strip.
         kit::TableView* middle = rootOf(1)->tableView();
         scrollThrough(*middle, middle->viewport()->height() / 4);
@@ -183,9 +182,9 @@ void BM_PagingStripScroll(benchmark::State& state) {
             std::vector<double> frames;
             plainCpu.clear();
             for (int x = 0; x <= bar->maximum(); x += kSideStep)
-                frames.push_back(frame(area, canvas, plainCpu, [&] { bar->setValue(x); }));
+                frames.push_back(frame(area, plainCpu, [&] { bar->setValue(x); }));
             for (int x = bar->maximum(); x >= 0; x -= kSideStep)
-                frames.push_back(frame(area, canvas, plainCpu, [&] { bar->setValue(x); }));
+                frames.push_back(frame(area, plainCpu, [&] { bar->setValue(x); }));
             return frames;
         };
         plainSideways();
