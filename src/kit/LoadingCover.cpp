@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace nuvra::kit {
 
 LoadingCover::LoadingCover(QWidget* parent) : QWidget(parent), indicator_(new ActivityIndicator(this)) {
@@ -15,7 +17,18 @@ LoadingCover::LoadingCover(QWidget* parent) : QWidget(parent), indicator_(new Ac
 
 void LoadingCover::updateIndicatorColor() {
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    indicator_->setColor(dark ? QColor(Qt::white) : QColor(Qt::gray));
+    QColor color = dark ? QColor(Qt::white) : QColor(Qt::gray);
+    color.setAlphaF(float(opacity_));
+    indicator_->setColor(color);
+}
+
+void LoadingCover::setOpacity(qreal opacity) {
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == opacity_)
+        return;
+    opacity_ = opacity;
+    updateIndicatorColor();
+    update();
 }
 
 void LoadingCover::changeEvent(QEvent* event) {
@@ -33,7 +46,9 @@ void LoadingCover::resizeEvent(QResizeEvent* event) {
 
 void LoadingCover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    QColor color = palette().color(QPalette::Window);
+    color.setAlphaF(float(opacity_) * color.alphaF());
+    painter.fillRect(rect(), color);
 }
 
 LoadMoreFooter::LoadMoreFooter(QWidget* parent) : QWidget(parent), indicator_(new ActivityIndicator(this)) {

@@ -498,7 +498,7 @@ void TableView::relayout() {
     updateHover();
 
     const bool missing = keptInBand < bandLast - bandFirst + 1; // a band row without a cell
-    if (missing)
+    if (missing || !cellsToPrepare_.isEmpty())
         queuePrefetch();
     askToPrefetchNearViewport();
 }
@@ -592,6 +592,48 @@ void TableView::prefetchInNextFrame() {
     });
 }
 
+void TableView::prepareReusableCells(const QString& reuseIdentifier, int count) {
+    if (count <= 0 || !factories_.contains(reuseIdentifier)) {
+        cellsToPrepare_.remove(reuseIdentifier);
+        return;
+    }
+    cellsToPrepare_.insert(reuseIdentifier, count);
+    if (isVisible())
+        queuePrefetch();
+}
+
+void TableView::makePreparedCells() {
+    for (auto it = cellsToPrepare_.begin(); it != cellsToPrepare_.end();) {
+        int have = int(reusePool_.value(it.key()).size());
+        for (const TableViewCell* cell : std::as_const(visible_))
+            have += cell->reuseIdentifier() == it.key() ? 1 : 0;
+        if (have >= it.value()) {
+            it = cellsToPrepare_.erase(it);
+            continue;
+        }
+        const qint64 spent = rowWorkThisFrame();
+        if (spent > 0 && spent + rowPrepareNs_ > frameRowBudgetNs) {
+            prefetchInNextFrame();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Made, parented, hidden and styled as a dequeued cell is, then kept for the rows to come.
+        const auto factory = factories_.constFind(it.key());
+        TableViewCell* cell = factory == factories_.constEnd() ? nullptr : (*factory)();
+        if (!cell) {
+            it = cellsToPrepare_.erase(it);
+            continue;
+        }
+        cell->setParent(viewport());
+        cell->installEventFilter(this);
+        cell->hide();
+        cell->ensurePolished();
+        reusePool_[it.key()].push_back(cell);
+        chargeRowWork(clock.nsecsElapsed());
+    }
+}
+
 void TableView::prefetch() {
     prefetchQueued_ = false;
     if (!isVisible() || inRelayout_)
@@ -671,6 +713,8 @@ void TableView::prefetch() {
         if (fits(displayNs_))
             timed(displayNs_, [&] { display(index, *cell); });
     }
+    if (!waiting && !cellsToPrepare_.isEmpty())
+        makePreparedCells();
     if (waiting)
         prefetchInNextFrame();
     if (steps > 0)

@@ -120,6 +120,10 @@ public:
     // cells the layout made and measured count against it, and the idle preparation stops before
     // a row its cost so far says would not fit, going on after the next paint.
     static constexpr qint64 frameRowBudgetNs = 3'000'000;
+    // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
+    // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
+    // cells made and styled before they arrive.
+    void prepareReusableCells(const QString& reuseIdentifier, int count);
 
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
@@ -242,6 +246,7 @@ private:
     // has passed without one.
     void prefetchInNextFrame();
     void queuePrefetch();
+    void makePreparedCells();
     // Names the unmeasured rows among `indexes` not named before to the prefetch data source.
     void askToPrefetch(const std::vector<int>& indexes);
     void askToPrefetchNearViewport();
@@ -319,6 +324,7 @@ private:
     qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
     QSet<QString> awaitingDisplay_; // rows whose cells were made ahead and wait hidden to be shown
     bool prefetchWaitsForFrame_ = false;
+    QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 
     QString selectedId_;
     QString hoveredId_;

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QPointer>
 
 #include <cstdio>
@@ -79,11 +78,10 @@ bool isShownHomeTimelineRow(const QWidget* widget) {
         return false;
     // The column's loading cover is drawn over its rows, opaque until it fades out; rows painted
     // under it are not seen yet.
-    const QWidget* cover = view->loadingView();
+    const kit::LoadingCover* cover = view->loadingView();
     if (!cover || !cover->isVisible())
         return true;
-    const auto* fading = qobject_cast<const QGraphicsOpacityEffect*>(cover->graphicsEffect());
-    return fading && fading->opacity() < 1.0;
+    return cover->opacity() < 1.0;
 }
 
 QObject* watchFirstHomeRowPaint(std::function<void()> onFirstPaint, QObject* parent) {

@@ -16,7 +16,6 @@
 #include "timelines/SearchResultController.h"
 #include "timelines/TwitterSavedSearchController.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -163,6 +162,7 @@ void TimelineView::showEvent(QShowEvent* event) {
         loaded_ = true;
         controller_->load();
     }
+    prepareCellsForFirstRows();
     // A double tap on the bar of the stack the view sits in jumps to the last-read status.
     if (!doubleTapBar_) {
         for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
@@ -213,8 +213,18 @@ void TimelineView::applicationStateChanged(Qt::ApplicationState state) {
     }
 }
 
+void TimelineView::prepareCellsForFirstRows() {
+    // While the first rows are on their way, the cells for a screen of them are made in idle turns,
+    // so the frame they arrive in configures cells instead of building them. Short rows are about
+    // half the estimate.
+    if (controller_->count() == 0 && isVisible())
+        tableView_->prepareReusableCells(QString(status::StatusTableViewCell::identifier),
+                                         height() / estimatedRowHeight * 2 + 2);
+}
+
 void TimelineView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    prepareCellsForFirstRows();
     tableView_->setGeometry(rect());
     emptyView_->setGeometry(rect());
     loadingView_->setGeometry(rect());
@@ -505,16 +515,14 @@ void TimelineView::crossDissolveEmptyState() {
     if (!loadingWasShown || loadingView_->isVisible() || kit::reducedMotion() || !isVisible())
         return;
     // The loading cover fades out over the rows.
-    auto* effect = new QGraphicsOpacityEffect(loadingView_);
-    loadingView_->setGraphicsEffect(effect);
     loadingView_->show();
-    auto* fade = new QPropertyAnimation(effect, "opacity", loadingView_);
+    auto* fade = new QPropertyAnimation(loadingView_, "opacity", loadingView_);
     fade->setDuration(crossDissolveMs);
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
     connect(fade, &QPropertyAnimation::finished, this, [this] {
-        loadingView_->setGraphicsEffect(nullptr);
         updateEmptyState();
+        loadingView_->setOpacity(1.0); // for the next time it is shown
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     // The first frame painted already shows one step of the fade: one at full cover would only

@@ -144,6 +144,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void prepareCellsForFirstRows();
     static std::shared_ptr<timelines::TimelineController>
     makeController(const TimelineKind& kind, const model::Account& account, timelines::TimelineListView* view);
     void viewDidLoad();

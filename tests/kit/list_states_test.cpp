@@ -77,6 +77,40 @@ TEST(LoadingCoverTest, SpinsCentredInAColourThatShowsOnItsBackground) {
     EXPECT_EQ(cover.indicator()->geometry().center(), cover.rect().center());
 }
 
+// Fading out, the cover lets the list under it through in proportion, its spinner with it.
+TEST(LoadingCoverTest, FadesOutOverWhatIsUnderIt) {
+    QWidget list;
+    QPalette red;
+    red.setColor(QPalette::Window, QColor(255, 0, 0));
+    list.setPalette(red);
+    list.setAutoFillBackground(true);
+    list.resize(300, 500);
+    auto* cover = new LoadingCover(&list);
+    cover->setPalette(listPalette(false));
+    cover->resize(list.size());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    struct Case {
+        double opacity;
+        QColor corner;
+        int spinnerAlpha;
+    };
+    for (const Case& c : {Case{1.0, QColor(0xf5, 0xf8, 0xfa), 255}, Case{0.5, QColor(0xfa, 0x7c, 0x7d), 128},
+                          Case{0.0, QColor(255, 0, 0), 0}}) {
+        cover->setOpacity(c.opacity);
+        const QColor corner = list.grab().toImage().pixelColor(3, 3);
+        EXPECT_NEAR(corner.red(), c.corner.red(), 2) << c.opacity;
+        EXPECT_NEAR(corner.green(), c.corner.green(), 2) << c.opacity;
+        EXPECT_NEAR(corner.blue(), c.corner.blue(), 2) << c.opacity;
+        EXPECT_NEAR(cover->indicator()->color().alpha(), c.spinnerAlpha, 1) << c.opacity;
+    }
+    // Its spinner keeps the fade across a change of palette.
+    cover->setOpacity(0.5);
+    cover->setPalette(listPalette(true));
+    EXPECT_EQ(cover->indicator()->color().rgb(), QColor(Qt::white).rgb());
+    EXPECT_NEAR(cover->indicator()->color().alpha(), 128, 1);
+}
+
 TEST(LoadMoreFooterTest, SpinnerInTheTintWhileLoading) {
     LoadMoreFooter footer;
     footer.setPalette(listPalette(false));

@@ -41,6 +41,7 @@ public:
     std::vector<std::pair<QString, int>> rows; // id, height
     qint64 costNs = 0;
     qint64 displayCostNs = 0;
+    int cellsMade = 0;
     int displays = 0;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
@@ -57,7 +58,10 @@ public:
 
 struct FrameBudgetFixture : ::testing::Test {
     void SetUp() override {
-        table.registerCell(QStringLiteral("costly"), [] { return new CostlyCell; });
+        table.registerCell(QStringLiteral("costly"), [this] {
+            ++source.cellsMade;
+            return new CostlyCell;
+        });
         table.setEstimatedRowHeight(50);
         table.resize(320, 400);
     }
@@ -172,4 +176,21 @@ TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheRead
     EXPECT_EQ(table.anchor(), reader);
     EXPECT_EQ(table.rectForRow(*path), readerRect) << "the reader's row did not move";
     EXPECT_EQ(table.cellForRow(*path)->geometry(), readerRect);
+}
+
+TEST_F(FrameBudgetFixture, CellsPreparedWhileTheRowsAreAwaitedAreTheOnesTheRowsTake) {
+    table.setDataSource(&source);
+    table.show();
+    table.prepareReusableCells(QStringLiteral("costly"), 5);
+    table.prepareReusableCells(QStringLiteral("never registered"), 5);
+    QTRY_COMPARE(table.reusePoolSize(), 5);
+    EXPECT_EQ(source.cellsMade, 5);
+
+    fill(3, QStringLiteral("r"), 100);
+    table.reloadData();
+    EXPECT_EQ(table.visibleCells().size(), 3);
+    EXPECT_EQ(source.cellsMade, 5) << "the rows took the cells made for them";
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(source.cellsMade, 5) << "no more are made once enough are there";
 }

@@ -28,7 +28,6 @@
 #include "timeline_screens/TimelineLoadingView.h"
 #include "timeline_screens/TimelineView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 
 using namespace nuvra::app;
@@ -238,27 +237,21 @@ TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
     auto* homeRow = homeView->findChild<status::StatusTableViewCell*>();
     ASSERT_NE(homeRow, nullptr);
     QWidget* homeRowContent = homeRow->findChild<QWidget*>();
-    QWidget* cover = homeView->loadingView();
+    kit::LoadingCover* cover = homeView->loadingView();
     struct CoverCase {
         const char* name;
         bool shown;
-        std::optional<double> opacity; // a fade's opacity effect on the cover
+        double opacity; // below 1 while it fades out
         bool rowSeen;
     };
     for (const CoverCase& c :
-         {CoverCase{"no cover", false, std::nullopt, true}, CoverCase{"cover", true, std::nullopt, false},
-          CoverCase{"cover about to fade", true, 1.0, false}, CoverCase{"cover fading out", true, 0.5, true}}) {
+         {CoverCase{"no cover", false, 1.0, true}, CoverCase{"cover", true, 1.0, false},
+          CoverCase{"cover fading out", true, 0.5, true}, CoverCase{"cover faded out", true, 0.0, true}}) {
         cover->setVisible(c.shown);
-        if (c.opacity) {
-            auto* effect = new QGraphicsOpacityEffect(cover);
-            effect->setOpacity(*c.opacity);
-            cover->setGraphicsEffect(effect);
-        } else {
-            cover->setGraphicsEffect(nullptr);
-        }
+        cover->setOpacity(c.opacity);
         EXPECT_EQ(isShownHomeTimelineRow(homeRowContent), c.rowSeen) << c.name;
     }
-    cover->setGraphicsEffect(nullptr);
+    cover->setOpacity(1.0);
     cover->hide();
 
     // Once the window paints again, the watcher reports the home column's first painted row, once.

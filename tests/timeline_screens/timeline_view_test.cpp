@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -315,9 +314,9 @@ struct CoverPaints : QObject {
     std::optional<double> firstFadeOpacity;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !firstFadeOpacity) {
-            if (const auto* fade =
-                    qobject_cast<QGraphicsOpacityEffect*>(static_cast<QWidget*>(watched)->graphicsEffect()))
-                firstFadeOpacity = fade->opacity();
+            const auto* cover = static_cast<nuvra::kit::LoadingCover*>(watched);
+            if (cover->opacity() < 1.0)
+                firstFadeOpacity = cover->opacity();
         }
         return false;
     }
