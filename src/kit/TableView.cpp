@@ -1058,13 +1058,17 @@ void TableView::scrollContentsBy(int dx, int dy) {
     emit scrolled();
 }
 
+void TableView::framePainted() {
+    // A frame is shown: the next one has its budget for rows, and what waited for it goes on.
+    startNewFrame();
+    if (std::exchange(prefetchWaitsForFrame_, false))
+        queuePrefetch();
+}
+
 bool TableView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Paint) {
-        // A frame is shown: the next one has its budget for rows, and what waited for it goes on.
         const bool handled = QAbstractScrollArea::viewportEvent(event);
-        startNewFrame();
-        if (std::exchange(prefetchWaitsForFrame_, false))
-            queuePrefetch();
+        framePainted();
         return handled;
     }
     if (event->type() == QEvent::Leave)
@@ -1130,7 +1134,10 @@ void TableView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    // Rows cover the viewport, so a frame often paints rows and not the viewport itself.
+    if (event->type() == QEvent::Paint)
+        framePainted();
+    else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         auto* cell = qobject_cast<TableViewCell*>(watched);
         const auto found = cell ? cellRow_.constFind(cell) : cellRow_.constEnd();
         if (found != cellRow_.constEnd()) {

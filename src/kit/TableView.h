@@ -242,6 +242,7 @@ private:
     qint64 rowWorkThisFrame();
     void chargeRowWork(qint64 ns);
     void startNewFrame();
+    void framePainted();
     // The budget is spent: the preparation goes on after the next paint, or once a frame's time
     // has passed without one.
     void prefetchInNextFrame();

@@ -43,6 +43,7 @@ public:
     qint64 displayCostNs = 0;
     int cellsMade = 0;
     int displays = 0;
+    bool opaque = false;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
     QString identifierForRow(const TableView&, IndexPath path) const override { return rows[size_t(path.row)].first; }
@@ -52,6 +53,8 @@ public:
         cell->costNs = costNs;
         cell->displayCostNs = displayCostNs;
         cell->displays = &displays;
+        if (opaque)
+            cell->setBackgroundColor(Qt::white);
         return cell;
     }
 };
@@ -193,4 +196,35 @@ TEST_F(FrameBudgetFixture, CellsPreparedWhileTheRowsAreAwaitedAreTheOnesTheRowsT
     for (int i = 0; i < 5; ++i)
         frame();
     EXPECT_EQ(source.cellsMade, 5) << "no more are made once enough are there";
+}
+
+// A frame that repaints rows and not the viewport (opaque rows cover it, as the application's do)
+// is a frame too: the rows that waited for it are prepared in the turn after it, not a frame's time
+// later.
+TEST_F(FrameBudgetFixture, AFrameThatPaintsOnlyRowsGivesThePreparationItsNextBudget) {
+    fill(100, QStringLiteral("r"), 60);
+    source.costNs = kRowCostNs;
+    source.opaque = true;
+    table.setPrefetchDistance(400);
+    table.setDataSource(&source);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    int viewportPaints = 0;
+    struct Counter : QObject {
+        int* paints;
+        explicit Counter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            *paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(&viewportPaints);
+    table.viewport()->installEventFilter(&counter);
+    const int before = table.measureCount();
+    table.visibleCells().front()->update();
+    QCoreApplication::sendPostedEvents(table.window(), QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    table.viewport()->removeEventFilter(&counter);
+    EXPECT_EQ(viewportPaints, 0) << "only the row was painted";
+    EXPECT_GT(table.measureCount(), before) << "the band's rows went on after that frame";
 }
