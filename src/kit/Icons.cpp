@@ -1,10 +1,13 @@
 #include "kit/Icons.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStringBuilder>
 #include <QSvgRenderer>
+
+#include <utility>
 
 static void initIconResource() {
     Q_INIT_RESOURCE(icons);
@@ -24,6 +27,51 @@ const IconEntry* find(const QString& name) {
     }();
     return byName.value(name, nullptr);
 }
+
+// The icon at the sizes a widget picks from, drawn when it is first drawn or measured: a widget
+// given an icon it never shows (a button shown on hover, a menu not yet opened) draws none.
+class DeferredIcon final : public QIconEngine {
+public:
+    DeferredIcon(QString name, QColor color) : name_(std::move(name)), color_(color) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return resolved_ ? icon_.isNull() : !has(name_); }
+    QString key() const override { return QStringLiteral("NuvraDeferredIcon"); }
+    QIconEngine* clone() const override {
+        auto* copy = new DeferredIcon(name_, color_);
+        copy->icon_ = icon_;
+        copy->resolved_ = resolved_;
+        return copy;
+    }
+
+private:
+    const QIcon& icon() {
+        if (!std::exchange(resolved_, true)) {
+            for (int side : {16, 24, 32, 48})
+                icon_.addPixmap(Icons::pixmap(name_, QSize(side, side), color_));
+        }
+        return icon_;
+    }
+
+    QString name_;
+    QColor color_;
+    QIcon icon_;
+    bool resolved_ = false;
+};
 
 } // namespace
 
@@ -76,10 +124,7 @@ QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qrea
 }
 
 QIcon icon(const QString& name, const QColor& color) {
-    QIcon result;
-    for (int side : {16, 24, 32, 48})
-        result.addPixmap(pixmap(name, QSize(side, side), color));
-    return result;
+    return QIcon(new DeferredIcon(name, color));
 }
 
 } // namespace nuvra::kit::Icons

@@ -178,7 +178,8 @@ void SidebarAddCell::setIconName(const QString& name) {
 }
 
 void SidebarAddCell::updateIcon() {
-    if (!imageView_)
+    // Drawn in the theme's tint: a name set before the cell's theme arrives is drawn with it.
+    if (!imageView_ || !tint_.isValid())
         return;
     imageView_->setPixmap(kit::Icons::pixmap(iconName_, QSize(22, 22), tint_, devicePixelRatioF()));
 }

@@ -9,9 +9,7 @@
 namespace nuvra::layout {
 
 SidebarViewController::SidebarViewController(const model::Account& account, bool canAddColumns, QWidget* parent)
-    : QWidget(parent), account_(account), canAddColumns_(canAddColumns) {
-    installSidebar(new CompactSidebarViewController(account_));
-}
+    : QWidget(parent), account_(account), canAddColumns_(canAddColumns) {}
 
 SidebarProvider* SidebarViewController::currentProvider() const {
     return dynamic_cast<SidebarProvider*>(currentSidebar_.data());
@@ -38,7 +36,7 @@ void SidebarViewController::resizeEvent(QResizeEvent* event) {
 
 void SidebarViewController::updateSidebarForWidth() {
     const bool wantsCompact = width() < SidebarWidth::extendedThreshold;
-    if (wantsCompact == isCompact_)
+    if (currentSidebar_ && wantsCompact == isCompact_)
         return;
     if (wantsCompact)
         installSidebar(new CompactSidebarViewController(account_));

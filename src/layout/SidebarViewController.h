@@ -11,7 +11,9 @@ namespace nuvra::layout {
 
 // Hosts the compact sidebar below 170 points of width and the extended one from 170 on, replacing
 // the hosted sidebar by a new one of the other kind whenever its width crosses the threshold. The
-// delegates set here reach every sidebar it installs, also those installed later.
+// first is made when the host first gets its size (at the latest as it is first shown), so a
+// window restored wide never builds a compact sidebar only to replace it. The delegates set here
+// reach every sidebar it installs, also those installed later.
 class SidebarViewController : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +24,8 @@ public:
 
     bool isCompact() const { return isCompact_; }
     bool canAddColumns() const { return canAddColumns_; }
-    // The hosted sidebar (a CompactSidebarViewController or an ExtendedSidebarViewController).
+    // The hosted sidebar (a CompactSidebarViewController or an ExtendedSidebarViewController);
+    // none before the host first gets its size.
     QWidget* currentSidebar() const { return currentSidebar_; }
     SidebarProvider* currentProvider() const;
 

@@ -36,8 +36,13 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
 
     steps_ << QStringLiteral("export");
     StartupTrace::mark("export");
-    model::AppGroupExport::exportAccountsToAppGroup();
-    model::AppGroupExport::exportListsToAppGroup();
+    // Written once the launch is back in the event loop: the threads that write it would be
+    // started now, while the TLS warm-up is still loading its libraries, and a new thread waits for
+    // the dynamic loader as long as a library is being loaded.
+    platform::runOnMain([] {
+        model::AppGroupExport::exportAccountsToAppGroup();
+        model::AppGroupExport::exportListsToAppGroup();
+    });
 
     steps_ << QStringLiteral("shortcuts");
     StartupTrace::mark("shortcuts");

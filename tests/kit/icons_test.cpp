@@ -1,5 +1,6 @@
 #include "kit/Icons.h"
 
+#include <QIcon>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -36,4 +37,22 @@ TEST(Icons, TemplatesTakeTheTintAndColouredAssetsKeepTheirColours) {
     const QImage badge = Icons::pixmap(QStringLiteral("Verified Badge"), QSize(32, 32), QColor(200, 20, 60)).toImage();
     EXPECT_NE(dominant(badge), QColor(200, 20, 60));
     EXPECT_EQ(Icons::pixmap(QStringLiteral("heart"), QSize(24, 24), QColor(), 2.0).size(), QSize(48, 48));
+}
+
+TEST(Icons, AnIconDrawsWhatItsPixmapsDrawAtEachSizeItOffers) {
+    const QColor tint(200, 20, 60);
+    const QIcon icon = Icons::icon(QStringLiteral("heart.fill"), tint);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}}));
+    for (const int side : {16, 24, 32, 48}) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+                  Icons::pixmap(QStringLiteral("heart.fill"), QSize(side, side), tint)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32));
+    }
+    // A copy draws the same, and an unknown name is a null icon.
+    const QIcon copy = icon;
+    EXPECT_FALSE(copy.pixmap(QSize(24, 24), 1.0).isNull());
+    EXPECT_TRUE(Icons::icon(QStringLiteral("no.such.symbol")).isNull());
 }

@@ -124,6 +124,45 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
     }
 }
 
+TEST_F(MainWindowTest, TheSidebarIsBuiltOnceOfTheKindItsStoredWidthShowsWithItsIcons) {
+    struct Case {
+        double storedWidth;
+        bool compact;
+    };
+    const auto key = QString(nuvra::platform::SettingsKeys::sidebarSize);
+    for (const Case& c : {Case{220, false}, Case{90, true}}) {
+        // Whatever an earlier window left to delete goes first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        nuvra::platform::UserDefaults::standard().setValue(key, c.storedWidth);
+        main_ = std::make_unique<MainViewController>(account_);
+        main_->resize(1600, 900);
+        main_->show();
+        // Before any event runs: a sidebar made and replaced would still be waiting for deletion.
+        int compact = 0, extended = 0;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            compact += qobject_cast<CompactSidebarViewController*>(widget) != nullptr;
+            extended += qobject_cast<ExtendedSidebarViewController*>(widget) != nullptr;
+        }
+        EXPECT_EQ(compact, c.compact ? 1 : 0) << c.storedWidth;
+        EXPECT_EQ(extended, c.compact ? 0 : 1) << c.storedWidth;
+        SidebarViewController* sidebar = strip()->sidebarViewController();
+        EXPECT_EQ(sidebar->isCompact(), c.compact);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        ASSERT_TRUE(waitForMainQueue());
+        // Each row's icon is drawn in its theme's tint, which a row gets by the time it shows.
+        if (const ExtendedSidebarViewController* rows = extendedSidebar(sidebar)) {
+            EXPECT_TRUE(waitFor([&] {
+                const std::vector<SidebarAddCell*> cells = rows->cells();
+                return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const SidebarAddCell* cell) {
+                    return cell->isVisible() && (!cell->imageView() || !cell->imageView()->pixmap().isNull());
+                });
+            }));
+        }
+        main_.reset();
+    }
+    nuvra::platform::UserDefaults::standard().remove(key);
+}
+
 TEST_F(MainWindowTest, TheSidebarsAccountSyncWaitsBehindTheWindowsFirstFrame) {
     // A sync is due: it stamps the account (a store commit) and sends its requests.
     write([&] { account_.setLastSyncedAt(std::nullopt); });

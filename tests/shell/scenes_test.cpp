@@ -11,6 +11,7 @@
 #include "shell/SceneConfiguration.h"
 #include "shell/StoreRecovery.h"
 #include "shell/UsageReporting.h"
+#include "model/AppGroupExport.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
@@ -100,6 +101,14 @@ TEST_F(ScenesTest, LaunchRunsItsStepsInOrder) {
     EXPECT_EQ(shortcuts, (QList<ShortcutItem>{{"SearchAction", "Search", {}}, {"TweetAction", "New Tweet", {}}}));
     EXPECT_TRUE(QFile::exists(storePath()));
     EXPECT_EQ(model::openStore()->schemaVersion(), model::StoreConfiguration::schemaVersion);
+}
+
+TEST_F(ScenesTest, TheLaunchsAccountsReachTheAppGroupOnceTheLoopRuns) {
+    // The launch writes the app group's records behind itself, once the event loop runs: both
+    // arrive.
+    nuvra::platform::UserDefaults& group = nuvra::platform::UserDefaults::suite(model::AppGroupExport::suiteName);
+    ASSERT_TRUE(waitFor([&] { return group.contains(QStringLiteral("accounts")); }));
+    ASSERT_TRUE(waitFor([&] { return group.contains(QStringLiteral("lists")); }));
 }
 
 TEST(StoreRecoveryTest, AnUnopenableStoreAsksAndEitherQuitsOrStartsFresh) {
