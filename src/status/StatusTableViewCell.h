@@ -126,6 +126,9 @@ private:
     bool liesOutOfSight() const;
     void applyFrames();
     void markIcons(const QColor& tint);
+    // Shows or hides a liked or retweeted mark, a shown one in the latest tint.
+    void showMark(kit::ImageView* mark, bool shown);
+    void tintMark(kit::ImageView* mark);
 
     WeakDelegate<StatusTableViewCellDelegate> statusDelegate_;
     std::optional<QString> id_;
@@ -140,6 +143,14 @@ private:
     kit::ImageView* verifiedBadge_;
     kit::ImageView* retweetedByMe_;
     kit::ImageView* likedByMe_;
+    // The tint the marks are drawn in, and what each mark's picture was made for.
+    struct MarkPicture {
+        QColor tint;
+        qreal ratio = 0;
+    };
+    QColor markTint_;
+    MarkPicture retweetedMarkPicture_;
+    MarkPicture likedMarkPicture_;
     QuotedStatusView* quoted_;
     StatusMediaView* mediaView_;
     QWidget* actionBar_;
