@@ -378,7 +378,7 @@ void StatusTableViewCell::invalidateLayout() {
     // table's width before it shows: laying its texts out at the width it has now is wasted. So is
     // laying out a row beyond the viewport (a text-size change reaches those too): it is laid out
     // when it moves into sight or is prepared for display.
-    if (parentWidget() && (!isVisible() || liesOutOfSight())) {
+    if ((measuresOnly_ && !isVisible()) || (parentWidget() && (!isVisible() || liesOutOfSight()))) {
         framesPending_ = true;
         return;
     }

@@ -47,6 +47,10 @@ public:
     // The id of the status shown; for a retweet the retweet's own id.
     const std::optional<QString>& id() const override { return id_; }
 
+    // A cell kept only to measure rows (a list's prototype, never shown) does not place its parts
+    // when its text, size or layout changes; it places them if it is ever shown or resized.
+    void setMeasuresOnly(bool measuresOnly) { measuresOnly_ = measuresOnly; }
+
     StatusCellLayout layout() const { return layout_; }
     AvatarView* avatar() const { return avatar_; }
     ElidedLabel* name() const { return name_; }
@@ -166,6 +170,7 @@ private:
     mutable int framesWidth_ = -1;
     // The subviews wait for their frames until the cell is shown or resized.
     bool framesPending_ = false;
+    bool measuresOnly_ = false;
 };
 
 } // namespace nuvra::status

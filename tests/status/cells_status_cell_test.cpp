@@ -554,3 +554,23 @@ TEST(StatusCell, TheLikedAndRetweetedMarksShowInTheLatestTint) {
         cell.configure(plain());
     }
 }
+
+// A cell kept only to measure rows (a list's prototype) measures at each new text size without
+// placing its parts, and places them at the new size if it is shown after all.
+TEST(StatusCell, AMeasuringCellMeasuresAtTheNewTextSizeAndPlacesItsPartsOnlyWhenShown) {
+    setLayout(0);
+    StatusTableViewCell measuring;
+    measuring.setMeasuresOnly(true);
+    measuring.configure(plain());
+    const int before = measuring.preferredHeight(kWidth);
+    const QRect textBefore = measuring.text()->geometry();
+    measuring.onTextSizeChange(6);
+    EXPECT_GT(measuring.preferredHeight(kWidth), before);
+    EXPECT_EQ(measuring.text()->geometry(), textBefore) << "its parts stay where they were";
+
+    showAt(measuring, kWidth);
+    EXPECT_EQ(measuring.text()->geometry(), measuring.framesForWidth(kWidth).text);
+    EXPECT_EQ(measuring.name()->geometry(), measuring.framesForWidth(kWidth).name);
+    measuring.onTextSizeChange(0);
+    EXPECT_EQ(measuring.text()->geometry(), measuring.framesForWidth(kWidth).text) << "shown: at once";
+}
