@@ -5,6 +5,7 @@
 #include "app/Theme.h"
 #include "app/ThemeNotifications.h"
 #include "app/ThemeTransition.h"
+#include "kit/MenuStyle.h"
 #include "kit/Motion.h"
 #include "layout/MainViewController.h"
 #include "model/Account.h"
@@ -119,6 +120,8 @@ double restyle(std::vector<double>& cpu, const Change& change) {
 }
 
 void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
+    // The application's own style, as it sets it at start-up.
+    QApplication::setStyle(new kit::MenuStyle);
     for (auto _ : state) {
         Fixture f;
         build(f);

@@ -5,7 +5,10 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
+#include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -27,6 +30,31 @@ QFont sectionFont(const QFont& base) {
     font.setWeight(QFont::DemiBold);
     font.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.9 : base.pointSizeF());
     return font;
+}
+
+// Text field faces kept at most: a few sizes of field in a few themes' colours.
+constexpr qsizetype maxFieldFaces = 32;
+
+// What a field's face is drawn from: its size, pixel ratio, state, frame and every colour of the
+// group it is drawn in.
+QByteArray fieldFaceKey(const QStyleOptionFrame& frame, qreal ratio) {
+    struct Key {
+        int width = 0, height = 0;
+        qreal ratio = 0;
+        int state = 0, lineWidth = 0, midLineWidth = 0, features = 0, shape = 0;
+        std::array<QRgb, QPalette::NColorRoles> colors{};
+    } key;
+    key.width = frame.rect.width();
+    key.height = frame.rect.height();
+    key.ratio = ratio;
+    key.state = int(frame.state);
+    key.lineWidth = frame.lineWidth;
+    key.midLineWidth = frame.midLineWidth;
+    key.features = int(frame.features);
+    key.shape = int(frame.frameShape);
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        key.colors[size_t(role)] = frame.palette.color(QPalette::ColorRole(role)).rgba();
+    return {reinterpret_cast<const char*>(&key), qsizetype(sizeof key)};
 }
 
 // A style's standard icon asked of the style when first drawn or measured.
@@ -99,7 +127,37 @@ void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         painter->fillRect(option->rect, option->palette.color(QPalette::Window));
         return;
     }
+    if (element == PE_PanelLineEdit && drawFieldFace(option, painter, widget))
+        return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+bool MenuStyle::drawFieldFace(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    // A copy lands on the pixels the style would draw only under a translation by whole pixels.
+    const QTransform& transform = painter->transform();
+    if (!frame || frame->rect.isEmpty() || !painter->device() || transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::round(transform.dx()) || transform.dy() != std::round(transform.dy()))
+        return false;
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QByteArray key = fieldFaceKey(*frame, ratio);
+    auto face = fieldFaces_.constFind(key);
+    if (face == fieldFaces_.constEnd()) {
+        QPixmap picture((QSizeF(frame->rect.size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QStyleOptionFrame at(*frame);
+        at.rect = QRect(QPoint(0, 0), frame->rect.size());
+        {
+            QPainter offscreen(&picture);
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &at, &offscreen, widget);
+        }
+        if (fieldFaces_.size() >= maxFieldFaces)
+            fieldFaces_.clear();
+        face = fieldFaces_.insert(key, picture);
+    }
+    painter->drawPixmap(frame->rect.topLeft(), *face);
+    return true;
 }
 
 void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

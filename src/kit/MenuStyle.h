@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QPixmap>
 #include <QProxyStyle>
 
 namespace nuvra::kit {
@@ -26,6 +29,11 @@ public:
                            const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const override;
+
+private:
+    bool drawFieldFace(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+
+    mutable QHash<QByteArray, QPixmap> fieldFaces_;
 };
 
 } // namespace nuvra::kit

@@ -164,6 +164,19 @@ void recolour(LaidOutText& laid, const AttributedText& text, const TextLayoutSty
     laid.revision = text.revision();
 }
 
+const QList<QGlyphRun>& LaidOutText::glyphRuns(int start, int end) const {
+    for (const GlyphRange& range : glyphRanges)
+        if (range.start == start && range.end == end)
+            return range.runs;
+    // A text has few ranges (its links, mentions and emoji split it); past that many, the ones
+    // asked last are kept.
+    constexpr size_t kMaxRanges = 32;
+    if (glyphRanges.size() >= kMaxRanges)
+        glyphRanges.erase(glyphRanges.begin());
+    glyphRanges.push_back({start, end, layout->glyphRuns(start, end - start)});
+    return glyphRanges.back().runs;
+}
+
 void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& base, const TextOverlay& overlay) {
     if (!laid.layout)
         return;
@@ -184,12 +197,12 @@ void drawLaidOutText(QPainter& painter, const LaidOutText& laid, const QColor& b
             if (emoji.start >= end)
                 break;
             if (emoji.start > start)
-                for (const QGlyphRun& run : laid.layout->glyphRuns(start, emoji.start - start))
+                for (const QGlyphRun& run : laid.glyphRuns(start, emoji.start))
                     painter.drawGlyphRun(QPointF(0, 0), run);
             start = emoji.start + emoji.length;
         }
         if (end > start)
-            for (const QGlyphRun& run : laid.layout->glyphRuns(start, end - start))
+            for (const QGlyphRun& run : laid.glyphRuns(start, end))
                 painter.drawGlyphRun(QPointF(0, 0), run);
     };
     int at = 0;

@@ -4,9 +4,11 @@
 #include "kit/EmojiText.h"
 
 #include <QColor>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 #include <memory>
+#include <vector>
 
 namespace nuvra::kit {
 
@@ -35,6 +37,15 @@ struct LaidOutText {
     qreal lineSpacing = 0;
     int maximumLineCount = 0;
     std::vector<TextRun<QFont>> fontRuns;
+    // The glyphs of each range drawn so far, asked of the layout once: a text drawn again in new
+    // colours (a theme change) draws the same ranges from here.
+    struct GlyphRange {
+        int start = 0;
+        int end = 0;
+        QList<QGlyphRun> runs;
+    };
+    mutable std::vector<GlyphRange> glyphRanges;
+    const QList<QGlyphRun>& glyphRuns(int start, int end) const;
 };
 
 // Draws a laid-out text in one pass: the glyphs of each range in its colour (base elsewhere),

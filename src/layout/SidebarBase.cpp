@@ -78,10 +78,14 @@ void SidebarBase::onThemeChange(const app::Theme& theme, const QColor& tint, con
     kit::setPaletteColors(separator_, {{QPalette::Window, theme.quotedBorder()}});
     background_ = theme.secondaryBackground();
     composeButton_->setIcon(kit::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
-    composeButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "
-                                                 "padding-left: 2px; padding-bottom: 2px; }")
-                                      .arg(tint.name())
-                                      .arg(kComposeSize / 2));
+    // A style sheet set again re-polishes the button even when its text is the same (the tint of
+    // both styles is most often one colour).
+    const QString sheet = QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "
+                                         "padding-left: 2px; padding-bottom: 2px; }")
+                              .arg(tint.name())
+                              .arg(kComposeSize / 2);
+    if (composeButton_->styleSheet() != sheet)
+        composeButton_->setStyleSheet(sheet);
     update();
 }
 

@@ -158,7 +158,20 @@ void SidebarAddCell::setAddEnabled(bool enabled) {
 }
 
 void SidebarAddCell::updateAddButton() {
-    addButton_->setVisible(addButton_->isEnabled() && (isHovering_ || hasFocusWithin()));
+    const bool shown = addButton_->isEnabled() && (isHovering_ || hasFocusWithin());
+    if (shown)
+        applyAddButtonLook();
+    addButton_->setVisible(shown);
+}
+
+void SidebarAddCell::applyAddButtonLook() {
+    if (addButtonSheet_.isEmpty())
+        return;
+    addButton_->setIcon(kit::Icons::icon(QStringLiteral("plus"), Qt::white));
+    // A style sheet set again re-polishes the button even when its text is the same.
+    if (addButton_->styleSheet() != addButtonSheet_)
+        addButton_->setStyleSheet(addButtonSheet_);
+    addButtonSheet_.clear();
 }
 
 void SidebarAddCell::focusWithinChanged() {
@@ -200,12 +213,12 @@ void SidebarAddCell::onThemeChange(const app::Theme& theme, const QColor& tint, 
     status::setTextColor(label_, secondaryText_ ? theme.secondaryTextColor() : theme.primaryTextColor());
     highlightColor_ = withAlpha(tint, 0.3);
     hoverColor_ = withAlpha(mutedTint, 0.1);
-    addButton_->setIcon(kit::Icons::icon(QStringLiteral("plus"), Qt::white));
-    // A style sheet set again re-polishes the button even when its text is the same.
-    const QString sheet =
+    // The add button shows only under the pointer or the focus: a hidden one takes its look when
+    // it is next shown, as re-polishing it for its style sheet costs more than all of its row.
+    addButtonSheet_ =
         QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }").arg(mutedTint.name());
-    if (addButton_->styleSheet() != sheet)
-        addButton_->setStyleSheet(sheet);
+    if (addButton_->isVisible())
+        applyAddButtonLook();
 }
 
 SidebarViewCell::SidebarViewCell(QWidget* parent) : SidebarAddCell(12, true, parent) {}

@@ -88,6 +88,7 @@ protected:
 private:
     void didAdd();
     void updateAddButton();
+    void applyAddButtonLook();
     void updateIcon();
 
     QLabel* label_;
@@ -95,6 +96,7 @@ private:
     QLabel* imageView_ = nullptr;
     QString iconName_;
     QColor tint_;
+    QString addButtonSheet_; // the look the add button takes when next shown; empty once it has it
     bool secondaryText_;
 };
 

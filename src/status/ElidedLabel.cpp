@@ -35,6 +35,7 @@ void ElidedLabel::setText(const QString& text) {
 
 void ElidedLabel::setTextFont(const QFont& font) {
     font_ = font;
+    fontKey_.clear();
     naturalWidth_ = -1;
     lineHeight_ = -1;
     holdsEmoji_ = -1;
@@ -104,12 +105,12 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(0, 0), picture());
 }
 
-QString ElidedLabel::PictureKey::sharedName() const {
+QString ElidedLabel::PictureKey::sharedName(const QString& fontKey) const {
     const QLatin1Char separator(':');
     return QLatin1String("nuvra.elidedlabel:") + QString::number(color) + separator +
            (hasBackground ? QString::number(background) : QString()) + separator + QString::number(alignment) +
            separator + QString::number(size.width()) + separator + QString::number(size.height()) + separator +
-           QString::number(devicePixelRatio) + separator + font.key() + separator + text;
+           QString::number(devicePixelRatio) + separator + fontKey + separator + text;
 }
 
 const QPixmap& ElidedLabel::picture() {
@@ -122,7 +123,9 @@ const QPixmap& ElidedLabel::picture() {
     pictureKey_ = std::move(key);
     // Labels showing the same text the same way (an author's name in every row of theirs) share
     // one picture: shaping a name, above all one with an emoji, costs far more than the lookup.
-    const QString shared = pictureKey_.sharedName();
+    if (fontKey_.isEmpty())
+        fontKey_ = font_.key();
+    const QString shared = pictureKey_.sharedName(fontKey_);
     if (QPixmapCache::find(shared, &picture_))
         return picture_;
     picture_ = QPixmap((QSizeF(size()) * ratio).toSize());

@@ -51,14 +51,15 @@ private:
         QSize size;
         qreal devicePixelRatio = 0;
         bool operator==(const PictureKey&) const = default;
-        // The same key in the shared pixmap cache.
-        QString sharedName() const;
+        // The same key in the shared pixmap cache, with the font as its key text.
+        QString sharedName(const QString& fontKey) const;
     };
     QPixmap picture_;
     PictureKey pictureKey_;
 
     QString text_;
     QFont font_;
+    QString fontKey_; // font_.key(), made when first needed: a new colour looks the picture up again
     QColor color_;
     QColor background_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

@@ -175,8 +175,8 @@ void StatusTableViewCell::configure(const model::Status& rowStatus) {
         mediaView_->configure(media);
     }
 
-    retweetedByMe_->setVisible(status.retweetedByMe());
-    likedByMe_->setVisible(status.likedByMe());
+    showMark(retweetedByMe_, status.retweetedByMe());
+    showMark(likedByMe_, status.likedByMe());
     verifiedBadge_->setVisible(!author.isNull() && author.verified());
     likeButton_->setActive(status.likedByMe());
     likeButton_->updateAppearance();
@@ -211,7 +211,7 @@ void StatusTableViewCell::setMarked(kit::ImageView* mark, ToggleButton* button, 
 
 void StatusTableViewCell::applyMarkedState(kit::ImageView* mark, ToggleButton* button, bool marked) {
     const bool changed = mark->isHidden() == marked;
-    mark->setVisible(marked);
+    showMark(mark, marked);
     button->setActive(marked);
     button->updateAppearance();
     if (changed)
@@ -290,10 +290,29 @@ void StatusTableViewCell::prepareForReuse() {
 }
 
 void StatusTableViewCell::markIcons(const QColor& tint) {
+    markTint_ = tint;
+    // Most rows are neither liked nor retweeted: a hidden mark takes the tint when it shows.
+    for (kit::ImageView* mark : {retweetedByMe_, likedByMe_})
+        if (!mark->isHidden())
+            tintMark(mark);
+}
+
+void StatusTableViewCell::showMark(kit::ImageView* mark, bool shown) {
+    if (shown)
+        tintMark(mark);
+    mark->setVisible(shown);
+}
+
+void StatusTableViewCell::tintMark(kit::ImageView* mark) {
+    const bool liked = mark == likedByMe_;
+    MarkPicture& held = liked ? likedMarkPicture_ : retweetedMarkPicture_;
     const qreal ratio = devicePixelRatioF();
-    retweetedByMe_->setPixmap(
-        kit::Icons::pixmap(QStringLiteral("arrow.2.squarepath"), QSize(retweetedSide, retweetedSide), tint, ratio));
-    likedByMe_->setPixmap(kit::Icons::pixmap(QStringLiteral("heart.fill"), QSize(likedSide, likedSide), tint, ratio));
+    if (!markTint_.isValid() || (held.tint == markTint_ && held.ratio == ratio))
+        return;
+    held = {markTint_, ratio};
+    const int side = liked ? likedSide : retweetedSide;
+    mark->setPixmap(kit::Icons::pixmap(liked ? QStringLiteral("heart.fill") : QStringLiteral("arrow.2.squarepath"),
+                                       QSize(side, side), markTint_, ratio));
 }
 
 void StatusTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
@@ -359,7 +378,7 @@ void StatusTableViewCell::invalidateLayout() {
     // table's width before it shows: laying its texts out at the width it has now is wasted. So is
     // laying out a row beyond the viewport (a text-size change reaches those too): it is laid out
     // when it moves into sight or is prepared for display.
-    if (parentWidget() && (!isVisible() || liesOutOfSight())) {
+    if ((measuresOnly_ && !isVisible()) || (parentWidget() && (!isVisible() || liesOutOfSight()))) {
         framesPending_ = true;
         return;
     }

@@ -47,6 +47,10 @@ public:
     // The id of the status shown; for a retweet the retweet's own id.
     const std::optional<QString>& id() const override { return id_; }
 
+    // A cell kept only to measure rows (a list's prototype, never shown) does not place its parts
+    // when its text, size or layout changes; it places them if it is ever shown or resized.
+    void setMeasuresOnly(bool measuresOnly) { measuresOnly_ = measuresOnly; }
+
     StatusCellLayout layout() const { return layout_; }
     AvatarView* avatar() const { return avatar_; }
     ElidedLabel* name() const { return name_; }
@@ -126,6 +130,9 @@ private:
     bool liesOutOfSight() const;
     void applyFrames();
     void markIcons(const QColor& tint);
+    // Shows or hides a liked or retweeted mark, a shown one in the latest tint.
+    void showMark(kit::ImageView* mark, bool shown);
+    void tintMark(kit::ImageView* mark);
 
     WeakDelegate<StatusTableViewCellDelegate> statusDelegate_;
     std::optional<QString> id_;
@@ -140,6 +147,14 @@ private:
     kit::ImageView* verifiedBadge_;
     kit::ImageView* retweetedByMe_;
     kit::ImageView* likedByMe_;
+    // The tint the marks are drawn in, and what each mark's picture was made for.
+    struct MarkPicture {
+        QColor tint;
+        qreal ratio = 0;
+    };
+    QColor markTint_;
+    MarkPicture retweetedMarkPicture_;
+    MarkPicture likedMarkPicture_;
     QuotedStatusView* quoted_;
     StatusMediaView* mediaView_;
     QWidget* actionBar_;
@@ -155,6 +170,7 @@ private:
     mutable int framesWidth_ = -1;
     // The subviews wait for their frames until the cell is shown or resized.
     bool framesPending_ = false;
+    bool measuresOnly_ = false;
 };
 
 } // namespace nuvra::status

@@ -100,6 +100,7 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     unreadCounter_->setCount(0);
 
     prototype_ = std::make_unique<status::StatusTableViewCell>();
+    prototype_->setMeasuresOnly(true);
     viewDidLoad();
 }
 

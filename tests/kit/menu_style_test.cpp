@@ -6,9 +6,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <link.h>
 
@@ -118,4 +121,61 @@ TEST(MenuStyle, MenusShowTheirFrameAndSectionTitlesInBothThemes) {
         EXPECT_TRUE(holdsColour(picture, title, t.palette.color(QPalette::PlaceholderText)));
         menu.hide();
     }
+}
+
+// A text field's face is drawn once for each size, state and set of colours and then copied: the
+// copy is the base style's own drawing wherever the field is painted, in every palette and state,
+// the first time and every time after.
+TEST(MenuStyle, ATextFieldsFaceIsTheBaseStylesInEveryPaletteAndState) {
+    MenuStyle style;
+    QLineEdit field;
+    field.resize(180, 28);
+    QPalette light = field.palette();
+    light.setColor(QPalette::Base, QColor(250, 250, 252));
+    light.setColor(QPalette::Window, QColor(235, 236, 240));
+    light.setColor(QPalette::Highlight, QColor(20, 110, 230));
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(40, 42, 48));
+    dark.setColor(QPalette::Window, QColor(22, 23, 26));
+    dark.setColor(QPalette::Highlight, QColor(250, 150, 30));
+
+    // The face as painted at an offset in a window's picture, through the style or the base style.
+    auto painted = [&](QStyle* by, const QPalette& palette, QStyle::State state, const QTransform& transform) {
+        QStyleOptionFrame option;
+        option.initFrom(&field);
+        option.palette = palette;
+        option.state = state;
+        option.lineWidth = 1;
+        option.rect = QRect(7, 5, 180, 28);
+        QImage picture(200, 40, QImage::Format_RGB32);
+        picture.fill(QColor(90, 200, 120));
+        QPainter painter(&picture);
+        painter.setTransform(transform);
+        by->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, &field);
+        return picture;
+    };
+    // Equal but for a rounding step where the face's edge is blended.
+    auto alike = [](const QImage& a, const QImage& b) {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                    std::abs(qBlue(p) - qBlue(q)) > 2)
+                    return false;
+            }
+        return true;
+    };
+    const QStyle::State idle = QStyle::State_Enabled;
+    const QStyle::State focused = QStyle::State_Enabled | QStyle::State_HasFocus;
+    for (int round = 0; round < 2; ++round)
+        for (const QPalette* palette : {&light, &dark})
+            for (const QStyle::State state : {idle, focused})
+                for (const QTransform& transform :
+                     {QTransform(), QTransform::fromTranslate(3, 2), QTransform::fromScale(1.5, 1.5)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "round " << round << " dark " << (palette == &dark) << " focused "
+                                 << (state == focused) << " scaled " << transform.isScaling());
+                    EXPECT_TRUE(alike(painted(&style, *palette, state, transform),
+                                      painted(style.baseStyle(), *palette, state, transform)));
+                }
 }

@@ -93,6 +93,51 @@ TEST_F(RichTextFixture, HoverShowsThePointingHandOverLinksOnly) {
     EXPECT_NE(view.cursor().shape(), Qt::PointingHandCursor);
 }
 
+// New colours alone (a theme change: the same text, fonts and links) keep the text's lines, and
+// each range is painted in its new colour, drawn again from the glyphs already laid out.
+TEST_F(RichTextFixture, NewColoursKeepTheLinesAndPaintEachRangeInItsNewColour) {
+    view.setOpaqueBackground(Qt::white);
+    // The most strongly inked pixel among the characters [start, end) of the first line.
+    auto ink = [&](int start, int end) {
+        const QImage picture = view.grab().toImage();
+        const QTextLine line = view.layoutFor(view.width()).layout->lineAt(0);
+        QColor strongest(Qt::white);
+        for (int x = int(line.cursorToX(start)); x < int(line.cursorToX(end)); ++x)
+            for (int y = int(line.y()); y < int(line.y() + line.height()); ++y)
+                if (const QColor c = picture.pixelColor(x, y); c.lightness() < strongest.lightness())
+                    strongest = c;
+        return strongest;
+    };
+    auto inked = [](const QColor& seen, const QColor& wanted) {
+        return std::abs(seen.red() - wanted.red()) < 40 && std::abs(seen.green() - wanted.green()) < 40 &&
+               std::abs(seen.blue() - wanted.blue()) < 40;
+    };
+    auto recoloured = [&](const QColor& base, const QColor& mention) {
+        AttributedText text(view.attributedText().text(), {view.attributedText().attributes().font, base, 1.5});
+        for (const auto& link : view.attributedText().links().runs())
+            text.addLink(link.start, link.end, link.value);
+        text.addForeground(10, 14, mention);
+        return text;
+    };
+
+    const QColor green(0, 120, 0), orange(230, 120, 0), red(210, 0, 0), violet(120, 0, 200), teal(0, 120, 130);
+    view.setAttributedText(recoloured(green, orange));
+    view.setLinkColor(red);
+    ink(0, 1);
+    const QTextLayout* lines = view.layoutFor(view.width()).layout.get();
+    EXPECT_TRUE(inked(ink(6, 9), green)) << "\"and\" in the base colour";
+    EXPECT_TRUE(inked(ink(0, 5), red)) << "a link in the link colour";
+
+    for (int round = 0; round < 2; ++round) {
+        view.setAttributedText(recoloured(round ? teal : violet, round ? green : teal));
+        view.setLinkColor(round ? orange : green);
+        EXPECT_TRUE(inked(ink(6, 9), round ? teal : violet)) << round;
+        EXPECT_TRUE(inked(ink(0, 5), round ? orange : green)) << round;
+        EXPECT_TRUE(inked(ink(19, 31), round ? orange : green)) << round;
+        EXPECT_EQ(view.layoutFor(view.width()).layout.get(), lines) << "the lines stay, round " << round;
+    }
+}
+
 TEST(RichTextLayout, LaysOutOncePerWidthAndWrapsWithEmojiRangesIntact) {
     QFont font;
     font.setPixelSize(15);

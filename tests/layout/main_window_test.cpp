@@ -22,6 +22,7 @@
 #include "timeline_screens/TimelineView.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -497,4 +498,44 @@ TEST(AccountViewTest, ALongNameIsCutAndTheChevronStays) {
     EXPECT_EQ(chevron.width(), 14);
     EXPECT_LE(chevron.right(), view.width() - 1);
     EXPECT_GE(chevron.left(), view.username()->geometry().right());
+}
+
+// A sidebar row's add button shows only under the pointer or the focus. A theme change that finds
+// it hidden leaves it for later; whenever it shows, it wears the latest accent, and a change while
+// it shows reaches it at once.
+TEST(SidebarRowTest, TheAddButtonWearsTheLatestAccentWheneverItShows) {
+    // The window's focus on a field beside the row: a row with the focus shows its button.
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* shown = new SidebarViewCell(&window);
+    SidebarViewCell& row = *shown;
+    row.label()->setText(QStringLiteral("Home"));
+    row.setGeometry(0, 30, 220, 40);
+    window.resize(220, 80);
+    window.show();
+    field->setFocus();
+    QApplication::processEvents();
+    const Theme& dark = *Theme::desktopDark();
+    // The button's face beside its icon: the round background the accent colours.
+    auto face = [&] { return row.addButton()->grab().toImage().pixelColor(11, 2); };
+
+    const QColor first(20, 140, 60);
+    row.onThemeChange(dark, dark.tint(), first);
+    EXPECT_FALSE(row.addButton()->isVisible());
+    layouttest::hover(&row);
+    ASSERT_TRUE(row.addButton()->isVisible());
+    EXPECT_EQ(face(), first);
+
+    const QColor second(200, 40, 90);
+    row.onThemeChange(dark, dark.tint(), second);
+    EXPECT_EQ(face(), second) << "shown: at once";
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&row, &leave);
+    ASSERT_FALSE(row.addButton()->isVisible());
+    const QColor third(30, 60, 210);
+    row.onThemeChange(dark, dark.tint(), third);
+    layouttest::hover(&row);
+    ASSERT_TRUE(row.addButton()->isVisible());
+    EXPECT_EQ(face(), third) << "hidden at the change: when shown again";
 }

@@ -516,3 +516,61 @@ TEST(StatusCell, AFormatChangeLaysTheTimestampOutAgainInEveryVisibleRow) {
     }
     nuvra::platform::UserDefaults::standard().remove(nuvra::platform::SettingsKeys::dateFormat);
 }
+
+// The liked and retweeted marks show in the theme's tint. Most rows show neither: a mark hidden at
+// a theme change takes the new tint when it shows, and a shown one takes it at once.
+TEST(StatusCell, TheLikedAndRetweetedMarksShowInTheLatestTint) {
+    StatusTableViewCell cell;
+    cell.configure(plain());
+    showAt(cell, kWidth);
+    const Theme& light = *Theme::desktopLight();
+    // The colour of the mark's most opaque pixel: its picture's ink.
+    const auto ink = [](const nuvra::kit::ImageView* mark) {
+        const QImage picture = mark->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.alpha() > strongest.alpha())
+                    strongest = c;
+        return strongest.rgb();
+    };
+    const QColor green(20, 150, 60), violet(130, 40, 200), orange(230, 120, 10);
+    for (auto [mark, confirm] : {std::pair{cell.likedByMe(), &StatusTableViewCell::setLiked},
+                                 std::pair{cell.retweetedByMe(), &StatusTableViewCell::setRetweeted}}) {
+        cell.onThemeChange(light, green, green);
+        ASSERT_TRUE(mark->isHidden());
+        (cell.*confirm)(true, false);
+        ASSERT_FALSE(mark->isHidden());
+        EXPECT_EQ(ink(mark), green.rgb()) << "hidden at the change: in its tint when shown";
+        cell.onThemeChange(light, violet, violet);
+        EXPECT_EQ(ink(mark), violet.rgb()) << "shown: at once";
+        (cell.*confirm)(false, false);
+        cell.onThemeChange(light, orange, orange);
+        Status marked = plain();
+        marked.setLikedByMe(true);
+        marked.setRetweetedByMe(true);
+        cell.configure(marked);
+        EXPECT_EQ(ink(mark), orange.rgb()) << "shown by a new status";
+        cell.configure(plain());
+    }
+}
+
+// A cell kept only to measure rows (a list's prototype) measures at each new text size without
+// placing its parts, and places them at the new size if it is shown after all.
+TEST(StatusCell, AMeasuringCellMeasuresAtTheNewTextSizeAndPlacesItsPartsOnlyWhenShown) {
+    setLayout(0);
+    StatusTableViewCell measuring;
+    measuring.setMeasuresOnly(true);
+    measuring.configure(plain());
+    const int before = measuring.preferredHeight(kWidth);
+    const QRect textBefore = measuring.text()->geometry();
+    measuring.onTextSizeChange(6);
+    EXPECT_GT(measuring.preferredHeight(kWidth), before);
+    EXPECT_EQ(measuring.text()->geometry(), textBefore) << "its parts stay where they were";
+
+    showAt(measuring, kWidth);
+    EXPECT_EQ(measuring.text()->geometry(), measuring.framesForWidth(kWidth).text);
+    EXPECT_EQ(measuring.name()->geometry(), measuring.framesForWidth(kWidth).name);
+    measuring.onTextSizeChange(0);
+    EXPECT_EQ(measuring.text()->geometry(), measuring.framesForWidth(kWidth).text) << "shown: at once";
+}
