@@ -98,8 +98,7 @@ function(nuvra_add_library folder)
   elseif(cpp_sources)
     nuvra_use_pch(${target})
   endif()
-  # The store keeps a file a run: two of its files have file-local helpers of the same name.
-  if(cpp_sources AND NOT folder STREQUAL "store")
+  if(cpp_sources)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${NUVRA_UNITY_BUILD}
       UNITY_BUILD_BATCH_SIZE ${NUVRA_UNITY_BATCH_SIZE})
     if(NUVRA_UNITY_BUILD)
