@@ -98,6 +98,10 @@ function(nuvra_add_library folder)
   elseif(cpp_sources)
     nuvra_use_pch(${target})
   endif()
+  # The store's Core.cpp and Schema.cpp each have a file-local registry(): Schema.cpp is never batched.
+  if(folder STREQUAL "store")
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/Schema.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(cpp_sources)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${NUVRA_UNITY_BUILD}
       UNITY_BUILD_BATCH_SIZE ${NUVRA_UNITY_BATCH_SIZE})
