@@ -98,8 +98,11 @@ function(nuvra_add_library folder)
   elseif(cpp_sources)
     nuvra_use_pch(${target})
   endif()
-  # The store keeps a file a run: two of its files have file-local helpers of the same name.
-  if(cpp_sources AND NOT folder STREQUAL "store")
+  # The store's Core.cpp and Schema.cpp each have a file-local registry(): Schema.cpp is never batched.
+  if(folder STREQUAL "store")
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/Schema.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(cpp_sources)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${NUVRA_UNITY_BUILD}
       UNITY_BUILD_BATCH_SIZE ${NUVRA_UNITY_BATCH_SIZE})
     if(NUVRA_UNITY_BUILD)

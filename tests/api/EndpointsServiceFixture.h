@@ -6,6 +6,7 @@
 #include "platform/MainThread.h"
 #include "support/ServiceClientSetup.h"
 #include "support/ServiceSuite.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,10 +20,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace endpoints {
 

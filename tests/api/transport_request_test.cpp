@@ -3,6 +3,7 @@
 #include "api/HTTPRequest.h"
 #include "api/OAuthClient.h"
 #include "api/TwitterClient.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,10 +13,6 @@
 #include <ostream>
 
 using namespace nuvra::api;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

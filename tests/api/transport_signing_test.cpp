@@ -1,4 +1,5 @@
 #include "api/OAuthSigner.h"
+#include "support/QStringPrinter.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
@@ -8,10 +9,6 @@
 #include <ostream>
 
 using namespace nuvra::api;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "store/Realm.h"
 #include "support/ServiceClientSetup.h"
 #include "support/ServiceSuite.h"
+#include "support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -26,10 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace layouttest {
 

@@ -9,6 +9,7 @@
 #include "settings/MuteFilters.h"
 #include "settings/StoreClasses.h"
 #include "store/Realm.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,10 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace accountstest {
 

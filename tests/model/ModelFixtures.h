@@ -8,6 +8,7 @@
 #include "store/List.h"
 #include "store/Object.h"
 #include "store/Realm.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,6 @@
 #include <gtest/gtest.h>
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QDateTime& date, std::ostream* out) {
     *out << date.toString(Qt::ISODateWithMs).toStdString();
 }

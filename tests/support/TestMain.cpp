@@ -1,5 +1,6 @@
 #include "platform/ThreadPools.h"
 #include "support/FailuresAtTheEnd.h"
+#include "support/TestsOfOneFile.h"
 #include "support/keychain/TestKeychain.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Nuvra"));
     nuvra::testkeychain::useKeychainFromEnvironment();
     testing::InitGoogleTest(&argc, argv);
+    nuvra::testsupport::keepTestsOfOneFile();
     nuvra::testsupport::repeatFailuresAtTheEnd();
     const int result = RUN_ALL_TESTS();
     nuvra::platform::finishPoolWork();
