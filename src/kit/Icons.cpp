@@ -1,5 +1,7 @@
 #include "kit/Icons.h"
 
+#include "kit/DeferredIconEngine.h"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -28,49 +30,26 @@ const IconEntry* find(const QString& name) {
     return byName.value(name, nullptr);
 }
 
-// The icon at the sizes a widget picks from, drawn when it is first drawn or measured: a widget
-// given an icon it never shows (a button shown on hover, a menu not yet opened) draws none.
-class DeferredIcon final : public QIconEngine {
+// The icon at the sizes a widget picks from, drawn when it is first drawn or measured.
+class DeferredIcon final : public DeferredIconEngine {
 public:
     DeferredIcon(QString name, QColor color) : name_(std::move(name)), color_(color) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return icon().availableSizes(mode, state);
-    }
-    bool isNull() override { return resolved_ ? icon_.isNull() : !has(name_); }
     QString key() const override { return QStringLiteral("NuvraDeferredIcon"); }
-    QIconEngine* clone() const override {
-        auto* copy = new DeferredIcon(name_, color_);
-        copy->icon_ = icon_;
-        copy->resolved_ = resolved_;
-        return copy;
+    QIconEngine* clone() const override { return copyMadeInto(new DeferredIcon(name_, color_)); }
+
+protected:
+    QIcon make() override {
+        QIcon icon;
+        for (int side : {16, 24, 32, 48})
+            icon.addPixmap(Icons::pixmap(name_, QSize(side, side), color_));
+        return icon;
     }
+    bool willBeNull() const override { return !has(name_); }
 
 private:
-    const QIcon& icon() {
-        if (!std::exchange(resolved_, true)) {
-            for (int side : {16, 24, 32, 48})
-                icon_.addPixmap(Icons::pixmap(name_, QSize(side, side), color_));
-        }
-        return icon_;
-    }
-
     QString name_;
     QColor color_;
-    QIcon icon_;
-    bool resolved_ = false;
 };
 
 } // namespace

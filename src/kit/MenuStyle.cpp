@@ -1,5 +1,6 @@
 #include "kit/MenuStyle.h"
 
+#include "kit/DeferredIconEngine.h"
 #include "kit/PaletteColors.h"
 
 #include <QIconEngine>
@@ -58,7 +59,7 @@ QByteArray fieldFaceKey(const QStyleOptionFrame& frame, qreal ratio) {
 }
 
 // A style's standard icon asked of the style when first drawn or measured.
-class DeferredStandardIcon final : public QIconEngine {
+class DeferredStandardIcon final : public DeferredIconEngine {
 public:
     // `option`, when given, is kept as a plain style option (its direction, palette and state).
     DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap pixmap, const QStyleOption* option,
@@ -68,43 +69,22 @@ public:
             option_ = *option;
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return icon().availableSizes(mode, state);
-    }
-    bool isNull() override { return resolved_ ? icon_.isNull() : !style_; }
     QString key() const override { return QStringLiteral("DeferredStandardIcon"); }
     QIconEngine* clone() const override {
-        auto* copy = new DeferredStandardIcon(style_, pixmap_, option_ ? &*option_ : nullptr, widget_);
-        copy->icon_ = icon_;
-        copy->resolved_ = resolved_;
-        return copy;
+        return copyMadeInto(new DeferredStandardIcon(style_, pixmap_, option_ ? &*option_ : nullptr, widget_));
     }
+
+protected:
+    QIcon make() override {
+        return style_ ? style_->standardIcon(pixmap_, option_ ? &*option_ : nullptr, widget_) : QIcon();
+    }
+    bool willBeNull() const override { return !style_; }
 
 private:
-    const QIcon& icon() {
-        if (!std::exchange(resolved_, true) && style_)
-            icon_ = style_->standardIcon(pixmap_, option_ ? &*option_ : nullptr, widget_);
-        return icon_;
-    }
-
     QPointer<QStyle> style_;
     QStyle::StandardPixmap pixmap_;
     std::optional<QStyleOption> option_;
     QPointer<QWidget> widget_;
-    QIcon icon_;
-    bool resolved_ = false;
 };
 
 } // namespace
