@@ -72,12 +72,16 @@ TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier) {
         cell->prepareForReuse();
         return cell;
     }
-    const auto factory = factories_.constFind(reuseIdentifier);
-    if (factory == factories_.constEnd()) {
+    if (!factories_.contains(reuseIdentifier)) {
         qCWarning(lcPlatform) << "TableView: no cell registered for" << reuseIdentifier;
         return nullptr;
     }
-    TableViewCell* cell = (*factory)();
+    return makeCell(reuseIdentifier);
+}
+
+TableViewCell* TableView::makeCell(const QString& reuseIdentifier) {
+    const auto factory = factories_.constFind(reuseIdentifier);
+    TableViewCell* cell = factory == factories_.constEnd() ? nullptr : (*factory)();
     if (!cell)
         return nullptr;
     cell->setParent(viewport());
@@ -618,17 +622,12 @@ void TableView::makePreparedCells() {
         }
         QElapsedTimer clock;
         clock.start();
-        // Made, parented, hidden and styled as a dequeued cell is, then kept for the rows to come.
-        const auto factory = factories_.constFind(it.key());
-        TableViewCell* cell = factory == factories_.constEnd() ? nullptr : (*factory)();
+        // Made as a dequeued cell is, then kept for the rows to come.
+        TableViewCell* cell = makeCell(it.key());
         if (!cell) {
             it = cellsToPrepare_.erase(it);
             continue;
         }
-        cell->setParent(viewport());
-        cell->installEventFilter(this);
-        cell->hide();
-        cell->ensurePolished();
         reusePool_[it.key()].push_back(cell);
         chargeRowWork(clock.nsecsElapsed());
     }

@@ -116,7 +116,8 @@ public:
     // painted into their caches), so scrolling into them only moves them; -1: half the viewport.
     void setPrefetchDistance(int pixels) { prefetchDistance_ = pixels; }
     int prefetchDistance() const;
-    // The main thread's time for rows in one frame (from one paint of the viewport to the next):
+    // The main thread's time for rows in one frame (from one paint of the viewport or its rows to
+    // the next):
     // cells the layout made and measured count against it, and the idle preparation stops before
     // a row its cost so far says would not fit, going on after the next paint.
     static constexpr qint64 frameRowBudgetNs = 3'000'000;
@@ -248,6 +249,8 @@ private:
     void prefetchInNextFrame();
     void queuePrefetch();
     void makePreparedCells();
+    // A new cell of that identifier from its factory, parented, hidden and polished; null if none.
+    TableViewCell* makeCell(const QString& reuseIdentifier);
     // Names the unmeasured rows among `indexes` not named before to the prefetch data source.
     void askToPrefetch(const std::vector<int>& indexes);
     void askToPrefetchNearViewport();
@@ -319,7 +322,7 @@ private:
     bool inRelayout_ = false;
     bool prefetchQueued_ = false;
     int prefetchDistance_ = -1;
-    QElapsedTimer frameClock_; // since the viewport's last paint
+    QElapsedTimer frameClock_; // since the last paint of the viewport or a row
     qint64 frameRowWorkNs_ = 0;
     qint64 rowPrepareNs_ = 0;       // what making and measuring a row's cell ahead has cost lately
     qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
