@@ -1,12 +1,13 @@
 #include "kit/Icons.h"
 
-#include "kit/DeferredIconEngine.h"
-
+#include <QApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStringBuilder>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 #include <utility>
@@ -30,22 +31,48 @@ const IconEntry* find(const QString& name) {
     return byName.value(name, nullptr);
 }
 
-// The icon at the sizes a widget picks from, drawn when it is first drawn or measured.
-class DeferredIcon final : public DeferredIconEngine {
+// The icon drawn at each size a widget asks for when it first asks (pixmap() keeps what it drew),
+// so a widget given an icon it never shows draws none, and one shown draws only its own size.
+// Modes other than normal are the style's variants of the normal pixmap, as for Qt's own icons.
+class DrawnIcon final : public QIconEngine {
 public:
-    DeferredIcon(QString name, QColor color) : name_(std::move(name)), color_(color) {}
+    DrawnIcon(QString name, QColor color) : name_(std::move(name)), color_(color) {}
 
-    QString key() const override { return QStringLiteral("NuvraDeferredIcon"); }
-    QIconEngine* clone() const override { return copyMadeInto(new DeferredIcon(name_, color_)); }
+    QString key() const override { return QStringLiteral("NuvraDrawnIcon"); }
+    QIconEngine* clone() const override { return new DrawnIcon(name_, color_); }
+    bool isNull() override { return !has(name_); }
 
-protected:
-    QIcon make() override {
-        QIcon icon;
-        for (int side : {16, 24, 32, 48})
-            icon.addPixmap(Icons::pixmap(name_, QSize(side, side), color_));
-        return icon;
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        if (isNull())
+            return {};
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}};
     }
-    bool willBeNull() const override { return !has(name_); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return isNull() ? QSize() : size; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // `pixels` is the size in device pixels, as QIcon asks for it.
+    QPixmap scaledPixmap(const QSize& pixels, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const QPixmap normal = Icons::pixmap(name_, (QSizeF(pixels) / scale).toSize(), color_, scale);
+        if (mode == QIcon::Normal || normal.isNull())
+            return normal;
+        const QString key = QStringLiteral("nuvra-icon-mode|") % QString::number(normal.cacheKey()) % QLatin1Char('|') %
+                            QString::number(int(mode));
+        QPixmap variant;
+        if (QPixmapCache::find(key, &variant))
+            return variant;
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        variant = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        if (variant.isNull())
+            variant = normal;
+        QPixmapCache::insert(key, variant);
+        return variant;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap((QSizeF(rect.size()) * scale).toSize(), mode, state, scale));
+    }
 
 private:
     QString name_;
@@ -103,7 +130,7 @@ QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qrea
 }
 
 QIcon icon(const QString& name, const QColor& color) {
-    return QIcon(new DeferredIcon(name, color));
+    return QIcon(new DrawnIcon(name, color));
 }
 
 } // namespace nuvra::kit::Icons

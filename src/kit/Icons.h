@@ -27,8 +27,8 @@ QString resourcePath(const QString& name); // empty for an unknown name
 // drawn in `color` when it is valid; coloured assets keep their colours. An unknown name gives a
 // null pixmap. Results are cached.
 QPixmap pixmap(const QString& name, const QSize& size, const QColor& color = QColor(), qreal devicePixelRatio = 1.0);
-// The icon at 16, 24, 32 and 48 pixels, each drawn as pixmap() draws it once the icon is first
-// drawn or measured. An unknown name gives a null icon.
+// The icon, drawn as pixmap() draws it at each size a widget asks for, when it first asks for it;
+// it offers 16, 24, 32 and 48 pixels. An unknown name gives a null icon.
 QIcon icon(const QString& name, const QColor& color = QColor());
 
 } // namespace nuvra::kit::Icons

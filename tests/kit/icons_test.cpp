@@ -51,6 +51,15 @@ TEST(Icons, AnIconDrawsWhatItsPixmapsDrawAtEachSizeItOffers) {
                       .toImage()
                       .convertToFormat(QImage::Format_ARGB32));
     }
+    // A size it does not offer is drawn at that size, not scaled from another; a disabled icon is
+    // the style's variant of the same pixmap.
+    const auto argb = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_EQ(argb(icon.pixmap(QSize(20, 20), 1.0)),
+              argb(Icons::pixmap(QStringLiteral("heart.fill"), QSize(20, 20), tint)));
+    EXPECT_EQ(icon.pixmap(QSize(20, 20), 2.0).size(), QSize(40, 40));
+    const QImage disabled = argb(icon.pixmap(QSize(24, 24), 1.0, QIcon::Disabled));
+    EXPECT_EQ(disabled.size(), QSize(24, 24));
+    EXPECT_NE(disabled, argb(icon.pixmap(QSize(24, 24), 1.0)));
     // A copy draws the same, and an unknown name is a null icon.
     const QIcon copy = icon;
     EXPECT_FALSE(copy.pixmap(QSize(24, 24), 1.0).isNull());
