@@ -244,7 +244,34 @@ void ImageLoader::startFetch(const QString& key) {
         failSoon(key, QStringLiteral("Address not loadable: %1").arg(url.toDisplayString()));
         return;
     }
-    sendRequest(key, url);
+    // Sent from a turn of their own: the rows that ask for their pictures as they are shown (a
+    // screenful at once when a page arrives) paint first, and a burst of requests, each a fair
+    // piece of work for the network layer, is spread over a few turns.
+    job.sendQueued = true;
+    queuedSends_.push_back(key);
+    if (!std::exchange(sendsScheduled_, true))
+        QTimer::singleShot(0, this, &ImageLoader::sendQueued);
+}
+
+void ImageLoader::sendQueued() {
+    constexpr qint64 kTurnNs = 1'000'000;
+    QElapsedTimer turn;
+    turn.start();
+    while (!queuedSends_.empty()) {
+        if (turn.nsecsElapsed() > kTurnNs) {
+            QTimer::singleShot(0, this, &ImageLoader::sendQueued);
+            return;
+        }
+        const QString key = std::move(queuedSends_.front());
+        queuedSends_.pop_front();
+        // A job cancelled meanwhile is gone (or is a new job for the same key with its own entry).
+        const auto job = jobs_.find(key);
+        if (job == jobs_.end() || !std::exchange(job->sendQueued, false))
+            continue;
+        sendRequest(key, job->request.url);
+    }
+    sendsScheduled_ = false;
+    stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed());
 }
 
 void ImageLoader::failSoon(const QString& key, const QString& error) {

@@ -110,6 +110,7 @@ private:
         int cancelledWaiters = 0;
         bool fromDiskCache = false;
         int redirects = 0;
+        bool sendQueued = false; // waiting in queuedSends_ for its request to go out
     };
     struct Decoded {
         QImage image;
@@ -121,6 +122,7 @@ private:
     bool hasWaiter(const QString& key, quint64 waiter) const;
     void startFetch(const QString& key);
     void sendRequest(const QString& key, const QUrl& url);
+    void sendQueued();
     void failSoon(const QString& key, const QString& error);
     void fetched(const QString& key, const QByteArray& data, const QString& error);
     void finish(const QString& key, Decoded decoded);
@@ -144,6 +146,8 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     QCache<QString, ImageResult> memory_;
     QHash<QString, Job> jobs_;
+    std::deque<QString> queuedSends_;
+    bool sendsScheduled_ = false;
     QHash<QString, std::shared_ptr<ImageDataLoader>> namedLoaders_;
     quint64 nextWaiter_ = 1;
     // The waiters being called back right now, so a cancel during delivery still holds. A completion

@@ -351,3 +351,36 @@ TEST_F(LoaderFixture, RedirectsKeepHeadersOnTheirHostAndRefusePlainHttpElsewhere
     EXPECT_FALSE(refused->ok());
     EXPECT_TRUE(elsewhere.heads.isEmpty()) << elsewhere.heads.value(0).constData();
 }
+
+// A screenful of rows asks for its pictures at once: the requests go out in the turns after, and a
+// load cancelled before its request went out sends nothing, while one asked for again is sent once.
+TEST_F(LoaderFixture, ABurstOfLoadsSendsWhatIsStillWantedOnce) {
+    ImageLoader loader(options());
+    TinyHttpServer host(QHostAddress::LocalHost, pngAnswer());
+    ASSERT_TRUE(host.isListening());
+    const auto url = [&](int n) { return QUrl(QStringLiteral("http://127.0.0.1:%1/p%2.png").arg(host.port()).arg(n)); };
+    constexpr int kLoads = 12;
+    std::vector<std::optional<ImageResult>> results(kLoads);
+    std::vector<ImageLoadToken> tokens;
+    for (int n = 0; n < kLoads; ++n)
+        tokens.push_back(loader.load({url(n)}, [&results, n](const ImageResult& r) { results[size_t(n)] = r; }));
+    tokens[3].cancel();
+    tokens[7].cancel();
+    tokens[7] = loader.load({url(7)}, [&results](const ImageResult& r) { results[7] = r; });
+
+    ASSERT_TRUE(spinUntil([&] {
+        return std::count_if(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }) == kLoads - 1;
+    }));
+    for (int n = 0; n < kLoads; ++n) {
+        SCOPED_TRACE(n);
+        if (n == 3) {
+            EXPECT_FALSE(results[size_t(n)].has_value());
+            continue;
+        }
+        ASSERT_TRUE(results[size_t(n)].has_value());
+        EXPECT_TRUE(results[size_t(n)]->ok());
+    }
+    EXPECT_EQ(host.heads.size(), kLoads - 1);
+    for (const QByteArray& head : host.heads)
+        EXPECT_FALSE(head.startsWith("GET /p3.png")) << head.constData();
+}
