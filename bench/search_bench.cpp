@@ -1,9 +1,10 @@
 // The search screens on the offscreen platform. Results: the Recent results of a query while the
 // reader scrolls: 100 results arrive from a loopback server on a thread of its own (the service's
-// search reply) and the frames go on; each frame is one scroll step, the viewport painted, and what
-// the step posted handled (the reply, its mapping and the table's insertion among them). Typing: a
-// 40-character query typed key by key into the search screen's field, each key pressed and released
-// with what it posted handled. Goals: no results frame over 8 ms; no key over 2 ms.
+// search reply) and the frames go on; each frame is one scroll step, the window's repaint of what it
+// left dirty, and what the step posted handled (the reply, its mapping and the table's insertion
+// among them). Typing: a 40-character query typed key by key into the search screen's field, each
+// key pressed and released, the window's repaint of what it left dirty (the field, as on screen,
+// not the whole screen) and what it posted handled. Goals: no results frame over 8 ms; no key over 2 ms.
 
 #include "api/ApiSettings.h"
 #include "api/JSON.h"
@@ -13,6 +14,7 @@
 #include "store/Realm.h"
 #include "support/FixturePictures.h"
 #include "support/FrameClock.h"
+#include "support/FrameLog.h"
 #include "support/FrameSummary.h"
 #include "support/HomeTimelineFixture.h"
 #include "support/LocalPictureServer.h"
@@ -182,6 +184,28 @@ void BM_ResultsArriveWhileScrolling(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultsArriveWhileScrolling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One key typed into the field: pressed and released, the window's repaint of what that left dirty
+// (as on screen: the field, not the whole screen) and what it posted handled; its wall time, and the
+// main thread's CPU time in `cpuMs`. Kept whole (not inlined or cloned), so callgrind can collect and dump it alone.
+[[gnu::noipa]] double keyFrame(QLineEdit& field, QChar c, size_t index, double* cpuMs) {
+    static FrameLog log;
+    log.start();
+    const FrameClock timer;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&field, &press);
+    QCoreApplication::sendEvent(&field, &release);
+    log.mark();
+    paintWindowAsOnScreen(field);
+    log.mark();
+    QCoreApplication::processEvents();
+    log.mark();
+    const double ms = timer.wallMs();
+    *cpuMs = timer.cpuMs();
+    log.finish("key", index, ms);
+    return ms;
+}
+
 void BM_TypingInTheSearchField(benchmark::State& state) {
     QTemporaryDir storeDir;
     const model::Account account = prepare(storeDir);
@@ -196,21 +220,18 @@ void BM_TypingInTheSearchField(benchmark::State& state) {
         settle(300);
         QLineEdit* field = search->searchBar()->lineEdit();
         field->setFocus();
+        settle(300);
         std::vector<double> keys, keysCpu;
+        const PaintWatch watch(field);
         for (int round = 0; round < 5; ++round) {
             field->clear();
             for (const QChar c : text) {
-                const FrameClock timer;
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-                QCoreApplication::sendEvent(field, &press);
-                QCoreApplication::sendEvent(field, &release);
-                search->repaint();
-                QCoreApplication::processEvents();
-                keys.push_back(timer.wallMs());
-                keysCpu.push_back(timer.cpuMs());
+                double cpu = 0;
+                keys.push_back(keyFrame(*field, c, keys.size(), &cpu));
+                keysCpu.push_back(cpu);
             }
         }
+        watch.requirePainted("the search field");
         const FrameSummary summary = summariseFrames(keys, kKeyGoalMs);
         report("typing_keys", summary, kKeyGoalMs);
         report("typing_keys_cpu", summariseFrames(keysCpu, kKeyGoalMs), kKeyGoalMs);

@@ -1,5 +1,6 @@
 #include "api/TlsWarmUp.h"
 #include "platform/HugePageHeap.h"
+#include "platform/ThreadPools.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -20,5 +21,8 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // As the application ends: work still running on the pools (a page being mapped, slow under
+    // valgrind) would otherwise outlive the statics it uses.
+    nuvra::platform::finishPoolWork();
     return 0;
 }
