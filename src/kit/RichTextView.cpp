@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace nuvra::kit {
@@ -108,6 +109,11 @@ int RichTextView::heightForWidth(int width) const {
 
 QSize RichTextView::sizeHint() const {
     const int width = this->width() > 0 ? this->width() : 300;
+    // Not yet placed by its owner or a layout, the view's width is no width it will have (a new
+    // child is 100 px wide): a layout at it would be thrown away. Its hint is then one line; the
+    // height at its width comes from heightForWidth(), which layouts ask once they place it.
+    if (!testAttribute(Qt::WA_Resized) && !isWindow())
+        return QSize(width, text_.text().isEmpty() ? 0 : QFontMetrics(text_.attributes().font).height());
     return QSize(width, heightForWidth(width));
 }
 

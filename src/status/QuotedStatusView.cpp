@@ -116,6 +116,22 @@ void QuotedStatusView::layoutCompact() {
     stack->addLayout(row);
 }
 
+// A row shows the box as it is configured, before it places it: Qt would lay the parts out at
+// the width the box had then (a new row's box is 100 px wide, its text broken into many lines)
+// and again at its place. The layout waits instead for the request posted here, handled after the
+// row has placed the box, or for the row's own show when the row is still hidden.
+void QuotedStatusView::setVisible(bool visible) {
+    QLayout* stack = layout();
+    if (!visible || !isHidden() || !stack || !stack->isEnabled()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    stack->setEnabled(false);
+    QWidget::setVisible(true);
+    stack->setEnabled(true);
+    stack->invalidate();
+}
+
 void QuotedStatusView::setImageDelegate(StatusMediaViewDelegate* delegate) {
     iv->setDelegate(delegate);
 }

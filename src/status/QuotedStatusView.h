@@ -51,6 +51,8 @@ public:
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
+    // Shown, the box lays its parts out once its row has placed it (see the definition).
+    void setVisible(bool visible) override;
 
 protected:
     virtual QWidget* buildHeader();

@@ -45,10 +45,10 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
       mediaView_(new StatusMediaView(contentView_)) {
     textAttributes_.font = systemFont(18);
     textAttributes_.lineSpacing = 2;
-    retweetedBy_->hide();
-    quoted_->hide();
-    mediaView_->hide();
-    sourceView_->hide();
+    hideRowPlacedPart(retweetedBy_);
+    hideRowPlacedPart(quoted_);
+    hideRowPlacedPart(mediaView_);
+    hideRowPlacedPart(sourceView_);
     // The one status of its screen: its actions are for the Tab key, in the order they are shown.
     const std::pair<CounterButton*, QString> actions[] = {{replyButton_, tr("Reply")},
                                                           {quoteButton_, tr("Quote")},

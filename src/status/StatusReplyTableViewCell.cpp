@@ -37,9 +37,9 @@ StatusReplyTableViewCell::StatusReplyTableViewCell(const QString& reuseIdentifie
       mediaView_(new StatusMediaView(contentView_)) {
     textAttributes_.font = systemFont(15);
     textAttributes_.lineSpacing = 1.5;
-    retweetedBy_->hide();
-    quoted_->hide();
-    mediaView_->hide();
+    hideRowPlacedPart(retweetedBy_);
+    hideRowPlacedPart(quoted_);
+    hideRowPlacedPart(mediaView_);
     setupLayout();
     registerForThemeChanges();
     registerForTextSizeChanges();

@@ -69,4 +69,9 @@ void setGeometryIfShown(QWidget* view, const QRect& frame) {
         view->setGeometry(frame);
 }
 
+void hideRowPlacedPart(QWidget* view) {
+    view->setAttribute(Qt::WA_Resized);
+    view->hide();
+}
+
 } // namespace nuvra::status

@@ -72,5 +72,9 @@ private:
 
 // Hidden pieces keep their old frames; they are placed when they show.
 void setGeometryIfShown(QWidget* view, const QRect& frame);
+// Hides a part the row shows for some statuses only, and marks it sized: the row gives it its
+// frame, so showing it later does not first size it to its own hint (Qt does that for a child
+// never resized, which lays a text out at a width it will never have).
+void hideRowPlacedPart(QWidget* view);
 
 } // namespace nuvra::status

@@ -63,10 +63,10 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
       likeButton_(new ToggleButton(QStringLiteral("heart"), QStringLiteral("heart.fill"))) {
     textAttributes_.lineSpacing = 1.2;
     verifiedBadge_->hide();
-    inReplyTo_->hide();
-    retweetedBy_->hide();
-    quoted_->hide();
-    mediaView_->hide();
+    hideRowPlacedPart(inReplyTo_);
+    hideRowPlacedPart(retweetedBy_);
+    hideRowPlacedPart(quoted_);
+    hideRowPlacedPart(mediaView_);
     for (ToggleButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_}) {
         button->setParent(actionBar_);
         button->resize(toggleSide, toggleSide);

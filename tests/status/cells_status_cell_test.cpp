@@ -1,6 +1,7 @@
 #include "cells_test_support.h"
 #include "app/Theme.h"
 #include "kit/Motion.h"
+#include "kit/TextMetricsCache.h"
 #include "platform/NotificationCenter.h"
 #include "status/StatusReplyTableViewCell.h"
 
@@ -95,6 +96,29 @@ protected:
 };
 
 } // namespace
+
+// A table's new row is a hidden child of its list, configured before it is placed: its parts
+// shown for the status (the quoted box, the retweeted-by line) are laid out at their places only,
+// not first at the width a new widget has.
+TEST_P(LayoutTest, ANewRowLaysEachTextOutOnceAtItsPlace) {
+    QWidget list;
+    list.resize(kWidth, 900);
+    list.show();
+    auto* cell = new StatusTableViewCell(QStringLiteral("status"), &list);
+    cell->ensurePolished();
+    nuvra::kit::TextMetricsCache::shared().clear();
+    cell->configure(retweetOfQuote());
+    cell->setGeometry(0, 0, kWidth, cell->preferredHeight(kWidth));
+    cell->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(cell->quoted()->isVisible());
+    const QRect box = cell->quoted()->geometry();
+    const QRect text = cell->quoted()->text->geometry();
+    EXPECT_TRUE(QRect(QPoint(), box.size()).contains(text)) << "the quoted text is placed inside its box";
+    EXPECT_GT(text.width(), box.width() / 2);
+    EXPECT_EQ(nuvra::kit::TextMetricsCache::shared().count(), 3)
+        << "the row's text, the quoted text and the retweeted-by line, each at one width";
+}
 
 TEST_P(LayoutTest, FixturesGetTheLayoutsGeometry) {
     const auto layout = StatusCellLayout(GetParam());
