@@ -16,7 +16,9 @@ void warmUpTls() {
 #if QT_CONFIG(ssl)
     static std::once_flag started;
     std::call_once(started, [] {
-        platform::startPoolWork(platform::QualityOfService::Utility, [] {
+        // Beside the launch, which it must not slow: the lowest class of service, whose threads give
+        // way on a busy core.
+        platform::startPoolWork(platform::QualityOfService::Background, [] {
             if (QSslSocket::supportsSsl())
                 QSslConfiguration::defaultConfiguration();
         });

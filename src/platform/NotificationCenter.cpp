@@ -47,6 +47,12 @@ struct NotificationToken::Observer {
         idle.wait(lock, [&] {
             return std::all_of(callers.begin(), callers.end(), [&](std::thread::id id) { return id == me; });
         });
+        // No call can reach the handler now: what it holds goes at once, not when the center next
+        // drops removed observers. A handler removing itself is still running, and stays.
+        NotificationCenter::Handler released;
+        if (callers.empty())
+            released = std::move(handler);
+        lock.unlock();
     }
 };
 
@@ -101,7 +107,12 @@ NotificationToken NotificationCenter::add(const QString& name, const QObject* ob
     observer->queue = queue;
     observer->handler = std::move(handler);
     std::lock_guard lock(mutex_);
-    prune();
+    // Removed observers are dropped once the list has doubled since the last time: pruning at
+    // every addition walked (and locked) every observer for each new one.
+    if (observers_.size() >= pruneAtSize_) {
+        prune();
+        pruneAtSize_ = std::max<size_t>(minimumPruneSize, observers_.size() * 2);
+    }
     observers_.push_back(observer);
     return NotificationToken(observer);
 }

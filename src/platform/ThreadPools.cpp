@@ -9,6 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <utility>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace nuvra::platform {
 
@@ -51,12 +57,41 @@ QList<QThreadPool*> everyPoolToFinish() {
     return pools;
 }
 
+// How much further down than the process a class of service runs. Under Linux's normal scheduler
+// a thread's share of a busy core follows its nice value alone (QThread's priorities leave it as it
+// is), so without this a warm-up or a trim takes a core from the main thread as much as the work
+// the user waits for does.
+int nicenessBelowProcess(QualityOfService qos) {
+    return qos == QualityOfService::Background ? 10 : 0;
+}
+
+// Once a thread: its nice value that much above the process's (higher is lower), at most 19.
+void lowerThisThread(int below) {
+    thread_local bool lowered = false;
+    if (std::exchange(lowered, true))
+        return;
+    const auto thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno != 0)
+        return;
+    setpriority(PRIO_PROCESS, thread, std::min(19, current + below));
+}
+
 } // namespace
 
 void startPoolWork(QualityOfService qos, std::function<void()> work) {
     if (poolsFinished.load(std::memory_order_acquire))
         return;
-    threadPool(qos).start(std::move(work));
+    const int below = nicenessBelowProcess(qos);
+    if (below == 0) {
+        threadPool(qos).start(std::move(work));
+        return;
+    }
+    threadPool(qos).start([below, work = std::move(work)] {
+        lowerThisThread(below);
+        work();
+    });
 }
 
 void finishWithPoolWork(QThreadPool* pool) {

@@ -66,6 +66,7 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     if (options_.showTouches)
         kit::TouchesShowingWindow::install();
     nameTheDefaultFontFamily();
+    StartupTrace::mark("default font named");
     sessions_ = std::make_unique<SceneSessions>();
     sessions_->restore();
     StartupTrace::mark("windows restored");

@@ -217,8 +217,9 @@ void TimelineView::applicationStateChanged(Qt::ApplicationState state) {
 void TimelineView::prepareCellsForFirstRows() {
     // While the first rows are on their way, the cells for a screen of them are made in idle turns,
     // so the frame they arrive in configures cells instead of building them. Short rows are about
-    // half the estimate.
-    if (controller_->count() == 0 && isVisible())
+    // half the estimate. Before the first delivery the rows are not asked for: counting them would
+    // read the stored timeline here, on the main thread, ahead of the delivery's own read.
+    if ((!rowsDelivered_ || controller_->count() == 0) && isVisible())
         tableView_->prepareReusableCells(QString(status::StatusTableViewCell::identifier),
                                          height() / estimatedRowHeight * 2 + 2);
 }

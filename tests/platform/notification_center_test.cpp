@@ -83,6 +83,31 @@ TEST(NotificationCenter, TokensEndObservationWhenDestroyedResetOrReplaced) {
     EXPECT_EQ(center.observerCount(), 0);
 }
 
+TEST(NotificationCenter, ARemovedObserverLetsGoOfItsHandlerAtOnceAmongManyAddedAndRemoved) {
+    NotificationCenter center;
+    auto held = std::make_shared<int>(0);
+    std::vector<NotificationToken> others;
+    auto token = center.addObserver(QStringLiteral("n"), [held](const Notification&) { ++*held; });
+    // Observers come and go in numbers, as the rows of a scrolled table do, with no post between.
+    for (int round = 0; round < 300; ++round) {
+        others.push_back(center.addObserver(QStringLiteral("m"), [](const Notification&) {}));
+        if (round % 3 == 0)
+            others.erase(others.begin());
+    }
+    ASSERT_EQ(held.use_count(), 2);
+    token.reset();
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(center.observerCount(), 200);
+    center.post(QStringLiteral("n"));
+    EXPECT_EQ(*held, 0);
+    int seen = 0;
+    auto counting = center.addObserver(QStringLiteral("m"), [&](const Notification&) { ++seen; });
+    center.post(QStringLiteral("m"));
+    EXPECT_EQ(seen, 1);
+    others.clear();
+    EXPECT_EQ(center.observerCount(), 1);
+}
+
 TEST(NotificationCenter, HandlersMayPostAndObserveWhileDelivering) {
     NotificationCenter center;
     QStringList seen;
