@@ -1,5 +1,6 @@
 #include "api/TlsWarmUp.h"
 #include "platform/HugePageHeap.h"
+#include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 
 #include <QApplication>
@@ -13,8 +14,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // As the application starts: its first secure request (a column's load of older statuses, in
-    // the scrolling benches) finds the TLS backend loaded.
+    // As the application starts: requests take their proxies from the cache of the system's
+    // answers, and the first secure request (a column's load of older statuses, in the scrolling
+    // benches) finds the TLS backend loaded.
+    nuvra::platform::SystemProxyCache::installForApplication();
     nuvra::api::warmUpTls();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -13,6 +13,7 @@
 #include "layout/InterfaceIdiom.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
+#include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 
 #include <QApplication>
@@ -146,6 +147,7 @@ int runApplication(int argc, char** argv) {
         return 0;
 
     warmUpFontDatabase();
+    platform::SystemProxyCache::installForApplication();
     api::warmUpTls();
     ShellApplication::Options options{{}, serverName};
     ShellApplication::readLaunchArguments(QCoreApplication::arguments(), options);
