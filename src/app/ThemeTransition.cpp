@@ -21,9 +21,14 @@ namespace {
 // A window's two pictures of the change, kept for the fade: the new one, with the old one over it
 // at a falling opacity. Opaque: while it is shown the window under it paints nothing, so a frame
 // of the fade is two copies of kept pictures, whatever the window holds.
+//
+// The old picture copied from the window's backing store is what the store already holds: until
+// the fade's first frame, or until another part of the window paints over the still, painting it
+// again would copy the store onto itself, so the still paints nothing then.
 class FadeStill : public QWidget {
 public:
-    FadeStill(QWidget* window, QPixmap before) : QWidget(window), before_(std::move(before)) {
+    FadeStill(QWidget* window, QPixmap before, bool storeHoldsBefore)
+        : QWidget(window), before_(std::move(before)), storeHoldsBefore_(storeHoldsBefore) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -52,10 +57,16 @@ public:
         update();
     }
 
+    // Another part of the window showed or moved above the still: what it painted is in the store.
+    void storeChanged() { storeHoldsBefore_ = false; }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (grabbing_)
             return;
+        if (storeHoldsBefore_ && !coveredBySibling() && (after_.isNull() || opacity_ >= 1.0))
+            return;
+        storeHoldsBefore_ = false;
         QPainter painter(this);
         const QRect area = event->rect();
         if (!after_.isNull() && opacity_ < 1.0) {
@@ -73,10 +84,20 @@ private:
                            QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     }
 
+    bool coveredBySibling() const {
+        const QObjectList& siblings = parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i)
+            if (const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+                sibling && !sibling->isWindow() && sibling->isVisible())
+                return true;
+        return false;
+    }
+
     QPixmap before_;
     QPixmap after_;
     double opacity_ = 1.0;
     bool grabbing_ = false;
+    bool storeHoldsBefore_;
 };
 
 // Ends the fade when the user acts (the live window answers at once instead of under a picture)
@@ -123,6 +144,14 @@ bool FadeWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::InputMethod: clearStills(); break;
+    case QEvent::Show:
+    case QEvent::ZOrderChange:
+        // A part of a fading window shown or raised, perhaps over the still.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow())
+            for (const QPointer<FadeStill>& still : std::as_const(current().stills))
+                if (still && still != widget && still->parentWidget() == widget->parentWidget())
+                    still->storeChanged();
+        break;
     case QEvent::Resize:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
             for (const QPointer<FadeStill>& still : std::as_const(current().stills))
@@ -150,17 +179,20 @@ bool takesStill(const QWidget* window) {
 }
 
 // The window's picture as its screen shows it: what its backing store holds once the paint it
-// still owes is done, copied rather than painted again. A rendering of the window where the
-// backing store is no plain image of it.
-QPixmap shownPicture(QWidget* window) {
+// still owes is done, copied rather than painted again (`fromStore`). A rendering of the window
+// where the backing store is no plain image of it.
+QPixmap shownPicture(QWidget* window, bool& fromStore) {
     QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    fromStore = false;
     if (QBackingStore* store = window->backingStore()) {
         const QPaintDevice* device = store->paintDevice();
         if (device && device->devType() == QInternal::Image) {
             const auto* image = static_cast<const QImage*>(device);
             const QSize expected = (QSizeF(window->size()) * image->devicePixelRatio()).toSize();
-            if (!image->isNull() && image->size() == expected)
+            if (!image->isNull() && image->size() == expected) {
+                fromStore = true;
                 return QPixmap::fromImage(image->copy());
+            }
         }
     }
     return window->grab();
@@ -224,8 +256,11 @@ void crossFade(const std::function<void()>& restyle) {
     }
     Fade& fade = current();
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (takesStill(window))
-            fade.stills.append(new FadeStill(window, shownPicture(window)));
+        if (takesStill(window)) {
+            bool fromStore = false;
+            QPixmap before = shownPicture(window, fromStore);
+            fade.stills.append(new FadeStill(window, std::move(before), fromStore));
+        }
     // The stills cover their windows from here on: what the restyle changes under them is painted
     // into the new pictures, not onto the screen.
     restyle();

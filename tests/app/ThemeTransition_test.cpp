@@ -165,6 +165,49 @@ TEST_F(ThemeTransitionTest, TheOldPictureIsTheShownOneWithThePaintTheWindowOwed)
     QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
 }
 
+// Until the fade's first frame the screen's picture is the old one, left as the store holds it;
+// a part of the window that paints over it meanwhile leaves nothing behind when it goes.
+TEST_F(ThemeTransitionTest, APartShownOverTheOldPictureAndHiddenAgainLeavesNothingBehind) {
+    class Overlay : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "a part raised" : "a new part");
+        Window w;
+        w.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+        Overlay* overlay = nullptr;
+        if (raised) {
+            overlay = new Overlay(&w.window);
+            overlay->setGeometry(w.content->geometry());
+            overlay->hide();
+        }
+        Theme::setStyle(false, ThemeStyle::Dark);
+        ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+        QCoreApplication::processEvents();
+        if (raised) {
+            overlay->raise();
+        } else {
+            overlay = new Overlay(&w.window);
+            overlay->setGeometry(w.content->geometry());
+        }
+        overlay->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.shownAt(w.content), QColor(Qt::red));
+        overlay->hide();
+        QCoreApplication::processEvents();
+        EXPECT_NE(w.shownAt(w.content), QColor(Qt::red)) << "the old picture, or the fade, is shown again";
+        ThemeTransition::finishAll();
+        Theme::setStyle(false, ThemeStyle::Light);
+        ThemeTransition::finishAll();
+    }
+}
+
 TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce) {
     const struct {
         const char* name;
