@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -64,10 +65,13 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         if (grabbing_)
             return;
-        if (storeHoldsBefore_ && !coveredBySibling() && (after_.isNull() || opacity_ >= 1.0))
-            return;
-        storeHoldsBefore_ = false;
         QPainter painter(this);
+        // A rendering of the window elsewhere (a grab of it) paints the still in full.
+        if (paintsIntoStore(painter)) {
+            if (storeHoldsBefore_ && !coveredBySibling() && (after_.isNull() || opacity_ >= 1.0))
+                return;
+            storeHoldsBefore_ = false;
+        }
         const QRect area = event->rect();
         if (!after_.isNull() && opacity_ < 1.0) {
             drawPart(painter, after_, area);
@@ -82,6 +86,11 @@ private:
         const qreal ratio = picture.devicePixelRatio();
         painter.drawPixmap(QPointF(area.topLeft()), picture,
                            QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+
+    bool paintsIntoStore(const QPainter& painter) const {
+        QBackingStore* store = window()->backingStore();
+        return store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
     }
 
     bool coveredBySibling() const {
