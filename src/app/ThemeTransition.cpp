@@ -23,13 +23,15 @@ namespace {
 // at a falling opacity. Opaque: while it is shown the window under it paints nothing, so a frame
 // of the fade is two copies of kept pictures, whatever the window holds.
 //
-// The old picture copied from the window's backing store is what the store already holds: until
-// the fade's first frame, or until another part of the window paints over the still, painting it
-// again would copy the store onto itself, so the still paints nothing then.
+// What the window's backing store holds under the still is known while nothing else paints there:
+// at first the old picture (when it was copied from the store), then each step of the fade the
+// still painted over all of it. So the still paints nothing where the store already shows the
+// step, and a later step of the fade is the new picture drawn once over the earlier step, at the
+// opacity that takes one blend to the other, instead of two pictures drawn anew.
 class FadeStill : public QWidget {
 public:
     FadeStill(QWidget* window, QPixmap before, bool storeHoldsBefore)
-        : QWidget(window), before_(std::move(before)), storeHoldsBefore_(storeHoldsBefore) {
+        : QWidget(window), before_(std::move(before)), storeHolds_(storeHoldsBefore) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -59,20 +61,33 @@ public:
     }
 
     // Another part of the window showed or moved above the still: what it painted is in the store.
-    void storeChanged() { storeHoldsBefore_ = false; }
+    void storeChanged() { storeHolds_ = false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (grabbing_)
             return;
         QPainter painter(this);
+        const QRect area = event->rect();
         // A rendering of the window elsewhere (a grab of it) paints the still in full.
         if (paintsIntoStore(painter)) {
-            if (storeHoldsBefore_ && !coveredBySibling() && (after_.isNull() || opacity_ >= 1.0))
+            const double shown = after_.isNull() ? 1.0 : opacity_; // the old picture's part in this step
+            // A part of the window above the still paints over what the still paints here.
+            const bool covered = coveredBySibling();
+            const bool whole = !covered && (QRegion(rect()) - event->region()).isEmpty();
+            if (covered)
+                storeHolds_ = false;
+            if (storeHolds_ && shown == storeOpacity_)
                 return;
-            storeHoldsBefore_ = false;
+            if (storeHolds_ && whole && shown < storeOpacity_) {
+                painter.setOpacity(1.0 - shown / storeOpacity_);
+                drawPart(painter, after_, area);
+                storeOpacity_ = shown;
+                return;
+            }
+            storeHolds_ = whole;
+            storeOpacity_ = shown;
         }
-        const QRect area = event->rect();
         if (!after_.isNull() && opacity_ < 1.0) {
             drawPart(painter, after_, area);
             painter.setOpacity(opacity_);
@@ -106,7 +121,8 @@ private:
     QPixmap after_;
     double opacity_ = 1.0;
     bool grabbing_ = false;
-    bool storeHoldsBefore_;
+    bool storeHolds_;           // the store holds under the still...
+    double storeOpacity_ = 1.0; // ...the old picture at this opacity over the new one
 };
 
 // Ends the fade when the user acts (the live window answers at once instead of under a picture)
