@@ -21,7 +21,7 @@ namespace {
 
 // A window's two pictures of the change, kept for the fade: the new one, with the old one over it
 // at a falling opacity. Opaque: while it is shown the window under it paints nothing, so a frame
-// of the fade is two copies of kept pictures, whatever the window holds.
+// of the fade is drawn from kept pictures, whatever the window holds.
 //
 // What the window's backing store holds under the still is known while nothing else paints there:
 // at first the old picture (when it was copied from the store), then each step of the fade the
@@ -178,6 +178,7 @@ bool FadeWatch::eventFilter(QObject* watched, QEvent* event) {
                     still->storeChanged();
         break;
     case QEvent::Resize:
+    case QEvent::Hide: // a hidden window's backing store need not hold its pictures when it shows again
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
             for (const QPointer<FadeStill>& still : std::as_const(current().stills))
                 if (still && still->parentWidget() == widget) {

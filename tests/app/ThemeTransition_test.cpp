@@ -223,7 +223,7 @@ TEST_F(ThemeTransitionTest, APartShownOverTheOldPictureAndHiddenAgainLeavesNothi
     }
 }
 
-TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce) {
+TEST_F(ThemeTransitionTest, InputAResizeOrAHideDuringTheFadeShowsTheLiveWindowAtOnce) {
     const struct {
         const char* name;
         void (*act)(Window&);
@@ -231,6 +231,11 @@ TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce)
         {"a key", [](Window& w) { QTest::keyClick(&w.window, Qt::Key_A); }},
         {"a click", [](Window& w) { QTest::mouseClick(w.content, Qt::LeftButton); }},
         {"a resize", [](Window& w) { w.window.resize(260, 120); }},
+        {"hidden and shown again",
+         [](Window& w) {
+             w.window.hide();
+             w.window.show();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
