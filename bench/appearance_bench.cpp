@@ -111,13 +111,41 @@ double restyle(std::vector<double>& cpu, const Change& change) {
     return restyle(cpu, [i] { app::ThemeNotifications::setTextSize(i % 2 ? 0 : 2); });
 }
 
-// A frame of the fade: a turn of the loop that paints.
-[[gnu::noinline]] void fadeFrameTurn(std::vector<double>& wall, std::vector<double>& cpu) {
+// A frame of the fade: the window's repaint for a step of the animation (the update request the step
+// posted, delivered: the still's two pictures blended into the window's backing store, then the
+// flush).
+[[gnu::noinline]] void fadeFrameTurn(QObject& window, QEvent* request, std::vector<double>& wall,
+                                     std::vector<double>& cpu) {
     const FrameClock frame;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+    window.event(request);
     wall.push_back(frame.wallMs());
     cpu.push_back(frame.cpuMs());
 }
+
+// Times each repaint of the window while it fades.
+class FadeFrames : public QObject {
+public:
+    explicit FadeFrames(QWidget& window) : window_(window) { window.installEventFilter(this); }
+    ~FadeFrames() override { window_.removeEventFilter(this); }
+    bool on = false;
+    int painted() const { return int(wall.size()); }
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!on || inside_ || watched != &window_ || event->type() != QEvent::UpdateRequest)
+            return false;
+        inside_ = true;
+        fadeFrameTurn(window_, event, wall, cpu);
+        inside_ = false;
+        return true;
+    }
+
+private:
+    QWidget& window_;
+    bool inside_ = false;
+};
 
 void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
     // The application's own style, as it sets it at start-up.
@@ -130,18 +158,21 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         main.show();
         settle(1500);
 
-        std::vector<double> theme, still, text, fade;
-        std::vector<double> themeCpu, stillCpu, textCpu, fadeCpu;
+        std::vector<double> theme, still, text;
+        std::vector<double> themeCpu, stillCpu, textCpu;
+        FadeFrames fade(main);
         kit::setReducedMotionOverride(false);
         for (int i = 0; i < kChanges; ++i) {
             theme.push_back(themeChangeTurn(themeCpu, i));
-            while (app::ThemeTransition::fadingWindowCount() > 0) {
-                fadeFrameTurn(fade, fadeCpu);
-                QDeadlineTimer wait(8);
-                while (!wait.hasExpired() && app::ThemeTransition::fadingWindowCount() > 0)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
-            }
+            fade.on = true;
+            while (app::ThemeTransition::fadingWindowCount() > 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 16);
+            fade.on = false;
             settle(50);
+        }
+        if (fade.painted() < kChanges) {
+            std::fprintf(stderr, "the fades painted %d frames in %d changes\n", fade.painted(), kChanges);
+            std::abort();
         }
         // The same changes without the fade: what the window's still costs.
         kit::setReducedMotionOverride(true);
@@ -159,15 +190,16 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         state.counters["theme_unfaded_p50_ms"] = percentile(still, 0.5);
         state.counters["text_p50_ms"] = percentile(text, 0.5);
         state.counters["text_max_ms"] = percentile(text, 1.0);
-        state.counters["fade_frame_p99_ms"] = percentile(fade, 0.99);
-        state.counters["fade_frame_max_ms"] = percentile(fade, 1.0);
+        state.counters["fade_frames"] = fade.painted();
+        state.counters["fade_frame_p99_ms"] = percentile(fade.wall, 0.99);
+        state.counters["fade_frame_max_ms"] = percentile(fade.wall, 1.0);
         state.counters["theme_cpu_p50_ms"] = percentile(themeCpu, 0.5);
         state.counters["theme_cpu_max_ms"] = percentile(themeCpu, 1.0);
         state.counters["theme_unfaded_cpu_p50_ms"] = percentile(stillCpu, 0.5);
         state.counters["text_cpu_p50_ms"] = percentile(textCpu, 0.5);
         state.counters["text_cpu_max_ms"] = percentile(textCpu, 1.0);
-        state.counters["fade_frame_cpu_p99_ms"] = percentile(fadeCpu, 0.99);
-        state.counters["fade_frame_cpu_max_ms"] = percentile(fadeCpu, 1.0);
+        state.counters["fade_frame_cpu_p99_ms"] = percentile(fade.cpu, 0.99);
+        state.counters["fade_frame_cpu_max_ms"] = percentile(fade.cpu, 1.0);
         state.counters["restyle_goal_ms"] = 16;
         state.counters["fade_goal_ms"] = 8;
     }

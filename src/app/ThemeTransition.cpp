@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,10 +21,17 @@ namespace {
 
 // A window's two pictures of the change, kept for the fade: the new one, with the old one over it
 // at a falling opacity. Opaque: while it is shown the window under it paints nothing, so a frame
-// of the fade is two copies of kept pictures, whatever the window holds.
+// of the fade is drawn from kept pictures, whatever the window holds.
+//
+// What the window's backing store holds under the still is known while nothing else paints there:
+// at first the old picture (when it was copied from the store), then each step of the fade the
+// still painted over all of it. So the still paints nothing where the store already shows the
+// step, and a later step of the fade is the new picture drawn once over the earlier step, at the
+// opacity that takes one blend to the other, instead of two pictures drawn anew.
 class FadeStill : public QWidget {
 public:
-    FadeStill(QWidget* window, QPixmap before) : QWidget(window), before_(std::move(before)) {
+    FadeStill(QWidget* window, QPixmap before, bool storeHoldsBefore)
+        : QWidget(window), before_(std::move(before)), storeHolds_(storeHoldsBefore) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -52,12 +60,34 @@ public:
         update();
     }
 
+    // Another part of the window showed or moved above the still: what it painted is in the store.
+    void storeChanged() { storeHolds_ = false; }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (grabbing_)
             return;
         QPainter painter(this);
         const QRect area = event->rect();
+        // A rendering of the window elsewhere (a grab of it) paints the still in full.
+        if (paintsIntoStore(painter)) {
+            const double shown = after_.isNull() ? 1.0 : opacity_; // the old picture's part in this step
+            // A part of the window above the still paints over what the still paints here.
+            const bool covered = coveredBySibling();
+            const bool whole = !covered && (QRegion(rect()) - event->region()).isEmpty();
+            if (covered)
+                storeHolds_ = false;
+            if (storeHolds_ && shown == storeOpacity_)
+                return;
+            if (storeHolds_ && whole && shown < storeOpacity_) {
+                painter.setOpacity(1.0 - shown / storeOpacity_);
+                drawPart(painter, after_, area);
+                storeOpacity_ = shown;
+                return;
+            }
+            storeHolds_ = whole;
+            storeOpacity_ = shown;
+        }
         if (!after_.isNull() && opacity_ < 1.0) {
             drawPart(painter, after_, area);
             painter.setOpacity(opacity_);
@@ -73,10 +103,26 @@ private:
                            QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     }
 
+    bool paintsIntoStore(const QPainter& painter) const {
+        QBackingStore* store = window()->backingStore();
+        return store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
+    }
+
+    bool coveredBySibling() const {
+        const QObjectList& siblings = parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i)
+            if (const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+                sibling && !sibling->isWindow() && sibling->isVisible())
+                return true;
+        return false;
+    }
+
     QPixmap before_;
     QPixmap after_;
     double opacity_ = 1.0;
     bool grabbing_ = false;
+    bool storeHolds_;           // the store holds under the still...
+    double storeOpacity_ = 1.0; // ...the old picture at this opacity over the new one
 };
 
 // Ends the fade when the user acts (the live window answers at once instead of under a picture)
@@ -123,7 +169,16 @@ bool FadeWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::InputMethod: clearStills(); break;
+    case QEvent::Show:
+    case QEvent::ZOrderChange:
+        // A part of a fading window shown or raised, perhaps over the still.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow())
+            for (const QPointer<FadeStill>& still : std::as_const(current().stills))
+                if (still && still != widget && still->parentWidget() == widget->parentWidget())
+                    still->storeChanged();
+        break;
     case QEvent::Resize:
+    case QEvent::Hide: // a hidden window's backing store need not hold its pictures when it shows again
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
             for (const QPointer<FadeStill>& still : std::as_const(current().stills))
                 if (still && still->parentWidget() == widget) {
@@ -150,17 +205,20 @@ bool takesStill(const QWidget* window) {
 }
 
 // The window's picture as its screen shows it: what its backing store holds once the paint it
-// still owes is done, copied rather than painted again. A rendering of the window where the
-// backing store is no plain image of it.
-QPixmap shownPicture(QWidget* window) {
+// still owes is done, copied rather than painted again (`fromStore`). A rendering of the window
+// where the backing store is no plain image of it.
+QPixmap shownPicture(QWidget* window, bool& fromStore) {
     QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    fromStore = false;
     if (QBackingStore* store = window->backingStore()) {
         const QPaintDevice* device = store->paintDevice();
         if (device && device->devType() == QInternal::Image) {
             const auto* image = static_cast<const QImage*>(device);
             const QSize expected = (QSizeF(window->size()) * image->devicePixelRatio()).toSize();
-            if (!image->isNull() && image->size() == expected)
+            if (!image->isNull() && image->size() == expected) {
+                fromStore = true;
                 return QPixmap::fromImage(image->copy());
+            }
         }
     }
     return window->grab();
@@ -224,8 +282,11 @@ void crossFade(const std::function<void()>& restyle) {
     }
     Fade& fade = current();
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (takesStill(window))
-            fade.stills.append(new FadeStill(window, shownPicture(window)));
+        if (takesStill(window)) {
+            bool fromStore = false;
+            QPixmap before = shownPicture(window, fromStore);
+            fade.stills.append(new FadeStill(window, std::move(before), fromStore));
+        }
     // The stills cover their windows from here on: what the restyle changes under them is painted
     // into the new pictures, not onto the screen.
     restyle();

@@ -5,6 +5,7 @@
 #include "kit/TableViewCell.h"
 #include "platform/UserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
@@ -119,6 +120,8 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
     QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
     const int paintsBefore = w.content->paints;
 
+    QElapsedTimer sinceChange;
+    sinceChange.start();
     Theme::setStyle(false, ThemeStyle::Dark);
     ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
     QCoreApplication::processEvents();
@@ -127,7 +130,9 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
 
     // Sample what the window shows through the fade: it moves from the old colour to the new.
     std::vector<QColor> shown;
+    std::vector<qint64> shownAt;
     while (!fadeEnded()) {
+        shownAt.push_back(sinceChange.elapsed());
         shown.push_back(w.shownAt(w.content));
         QTest::qWait(20);
     }
@@ -136,6 +141,16 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
         return c != light() && c != dark() && c.red() <= light().red() && c.red() >= dark().red();
     };
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), between)) << "a blend of the two pictures is shown";
+    // Each step is a blend of the two at one opacity, however many steps it was drawn over: its
+    // channels agree on the old picture's part within a few levels.
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const QColor& c = shown[i];
+        const double part = double(c.red() - dark().red()) / (light().red() - dark().red());
+        // The fade is linear in time; a late frame shows an earlier step, never a later one.
+        EXPECT_GE(part, 1.0 - double(shownAt[i]) / ThemeTransition::durationMs - 0.05) << "at " << shownAt[i] << " ms";
+        EXPECT_NEAR(c.green(), dark().green() + part * (light().green() - dark().green()), 3) << c.name().toStdString();
+        EXPECT_NEAR(c.blue(), dark().blue() + part * (light().blue() - dark().blue()), 3) << c.name().toStdString();
+    }
     // The window's own parts were painted for the two pictures and once more when the fade ended,
     // not in each of its frames.
     QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
@@ -165,7 +180,50 @@ TEST_F(ThemeTransitionTest, TheOldPictureIsTheShownOneWithThePaintTheWindowOwed)
     QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
 }
 
-TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce) {
+// Until the fade's first frame the screen's picture is the old one, left as the store holds it;
+// a part of the window that paints over it meanwhile leaves nothing behind when it goes.
+TEST_F(ThemeTransitionTest, APartShownOverTheOldPictureAndHiddenAgainLeavesNothingBehind) {
+    class Overlay : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "a part raised" : "a new part");
+        Window w;
+        w.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+        Overlay* overlay = nullptr;
+        if (raised) {
+            overlay = new Overlay(&w.window);
+            overlay->setGeometry(w.content->geometry());
+            overlay->hide();
+        }
+        Theme::setStyle(false, ThemeStyle::Dark);
+        ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+        QCoreApplication::processEvents();
+        if (raised) {
+            overlay->raise();
+        } else {
+            overlay = new Overlay(&w.window);
+            overlay->setGeometry(w.content->geometry());
+        }
+        overlay->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.shownAt(w.content), QColor(Qt::red));
+        overlay->hide();
+        QCoreApplication::processEvents();
+        EXPECT_NE(w.shownAt(w.content), QColor(Qt::red)) << "the old picture, or the fade, is shown again";
+        ThemeTransition::finishAll();
+        Theme::setStyle(false, ThemeStyle::Light);
+        ThemeTransition::finishAll();
+    }
+}
+
+TEST_F(ThemeTransitionTest, InputAResizeOrAHideDuringTheFadeShowsTheLiveWindowAtOnce) {
     const struct {
         const char* name;
         void (*act)(Window&);
@@ -173,6 +231,11 @@ TEST_F(ThemeTransitionTest, InputOrAResizeDuringTheFadeShowsTheLiveWindowAtOnce)
         {"a key", [](Window& w) { QTest::keyClick(&w.window, Qt::Key_A); }},
         {"a click", [](Window& w) { QTest::mouseClick(w.content, Qt::LeftButton); }},
         {"a resize", [](Window& w) { w.window.resize(260, 120); }},
+        {"hidden and shown again",
+         [](Window& w) {
+             w.window.hide();
+             w.window.show();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
