@@ -186,17 +186,22 @@ TEST(EmojiText, ALinkAfterEmojiHitTestsAndTheEmojiShowInColour) {
 }
 
 // Texts are measured on worker threads while the main thread paints: the shared caches of font
-// facts and pictures must give every thread the same answers.
+// facts and pictures must give every thread the same answers. Each thread makes its own font from
+// the font's description, as the text metrics cache's workers do: a QFont and its copies share
+// one private part, whose engine cache Qt fills without a lock.
 TEST(EmojiText, LaysOutAndDrawsFromSeveralThreadsAtOnce) {
     QFont font = textFont();
     font.setPixelSize(23); // a size no other test measured, so the threads fill the caches together
+    const QString description = font.toString();
     const QString text = QString::fromUtf8("\U0001F33B sun \U0001F1EB\U0001F1F7 \U0001F44D\U0001F3FF and words");
-    const AttributedText attributed(text, {font, Qt::black, 0});
     std::vector<std::thread> threads;
     std::vector<std::vector<qreal>> advances(4);
     std::vector<int> pictures(4, 0);
     for (size_t t = 0; t < advances.size(); ++t)
         threads.emplace_back([&, t] {
+            QFont own;
+            own.fromString(description);
+            const AttributedText attributed(text, {own, Qt::black, 0});
             for (int round = 0; round < 20; ++round) {
                 const LaidOutText laid = layOutText(attributed, {}, 120);
                 const QTextLine line = laid.layout->lineAt(0);
