@@ -87,10 +87,21 @@ const LaidOutText& RichTextView::layoutFor(int width) const {
         }
     LaidOutText& slot = layouts_[size_t(nextSlot_)];
     nextSlot_ = (nextSlot_ + 1) % int(layouts_.size());
+    const auto key = TextLayoutKey::of(text_, style_, width);
+    // Laid out before, by this view or another (a row recycled and scrolled back to): the same
+    // lines in this text's colours.
+    if (const LaidOutText* shared = key ? TextMetricsCache::shared().findLayout(*key) : nullptr) {
+        slot = *shared;
+        recolour(slot, text_, style_);
+        slot.styleGeneration = styleGeneration_;
+        return slot;
+    }
     slot = layOutText(text_, style_, width);
     slot.styleGeneration = styleGeneration_;
-    if (const auto key = TextLayoutKey::of(text_, style_, width))
+    if (key) {
         TextMetricsCache::shared().insert(*key, TextMetricsCache::measure(slot));
+        TextMetricsCache::shared().insertLayout(*key, slot);
+    }
     return slot;
 }
 

@@ -578,10 +578,20 @@ void TableView::queuePrefetch() {
     if (prefetchQueued_ || prefetchWaitsForFrame_)
         return;
     prefetchQueued_ = true;
-    // Idle work, two posts away: a post made now is handled in the next pass over the posted
-    // events, before that pass paints the window (the paint is posted at a lower priority), so
-    // the prefetch posts itself once more and runs in the pass after the paint of this layout.
-    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, &TableView::prefetch); });
+    const quint64 ticket = ++prefetchTicket_;
+    // Idle work, after the paint of this layout: the paint posts it (framePainted), so it runs in
+    // the pass right after the paint, every frame of a scroll. Should nothing paint, it runs two
+    // posts away: a post made now is handled in the next pass over the posted events, before that
+    // pass paints the window (the paint is posted at a lower priority), so it posts itself once
+    // more.
+    QTimer::singleShot(0, this,
+                       [this, ticket] { QTimer::singleShot(0, this, [this, ticket] { runQueuedPrefetch(ticket); }); });
+}
+
+void TableView::runQueuedPrefetch(quint64 ticket) {
+    // Whichever post comes first runs it; a later one for the same queueing finds it done.
+    if (prefetchQueued_ && ticket == prefetchTicket_)
+        prefetch();
 }
 
 void TableView::prefetchInNextFrame() {
@@ -1062,6 +1072,13 @@ void TableView::framePainted() {
     startNewFrame();
     if (std::exchange(prefetchWaitsForFrame_, false))
         queuePrefetch();
+    if (prefetchQueued_ && !prefetchPostedByPaint_) {
+        prefetchPostedByPaint_ = true;
+        QTimer::singleShot(0, this, [this, ticket = prefetchTicket_] {
+            prefetchPostedByPaint_ = false;
+            runQueuedPrefetch(ticket);
+        });
+    }
 }
 
 bool TableView::viewportEvent(QEvent* event) {

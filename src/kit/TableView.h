@@ -248,6 +248,7 @@ private:
     // has passed without one.
     void prefetchInNextFrame();
     void queuePrefetch();
+    void runQueuedPrefetch(quint64 ticket);
     void makePreparedCells();
     // A new cell of that identifier from its factory, parented, hidden and polished; null if none.
     TableViewCell* makeCell(const QString& reuseIdentifier);
@@ -321,6 +322,8 @@ private:
     bool settingScroll_ = false;
     bool inRelayout_ = false;
     bool prefetchQueued_ = false;
+    quint64 prefetchTicket_ = 0;         // the latest queueing of the prefetch
+    bool prefetchPostedByPaint_ = false; // a paint has posted the queued prefetch
     int prefetchDistance_ = -1;
     QElapsedTimer frameClock_; // since the last paint of the viewport or a row
     qint64 frameRowWorkNs_ = 0;

@@ -89,7 +89,7 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
         return run ? run->value : font;
     };
     std::vector<EmojiCluster> emoji = findEmojiClusters(shown, fontAt);
-    result.layout = std::make_unique<QTextLayout>();
+    result.layout = std::make_shared<QTextLayout>();
     if (style.maximumLineCount == 1) {
         shown.replace(QChar::LineSeparator, QLatin1Char(' '));
         if (emoji.empty()) {

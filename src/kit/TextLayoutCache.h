@@ -13,12 +13,13 @@
 namespace nuvra::kit {
 
 // One laid-out text: the QTextLayout of an attributed text at one width, with the key it was made
-// for, so a view can tell when it is stale.
+// for, so a view can tell when it is stale. Copies share the layout, which nothing changes once
+// it is laid out (see TextMetricsCache::findLayout).
 struct LaidOutText {
     int width = -1;
     quint64 revision = 0;
     quint64 styleGeneration = 0;
-    std::unique_ptr<QTextLayout> layout;
+    std::shared_ptr<QTextLayout> layout;
     int height = 0;
     int lineCount = 0;
     // Colours of ranges (foreground runs, with links in the link colour over them), applied when

@@ -11,6 +11,12 @@ namespace nuvra::kit {
 
 namespace {
 constexpr int kCapacity = 8192;
+// Laid-out texts, by their estimated size: some 20 kB for a status text, so about a thousand rows.
+constexpr qsizetype kLayoutBytes = 16 * 1024 * 1024;
+qsizetype layoutBytes(const LaidOutText& laid) {
+    // The glyphs, their positions and attributes per character, and the lines.
+    return 1024 + 64 * laid.shownText.size() + 256 * laid.lineCount;
+}
 // Texts per worker task: enough to pay for the hop, few enough to spread over the threads.
 constexpr int kTextsPerTask = 16;
 constexpr int kMostLayoutThreads = 3;
@@ -54,7 +60,7 @@ TextMetricsCache& TextMetricsCache::shared() {
     return *cache;
 }
 
-TextMetricsCache::TextMetricsCache() : metrics_(kCapacity) {
+TextMetricsCache::TextMetricsCache() : metrics_(kCapacity), layouts_(kLayoutBytes) {
     // Each worker keeps font engines and glyph caches of its own (and maps the font files anew), so
     // the pool stays small whatever the core count.
     pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostLayoutThreads));
@@ -78,8 +84,22 @@ void TextMetricsCache::insert(const TextLayoutKey& key, const TextMetrics& metri
     metrics_.insert(key, new TextMetrics(metrics));
 }
 
+const LaidOutText* TextMetricsCache::findLayout(const TextLayoutKey& key) const {
+    return layouts_.object(key);
+}
+
+void TextMetricsCache::insertLayout(const TextLayoutKey& key, const LaidOutText& laid) {
+    if (!laid.layout)
+        return;
+    LaidOutText kept = laid;
+    kept.glyphRanges.clear(); // asked of the layout again by each view that draws it
+    const qsizetype bytes = layoutBytes(kept);
+    layouts_.insert(key, new LaidOutText(std::move(kept)), bytes);
+}
+
 void TextMetricsCache::clear() {
     metrics_.clear();
+    layouts_.clear();
 }
 
 void TextMetricsCache::prepare(const QList<AttributedText>& texts, const TextLayoutStyle& style, int width,

@@ -44,6 +44,12 @@ public:
 
     std::optional<TextMetrics> find(const TextLayoutKey& key) const;
     void insert(const TextLayoutKey& key, const TextMetrics& metrics);
+    // The texts laid out on the main thread, kept for as many rows as a fast scroll crosses both
+    // ways (a budget in bytes): a recycled row's view showing a text laid out before copies its
+    // lines from here (and recolours them) instead of laying it out again.
+    const LaidOutText* findLayout(const TextLayoutKey& key) const;
+    void insertLayout(const TextLayoutKey& key, const LaidOutText& laid);
+    int layoutCount() const { return int(layouts_.size()); }
     void clear();
     int count() const { return int(metrics_.size()); }
 
@@ -66,6 +72,7 @@ private:
                const std::shared_ptr<Batch>& batch);
 
     QCache<TextLayoutKey, TextMetrics> metrics_;
+    QCache<TextLayoutKey, LaidOutText> layouts_;
     QThreadPool pool_;
     qint64 mainThreadNs_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nuvra::layout {
 
@@ -317,6 +318,9 @@ bool ColumnLayoutViewController::inStrip(QObject* watched) const {
 }
 
 bool ColumnLayoutViewController::eventFilter(QObject* watched, QEvent* event) {
+    // The cancel this layout sends to the widgets it takes the fingers from.
+    if (cancellingOneFingerTouches_)
+        return false;
     switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -328,6 +332,7 @@ bool ColumnLayoutViewController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchCancel:
         if (inStrip(watched)) {
             fingers_.clear();
+            oneFingerReceivers_.clear();
             if (panning_) {
                 panning_ = false;
                 snapToColumn();
@@ -352,7 +357,7 @@ bool ColumnLayoutViewController::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool ColumnLayoutViewController::touchEvent(QObject*, QTouchEvent* event) {
+bool ColumnLayoutViewController::touchEvent(QObject* watched, QTouchEvent* event) {
     for (const QEventPoint& point : event->points()) {
         if (point.state() == QEventPoint::State::Released)
             fingers_.remove(point.id());
@@ -364,6 +369,8 @@ bool ColumnLayoutViewController::touchEvent(QObject*, QTouchEvent* event) {
         for (const QEventPoint& point : event->points())
             fingers_.remove(point.id());
     }
+    if (fingers_.isEmpty())
+        oneFingerReceivers_.clear();
     auto averageX = [this] {
         double sum = 0;
         for (const QPointF& finger : fingers_)
@@ -372,8 +379,13 @@ bool ColumnLayoutViewController::touchEvent(QObject*, QTouchEvent* event) {
     };
     if (!panning_) {
         // A pan needs more than one finger; one finger is the columns' own.
-        if (fingers_.size() < 2)
+        if (fingers_.size() < 2) {
+            // Seen at each widget that takes touches on its way up from the one under the finger.
+            auto* receiver = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::TouchBegin && receiver && !oneFingerReceivers_.contains(receiver))
+                oneFingerReceivers_.append(receiver);
             return false;
+        }
         panning_ = true;
         initialGlobalPanOffset_ = offset_;
         panStartX_ = averageX();
@@ -381,6 +393,7 @@ bool ColumnLayoutViewController::touchEvent(QObject*, QTouchEvent* event) {
             snap_->disconnect(this);
             snap_->stop();
         }
+        cancelOneFingerTouches();
         return true;
     }
     if (fingers_.size() < 2) {
@@ -390,6 +403,21 @@ bool ColumnLayoutViewController::touchEvent(QObject*, QTouchEvent* event) {
     }
     setContentOffset(initialGlobalPanOffset_ - (averageX() - panStartX_), false);
     return true;
+}
+
+void ColumnLayoutViewController::cancelOneFingerTouches() {
+    // From here every finger is the pan's: the widgets that had one (a table's scroller waiting to
+    // press its row, a drag of the menu) let go of it, as they would for a touch the system
+    // cancelled. Their later events for it reach this layout first.
+    const QList<QPointer<QWidget>> receivers = std::exchange(oneFingerReceivers_, {});
+    cancellingOneFingerTouches_ = true;
+    for (const QPointer<QWidget>& receiver : receivers) {
+        if (!receiver)
+            continue;
+        QTouchEvent cancelled(QEvent::TouchCancel);
+        QCoreApplication::sendEvent(receiver, &cancelled);
+    }
+    cancellingOneFingerTouches_ = false;
 }
 
 void ColumnLayoutViewController::sidebarDidSelectAvatar(Sidebar*) {

@@ -7,6 +7,7 @@
 #include "model/ColumnType.h"
 #include "platform/NotificationCenter.h"
 
+#include <QList>
 #include <QMap>
 #include <QTimer>
 #include <QPointer>
@@ -91,6 +92,8 @@ private:
     void placeStrip();
     bool inStrip(QObject* watched) const;
     bool touchEvent(QObject* watched, QTouchEvent* event);
+    // The widgets given a finger before the pan began let go of it.
+    void cancelOneFingerTouches();
     void bounce(QWidget* column);
 
     model::Account account_;
@@ -105,6 +108,11 @@ private:
     QPointer<QVariantAnimation> snap_;
     // The two-finger pan: the fingers down in the strip, by id, in global coordinates.
     QMap<int, QPointF> fingers_;
+    // Where a finger's touch went while it was the only one down (Qt hands fingers that land on
+    // different widgets to each widget on its own): a table's scroller holds it, and would turn it
+    // into a press and then a long press of its row. They let go of it when the pan begins.
+    QList<QPointer<QWidget>> oneFingerReceivers_;
+    bool cancellingOneFingerTouches_ = false;
     bool panning_ = false;
     double initialGlobalPanOffset_ = 0;
     double panStartX_ = 0;

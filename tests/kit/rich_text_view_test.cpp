@@ -1,4 +1,5 @@
 #include "kit/RichTextView.h"
+#include "kit/TextMetricsCache.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -155,6 +156,42 @@ TEST(RichTextLayout, LaysOutOncePerWidthAndWrapsWithEmojiRangesIntact) {
     view.setMaximumLineCount(1);
     EXPECT_EQ(view.layoutFor(120).lineCount, 1);
     EXPECT_LT(view.heightForWidth(120), wide);
+}
+
+TEST(RichTextLayout, AViewShowingATextLaidOutBeforeTakesItsLinesInItsOwnColours) {
+    TextMetricsCache::shared().clear();
+    QFont font;
+    font.setPixelSize(15);
+    auto statusText = [&](const QFont& in) {
+        AttributedText text(QStringLiteral("#news and more words than one line holds at this width"),
+                            {in, Qt::black, 0});
+        text.addLink(0, 5, QStringLiteral("hashtag://news"));
+        return text;
+    };
+    RichTextView first;
+    first.setAttributedText(statusText(font));
+    first.setLinkColor(Qt::blue);
+    const LaidOutText& laid = first.layoutFor(200);
+    ASSERT_GT(laid.lineCount, 1);
+
+    // A recycled row's view given the same text: the same lines, in the colours it was given.
+    RichTextView second;
+    second.setAttributedText(statusText(font));
+    second.setLinkColor(Qt::red);
+    const LaidOutText& again = second.layoutFor(200);
+    EXPECT_EQ(again.layout.get(), laid.layout.get()) << "laid out once";
+    EXPECT_EQ(again.height, laid.height);
+    ASSERT_NE(again.colours.at(2), nullptr);
+    EXPECT_EQ(again.colours.at(2)->value, QColor(Qt::red));
+    EXPECT_EQ(laid.colours.at(2)->value, QColor(Qt::blue)) << "the first view keeps its own colours";
+
+    // Another width or another font breaks the lines anew.
+    EXPECT_NE(second.layoutFor(260).layout.get(), laid.layout.get());
+    QFont larger = font;
+    larger.setPixelSize(19);
+    RichTextView third;
+    third.setAttributedText(statusText(larger));
+    EXPECT_NE(third.layoutFor(200).layout.get(), laid.layout.get());
 }
 
 TEST(AttributedTextRuns, LaterRangesWinWhereTheyOverlap) {

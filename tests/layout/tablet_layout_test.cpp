@@ -3,6 +3,9 @@
 #include "LayoutFixture.h"
 #include "TouchInput.h"
 
+#include "kit/RichTextView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TouchScroller.h"
 #include "layout/ColumnLayoutViewController.h"
 #include "layout/FloatingNavigationViewController.h"
 #include "layout/InterfaceIdiom.h"
@@ -12,6 +15,7 @@
 #include "layout/TabletLayoutViewController.h"
 #include "platform/NotificationCenter.h"
 #include "status/AvatarView.h"
+#include "status/TapRecognizer.h"
 #include "timeline_screens/TimelineView.h"
 
 #include <QScreen>
@@ -120,6 +124,45 @@ TEST_F(TabletLayoutTest, ATwoFingerPanMovesTheStripAndSnapsToAColumnEdge) {
     EXPECT_DOUBLE_EQ(columns->contentOffset(), from - 300);
     touch(tablet, Phase::release, {{1, {startX + 300, 300}}, {2, {startX + 340, 420}}});
     EXPECT_DOUBLE_EQ(columns->contentOffset(), 0);
+}
+
+// The middle of the first text a row shows, in the tablet's coordinates.
+QPoint onTextOf(const nuvra::kit::TableViewCell* cell, QWidget* tablet) {
+    for (const nuvra::kit::RichTextView* text : cell->findChildren<nuvra::kit::RichTextView*>())
+        if (text->isVisible() && !text->text().isEmpty())
+            return text->mapTo(tablet, text->rect().center());
+    return cell->mapTo(tablet, cell->rect().center());
+}
+
+TEST_F(TabletLayoutTest, TwoFingersOnTwoRowsHeldPastALongPressStillPageTheStrip) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    auto* home = qobject_cast<nuvra::timeline_screens::TimelineView*>(columns->columns()[0]->rootScreen());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return home->loadingView()->isHidden() && home->tableView()->visibleCells().size() >= 3; }));
+    // One finger on the text of each of two rows: Qt hands each row its own finger, so the first
+    // reaches the table alone, as a one-finger touch, which held still presses its row and then
+    // opens the row's menu, a popup that takes the touches from the window.
+    const QList<nuvra::kit::TableViewCell*> cells = home->tableView()->visibleCells();
+    const QPoint first = onTextOf(cells[1], tablet);
+    const QPoint second = onTextOf(cells[2], tablet);
+    ASSERT_NE(tablet->childAt(first), tablet->childAt(second));
+    touch(tablet, Phase::press, {{1, first}, {2, second}});
+    touch(tablet, Phase::move, {{1, first - QPoint(20, 0)}, {2, second - QPoint(20, 0)}});
+    EXPECT_TRUE(columns->isPanning());
+    // Held still (the fingers' input, not a wait for an outcome) longer than a row's press delay
+    // and its long press together.
+    QTest::qWait(nuvra::kit::TouchScroller::pressDelayMs + nuvra::status::LongPressRecognizer::interval + 200);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a row's menu opened under the pan";
+    for (int dx = 40; dx <= 240; dx += 40)
+        touch(tablet, Phase::move, {{1, first - QPoint(dx, 0)}, {2, second - QPoint(dx, 0)}});
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), 240) << "the strip stopped short of the fingers";
+    touch(tablet, Phase::release, {{1, first - QPoint(240, 0)}, {2, second - QPoint(240, 0)}});
+    EXPECT_FALSE(columns->isPanning());
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), columns->maximumOffset()) << "no snap after the fingers lifted";
+    EXPECT_FALSE(tablet->isMenuOpen());
 }
 
 TEST_F(TabletLayoutTest, TheSidebarRevealsColumnsAndItsAvatarOpensTheMenu) {
