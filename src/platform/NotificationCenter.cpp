@@ -69,10 +69,10 @@ NotificationToken::~NotificationToken() {
 }
 
 void NotificationToken::reset() {
-    if (observer_) {
-        observer_->remove();
-        observer_.reset();
-    }
+    // Taken out first: removing lets go of the handler, and what the handler held may own this
+    // token (an object whose observer keeps it alive), which then goes before remove() returns.
+    if (std::shared_ptr<Observer> observer = std::move(observer_))
+        observer->remove();
 }
 
 bool NotificationToken::isActive() const {

@@ -108,6 +108,24 @@ TEST(NotificationCenter, ARemovedObserverLetsGoOfItsHandlerAtOnceAmongManyAddedA
     EXPECT_EQ(center.observerCount(), 1);
 }
 
+// An object kept alive by its own observer's handler goes when that observer is removed: the
+// token being reset is then destroyed with it, inside the reset.
+TEST(NotificationCenter, ResettingATokenWhoseHandlerOwnsItsHolderLeavesNothingBehind) {
+    NotificationCenter center;
+    struct Holder {
+        NotificationToken token;
+    };
+    auto holder = std::make_shared<Holder>();
+    std::weak_ptr<Holder> watch = holder;
+    holder->token = center.addObserver(QStringLiteral("n"), [holder](const Notification&) {});
+    Holder* raw = holder.get();
+    holder.reset();
+    ASSERT_FALSE(watch.expired()) << "the handler keeps its holder";
+    raw->token.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(center.observerCount(), 0);
+}
+
 TEST(NotificationCenter, HandlersMayPostAndObserveWhileDelivering) {
     NotificationCenter center;
     QStringList seen;
