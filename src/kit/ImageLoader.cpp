@@ -257,6 +257,8 @@ void ImageLoader::sendQueued() {
     constexpr qint64 kTurnNs = 1'000'000;
     QElapsedTimer turn;
     turn.start();
+    const auto noteTurn =
+        qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
     while (!queuedSends_.empty()) {
         if (turn.nsecsElapsed() > kTurnNs) {
             QTimer::singleShot(0, this, &ImageLoader::sendQueued);
@@ -271,7 +273,6 @@ void ImageLoader::sendQueued() {
         sendRequest(key, job->request.url);
     }
     sendsScheduled_ = false;
-    stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed());
 }
 
 void ImageLoader::failSoon(const QString& key, const QString& error) {
