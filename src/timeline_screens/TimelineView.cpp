@@ -101,6 +101,8 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
 
     prototype_ = std::make_unique<status::StatusTableViewCell>();
     prototype_->setMeasuresOnly(true);
+    if (kind.is<TimelineKind::Search>())
+        arrivingTexts_ = new kit::TextLayoutAhead(this);
     viewDidLoad();
 }
 
@@ -446,6 +448,44 @@ void TimelineView::positionUnreadCounter() {
 }
 
 void TimelineView::reload(bool initial) {
+    if (!layOutArrivingTextsFirst(initial))
+        reloadRows(initial);
+}
+
+bool TimelineView::layOutArrivingTextsFirst(bool initial) {
+    // A search's results come from the network at once, into a screen on show (its loading cover
+    // up): the texts of a screen of them are laid out over the next turns, and the table takes the
+    // rows after, so no frame lays out a screen of texts and also configures and shows its rows.
+    if (arrivingTexts_ && arrivingTexts_->isRunning()) {
+        arrivingReloadIsInitial_ = arrivingReloadIsInitial_ || initial;
+        return true;
+    }
+    const int count = controller_->count();
+    const int viewportWidth = tableView_->viewport()->width();
+    if (!arrivingTexts_ || count == 0 || !isVisible() || !loadingView_->isVisible() || viewportWidth <= 0)
+        return false;
+    const status::StatusCellFrames& frames = prototype_->framesForWidth(viewportWidth);
+    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    if (textWidth <= 0)
+        return false;
+    QList<kit::AttributedText> texts;
+    const int rows = std::min(count, tableView_->viewport()->height() / estimatedRowHeight * 2 + 2);
+    for (int row = 0; row < rows; ++row) {
+        const model::Status status = controller_->statusAt(row).shownStatus();
+        texts.append(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
+                                                  status.userMentionEntities(), status.urlEntities(),
+                                                  prototype_->textAttributes()));
+    }
+    arrivingReloadIsInitial_ = initial;
+    arrivingTexts_->layOut(std::move(texts), {prototype_->text()->linkColor(), 0}, textWidth,
+                           // A row more than the estimate fills: rows with pictures are taller.
+                           tableView_->viewport()->height() + estimatedRowHeight,
+                           std::max(0, frames.height - frames.text.height()),
+                           [this] { reloadRows(std::exchange(arrivingReloadIsInitial_, false)); });
+    return true;
+}
+
+void TimelineView::reloadRows(bool initial) {
     rowsDelivered_ = true;
     if (loadingView_->isHidden() && !initial) {
         const std::optional<timelines::TableScrollState> state = scrollState();

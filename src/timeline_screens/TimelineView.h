@@ -9,6 +9,7 @@
 #include "kit/LoadingCover.h"
 #include "kit/RefreshControl.h"
 #include "kit/TableView.h"
+#include "kit/TextLayoutAhead.h"
 #include "status/RowRoutes.h"
 #include "status/StatusRowRouter.h"
 #include "timelines/TableScrollState.h"
@@ -155,6 +156,8 @@ private:
     void dismissSearch();
     void crossDissolveEmptyState();
     void prefetchQueuedRows();
+    bool layOutArrivingTextsFirst(bool initial);
+    void reloadRows(bool initial);
     void applicationStateChanged(Qt::ApplicationState state);
 
     struct WeakTimelineDelegate;
@@ -188,6 +191,10 @@ private:
     // Row ids the table asked to get ready, not yet handed to the text workers.
     QStringList prefetchQueue_;
     bool prefetchScheduled_ = false;
+    // Where the texts of rows arriving all at once (a search's reply) are laid out before the
+    // table takes them; none for timelines whose rows come from the store.
+    kit::TextLayoutAhead* arrivingTexts_ = nullptr;
+    bool arrivingReloadIsInitial_ = false;
     bool textSizeRemeasureQueued_ = false; // a text-size change waits for its rows to hear it too
     QPalette menuPalette_;
     QPointer<kit::RefreshControl> refreshControl_;

@@ -1,4 +1,5 @@
 #include "kit/RichTextView.h"
+#include "kit/TextLayoutAhead.h"
 #include "kit/TextMetricsCache.h"
 #include "support/EventLoopWaits.h"
 
@@ -96,4 +97,45 @@ TEST(TextMetricsCache, ViewsShareMeasurementsAndDoneRunsOnce) {
     int again = 0;
     cache.prepare({plain}, {}, 100, [&] { ++again; });
     EXPECT_EQ(again, 1);
+}
+
+// Texts laid out ahead on the main thread are the lines a view then paints: laid out in later
+// turns, in order, until their rows fill the height asked for, and the next layOut replaces a
+// pending one with its own `done`.
+TEST(TextLayoutAhead, LaysOutInLaterTurnsUntilTheRowsFillTheHeightAndTheViewsPaintThoseLines) {
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    TextMetricsCache& cache = TextMetricsCache::shared();
+    cache.clear();
+    QList<AttributedText> texts;
+    for (int i = 0; i < 6; ++i)
+        texts.append(AttributedText(QStringLiteral("status %1 with enough words to wrap onto a second line").arg(i),
+                                    {font, Qt::black, 1.5}));
+    const TextLayoutStyle style{QColor(Qt::blue), 0};
+    constexpr int width = 160;
+    const int textHeight = layOutText(texts.first(), style, width).height;
+    constexpr int beside = 40;
+    const auto laidOut = [&](int i) { return cache.findLayout(*TextLayoutKey::of(texts.at(i), style, width)); };
+
+    TextLayoutAhead ahead;
+    int replaced = 0;
+    int done = 0;
+    ahead.layOut(texts, style, width, 100, beside, [&] { ++replaced; });
+    // Three rows of text and what is beside it fill this.
+    ahead.layOut(texts, style, width, 3 * (textHeight + beside) - 1, beside, [&] { ++done; });
+    EXPECT_TRUE(ahead.isRunning());
+    EXPECT_FALSE(laidOut(0)) << "nothing in the caller's turn";
+    ASSERT_TRUE(waitFor([&] { return done > 0; }));
+    EXPECT_FALSE(ahead.isRunning());
+    EXPECT_EQ(replaced, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(laidOut(i)) << i;
+    EXPECT_FALSE(laidOut(3)) << "the rows were filled";
+
+    RichTextView view;
+    view.setLinkColor(Qt::blue);
+    view.setAttributedText(texts.at(1));
+    EXPECT_EQ(view.layoutFor(width).layout, laidOut(1)->layout) << "the view paints the lines made ahead";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 1);
 }
