@@ -186,13 +186,20 @@ InReplyToView::InReplyToView(QWidget* parent) : QWidget(parent), label_(new InRe
 }
 
 QSize InReplyToView::sizeHint() const {
+    // Not yet placed by its owner or a layout, the view's width is none it will have (a new view
+    // is 100 px wide): the hint is then the label's own, one line (see RichTextView::sizeHint).
+    if (!testAttribute(Qt::WA_Resized))
+        return label_->sizeHint();
     const int width = this->width() > 0 ? this->width() : 300;
     return QSize(width, heightForWidth(width));
 }
 
 void InReplyToView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    label_->setGeometry(0, 0, width(), label_->heightForWidth(width()));
+    // The owner gives the view the line's height at its width (heightForWidth): the label fills
+    // it. Measuring the label here would lay its text out at whatever width the view has first
+    // (a new row's part is 100 px wide until the row places it).
+    label_->setGeometry(rect());
 }
 
 } // namespace nuvra::status

@@ -407,6 +407,16 @@ void StatusTableViewCell::showEvent(QShowEvent* event) {
         applyFrames();
 }
 
+// Qt shows a widget's children before it hears its own show: a row placed but not yet arranged
+// would show its parts at their first geometry (a quoted status 100 px wide lays its text out at
+// that width) and arrange them only afterwards. A row placed beyond the viewport keeps its parts
+// pending, unless it was measured at this width: then arranging them lays nothing out again.
+void StatusTableViewCell::setVisible(bool visible) {
+    if (visible && isHidden() && framesPending_ && width() > 0 && (framesWidth_ == width() || !liesOutOfSight()))
+        applyFrames();
+    SwipableTableViewCell::setVisible(visible);
+}
+
 void StatusTableViewCell::prepareForDisplay() {
     if (framesPending_ && width() > 0)
         applyFrames();

@@ -90,6 +90,7 @@ public:
     void prepareForReuse() override;
     // Lays the row out first when it waited to (it lay beyond the viewport).
     void prepareForDisplay() override;
+    void setVisible(bool visible) override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 

@@ -478,9 +478,9 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
     }
     arrivingReloadIsInitial_ = initial;
     arrivingTexts_->layOut(std::move(texts), {prototype_->text()->linkColor(), 0}, textWidth,
-                           // A row more than the estimate fills: rows with pictures are taller.
-                           tableView_->viewport()->height() + estimatedRowHeight,
-                           std::max(0, frames.height - frames.text.height()),
+                           // Two screens: the estimate of a row is rough, and the rows below the
+                           // first screen are the next the table prepares.
+                           2 * tableView_->viewport()->height(), std::max(0, frames.height - frames.text.height()),
                            [this] { reloadRows(std::exchange(arrivingReloadIsInitial_, false)); });
     return true;
 }

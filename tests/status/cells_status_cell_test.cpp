@@ -120,6 +120,41 @@ TEST_P(LayoutTest, ANewRowLaysEachTextOutOnceAtItsPlace) {
         << "the row's text, the quoted text and the retweeted-by line, each at one width";
 }
 
+// A reply quoting a reply: the row's text and its "Replying to" line, the quoted text and the
+// quoted box's own "Replying to" line. A new row placed and shown lays each out once, at the width
+// it has there, whether it is placed in sight or beyond its parent's edge (a table's row prepared
+// ahead) and moved into sight later; none is laid out at a part's first width (100 px).
+TEST_P(LayoutTest, ARowShownInOrOutOfSightLaysEachTextOutOnceAtItsWidth) {
+    Status quoted = makeStatus(QStringLiteral("the quoted words of a reply"), QStringLiteral("30"));
+    quoted.setUser(makeUser(QStringLiteral("31"), QStringLiteral("carl"), QStringLiteral("Carl")));
+    quoted.setInReplyToStatusId(QStringLiteral("29"));
+    quoted.setInReplyToScreenName(QStringLiteral("dora"));
+    Status status = reply();
+    status.setQuotedStatus(quoted);
+    for (const bool inSight : {true, false}) {
+        SCOPED_TRACE(inSight ? "placed in sight" : "placed beyond the edge");
+        QWidget list;
+        list.resize(kWidth, 900);
+        list.show();
+        auto* cell = new StatusTableViewCell(QStringLiteral("status"), &list);
+        cell->ensurePolished();
+        cell->hide();
+        nuvra::kit::TextMetricsCache::shared().clear();
+        cell->configure(status);
+        const int height = cell->preferredHeight(kWidth);
+        cell->setGeometry(0, inSight ? 0 : 2000, kWidth, height);
+        cell->show();
+        QApplication::processEvents();
+        cell->move(0, 0);
+        QApplication::processEvents();
+        ASSERT_TRUE(cell->quoted()->isVisible());
+        EXPECT_TRUE(QRect(QPoint(), cell->quoted()->size()).contains(cell->quoted()->text->geometry()))
+            << "the quoted text is placed inside its box";
+        EXPECT_GT(cell->quoted()->text->width(), cell->quoted()->width() / 2);
+        EXPECT_EQ(nuvra::kit::TextMetricsCache::shared().count(), 4) << "four texts, each at one width";
+    }
+}
+
 TEST_P(LayoutTest, FixturesGetTheLayoutsGeometry) {
     const auto layout = StatusCellLayout(GetParam());
     for (const Fixture& fixture : kFixtures) {
