@@ -292,6 +292,12 @@ void TimelineView::prefetchRows(kit::TableView& table, const QList<kit::IndexPat
     QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
 }
 
+kit::AttributedText TimelineView::rowText(int row) const {
+    const model::Status status = controller_->statusAt(row).shownStatus();
+    return status::attributedStatusText(status.displayText(), status.hashtagEntities(), status.userMentionEntities(),
+                                        status.urlEntities(), prototype_->textAttributes());
+}
+
 void TimelineView::prefetchQueuedRows() {
     prefetchScheduled_ = false;
     const status::StatusCellFrames& frames = prototype_->framesForWidth(tableView_->viewport()->width());
@@ -309,10 +315,7 @@ void TimelineView::prefetchQueuedRows() {
         const std::optional<kit::IndexPath> path = tableView_->indexPathForIdentifier(prefetchQueue_.takeLast());
         if (!path || path->row >= count)
             continue;
-        const model::Status status = controller_->statusAt(path->row).shownStatus();
-        texts.append(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
-                                                  status.userMentionEntities(), status.urlEntities(),
-                                                  prototype_->textAttributes()));
+        texts.append(rowText(path->row));
     }
     kit::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
     if (!prefetchQueue_.isEmpty()) {
@@ -470,12 +473,8 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
         return false;
     QList<kit::AttributedText> texts;
     const int rows = std::min(count, tableView_->viewport()->height() / estimatedRowHeight * 2 + 2);
-    for (int row = 0; row < rows; ++row) {
-        const model::Status status = controller_->statusAt(row).shownStatus();
-        texts.append(status::attributedStatusText(status.displayText(), status.hashtagEntities(),
-                                                  status.userMentionEntities(), status.urlEntities(),
-                                                  prototype_->textAttributes()));
-    }
+    for (int row = 0; row < rows; ++row)
+        texts.append(rowText(row));
     arrivingReloadIsInitial_ = initial;
     arrivingTexts_->layOut(std::move(texts), {prototype_->text()->linkColor(), 0}, textWidth,
                            // Two screens: the estimate of a row is rough, and the rows below the

@@ -156,6 +156,8 @@ private:
     void dismissSearch();
     void crossDissolveEmptyState();
     void prefetchQueuedRows();
+    // The text a row's cell shows, in the cells' attributes.
+    kit::AttributedText rowText(int row) const;
     bool layOutArrivingTextsFirst(bool initial);
     void reloadRows(bool initial);
     void applicationStateChanged(Qt::ApplicationState state);
