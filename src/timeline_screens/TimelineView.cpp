@@ -458,7 +458,11 @@ void TimelineView::reload(bool initial) {
     tableView_->reloadData();
     restorePosition(state);
     positionUnreadCounter();
-    QTimer::singleShot(0, this, [this] { crossDissolveEmptyState(); });
+    QTimer::singleShot(0, this, [this] {
+        crossDissolveEmptyState();
+        if (!std::exchange(firstDeliveryShown_, true))
+            emit firstDeliveryShown();
+    });
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
