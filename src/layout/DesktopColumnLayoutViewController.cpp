@@ -42,6 +42,28 @@ QEvent::Type buildHeldBackEventType() {
     return type;
 }
 
+// The column's widgets that take focus, in the order of the window's focus chain.
+std::vector<QWidget*> focusStops(QWidget* column) {
+    std::vector<QWidget*> stops;
+    QWidget* widget = column;
+    do {
+        if ((widget == column || column->isAncestorOf(widget)) && widget->focusPolicy() != Qt::NoFocus)
+            stops.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != column);
+    return stops;
+}
+
+// Moves the column's widgets that take focus after `anchor` in the focus chain, in their order. Qt
+// moves one focusable widget at a time: each goes after the one before.
+void moveFocusStopsAfter(QWidget* anchor, QWidget* column) {
+    QWidget* previous = anchor;
+    for (QWidget* widget : focusStops(column)) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 int readColumnSize() {
     const double size = settings::Default::columnSize.get();
     return std::isfinite(size) && size >= 1 ? int(std::lround(size)) : 360;
@@ -318,6 +340,27 @@ void DesktopColumnLayoutViewController::buildHeldBackColumn(const HeldBack& held
     container->show();
     columns_[held.index] = container;
     delete cover.data();
+    // The Tab key goes through the columns in their order, as when they are built together: the new
+    // column's widgets, which its parenting put at the end of the window's focus chain, go after the
+    // last of the column before it (or before the first of the column after it).
+    QWidget* anchor = nullptr;
+    for (size_t i = held.index; i-- > 0 && !anchor;) {
+        if (columns_[i] && !qobject_cast<HeldBackColumn*>(columns_[i].data())) {
+            const std::vector<QWidget*> stops = focusStops(columns_[i]);
+            anchor = stops.empty() ? nullptr : stops.back();
+        }
+    }
+    for (size_t i = held.index + 1; i < columns_.size() && !anchor; ++i) {
+        if (columns_[i] && !qobject_cast<HeldBackColumn*>(columns_[i].data())) {
+            const std::vector<QWidget*> stops = focusStops(columns_[i]);
+            for (QWidget* before = stops.empty() ? nullptr : stops.front()->previousInFocusChain();
+                 before && before != stops.front() && !anchor; before = before->previousInFocusChain())
+                if (before->focusPolicy() != Qt::NoFocus)
+                    anchor = before;
+        }
+    }
+    if (anchor)
+        moveFocusStopsAfter(anchor, container);
     layoutColumns();
 }
 

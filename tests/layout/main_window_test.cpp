@@ -142,6 +142,26 @@ protected:
         return stack ? qobject_cast<nuvra::timeline_screens::TimelineView*>(stack->topScreen()) : nullptr;
     }
     QList<HeldBackColumn*> covers() const { return columns()->findChildren<HeldBackColumn*>(); }
+    // Where the Tab key stops, through the window's focus chain from its top: the column's index
+    // for a stop in a column, -1 for one outside them.
+    std::vector<int> tabOrder() const {
+        const std::vector<QWidget*> built = columns()->columns();
+        std::vector<int> order;
+        QWidget* widget = main_.get();
+        do {
+            int place = -2;
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(main_.get()) && widget->isEnabled()) {
+                place = -1;
+                for (size_t i = 0; i < built.size(); ++i)
+                    if (built[i]->isAncestorOf(widget))
+                        place = int(i);
+            }
+            if (place != -2 && (order.empty() || order.back() != place))
+                order.push_back(place);
+            widget = widget->nextInFocusChain();
+        } while (widget != main_.get());
+        return order;
+    }
 };
 
 TEST_F(HeldBackColumnsTest, TheOtherColumnsFollowTheHomeColumnsFirstDeliveryInTheirOrderAndPlaces) {
@@ -181,9 +201,20 @@ TEST_F(HeldBackColumnsTest, TheOtherColumnsFollowTheHomeColumnsFirstDeliveryInTh
         EXPECT_EQ(built[i]->width(), 360) << i;
         EXPECT_TRUE(built[i]->isVisible()) << i;
     }
+    // The Tab key goes through the columns and the rest of the window in the order of a window
+    // whose columns were built together.
+    const std::vector<int> heldBackOrder = tabOrder();
+    main_ = std::make_unique<MainViewController>(account_);
+    main_->resize(1600, 900);
+    main_->show();
+    ASSERT_TRUE(waitForMainQueue());
+    EXPECT_EQ(heldBackOrder, tabOrder());
+    showHeldBack();
+    ASSERT_TRUE(waitFor([&] { return columns()->heldBackColumnCount() == 0; }));
     // Each comes with its own first delivery.
+    const std::vector<QWidget*> rebuilt = columns()->columns();
     for (size_t i : {size_t(1), size_t(3)}) {
-        nuvra::timeline_screens::TimelineView* view = rootTimeline(built[i]);
+        nuvra::timeline_screens::TimelineView* view = rootTimeline(rebuilt[i]);
         ASSERT_TRUE(view) << i;
         EXPECT_TRUE(waitFor([&] { return view->showsFirstDelivery(); })) << i;
     }
