@@ -39,9 +39,10 @@ public:
 // A strip built while the launch holds columns back (holdBackColumnsAtLaunch) builds only its first
 // home timeline column (else its first column) at once; every other column's place, at its width
 // and in its order, shows a loading cover (HeldBackColumn) until that column is built. They are
-// built one a turn once the first column has shown its first delivery (a frame after it), or after
-// the window's first frame when that column has none coming, and at the latest a bound after the
-// strip was built; at once when anything asks for the columns or reveals one.
+// built one a turn, at low priority, once the first column has shown its first delivery (after the
+// frame that paints it), from the first turns when that column is no timeline, and at the latest
+// five seconds after the window's first frame; all at once when anything asks for the columns,
+// reveals one or rebuilds the strip.
 class DesktopColumnLayoutViewController : public QWidget {
     Q_OBJECT
 public:
