@@ -1,16 +1,22 @@
 #include "layout/DesktopColumnLayoutViewController.h"
 
+#include "app/FirstFrame.h"
+#include "kit/NavigationStack.h"
 #include "kit/PaletteColors.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/DesktopColumns.h"
 #include "platform/DispatchQueue.h"
 #include "status/StatusTableViewCell.h"
 #include "settings/Default.h"
+#include "timeline_screens/TimelineView.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSequentialAnimationGroup>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +24,45 @@
 namespace nuvra::layout {
 
 namespace {
+
+// The latest the held-back columns wait after the window's first frame, when the first column's
+// delivery never comes (its timeline gone, its store read failed).
+constexpr int heldBackLongestWaitMs = 5000;
+
+bool holdingBackAtLaunch = false;
+
+// Every strip that still holds columns back.
+std::vector<QPointer<DesktopColumnLayoutViewController>>& holdingStrips() {
+    static std::vector<QPointer<DesktopColumnLayoutViewController>> strips;
+    return strips;
+}
+
+QEvent::Type buildHeldBackEventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// The column's widgets that take focus, in the order of the window's focus chain.
+std::vector<QWidget*> focusStops(QWidget* column) {
+    std::vector<QWidget*> stops;
+    QWidget* widget = column;
+    do {
+        if ((widget == column || column->isAncestorOf(widget)) && widget->focusPolicy() != Qt::NoFocus)
+            stops.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != column);
+    return stops;
+}
+
+// Moves the column's widgets that take focus after `anchor` in the focus chain, in their order. Qt
+// moves one focusable widget at a time: each goes after the one before.
+void moveFocusStopsAfter(QWidget* anchor, QWidget* column) {
+    QWidget* previous = anchor;
+    for (QWidget* widget : focusStops(column)) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
 
 int readColumnSize() {
     const double size = settings::Default::columnSize.get();
@@ -35,6 +80,16 @@ void ColumnSeparator::onThemeChange(const app::Theme& theme, const QColor&, cons
     kit::setPaletteColors(this, {{QPalette::Window, theme.quotedBorder()}});
 }
 
+HeldBackColumn::HeldBackColumn(QWidget* parent) : kit::LoadingCover(parent) {
+    // Shown for a frame or two: the cover without its spinner, which would repaint it meanwhile.
+    indicator()->stopAnimating();
+    registerForThemeChanges();
+}
+
+void HeldBackColumn::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    kit::setPaletteColors(this, {{QPalette::Window, theme.mainBackground()}});
+}
+
 DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model::Account& account, QWidget* parent)
     : QWidget(parent), account_(account), scrollView_(new QScrollArea(this)), content_(new QWidget) {
     columnSize_ = readColumnSize();
@@ -47,7 +102,7 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     scrollView_->setWidget(content_);
     scrollView_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
-    rebuildColumns(true);
+    buildColumns(true, holdingBackAtLaunch);
 
     auto& center = platform::NotificationCenter::defaultCenter();
     QPointer<DesktopColumnLayoutViewController> weak(this);
@@ -71,7 +126,23 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
         }));
 }
 
+DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() = default;
+
+void DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(bool holdBack) {
+    holdingBackAtLaunch = holdBack;
+}
+
+void DesktopColumnLayoutViewController::buildEveryHeldBackColumn() {
+    const std::vector<QPointer<DesktopColumnLayoutViewController>> strips = std::exchange(holdingStrips(), {});
+    for (const QPointer<DesktopColumnLayoutViewController>& strip : strips)
+        if (strip)
+            strip->buildHeldBackColumns();
+}
+
 std::vector<QWidget*> DesktopColumnLayoutViewController::columns() const {
+    // Whoever asks for the columns gets them all: a column held back is built now (the strip shows
+    // the same columns either way, so asking stays a const call).
+    const_cast<DesktopColumnLayoutViewController*>(this)->buildHeldBackColumns();
     std::vector<QWidget*> out;
     for (const QPointer<QWidget>& column : columns_)
         out.push_back(column.data());
@@ -83,12 +154,22 @@ int DesktopColumnLayoutViewController::separatorWidth() const {
 }
 
 void DesktopColumnLayoutViewController::rebuildColumns(bool reuse) {
+    buildColumns(reuse, false);
+}
+
+void DesktopColumnLayoutViewController::buildColumns(bool reuse, bool holdBack) {
+    // A rebuild builds every column: the covers of any still held back go with the old columns.
+    heldBack_.clear();
     struct Old {
         QPointer<QWidget> widget;
         model::ColumnType type;
     };
     std::vector<Old> old;
     for (size_t i = 0; i < columns_.size(); ++i) {
+        if (qobject_cast<HeldBackColumn*>(columns_[i].data())) {
+            delete columns_[i].data();
+            continue;
+        }
         if (columns_[i]) {
             columns_[i]->hide();
             old.push_back({columns_[i], columnTypes_[i]});
@@ -101,11 +182,36 @@ void DesktopColumnLayoutViewController::rebuildColumns(bool reuse) {
     separators_.clear();
 
     if (!account_.isNull() && account_.object().isValid()) {
+        // Held back, every column but the first home timeline column, or without one the first.
+        std::optional<size_t> first;
+        if (holdBack) {
+            size_t index = 0;
+            for (const model::Column& column : account_.columns()) {
+                const std::optional<model::ColumnType> type = column.columnType();
+                if (!type)
+                    continue;
+                if (!first)
+                    first = index;
+                if (type->kind() == model::ColumnType::Kind::hometimeline) {
+                    first = index;
+                    break;
+                }
+                ++index;
+            }
+        }
         for (const model::Column& column : account_.columns()) {
             // A column whose list or saved search is gone has no kind: it is left out.
             const std::optional<model::ColumnType> type = column.columnType();
             if (!type)
                 continue;
+            if (first && *first != columns_.size()) {
+                auto* cover = new HeldBackColumn(content_);
+                cover->show();
+                heldBack_.push_back({columns_.size(), column});
+                columns_.push_back(cover);
+                columnTypes_.push_back(*type);
+                continue;
+            }
             QWidget* container = nullptr;
             if (reuse) {
                 // Each old container serves one column at most: a second column of an equal kind
@@ -132,6 +238,129 @@ void DesktopColumnLayoutViewController::rebuildColumns(bool reuse) {
         separator->show();
         separators_.push_back(separator);
     }
+    layoutColumns();
+    if (heldBack_.empty())
+        return;
+    auto& strips = holdingStrips();
+    std::erase_if(strips, [](const QPointer<DesktopColumnLayoutViewController>& strip) {
+        return !strip || strip->heldBack_.empty();
+    });
+    strips.emplace_back(this);
+    // The held-back columns follow the first column's first delivery, a frame behind it.
+    QWidget* firstColumn = nullptr;
+    for (size_t i = 0; i < columns_.size() && !firstColumn; ++i)
+        if (std::none_of(heldBack_.begin(), heldBack_.end(), [&](const HeldBack& held) { return held.index == i; }))
+            firstColumn = columns_[i];
+    waitForFirstColumn(firstColumn);
+}
+
+void DesktopColumnLayoutViewController::waitForFirstColumn(QWidget* container) {
+    auto* stack = qobject_cast<kit::NavigationStack*>(container);
+    auto* timeline = stack ? qobject_cast<timeline_screens::TimelineView*>(stack->topScreen()) : nullptr;
+    if (!timeline || timeline->showsFirstDelivery()) {
+        buildNextHeldBackColumnLater();
+        return;
+    }
+    QPointer<timeline_screens::TimelineView> view(timeline);
+    connect(
+        timeline, &timeline_screens::TimelineView::firstDeliveryShown, this,
+        [this, view] {
+            // The rows show through the fading cover: the build waits for the frame that paints them.
+            kit::LoadingCover* cover = view ? view->loadingView() : nullptr;
+            if (cover && cover->isVisible() && cover->opacity() < 1.0) {
+                firstColumnCover_ = cover;
+                cover->installEventFilter(this);
+            } else {
+                buildNextHeldBackColumnLater();
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
+bool DesktopColumnLayoutViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == firstColumnCover_ && (event->type() == QEvent::Paint || event->type() == QEvent::Hide)) {
+        watched->removeEventFilter(this);
+        firstColumnCover_ = nullptr;
+        buildNextHeldBackColumnLater();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopColumnLayoutViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (heldBack_.empty() || boundStarted_)
+        return;
+    boundStarted_ = true;
+    QPointer<DesktopColumnLayoutViewController> weak(this);
+    app::runAfterFirstFrame(window(), [weak] {
+        QTimer::singleShot(heldBackLongestWaitMs, weak, [weak] {
+            if (weak)
+                weak->buildNextHeldBackColumnLater();
+        });
+    });
+}
+
+void DesktopColumnLayoutViewController::buildNextHeldBackColumnLater() {
+    if (heldBack_.empty() || std::exchange(heldBackBuildPosted_, true))
+        return;
+    // Behind what the loop holds at normal priority, the frame that paints the first column's rows
+    // among it.
+    QCoreApplication::postEvent(this, new QEvent(buildHeldBackEventType()), Qt::LowEventPriority);
+}
+
+bool DesktopColumnLayoutViewController::event(QEvent* event) {
+    if (event->type() != buildHeldBackEventType())
+        return QWidget::event(event);
+    heldBackBuildPosted_ = false;
+    if (!heldBack_.empty()) {
+        const HeldBack held = heldBack_.front();
+        heldBack_.erase(heldBack_.begin());
+        buildHeldBackColumn(held);
+        // One column a turn: input and the first column's frames go in between.
+        buildNextHeldBackColumnLater();
+    }
+    return true;
+}
+
+void DesktopColumnLayoutViewController::buildHeldBackColumns() {
+    const std::vector<HeldBack> held = std::exchange(heldBack_, {});
+    for (const HeldBack& column : held)
+        buildHeldBackColumn(column);
+}
+
+void DesktopColumnLayoutViewController::buildHeldBackColumn(const HeldBack& held) {
+    if (held.index >= columns_.size() || !held.column.object().isValid() || account_.isNull() ||
+        !account_.object().isValid())
+        return;
+    QPointer<QWidget> cover = columns_[held.index];
+    QWidget* container = makeDesktopColumn(account_, true, columnTypes_[held.index], held.column);
+    container->setParent(content_);
+    if (cover)
+        container->setGeometry(cover->geometry());
+    container->show();
+    columns_[held.index] = container;
+    delete cover.data();
+    // The Tab key goes through the columns in their order, as when they are built together: the new
+    // column's widgets, which its parenting put at the end of the window's focus chain, go after the
+    // last of the column before it (or before the first of the column after it).
+    QWidget* anchor = nullptr;
+    for (size_t i = held.index; i-- > 0 && !anchor;) {
+        if (columns_[i] && !qobject_cast<HeldBackColumn*>(columns_[i].data())) {
+            const std::vector<QWidget*> stops = focusStops(columns_[i]);
+            anchor = stops.empty() ? nullptr : stops.back();
+        }
+    }
+    for (size_t i = held.index + 1; i < columns_.size() && !anchor; ++i) {
+        if (columns_[i] && !qobject_cast<HeldBackColumn*>(columns_[i].data())) {
+            const std::vector<QWidget*> stops = focusStops(columns_[i]);
+            for (QWidget* before = stops.empty() ? nullptr : stops.front()->previousInFocusChain();
+                 before && before != stops.front() && !anchor; before = before->previousInFocusChain())
+                if (before->focusPolicy() != Qt::NoFocus)
+                    anchor = before;
+        }
+    }
+    if (anchor)
+        moveFocusStopsAfter(anchor, container);
     layoutColumns();
 }
 
@@ -183,6 +412,7 @@ void DesktopColumnLayoutViewController::scrollTo(int x) {
 }
 
 void DesktopColumnLayoutViewController::revealColumn(int index) {
+    buildHeldBackColumns();
     if (index < 0 || size_t(index) >= columns_.size() || !columns_[size_t(index)])
         return;
     QWidget* column = columns_[size_t(index)];

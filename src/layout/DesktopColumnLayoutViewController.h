@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Themed.h"
+#include "kit/LoadingCover.h"
 #include "model/Account.h"
+#include "model/Column.h"
 #include "platform/NotificationCenter.h"
 
 #include <QPointer>
@@ -20,17 +22,44 @@ public:
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 };
 
+// The place of a column held back at launch (see DesktopColumnLayoutViewController): the column's
+// loading cover, on the theme's background, until the column itself is built.
+class HeldBackColumn : public kit::LoadingCover, public app::ResponderTheme {
+    Q_OBJECT
+public:
+    explicit HeldBackColumn(QWidget* parent = nullptr);
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+};
+
 // The horizontally scrolling strip of the account's columns, all "columnSize" wide and two device
 // pixels apart. Built from the account's stored columns, leaving out any whose list or saved
 // search is gone; every index here counts the built columns. A rebuild that keeps containers gives
 // each stored column its own: two columns of one kind never share one.
+//
+// A strip built while the launch holds columns back (holdBackColumnsAtLaunch) builds only its first
+// home timeline column (else its first column) at once; every other column's place, at its width
+// and in its order, shows a loading cover (HeldBackColumn) until that column is built. They are
+// built one a turn, at low priority, once the first column has shown its first delivery (after the
+// frame that paints it), from the first turns when that column is no timeline, and at the latest
+// five seconds after the window's first frame; all at once when anything asks for the columns,
+// reveals one or rebuilds the strip.
 class DesktopColumnLayoutViewController : public QWidget {
     Q_OBJECT
 public:
     explicit DesktopColumnLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
+    ~DesktopColumnLayoutViewController() override;
 
-    // The built column containers in order, and the kind of each.
+    // Set by the launch around the windows it restores, so that their first frame builds and
+    // delivers only the home column.
+    static void holdBackColumnsAtLaunch(bool holdBack);
+    // Builds at once the columns every strip still holds back (the launch's URLs and shortcut items
+    // may go to any column).
+    static void buildEveryHeldBackColumn();
+
+    // The column containers in order, and the kind of each; builds any column still held back.
     std::vector<QWidget*> columns() const;
+    // How many columns are still held back behind the first.
+    int heldBackColumnCount() const { return int(heldBack_.size()); }
     const std::vector<model::ColumnType>& columnTypes() const { return columnTypes_; }
     const std::vector<QPointer<ColumnSeparator>>& separators() const { return separators_; }
     QScrollArea* scrollView() const { return scrollView_; }
@@ -47,8 +76,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct HeldBack {
+        size_t index;
+        model::Column column;
+    };
+
+    void buildColumns(bool reuse, bool holdBack);
+    void buildHeldBackColumns();
+    void buildNextHeldBackColumnLater();
+    void buildHeldBackColumn(const HeldBack& held);
+    void waitForFirstColumn(QWidget* container);
     void layoutColumns();
     void bounceColumn(QWidget* column);
     void scrollTo(int x);
@@ -61,6 +103,12 @@ private:
     std::vector<QPointer<ColumnSeparator>> separators_;
     int columnSize_ = 360;
     std::vector<platform::NotificationToken> observations_;
+    // The columns held back, in order; their places in columns_ hold their covers.
+    std::vector<HeldBack> heldBack_;
+    bool heldBackBuildPosted_ = false;
+    bool boundStarted_ = false;
+    // The first column's fading cover, watched for the frame that shows its rows through it.
+    QPointer<QObject> firstColumnCover_;
 };
 
 } // namespace nuvra::layout

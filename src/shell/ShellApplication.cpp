@@ -10,6 +10,7 @@
 #include "api/TlsWarmUp.h"
 #include "kit/MenuStyle.h"
 #include "kit/TouchesShowingWindow.h"
+#include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/InterfaceIdiom.h"
 #include "platform/LogCategories.h"
 #include "platform/LogSink.h"
@@ -69,7 +70,10 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     nameTheDefaultFontFamily();
     StartupTrace::mark("default font named");
     sessions_ = std::make_unique<SceneSessions>();
+    // The restored windows' first frames hold their home columns; the other columns follow them.
+    layout::DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
     sessions_->restore();
+    layout::DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
     StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);
@@ -85,6 +89,9 @@ void ShellApplication::restart() {
 }
 
 void ShellApplication::performShortcutItems(const QStringList& types) {
+    // An item may go to any column: none is held back any longer.
+    if (!types.isEmpty())
+        layout::DesktopColumnLayoutViewController::buildEveryHeldBackColumn();
     MainSceneDelegate* main = sessions_ ? sessions_->keyMainScene() : nullptr;
     if (!main)
         return;
@@ -102,6 +109,9 @@ void ShellApplication::performShortcutItems(const QStringList& types) {
 }
 
 void ShellApplication::openUrls(const QList<QUrl>& urls) {
+    // A link may go to any column: none is held back any longer.
+    if (!urls.isEmpty())
+        layout::DesktopColumnLayoutViewController::buildEveryHeldBackColumn();
     MainSceneDelegate* main = sessions_ ? sessions_->keyMainScene() : nullptr;
     if (main && main->window()) {
         main->window()->raise();

@@ -497,7 +497,11 @@ void TimelineView::reloadRows(bool initial) {
     tableView_->reloadData();
     restorePosition(state);
     positionUnreadCounter();
-    QTimer::singleShot(0, this, [this] { crossDissolveEmptyState(); });
+    QTimer::singleShot(0, this, [this] {
+        crossDissolveEmptyState();
+        if (!std::exchange(firstDeliveryShown_, true))
+            emit firstDeliveryShown();
+    });
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {

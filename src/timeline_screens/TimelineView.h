@@ -76,6 +76,8 @@ public:
     int unreadCounterTop() const { return unreadCounterTop_; }
     int lastUnreadRow() const { return lastUnreadRow_; }
     const std::optional<QString>& lastUnreadId() const { return lastUnreadId_; }
+    // Whether the rows' first delivery has come and the view shows what it brought.
+    bool showsFirstDelivery() const { return firstDeliveryShown_; }
     kit::LoadingCover* loadingView() const { return loadingView_; }
     kit::EmptyStateView* emptyView() const { return emptyView_; }
     kit::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
@@ -138,6 +140,11 @@ public:
     // Gives a menu this view's theme: colours, and its actions' symbols drawn in the text colour.
     void applyMenuTheme(QMenu* menu) const;
 
+signals:
+    // The first delivery's rows (or its empty state) are being shown: the frame that paints them is
+    // the next one. Once.
+    void firstDeliveryShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -187,6 +194,7 @@ private:
     bool loadingMore_ = false;
     // The data source has delivered its rows (its first reload); until then the table has none.
     bool rowsDelivered_ = false;
+    bool firstDeliveryShown_ = false;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;

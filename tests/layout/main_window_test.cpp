@@ -8,6 +8,7 @@
 #include "layout/ExtendedSidebarViewController.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/DesktopColumnLayoutViewController.h"
+#include "layout/DesktopColumns.h"
 #include "layout/DesktopViewController.h"
 #include "layout/MainViewController.h"
 #include "layout/SidebarCells.h"
@@ -17,6 +18,7 @@
 #include "layout/SidebarBase.h"
 #include "platform/NotificationCenter.h"
 #include "kit/Motion.h"
+#include "kit/NavigationStack.h"
 #include "kit/TableView.h"
 #include "status/ElidedLabel.h"
 #include "timeline_screens/TimelineView.h"
@@ -123,6 +125,128 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
         EXPECT_EQ(columns()->separators()[size_t(i)]->geometry().x(), i * (360 + gap) + 360);
         EXPECT_TRUE(built[size_t(i)]->isVisible());
     }
+}
+
+// A window built while the launch holds columns back: the home column alone is built with it.
+class HeldBackColumnsTest : public MainWindowTest {
+protected:
+    void showHeldBack() {
+        DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+        main_ = std::make_unique<MainViewController>(account_);
+        DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+        main_->resize(1600, 900);
+        main_->show();
+    }
+    static nuvra::timeline_screens::TimelineView* rootTimeline(QWidget* column) {
+        auto* stack = qobject_cast<nuvra::kit::NavigationStack*>(column);
+        return stack ? qobject_cast<nuvra::timeline_screens::TimelineView*>(stack->topScreen()) : nullptr;
+    }
+    QList<HeldBackColumn*> covers() const { return columns()->findChildren<HeldBackColumn*>(); }
+    // Where the Tab key stops, through the window's focus chain from its top: the column's index
+    // for a stop in a column, -1 for one outside them.
+    std::vector<int> tabOrder() const {
+        const std::vector<QWidget*> built = columns()->columns();
+        std::vector<int> order;
+        QWidget* widget = main_.get();
+        do {
+            int place = -2;
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(main_.get()) && widget->isEnabled()) {
+                place = -1;
+                for (size_t i = 0; i < built.size(); ++i)
+                    if (built[i]->isAncestorOf(widget))
+                        place = int(i);
+            }
+            if (place != -2 && (order.empty() || order.back() != place))
+                order.push_back(place);
+            widget = widget->nextInFocusChain();
+        } while (widget != main_.get());
+        return order;
+    }
+};
+
+TEST_F(HeldBackColumnsTest, TheOtherColumnsFollowTheHomeColumnsFirstDeliveryInTheirOrderAndPlaces) {
+    showHeldBack();
+    DesktopColumnLayoutViewController* strip = columns();
+    const int gap = strip->separatorWidth();
+    const std::vector<Kind> kinds{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes};
+    // The order and the widths are the stored ones from the start: the held-back places show covers.
+    EXPECT_EQ(shownKinds(), kinds);
+    EXPECT_EQ(strip->heldBackColumnCount(), 3);
+    QList<HeldBackColumn*> places = covers();
+    ASSERT_EQ(places.size(), 3u);
+    std::sort(places.begin(), places.end(),
+              [](const QWidget* a, const QWidget* b) { return a->geometry().x() < b->geometry().x(); });
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(places[size_t(i - 1)]->geometry(), QRect(i * (360 + gap), 0, 360, places[0]->height()));
+        EXPECT_TRUE(places[size_t(i - 1)]->isVisible());
+    }
+
+    // The first held-back column is built only once the home column shows its first delivery.
+    ASSERT_TRUE(waitFor([&] { return strip->heldBackColumnCount() < 3; }));
+    // (columns() itself would build the rest: the home column is looked up among the children.)
+    nuvra::timeline_screens::TimelineView* home = nullptr;
+    for (auto* view : strip->findChildren<nuvra::timeline_screens::TimelineView*>())
+        if (view->column() && view->column()->columnType() == ColumnType::plain(Kind::hometimeline))
+            home = view;
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->showsFirstDelivery());
+
+    ASSERT_TRUE(waitFor([&] { return strip->heldBackColumnCount() == 0; }));
+    EXPECT_TRUE(covers().empty());
+    const std::vector<QWidget*> built = strip->columns();
+    ASSERT_EQ(built.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(desktopColumnType(built[i]), ColumnType::plain(kinds[i])) << i;
+        EXPECT_EQ(built[i]->geometry().x(), int(i) * (360 + gap)) << i;
+        EXPECT_EQ(built[i]->width(), 360) << i;
+        EXPECT_TRUE(built[i]->isVisible()) << i;
+    }
+    // The Tab key goes through the columns and the rest of the window in the order of a window
+    // whose columns were built together.
+    const std::vector<int> heldBackOrder = tabOrder();
+    main_ = std::make_unique<MainViewController>(account_);
+    main_->resize(1600, 900);
+    main_->show();
+    ASSERT_TRUE(waitForMainQueue());
+    EXPECT_EQ(heldBackOrder, tabOrder());
+    showHeldBack();
+    ASSERT_TRUE(waitFor([&] { return columns()->heldBackColumnCount() == 0; }));
+    // Each comes with its own first delivery.
+    const std::vector<QWidget*> rebuilt = columns()->columns();
+    for (size_t i : {size_t(1), size_t(3)}) {
+        nuvra::timeline_screens::TimelineView* view = rootTimeline(rebuilt[i]);
+        ASSERT_TRUE(view) << i;
+        EXPECT_TRUE(waitFor([&] { return view->showsFirstDelivery(); })) << i;
+    }
+}
+
+TEST_F(HeldBackColumnsTest, AColumnAskedForInTheFirstTurnsIsThereAtOnce) {
+    // The sidebar's row, or anything else that reveals a column, before any event has run.
+    showHeldBack();
+    DesktopColumnLayoutViewController* strip = columns();
+    ASSERT_EQ(strip->heldBackColumnCount(), 3);
+    EXPECT_TRUE(strip->scrollToColumn(ColumnType::plain(Kind::likes)));
+    EXPECT_EQ(strip->heldBackColumnCount(), 0);
+    EXPECT_TRUE(covers().empty());
+    const std::vector<QWidget*> built = columns()->columns();
+    ASSERT_EQ(built.size(), 4u);
+    EXPECT_EQ(desktopColumnType(built[3]), ColumnType::plain(Kind::likes));
+    ASSERT_TRUE(rootTimeline(built[3]));
+    EXPECT_TRUE(built[3]->isVisible());
+
+    // A rebuild while columns are held back builds them all.
+    DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+    main_ = std::make_unique<MainViewController>(account_);
+    DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+    main_->resize(1600, 900);
+    main_->show();
+    ASSERT_EQ(columns()->heldBackColumnCount(), 3);
+    columns()->rebuildColumns(true);
+    EXPECT_EQ(columns()->heldBackColumnCount(), 0);
+    EXPECT_TRUE(covers().empty());
+    EXPECT_EQ(shownKinds(), (std::vector<Kind>{Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes}));
+    for (QWidget* column : columns()->columns())
+        EXPECT_TRUE(desktopColumnType(column)) << column->metaObject()->className();
 }
 
 TEST_F(MainWindowTest, TheSidebarIsBuiltOnceOfTheKindItsStoredWidthShowsWithItsIcons) {
