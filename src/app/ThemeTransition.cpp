@@ -46,7 +46,10 @@ public:
     void takeAfter() {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         grabbing_ = true;
-        after_ = parentWidget()->grab();
+        // At the window's own size: grab() without a rectangle first walks every widget of the
+        // window to learn its size, then render() walks them all again.
+        QWidget* window = parentWidget();
+        after_ = window->grab(window->rect());
         grabbing_ = false;
         setAttribute(Qt::WA_OpaquePaintEvent, true);
         update();
@@ -221,7 +224,7 @@ QPixmap shownPicture(QWidget* window, bool& fromStore) {
             }
         }
     }
-    return window->grab();
+    return window->grab(window->rect());
 }
 
 void startFade() {
