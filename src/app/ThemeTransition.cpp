@@ -36,9 +36,13 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(window->rect());
+        resize(0, 0);
         raise();
         show();
+        // Shown empty, then grown over the window: growing invalidates the whole window in its
+        // backing store at once, so the restyle's updates under the still find it dirty already
+        // and the window's next paint has one region to clean instead of every restyled widget's.
+        setGeometry(window->rect());
     }
 
     // The window's picture in its new colours, taken with this still out of the way (painting
@@ -46,7 +50,10 @@ public:
     void takeAfter() {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         grabbing_ = true;
-        after_ = parentWidget()->grab();
+        // At the window's own size: grab() without a rectangle first walks every widget of the
+        // window to learn its size, then render() walks them all again.
+        QWidget* window = parentWidget();
+        after_ = window->grab(window->rect());
         grabbing_ = false;
         setAttribute(Qt::WA_OpaquePaintEvent, true);
         update();
@@ -221,7 +228,7 @@ QPixmap shownPicture(QWidget* window, bool& fromStore) {
             }
         }
     }
-    return window->grab();
+    return window->grab(window->rect());
 }
 
 void startFade() {

@@ -649,8 +649,11 @@ bool TimelineView::scrollToLastUnread() {
 }
 
 void TimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
-    kit::setPaletteColors(tableView_->viewport(), {{QPalette::Base, theme.secondaryBackground()},
-                                                   {QPalette::Window, theme.secondaryBackground()}});
+    // The rows' viewport holds every colour the window's list palette sets, on its own background:
+    // the window's palette change then stops at the viewport instead of going on to each of its
+    // rows (the hidden ones kept for reuse too) and parts, which the viewport's own change reaches.
+    QWidget* viewport = tableView_->viewport();
+    viewport->setPalette(theme.listPalette(theme.secondaryBackground(), tint, viewport->palette()));
     tableView_->viewport()->setAutoFillBackground(true);
     searchBar_->setAutoFillBackground(true);
     kit::setPaletteColors(searchBar_, {{QPalette::Window, theme.mainBackground()}});

@@ -1,5 +1,8 @@
 #include "ColumnFixture.h"
 
+#include "app/Theme.h"
+#include "app/ThemeSettings.h"
+#include "app/ThemeTransition.h"
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
 #include "model/EventObserver.h"
@@ -376,6 +379,39 @@ QStringList titles(QMenu* menu) {
         if (!action->isSeparator())
             out.append(action->text());
     return out;
+}
+
+// The rows' viewport holds the colours of the window's list palette itself, so that a window's
+// palette change stops there: in each theme what the viewport's own parts inherit (the footer under
+// the rows) is the window's colours, on the viewport's background.
+TEST_F(ColumnTest, TheViewportsPartsTakeTheWindowsListColoursOnTheirOwnBackgroundInEachTheme) {
+    storeOlder(fixtureStatuses(20));
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    QWidget* footer = view->tableView()->footerView();
+    ASSERT_TRUE(footer && footer->parentWidget() == view->tableView()->viewport());
+    const bool followedSystem = app::ThemeSettings::useSystemTintMode();
+    const auto selected = app::ThemeStyle(app::ThemeSettings::selectedThemeStyle());
+    for (const app::ThemeStyle style : {app::ThemeStyle::Dark, app::ThemeStyle::Light}) {
+        app::Theme::setStyle(false, style);
+        const app::ThemePtr theme =
+            style == app::ThemeStyle::Dark ? app::Theme::resolver().darkTheme : app::Theme::resolver().lightTheme;
+        // The window's palette, as the desktop's windows take it in the same announcement.
+        theme->applyListPalette(stack_, theme->mainBackground(), theme->tint());
+        const QPalette window = stack_->palette();
+        const QPalette part = footer->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Button, QPalette::PlaceholderText,
+              QPalette::Highlight, QPalette::Link, QPalette::Mid, QPalette::AlternateBase})
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                EXPECT_EQ(part.color(group, role), window.color(group, role)) << int(style) << " role " << int(role);
+        EXPECT_EQ(part.color(QPalette::WindowText), theme->primaryTextColor());
+        EXPECT_EQ(part.color(QPalette::Window), theme->secondaryBackground());
+        EXPECT_EQ(part.color(QPalette::Base), theme->secondaryBackground());
+    }
+    app::ThemeTransition::finishAll();
+    app::Theme::setStyle(followedSystem, selected);
+    app::ThemeTransition::finishAll();
 }
 
 TEST_F(ColumnTest, HideRetweetsFiltersTheColumnAndShowRetweetsBringsThemBack) {
