@@ -6,12 +6,17 @@ namespace {
 const char* const itemName = "platform_NavigationItem";
 
 // The screen owns its items while the bar does not show them: one given without a parent is the
-// screen's child (hidden) from now on, and so goes with the screen even if it is never shown.
+// screen's child from now on, and so goes with the screen even if it is never shown. It is hidden
+// as such: a child never hidden shows with its screen, on top of the screen's content (a stray
+// button in its corner, and a table beneath it can no longer scroll by moving its pixels). The
+// bar shows the items it takes.
 QList<QPointer<QWidget>> guarded(const QList<QWidget*>& items, QWidget* screen) {
     QList<QPointer<QWidget>> out;
     for (QWidget* item : items) {
-        if (item && !item->parentWidget())
+        if (item && !item->parentWidget()) {
+            item->hide();
             item->setParent(screen);
+        }
         out.append(item);
     }
     return out;

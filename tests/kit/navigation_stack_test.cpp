@@ -105,6 +105,20 @@ TEST_F(Stack, AnItemTakenOutOfTheBarGoesBackToItsScreen) {
     EXPECT_TRUE(hidden->isVisible()) << "the root's item shows once the root is on top";
 }
 
+// A screen shown where no bar takes its items (on its own, outside a stack) does not show them:
+// they would sit over its content, and a table beneath one could no longer scroll by moving its
+// pixels.
+TEST(NavigationItemTest, ItemsNoBarTookStayHiddenWhenTheirScreenShows) {
+    QWidget alone;
+    alone.resize(300, 400);
+    QPointer<QToolButton> item = new QToolButton;
+    NavigationItem::of(&alone)->setRightItems({item});
+    EXPECT_EQ(item->parentWidget(), &alone) << "the screen owns the item";
+    alone.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+    EXPECT_FALSE(item->isVisible());
+}
+
 TEST_F(Stack, PushSlidesUnlessMotionIsReduced) {
     qputenv("NUVRA_REDUCED_MOTION", "0");
     stack.push(screen(QStringLiteral("Root")));
