@@ -79,10 +79,28 @@ struct FrameBudgetFixture : ::testing::Test {
         for (int i = 0; i < count; ++i)
             source.rows.emplace_back(prefix + QString::number(i), height);
     }
+    // The rows shown, with a band of 400 px prepared beyond the viewport.
+    void showWithBand() {
+        table.setPrefetchDistance(400);
+        table.setDataSource(&source);
+        table.show();
+    }
     // One frame: the viewport painted, then what the turn has queued.
     void frame() {
         table.viewport()->repaint();
         QCoreApplication::processEvents();
+    }
+    // Frames until `rows` more rows are measured, none preparing more than `mostPerFrame`; how many.
+    int framesToPrepare(int rows, int mostPerFrame) {
+        const int shown = table.measureCount();
+        int frames = 0;
+        for (; frames < 100 && table.measureCount() - shown < rows; ++frames) {
+            const int before = table.measureCount();
+            frame();
+            EXPECT_LE(table.measureCount() - before, mostPerFrame) << "frame " << frames;
+        }
+        EXPECT_GE(table.measureCount() - shown, rows) << "the rows below the viewport were prepared in the end";
+        return frames;
     }
     CostlyRows source;
     TableView table;
@@ -96,9 +114,7 @@ constexpr qint64 kRowCostNs = TableView::frameRowBudgetNs * 2 / 5;
 TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheLayoutMade) {
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
-    table.setPrefetchDistance(400);
-    table.setDataSource(&source);
-    table.show();
+    showWithBand();
     const int shown = table.measureCount();
     ASSERT_GT(shown, 3) << "the first screen is measured as it shows";
     QCoreApplication::processEvents();
@@ -106,14 +122,7 @@ TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheL
 
     // Each frame after that prepares what fits in its budget, the band's rows over several frames.
     // (Two such rows fit; a third only when a frame outlasts a frame's time, as on a loaded machine.)
-    const int bandRows = 400 / 60;
-    int frames = 0;
-    for (; frames < 100 && table.measureCount() - shown < bandRows; ++frames) {
-        const int before = table.measureCount();
-        frame();
-        ASSERT_LE(table.measureCount() - before, 3) << "frame " << frames;
-    }
-    EXPECT_GE(table.measureCount() - shown, bandRows) << "the rows below the viewport were prepared in the end";
+    const int frames = framesToPrepare(400 / 60, 3);
     EXPECT_GE(frames, 2) << "the band is prepared a few rows a frame";
     for (int i = 0; i < 5; ++i)
         frame();
@@ -126,9 +135,7 @@ TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALate
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
     source.displayCostNs = TableView::frameRowBudgetNs * 3 / 5;
-    table.setPrefetchDistance(400);
-    table.setDataSource(&source);
-    table.show();
+    showWithBand();
     QCoreApplication::processEvents(); // the window shown
     const int shown = table.measureCount();
     bool sawWaiting = false;
@@ -153,9 +160,7 @@ TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALate
 
 TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheReadersRowInPlace) {
     fill(200, QStringLiteral("r"), 60);
-    table.setPrefetchDistance(400);
-    table.setDataSource(&source);
-    table.show();
+    showWithBand();
     table.scrollToRow({0, 100}, 0);
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 17); // cut by the top edge
     for (int i = 0; i < 10; ++i)
@@ -212,9 +217,7 @@ TEST_F(FrameBudgetFixture, AFrameThatPaintsOnlyRowsGivesThePreparationItsNextBud
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
     source.opaque = true;
-    table.setPrefetchDistance(400);
-    table.setDataSource(&source);
-    table.show();
+    showWithBand();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     int viewportPaints = 0;
     struct Counter : QObject {
@@ -242,21 +245,11 @@ TEST_F(FrameBudgetFixture, AFrameThatPaintsOnlyRowsGivesThePreparationItsNextBud
 TEST_F(FrameBudgetFixture, AFrameWhosePaintWasLongPreparesOneRowAfterIt) {
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
-    table.setPrefetchDistance(400);
-    table.setDataSource(&source);
-    table.show();
+    showWithBand();
     QCoreApplication::processEvents(); // the window shown
     // The seven rows in sight paint in seven tenths of the budget.
     source.paintCostNs = TableView::frameRowBudgetNs / 10;
     for (TableViewCell* cell : table.visibleCells())
         static_cast<CostlyCell*>(cell)->paintCostNs = source.paintCostNs;
-    const int shown = table.measureCount();
-    const int bandRows = 400 / 60;
-    int frames = 0;
-    for (; frames < 100 && table.measureCount() - shown < bandRows; ++frames) {
-        const int before = table.measureCount();
-        frame();
-        ASSERT_LE(table.measureCount() - before, 1) << "frame " << frames;
-    }
-    EXPECT_GE(table.measureCount() - shown, bandRows) << "the rows below the viewport were prepared in the end";
+    framesToPrepare(400 / 60, 1);
 }
