@@ -561,7 +561,6 @@ constexpr qint64 kFrameNs = 16'666'667; // a frame at 60 Hz, for a table that is
 void TableView::startNewFrame() {
     frameClock_.start();
     frameRowWorkNs_ = 0;
-    framePaintNs_ = 0;
 }
 
 qint64 TableView::rowWorkThisFrame() {
@@ -580,7 +579,7 @@ void TableView::queuePrefetch() {
         return;
     prefetchQueued_ = true;
     const quint64 ticket = ++prefetchTicket_;
-    // Idle work, after the paint of this layout: the paint posts it (paintBegins), so it runs in
+    // Idle work, after the paint of this layout: the paint posts it (framePainted), so it runs in
     // the pass right after the paint, every frame of a scroll. Should nothing paint, it runs two
     // posts away: a post made now is handled in the next pass over the posted events, before that
     // pass paints the window (the paint is posted at a lower priority), so it posts itself once
@@ -590,9 +589,8 @@ void TableView::queuePrefetch() {
 }
 
 void TableView::runQueuedPrefetch(quint64 ticket) {
-    // Whichever post comes first runs it; a later one for the same queueing finds it done. After a
-    // paint has begun it waits for the turn after the paint, which knows what the paint took.
-    if (prefetchQueued_ && ticket == prefetchTicket_ && !framePaintOpen_)
+    // Whichever post comes first runs it; a later one for the same queueing finds it done.
+    if (prefetchQueued_ && ticket == prefetchTicket_)
         prefetch();
 }
 
@@ -627,7 +625,7 @@ void TableView::makePreparedCells() {
             it = cellsToPrepare_.erase(it);
             continue;
         }
-        const qint64 spent = rowWorkThisFrame() + framePaintNs_;
+        const qint64 spent = rowWorkThisFrame();
         if (spent > 0 && spent + rowPrepareNs_ > frameRowBudgetNs) {
             prefetchInNextFrame();
             return;
@@ -661,15 +659,14 @@ void TableView::prefetch() {
             order.push_back(i);
     }
     // A step (a row's cell made and measured, or that cell shown and painted into its caches) that
-    // would not fit in what is left of the frame's budget, after its paint, waits for the next
-    // frame. The first step of a round goes in a frame whose rows have spent under half of it,
-    // however long its paint was, so the rows are prepared however much one of them costs.
+    // would not fit in what is left of the frame's budget waits for the next frame. The first step
+    // of a round goes in a frame that has spent under half of it, so the rows are prepared however
+    // much one of them costs.
     int steps = 0;
     bool waiting = false;
     const auto fits = [&](qint64 estimateNs) {
-        const qint64 rows = rowWorkThisFrame();
-        const qint64 spent = rows + framePaintNs_;
-        if (spent + estimateNs <= frameRowBudgetNs || (steps == 0 && rows <= frameRowBudgetNs / 2))
+        const qint64 spent = rowWorkThisFrame();
+        if (spent + estimateNs <= frameRowBudgetNs || (steps == 0 && spent <= frameRowBudgetNs / 2))
             return true;
         waiting = true;
         return false;
@@ -1070,31 +1067,26 @@ void TableView::scrollContentsBy(int dx, int dy) {
     emit scrolled();
 }
 
-void TableView::paintBegins() {
-    // A new frame, whose budget for rows starts with its paint: the paint's time is counted once
-    // it is done, in the turn right after it (rows cover the viewport, so a frame may paint only
-    // some of them, and the last paint of a frame is known only then).
-    if (framePaintOpen_)
-        return;
-    framePaintOpen_ = true;
-    startNewFrame();
-    QTimer::singleShot(0, this, &TableView::framePainted);
-}
-
 void TableView::framePainted() {
-    framePaintOpen_ = false;
-    if (frameClock_.isValid() && frameClock_.nsecsElapsed() <= kFrameNs)
-        framePaintNs_ = std::max<qint64>(0, frameClock_.nsecsElapsed() - frameRowWorkNs_);
-    // The frame is shown: what waited for it goes on, in the rest of its budget.
+    // A frame is shown: the next one has its budget for rows, and what waited for it goes on.
+    startNewFrame();
     if (std::exchange(prefetchWaitsForFrame_, false))
         queuePrefetch();
-    if (prefetchQueued_)
-        runQueuedPrefetch(prefetchTicket_);
+    if (prefetchQueued_ && !prefetchPostedByPaint_) {
+        prefetchPostedByPaint_ = true;
+        QTimer::singleShot(0, this, [this, ticket = prefetchTicket_] {
+            prefetchPostedByPaint_ = false;
+            runQueuedPrefetch(ticket);
+        });
+    }
 }
 
 bool TableView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Paint)
-        paintBegins();
+    if (event->type() == QEvent::Paint) {
+        const bool handled = QAbstractScrollArea::viewportEvent(event);
+        framePainted();
+        return handled;
+    }
     if (event->type() == QEvent::Leave)
         setHoveredId(QString());
     // A child of the viewport changed its size hint, perhaps the header or footer: read their
@@ -1160,7 +1152,7 @@ void TableView::contextMenuEvent(QContextMenuEvent* event) {
 bool TableView::eventFilter(QObject* watched, QEvent* event) {
     // Rows cover the viewport, so a frame often paints rows and not the viewport itself.
     if (event->type() == QEvent::Paint)
-        paintBegins();
+        framePainted();
     else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         auto* cell = qobject_cast<TableViewCell*>(watched);
         const auto found = cell ? cellRow_.constFind(cell) : cellRow_.constEnd();

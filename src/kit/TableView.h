@@ -116,11 +116,10 @@ public:
     // painted into their caches), so scrolling into them only moves them; -1: half the viewport.
     void setPrefetchDistance(int pixels) { prefetchDistance_ = pixels; }
     int prefetchDistance() const;
-    // The main thread's time for rows in one frame (from the start of one paint of the viewport or
-    // its rows to the next): the paint itself and the cells the layout made and measured count
-    // against it, and the idle preparation stops before a row its cost so far says would not fit,
-    // going on after the next paint. So a frame whose paint was long prepares less after it (one
-    // row at most, so the preparation never stops for good).
+    // The main thread's time for rows in one frame (from one paint of the viewport or its rows to
+    // the next):
+    // cells the layout made and measured count against it, and the idle preparation stops before
+    // a row its cost so far says would not fit, going on after the next paint.
     static constexpr qint64 frameRowBudgetNs = 3'000'000;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
@@ -244,9 +243,6 @@ private:
     qint64 rowWorkThisFrame();
     void chargeRowWork(qint64 ns);
     void startNewFrame();
-    // A paint of the viewport or a row is about to start: the first of a frame starts its clock.
-    void paintBegins();
-    // The turn after the frame's paint: its time is charged, and the preparation goes on.
     void framePainted();
     // The budget is spent: the preparation goes on after the next paint, or once a frame's time
     // has passed without one.
@@ -326,12 +322,11 @@ private:
     bool settingScroll_ = false;
     bool inRelayout_ = false;
     bool prefetchQueued_ = false;
-    quint64 prefetchTicket_ = 0;  // the latest queueing of the prefetch
-    bool framePaintOpen_ = false; // a paint has begun, the turn after it has not come yet
+    quint64 prefetchTicket_ = 0;         // the latest queueing of the prefetch
+    bool prefetchPostedByPaint_ = false; // a paint has posted the queued prefetch
     int prefetchDistance_ = -1;
-    QElapsedTimer frameClock_; // since the start of the last paint of the viewport or a row
+    QElapsedTimer frameClock_; // since the last paint of the viewport or a row
     qint64 frameRowWorkNs_ = 0;
-    qint64 framePaintNs_ = 0;       // the frame's paint, from its start to the turn after it
     qint64 rowPrepareNs_ = 0;       // what making and measuring a row's cell ahead has cost lately
     qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
     QSet<QString> awaitingDisplay_; // rows whose cells were made ahead and wait hidden to be shown

@@ -25,10 +25,6 @@ public:
         spin(displayCostNs);
         ++*displays;
     }
-    void paintEvent(QPaintEvent* event) override {
-        TableViewCell::paintEvent(event);
-        spin(paintCostNs);
-    }
     static void spin(qint64 ns) {
         QElapsedTimer spent;
         spent.start();
@@ -37,7 +33,6 @@ public:
     int height = 0;
     qint64 costNs = 0;
     qint64 displayCostNs = 0;
-    qint64 paintCostNs = 0;
     int* displays = nullptr;
 };
 
@@ -46,7 +41,6 @@ public:
     std::vector<std::pair<QString, int>> rows; // id, height
     qint64 costNs = 0;
     qint64 displayCostNs = 0;
-    qint64 paintCostNs = 0;
     int cellsMade = 0;
     int displays = 0;
     bool opaque = false;
@@ -58,7 +52,6 @@ public:
         cell->height = rows[size_t(path.row)].second;
         cell->costNs = costNs;
         cell->displayCostNs = displayCostNs;
-        cell->paintCostNs = paintCostNs;
         cell->displays = &displays;
         if (opaque)
             cell->setBackgroundColor(Qt::white);
@@ -237,19 +230,4 @@ TEST_F(FrameBudgetFixture, AFrameThatPaintsOnlyRowsGivesThePreparationItsNextBud
     table.viewport()->removeEventFilter(&counter);
     EXPECT_EQ(viewportPaints, 0) << "only the row was painted";
     EXPECT_GT(table.measureCount(), before) << "the band's rows went on after that frame";
-}
-
-// The frame's paint counts against its budget for rows: after a paint that took most of it, the
-// preparation makes one row, not the two that would fit after a short paint; and it still goes on,
-// a row a frame.
-TEST_F(FrameBudgetFixture, AFrameWhosePaintWasLongPreparesOneRowAfterIt) {
-    fill(100, QStringLiteral("r"), 60);
-    source.costNs = kRowCostNs;
-    showWithBand();
-    QCoreApplication::processEvents(); // the window shown
-    // The seven rows in sight paint in seven tenths of the budget.
-    source.paintCostNs = TableView::frameRowBudgetNs / 10;
-    for (TableViewCell* cell : table.visibleCells())
-        static_cast<CostlyCell*>(cell)->paintCostNs = source.paintCostNs;
-    framesToPrepare(400 / 60, 1);
 }
