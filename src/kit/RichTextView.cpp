@@ -98,10 +98,8 @@ const LaidOutText& RichTextView::layoutFor(int width) const {
     }
     slot = layOutText(text_, style_, width);
     slot.styleGeneration = styleGeneration_;
-    if (key) {
-        TextMetricsCache::shared().insert(*key, TextMetricsCache::measure(slot));
+    if (key)
         TextMetricsCache::shared().insertLayout(*key, slot);
-    }
     return slot;
 }
 

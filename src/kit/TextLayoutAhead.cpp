@@ -39,10 +39,8 @@ void TextLayoutAhead::layOutSome(quint64 generation) {
             const LaidOutText laid = layOutText(text, style_, width_);
             laidOutAny = true;
             height = laid.height;
-            if (key) {
-                cache.insert(*key, TextMetricsCache::measure(laid));
+            if (key)
                 cache.insertLayout(*key, laid);
-            }
         }
         heightLeft_ -= height + heightBesideText_;
     }

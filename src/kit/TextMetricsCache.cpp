@@ -89,6 +89,7 @@ const LaidOutText* TextMetricsCache::findLayout(const TextLayoutKey& key) const 
 }
 
 void TextMetricsCache::insertLayout(const TextLayoutKey& key, const LaidOutText& laid) {
+    insert(key, measure(laid));
     if (!laid.layout)
         return;
     LaidOutText kept = laid;

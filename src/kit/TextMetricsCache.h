@@ -46,7 +46,7 @@ public:
     void insert(const TextLayoutKey& key, const TextMetrics& metrics);
     // The texts laid out on the main thread, kept for as many rows as a fast scroll crosses both
     // ways (a budget in bytes): a recycled row's view showing a text laid out before copies its
-    // lines from here (and recolours them) instead of laying it out again.
+    // lines from here (and recolours them) instead of laying it out again. Its metrics are kept too.
     const LaidOutText* findLayout(const TextLayoutKey& key) const;
     void insertLayout(const TextLayoutKey& key, const LaidOutText& laid);
     int layoutCount() const { return int(layouts_.size()); }

@@ -298,10 +298,17 @@ kit::AttributedText TimelineView::rowText(int row) const {
                                         status.urlEntities(), prototype_->textAttributes());
 }
 
+kit::TextLayoutStyle TimelineView::rowTextStyle() const {
+    return {prototype_->text()->linkColor(), 0};
+}
+
+int TimelineView::rowTextWidth(const status::StatusCellFrames& frames) {
+    return frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+}
+
 void TimelineView::prefetchQueuedRows() {
     prefetchScheduled_ = false;
-    const status::StatusCellFrames& frames = prototype_->framesForWidth(tableView_->viewport()->width());
-    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    const int textWidth = rowTextWidth(prototype_->framesForWidth(tableView_->viewport()->width()));
     if (textWidth <= 0) {
         prefetchQueue_.clear();
         return;
@@ -317,7 +324,7 @@ void TimelineView::prefetchQueuedRows() {
             continue;
         texts.append(rowText(path->row));
     }
-    kit::TextMetricsCache::shared().prepare(texts, {prototype_->text()->linkColor(), 0}, textWidth);
+    kit::TextMetricsCache::shared().prepare(texts, rowTextStyle(), textWidth);
     if (!prefetchQueue_.isEmpty()) {
         prefetchScheduled_ = true;
         QTimer::singleShot(0, this, &TimelineView::prefetchQueuedRows);
@@ -468,7 +475,7 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
     if (!arrivingTexts_ || count == 0 || !isVisible() || !loadingView_->isVisible() || viewportWidth <= 0)
         return false;
     const status::StatusCellFrames& frames = prototype_->framesForWidth(viewportWidth);
-    const int textWidth = frames.text.width() > 0 ? frames.text.width() : frames.body.width();
+    const int textWidth = rowTextWidth(frames);
     if (textWidth <= 0)
         return false;
     QList<kit::AttributedText> texts;
@@ -476,7 +483,7 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
     for (int row = 0; row < rows; ++row)
         texts.append(rowText(row));
     arrivingReloadIsInitial_ = initial;
-    arrivingTexts_->layOut(std::move(texts), {prototype_->text()->linkColor(), 0}, textWidth,
+    arrivingTexts_->layOut(std::move(texts), rowTextStyle(), textWidth,
                            // Two screens: the estimate of a row is rough, and the rows below the
                            // first screen are the next the table prepares.
                            2 * tableView_->viewport()->height(), std::max(0, frames.height - frames.text.height()),

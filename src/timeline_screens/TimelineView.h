@@ -32,7 +32,8 @@ class QMenu;
 
 namespace nuvra::status {
 class StatusTableViewCell;
-}
+struct StatusCellFrames;
+} // namespace nuvra::status
 
 namespace nuvra::timeline_screens {
 
@@ -163,8 +164,10 @@ private:
     void dismissSearch();
     void crossDissolveEmptyState();
     void prefetchQueuedRows();
-    // The text a row's cell shows, in the cells' attributes.
+    // The text a row's cell shows, in the cells' attributes, its style and its width in a row's frames.
     kit::AttributedText rowText(int row) const;
+    kit::TextLayoutStyle rowTextStyle() const;
+    static int rowTextWidth(const status::StatusCellFrames& frames);
     bool layOutArrivingTextsFirst(bool initial);
     void reloadRows(bool initial);
     void applicationStateChanged(Qt::ApplicationState state);
