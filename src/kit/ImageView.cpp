@@ -1,5 +1,6 @@
 #include "kit/ImageView.h"
 
+#include "kit/BandedPaint.h"
 #include "kit/KitAccessibility.h"
 
 #include <QBuffer>
@@ -109,7 +110,7 @@ void ImageView::paintEvent(QPaintEvent*) {
     if (!background_.isValid() && pixmap_.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(QPointF(0, 0), shownPicture());
+    drawPictureBlended(painter, QPointF(0, 0), shownPicture());
 }
 
 QCache<ImageView::ShownKey, QPixmap>& ImageView::shownPictures() {

@@ -1,5 +1,7 @@
 #include "kit/LoadingCover.h"
 
+#include "kit/BandedPaint.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,7 +50,7 @@ void LoadingCover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QColor color = palette().color(QPalette::Window);
     color.setAlphaF(float(opacity_) * color.alphaF());
-    painter.fillRect(rect(), color);
+    fillBlended(painter, rect(), color);
 }
 
 LoadMoreFooter::LoadMoreFooter(QWidget* parent) : QWidget(parent), indicator_(new ActivityIndicator(this)) {

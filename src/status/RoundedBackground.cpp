@@ -1,7 +1,8 @@
 #include "status/RoundedBackground.h"
 
+#include "kit/BandedPaint.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 
 namespace nuvra::status {
@@ -10,10 +11,7 @@ void paintRoundedBackground(QWidget* widget, const QColor& color, double radius)
     if (!color.isValid())
         return;
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(widget->rect()), radius, radius);
-    painter.fillPath(path, color);
+    kit::fillRoundedRect(painter, widget->rect(), color, radius);
 }
 
 } // namespace nuvra::status
