@@ -1,5 +1,6 @@
 #include "kit/ImageLoader.h"
 
+#include "kit/IdleSlice.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
@@ -259,8 +260,11 @@ void ImageLoader::sendQueued() {
     turn.start();
     const auto noteTurn =
         qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
+    const auto charge = qScopeGuard([&] { idle_slice::charge(turn.nsecsElapsed()); });
+    bool sentAny = false;
     while (!queuedSends_.empty()) {
-        if (turn.nsecsElapsed() > kTurnNs) {
+        const qint64 elapsed = turn.nsecsElapsed();
+        if (sentAny && (elapsed > kTurnNs || !idle_slice::fits(elapsed))) {
             QTimer::singleShot(0, this, &ImageLoader::sendQueued);
             return;
         }
@@ -271,6 +275,7 @@ void ImageLoader::sendQueued() {
         if (job == jobs_.end() || !std::exchange(job->sendQueued, false))
             continue;
         sendRequest(key, job->request.url);
+        sentAny = true;
     }
     sendsScheduled_ = false;
 }

@@ -1,6 +1,7 @@
 #include "kit/TableView.h"
 
 #include "platform/LogCategories.h"
+#include "kit/IdleSlice.h"
 #include "kit/KitAccessibility.h"
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/TableViewCell.h"
@@ -572,6 +573,7 @@ qint64 TableView::rowWorkThisFrame() {
 void TableView::chargeRowWork(qint64 ns) {
     rowWorkThisFrame();
     frameRowWorkNs_ += ns;
+    idle_slice::charge(ns);
 }
 
 void TableView::queuePrefetch() {
@@ -666,6 +668,12 @@ void TableView::prefetch() {
     bool waiting = false;
     const auto fits = [&](qint64 estimateNs) {
         const qint64 spent = rowWorkThisFrame();
+        // Beyond its first step a round also stays within the pass's share of idle work, which
+        // other idle work of the pass may have spent.
+        if (steps > 0 && !idle_slice::fits(estimateNs)) {
+            waiting = true;
+            return false;
+        }
         if (spent + estimateNs <= frameRowBudgetNs || (steps == 0 && spent <= frameRowBudgetNs / 2))
             return true;
         waiting = true;

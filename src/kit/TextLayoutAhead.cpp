@@ -1,5 +1,6 @@
 #include "kit/TextLayoutAhead.h"
 
+#include "kit/IdleSlice.h"
 #include "kit/TextMetricsCache.h"
 
 #include <QElapsedTimer>
@@ -29,7 +30,11 @@ void TextLayoutAhead::layOutSome(quint64 generation) {
     QElapsedTimer clock;
     clock.start();
     bool laidOutAny = false;
-    while (next_ < texts_.size() && heightLeft_ > 0 && clock.nsecsElapsed() < turnBudgetNs) {
+    const auto timeLeft = [&] {
+        const qint64 elapsed = clock.nsecsElapsed();
+        return elapsed < turnBudgetNs && idle_slice::spent() + elapsed < idle_slice::sliceNs;
+    };
+    while (next_ < texts_.size() && heightLeft_ > 0 && (!laidOutAny || timeLeft())) {
         const AttributedText& text = texts_.at(next_++);
         const auto key = TextLayoutKey::of(text, style_, width_);
         int height = 0;
@@ -44,6 +49,7 @@ void TextLayoutAhead::layOutSome(quint64 generation) {
         }
         heightLeft_ -= height + heightBesideText_;
     }
+    idle_slice::charge(clock.nsecsElapsed());
     const bool more = next_ < texts_.size() && heightLeft_ > 0;
     // What `done` does (showing the rows) goes in a turn of its own too.
     if (more || laidOutAny) {
@@ -53,7 +59,9 @@ void TextLayoutAhead::layOutSome(quint64 generation) {
         return;
     }
     texts_.clear();
+    clock.restart();
     std::exchange(done_, {})();
+    idle_slice::charge(clock.nsecsElapsed());
 }
 
 } // namespace nuvra::kit

@@ -1,10 +1,12 @@
 #include "kit/RichTextView.h"
+#include "kit/IdleSlice.h"
 #include "kit/TextLayoutAhead.h"
 #include "kit/TextMetricsCache.h"
 #include "support/EventLoopWaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace nuvra::kit;
@@ -138,4 +140,33 @@ TEST(TextLayoutAhead, LaysOutInLaterTurnsUntilTheRowsFillTheHeightAndTheViewsPai
     EXPECT_EQ(view.layoutFor(width).layout, laidOut(1)->layout) << "the view paints the lines made ahead";
     QCoreApplication::processEvents();
     EXPECT_EQ(done, 1);
+}
+
+// Idle work of other kinds that spent the pass's slice leaves the texts laid out ahead one text for
+// that pass; in a pass of their own they go on within their turn's budget.
+TEST(TextLayoutAhead, LaysOutOneTextInAPassWhoseIdleSliceOtherWorkSpent) {
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    TextMetricsCache& cache = TextMetricsCache::shared();
+    cache.clear();
+    QList<AttributedText> texts;
+    for (int i = 0; i < 6; ++i)
+        texts.append(AttributedText(QStringLiteral("status %1 with a few words").arg(i), {font, Qt::black, 1.5}));
+    const TextLayoutStyle style{QColor(Qt::blue), 0};
+    constexpr int width = 200;
+    const auto laidOutCount = [&] {
+        int count = 0;
+        for (const AttributedText& text : texts)
+            count += cache.findLayout(*TextLayoutKey::of(text, style, width)) ? 1 : 0;
+        return count;
+    };
+    // Posted first, so it runs before the texts' turn in the same pass.
+    QTimer::singleShot(0, [] { idle_slice::charge(idle_slice::sliceNs); });
+    TextLayoutAhead ahead;
+    bool done = false;
+    ahead.layOut(texts, style, width, 100'000, 0, [&] { done = true; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(laidOutCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(laidOutCount(), 6);
 }
