@@ -21,6 +21,7 @@
 #include "support/ScrollFrames.h"
 #include "support/StatusTextWarmUp.h"
 #include "support/StoredHomeTimeline.h"
+#include "kit/ImageLoader.h"
 #include "kit/SearchBar.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timeline_screens/SearchShortcutsViewController.h"
@@ -88,6 +89,7 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write("{\"statuses\": " + local.toUtf8() + ", \"search_metadata\": {}}");
         file.close();
+        QFile::copy(dir_.filePath(pictures.avatars.first()), dir_.filePath(QStringLiteral("shown-before.png")));
     }
     ~ReplyHost() {
         QMetaObject::invokeMethod(
@@ -96,6 +98,8 @@ public:
         thread_.wait();
     }
     QUrl root() const { return server_->urlOf(QString()); }
+    // A picture none of the results shows.
+    QUrl pictureShownBefore() const { return server_->urlOf(QStringLiteral("shown-before.png")); }
 
 private:
     QTemporaryDir dir_;
@@ -131,6 +135,13 @@ void BM_ResultsArriveWhileScrolling(benchmark::State& state) {
     // A search is made in an application that has shown statuses already (see StatusTextWarmUp.h).
     warmUpStatusText(model::Status::fromJsonArray(api::JSON::fromData(homeTimelineFixture(kResults)), kAccount),
                      kViewport.width());
+    // ... and has loaded pictures: the network layer's first request (its threads and caches made,
+    // 3 ms) and the connection to the pictures' host are behind it.
+    bool pictureLoaded = false;
+    const kit::ImageLoadToken pictureToken = kit::ImageLoader::shared().load(
+        {host.pictureShownBefore(), {}, {}, {}}, [&](const kit::ImageResult&) { pictureLoaded = true; });
+    for (const QDeadlineTimer deadline(10000); !pictureLoaded && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     for (auto _ : state) {
         auto* view = new timeline_screens::TimelineView(
             account,
