@@ -20,8 +20,8 @@ constexpr qint64 kFrameNs = 16'700'000;
 
 Pass& pass() {
     static Pass current;
-    if (!current.followsDispatcher && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    if (!current.followsDispatcher && QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
         if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
             current.followsDispatcher = true;
             QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] {

@@ -44,8 +44,10 @@ TEST(BandedPaint, PaintsThePixelsOfOnePlainFillOrDraw) {
         QRect rect;
     };
     // Heights below, at and over one band, odd ones, and one of a single row between the corners.
-    const Case rects[] = {{"short", QRect(3, 5, 120, 40)},       {"one band", QRect(0, 0, 140, 64)},
-                          {"two bands", QRect(10, 7, 100, 128)}, {"odd tall", QRect(1, 2, 131, 397)},
+    const Case rects[] = {{"short", QRect(3, 5, 120, 40)},
+                          {"one band", QRect(0, 0, 140, 64)},
+                          {"two bands", QRect(10, 7, 100, 128)},
+                          {"odd tall", QRect(1, 2, 131, 397)},
                           {"a row between corners", QRect(4, 4, 60, 9)}};
     for (const Case& c : rects) {
         SCOPED_TRACE(c.name);
@@ -54,12 +56,13 @@ TEST(BandedPaint, PaintsThePixelsOfOnePlainFillOrDraw) {
                       paintedOnto(canvas, [&](QPainter& p) { p.fillRect(c.rect, color); }));
             for (const double radius : {4.0, 8.0}) {
                 EXPECT_EQ(paintedOnto(canvas, [&](QPainter& p) { fillRoundedRect(p, c.rect, color, radius); }),
-                          paintedOnto(canvas, [&](QPainter& p) {
-                              p.setRenderHint(QPainter::Antialiasing);
-                              QPainterPath path;
-                              path.addRoundedRect(QRectF(c.rect), radius, radius);
-                              p.fillPath(path, color);
-                          }))
+                          paintedOnto(canvas,
+                                      [&](QPainter& p) {
+                                          p.setRenderHint(QPainter::Antialiasing);
+                                          QPainterPath path;
+                                          path.addRoundedRect(QRectF(c.rect), radius, radius);
+                                          p.fillPath(path, color);
+                                      }))
                     << "radius " << radius;
             }
         }
