@@ -17,10 +17,18 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace nuvra::app::ThemeTransition {
 
 namespace {
+
+// The update request a step of the fade posts to its window: the window's repaint for the step, told
+// apart from the requests the window's own parts post when they change under the still.
+class StepRequest : public QEvent {
+public:
+    StepRequest() : QEvent(QEvent::UpdateRequest) {}
+};
 
 // A window's pictures of the change, kept for the fade: the new one, with the old one over it at
 // a falling opacity. Opaque: while it is shown the window under it paints nothing, so a frame of
@@ -54,6 +62,8 @@ public:
     // The window's picture in its new colours, taken with this still out of the way (painting
     // nothing and hiding nothing).
     void takeAfter() {
+        // What the window owes the screen is painted (under the still) first: the picture holds it.
+        QCoreApplication::sendPostedEvents(parentWidget(), QEvent::UpdateRequest);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         grabbing_ = true;
         // At the window's own size: grab() without a rectangle first walks every widget of the
@@ -62,15 +72,42 @@ public:
         after_ = window->grab(window->rect());
         grabbing_ = false;
         setAttribute(Qt::WA_OpaquePaintEvent, true);
-        update();
+        partsChanged_ = false;
+        requestStep();
     }
-    bool hasAfter() const { return !after_.isNull(); }
 
     void setOpacity(double opacity) {
         if (opacity_ == opacity)
             return;
         opacity_ = opacity;
+        requestStep();
+    }
+
+    // An update request reached the window: a step's own (`step`), or one a part of the window
+    // posted when it changed under the still after the new picture was taken.
+    void windowUpdateRequest(bool step) {
+        if (!step) {
+            partsChanged_ = partsChanged_ || !after_.isNull();
+            return;
+        }
+        // The parts' requests waiting behind this one are delivered (and noted) first; the request
+        // the still's own update posts is this one.
+        QWidget* window = parentWidget();
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
         update();
+        QCoreApplication::removePostedEvents(window, QEvent::UpdateRequest);
+    }
+
+    // Ends the fade. When the store shows the new picture and no part of the window changed since it
+    // was taken, the window's live picture is what the screen shows already: the still goes without
+    // the window being painted again in full (Qt repaints the area of a shown widget that is hidden
+    // or deleted, and marks nothing for one that is not shown). Otherwise the window repaints.
+    void finish() {
+        if (!partsChanged_ && !after_.isNull() && storeHolds_ && storeOpacity_ == 0.0 && !coveredBySibling()) {
+            setAttribute(Qt::WA_WState_Visible, false);
+            setGeometry(0, 0, 0, 0);
+        }
+        delete this;
     }
 
     // Another part of the window shows or moves above the still, and paints into the store.
@@ -117,6 +154,8 @@ protected:
     }
 
 private:
+    void requestStep() { QCoreApplication::postEvent(parentWidget(), new StepRequest, Qt::LowEventPriority); }
+
     template <class Picture>
     static void drawPart(QPainter& painter, const Picture& picture, const QRect& area) {
         const qreal ratio = picture.devicePixelRatio();
@@ -183,6 +222,7 @@ private:
     QPixmap after_;
     double opacity_ = 1.0;
     bool grabbing_ = false;
+    bool partsChanged_ = false; // a part of the window asked for a repaint since the new picture
     bool storeHolds_;           // the store holds under the still...
     double storeOpacity_ = 1.0; // ...the old picture at this opacity over the new one
 };
@@ -206,7 +246,9 @@ Fade& current() {
     return fade;
 }
 
-void clearStills() {
+// Ends the fade at once. `atItsEnd`: the fade ran to its end, and a window whose screen shows the
+// new picture keeps it (see FadeStill::finish).
+void clearStills(bool atItsEnd = false) {
     Fade& fade = current();
     ++fade.generation;
     if (fade.animation) {
@@ -218,9 +260,15 @@ void clearStills() {
         QCoreApplication::instance()->removeEventFilter(fade.watch);
         fade.watch->deleteLater();
     }
-    for (const QPointer<FadeStill>& still : std::as_const(fade.stills))
-        delete still.data();
-    fade.stills.clear();
+    const QList<QPointer<FadeStill>> stills = std::exchange(fade.stills, {});
+    for (const QPointer<FadeStill>& still : stills) {
+        if (!still)
+            continue;
+        if (atItsEnd)
+            still->finish();
+        else
+            delete still.data();
+    }
 }
 
 bool FadeWatch::eventFilter(QObject* watched, QEvent* event) {
@@ -231,6 +279,12 @@ bool FadeWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::InputMethod: clearStills(); break;
+    case QEvent::UpdateRequest:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            for (const QPointer<FadeStill>& still : std::as_const(current().stills))
+                if (still && still->parentWidget() == widget)
+                    still->windowUpdateRequest(dynamic_cast<StepRequest*>(event) != nullptr);
+        break;
     case QEvent::Show:
     case QEvent::ZOrderChange:
         // A part of a fading window shown or raised, perhaps over the still.
@@ -286,6 +340,29 @@ QPixmap shownPicture(QWidget* window, bool& inStore) {
     return window->grab(window->rect());
 }
 
+// Ends the fade that posted it, if it is still the current one.
+class FadeEnd : public QObject {
+public:
+    explicit FadeEnd(quint64 generation) : generation_(generation) {}
+    static QEvent::Type type() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != type())
+            return QObject::event(event);
+        deleteLater();
+        if (current().generation == generation_)
+            clearStills(true);
+        return true;
+    }
+
+private:
+    quint64 generation_;
+};
+
 void startFade() {
     Fade& fade = current();
     auto* animation = new QVariantAnimation;
@@ -298,7 +375,12 @@ void startFade() {
             if (still)
                 still->setOpacity(value.toDouble());
     });
-    QObject::connect(animation, &QVariantAnimation::finished, animation, [] { clearStills(); });
+    // The fade ends once its last step's request has been delivered (posted before this, at the
+    // same priority).
+    QObject::connect(animation, &QVariantAnimation::finished, animation, [] {
+        QCoreApplication::postEvent(new FadeEnd(current().generation), new QEvent(FadeEnd::type()),
+                                    Qt::LowEventPriority);
+    });
     fade.animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
