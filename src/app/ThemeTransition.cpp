@@ -104,6 +104,8 @@ public:
     // or deleted, and marks nothing for one that is not shown). Otherwise the window repaints.
     void finish() {
         if (!partsChanged_ && !after_.isNull() && storeHolds_ && storeOpacity_ == 0.0 && !coveredBySibling()) {
+            // Qt's own record that the still is shown, cleared here instead of by hide(), which
+            // would invalidate the area; emptied, its deletion marks nothing either.
             setAttribute(Qt::WA_WState_Visible, false);
             setGeometry(0, 0, 0, 0);
         }
