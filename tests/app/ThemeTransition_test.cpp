@@ -158,6 +158,82 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
     EXPECT_LE(w.content->paints - paintsBefore, 4);
 }
 
+// A rendering of the window during the fade (a grab of it) shows a step of the fade: the one its
+// screen shows, or the step the still is about to paint, never an earlier one.
+TEST_F(ThemeTransitionTest, AGrabOfTheWindowDuringTheFadeShowsItsStep) {
+    Window w;
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+    const auto part = [](const QColor& c) { return double(c.red() - dark().red()) / (light().red() - dark().red()); };
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "before the new picture" : "during the fade");
+        Theme::setStyle(false, ThemeStyle::Light);
+        ThemeTransition::finishAll();
+        QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+        Theme::setStyle(false, ThemeStyle::Dark);
+        ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+        if (!early)
+            QTRY_VERIFY_WITH_TIMEOUT(part(w.shownAt(w.content)) > 0.2 && part(w.shownAt(w.content)) < 0.8, 5000);
+        const QColor grabbed = w.window.grab().toImage().pixelColor(w.content->geometry().center());
+        const QColor shown = w.shownAt(w.content);
+        if (early) {
+            EXPECT_EQ(grabbed, light()) << "the old picture";
+        } else {
+            // The still's step is at most a few frames ahead of the screen's.
+            EXPECT_LE(part(grabbed), part(shown) + 0.02) << grabbed.name().toStdString();
+            EXPECT_GE(part(grabbed), part(shown) - 0.15) << grabbed.name().toStdString();
+            EXPECT_NEAR(grabbed.green(), dark().green() + part(grabbed) * (light().green() - dark().green()), 3);
+            EXPECT_NEAR(grabbed.blue(), dark().blue() + part(grabbed) * (light().blue() - dark().blue()), 3);
+        }
+        EXPECT_EQ(ThemeTransition::fadingWindowCount(), 1) << "the grab leaves the fade going";
+        QTRY_VERIFY_WITH_TIMEOUT(fadeEnded(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), dark(), 5000);
+    }
+}
+
+// A fade that runs to its end leaves the screen on the new picture, which is the window's own: the
+// window is not painted again for it. A part that changed under the still during the fade is
+// painted when the fade ends.
+TEST_F(ThemeTransitionTest, AFadeEndsOnItsNewPictureAndThenPaintsWhatChangedUnderIt) {
+    const QColor changedTo(200, 30, 40);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a part changed during the fade" : "nothing changed");
+        Window w;
+        w.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), light(), 5000);
+        Theme::setStyle(false, ThemeStyle::Dark);
+        ASSERT_EQ(ThemeTransition::fadingWindowCount(), 1);
+        // The new picture is taken once the screen shows a step of the fade.
+        QTRY_VERIFY_WITH_TIMEOUT(w.shownAt(w.content) != light(), 5000);
+        const int contentPaints = w.content->paints;
+        const int sidebarPaints = w.sidebar->paints;
+        if (changed) {
+            w.content->background = changedTo;
+            w.content->update();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fadeEnded(), 5000);
+        // What the end of the fade leaves to paint is painted in the loop's next turn.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (changed) {
+            EXPECT_EQ(w.shownAt(w.content), changedTo);
+        } else {
+            EXPECT_EQ(w.shownAt(w.content), dark());
+            EXPECT_EQ(w.content->paints, contentPaints) << "the window is not painted again";
+            EXPECT_EQ(w.sidebar->paints, sidebarPaints);
+            // The window goes on painting its parts' changes.
+            w.content->background = changedTo;
+            w.content->update();
+            QTRY_COMPARE_WITH_TIMEOUT(w.shownAt(w.content), changedTo, 5000);
+        }
+        EXPECT_EQ(w.shownAt(w.sidebar), dark());
+        Theme::setStyle(false, ThemeStyle::Light);
+        ThemeTransition::finishAll();
+    }
+}
+
 // The old picture is the one the screen shows, taken from the window's backing store: no part of
 // the window is painted for it, except what the window still owed the screen.
 TEST_F(ThemeTransitionTest, TheOldPictureIsTheShownOneWithThePaintTheWindowOwed) {
