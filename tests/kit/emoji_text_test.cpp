@@ -5,11 +5,15 @@
 #include "kit/RichTextView.h"
 #include "kit/TextLayoutCache.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 using namespace nuvra::kit;
 
@@ -222,4 +226,75 @@ TEST(EmojiText, LaysOutAndDrawsFromSeveralThreadsAtOnce) {
         for (const qreal advance : advances[t])
             EXPECT_NEAR(advance, expected, 0.01);
     }
+}
+
+// What a run learns of the emoji is kept for the next: the next start measures and draws the same
+// emoji as a start that learns them again, and a file of other fonts or a damaged one is not used.
+TEST(EmojiText, EmojiKeptBetweenRunsAreThoseMeasured) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("emoji-facts"));
+    detail::keepEmojiIn(path);
+    detail::forgetEmoji();
+    const QFont font = textFont();
+    const QString text = QString::fromUtf8("sun \U0001F33B and \U0001F44D\U0001F3FD");
+    const auto measure = [&] {
+        const std::vector<EmojiCluster> clusters = findEmojiClusters(text, [&](int) { return font; });
+        std::vector<EmojiPicture> pictures;
+        for (const EmojiCluster& cluster : clusters)
+            pictures.push_back(emojiPicture(text.mid(cluster.start, cluster.length), cluster.font, 2));
+        return std::make_tuple(clusters.size(), emojiAdvance(font), pictures);
+    };
+    const auto [measuredCount, measuredAdvance, measuredPictures] = measure();
+    ASSERT_EQ(measuredCount, 2u);
+    ASSERT_TRUE(detail::saveKeptEmoji());
+
+    detail::forgetEmoji();
+    detail::keepEmojiIn(path);
+    const auto [keptCount, keptAdvance, keptPictures] = measure();
+    EXPECT_EQ(keptCount, measuredCount);
+    EXPECT_DOUBLE_EQ(keptAdvance, measuredAdvance);
+    ASSERT_EQ(keptPictures.size(), measuredPictures.size());
+    for (size_t i = 0; i < keptPictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keptPictures[i].image, measuredPictures[i].image);
+        EXPECT_DOUBLE_EQ(keptPictures[i].image.devicePixelRatio(), 2.0);
+        EXPECT_EQ(keptPictures[i].origin, measuredPictures[i].origin);
+        EXPECT_DOUBLE_EQ(keptPictures[i].advance, measuredPictures[i].advance);
+    }
+
+    // What the file holds is what a start uses: a fact changed in it shows.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QFile probe(path + QStringLiteral(".probe"));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    const QString fingerprint = [&] {
+        // The fingerprint is the process's own: read it back from the file it wrote.
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_6_0);
+        quint32 magic = 0;
+        QString kept;
+        in >> magic >> kept;
+        return kept;
+    }();
+    std::optional<detail::KeptEmojiData> data = detail::decodeKeptEmoji(bytes, fingerprint);
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->advances.contains(font.key()));
+    data->advances[font.key()].first = 42;
+    probe.write(detail::encodeKeptEmoji(*data, fingerprint));
+    probe.close();
+    detail::forgetEmoji();
+    detail::keepEmojiIn(probe.fileName());
+    EXPECT_DOUBLE_EQ(emojiAdvance(font), 42);
+
+    EXPECT_FALSE(detail::decodeKeptEmoji(bytes, fingerprint + QStringLiteral("other fonts")));
+    for (const qsizetype cut : {qsizetype(3), bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(detail::decodeKeptEmoji(bytes.left(cut), fingerprint));
+    }
+    // The rest of the program keeps nothing of this folder.
+    detail::forgetEmoji();
+    detail::keepEmojiIn(QString());
 }
