@@ -124,3 +124,15 @@ function(nuvra_drop_pthread_compile_option imported_target)
     set_target_properties(${imported_target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
   endif()
 endfunction()
+
+# The application's programs need the C and C++ runtimes and Qt's core libraries before every
+# other library. At start the dynamic loader looks each of the processes' symbols up in the
+# libraries in the order the program needs them, so most lookups (those of the runtimes, from
+# every library) end at the first few instead of after GStreamer's, ICU's and the rest.
+function(nuvra_runtime_libraries_first target)
+  target_link_options(${target} PRIVATE
+    "LINKER:--push-state,--no-as-needed"
+    "LINKER:-l:libc.so.6" "LINKER:-l:libm.so.6" "LINKER:-l:libstdc++.so.6" "LINKER:-l:libgcc_s.so.1"
+    "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
+    "LINKER:--pop-state")
+endfunction()
