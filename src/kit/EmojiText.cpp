@@ -73,7 +73,7 @@ bool isEmojiCluster(QStringView cluster, char32_t* first) {
 }
 
 // What the emoji of this machine's fonts gave in earlier runs (the emoji family's name, the fonts'
-// advances, which characters they draw themselves, the pictures drawn first), so that a start
+// advances, which characters they draw themselves, the pictures drawn last), so that a start
 // measures and draws none of them again: loading the emoji font and decoding its pictures is
 // most of what the first screen's emoji cost. Read from the cache folder on first use; what a run
 // learns is written back a few seconds later and as the application quits. The fonts' files, the
@@ -106,7 +106,13 @@ public:
     std::optional<EmojiPicture> picture(const QString& key) {
         QMutexLocker lock(&mutex_);
         const auto found = data_.pictures.constFind(key);
-        return found == data_.pictures.cend() ? std::nullopt : std::optional<EmojiPicture>(*found);
+        if (found == data_.pictures.cend())
+            return std::nullopt;
+        // Drawn again: the last to go when the file is full. (Read once a run: the process's own
+        // cache holds it from then on.)
+        data_.recentPictures.removeOne(key);
+        data_.recentPictures.prepend(key);
+        return *found;
     }
 
     void learnFamily(const QString& family) {
@@ -126,10 +132,13 @@ public:
     }
     void learnPicture(const QString& key, const EmojiPicture& picture) {
         QMutexLocker lock(&mutex_);
-        // The emoji of the first screens; a kept file stays small to read.
-        if (data_.pictures.size() >= kMaxKeptPictures || picture.image.isNull())
+        if (picture.image.isNull())
             return;
+        // The emoji drawn last, those of the first screens; a kept file stays small to read.
+        while (data_.recentPictures.size() >= kMaxKeptPictures)
+            data_.pictures.remove(data_.recentPictures.takeLast());
         data_.pictures.insert(key, picture);
+        data_.recentPictures.prepend(key);
         changed();
     }
 
@@ -160,7 +169,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kMaxKeptPictures = 256;
+    static constexpr qsizetype kMaxKeptPictures = 64;
     static constexpr std::chrono::milliseconds kSaveDelay{5000};
 
     KeptEmoji(QString path, QString fingerprint) : path_(std::move(path)), fingerprint_(std::move(fingerprint)) {
@@ -408,10 +417,19 @@ QByteArray encodeKeptEmoji(const KeptEmojiData& data, const QString& fingerprint
         for (auto it = font->cbegin(); it != font->cend(); ++it)
             out << quint32(it.key()) << it.value();
     }
-    out << quint32(data.pictures.size());
-    for (auto it = data.pictures.cbegin(); it != data.pictures.cend(); ++it) {
-        const QImage image = it->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        out << it.key() << double(it->origin.x()) << double(it->origin.y()) << double(it->advance)
+    // The pictures in the order of their last drawing, the last first.
+    QStringList keys;
+    for (const QString& key : data.recentPictures)
+        if (data.pictures.contains(key) && !keys.contains(key))
+            keys.append(key);
+    for (auto it = data.pictures.cbegin(); it != data.pictures.cend(); ++it)
+        if (!keys.contains(it.key()))
+            keys.append(it.key());
+    out << quint32(keys.size());
+    for (const QString& key : std::as_const(keys)) {
+        const EmojiPicture& picture = data.pictures[key];
+        const QImage image = picture.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        out << key << double(picture.origin.x()) << double(picture.origin.y()) << double(picture.advance)
             << double(image.devicePixelRatio()) << qint32(image.width()) << qint32(image.height());
         for (int y = 0; y < image.height(); ++y)
             out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
@@ -479,6 +497,7 @@ std::optional<KeptEmojiData> decodeKeptEmoji(const QByteArray& bytes, const QStr
         picture.origin = QPointF(x, y);
         picture.advance = advance;
         data.pictures.insert(key, std::move(picture));
+        data.recentPictures.append(key);
     }
     if (in.status() != QDataStream::Ok)
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <optional>
 #include <utility>
@@ -87,6 +88,7 @@ struct KeptEmojiData {
     QHash<QString, std::pair<qreal, qreal>> advances; // the emoji's and the placeholder's
     QHash<QString, QHash<char32_t, bool>> drawsItself;
     QHash<QString, EmojiPicture> pictures;
+    QStringList recentPictures; // the pictures' keys, the one drawn last first
 };
 // The kept file's bytes, and back; none for a file of another fingerprint or one cut short.
 QByteArray encodeKeptEmoji(const KeptEmojiData& data, const QString& fingerprint);

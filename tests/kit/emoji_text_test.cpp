@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 #include <tuple>
@@ -64,6 +65,21 @@ int colourfulPixels(const QImage& image, const QRect& area) {
         for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
             count += isColourful(image.pixel(x, y)) ? 1 : 0;
     return count;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fingerprint a kept file was written with: the process's own, for a file it wrote.
+QString fingerprintOf(const QByteArray& bytes) {
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QString fingerprint;
+    in >> magic >> fingerprint;
+    return fingerprint;
 }
 
 } // namespace
@@ -264,21 +280,10 @@ TEST(EmojiText, EmojiKeptBetweenRunsAreThoseMeasured) {
     }
 
     // What the file holds is what a start uses: a fact changed in it shows.
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = readFile(path);
+    const QString fingerprint = fingerprintOf(bytes);
     QFile probe(path + QStringLiteral(".probe"));
     ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
-    const QString fingerprint = [&] {
-        // The fingerprint is the process's own: read it back from the file it wrote.
-        QDataStream in(bytes);
-        in.setVersion(QDataStream::Qt_6_0);
-        quint32 magic = 0;
-        QString kept;
-        in >> magic >> kept;
-        return kept;
-    }();
     std::optional<detail::KeptEmojiData> data = detail::decodeKeptEmoji(bytes, fingerprint);
     ASSERT_TRUE(data);
     ASSERT_TRUE(data->advances.contains(font.key()));
@@ -295,6 +300,36 @@ TEST(EmojiText, EmojiKeptBetweenRunsAreThoseMeasured) {
         EXPECT_FALSE(detail::decodeKeptEmoji(bytes.left(cut), fingerprint));
     }
     // The rest of the program keeps nothing of this folder.
+    detail::forgetEmoji();
+    detail::keepEmojiIn(QString());
+}
+
+// A full file keeps the pictures drawn last: the emoji of today's first screens replace older ones.
+TEST(EmojiText, AFullKeptFileKeepsThePicturesDrawnLast) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("emoji-facts"));
+    detail::keepEmojiIn(path);
+    detail::forgetEmoji();
+    std::vector<QString> drawn;
+    for (char32_t c = 0x1F600; c < 0x1F600 + 80; ++c) {
+        drawn.push_back(QString::fromUcs4(&c, 1));
+        ASSERT_FALSE(emojiPicture(drawn.back(), textFont(), 1).image.isNull());
+    }
+    ASSERT_TRUE(detail::saveKeptEmoji());
+    const QByteArray bytes = readFile(path);
+    const std::optional<detail::KeptEmojiData> kept = detail::decodeKeptEmoji(bytes, fingerprintOf(bytes));
+    ASSERT_TRUE(kept);
+    const auto keeps = [&](const QString& cluster) {
+        return std::any_of(kept->pictures.keyBegin(), kept->pictures.keyEnd(),
+                           [&](const QString& key) { return key.startsWith(cluster + QChar(0x1F)); });
+    };
+    EXPECT_GT(kept->pictures.size(), 16);
+    EXPECT_LT(kept->pictures.size(), qsizetype(drawn.size()));
+    EXPECT_TRUE(keeps(drawn.back()));
+    EXPECT_FALSE(keeps(drawn.front()));
+    ASSERT_EQ(kept->recentPictures.size(), kept->pictures.size());
+    EXPECT_TRUE(kept->recentPictures.front().startsWith(drawn.back()));
     detail::forgetEmoji();
     detail::keepEmojiIn(QString());
 }
