@@ -124,3 +124,20 @@ function(nuvra_drop_pthread_compile_option imported_target)
     set_target_properties(${imported_target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
   endif()
 endfunction()
+
+# The application's programs need the C and C++ runtimes and Qt's core libraries before every
+# other library. At start the dynamic loader looks every symbol that the program and its libraries
+# ask for up in the program's libraries, in the order the program needs them: with the runtimes
+# (which every library asks for) first, most lookups end there instead of after GStreamer's, ICU's
+# and the rest.
+function(nuvra_runtime_libraries_first target)
+  # A sanitizer's runtime must come first of all; those builds keep the usual order.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    return()
+  endif()
+  target_link_options(${target} PRIVATE
+    "LINKER:--push-state,--no-as-needed"
+    "LINKER:-l:libc.so.6" "LINKER:-l:libm.so.6" "LINKER:-l:libstdc++.so.6" "LINKER:-l:libgcc_s.so.1"
+    "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
+    "LINKER:--pop-state")
+endfunction()

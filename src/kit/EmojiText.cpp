@@ -1,15 +1,30 @@
 #include "kit/EmojiText.h"
 
+#include "platform/DispatchQueue.h"
+
 #include <QCache>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPaintDevice>
 #include <QRawFont>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 
@@ -57,11 +72,180 @@ bool isEmojiCluster(QStringView cluster, char32_t* first) {
     return false;
 }
 
+// What the emoji of this machine's fonts gave in earlier runs (the emoji family's name, the fonts'
+// advances, which characters they draw themselves, the pictures drawn last), so that a start
+// measures and draws none of them again: loading the emoji font and decoding its pictures is
+// most of what the first screen's emoji cost. Read from the cache folder on first use; what a run
+// learns is written back a few seconds later and as the application quits. The fonts' files, the
+// fontconfig configuration and caches, Qt's version and the screen's resolution make the file's
+// fingerprint: a file of other fonts is not used.
+class KeptEmoji {
+public:
+    static KeptEmoji& shared() {
+        static KeptEmoji kept(defaultPath(), currentFingerprint());
+        return kept;
+    }
+
+    std::optional<QString> family() {
+        QMutexLocker lock(&mutex_);
+        return data_.family.isEmpty() ? std::nullopt : std::optional<QString>(data_.family);
+    }
+    std::optional<std::pair<qreal, qreal>> advances(const QString& fontKey) {
+        QMutexLocker lock(&mutex_);
+        const auto found = data_.advances.constFind(fontKey);
+        return found == data_.advances.cend() ? std::nullopt : std::optional<std::pair<qreal, qreal>>(*found);
+    }
+    std::optional<bool> drawsItself(const QString& fontKey, char32_t c) {
+        QMutexLocker lock(&mutex_);
+        const auto font = data_.drawsItself.constFind(fontKey);
+        if (font == data_.drawsItself.cend())
+            return std::nullopt;
+        const auto found = font->constFind(c);
+        return found == font->cend() ? std::nullopt : std::optional<bool>(*found);
+    }
+    std::optional<EmojiPicture> picture(const QString& key) {
+        QMutexLocker lock(&mutex_);
+        const auto found = data_.pictures.constFind(key);
+        if (found == data_.pictures.cend())
+            return std::nullopt;
+        // Drawn again: the last to go when the file is full. (Read once a run: the process's own
+        // cache holds it from then on.)
+        data_.recentPictures.removeOne(key);
+        data_.recentPictures.prepend(key);
+        return *found;
+    }
+
+    void learnFamily(const QString& family) {
+        QMutexLocker lock(&mutex_);
+        data_.family = family;
+        changed();
+    }
+    void learnAdvances(const QString& fontKey, qreal emoji, qreal placeholder) {
+        QMutexLocker lock(&mutex_);
+        data_.advances.insert(fontKey, {emoji, placeholder});
+        changed();
+    }
+    void learnDrawsItself(const QString& fontKey, char32_t c, bool draws) {
+        QMutexLocker lock(&mutex_);
+        data_.drawsItself[fontKey].insert(c, draws);
+        changed();
+    }
+    void learnPicture(const QString& key, const EmojiPicture& picture) {
+        QMutexLocker lock(&mutex_);
+        if (picture.image.isNull())
+            return;
+        // The emoji drawn last, those of the first screens; a kept file stays small to read.
+        while (data_.recentPictures.size() >= kMaxKeptPictures)
+            data_.pictures.remove(data_.recentPictures.takeLast());
+        data_.pictures.insert(key, picture);
+        data_.recentPictures.prepend(key);
+        changed();
+    }
+
+    void use(const QString& path) {
+        QMutexLocker lock(&mutex_);
+        path_ = path;
+        data_ = read(path_, fingerprint_);
+        dirty_ = false;
+    }
+    bool save() {
+        QMutexLocker lock(&mutex_);
+        if (!dirty_ || path_.isEmpty())
+            return true;
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        QSaveFile file(path_);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(detail::encodeKeptEmoji(data_, fingerprint_));
+        if (!file.commit())
+            return false;
+        dirty_ = false;
+        return true;
+    }
+    void forget() {
+        QMutexLocker lock(&mutex_);
+        data_ = {};
+        dirty_ = false;
+    }
+
+private:
+    static constexpr qsizetype kMaxKeptPictures = 64;
+    static constexpr std::chrono::milliseconds kSaveDelay{5000};
+
+    KeptEmoji(QString path, QString fingerprint) : path_(std::move(path)), fingerprint_(std::move(fingerprint)) {
+        data_ = read(path_, fingerprint_);
+    }
+
+    static QString defaultPath() {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        return folder.isEmpty() ? QString() : folder + QStringLiteral("/emoji-facts");
+    }
+
+    static QString currentFingerprint() {
+        QStringList parts{QString::fromLatin1(qVersion())};
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            if (const QScreen* screen = app->primaryScreen())
+                parts << QString::number(screen->logicalDotsPerInchY());
+        QStringList places = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+        places << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts")
+               << QStringLiteral("/etc/fonts") << QStringLiteral("/etc/fonts/conf.d")
+               << QStringLiteral("/var/cache/fontconfig")
+               << QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/fontconfig")
+               << QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                      QStringLiteral("/fontconfig");
+        // The times alone: the same fonts seen from a home folder moved elsewhere are the same.
+        for (const QString& place : std::as_const(places)) {
+            const QFileInfo info(place);
+            parts << (info.exists() ? QString::number(info.lastModified().toMSecsSinceEpoch()) : QStringLiteral("-"));
+        }
+        return parts.join(QChar(0x1F));
+    }
+
+    static detail::KeptEmojiData read(const QString& path, const QString& fingerprint) {
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return {};
+        return detail::decodeKeptEmoji(file.readAll(), fingerprint).value_or(detail::KeptEmojiData{});
+    }
+
+    // Called with the mutex held.
+    void changed() {
+        if (dirty_)
+            return;
+        dirty_ = true;
+        if (path_.isEmpty())
+            return;
+        platform::DispatchQueue::global(platform::QualityOfService::Background).asyncAfter(kSaveDelay, [] {
+            KeptEmoji::shared().save();
+        });
+        if (!quitHooked_) {
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                quitHooked_ = true;
+                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { KeptEmoji::shared().save(); });
+            }
+        }
+    }
+
+    QMutex mutex_;
+    QString path_;
+    const QString fingerprint_;
+    detail::KeptEmojiData data_;
+    bool dirty_ = false;
+    bool quitHooked_ = false;
+};
+
 // The text font's size and style in the family the system shows emoji in (fontconfig's "emoji"),
 // which a text font falls back to for them. Asking for it directly spares a text font the search
 // through its fallback families that an emoji would start.
 QFont emojiFont(const QFont& font) {
-    static const QString family = QFontInfo(QFont(QStringLiteral("emoji"))).family();
+    static const QString family = [] {
+        if (std::optional<QString> kept = KeptEmoji::shared().family())
+            return *kept;
+        QString named = QFontInfo(QFont(QStringLiteral("emoji"))).family();
+        KeptEmoji::shared().learnFamily(named);
+        return named;
+    }();
     QFont emoji = font;
     emoji.setFamilies({family});
     return emoji;
@@ -109,7 +293,10 @@ public:
                 return *known;
         }
         // The font's own face, without its fallbacks (which a QFontMetrics would search).
-        const bool draws = QRawFont::fromFont(font).supportsCharacter(c);
+        const std::optional<bool> kept = KeptEmoji::shared().drawsItself(key, c);
+        const bool draws = kept ? *kept : QRawFont::fromFont(font).supportsCharacter(c);
+        if (!kept)
+            KeptEmoji::shared().learnDrawsItself(key, c, draws);
         QMutexLocker lock(&mutex_);
         facts_[key].drawsItself.insert(c, draws);
         return draws;
@@ -124,13 +311,24 @@ public:
             if (facts.emojiAdvance >= 0)
                 return {facts.emojiAdvance, facts.placeholderAdvance};
         }
-        const qreal emoji = naturalAdvance(QString::fromUcs4(&kReferenceEmoji, 1), emojiFont(font));
-        const qreal placeholder = naturalAdvance(QString(QChar(kPlaceholder)), font);
+        qreal emoji = 0, placeholder = 0;
+        if (const auto kept = KeptEmoji::shared().advances(key)) {
+            std::tie(emoji, placeholder) = *kept;
+        } else {
+            emoji = naturalAdvance(QString::fromUcs4(&kReferenceEmoji, 1), emojiFont(font));
+            placeholder = naturalAdvance(QString(QChar(kPlaceholder)), font);
+            KeptEmoji::shared().learnAdvances(key, emoji, placeholder);
+        }
         QMutexLocker lock(&mutex_);
         FontFacts& facts = facts_[key];
         facts.emojiAdvance = emoji;
         facts.placeholderAdvance = placeholder;
         return {emoji, placeholder};
+    }
+
+    void clear() {
+        QMutexLocker lock(&mutex_);
+        facts_.clear();
     }
 
 private:
@@ -173,10 +371,21 @@ public:
             if (const EmojiPicture* kept = pictures_.object(key))
                 return *kept;
         }
-        EmojiPicture picture = renderEmoji(cluster, emojiFont(font), ratio);
+        EmojiPicture picture;
+        if (std::optional<EmojiPicture> kept = KeptEmoji::shared().picture(key)) {
+            picture = std::move(*kept);
+        } else {
+            picture = renderEmoji(cluster, emojiFont(font), ratio);
+            KeptEmoji::shared().learnPicture(key, picture);
+        }
         QMutexLocker lock(&mutex_);
         pictures_.insert(key, new EmojiPicture(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));
         return picture;
+    }
+
+    void clear() {
+        QMutexLocker lock(&mutex_);
+        pictures_.clear();
     }
 
 private:
@@ -189,6 +398,125 @@ private:
 } // namespace
 
 namespace detail {
+
+namespace {
+constexpr quint32 kKeptMagic = 0x4e454d31; // the file's format; a new one starts empty
+} // namespace
+
+QByteArray encodeKeptEmoji(const KeptEmojiData& data, const QString& fingerprint) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kKeptMagic << fingerprint << data.family;
+    out << quint32(data.advances.size());
+    for (auto it = data.advances.cbegin(); it != data.advances.cend(); ++it)
+        out << it.key() << double(it->first) << double(it->second);
+    out << quint32(data.drawsItself.size());
+    for (auto font = data.drawsItself.cbegin(); font != data.drawsItself.cend(); ++font) {
+        out << font.key() << quint32(font->size());
+        for (auto it = font->cbegin(); it != font->cend(); ++it)
+            out << quint32(it.key()) << it.value();
+    }
+    // The pictures in the order of their last drawing, the last first.
+    QStringList keys;
+    for (const QString& key : data.recentPictures)
+        if (data.pictures.contains(key) && !keys.contains(key))
+            keys.append(key);
+    for (auto it = data.pictures.cbegin(); it != data.pictures.cend(); ++it)
+        if (!keys.contains(it.key()))
+            keys.append(it.key());
+    out << quint32(keys.size());
+    for (const QString& key : std::as_const(keys)) {
+        const EmojiPicture& picture = data.pictures[key];
+        const QImage image = picture.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        out << key << double(picture.origin.x()) << double(picture.origin.y()) << double(picture.advance)
+            << double(image.devicePixelRatio()) << qint32(image.width()) << qint32(image.height());
+        for (int y = 0; y < image.height(); ++y)
+            out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    }
+    return bytes;
+}
+
+std::optional<KeptEmojiData> decodeKeptEmoji(const QByteArray& bytes, const QString& fingerprint) {
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QString kept;
+    KeptEmojiData data;
+    in >> magic >> kept >> data.family;
+    if (in.status() != QDataStream::Ok || magic != kKeptMagic || kept != fingerprint)
+        return std::nullopt;
+    // Counts beyond what the bytes could hold are a damaged file.
+    const auto plausible = [&](quint32 count) {
+        return in.status() == QDataStream::Ok && count <= quint32(bytes.size());
+    };
+    quint32 count = 0;
+    in >> count;
+    if (!plausible(count))
+        return std::nullopt;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        double emoji = 0, placeholder = 0;
+        in >> key >> emoji >> placeholder;
+        data.advances.insert(key, {emoji, placeholder});
+    }
+    in >> count;
+    if (!plausible(count))
+        return std::nullopt;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        quint32 characters = 0;
+        in >> key >> characters;
+        if (!plausible(characters))
+            return std::nullopt;
+        QHash<char32_t, bool>& draws = data.drawsItself[key];
+        for (quint32 j = 0; j < characters; ++j) {
+            quint32 c = 0;
+            bool itself = false;
+            in >> c >> itself;
+            draws.insert(char32_t(c), itself);
+        }
+    }
+    in >> count;
+    if (!plausible(count))
+        return std::nullopt;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        double x = 0, y = 0, advance = 0, ratio = 0;
+        qint32 width = 0, height = 0;
+        in >> key >> x >> y >> advance >> ratio >> width >> height;
+        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || ratio <= 0 ||
+            qint64(width) * height * 4 > bytes.size())
+            return std::nullopt;
+        EmojiPicture picture;
+        picture.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int row = 0; row < height; ++row)
+            if (in.readRawData(reinterpret_cast<char*>(picture.image.scanLine(row)), width * 4) != width * 4)
+                return std::nullopt;
+        picture.image.setDevicePixelRatio(ratio);
+        picture.origin = QPointF(x, y);
+        picture.advance = advance;
+        data.pictures.insert(key, std::move(picture));
+        data.recentPictures.append(key);
+    }
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return data;
+}
+
+void keepEmojiIn(const QString& path) {
+    KeptEmoji::shared().use(path);
+}
+
+bool saveKeptEmoji() {
+    return KeptEmoji::shared().save();
+}
+
+void forgetEmoji() {
+    FontFactsCache::shared().clear();
+    PictureCache::shared().clear();
+    KeptEmoji::shared().forget();
+}
 
 std::vector<EmojiCandidate> emojiCandidates(QStringView text) {
     std::vector<EmojiCandidate> candidates;

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace nuvra::kit {
@@ -76,6 +81,24 @@ struct EmojiCandidate {
 };
 std::vector<EmojiCandidate> emojiCandidates(QStringView text);
 bool fontDrawsItself(const QFont& font, char32_t codePoint);
+
+// What is kept of the emoji between runs, by font key (pictures by cluster, font key and ratio).
+struct KeptEmojiData {
+    QString family;
+    QHash<QString, std::pair<qreal, qreal>> advances; // the emoji's and the placeholder's
+    QHash<QString, QHash<char32_t, bool>> drawsItself;
+    QHash<QString, EmojiPicture> pictures;
+    QStringList recentPictures; // the pictures' keys, the one drawn last first
+};
+// The kept file's bytes, and back; none for a file of another fingerprint or one cut short.
+QByteArray encodeKeptEmoji(const KeptEmojiData& data, const QString& fingerprint);
+std::optional<KeptEmojiData> decodeKeptEmoji(const QByteArray& bytes, const QString& fingerprint);
+// The process keeps its emoji in `path` from now on, taking what the file holds (tests).
+void keepEmojiIn(const QString& path);
+// Writes what was learnt since the file was read; whether the file holds it.
+bool saveKeptEmoji();
+// Forgets the facts and pictures held in memory, the file's included (tests).
+void forgetEmoji();
 } // namespace detail
 
 template <class FontAt>

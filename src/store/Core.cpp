@@ -350,7 +350,7 @@ bool setUp(Connection* c, const QList<ClassRef>& classes, const SchemaInfo& info
     QVariant storedVersion, storedSchema;
     if (!readMeta(c, "schemaVersion", &storedVersion, &message) || !readMeta(c, "schema", &storedSchema, &message))
         return rollback(StoreError::Kind::Open, message);
-    const QByteArray newSchemaJson = QJsonDocument(schemaToJson(classes)).toJson(QJsonDocument::Compact);
+    const QByteArray newSchemaJson = schemaJsonText(classes);
     if (!storedSchema.isValid()) {
         for (const ClassInfo& ci : info.classes)
             if (!execAll(c, createStatements(ci), &message))

@@ -1,6 +1,9 @@
 #include "store/SchemaSql.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace nuvra::store {
 
@@ -209,6 +212,89 @@ QJsonArray schemaToJson(const QList<ClassRef>& classes) {
                                {QStringLiteral("primaryKey"), c->primaryKey()},
                                {QStringLiteral("properties"), props}});
     }
+    return out;
+}
+
+namespace {
+
+// A JSON string as QJsonDocument writes it: names of plain printable ASCII directly, anything
+// else (quotes, escapes, control or non-ASCII characters) through Qt's writer.
+void appendJsonString(QByteArray& out, const QString& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u'"' && c != u'\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text.toLatin1();
+        out += '"';
+        return;
+    }
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    out += array.mid(1, array.size() - 2);
+}
+
+// A member of an object; the members go in the order of their names, as Qt writes them.
+void appendMember(QByteArray& out, const char* name, bool first) {
+    if (!first)
+        out += ',';
+    out += '"';
+    out += name;
+    out += "\":";
+}
+
+} // namespace
+
+QByteArray schemaJsonText(const QList<ClassRef>& classes) {
+    QByteArray out;
+    out.reserve(256 * classes.size());
+    out += '[';
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        const ClassRef& c = classes[i];
+        if (i > 0)
+            out += ',';
+        out += '{';
+        appendMember(out, "name", true);
+        appendJsonString(out, c->name());
+        appendMember(out, "primaryKey", false);
+        appendJsonString(out, c->primaryKey());
+        appendMember(out, "properties", false);
+        out += '[';
+        bool firstProperty = true;
+        for (const Property& p : c->properties()) {
+            if (!firstProperty)
+                out += ',';
+            firstProperty = false;
+            out += '{';
+            bool first = true;
+            if (p.type == PropertyType::ValueList) {
+                appendMember(out, "element", first);
+                appendJsonString(out, propertyTypeName(p.elementType));
+                first = false;
+            }
+            if (p.indexed) {
+                appendMember(out, "indexed", first);
+                out += "true";
+                first = false;
+            }
+            appendMember(out, "name", first);
+            appendJsonString(out, p.name);
+            appendMember(out, "optional", false);
+            out += p.optional ? "true" : "false";
+            if (!p.originProperty.isEmpty()) {
+                appendMember(out, "origin", false);
+                appendJsonString(out, p.originProperty);
+            }
+            if (!p.targetClass.isEmpty()) {
+                appendMember(out, "target", false);
+                appendJsonString(out, p.targetClass);
+            }
+            appendMember(out, "type", false);
+            appendJsonString(out, propertyTypeName(p.type));
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += ']';
     return out;
 }
 

@@ -17,6 +17,8 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
 QList<QByteArray> createStatements(const ClassInfo& info);
 
 QJsonArray schemaToJson(const QList<ClassRef>& classes);
+// schemaToJson's compact JSON text, written directly: every open compares it with the stored one.
+QByteArray schemaJsonText(const QList<ClassRef>& classes);
 QList<ClassRef> schemaFromJson(const QJsonArray& json);
 
 } // namespace nuvra::store

@@ -5,11 +5,16 @@
 #include "kit/RichTextView.h"
 #include "kit/TextLayoutCache.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 using namespace nuvra::kit;
 
@@ -60,6 +65,21 @@ int colourfulPixels(const QImage& image, const QRect& area) {
         for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
             count += isColourful(image.pixel(x, y)) ? 1 : 0;
     return count;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fingerprint a kept file was written with: the process's own, for a file it wrote.
+QString fingerprintOf(const QByteArray& bytes) {
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QString fingerprint;
+    in >> magic >> fingerprint;
+    return fingerprint;
 }
 
 } // namespace
@@ -222,4 +242,94 @@ TEST(EmojiText, LaysOutAndDrawsFromSeveralThreadsAtOnce) {
         for (const qreal advance : advances[t])
             EXPECT_NEAR(advance, expected, 0.01);
     }
+}
+
+// What a run learns of the emoji is kept for the next: the next start measures and draws the same
+// emoji as a start that learns them again, and a file of other fonts or a damaged one is not used.
+TEST(EmojiText, EmojiKeptBetweenRunsAreThoseMeasured) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("emoji-facts"));
+    detail::keepEmojiIn(path);
+    detail::forgetEmoji();
+    const QFont font = textFont();
+    const QString text = QString::fromUtf8("sun \U0001F33B and \U0001F44D\U0001F3FD");
+    const auto measure = [&] {
+        const std::vector<EmojiCluster> clusters = findEmojiClusters(text, [&](int) { return font; });
+        std::vector<EmojiPicture> pictures;
+        for (const EmojiCluster& cluster : clusters)
+            pictures.push_back(emojiPicture(text.mid(cluster.start, cluster.length), cluster.font, 2));
+        return std::make_tuple(clusters.size(), emojiAdvance(font), pictures);
+    };
+    const auto [measuredCount, measuredAdvance, measuredPictures] = measure();
+    ASSERT_EQ(measuredCount, 2u);
+    ASSERT_TRUE(detail::saveKeptEmoji());
+
+    detail::forgetEmoji();
+    detail::keepEmojiIn(path);
+    const auto [keptCount, keptAdvance, keptPictures] = measure();
+    EXPECT_EQ(keptCount, measuredCount);
+    EXPECT_DOUBLE_EQ(keptAdvance, measuredAdvance);
+    ASSERT_EQ(keptPictures.size(), measuredPictures.size());
+    for (size_t i = 0; i < keptPictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keptPictures[i].image, measuredPictures[i].image);
+        EXPECT_DOUBLE_EQ(keptPictures[i].image.devicePixelRatio(), 2.0);
+        EXPECT_EQ(keptPictures[i].origin, measuredPictures[i].origin);
+        EXPECT_DOUBLE_EQ(keptPictures[i].advance, measuredPictures[i].advance);
+    }
+
+    // What the file holds is what a start uses: a fact changed in it shows.
+    const QByteArray bytes = readFile(path);
+    const QString fingerprint = fingerprintOf(bytes);
+    QFile probe(path + QStringLiteral(".probe"));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    std::optional<detail::KeptEmojiData> data = detail::decodeKeptEmoji(bytes, fingerprint);
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->advances.contains(font.key()));
+    data->advances[font.key()].first = 42;
+    probe.write(detail::encodeKeptEmoji(*data, fingerprint));
+    probe.close();
+    detail::forgetEmoji();
+    detail::keepEmojiIn(probe.fileName());
+    EXPECT_DOUBLE_EQ(emojiAdvance(font), 42);
+
+    EXPECT_FALSE(detail::decodeKeptEmoji(bytes, fingerprint + QStringLiteral("other fonts")));
+    for (const qsizetype cut : {qsizetype(3), bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(detail::decodeKeptEmoji(bytes.left(cut), fingerprint));
+    }
+    // The rest of the program keeps nothing of this folder.
+    detail::forgetEmoji();
+    detail::keepEmojiIn(QString());
+}
+
+// A full file keeps the pictures drawn last: the emoji of today's first screens replace older ones.
+TEST(EmojiText, AFullKeptFileKeepsThePicturesDrawnLast) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("emoji-facts"));
+    detail::keepEmojiIn(path);
+    detail::forgetEmoji();
+    std::vector<QString> drawn;
+    for (char32_t c = 0x1F600; c < 0x1F600 + 80; ++c) {
+        drawn.push_back(QString::fromUcs4(&c, 1));
+        ASSERT_FALSE(emojiPicture(drawn.back(), textFont(), 1).image.isNull());
+    }
+    ASSERT_TRUE(detail::saveKeptEmoji());
+    const QByteArray bytes = readFile(path);
+    const std::optional<detail::KeptEmojiData> kept = detail::decodeKeptEmoji(bytes, fingerprintOf(bytes));
+    ASSERT_TRUE(kept);
+    const auto keeps = [&](const QString& cluster) {
+        return std::any_of(kept->pictures.keyBegin(), kept->pictures.keyEnd(),
+                           [&](const QString& key) { return key.startsWith(cluster + QChar(0x1F)); });
+    };
+    EXPECT_GT(kept->pictures.size(), 16);
+    EXPECT_LT(kept->pictures.size(), qsizetype(drawn.size()));
+    EXPECT_TRUE(keeps(drawn.back()));
+    EXPECT_FALSE(keeps(drawn.front()));
+    ASSERT_EQ(kept->recentPictures.size(), kept->pictures.size());
+    EXPECT_TRUE(kept->recentPictures.front().startsWith(drawn.back()));
+    detail::forgetEmoji();
+    detail::keepEmojiIn(QString());
 }

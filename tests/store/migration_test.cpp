@@ -1,5 +1,9 @@
 #include "StoreFixture.h"
 
+#include "store/SchemaSql.h"
+
+#include <QJsonDocument>
+
 using namespace storetest;
 
 namespace {
@@ -186,3 +190,26 @@ TEST_F(MigrationTest, FailedMigrationIsReportedAndLeavesTheFileAsItWas) {
 }
 
 } // namespace
+
+// The schema's text kept in a file is Qt's compact JSON of it, as files of every earlier version
+// hold it: a file of the same classes opens without a migration.
+TEST(SchemaText, IsQtsCompactJsonOfTheClasses) {
+    const QList<ClassRef> odd = {
+        std::make_shared<const ObjectSchema>(
+            QStringLiteral("Every\"kind\\"),
+            QList<Property>{
+                Property::text(QStringLiteral("id")).indexedCopy(),
+                Property::optionalReal(QStringLiteral("r\u00e9el")),
+                Property::valueList(QStringLiteral("words"), PropertyType::Text),
+                Property::link(QStringLiteral("owner"), QStringLiteral("Owner"), Ownership::Owned),
+                Property::linkingObjects(QStringLiteral("holders"), QStringLiteral("Holder"), QStringLiteral("held")),
+                Property::optionalData(QStringLiteral("tab\there")),
+            },
+            QStringLiteral("id")),
+        std::make_shared<const ObjectSchema>(QStringLiteral("Empty"), QList<Property>{}),
+    };
+    for (const QList<ClassRef>& classes : {testClasses(), versionOne(), versionTwo(), odd, QList<ClassRef>{}}) {
+        const QByteArray expected = QJsonDocument(schemaToJson(classes)).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(schemaJsonText(classes), expected);
+    }
+}
