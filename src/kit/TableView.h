@@ -128,6 +128,9 @@ public:
 
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
+    // Idle work is queued or waits for the next frame (rows of the band to prepare, cells to make):
+    // lets tests wait for the table to settle, however few rows a loaded machine prepares a turn.
+    bool hasIdleWork() const { return prefetchQueued_ || prefetchWaitsForFrame_; }
 
     // Section header and footer views recycled as cells are: a view the delegate dequeues here
     // goes back to its identifier's pool when its band leaves the viewport (other views are
