@@ -121,6 +121,10 @@ public:
     // cells the layout made and measured count against it, and the idle preparation stops before
     // a row its cost so far says would not fit, going on after the next paint.
     static constexpr qint64 frameRowBudgetNs = 3'000'000;
+    // A scrolling frame (from the scroll to the preparation after its paint) prepares rows ahead
+    // while it stays under this, its layout and paint included, bar the round's first step: the
+    // frames stay even, and the rows that come in were prepared in the frames before.
+    static constexpr qint64 scrollFrameGoalNs = 3'000'000;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
     // cells made and styled before they arrive.
@@ -245,6 +249,8 @@ private:
     // The rows' share of the frame (see frameRowBudgetNs).
     qint64 rowWorkThisFrame();
     void chargeRowWork(qint64 ns);
+    // The time of the scrolling frame so far (see scrollFrameGoalNs); 0 when no scroll is on.
+    qint64 scrollFrameSoFar() const;
     void startNewFrame();
     void framePainted();
     // The budget is spent: the preparation goes on after the next paint, or once a frame's time
@@ -330,9 +336,13 @@ private:
     int prefetchDistance_ = -1;
     QElapsedTimer frameClock_; // since the last paint of the viewport or a row
     qint64 frameRowWorkNs_ = 0;
-    qint64 rowPrepareNs_ = 0;       // what making and measuring a row's cell ahead has cost lately
-    qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
-    QSet<QString> awaitingDisplay_; // rows whose cells were made ahead and wait hidden to be shown
+    QElapsedTimer scrollFrame_;         // since the first scroll after the last paint
+    bool scrollFramePainted_ = false;   // and that frame has been painted
+    qint64 rowPrepareNs_ = 0;           // what making and measuring a row's cell ahead has cost lately
+    qint64 displayNs_ = 0;              // and what showing it has
+    qint64 partNs_ = 0;                 // and what one part of its preparation has (see prefetch)
+    QSet<QString> awaitingDisplay_;     // rows whose cells were made ahead and wait hidden to be shown
+    std::vector<QString> partsPending_; // rows shown ahead whose cells have parts left to prepare
     bool prefetchWaitsForFrame_ = false;
     QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 

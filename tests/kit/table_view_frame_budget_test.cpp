@@ -20,10 +20,16 @@ public:
         while (spent.nsecsElapsed() < costNs) {}
         return height;
     }
-    void prepareForDisplay() override {
-        TableViewCell::prepareForDisplay();
+    // Its preparation for display is one costly part, done once a configuration.
+    bool prepareNextPartForDisplay() override {
+        if (TableViewCell::prepareNextPartForDisplay())
+            return true;
+        if (prepared)
+            return false;
         spin(displayCostNs);
         ++*displays;
+        prepared = true;
+        return true;
     }
     static void spin(qint64 ns) {
         QElapsedTimer spent;
@@ -34,6 +40,7 @@ public:
     qint64 costNs = 0;
     qint64 displayCostNs = 0;
     int* displays = nullptr;
+    bool prepared = false;
 };
 
 class CostlyRows : public TableViewDataSource {
@@ -53,6 +60,7 @@ public:
         cell->costNs = costNs;
         cell->displayCostNs = displayCostNs;
         cell->displays = &displays;
+        cell->prepared = false;
         if (opaque)
             cell->setBackgroundColor(Qt::white);
         return cell;
@@ -124,7 +132,7 @@ TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheL
     EXPECT_EQ(table.measureCount(), measured) << "the rows scrolled into were ready";
 }
 
-TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALaterFrame) {
+TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhosePreparationDoesNotFitIsPreparedInALaterFrame) {
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
     source.displayCostNs = TableView::frameRowBudgetNs * 3 / 5;
@@ -138,17 +146,19 @@ TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALate
         frame();
         const int steps = (table.measureCount() - measuredBefore) + (source.displays - displaysBefore);
         ASSERT_LE(steps, 3) << "frame " << frames;
-        // A row made and measured ahead waits hidden at its place until its turn to be shown.
+        // A row made and measured ahead waits at its place, hidden or shown, until its turn to be
+        // prepared.
         for (int row = 0; row < 100; ++row) {
-            const TableViewCell* cell = table.cellForRow({0, row});
-            if (cell && !cell->isVisible()) {
+            const auto* cell = static_cast<const CostlyCell*>(table.cellForRow({0, row}));
+            if (cell && !table.rectForRow({0, row}).intersects(table.viewport()->rect()) &&
+                (!cell->isVisible() || !cell->prepared)) {
                 sawWaiting = true;
                 EXPECT_EQ(cell->geometry(), table.rectForRow({0, row}));
             }
         }
     }
     EXPECT_TRUE(sawWaiting);
-    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was shown in the end";
+    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was prepared in the end";
 }
 
 TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheReadersRowInPlace) {
