@@ -658,15 +658,16 @@ void TableView::prefetch() {
         return;
     const int width = viewportWidth();
     const auto [bandFirst, bandLast] = bandRows();
-    // The near half of the band (the rows a frame or two of scrolling brings in) goes first, then
-    // the rest; in each, the rows below the viewport first (the usual direction of reading), then
-    // those above.
+    // The near rows go first, then the rest of the band; in each, the rows below the viewport
+    // first (the usual direction of reading), then those above. While a scroll is on, the near rows
+    // are those its next step brings in at its pace (a step as long as the last); otherwise the
+    // near half of the band.
     int nearFirst = 0;
     int nearLast = -1;
     std::vector<int> order;
     if (!rows_.empty()) {
         const qint64 header = headerHeight();
-        const int reach = prefetchDistance() / 2;
+        const int reach = scrollFrameSoFar() > 0 ? std::min(scrollStep_, prefetchDistance()) : prefetchDistance() / 2;
         nearFirst = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - reach - header));
         nearLast = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) + viewport()->height() + reach - header));
         const int firstVisible = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - header));
@@ -1127,7 +1128,9 @@ void TableView::scrollContentsBy(int dx, int dy) {
     if (!scrollFrame_.isValid() || scrollFramePainted_) {
         scrollFrame_.start();
         scrollFramePainted_ = false;
+        scrollStep_ = 0;
     }
+    scrollStep_ += std::abs(dy);
     // Moves the shown cells and blits what stays visible; relayout then only fills the edge.
     viewport()->scroll(dx, dy);
     anchorAtContentY(verticalScrollBar()->value());

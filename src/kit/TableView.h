@@ -124,7 +124,7 @@ public:
     // A scrolling frame (from the scroll to the preparation after its paint) prepares rows ahead
     // while it stays under this, its layout and paint included, bar the round's first step: the
     // frames stay even, and the rows that come in were prepared in the frames before.
-    static constexpr qint64 scrollFrameGoalNs = 3'000'000;
+    static constexpr qint64 scrollFrameGoalNs = 3'500'000;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
     // cells made and styled before they arrive.
@@ -338,6 +338,7 @@ private:
     qint64 frameRowWorkNs_ = 0;
     QElapsedTimer scrollFrame_;         // since the first scroll after the last paint
     bool scrollFramePainted_ = false;   // and that frame has been painted
+    int scrollStep_ = 0;                // how far the frame has scrolled
     qint64 rowPrepareNs_ = 0;           // what making and measuring a row's cell ahead has cost lately
     qint64 displayNs_ = 0;              // and what showing it has
     qint64 partNs_ = 0;                 // and what one part of its preparation has (see prefetch)

@@ -20,13 +20,16 @@ public:
         while (spent.nsecsElapsed() < costNs) {}
         return height;
     }
-    // Its preparation for display is one costly part, done once a configuration.
+    // Its preparation for display is `parts` costly parts, done once a configuration.
     bool prepareNextPartForDisplay() override {
         if (TableViewCell::prepareNextPartForDisplay())
             return true;
         if (prepared)
             return false;
         spin(displayCostNs);
+        ++*partsDone;
+        if (++partsPrepared < parts)
+            return true;
         ++*displays;
         prepared = true;
         return true;
@@ -40,6 +43,9 @@ public:
     qint64 costNs = 0;
     qint64 displayCostNs = 0;
     int* displays = nullptr;
+    int* partsDone = nullptr;
+    int parts = 1;
+    int partsPrepared = 0;
     bool prepared = false;
 };
 
@@ -50,6 +56,8 @@ public:
     qint64 displayCostNs = 0;
     int cellsMade = 0;
     int displays = 0;
+    int parts = 1;
+    int partsDone = 0;
     bool opaque = false;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
@@ -61,6 +69,9 @@ public:
         cell->displayCostNs = displayCostNs;
         cell->displays = &displays;
         cell->prepared = false;
+        cell->parts = parts;
+        cell->partsPrepared = 0;
+        cell->partsDone = &partsDone;
         if (opaque)
             cell->setBackgroundColor(Qt::white);
         return cell;
@@ -158,6 +169,29 @@ TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhosePreparationDoesNotFitIsPrepared
         }
     }
     EXPECT_TRUE(sawWaiting);
+    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was prepared in the end";
+}
+
+// A rich row's preparation is several parts (its texts laid out and painted): they are spread over
+// frames a part at a step, so no frame takes a whole row's, and every row is prepared in the end.
+TEST_F(FrameBudgetFixture, ARowsPartsArePreparedAcrossFramesWithinEachFramesBudget) {
+    fill(100, QStringLiteral("r"), 60);
+    source.parts = 4;
+    source.displayCostNs = kRowCostNs; // a row's parts cost 1.6 budgets together
+    showWithBand();
+    QCoreApplication::processEvents(); // the window shown
+    const int shown = table.measureCount();
+    bool sawPartlyPrepared = false;
+    for (int frames = 0; frames < 60; ++frames) {
+        const int partsBefore = source.partsDone;
+        frame();
+        ASSERT_LE(source.partsDone - partsBefore, 3) << "frame " << frames;
+        for (int row = 0; row < 100; ++row)
+            if (const auto* cell = static_cast<const CostlyCell*>(table.cellForRow({0, row})))
+                sawPartlyPrepared |= cell->partsPrepared > 0 && !cell->prepared;
+    }
+    EXPECT_TRUE(sawPartlyPrepared) << "a row waited between its parts";
+    EXPECT_GT(table.measureCount(), shown);
     EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was prepared in the end";
 }
 
