@@ -182,7 +182,8 @@ TEST_F(FrameBudgetFixture, ARowsPartsArePreparedAcrossFramesWithinEachFramesBudg
     QCoreApplication::processEvents(); // the window shown
     const int shown = table.measureCount();
     bool sawPartlyPrepared = false;
-    for (int frames = 0; frames < 60; ++frames) {
+    // Frames until the band is done, however few parts a loaded machine fits in each.
+    for (int frames = 0; frames < 1000 && (frames < 5 || table.hasIdleWork()); ++frames) {
         const int partsBefore = source.partsDone;
         frame();
         ASSERT_LE(source.partsDone - partsBefore, 3) << "frame " << frames;
@@ -191,8 +192,19 @@ TEST_F(FrameBudgetFixture, ARowsPartsArePreparedAcrossFramesWithinEachFramesBudg
                 sawPartlyPrepared |= cell->partsPrepared > 0 && !cell->prepared;
     }
     EXPECT_TRUE(sawPartlyPrepared) << "a row waited between its parts";
+    // Every row begun was finished. (A row measured ahead can leave the band as the rows above it
+    // take their heights, and is recycled, prepared or not; the first screen's rows are painted,
+    // not prepared.)
+    int ahead = 0;
+    for (int row = 0; row < 100; ++row) {
+        const auto* cell = static_cast<const CostlyCell*>(table.cellForRow({0, row}));
+        if (cell && cell->partsPrepared > 0) {
+            ++ahead;
+            EXPECT_TRUE(cell->prepared) << "row " << row << " was prepared in the end";
+        }
+    }
+    EXPECT_GT(ahead, 2);
     EXPECT_GT(table.measureCount(), shown);
-    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was prepared in the end";
 }
 
 TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheReadersRowInPlace) {
