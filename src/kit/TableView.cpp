@@ -683,8 +683,8 @@ void TableView::prefetch() {
     const auto isNear = [&](int index) { return index >= nearFirst && index <= nearLast; };
     // A step (a row's cell made and measured, that cell shown, or one part of it prepared: its
     // layout, a text laid out or painted into its picture) that would not fit in what is left of
-    // the frame's budget waits for the next frame; so does a step for a row of the far half of the
-    // band once the scrolling frame has taken its goal (scrollFrameGoalNs), paint included. The
+    // the frame's budget waits for the next frame; so does a step for a row beyond the near ones
+    // once the scrolling frame has taken its goal (scrollFrameGoalNs), paint included. The
     // first step of a round goes in a frame that has spent under half of the budget, so the rows
     // are prepared however much one of them costs. A rich row's preparation is thus spread over
     // the frames in steps of a fraction of a millisecond, and no frame takes a whole row's at once.

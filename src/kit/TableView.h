@@ -121,9 +121,10 @@ public:
     // cells the layout made and measured count against it, and the idle preparation stops before
     // a row its cost so far says would not fit, going on after the next paint.
     static constexpr qint64 frameRowBudgetNs = 3'000'000;
-    // A scrolling frame (from the scroll to the preparation after its paint) prepares rows ahead
-    // while it stays under this, its layout and paint included, bar the round's first step: the
-    // frames stay even, and the rows that come in were prepared in the frames before.
+    // A scrolling frame (from the scroll to the preparation after its paint, its layout and paint
+    // included) prepares the rows its next step brings in within the budget above, and the rest of
+    // the band only while it stays under this, bar the round's first step: the frames stay even,
+    // and the rows that come in were mostly prepared in the frames before.
     static constexpr qint64 scrollFrameGoalNs = 3'500'000;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
