@@ -153,7 +153,7 @@ void RichTextView::drawText(QPainter& painter, const LaidOutText& laid, const QC
     drawLaidOutText(painter, laid, base, overlay);
 }
 
-const QPixmap* RichTextView::cachedPicture() {
+const QPixmap* RichTextView::cachedPicture(bool* painted) {
     const LaidOutText& laid = layoutFor(width());
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -181,6 +181,8 @@ const QPixmap* RichTextView::cachedPicture() {
         QPainter offscreen(&painted_);
         drawText(offscreen, laid, base);
         paintedKey_ = key;
+        if (painted)
+            *painted = true;
     }
     return &painted_;
 }
@@ -188,6 +190,18 @@ const QPixmap* RichTextView::cachedPicture() {
 void RichTextView::preparePaint() {
     if (!text_.text().isEmpty() && width() > 0)
         cachedPicture();
+}
+
+bool RichTextView::preparePaintPart() {
+    if (text_.text().isEmpty() || width() <= 0)
+        return false;
+    if (!keptLayout(width())) {
+        layoutFor(width());
+        return true;
+    }
+    bool painted = false;
+    cachedPicture(&painted);
+    return painted;
 }
 
 void RichTextView::hideEvent(QHideEvent* event) {

@@ -75,6 +75,9 @@ public:
     // Lays the text out and paints it into the view's cache now (idle time), so showing the view
     // later only blits.
     void preparePaint();
+    // The same a part at a time: the layout at the view's width, else the picture; false when
+    // both were ready (nothing was done), so a caller can spread the work over idle turns.
+    bool preparePaintPart();
 
 signals:
     // The link's value exactly as the text holds it (TextLink::value); what it means is the
@@ -122,7 +125,8 @@ private:
     void drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const;
     // The cached picture of the text at the current size, made when missing or stale; null when the
     // view is too large to cache.
-    const QPixmap* cachedPicture();
+    // The picture for the current look, painted unless it is ready; `painted` says whether it was.
+    const QPixmap* cachedPicture(bool* painted = nullptr);
     QPixmap painted_;
     PaintKey paintedKey_;
 

@@ -570,6 +570,13 @@ qint64 TableView::rowWorkThisFrame() {
     return frameRowWorkNs_;
 }
 
+qint64 TableView::scrollFrameSoFar() const {
+    if (!scrollFrame_.isValid())
+        return 0;
+    const qint64 elapsed = scrollFrame_.nsecsElapsed();
+    return elapsed > kFrameNs ? 0 : elapsed; // the scroll has stopped: idle turns, not its frame
+}
+
 void TableView::chargeRowWork(qint64 ns) {
     rowWorkThisFrame();
     frameRowWorkNs_ += ns;
@@ -651,22 +658,40 @@ void TableView::prefetch() {
         return;
     const int width = viewportWidth();
     const auto [bandFirst, bandLast] = bandRows();
-    // Rows below the viewport first (the usual direction of reading), then those above.
+    // The near rows go first, then the rest of the band; in each, the rows below the viewport
+    // first (the usual direction of reading), then those above. While a scroll is on, the near rows
+    // are those its next step brings in at its pace (a step as long as the last); otherwise the
+    // near half of the band.
+    int nearFirst = 0;
+    int nearLast = -1;
     std::vector<int> order;
     if (!rows_.empty()) {
-        const int firstVisible = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - headerHeight()));
-        for (int i = firstVisible; i <= bandLast; ++i)
+        const qint64 header = headerHeight();
+        const int reach = scrollFrameSoFar() > 0 ? std::min(scrollStep_, prefetchDistance()) : prefetchDistance() / 2;
+        nearFirst = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - reach - header));
+        nearLast = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) + viewport()->height() + reach - header));
+        const int firstVisible = rowIndexAtContentY(std::max<qint64>(0, qint64(scrollY_) - header));
+        for (int i = firstVisible; i <= std::min(bandLast, nearLast); ++i)
             order.push_back(i);
-        for (int i = firstVisible - 1; i >= bandFirst; --i)
+        for (int i = firstVisible - 1; i >= std::max(bandFirst, nearFirst); --i)
+            order.push_back(i);
+        for (int i = std::max(nearLast + 1, firstVisible); i <= bandLast; ++i)
+            order.push_back(i);
+        for (int i = std::min(nearFirst, firstVisible) - 1; i >= bandFirst; --i)
             order.push_back(i);
     }
-    // A step (a row's cell made and measured, or that cell shown and painted into its caches) that
-    // would not fit in what is left of the frame's budget waits for the next frame. The first step
-    // of a round goes in a frame that has spent under half of it, so the rows are prepared however
-    // much one of them costs.
+    const auto isNear = [&](int index) { return index >= nearFirst && index <= nearLast; };
+    // A step (a row's cell made and measured, that cell shown, or one part of it prepared: its
+    // layout, a text laid out or painted into its picture) that would not fit in what is left of
+    // the frame's budget waits for the next frame; so does a step for a row beyond the near ones
+    // once the scrolling frame has taken its goal (scrollFrameGoalNs), paint included. The
+    // first step of a round goes in a frame that has spent under half of the budget, so the rows
+    // are prepared however much one of them costs. A rich row's preparation is thus spread over
+    // the frames in steps of a fraction of a millisecond, and no frame takes a whole row's at once.
     int steps = 0;
     bool waiting = false;
-    const auto fits = [&](qint64 estimateNs) {
+    bool placed = false; // a cell was made or shown: the rows are laid out again after the round
+    const auto fits = [&](qint64 estimateNs, int index) {
         const qint64 spent = rowWorkThisFrame();
         // Beyond its first step a round also stays within the pass's share of idle work, which
         // other idle work of the pass may have spent.
@@ -674,10 +699,14 @@ void TableView::prefetch() {
             waiting = true;
             return false;
         }
-        if (spent + estimateNs <= frameRowBudgetNs || (steps == 0 && spent <= frameRowBudgetNs / 2))
+        const bool inGoal = isNear(index) || scrollFrameSoFar() + estimateNs <= scrollFrameGoalNs;
+        if ((spent + estimateNs <= frameRowBudgetNs && inGoal) || (steps == 0 && spent <= frameRowBudgetNs / 2))
             return true;
         waiting = true;
         return false;
+    };
+    const auto learn = [](qint64& estimateNs, qint64 cost) {
+        estimateNs = estimateNs == 0 ? cost : (3 * estimateNs + cost) / 4;
     };
     const auto timed = [&](qint64& estimateNs, const auto& step) {
         QElapsedTimer clock;
@@ -685,36 +714,63 @@ void TableView::prefetch() {
         step();
         const qint64 cost = clock.nsecsElapsed();
         chargeRowWork(cost);
-        estimateNs = estimateNs == 0 ? cost : (3 * estimateNs + cost) / 4;
+        learn(estimateNs, cost);
         ++steps;
     };
-    const auto display = [&](int index, TableViewCell& cell) {
-        awaitingDisplay_.remove(rows_[size_t(index)].id);
-        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
-        placeCell(index, cell, scrollY_, width);
-        cell.prepareForDisplay();
+    // The cell's parts, one a step, while they fit; true once none is left.
+    const auto prepareParts = [&](int index, TableViewCell& cell) {
+        for (;;) {
+            if (!fits(partNs_, index))
+                return false;
+            QElapsedTimer clock;
+            clock.start();
+            const bool did = cell.prepareNextPartForDisplay();
+            const qint64 cost = clock.nsecsElapsed();
+            chargeRowWork(cost);
+            if (!did)
+                return true; // only looked: no step, and no lesson for the estimate
+            learn(partNs_, cost);
+            ++steps;
+        }
     };
-    // The rows measured in an earlier frame are shown first.
-    const QList<QString> awaiting(awaitingDisplay_.begin(), awaitingDisplay_.end());
-    for (const QString& id : awaiting) {
+    const auto display = [&](int index, TableViewCell& cell) {
+        const QString& id = rows_[size_t(index)].id;
+        awaitingDisplay_.remove(id);
+        // Placed now so it prepares at its size; relayout() below moves it if rows above it changed.
+        timed(displayNs_, [&] { placeCell(index, cell, scrollY_, width); });
+        placed = true;
+        if (!prepareParts(index, cell))
+            partsPending_.push_back(id);
+    };
+    // The rows shown ahead in an earlier frame finish their parts first, then the rows measured in
+    // an earlier frame are shown, then new rows are made; near rows before far ones in each.
+    std::vector<std::pair<int, QString>> pending;
+    for (QString& id : std::exchange(partsPending_, {}))
+        if (const TableViewCell* cell = visible_.value(id); cell && cell->isVisible())
+            pending.emplace_back(indexOfId_.indexOf(id), std::move(id));
+    std::stable_partition(pending.begin(), pending.end(), [&](const auto& p) { return isNear(p.first); });
+    for (const auto& [index, id] : pending)
+        if (!prepareParts(index, *visible_.value(id)))
+            partsPending_.push_back(id);
+    std::vector<std::pair<int, QString>> awaiting;
+    for (const QString& id : std::as_const(awaitingDisplay_))
+        awaiting.emplace_back(indexOfId_.indexOf(id), id);
+    std::stable_partition(awaiting.begin(), awaiting.end(), [&](const auto& p) { return isNear(p.first); });
+    for (const auto& [index, id] : awaiting) {
         TableViewCell* cell = visible_.value(id);
-        const int index = indexOfId_.indexOf(id);
         if (!cell || index < 0 || cell->isVisible()) {
             awaitingDisplay_.remove(id);
             continue;
         }
-        if (!fits(displayNs_))
-            break;
-        timed(displayNs_, [&] { display(index, *cell); });
+        if (fits(displayNs_, index))
+            display(index, *cell);
     }
     for (int index : order) {
-        if (waiting)
-            break;
         const QString& id = rows_[size_t(index)].id;
         if (visible_.contains(id))
             continue;
-        if (!fits(rowPrepareNs_))
-            break;
+        if (!fits(rowPrepareNs_, index))
+            continue;
         TableViewCell* cell = nullptr;
         timed(rowPrepareNs_, [&] {
             cell = takeCell(index);
@@ -725,16 +781,17 @@ void TableView::prefetch() {
             --steps; // nothing was made: no layout to do for it
             continue;
         }
+        placed = true;
         // Until it is shown, the cell waits hidden at its row (see placeCell).
         awaitingDisplay_.insert(id);
-        if (fits(displayNs_))
-            timed(displayNs_, [&] { display(index, *cell); });
+        if (fits(displayNs_, index))
+            display(index, *cell);
     }
     if (!waiting && !cellsToPrepare_.isEmpty())
         makePreparedCells();
     if (waiting)
         prefetchInNextFrame();
-    if (steps > 0)
+    if (placed)
         relayout();
 }
 
@@ -799,6 +856,8 @@ TableViewCell* TableView::takeCell(int index) {
 
 void TableView::recycle(const QString& id) {
     awaitingDisplay_.remove(id);
+    if (!partsPending_.empty())
+        std::erase(partsPending_, id);
     TableViewCell* cell = visible_.take(id);
     if (!cell)
         return;
@@ -1065,6 +1124,13 @@ void TableView::showEvent(QShowEvent* event) {
 void TableView::scrollContentsBy(int dx, int dy) {
     if (settingScroll_)
         return;
+    // A scroll after the last frame's paint begins a frame.
+    if (!scrollFrame_.isValid() || scrollFramePainted_) {
+        scrollFrame_.start();
+        scrollFramePainted_ = false;
+        scrollStep_ = 0;
+    }
+    scrollStep_ += std::abs(dy);
     // Moves the shown cells and blits what stays visible; relayout then only fills the edge.
     viewport()->scroll(dx, dy);
     anchorAtContentY(verticalScrollBar()->value());
@@ -1078,6 +1144,7 @@ void TableView::scrollContentsBy(int dx, int dy) {
 void TableView::framePainted() {
     // A frame is shown: the next one has its budget for rows, and what waited for it goes on.
     startNewFrame();
+    scrollFramePainted_ = true;
     if (std::exchange(prefetchWaitsForFrame_, false))
         queuePrefetch();
     if (prefetchQueued_ && !prefetchPostedByPaint_) {

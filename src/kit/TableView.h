@@ -121,6 +121,11 @@ public:
     // cells the layout made and measured count against it, and the idle preparation stops before
     // a row its cost so far says would not fit, going on after the next paint.
     static constexpr qint64 frameRowBudgetNs = 3'000'000;
+    // A scrolling frame (from the scroll to the preparation after its paint, its layout and paint
+    // included) prepares the rows its next step brings in within the budget above, and the rest of
+    // the band only while it stays under this, bar the round's first step: the frames stay even,
+    // and the rows that come in were mostly prepared in the frames before.
+    static constexpr qint64 scrollFrameGoalNs = 3'500'000;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
     // cells made and styled before they arrive.
@@ -128,6 +133,9 @@ public:
 
     // Rows measured since the table was made; lets tests and benchmarks see the cache work.
     int measureCount() const { return measureCount_; }
+    // Idle work is queued or waits for the next frame (rows of the band to prepare, cells to make):
+    // lets tests wait for the table to settle, however few rows a loaded machine prepares a turn.
+    bool hasIdleWork() const { return prefetchQueued_ || prefetchWaitsForFrame_; }
 
     // Section header and footer views recycled as cells are: a view the delegate dequeues here
     // goes back to its identifier's pool when its band leaves the viewport (other views are
@@ -242,6 +250,8 @@ private:
     // The rows' share of the frame (see frameRowBudgetNs).
     qint64 rowWorkThisFrame();
     void chargeRowWork(qint64 ns);
+    // The time of the scrolling frame so far (see scrollFrameGoalNs); 0 when no scroll is on.
+    qint64 scrollFrameSoFar() const;
     void startNewFrame();
     void framePainted();
     // The budget is spent: the preparation goes on after the next paint, or once a frame's time
@@ -327,9 +337,14 @@ private:
     int prefetchDistance_ = -1;
     QElapsedTimer frameClock_; // since the last paint of the viewport or a row
     qint64 frameRowWorkNs_ = 0;
-    qint64 rowPrepareNs_ = 0;       // what making and measuring a row's cell ahead has cost lately
-    qint64 displayNs_ = 0;          // and what showing it and painting it into its caches has
-    QSet<QString> awaitingDisplay_; // rows whose cells were made ahead and wait hidden to be shown
+    QElapsedTimer scrollFrame_;         // since the first scroll after the last paint
+    bool scrollFramePainted_ = false;   // and that frame has been painted
+    int scrollStep_ = 0;                // how far the frame has scrolled
+    qint64 rowPrepareNs_ = 0;           // what making and measuring a row's cell ahead has cost lately
+    qint64 displayNs_ = 0;              // and what showing it has
+    qint64 partNs_ = 0;                 // and what one part of its preparation has (see prefetch)
+    QSet<QString> awaitingDisplay_;     // rows whose cells were made ahead and wait hidden to be shown
+    std::vector<QString> partsPending_; // rows shown ahead whose cells have parts left to prepare
     bool prefetchWaitsForFrame_ = false;
     QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 

@@ -26,13 +26,18 @@ int TableViewCell::preferredHeight(int width) const {
 }
 
 void TableViewCell::prepareForDisplay() {
-    if (QLayout* layout = this->layout())
-        layout->activate();
+    while (prepareNextPartForDisplay()) {}
+}
+
+bool TableViewCell::prepareNextPartForDisplay() {
+    if (QLayout* layout = this->layout(); layout && layout->activate())
+        return true;
     // Only the texts the row shows: a hidden part (a quoted status the row has not) keeps the text
     // of the row the cell showed before.
     for (RichTextView* text : findChildren<RichTextView*>())
-        if (text->isVisibleTo(this))
-            text->preparePaint();
+        if (text->isVisibleTo(this) && text->preparePaintPart())
+            return true;
+    return false;
 }
 
 void TableViewCell::setSelected(bool selected) {

@@ -23,8 +23,14 @@ public:
     virtual void prepareForReuse() {}
 
     // Called in idle time for a configured cell just outside the viewport, so it shows later
-    // without work: by default its rich-text views lay out and paint their text.
-    virtual void prepareForDisplay();
+    // without work: every part prepareNextPartForDisplay() has to prepare, at once.
+    void prepareForDisplay();
+    // Prepares one part of the cell for display and says whether it did anything; false once
+    // nothing is left, so a table can spread a rich row's preparation over several idle turns.
+    // By default the layout is activated, then each shown rich-text view laid out and painted
+    // into its picture, a layout or a picture a part. A part left unprepared is done when the
+    // cell paints: the cell looks the same either way.
+    virtual bool prepareNextPartForDisplay();
 
     // The height the cell needs at a width (self-sizing rows). By default the layout's height for
     // the width, else the widget's heightForWidth, else its size hint.

@@ -417,10 +417,12 @@ void StatusTableViewCell::setVisible(bool visible) {
     SwipableTableViewCell::setVisible(visible);
 }
 
-void StatusTableViewCell::prepareForDisplay() {
-    if (framesPending_ && width() > 0)
+bool StatusTableViewCell::prepareNextPartForDisplay() {
+    if (framesPending_ && width() > 0) {
         applyFrames();
-    SwipableTableViewCell::prepareForDisplay();
+        return true;
+    }
+    return SwipableTableViewCell::prepareNextPartForDisplay();
 }
 
 void StatusTableViewCell::applyFrames() {

@@ -88,8 +88,8 @@ public:
 
     int preferredHeight(int width) const override;
     void prepareForReuse() override;
-    // Lays the row out first when it waited to (it lay beyond the viewport).
-    void prepareForDisplay() override;
+    // Lays the row out first, as a part of its own, when it waited to (it lay beyond the viewport).
+    bool prepareNextPartForDisplay() override;
     void setVisible(bool visible) override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;

@@ -139,6 +139,32 @@ TEST_F(RichTextFixture, NewColoursKeepTheLinesAndPaintEachRangeInItsNewColour) {
     }
 }
 
+// Prepared ahead a part at a time (the lines, then the picture), the view paints what it paints
+// prepared at once; each new text needs both parts again.
+TEST_F(RichTextFixture, PreparedAPartAtATimeItPaintsAsPreparedAtOnce) {
+    view.setOpaqueBackground(Qt::white);
+    RichTextView atOnce;
+    atOnce.setLinkColor(Qt::blue);
+    atOnce.setOpaqueBackground(Qt::white);
+    atOnce.resize(view.size());
+    std::vector<AttributedText> texts;
+    for (const QString& words : {QStringLiteral("#one text that wraps at this width once the view is narrow"),
+                                 QStringLiteral("#another text, on lines of its own")}) {
+        texts.emplace_back(words, view.attributedText().attributes());
+        texts.back().addLink(0, 4, QStringLiteral("hashtag://one"));
+    }
+    for (const AttributedText& text : texts) {
+        SCOPED_TRACE(text.text().toStdString());
+        view.setAttributedText(text);
+        atOnce.setAttributedText(text);
+        atOnce.preparePaint();
+        EXPECT_TRUE(view.preparePaintPart()) << "the lines";
+        EXPECT_TRUE(view.preparePaintPart()) << "the picture";
+        EXPECT_FALSE(view.preparePaintPart()) << "nothing left";
+        EXPECT_EQ(view.grab().toImage(), atOnce.grab().toImage());
+    }
+}
+
 TEST(RichTextLayout, LaysOutOncePerWidthAndWrapsWithEmojiRangesIntact) {
     QFont font;
     font.setPixelSize(15);

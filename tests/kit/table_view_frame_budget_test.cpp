@@ -20,10 +20,19 @@ public:
         while (spent.nsecsElapsed() < costNs) {}
         return height;
     }
-    void prepareForDisplay() override {
-        TableViewCell::prepareForDisplay();
+    // Its preparation for display is `parts` costly parts, done once a configuration.
+    bool prepareNextPartForDisplay() override {
+        if (TableViewCell::prepareNextPartForDisplay())
+            return true;
+        if (prepared)
+            return false;
         spin(displayCostNs);
+        ++*partsDone;
+        if (++partsPrepared < parts)
+            return true;
         ++*displays;
+        prepared = true;
+        return true;
     }
     static void spin(qint64 ns) {
         QElapsedTimer spent;
@@ -34,6 +43,10 @@ public:
     qint64 costNs = 0;
     qint64 displayCostNs = 0;
     int* displays = nullptr;
+    int* partsDone = nullptr;
+    int parts = 1;
+    int partsPrepared = 0;
+    bool prepared = false;
 };
 
 class CostlyRows : public TableViewDataSource {
@@ -43,6 +56,8 @@ public:
     qint64 displayCostNs = 0;
     int cellsMade = 0;
     int displays = 0;
+    int parts = 1;
+    int partsDone = 0;
     bool opaque = false;
 
     int numberOfRows(const TableView&, int) const override { return int(rows.size()); }
@@ -53,6 +68,10 @@ public:
         cell->costNs = costNs;
         cell->displayCostNs = displayCostNs;
         cell->displays = &displays;
+        cell->prepared = false;
+        cell->parts = parts;
+        cell->partsPrepared = 0;
+        cell->partsDone = &partsDone;
         if (opaque)
             cell->setBackgroundColor(Qt::white);
         return cell;
@@ -124,7 +143,7 @@ TEST_F(FrameBudgetFixture, RowsPreparedAheadShareEachFramesBudgetWithTheRowsTheL
     EXPECT_EQ(table.measureCount(), measured) << "the rows scrolled into were ready";
 }
 
-TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALaterFrame) {
+TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhosePreparationDoesNotFitIsPreparedInALaterFrame) {
     fill(100, QStringLiteral("r"), 60);
     source.costNs = kRowCostNs;
     source.displayCostNs = TableView::frameRowBudgetNs * 3 / 5;
@@ -138,17 +157,54 @@ TEST_F(FrameBudgetFixture, ARowMeasuredAheadWhoseShowingDoesNotFitIsShownInALate
         frame();
         const int steps = (table.measureCount() - measuredBefore) + (source.displays - displaysBefore);
         ASSERT_LE(steps, 3) << "frame " << frames;
-        // A row made and measured ahead waits hidden at its place until its turn to be shown.
+        // A row made and measured ahead waits at its place, hidden or shown, until its turn to be
+        // prepared.
         for (int row = 0; row < 100; ++row) {
-            const TableViewCell* cell = table.cellForRow({0, row});
-            if (cell && !cell->isVisible()) {
+            const auto* cell = static_cast<const CostlyCell*>(table.cellForRow({0, row}));
+            if (cell && !table.rectForRow({0, row}).intersects(table.viewport()->rect()) &&
+                (!cell->isVisible() || !cell->prepared)) {
                 sawWaiting = true;
                 EXPECT_EQ(cell->geometry(), table.rectForRow({0, row}));
             }
         }
     }
     EXPECT_TRUE(sawWaiting);
-    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was shown in the end";
+    EXPECT_EQ(source.displays, table.measureCount() - shown) << "every row measured ahead was prepared in the end";
+}
+
+// A rich row's preparation is several parts (its texts laid out and painted): they are spread over
+// frames a part at a step, so no frame takes a whole row's, and every row is prepared in the end.
+TEST_F(FrameBudgetFixture, ARowsPartsArePreparedAcrossFramesWithinEachFramesBudget) {
+    fill(100, QStringLiteral("r"), 60);
+    source.parts = 4;
+    source.displayCostNs = kRowCostNs; // a row's parts cost 1.6 budgets together
+    showWithBand();
+    QCoreApplication::processEvents(); // the window shown
+    const int shown = table.measureCount();
+    bool sawPartlyPrepared = false;
+    // Frames until the band is done, however few parts a loaded machine fits in each.
+    for (int frames = 0; frames < 1000 && (frames < 5 || table.hasIdleWork()); ++frames) {
+        const int partsBefore = source.partsDone;
+        frame();
+        ASSERT_LE(source.partsDone - partsBefore, 3) << "frame " << frames;
+        for (int row = 0; row < 100; ++row)
+            if (const auto* cell = static_cast<const CostlyCell*>(table.cellForRow({0, row})))
+                sawPartlyPrepared |= cell->partsPrepared > 0 && !cell->prepared;
+    }
+    EXPECT_TRUE(sawPartlyPrepared) << "a row waited between its parts";
+    // Every row begun was finished. (A row measured ahead can leave the band as the rows above it
+    // take their heights, and is recycled, prepared or not; the first screen's rows are painted,
+    // not prepared.)
+    int ahead = 0;
+    for (int row = 0; row < 100; ++row) {
+        const auto* cell = static_cast<const CostlyCell*>(table.cellForRow({0, row}));
+        if (cell && cell->partsPrepared > 0) {
+            ++ahead;
+            EXPECT_TRUE(cell->prepared) << "row " << row << " was prepared in the end";
+        }
+    }
+    EXPECT_GT(ahead, 2);
+    EXPECT_GT(table.measureCount(), shown);
 }
 
 TEST_F(FrameBudgetFixture, RowsInsertedAboveAndMeasuredInLaterFramesLeaveTheReadersRowInPlace) {

@@ -1,5 +1,6 @@
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
+#include "support/EventLoopWaits.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -69,6 +70,10 @@ struct TableFixture : ::testing::Test {
         table.show();
         QCoreApplication::processEvents();
     }
+    // The band's rows are prepared, however few a turn a loaded machine fits in the frame budget.
+    bool idleWorkSettles() {
+        return waitFor([this] { return !table.hasIdleWork(); });
+    }
     SizedCell* cellOf(const QString& id) {
         const auto path = table.indexPathForIdentifier(id);
         return path ? static_cast<SizedCell*>(table.cellForRow(*path)) : nullptr;
@@ -103,8 +108,7 @@ TEST_F(TableFixture, IdleTimePreparesTheRowsJustBeyondTheViewport) {
     const auto shown = table.indexPathsForVisibleRows();
     ASSERT_FALSE(shown.isEmpty());
     const int below = shown.last().row + 1;
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(idleWorkSettles());
     ASSERT_NE(table.cellForRow({0, below}), nullptr) << "the next row is configured before it shows";
     EXPECT_NE(table.cellForRow({0, 19}), nullptr) << "and the row above";
     EXPECT_EQ(table.indexPathsForVisibleRows(), shown) << "prepared rows do not count as visible";
@@ -124,8 +128,7 @@ TEST_F(TableFixture, IdleTimePreparesTheRowsJustBeyondTheViewport) {
 TEST_F(TableFixture, ALayoutIsPaintedBeforeTheRowsBeyondTheViewportArePrepared) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     table.setPrefetchDistance(150);
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents(); // the first screen's own prefetch is done
+    ASSERT_TRUE(idleWorkSettles()) << "the first screen's own prefetch is done";
     table.scrollToRow({0, 20}, 0);
     const auto shown = table.indexPathsForVisibleRows();
     ASSERT_FALSE(shown.isEmpty());
@@ -152,6 +155,7 @@ TEST_F(TableFixture, RowsTakeTheirMeasuredHeightsAndAreFoundByPosition) {
 }
 
 TEST_F(TableFixture, HeightsAreCachedPerRowAndWidth) {
+    ASSERT_TRUE(idleWorkSettles()) << "the first screen's band is measured at 320";
     table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
     table.scrollToTop();
     const int measured = table.measureCount();
@@ -159,11 +163,11 @@ TEST_F(TableFixture, HeightsAreCachedPerRowAndWidth) {
     table.scrollToTop();
     EXPECT_EQ(table.measureCount(), measured) << "rows measured once at a width are not measured again";
     table.resize(400, 400);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(idleWorkSettles());
     EXPECT_GT(table.measureCount(), measured) << "a new width measures the visible rows again";
     const int atNewWidth = table.measureCount();
     table.resize(320, 400);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(idleWorkSettles());
     EXPECT_EQ(table.measureCount(), atNewWidth) << "the old width's heights come from the cache";
 }
 
