@@ -21,6 +21,18 @@ bool spinUntil(const bool& flag) {
     return flag;
 }
 
+// Six statuses' texts in a 15 px font, "status <n> <words>", with the shared layouts emptied.
+QList<AttributedText> sixStatusTexts(const char* words) {
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    TextMetricsCache::shared().clear();
+    QList<AttributedText> texts;
+    for (int i = 0; i < 6; ++i)
+        texts.append(
+            AttributedText(QStringLiteral("status %1 %2").arg(i).arg(QLatin1String(words)), {font, Qt::black, 1.5}));
+    return texts;
+}
+
 } // namespace
 
 // Texts laid out ahead on the workers measure exactly as the main thread lays them out: scripts
@@ -105,14 +117,8 @@ TEST(TextMetricsCache, ViewsShareMeasurementsAndDoneRunsOnce) {
 // turns, in order, until their rows fill the height asked for, and the next layOut replaces a
 // pending one with its own `done`.
 TEST(TextLayoutAhead, LaysOutInLaterTurnsUntilTheRowsFillTheHeightAndTheViewsPaintThoseLines) {
-    QFont font = QApplication::font();
-    font.setPixelSize(15);
     TextMetricsCache& cache = TextMetricsCache::shared();
-    cache.clear();
-    QList<AttributedText> texts;
-    for (int i = 0; i < 6; ++i)
-        texts.append(AttributedText(QStringLiteral("status %1 with enough words to wrap onto a second line").arg(i),
-                                    {font, Qt::black, 1.5}));
+    const QList<AttributedText> texts = sixStatusTexts("with enough words to wrap onto a second line");
     const TextLayoutStyle style{QColor(Qt::blue), 0};
     constexpr int width = 160;
     const int textHeight = layOutText(texts.first(), style, width).height;
@@ -145,13 +151,8 @@ TEST(TextLayoutAhead, LaysOutInLaterTurnsUntilTheRowsFillTheHeightAndTheViewsPai
 // Idle work of other kinds that spent the pass's slice leaves the texts laid out ahead one text for
 // that pass; in a pass of their own they go on within their turn's budget.
 TEST(TextLayoutAhead, LaysOutOneTextInAPassWhoseIdleSliceOtherWorkSpent) {
-    QFont font = QApplication::font();
-    font.setPixelSize(15);
     TextMetricsCache& cache = TextMetricsCache::shared();
-    cache.clear();
-    QList<AttributedText> texts;
-    for (int i = 0; i < 6; ++i)
-        texts.append(AttributedText(QStringLiteral("status %1 with a few words").arg(i), {font, Qt::black, 1.5}));
+    const QList<AttributedText> texts = sixStatusTexts("with a few words");
     const TextLayoutStyle style{QColor(Qt::blue), 0};
     constexpr int width = 200;
     const auto laidOutCount = [&] {
