@@ -258,9 +258,11 @@ void ImageLoader::sendQueued() {
     constexpr qint64 kTurnNs = 1'000'000;
     QElapsedTimer turn;
     turn.start();
-    const auto noteTurn =
-        qScopeGuard([&] { stats_.longestTurnNs = std::max(stats_.longestTurnNs, turn.nsecsElapsed()); });
-    const auto charge = qScopeGuard([&] { idle_slice::charge(turn.nsecsElapsed()); });
+    const auto endTurn = qScopeGuard([&] {
+        const qint64 spent = turn.nsecsElapsed();
+        stats_.longestTurnNs = std::max(stats_.longestTurnNs, spent);
+        idle_slice::charge(spent);
+    });
     bool sentAny = false;
     while (!queuedSends_.empty()) {
         const qint64 elapsed = turn.nsecsElapsed();
