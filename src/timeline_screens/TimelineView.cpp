@@ -493,6 +493,10 @@ bool TimelineView::layOutArrivingTextsFirst(bool initial) {
 
 void TimelineView::reloadRows(bool initial) {
     rowsDelivered_ = true;
+    // The cells made ahead were for the frame the rows arrive in; the rows have come, and what
+    // the table still lacks it makes as it scrolls. Made now, they would come before that frame.
+    if (controller_->count() > 0)
+        tableView_->prepareReusableCells(QString(status::StatusTableViewCell::identifier), 0);
     if (loadingView_->isHidden() && !initial) {
         const std::optional<timelines::TableScrollState> state = scrollState();
         tableView_->reloadData();
