@@ -16,6 +16,7 @@
 #include "settings/StoreClasses.h"
 #include "support/FixturePictures.h"
 #include "support/FrameClock.h"
+#include "support/FrameLog.h"
 #include "support/HomeTimelineFixture.h"
 #include "timelines/TimelineWrite.h"
 
@@ -112,14 +113,16 @@ double restyle(std::vector<double>& cpu, const Change& change) {
 }
 
 // A frame of the fade: the window's repaint for a step of the animation (the update request the step
-// posted, delivered: the still's two pictures blended into the window's backing store, then the
-// flush).
+// posted, delivered: the new picture blended into the window's backing store, then the flush). With
+// NUVRA_FRAME_LOG=<ms>, a longer one is logged as frame `step` of its fade (see FrameLog.h).
 [[gnu::noinline]] void fadeFrameTurn(QObject& window, QEvent* request, std::vector<double>& wall,
-                                     std::vector<double>& cpu) {
+                                     std::vector<double>& cpu, FrameLog& log, size_t step) {
+    log.start();
     const FrameClock frame;
     window.event(request);
     wall.push_back(frame.wallMs());
     cpu.push_back(frame.cpuMs());
+    log.finish("fade", step, wall.back());
 }
 
 // Times each repaint of the window while it fades.
@@ -128,6 +131,7 @@ public:
     explicit FadeFrames(QWidget& window) : window_(window) { window.installEventFilter(this); }
     ~FadeFrames() override { window_.removeEventFilter(this); }
     bool on = false;
+    size_t step = 0; // the frame's place in its fade, for the log
     int painted() const { return int(wall.size()); }
     std::vector<double> wall;
     std::vector<double> cpu;
@@ -137,13 +141,14 @@ protected:
         if (!on || inside_ || watched != &window_ || event->type() != QEvent::UpdateRequest)
             return false;
         inside_ = true;
-        fadeFrameTurn(window_, event, wall, cpu);
+        fadeFrameTurn(window_, event, wall, cpu, log_, step++);
         inside_ = false;
         return true;
     }
 
 private:
     QWidget& window_;
+    FrameLog log_;
     bool inside_ = false;
 };
 
@@ -164,6 +169,7 @@ void BM_AppearanceChangeWithFourColumns(benchmark::State& state) {
         kit::setReducedMotionOverride(false);
         for (int i = 0; i < kChanges; ++i) {
             theme.push_back(themeChangeTurn(themeCpu, i));
+            fade.step = 0;
             fade.on = true;
             while (app::ThemeTransition::fadingWindowCount() > 0)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 16);

@@ -42,6 +42,7 @@ void Theme::reapply(InterfaceStyle userInterfaceStyle) {
 }
 
 void Theme::postThemeChanged(const QVariantMap& userInfo) {
+    const ThemeSettings::HeldTints tints;
     platform::NotificationCenter::defaultCenter().post(ThemeNotifications::themeChanged,
                                                        ThemeNotifications::themeSender(), userInfo);
     postWindowAppearanceChange();

@@ -1,5 +1,6 @@
 #include "app/ThemeSettings.h"
 
+#include "platform/MainThread.h"
 #include "platform/Settings.h"
 
 namespace nuvra::app {
@@ -22,12 +23,47 @@ void setUseSystemTintMode(bool useSystem) {
     platform::settings::setUseSystemTintMode(useSystem);
 }
 
+namespace {
+
+struct Held {
+    int depth = 0;
+    std::optional<std::optional<QString>> tint;
+    std::optional<std::optional<QString>> mutedTint;
+};
+
+Held& held() {
+    static Held value;
+    return value;
+}
+
+} // namespace
+
+HeldTints::HeldTints() {
+    platform::assertMainThread("ThemeSettings::HeldTints");
+    ++held().depth;
+}
+
+HeldTints::~HeldTints() {
+    if (--held().depth == 0)
+        held() = {};
+}
+
 std::optional<QString> tintColorText() {
-    return platform::settings::tintColorText();
+    if (!platform::isMainThread() || held().depth == 0)
+        return platform::settings::tintColorText();
+    Held& h = held();
+    if (!h.tint)
+        h.tint = platform::settings::tintColorText();
+    return *h.tint;
 }
 
 std::optional<QString> mutedTintColorText() {
-    return platform::settings::mutedTintColorText();
+    if (!platform::isMainThread() || held().depth == 0)
+        return platform::settings::mutedTintColorText();
+    Held& h = held();
+    if (!h.mutedTint)
+        h.mutedTint = platform::settings::mutedTintColorText();
+    return *h.mutedTint;
 }
 
 int textSize() {

@@ -123,8 +123,16 @@ void ResponderTheme::updateTheme(const QVariantMap& userInfo) {
     deliverThemeChange(userInfo);
 }
 
+QWidget* ResponderTheme::asWidget() const {
+    // Kept once found: the widget part of this object stays where it is for its lifetime. Not
+    // kept while null, as a cast made before that part was built finds nothing.
+    if (!widget_)
+        widget_ = dynamic_cast<QWidget*>(const_cast<ResponderTheme*>(this));
+    return widget_;
+}
+
 bool ResponderTheme::deferWhileHidden(const QVariantMap& userInfo) {
-    auto* widget = dynamic_cast<QWidget*>(this);
+    QWidget* widget = asWidget();
     if (!widget || widget->isVisible() || !widget->window()->isVisible())
         return false;
     deferredTheme_ = userInfo;
@@ -154,7 +162,7 @@ void ResponderTheme::updateTextSize(const QVariantMap& userInfo) {
 }
 
 InterfaceStyle ResponderTheme::traitInterfaceStyle() const {
-    if (const auto* widget = dynamic_cast<const QWidget*>(this))
+    if (const QWidget* widget = asWidget())
         return interfaceStyleOf(widget);
     return SystemAppearance::instance().interfaceStyle();
 }

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <memory>
 
+class QWidget;
+
 namespace nuvra::app {
 
 // The theming contract of every themed widget, window and controller.
@@ -62,7 +64,10 @@ private:
     bool deferWhileHidden(const QVariantMap& userInfo);
     void deliverThemeChange(const QVariantMap& userInfo);
     void deliverTheme(const ThemeResolver& resolver, InterfaceStyle style);
+    // This object as a widget, or null; found once (every theme change asks it of each receiver).
+    QWidget* asWidget() const;
 
+    mutable QWidget* widget_ = nullptr;
     std::unique_ptr<FirstDelivery> firstDelivery_;
     std::unique_ptr<ShowWatch> showWatch_;
     QVariantMap deferredTheme_; // the latest change that arrived while hidden

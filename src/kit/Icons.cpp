@@ -1,5 +1,7 @@
 #include "kit/Icons.h"
 
+#include "kit/CacheKeys.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -106,7 +108,7 @@ QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qrea
     const QString key = QStringLiteral("nuvra-icon|") % name % QLatin1Char('|') % QString::number(size.width()) %
                         QLatin1Char('x') % QString::number(size.height()) % QLatin1Char('|') %
                         (tinted ? color.name(QColor::HexArgb) : QString()) % QLatin1Char('|') %
-                        QString::number(devicePixelRatio);
+                        devicePixelRatioKey(devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;

@@ -11,7 +11,13 @@ QPalette withColors(QPalette palette, PaletteColors colors) {
 }
 
 void setPaletteColors(QWidget* widget, PaletteColors colors) {
-    widget->setPalette(withColors(widget->palette(), colors));
+    // Already the widget's own colours (a tint the new theme keeps): setting them again would
+    // change nothing, after resolving the palette against every ancestor's.
+    const QPalette& current = widget->palette();
+    QPalette next = withColors(current, colors);
+    if (next == current && next.resolveMask() == current.resolveMask())
+        return;
+    widget->setPalette(next);
 }
 
 QColor blend(const QColor& from, const QColor& to, qreal t) {

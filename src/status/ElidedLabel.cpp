@@ -1,5 +1,6 @@
 #include "status/ElidedLabel.h"
 
+#include "kit/CacheKeys.h"
 #include "kit/KitAccessibility.h"
 #include "kit/TextLayoutCache.h"
 
@@ -110,7 +111,7 @@ QString ElidedLabel::PictureKey::sharedName(const QString& fontKey) const {
     return QLatin1String("nuvra.elidedlabel:") + QString::number(color) + separator +
            (hasBackground ? QString::number(background) : QString()) + separator + QString::number(alignment) +
            separator + QString::number(size.width()) + separator + QString::number(size.height()) + separator +
-           QString::number(devicePixelRatio) + separator + fontKey + separator + text;
+           kit::devicePixelRatioKey(devicePixelRatio) + separator + fontKey + separator + text;
 }
 
 const QPixmap& ElidedLabel::picture() {

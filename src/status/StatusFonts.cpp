@@ -1,6 +1,8 @@
 #include "status/StatusFonts.h"
 
 #include "kit/PaletteColors.h"
+#include "status/ElidedLabel.h"
+#include "status/TimestampLabel.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -17,6 +19,11 @@ QFont systemFont(double size, QFont::Weight weight) {
 }
 
 void setTextColor(QWidget* label, const QColor& color) {
+    // The row's own painted labels keep their colour themselves: no palette to resolve and pass on.
+    if (auto* timestamp = qobject_cast<TimestampLabel*>(label))
+        return timestamp->setTextColor(color);
+    if (auto* elided = qobject_cast<ElidedLabel*>(label))
+        return elided->setTextColor(color);
     kit::setPaletteColors(label, {{QPalette::WindowText, color}, {QPalette::Text, color}});
 }
 

@@ -42,10 +42,21 @@ void TimestampLabel::updateFormat() {
     emit formatChanged();
 }
 
+void TimestampLabel::setTextColor(const QColor& color) {
+    if (color_ == color)
+        return;
+    color_ = color;
+    update();
+}
+
 void TimestampLabel::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
-    PictureKey key{text(), palette().cacheKey(), isEnabled(), font(),           int(alignment()),
-                   size(), contentsRect(),       ratio,       layoutDirection()};
+    const bool ownColor = color_.isValid();
+    PictureKey key{text(),        ownColor ? 0 : palette().cacheKey(),
+                   color_.rgba(), isEnabled(),
+                   font(),        int(alignment()),
+                   size(),        contentsRect(),
+                   ratio,         layoutDirection()};
     if (picture_.isNull() || !(key == pictureKey_)) {
         pictureKey_ = std::move(key);
         picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
@@ -56,9 +67,12 @@ void TimestampLabel::paintEvent(QPaintEvent*) {
         QPainter offscreen(&picture_);
         offscreen.setFont(font());
         offscreen.setLayoutDirection(layoutDirection());
-        // As QLabel paints a plain text.
+        // As QLabel paints a plain text; in the label's own colour, with the pen the style would make
+        // of it.
+        if (ownColor)
+            offscreen.setPen(QPen(color_, offscreen.pen().widthF()));
         style()->drawItemText(&offscreen, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                              palette(), isEnabled(), text(), foregroundRole());
+                              palette(), isEnabled(), text(), ownColor ? QPalette::NoRole : foregroundRole());
     }
     QPainter painter(this);
     drawFrame(&painter);

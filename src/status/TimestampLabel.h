@@ -30,6 +30,12 @@ public:
     void updateText();
     void updateFormat();
 
+    // The colour the text is drawn in; invalid (the default): the palette's, by the label's
+    // foreground role. A row's theme sets it here rather than in the label's palette, which costs
+    // a palette's resolution and propagation at each theme change.
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return color_; }
+
     // The texts for an interval in seconds (positive: the past) and for a moment, in a locale.
     static QString relativeText(qint64 seconds, const QLocale& locale);
     static QString absoluteText(const QDateTime& date, const QLocale& locale);
@@ -49,6 +55,7 @@ private:
     struct PictureKey {
         QString text;
         qint64 palette = 0;
+        QRgb color = 0;
         bool enabled = true;
         QFont font;
         int alignment = 0;
@@ -62,6 +69,7 @@ private:
     PictureKey pictureKey_;
 
     std::optional<QDateTime> date_;
+    QColor color_;
     Clock clock_;
     platform::NotificationToken formatObservation_;
 };

@@ -187,15 +187,19 @@ TEST_F(ThemeNotificationsTest, PayloadStyleCountsOnlyWhileFollowingTheSystem) {
 
 TEST_F(ThemeNotificationsTest, ReceiversReadTheAccentColoursThemselves) {
     ThemedPanel panel;
+    ThemedPanel second; // every receiver of one change gets the accent colours read for it
     defaults().setValue(QStringLiteral("tintColor"), QStringLiteral("FFFF0000"));
     defaults().setValue(QStringLiteral("mutedTintColor"), QStringLiteral("B3FF0000"));
     Theme::apply();
     EXPECT_EQ(hexString(panel.deliveries.back().tint), QLatin1String("FFFF0000"));
     EXPECT_EQ(hexString(panel.deliveries.back().mutedTint), QLatin1String("B3FF0000"));
+    EXPECT_EQ(hexString(second.deliveries.back().tint), QLatin1String("FFFF0000"));
+    EXPECT_EQ(hexString(second.deliveries.back().mutedTint), QLatin1String("B3FF0000"));
     defaults().setValue(QStringLiteral("tintColor"), QStringLiteral("bogus")); // still a colour: opaque black
     defaults().remove(QStringLiteral("mutedTintColor"));
     Theme::apply();
     EXPECT_EQ(hexString(panel.deliveries.back().tint), QLatin1String("FF000000"));
+    EXPECT_EQ(hexString(second.deliveries.back().tint), QLatin1String("FF000000"));
     const ThemePtr palette = Theme::current(interfaceStyleOf(&panel));
     EXPECT_EQ(panel.deliveries.back().mutedTint, palette->mutedTint());
 }

@@ -161,5 +161,43 @@ TEST(PaintedLabels, ATimestampPaintsEveryChange) {
              }},
             {"left aligned", [](TimestampLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
             {"disabled", [](TimestampLabel& l) { l.setEnabled(false); }},
+            {"its own colour", [](TimestampLabel& l) { l.setTextColor(Qt::red); }},
         });
+}
+
+// A row's theme gives its timestamp its colour directly (no palette to resolve): the label paints
+// exactly as one given that colour in its palette, on a plain widget and on a list's viewport
+// (whose labels draw in the Text role), and a later palette leaves the colour as it is.
+TEST(PaintedLabels, ATimestampInItsOwnColourPaintsAsInItsPalette) {
+    const QDateTime now(QDate(2026, 3, 14), QTime(15, 9, 26), Qt::UTC);
+    const QColor colour(0x53, 0x64, 0x71);
+    for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Base}) {
+        SCOPED_TRACE(int(background));
+        const auto label = [&](QWidget& parent) {
+            parent.setBackgroundRole(background);
+            parent.resize(120, 24);
+            auto* timestamp = new TimestampLabel(&parent);
+            timestamp->setClock([now] { return now; });
+            timestamp->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+            timestamp->setDate(now.addSecs(-3 * 3600));
+            timestamp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            timestamp->setGeometry(0, 0, 120, 24);
+            return timestamp;
+        };
+        QWidget ownParent;
+        TimestampLabel* own = label(ownParent);
+        own->setTextColor(colour);
+        QWidget paletteParent;
+        TimestampLabel* byPalette = label(paletteParent);
+        QPalette palette = byPalette->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Text, colour);
+        byPalette->setPalette(palette);
+        EXPECT_EQ(painted(*own), painted(*byPalette));
+        QPalette other = own->palette();
+        other.setColor(QPalette::WindowText, Qt::red);
+        other.setColor(QPalette::Text, Qt::red);
+        own->setPalette(other);
+        EXPECT_EQ(painted(*own), painted(*byPalette)) << "the own colour stays";
+    }
 }
