@@ -1,9 +1,11 @@
 #include "status/TimestampLabel.h"
 
+#include "kit/CacheKeys.h"
 #include "platform/Settings.h"
 #include "status/DateTexts.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 
 namespace nuvra::status {
@@ -59,24 +61,49 @@ void TimestampLabel::paintEvent(QPaintEvent*) {
                    ratio,         layoutDirection()};
     if (picture_.isNull() || !(key == pictureKey_)) {
         pictureKey_ = std::move(key);
-        picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
-        if (picture_.isNull())
-            return;
-        picture_.setDevicePixelRatio(ratio);
-        picture_.fill(Qt::transparent);
-        QPainter offscreen(&picture_);
-        offscreen.setFont(font());
-        offscreen.setLayoutDirection(layoutDirection());
-        // As QLabel paints a plain text; in the label's own colour, with the pen the style would make
-        // of it.
+        // Labels showing the same age the same way ("2h" in many rows at once) share one picture:
+        // a row coming into view copies it instead of shaping its text in that frame.
+        const QBrush& pen = palette().brush(foregroundRole());
+        QString shared;
         if (ownColor)
-            offscreen.setPen(QPen(color_, offscreen.pen().widthF()));
-        style()->drawItemText(&offscreen, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                              palette(), isEnabled(), text(), ownColor ? QPalette::NoRole : foregroundRole());
+            shared = sharedPictureName(color_);
+        else if (pen.style() == Qt::SolidPattern)
+            shared = sharedPictureName(pen.color());
+        if (shared.isEmpty() || !QPixmapCache::find(shared, &picture_)) {
+            picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
+            if (picture_.isNull())
+                return;
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            QPainter offscreen(&picture_);
+            offscreen.setFont(font());
+            offscreen.setLayoutDirection(layoutDirection());
+            // As QLabel paints a plain text; in the label's own colour, with the pen the style would
+            // make of it.
+            if (ownColor)
+                offscreen.setPen(QPen(color_, offscreen.pen().widthF()));
+            style()->drawItemText(&offscreen, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                                  palette(), isEnabled(), text(), ownColor ? QPalette::NoRole : foregroundRole());
+            offscreen.end();
+            if (!shared.isEmpty())
+                QPixmapCache::insert(shared, picture_);
+        }
     }
     QPainter painter(this);
     drawFrame(&painter);
     painter.drawPixmap(QPointF(0, 0), picture_);
+}
+
+QString TimestampLabel::sharedPictureName(const QColor& pen) const {
+    const QLatin1Char separator(':');
+    const QRect contents = contentsRect();
+    return QLatin1String("nuvra.timestamp:") + QString::number(pen.rgba()) + separator +
+           QString::number(isEnabled() ? 1 : 0) + separator + QString::number(int(alignment())) + separator +
+           QString::number(int(layoutDirection())) + separator + QString::number(width()) + separator +
+           QString::number(height()) + separator + QString::number(contents.x()) + separator +
+           QString::number(contents.y()) + separator + QString::number(contents.width()) + separator +
+           QString::number(contents.height()) + separator + kit::devicePixelRatioKey(devicePixelRatioF()) + separator +
+           font().key() + separator + text();
 }
 
 void TimestampLabel::hideEvent(QHideEvent* event) {

@@ -1,5 +1,6 @@
-// The name labels, the timestamp and the action buttons of a status row keep what they painted between paints;
-// every change of what they show must reach the next paint.
+// The name labels, the timestamp and the action buttons of a status row keep what they painted between paints,
+// and labels showing the same thing the same way share it; every change of what they show must reach the next
+// paint.
 
 #include "status/ElidedLabel.h"
 #include "status/TimestampLabel.h"
@@ -160,6 +161,8 @@ TEST(PaintedLabels, ATimestampPaintsEveryChange) {
                  l.setFont(bold);
              }},
             {"left aligned", [](TimestampLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+            {"wider", [](TimestampLabel& l) { l.resize(120, 20); }},
+            {"a margin", [](TimestampLabel& l) { l.setContentsMargins(0, 0, 12, 0); }},
             {"disabled", [](TimestampLabel& l) { l.setEnabled(false); }},
             {"its own colour", [](TimestampLabel& l) { l.setTextColor(Qt::red); }},
         });
