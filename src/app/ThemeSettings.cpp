@@ -48,22 +48,27 @@ HeldTints::~HeldTints() {
         held() = {};
 }
 
-std::optional<QString> tintColorText() {
+namespace {
+
+// A setting read once while a change is held, on the main thread; read anew otherwise.
+std::optional<QString> heldSetting(std::optional<std::optional<QString>> Held::*kept,
+                                   std::optional<QString> (*read)()) {
     if (!platform::isMainThread() || held().depth == 0)
-        return platform::settings::tintColorText();
-    Held& h = held();
-    if (!h.tint)
-        h.tint = platform::settings::tintColorText();
-    return *h.tint;
+        return read();
+    std::optional<std::optional<QString>>& value = held().*kept;
+    if (!value)
+        value = read();
+    return *value;
+}
+
+} // namespace
+
+std::optional<QString> tintColorText() {
+    return heldSetting(&Held::tint, [] { return platform::settings::tintColorText(); });
 }
 
 std::optional<QString> mutedTintColorText() {
-    if (!platform::isMainThread() || held().depth == 0)
-        return platform::settings::mutedTintColorText();
-    Held& h = held();
-    if (!h.mutedTint)
-        h.mutedTint = platform::settings::mutedTintColorText();
-    return *h.mutedTint;
+    return heldSetting(&Held::mutedTint, [] { return platform::settings::mutedTintColorText(); });
 }
 
 int textSize() {
