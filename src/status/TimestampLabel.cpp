@@ -66,9 +66,9 @@ void TimestampLabel::paintEvent(QPaintEvent*) {
         const QBrush& pen = palette().brush(foregroundRole());
         QString shared;
         if (ownColor)
-            shared = sharedPictureName(color_);
+            shared = pictureKey_.sharedName(color_);
         else if (pen.style() == Qt::SolidPattern)
-            shared = sharedPictureName(pen.color());
+            shared = pictureKey_.sharedName(pen.color());
         if (shared.isEmpty() || !QPixmapCache::find(shared, &picture_)) {
             picture_ = QPixmap((QSizeF(size()) * ratio).toSize());
             if (picture_.isNull())
@@ -94,16 +94,15 @@ void TimestampLabel::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(0, 0), picture_);
 }
 
-QString TimestampLabel::sharedPictureName(const QColor& pen) const {
+QString TimestampLabel::PictureKey::sharedName(const QColor& pen) const {
     const QLatin1Char separator(':');
-    const QRect contents = contentsRect();
     return QLatin1String("nuvra.timestamp:") + QString::number(pen.rgba()) + separator +
-           QString::number(isEnabled() ? 1 : 0) + separator + QString::number(int(alignment())) + separator +
-           QString::number(int(layoutDirection())) + separator + QString::number(width()) + separator +
-           QString::number(height()) + separator + QString::number(contents.x()) + separator +
+           QString::number(enabled ? 1 : 0) + separator + QString::number(alignment) + separator +
+           QString::number(int(direction)) + separator + QString::number(size.width()) + separator +
+           QString::number(size.height()) + separator + QString::number(contents.x()) + separator +
            QString::number(contents.y()) + separator + QString::number(contents.width()) + separator +
-           QString::number(contents.height()) + separator + kit::devicePixelRatioKey(devicePixelRatioF()) + separator +
-           font().key() + separator + text();
+           QString::number(contents.height()) + separator + kit::devicePixelRatioKey(devicePixelRatio) + separator +
+           font.key() + separator + text;
 }
 
 void TimestampLabel::hideEvent(QHideEvent* event) {

@@ -64,9 +64,9 @@ private:
         qreal devicePixelRatio = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const PictureKey&) const = default;
+        // The picture's name in the shared pixmap cache, for a label painting its text in `pen`.
+        QString sharedName(const QColor& pen) const;
     };
-    // The picture's name in the shared pixmap cache, for a label painting its text in `pen`.
-    QString sharedPictureName(const QColor& pen) const;
     QPixmap picture_;
     PictureKey pictureKey_;
 
