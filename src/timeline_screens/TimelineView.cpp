@@ -236,6 +236,10 @@ void TimelineView::resizeEvent(QResizeEvent* event) {
 }
 
 void TimelineView::layoutOverlays() {
+    // A hidden badge is placed as it shows: measuring its text would load its font, which nothing
+    // else of a first screen uses.
+    if (unreadCounter_->isHidden())
+        return;
     const int height = qMax(badgeMinimumHeight, unreadCounter_->sizeHint().height());
     unreadCounter_->setGeometry(width() - badgeTrailing - badgeWidth, unreadCounterTop_, badgeWidth, height);
 }
@@ -435,7 +439,10 @@ void TimelineView::restorePosition(const std::optional<timelines::TableScrollSta
 
 void TimelineView::updateUnreadCounter(int row) {
     lastUnreadRow_ = row;
+    const bool wasHidden = unreadCounter_->isHidden();
     unreadCounter_->setCount(row);
+    if (wasHidden && !unreadCounter_->isHidden())
+        layoutOverlays();
     if (row < controller_->count())
         lastUnreadId_ = controller_->statusAt(row).id();
 }

@@ -18,9 +18,21 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace columntest;
 
 namespace {
+
+// A shown badge sits at the column's trailing edge, as tall as its count.
+void expectBadgePlaced(TimelineView* view) {
+    const QWidget* badge = view->unreadCounter();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->geometry().right(), view->width() - 12 - 1);
+    EXPECT_EQ(badge->width(), 44);
+    EXPECT_GE(badge->height(), std::max(20, badge->sizeHint().height()));
+    EXPECT_LE(badge->y(), 8);
+}
 
 // ---- the reader's place ------------------------------------------------------------------------
 
@@ -52,7 +64,7 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     EXPECT_EQ(firstVisibleRow(view), moved->row);
     EXPECT_EQ(view->lastUnreadRow(), 200);
     EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("200"));
-    EXPECT_TRUE(view->unreadCounter()->isVisible());
+    expectBadgePlaced(view);
 
     // Reading upwards lowers the count to the first visible row; reading down again keeps it.
     while (firstVisibleRow(view) >= 150)
@@ -115,6 +127,7 @@ TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {
     EXPECT_EQ(view->tableView()->rectForRow(*restored).top(), top);
     EXPECT_EQ(view->lastUnreadRow(), 3);
     EXPECT_EQ(view->unreadCounter()->text(), QStringLiteral("3"));
+    expectBadgePlaced(view); // shown by the restored place, not by a change
 }
 
 TEST_F(ColumnTest, QuittingWritesThePlaceOfEveryShownColumnBeforeTheLoopEnds) {
@@ -198,6 +211,8 @@ TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
         else
             EXPECT_EQ(view->tableView()->rectForRow({0, c.scrollRow}).top(), c.shownTop);
         EXPECT_EQ(view->lastUnreadRow(), c.unread);
+        if (c.unread > 0)
+            expectBadgePlaced(view);
         delete stack_;
         stack_ = nullptr;
         ASSERT_TRUE(waitForMainQueue()); // the closed column's place is written before the next case
