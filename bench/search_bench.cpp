@@ -132,9 +132,12 @@ void BM_ResultsArriveWhileScrolling(benchmark::State& state) {
     const model::Account account = prepare(storeDir);
     ReplyHost host;
     api::ApiSettings::setCurrent(api::ApiSettings::forServiceRoot(host.root()));
-    // A search is made in an application that has shown statuses already (see StatusTextWarmUp.h).
-    warmUpStatusText(model::Status::fromJsonArray(api::JSON::fromData(homeTimelineFixture(kResults)), kAccount),
-                     kViewport.width());
+    // A search is made in an application that has shown statuses already (see StatusTextWarmUp.h):
+    // painted on the main thread, and measured ahead on the text workers.
+    const std::vector<model::Status> shownBefore =
+        model::Status::fromJsonArray(api::JSON::fromData(homeTimelineFixture(kResults)), kAccount);
+    warmUpStatusText(shownBefore, kViewport.width());
+    warmUpTextWorkers(shownBefore);
     // ... and has loaded pictures: the network layer's first request (its threads and caches made,
     // 3 ms) and the connection to the pictures' host are behind it.
     bool pictureLoaded = false;

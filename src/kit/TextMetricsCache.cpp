@@ -65,6 +65,10 @@ TextMetricsCache::TextMetricsCache() : metrics_(kCapacity), layouts_(kLayoutByte
     // the pool stays small whatever the core count.
     pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMostLayoutThreads));
     pool_.setObjectName(QStringLiteral("text layout"));
+    // A worker opens its own font files and asks fontconfig for each font it meets (a few
+    // milliseconds, under Qt's font lock, which the main thread's painting waits for): its threads
+    // are kept, so that happens once, not again each time texts arrive after a pause.
+    pool_.setExpiryTimeout(-1);
     // Its work lays text out with the application's fonts, which end with the application object.
     platform::finishWithPoolWork(&pool_);
 }
