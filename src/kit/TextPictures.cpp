@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QThread>
 #include <atomic>
 #include <vector>
 
@@ -34,7 +35,9 @@ std::vector<std::weak_ptr<TextPictureJob>>& handed() {
 }
 
 bool& enabled() {
-    static bool on = true;
+    // With one core, a worker's picture is time taken from the main thread, and more of it (the
+    // worker lays the text out again).
+    static bool on = QThread::idealThreadCount() > 1;
     return on;
 }
 

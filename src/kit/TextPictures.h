@@ -68,7 +68,8 @@ public:
     static std::shared_ptr<TextPictureJob> start(const void* owner, TextPictureRequest request);
     // Starts the job held back, if any.
     static void flush();
-    // Whether pictures are drawn on the workers (on by default; off, every view draws its own).
+    // Whether pictures are drawn on the workers (on by default where the process has more than one
+    // core; off, every view draws its own).
     static void setEnabled(bool enabled);
     static bool isEnabled();
     // Pictures the workers have drawn, and those of them a view has shown, since the start.
