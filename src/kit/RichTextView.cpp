@@ -7,8 +7,13 @@
 #include <QMouseEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace nuvra::kit {
+
+namespace {
+constexpr qint64 kMaxCachedPixels = 1024 * 1024;
+} // namespace
 
 RichTextView::RichTextView(QWidget* parent) : QWidget(parent) {
     installKitAccessibility();
@@ -21,7 +26,10 @@ RichTextView::RichTextView(QWidget* parent) : QWidget(parent) {
     connect(&longPressTimer_, &QTimer::timeout, this, &RichTextView::fireLongPress);
 }
 
-RichTextView::~RichTextView() = default;
+RichTextView::~RichTextView() {
+    if (pictureJob_)
+        pictureJob_->cancel();
+}
 
 void RichTextView::setAttributedText(AttributedText text) {
     text_ = std::move(text);
@@ -31,6 +39,7 @@ void RichTextView::setAttributedText(AttributedText text) {
     unsetCursor();
     updateGeometry();
     update();
+    startPicture();
 }
 
 void RichTextView::setLinkColor(const QColor& color) {
@@ -52,6 +61,7 @@ void RichTextView::setOpaqueBackground(const QColor& color) {
     opaqueBackground_ = opaque;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque.isValid());
     update();
+    startPicture();
 }
 
 void RichTextView::setMaximumLineCount(int count) {
@@ -65,6 +75,71 @@ void RichTextView::setMaximumLineCount(int count) {
 void RichTextView::styleChanged() {
     ++styleGeneration_;
     update();
+    startPicture();
+}
+
+bool RichTextView::liesInSight() const {
+    QRect shown = rect();
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+        shown = shown.translated(widget->pos()) & widget->parentWidget()->rect();
+        if (shown.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void RichTextView::startPicture() {
+    if (pictureJob_)
+        std::exchange(pictureJob_, nullptr)->cancel();
+    if (!TextPictures::isEnabled() || text_.text().isEmpty() || width() <= 0 || hoveredLink_ || pressedLink_ ||
+        !isVisible() || !liesInSight())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const auto layoutKey = TextLayoutKey::of(text_, style_, width());
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxCachedPixels || !layoutKey)
+        return;
+    const PaintKey key = paintKey();
+    if (!painted_.isNull() && key == paintedKey_)
+        return;
+    // The lines here, made before (by this view or another) or measured only: no text is laid out
+    // on the main thread for its picture alone. A text not measured yet is measured (and then
+    // placed at its height) by its owner next; its picture waits for that.
+    const bool linesKept = keptLayout(width()) || TextMetricsCache::shared().findLayout(*layoutKey) ||
+                           std::any_of(layouts_.begin(), layouts_.end(), [&](const LaidOutText& laid) {
+                               return laid.width == width() && hasSameLines(laid, text_, style_);
+                           });
+    TextRuns<QColor> colours;
+    int visibleLength = text_.length();
+    if (linesKept) {
+        const LaidOutText& laid = layoutFor(width());
+        if (laid.height != height())
+            return;
+        colours = laid.colours;
+        visibleLength = laid.visibleLength;
+    } else {
+        // Where the text is cut to one line, what shows of it is known from its lines only.
+        const auto metrics = TextMetricsCache::shared().find(*layoutKey);
+        if (style_.maximumLineCount == 1 || !metrics || metrics->height != height())
+            return;
+        colours = textColours(text_, style_, visibleLength);
+    }
+    std::optional<QString> font = TextMetricsCache::shared().fontDescription(text_.attributes().font);
+    if (!font)
+        return;
+    TextPictureRequest request{text_.text(),
+                               std::move(*font),
+                               text_.attributes().lineSpacing,
+                               style_.maximumLineCount,
+                               width(),
+                               std::move(colours),
+                               visibleLength,
+                               QColor::fromRgba(key.base),
+                               opaqueBackground_,
+                               pixels,
+                               ratio};
+    pictureJob_ = TextPictures::start(this, std::move(request));
+    pictureJobKey_ = key;
 }
 
 const LaidOutText* RichTextView::keptLayout(int width) const {
@@ -153,27 +228,47 @@ void RichTextView::drawText(QPainter& painter, const LaidOutText& laid, const QC
     drawLaidOutText(painter, laid, base, overlay);
 }
 
+QColor RichTextView::baseColor() const {
+    return text_.attributes().foreground.isValid() ? text_.attributes().foreground
+                                                   : palette().color(QPalette::WindowText);
+}
+
+RichTextView::PaintKey RichTextView::paintKey() const {
+    // What layoutFor(width()) would give the lines of.
+    return {text_.revision(),
+            styleGeneration_,
+            width(),
+            size(),
+            devicePixelRatioF(),
+            baseColor().rgba(),
+            opaqueBackground_.isValid() ? opaqueBackground_.rgba() : 0,
+            hoveredLink_ ? hoveredLink_->start : -1,
+            pressedLink_ ? pressedLink_->start : -1,
+            activeLinkColor_.isValid() ? activeLinkColor_.rgba() : 0};
+}
+
 const QPixmap* RichTextView::cachedPicture(bool* painted) {
-    const LaidOutText& laid = layoutFor(width());
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    constexpr qint64 kMaxCachedPixels = 1024 * 1024;
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxCachedPixels)
         return nullptr;
-    const QColor base =
-        text_.attributes().foreground.isValid() ? text_.attributes().foreground : palette().color(QPalette::WindowText);
-    const QRgb fill = opaqueBackground_.isValid() ? opaqueBackground_.rgba() : 0;
-    const PaintKey key{laid.revision,
-                       laid.styleGeneration,
-                       laid.width,
-                       size(),
-                       ratio,
-                       base.rgba(),
-                       fill,
-                       hoveredLink_ ? hoveredLink_->start : -1,
-                       pressedLink_ ? pressedLink_->start : -1,
-                       activeLinkColor_.isValid() ? activeLinkColor_.rgba() : 0};
+    const PaintKey key = paintKey();
+    // Drawn on a worker, the picture needs no lines here (they are made when a link is looked for).
+    if (pictureJob_ && (painted_.isNull() || !(key == paintedKey_))) {
+        const std::shared_ptr<TextPictureJob> job = std::exchange(pictureJob_, nullptr);
+        if (!(pictureJobKey_ == key)) {
+            job->cancel();
+        } else if (std::optional<QImage> picture = job->take()) {
+            painted_ = QPixmap::fromImage(std::move(*picture));
+            paintedKey_ = key;
+            if (painted)
+                *painted = true;
+            return &painted_;
+        }
+    }
     if (painted_.isNull() || !(key == paintedKey_)) {
+        const LaidOutText& laid = layoutFor(width());
+        const QColor base = baseColor();
         painted_ = QPixmap(pixels);
         painted_.setDevicePixelRatio(ratio);
         // Filled opaque, the picture has no alpha channel and draws as a copy.
@@ -208,10 +303,19 @@ void RichTextView::hideEvent(QHideEvent* event) {
     // A hidden view (a recycled cell's, or a part its row does not show) keeps no picture: it is
     // painted again when shown, most often with another text.
     painted_ = QPixmap();
+    if (pictureJob_)
+        std::exchange(pictureJob_, nullptr)->cancel();
     QWidget::hideEvent(event);
 }
 
+void RichTextView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    startPicture();
+}
+
 void RichTextView::paintEvent(QPaintEvent*) {
+    // What another view handed over last goes to a worker while this one paints.
+    TextPictures::flush();
     if (text_.text().isEmpty()) {
         if (opaqueBackground_.isValid())
             QPainter(this).fillRect(rect(), opaqueBackground_);

@@ -2,6 +2,7 @@
 
 #include "kit/AttributedText.h"
 #include "kit/TextLayoutCache.h"
+#include "kit/TextPictures.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -93,9 +94,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void styleChanged();
+    // Hands the picture of the view's new look to a text layout worker when the view shows on
+    // screen at its text's height, so a restyle's paint takes it drawn (see TextPictures).
+    void startPicture();
+    bool liesInSight() const;
     const LaidOutText* keptLayout(int width) const;
     void setHovered(std::optional<TextLink> link);
     void fireLongPress();
@@ -122,6 +128,8 @@ private:
         QRgb activeLink = 0;
         bool operator==(const PaintKey&) const = default;
     };
+    QColor baseColor() const;
+    PaintKey paintKey() const;
     void drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const;
     // The cached picture of the text at the current size, made when missing or stale; null when the
     // view is too large to cache.
@@ -129,6 +137,9 @@ private:
     const QPixmap* cachedPicture(bool* painted = nullptr);
     QPixmap painted_;
     PaintKey paintedKey_;
+    // The picture a worker draws, for the look its key names.
+    std::shared_ptr<TextPictureJob> pictureJob_;
+    PaintKey pictureJobKey_;
 
     std::optional<TextLink> hoveredLink_;
     std::optional<TextLink> pressedLink_;

@@ -30,16 +30,6 @@ QList<QTextLayout::FormatRange> fontFormats(const AttributedText& text, int visi
     return formats;
 }
 
-TextRuns<QColor> colourRuns(const AttributedText& text, const TextLayoutStyle& style, int visibleLength) {
-    TextRuns<QColor> colours;
-    for (const auto& run : text.foregrounds().runs())
-        colours.set(run.start, std::min(run.end, visibleLength), run.value);
-    if (style.linkColor.isValid())
-        for (const auto& run : text.links().runs())
-            colours.set(run.start, std::min(run.end, visibleLength), style.linkColor);
-    return colours;
-}
-
 QString displayString(const QString& text) {
     QString shown = text;
     // QTextLayout breaks lines only at the Unicode line separator; it has the same UTF-16 length.
@@ -76,6 +66,16 @@ void layOutLine(QTextLayout& layout, const QFont& font, const QString& shown, co
 }
 
 } // namespace
+
+TextRuns<QColor> textColours(const AttributedText& text, const TextLayoutStyle& style, int visibleLength) {
+    TextRuns<QColor> colours;
+    for (const auto& run : text.foregrounds().runs())
+        colours.set(run.start, std::min(run.end, visibleLength), run.value);
+    if (style.linkColor.isValid())
+        for (const auto& run : text.links().runs())
+            colours.set(run.start, std::min(run.end, visibleLength), style.linkColor);
+    return colours;
+}
 
 LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style, int width) {
     LaidOutText result;
@@ -116,7 +116,7 @@ LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style,
     }
     layOutLine(*result.layout, font, shown, emoji, fontFormats(text, visibleLength),
                style.maximumLineCount == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    result.colours = colourRuns(text, style, visibleLength);
+    result.colours = textColours(text, style, visibleLength);
     result.visibleLength = visibleLength;
     result.emoji = std::move(emoji);
     result.shownText = shown;
@@ -160,7 +160,7 @@ bool hasSameLines(const LaidOutText& laid, const AttributedText& text, const Tex
 }
 
 void recolour(LaidOutText& laid, const AttributedText& text, const TextLayoutStyle& style) {
-    laid.colours = colourRuns(text, style, laid.visibleLength);
+    laid.colours = textColours(text, style, laid.visibleLength);
     laid.revision = text.revision();
 }
 

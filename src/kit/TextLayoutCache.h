@@ -68,6 +68,10 @@ struct TextLayoutStyle {
 // positions, so link ranges apply to it unchanged (colour emoji stand-ins included).
 LaidOutText layOutText(const AttributedText& text, const TextLayoutStyle& style, int width);
 
+// The colours of a text's ranges as a layout of its first `visibleLength` characters draws them:
+// its foreground runs, with links in the link colour over them.
+TextRuns<QColor> textColours(const AttributedText& text, const TextLayoutStyle& style, int visibleLength);
+
 // Whether a layout holds the lines of the text in the style, which may differ from what it was
 // made for in their colours only (a theme change): then recolour() brings it up to date.
 bool hasSameLines(const LaidOutText& laid, const AttributedText& text, const TextLayoutStyle& style);

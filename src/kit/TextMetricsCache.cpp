@@ -102,6 +102,21 @@ void TextMetricsCache::insertLayout(const TextLayoutKey& key, const LaidOutText&
     layouts_.insert(key, new LaidOutText(std::move(kept)), bytes);
 }
 
+void TextMetricsCache::startOnWorker(std::function<void()> work, int priority) {
+    pool_.start(std::move(work), priority);
+}
+
+std::optional<QString> TextMetricsCache::fontDescription(const QFont& font) {
+    for (const auto& [known, description] : descriptions_)
+        if (known == font)
+            return description;
+    constexpr size_t kKeptDescriptions = 16;
+    if (descriptions_.size() >= kKeptDescriptions)
+        descriptions_.erase(descriptions_.begin());
+    descriptions_.emplace_back(font, kit::fontDescription(font));
+    return descriptions_.back().second;
+}
+
 void TextMetricsCache::clear() {
     metrics_.clear();
     layouts_.clear();

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace nuvra::kit {
 
@@ -64,6 +65,13 @@ public:
 
     static TextMetrics measure(const LaidOutText& laid) { return {laid.height, laid.lineCount}; }
 
+    // Runs work on a layout worker, ahead of queued work of a lower priority.
+    void startOnWorker(std::function<void()> work, int priority);
+    // The font as a description a worker rebuilds it from (a QFont copy shares its font engines,
+    // which belong to the thread that resolved them); none when the rebuilt font would differ.
+    // Kept for the fonts described last, so a restyle of many views asks Qt once a font.
+    std::optional<QString> fontDescription(const QFont& font);
+
 private:
     TextMetricsCache();
     ~TextMetricsCache() override;
@@ -75,6 +83,7 @@ private:
     QCache<TextLayoutKey, LaidOutText> layouts_;
     QThreadPool pool_;
     qint64 mainThreadNs_ = 0;
+    std::vector<std::pair<QFont, std::optional<QString>>> descriptions_;
 };
 
 } // namespace nuvra::kit

@@ -1,7 +1,10 @@
 #include "kit/RichTextView.h"
 #include "kit/TextMetricsCache.h"
+#include "kit/TextPictures.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -218,6 +221,86 @@ TEST(RichTextLayout, AViewShowingATextLaidOutBeforeTakesItsLinesInItsOwnColours)
     RichTextView third;
     third.setAttributedText(statusText(larger));
     EXPECT_NE(third.layoutFor(200).layout.get(), laid.layout.get());
+}
+
+// A shown view restyled (new colours, or a new font and then its new height, as in a theme or a
+// text-size change) hands its picture to a layout worker; the picture it then shows is the worker's,
+// pixel for pixel the one the view draws itself on the main thread.
+TEST(TextPicturesOnWorkers, AViewShowsTheWorkersPictureIdenticalToItsOwn) {
+    QFont font;
+    font.setPixelSize(15);
+    QFont larger = font;
+    larger.setPixelSize(19);
+    struct Case {
+        const char* name;
+        QColor fill; // invalid: transparent
+        int maximumLineCount;
+        int width;
+        bool newFont;
+        bool emoji = false;
+    };
+    const Case cases[] = {
+        {"opaque, wrapped, new colours", QColor(21, 32, 43), 0, 170, false},
+        {"transparent, new colours", QColor(), 0, 320, false},
+        {"one line cut with an ellipsis", QColor(Qt::white), 1, 130, false},
+        {"opaque, a new font, then its new height", QColor(Qt::white), 0, 200, true},
+        {"with colour emoji", QColor(Qt::white), 0, 240, false, true},
+    };
+    auto statusText = [](const QFont& in, const QColor& base, bool emoji) {
+        AttributedText text(QStringLiteral("#news and @ann read https://x.io/a/long/path then more words") +
+                                (emoji ? QStringLiteral(" \U0001F600 and \U0001F44D\U0001F3FD") : QString()),
+                            {in, base, 1.5});
+        text.addLink(0, 5, QStringLiteral("hashtag://news"));
+        text.addLink(10, 14, QStringLiteral("user://12/ann"));
+        text.addLink(20, 39, QStringLiteral("https://x.io/a/long/path"));
+        text.addForeground(45, 50, QColor(200, 90, 0));
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFont finalFont = c.newFont ? larger : font;
+        QWidget window;
+        window.resize(700, 300);
+        // The final look drawn by the view itself.
+        TextPictures::setEnabled(false);
+        auto* own = new RichTextView(&window);
+        own->setAttributedText(statusText(finalFont, Qt::red, c.emoji));
+        own->setLinkColor(QColor(29, 155, 240));
+        own->setMaximumLineCount(c.maximumLineCount);
+        own->setOpaqueBackground(c.fill);
+        own->setGeometry(0, 0, c.width, own->heightForWidth(c.width));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage expected = own->grab().toImage();
+        own->hide();
+        TextPictures::setEnabled(true);
+
+        // The same view shown in another look first, then restyled into the final one.
+        auto* restyled = new RichTextView(&window);
+        restyled->setAttributedText(statusText(font, Qt::black, c.emoji));
+        restyled->setLinkColor(Qt::blue);
+        restyled->setMaximumLineCount(c.maximumLineCount);
+        restyled->setOpaqueBackground(c.fill.isValid() ? QColor(Qt::gray) : QColor());
+        restyled->setGeometry(0, 0, c.width, restyled->heightForWidth(c.width));
+        restyled->show();
+        restyled->grab();
+        const int drawn = TextPictures::drawnCount();
+        const int taken = TextPictures::takenCount();
+        restyled->setLinkColor(QColor(29, 155, 240));
+        restyled->setOpaqueBackground(c.fill);
+        restyled->setAttributedText(statusText(finalFont, Qt::red, c.emoji));
+        if (c.newFont)
+            restyled->setGeometry(0, 0, c.width, restyled->heightForWidth(c.width));
+        // Handed to a worker; no event may run before the grab, or the view's own repaint takes the
+        // job back from a worker that has not begun it.
+        TextPictures::flush();
+        QDeadlineTimer deadline(60000);
+        while (TextPictures::drawnCount() == drawn && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        EXPECT_EQ(TextPictures::drawnCount(), drawn + 1);
+        EXPECT_EQ(restyled->grab().toImage(), expected);
+        EXPECT_EQ(TextPictures::takenCount(), taken + 1) << "the worker's picture shown";
+    }
 }
 
 TEST(AttributedTextRuns, LaterRangesWinWhereTheyOverlap) {
