@@ -128,8 +128,6 @@ void TextMetricsCache::prepare(const QList<AttributedText>& texts, const TextLay
     timer.start();
     auto batch = std::make_shared<Batch>();
     batch->done = std::move(done);
-    // Descriptions per font, made once a batch (a batch of status texts has one or two fonts).
-    std::vector<std::pair<QFont, std::optional<QString>>> descriptions;
     QList<WorkerText> pending;
     QList<TextLayoutKey> pendingKeys;
     auto dispatch = [&] {
@@ -159,14 +157,10 @@ void TextMetricsCache::prepare(const QList<AttributedText>& texts, const TextLay
         const auto key = TextLayoutKey::of(text, style, width);
         if (!key || metrics_.contains(*key))
             continue;
-        const QFont& font = text.attributes().font;
-        auto description = std::find_if(descriptions.begin(), descriptions.end(),
-                                        [&](const auto& known) { return known.first == font; });
-        if (description == descriptions.end())
-            description = descriptions.insert(descriptions.end(), {font, fontDescription(font)});
-        if (!description->second)
+        const std::optional<QString> font = fontDescription(text.attributes().font);
+        if (!font)
             continue;
-        pending.append({text.text(), *description->second, text.attributes().lineSpacing});
+        pending.append({text.text(), *font, text.attributes().lineSpacing});
         pendingKeys.append(*key);
         if (pending.size() >= kTextsPerTask)
             dispatch();

@@ -69,7 +69,8 @@ public:
     void startOnWorker(std::function<void()> work, int priority);
     // The font as a description a worker rebuilds it from (a QFont copy shares its font engines,
     // which belong to the thread that resolved them); none when the rebuilt font would differ.
-    // Kept for the fonts described last, so a restyle of many views asks Qt once a font.
+    // Kept for the fonts described last, so a restyle of many views, or a batch of texts to
+    // prepare, asks Qt once a font.
     std::optional<QString> fontDescription(const QFont& font);
 
 private:
