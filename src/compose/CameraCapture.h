@@ -12,6 +12,7 @@ class QTimer;
 
 namespace nuvra::compose {
 
+class CameraStream;
 struct CameraFrames;
 
 // Where the camera's pictures come from: a GStreamer source description ("v4l2src
@@ -28,13 +29,13 @@ bool cameraAvailable();
 
 // A live camera: the source's frames for a viewfinder, and the current one taken as a photo.
 //
-// start() plays "<source> ! videoconvert ! appsink"; GStreamer hands each frame over on its own
-// thread and the capture converts the newest to a QImage on the main thread (frames that arrive
-// faster than the main thread takes them are dropped). A source that cannot be built, fails to
-// play, ends before its first frame or sends none within the start timeout fails once, with a
-// message for the user; the capture has stopped by then. stop() (and the destructor) set the
-// pipeline to NULL, which ends GStreamer's threads before it returns: nothing of a stopped capture
-// runs later. Main thread only.
+// start() plays "<source> ! videoconvert ! appsink" through the video tools module (VideoTools.h);
+// GStreamer hands each frame over on its own thread and the capture converts the newest to a QImage
+// on the main thread (frames that arrive faster than the main thread takes them are dropped). A
+// source that cannot be built, fails to play, ends before its first frame or sends none within the
+// start timeout fails once, with a message for the user; the capture has stopped by then. stop()
+// (and the destructor) set the pipeline to NULL, which ends GStreamer's threads before it returns:
+// nothing of a stopped capture runs later. Main thread only.
 class CameraCapture : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ public:
     void setStartTimeout(int ms);
     void start();
     void stop();
-    bool isRunning() const { return pipeline_ != nullptr; }
+    bool isRunning() const { return stream_ != nullptr; }
     // The newest frame shown; null until the first arrives.
     const QImage& currentFrame() const { return frame_; }
     // The first failure's message; empty while none happened.
@@ -69,7 +70,7 @@ private:
 
     QString source_;
     std::shared_ptr<CameraFrames> shared_; // this run's hand-over; none while stopped
-    void* pipeline_ = nullptr;             // GstElement*
+    std::unique_ptr<CameraStream> stream_;
     QImage frame_;
     QString error_;
     QTimer* startTimeout_;

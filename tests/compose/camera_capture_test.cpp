@@ -1,4 +1,5 @@
 #include "compose/CameraCapture.h"
+#include "compose/VideoTools.h"
 #include "model/AttachmentFolder.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ protected:
     void SetUp() override {
         if (!hasGStreamerElement("videotestsrc"))
             GTEST_SKIP() << "GStreamer's videotestsrc is missing (package gstreamer1.0-plugins-base)";
+        ASSERT_TRUE(loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
         QDir(model::attachmentsFolder()).removeRecursively();
     }
 };
@@ -122,6 +125,19 @@ TEST_F(CameraCaptureTest, ASourceThatCannotDeliverFailsOnceWithAMessageAndStops)
         EXPECT_FALSE(capture.isRunning()) << c.what;
         EXPECT_TRUE(capture.currentFrame().isNull()) << c.what;
     }
+}
+
+// An installation without the module: the capture fails once, as a source that cannot start does.
+TEST_F(CameraCaptureTest, WithoutTheVideoToolsModuleTheCaptureFailsOnceAndStops) {
+    QTemporaryDir dir;
+    ASSERT_FALSE(loadVideoToolsModule(dir.filePath(QStringLiteral("libNuvraVideoTools.so"))));
+    CameraCapture capture(solidSource);
+    QStringList failures;
+    QObject::connect(&capture, &CameraCapture::failed, [&](const QString& message) { failures.append(message); });
+    capture.start();
+    capture.start();
+    EXPECT_FALSE(capture.isRunning());
+    EXPECT_EQ(failures, QStringList{QStringLiteral("The camera cannot start.")});
 }
 
 TEST(CameraSettings, TheEnvironmentThenTheSettingNameTheSourceElseTheFirstVideoDevice) {

@@ -1,4 +1,5 @@
 #include "compose/VideoExport.h"
+#include "compose/VideoTools.h"
 
 #include "kit/FormattedDuration.h"
 
@@ -31,6 +32,7 @@ std::optional<VideoExportResult> exportAndWait(const QString& source) {
 }
 
 TEST(VideoExport, AMissingOrUnreadableFileFailsWithAReason) {
+    ASSERT_TRUE(loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
     const auto missing = exportAndWait(QStringLiteral("/nonexistent/clip.mov"));
     ASSERT_TRUE(missing.has_value());
     EXPECT_TRUE(missing->file.isEmpty());
@@ -46,6 +48,29 @@ TEST(VideoExport, AMissingOrUnreadableFileFailsWithAReason) {
     ASSERT_TRUE(unreadable.has_value());
     EXPECT_TRUE(unreadable->file.isEmpty());
     EXPECT_FALSE(makeVideoPreview(junk).has_value());
+}
+
+// An installation without the module still starts and composes: a video fails with a reason, and
+// nothing is offered that needs GStreamer.
+TEST(VideoExport, WithoutTheVideoToolsModuleAVideoFailsWithAReasonAndNothingIsOffered) {
+    QTemporaryDir dir;
+    EXPECT_FALSE(loadVideoToolsModule(dir.filePath(QStringLiteral("libNuvraVideoTools.so"))));
+    EXPECT_EQ(videoToolsModule(), nullptr);
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const auto result = exportAndWait(clip);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->file.isEmpty());
+    EXPECT_FALSE(result->error.isEmpty());
+    EXPECT_FALSE(makeVideoPreview(clip).has_value());
+    EXPECT_FALSE(videoDuration(clip).has_value());
+    EXPECT_FALSE(canEncodeVideo());
+
+    EXPECT_TRUE(loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
+    EXPECT_NE(videoToolsModule(), nullptr);
 }
 
 TEST(VideoDuration, TheTextOfAVideosLengthReadsHoursFromAnHourOn) {

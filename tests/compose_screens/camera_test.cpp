@@ -1,6 +1,7 @@
 #include "ComposerFixture.h"
 
 #include "compose/CameraCapture.h"
+#include "compose/VideoTools.h"
 #include "compose_screens/AttachmentStripView.h"
 #include "compose_screens/CameraViewController.h"
 #include "platform/UserDefaults.h"
@@ -29,6 +30,7 @@ protected:
         if (!factory)
             GTEST_SKIP() << "GStreamer's videotestsrc is missing (package gstreamer1.0-plugins-base)";
         gst_object_unref(factory);
+        EXPECT_TRUE(compose::loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
         qputenv("NUVRA_CAMERA_SOURCE", solidSource);
         ComposerTest::SetUp();
     }

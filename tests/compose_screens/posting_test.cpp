@@ -3,6 +3,7 @@
 #include "compose/AttachmentFiles.h"
 #include "compose/GifSearchViewController.h"
 #include "compose/VideoExport.h"
+#include "compose/VideoTools.h"
 #include "app/EventAlertView.h"
 #include "compose_screens/ReplyingToView.h"
 #include "kit/SearchBar.h"
@@ -23,6 +24,11 @@ namespace {
 
 class PostingTest : public ComposerTest {
 protected:
+    void SetUp() override {
+        ComposerTest::SetUp();
+        ASSERT_TRUE(compose::loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
+    }
+
     // The media id of each attachment, by the file name its APPEND requests carried.
     QStringList mediaIdsInAttachmentOrder(const QList<compose::Attachment>& attachments) {
         QMap<QString, QString> idByName;

@@ -2,9 +2,9 @@
 // includes only itself and the libraries before it; screen folders include each other's delegate
 // interfaces only; the engine libraries include nothing from Qt Gui or Widgets and no header of a
 // library outside the engine, whatever the order; the bridge plug-in includes nothing of ours, the
-// video plug-in only the interface it implements, and no library includes a plug-in's header. Every
-// file below src/ belongs to a library or a plug-in (the entry point aside). Also checks that each
-// folder's code lives in its own namespace, nuvra::<folder path>.
+// video and video tools plug-ins only the interface each implements, and no library includes a
+// plug-in's header. Every file below src/ belongs to a library or a plug-in (the entry point
+// aside). Also checks that each folder's code lives in its own namespace, nuvra::<folder path>.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct LayerRules {
 };
 
 // Loaded at run time, never linked: built from folders of src/ that are not in the order.
-const QStringList plugins = {QStringLiteral("bridge"), QStringLiteral("video")};
+const QStringList plugins = {QStringLiteral("bridge"), QStringLiteral("video"), QStringLiteral("video_tools")};
 const QString entryPoint = QStringLiteral("main.cpp");
 
 struct Violation {
@@ -76,6 +76,10 @@ QString whyNot(const QString& from, const QString& to, const QString& included, 
     if (from == QLatin1String("video") && included != QLatin1String("status/VideoPlayer.h"))
         return QStringLiteral("the video plug-in links Qt only and implements VideoPlayer.h");
     if (from == QLatin1String("video"))
+        return {};
+    if (from == QLatin1String("video_tools") && included != QLatin1String("compose/VideoTools.h"))
+        return QStringLiteral("the video tools plug-in links Qt and GStreamer only and implements VideoTools.h");
+    if (from == QLatin1String("video_tools"))
         return {};
     if (plugins.contains(to))
         return QStringLiteral("%1 is a plug-in, loaded at run time").arg(to);
@@ -364,6 +368,11 @@ TEST(IncludeOrder, CatchesIncludesAgainstTheOrder) {
         {"video/Module.cpp", "#include \"status/VideoVariants.h\"", false},
         {"video/Module.cpp", "#include \"platform/MainThread.h\"", false},
         {"video/Module.cpp", "#include \"../platform/MainThread.h\"", false},
+        {"video_tools/Tools.cpp", "#include \"compose/VideoTools.h\"", true},
+        {"video_tools/Tools.cpp", "#include \"video_tools/Stream.h\"", true},
+        {"video_tools/Tools.cpp", "#include \"compose/AttachmentFiles.h\"", false},
+        {"video_tools/Tools.cpp", "#include \"status/VideoPlayer.h\"", false},
+        {"compose/VideoExport.cpp", "#include \"video_tools/Tools.h\"", false},
         {"store/Core.cpp", "#include <QWidget>", false},
         {"store/Core.cpp", "#include <QString>", true},
         {"status/StatusCell.h", "#include <QWidget>", true},
