@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,18 +50,18 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     rowsLayout_->setContentsMargins(0, 12, 0, 12);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
-    rowsView_->setAutoFillBackground(false);
     collectionView_->setWidget(rowsView_);
     // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
     collectionView_->setFocusPolicy(Qt::NoFocus);
     collectionView_->setWidgetResizable(true);
     collectionView_->setFrameShape(QFrame::NoFrame);
     collectionView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows lie on the sidebar's own background: nothing between paints one. The scroll bar
+    // alone takes a style sheet, as one on the scroll area would style (and polish) every row too.
+    rowsView_->setAutoFillBackground(false); // after setWidget, which turns it on
     collectionView_->viewport()->setAutoFillBackground(false);
     collectionView_->setAutoFillBackground(false);
-    // The rows lie on the sidebar's own background.
-    collectionView_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    collectionView_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
     collectionView_->setAccessibleName(tr("Columns"));
 
     accountView_->onTap = [this] { showAccountSelector(); };
