@@ -3,6 +3,7 @@
 #include "app/FirstFrame.h"
 #include "layout/AccountChooser.h"
 #include "layout/AccountView.h"
+#include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/SidebarCells.h"
 #include "model/AccountSync.h"
 #include "model/StoreAccess.h"
@@ -86,8 +87,11 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     updateSnapshot();
     if (!account_.isNull()) {
         // A due sync builds its requests and commits its stamp (a disk sync) right away: a launch's
-        // first frame does not wait for that.
-        app::runAfterFirstFrame(window(), [accountId = account_.id()] { model::AccountSync::sync(accountId); });
+        // first frame does not wait for that, nor do the home column's first rows.
+        app::runAfterFirstFrame(window(), [accountId = account_.id()] {
+            DesktopColumnLayoutViewController::runAfterHeldBackColumns(
+                [accountId] { model::AccountSync::sync(accountId); });
+        });
     }
     registerForThemeChanges();
 }
