@@ -1,6 +1,7 @@
 #include "kit/Icons.h"
 
 #include "kit/CacheKeys.h"
+#include "kit/KeptIcons.h"
 
 #include <QApplication>
 #include <QHash>
@@ -112,6 +113,12 @@ QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qrea
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
+    if (const std::optional<QImage> kept = KeptIcons::find(key)) {
+        QPixmap result = QPixmap::fromImage(*kept);
+        result.setDevicePixelRatio(devicePixelRatio);
+        QPixmapCache::insert(key, result);
+        return result;
+    }
     const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -125,6 +132,7 @@ QPixmap pixmap(const QString& name, const QSize& size, const QColor& color, qrea
             painter.fillRect(image.rect(), color);
         }
     }
+    KeptIcons::learn(key, image);
     QPixmap result = QPixmap::fromImage(std::move(image));
     result.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(key, result);

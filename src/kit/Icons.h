@@ -25,7 +25,7 @@ QString resourcePath(const QString& name); // empty for an unknown name
 
 // The icon rendered at a size (device-independent pixels) and pixel ratio. Template icons are
 // drawn in `color` when it is valid; coloured assets keep their colours. An unknown name gives a
-// null pixmap. Results are cached.
+// null pixmap. Results are cached, and kept between runs (KeptIcons).
 QPixmap pixmap(const QString& name, const QSize& size, const QColor& color = QColor(), qreal devicePixelRatio = 1.0);
 // The icon, drawn as pixmap() draws it at each size a widget asks for, when it first asks for it;
 // it offers 16, 24, 32 and 48 pixels. An unknown name gives a null icon.

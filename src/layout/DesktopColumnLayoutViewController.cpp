@@ -37,6 +37,17 @@ std::vector<QPointer<DesktopColumnLayoutViewController>>& holdingStrips() {
     return strips;
 }
 
+// What waits for the held-back columns (runAfterHeldBackColumns).
+std::vector<std::function<void()>>& workAfterHeldBackColumns() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+void runWorkAfterHeldBackColumns() {
+    for (const std::function<void()>& work : std::exchange(workAfterHeldBackColumns(), {}))
+        work();
+}
+
 QEvent::Type buildHeldBackEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
@@ -126,10 +137,25 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
         }));
 }
 
-DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() = default;
+DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() {
+    if (!heldBack_.empty())
+        runWorkAfterHeldBackColumns();
+}
 
 void DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(bool holdBack) {
     holdingBackAtLaunch = holdBack;
+}
+
+void DesktopColumnLayoutViewController::runAfterHeldBackColumns(std::function<void()> work) {
+    auto& strips = holdingStrips();
+    std::erase_if(strips, [](const QPointer<DesktopColumnLayoutViewController>& strip) {
+        return !strip || strip->heldBack_.empty();
+    });
+    if (strips.empty()) {
+        work();
+        return;
+    }
+    workAfterHeldBackColumns().push_back(std::move(work));
 }
 
 void DesktopColumnLayoutViewController::buildEveryHeldBackColumn() {
@@ -159,7 +185,8 @@ void DesktopColumnLayoutViewController::rebuildColumns(bool reuse) {
 
 void DesktopColumnLayoutViewController::buildColumns(bool reuse, bool holdBack) {
     // A rebuild builds every column: the covers of any still held back go with the old columns.
-    heldBack_.clear();
+    if (!std::exchange(heldBack_, {}).empty())
+        runWorkAfterHeldBackColumns();
     struct Old {
         QPointer<QWidget> widget;
         model::ColumnType type;
@@ -313,6 +340,7 @@ bool DesktopColumnLayoutViewController::event(QEvent* event) {
         return QWidget::event(event);
     heldBackBuildPosted_ = false;
     if (!heldBack_.empty()) {
+        runWorkAfterHeldBackColumns();
         const HeldBack held = heldBack_.front();
         heldBack_.erase(heldBack_.begin());
         buildHeldBackColumn(held);
@@ -324,6 +352,8 @@ bool DesktopColumnLayoutViewController::event(QEvent* event) {
 
 void DesktopColumnLayoutViewController::buildHeldBackColumns() {
     const std::vector<HeldBack> held = std::exchange(heldBack_, {});
+    if (!held.empty())
+        runWorkAfterHeldBackColumns();
     for (const HeldBack& column : held)
         buildHeldBackColumn(column);
 }

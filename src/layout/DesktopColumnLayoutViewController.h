@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QScrollArea;
@@ -55,6 +56,10 @@ public:
     // Builds at once the columns every strip still holds back (the launch's URLs and shortcut items
     // may go to any column).
     static void buildEveryHeldBackColumn();
+    // Work that the launch's first rows do not need (the account's sync): it waits while a strip
+    // holds columns back, and runs as the held-back columns start to be built (or no longer wait:
+    // asked for, rebuilt, their strip gone); at once when none is held back.
+    static void runAfterHeldBackColumns(std::function<void()> work);
 
     // The column containers in order, and the kind of each; builds any column still held back.
     std::vector<QWidget*> columns() const;

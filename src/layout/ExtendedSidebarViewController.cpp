@@ -3,6 +3,7 @@
 #include "app/FirstFrame.h"
 #include "layout/AccountChooser.h"
 #include "layout/AccountView.h"
+#include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/SidebarCells.h"
 #include "model/AccountSync.h"
 #include "model/StoreAccess.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,18 +51,18 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     rowsLayout_->setContentsMargins(0, 12, 0, 12);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
-    rowsView_->setAutoFillBackground(false);
     collectionView_->setWidget(rowsView_);
     // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
     collectionView_->setFocusPolicy(Qt::NoFocus);
     collectionView_->setWidgetResizable(true);
     collectionView_->setFrameShape(QFrame::NoFrame);
     collectionView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows lie on the sidebar's own background: nothing between paints one. The scroll bar
+    // alone takes a style sheet, as one on the scroll area would style (and polish) every row too.
+    rowsView_->setAutoFillBackground(false); // after setWidget, which turns it on
     collectionView_->viewport()->setAutoFillBackground(false);
     collectionView_->setAutoFillBackground(false);
-    // The rows lie on the sidebar's own background.
-    collectionView_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    collectionView_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
     collectionView_->setAccessibleName(tr("Columns"));
 
     accountView_->onTap = [this] { showAccountSelector(); };
@@ -85,8 +87,11 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
     updateSnapshot();
     if (!account_.isNull()) {
         // A due sync builds its requests and commits its stamp (a disk sync) right away: a launch's
-        // first frame does not wait for that.
-        app::runAfterFirstFrame(window(), [accountId = account_.id()] { model::AccountSync::sync(accountId); });
+        // first frame does not wait for that, nor do the home column's first rows.
+        app::runAfterFirstFrame(window(), [accountId = account_.id()] {
+            DesktopColumnLayoutViewController::runAfterHeldBackColumns(
+                [accountId] { model::AccountSync::sync(accountId); });
+        });
     }
     registerForThemeChanges();
 }

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "app/DesktopBridge.h"
+#include "api/TlsWarmUp.h"
 #include "shell/StartupTrace.h"
 #include "shell/UsageReporting.h"
 #include "model/AppGroupExport.h"
@@ -19,6 +20,9 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     StartupTrace::mark("bridge");
     bridgeLoaded_ = app::DesktopBridge::load(options.pluginPath.isEmpty() ? app::DesktopBridge::defaultPluginPath()
                                                                           : options.pluginPath);
+    // After the bridge: loading libssl and libcrypto holds the dynamic loader's lock, which the
+    // bridge's loading would wait for, as long as the warm-up's low class of service takes to run.
+    api::warmUpTls();
 
     steps_ << QStringLiteral("usage");
     StartupTrace::mark("usage");

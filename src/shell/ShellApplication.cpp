@@ -7,7 +7,6 @@
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
 #include "shell/StartupTrace.h"
-#include "api/TlsWarmUp.h"
 #include "kit/MenuStyle.h"
 #include "kit/TouchesShowingWindow.h"
 #include "layout/DesktopColumnLayoutViewController.h"
@@ -158,7 +157,6 @@ int runApplication(int argc, char** argv) {
 
     warmUpFontDatabase();
     platform::SystemProxyCache::installForApplication();
-    api::warmUpTls();
     ShellApplication::Options options{{}, serverName};
     ShellApplication::readLaunchArguments(QCoreApplication::arguments(), options);
     ShellApplication shell(options);

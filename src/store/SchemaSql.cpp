@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace nuvra::store {
 QByteArray quoted(const QString& identifier) {
     QByteArray out = identifier.toUtf8();
     out.replace('"', "\"\"");
-    return '"' + out + '"';
+    return '"' % out % '"';
 }
 
 QByteArray classTable(const QString& className) {
@@ -88,37 +89,38 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
                 }
                 columns += pi.column;
                 placeholders += '?';
-                ci.prefixedColumns += (ci.prefixedColumns.isEmpty() ? "t." : ", t.") + pi.column;
-                pi.updateSql = "UPDATE " + ci.table + " SET " + pi.column + "=? WHERE _id=?";
+                ci.prefixedColumns += (ci.prefixedColumns.isEmpty() ? "t." : ", t.") % pi.column;
+                pi.updateSql = "UPDATE " % ci.table % " SET " % pi.column % "=? WHERE _id=?";
             }
             if (p.type == PropertyType::Link) {
                 info->classes[pi.target].inboundLinks.emplace_back(ci.index, i);
-                pi.selectHoldersSql = "SELECT _id FROM " + ci.table + " WHERE " + pi.column + "=?";
-                pi.nullHoldersSql = "UPDATE " + ci.table + " SET " + pi.column + "=NULL WHERE " + pi.column + "=?";
+                pi.selectHoldersSql = "SELECT _id FROM " % ci.table % " WHERE " % pi.column % "=?";
+                pi.nullHoldersSql = "UPDATE " % ci.table % " SET " % pi.column % "=NULL WHERE " % pi.column % "=?";
             }
             if (p.type == PropertyType::List || p.type == PropertyType::ValueList) {
                 const QByteArray element = p.type == PropertyType::List ? "target" : "value";
-                pi.listInsertSql = "INSERT INTO " + pi.listTable + "(owner, pos, " + element + ") VALUES(?, ?, ?)";
-                pi.listSelectSql = "SELECT pos, " + element + " FROM " + pi.listTable + " WHERE owner=? ORDER BY pos";
-                pi.listDeleteOwnerSql = "DELETE FROM " + pi.listTable + " WHERE owner=?";
-                pi.listDeleteAtSql = "DELETE FROM " + pi.listTable + " WHERE owner=? AND pos=?";
-                pi.listEntriesOfTargetSql = "SELECT owner, pos FROM " + pi.listTable + " WHERE target=?";
+                pi.listInsertSql = "INSERT INTO " % pi.listTable % "(owner, pos, " % element % ") VALUES(?, ?, ?)";
+                pi.listSelectSql = "SELECT pos, " % element % " FROM " % pi.listTable % " WHERE owner=? ORDER BY pos";
+                pi.listDeleteOwnerSql = "DELETE FROM " % pi.listTable % " WHERE owner=?";
+                pi.listDeleteAtSql = "DELETE FROM " % pi.listTable % " WHERE owner=? AND pos=?";
+                pi.listEntriesOfTargetSql = "SELECT owner, pos FROM " % pi.listTable % " WHERE target=?";
                 pi.listEntryAtSql =
-                    "SELECT pos, " + element + " FROM " + pi.listTable + " WHERE owner=? ORDER BY pos LIMIT 1 OFFSET ?";
-                pi.listFirstPosSql = "SELECT pos FROM " + pi.listTable + " WHERE owner=? ORDER BY pos LIMIT 1";
-                pi.listLastPosSql = "SELECT pos FROM " + pi.listTable + " WHERE owner=? ORDER BY pos DESC LIMIT 1";
-                pi.listDeleteTargetSql = "DELETE FROM " + pi.listTable + " WHERE target=?";
+                    "SELECT pos, " % element % " FROM " % pi.listTable % " WHERE owner=? ORDER BY pos LIMIT 1 OFFSET ?";
+                pi.listFirstPosSql = "SELECT pos FROM " % pi.listTable % " WHERE owner=? ORDER BY pos LIMIT 1";
+                pi.listLastPosSql = "SELECT pos FROM " % pi.listTable % " WHERE owner=? ORDER BY pos DESC LIMIT 1";
+                pi.listDeleteTargetSql = "DELETE FROM " % pi.listTable % " WHERE target=?";
             }
             if (p.type == PropertyType::List)
                 info->classes[pi.target].inboundLists.emplace_back(ci.index, i);
         }
         ci.selectRowSql =
-            "SELECT " + (columns.isEmpty() ? QByteArray("_id") : columns) + " FROM " + ci.table + " WHERE _id=?";
-        ci.insertSql = columns.isEmpty() ? "INSERT INTO " + ci.table + " DEFAULT VALUES"
-                                         : "INSERT INTO " + ci.table + "(" + columns + ") VALUES(" + placeholders + ")";
-        ci.deleteSql = "DELETE FROM " + ci.table + " WHERE _id=?";
+            "SELECT " % (columns.isEmpty() ? QByteArray("_id") : columns) % " FROM " % ci.table % " WHERE _id=?";
+        ci.insertSql = columns.isEmpty()
+                           ? QByteArray("INSERT INTO " % ci.table % " DEFAULT VALUES")
+                           : QByteArray("INSERT INTO " % ci.table % "(" % columns % ") VALUES(" % placeholders % ")");
+        ci.deleteSql = "DELETE FROM " % ci.table % " WHERE _id=?";
         if (s.primaryKeyIndex() >= 0)
-            ci.pkLookupSql = "SELECT _id FROM " + ci.table + " WHERE " + ci.props[s.primaryKeyIndex()].column + "=?";
+            ci.pkLookupSql = "SELECT _id FROM " % ci.table % " WHERE " % ci.props[s.primaryKeyIndex()].column % "=?";
     }
     for (ClassInfo& ci : info->classes) {
         ci.withLinksColumns = ci.prefixedColumns;
@@ -129,29 +131,29 @@ bool buildSchemaInfo(const QList<ClassRef>& classes, SchemaInfo* info, QString* 
             const ClassInfo* target = pi.target >= 0 ? &info->classes[size_t(pi.target)] : nullptr;
             if (p.type == PropertyType::Link && p.ownership == Ownership::Owned && target && target != &ci &&
                 !ci.prefixedColumns.isEmpty() && !target->prefixedColumns.isEmpty()) {
-                const QByteArray alias = "w" + QByteArray::number(ci.linkedReads.size());
+                const QByteArray alias = "w" % QByteArray::number(ci.linkedReads.size());
                 ci.linkedReads.push_back({target->index, nextLinkedColumn});
                 nextLinkedColumn += 1 + int(target->columnProps.size());
                 ci.withLinksJoins +=
-                    " LEFT JOIN " + target->table + ' ' + alias + " ON " + alias + "._id=t." + pi.column;
-                ci.withLinksColumns += ", " + alias + "._id";
+                    " LEFT JOIN " % target->table % ' ' % alias % " ON " % alias % "._id=t." % pi.column;
+                ci.withLinksColumns += ", " % alias % "._id";
                 for (int column : target->columnProps)
-                    ci.withLinksColumns += ", " + alias + '.' + target->props[size_t(column)].column;
+                    ci.withLinksColumns += ", " % alias % '.' % target->props[size_t(column)].column;
             }
             // Parts of their owner (entities, video variants): owned through the list and never
             // linked to, so the list is as short as the owner's parts are.
             if (p.type != PropertyType::List || p.ownership != Ownership::Owned || !target ||
                 target->prefixedColumns.isEmpty() || !target->inboundLinks.empty())
                 continue;
-            pi.listSelectRowsSql = "SELECT l.pos, l.target, t._id, " + target->prefixedColumns + " FROM " +
-                                   pi.listTable + " l LEFT JOIN " + target->table +
+            pi.listSelectRowsSql = "SELECT l.pos, l.target, t._id, " % target->prefixedColumns % " FROM " %
+                                   pi.listTable % " l LEFT JOIN " % target->table %
                                    " t ON t._id=l.target WHERE l.owner=? ORDER BY l.pos";
             QByteArray owners;
             for (int n = 1; n <= kOwnersReadTogether; ++n)
-                owners += (n > 1 ? ",?" : "?") + QByteArray::number(n);
-            pi.listSelectRowsOfOwnersSql = "SELECT l.owner, l.pos, l.target, t._id, " + target->prefixedColumns +
-                                           " FROM " + pi.listTable + " l LEFT JOIN " + target->table +
-                                           " t ON t._id=l.target WHERE l.owner IN (" + owners +
+                owners += (n > 1 ? ",?" : "?") % QByteArray::number(n);
+            pi.listSelectRowsOfOwnersSql = "SELECT l.owner, l.pos, l.target, t._id, " % target->prefixedColumns %
+                                           " FROM " % pi.listTable % " l LEFT JOIN " % target->table %
+                                           " t ON t._id=l.target WHERE l.owner IN (" % owners %
                                            ") ORDER BY l.owner, l.pos";
         }
     }

@@ -1,7 +1,11 @@
 #include "kit/Icons.h"
+#include "kit/KeptIcons.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QPixmapCache>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace nuvra::kit;
@@ -64,4 +68,40 @@ TEST(Icons, AnIconDrawsWhatItsPixmapsDrawAtEachSizeItOffers) {
     const QIcon copy = icon;
     EXPECT_FALSE(copy.pixmap(QSize(24, 24), 1.0).isNull());
     EXPECT_TRUE(Icons::icon(QStringLiteral("no.such.symbol")).isNull());
+}
+
+TEST(Icons, AnIconDrawnOnceIsKeptForTheNextRunAndReadFromItsFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("icon-pictures"));
+    KeptIcons::detail::keepIn(path);
+    QPixmapCache::clear();
+    const QColor tint(20, 120, 200);
+    const QImage drawn = Icons::pixmap(QStringLiteral("bookmark"), QSize(22, 22), tint, 2.0).toImage();
+    ASSERT_TRUE(KeptIcons::detail::save());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const std::optional<KeptIcons::detail::Pictures> kept =
+        KeptIcons::detail::decode(bytes, KeptIcons::detail::fingerprint());
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->front().second, drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // Another build's file, or one cut short, holds nothing.
+    EXPECT_FALSE(KeptIcons::detail::decode(bytes, QStringLiteral("another build")));
+    EXPECT_FALSE(KeptIcons::detail::decode(bytes.left(bytes.size() - 7), KeptIcons::detail::fingerprint()));
+
+    // The next run draws the icon from the file: a picture put there under its key is what it shows.
+    KeptIcons::detail::Pictures marked = *kept;
+    marked.front().second.fill(qRgba(1, 2, 3, 255));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(KeptIcons::detail::encode(marked, KeptIcons::detail::fingerprint()));
+    file.close();
+    KeptIcons::detail::keepIn(path);
+    QPixmapCache::clear();
+    const QPixmap shown = Icons::pixmap(QStringLiteral("bookmark"), QSize(22, 22), tint, 2.0);
+    EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+    EXPECT_EQ(shown.toImage().pixel(10, 10), qRgba(1, 2, 3, 255));
+    KeptIcons::detail::keepIn(QString());
+    QPixmapCache::clear();
 }

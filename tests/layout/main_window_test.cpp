@@ -249,6 +249,32 @@ TEST_F(HeldBackColumnsTest, AColumnAskedForInTheFirstTurnsIsThereAtOnce) {
         EXPECT_TRUE(desktopColumnType(column)) << column->metaObject()->className();
 }
 
+TEST_F(HeldBackColumnsTest, WorkAfterTheHeldBackColumnsWaitsUntilTheyStopWaiting) {
+    const auto ran = std::make_shared<int>(0);
+    const auto count = [ran] { return [ran] { ++*ran; }; };
+    // Held back: it waits for their build, which follows the home column's first delivery.
+    showHeldBack();
+    DesktopColumnLayoutViewController::runAfterHeldBackColumns(count());
+    EXPECT_EQ(*ran, 0);
+    ASSERT_TRUE(waitFor([&] { return *ran == 1; }));
+    EXPECT_LT(columns()->heldBackColumnCount(), 3);
+    // None held back: at once.
+    ASSERT_TRUE(waitFor([&] { return columns()->heldBackColumnCount() == 0; }));
+    DesktopColumnLayoutViewController::runAfterHeldBackColumns(count());
+    EXPECT_EQ(*ran, 2);
+    // Asked for, rebuilt or gone, the held-back columns wait no more, nor does the work.
+    for (const auto& end : std::vector<std::function<void()>>{[&] { (void)columns()->columns(); },
+                                                              [&] { columns()->rebuildColumns(true); },
+                                                              [&] { main_.reset(); }}) {
+        const int before = *ran;
+        showHeldBack();
+        DesktopColumnLayoutViewController::runAfterHeldBackColumns(count());
+        EXPECT_EQ(*ran, before);
+        end();
+        EXPECT_EQ(*ran, before + 1);
+    }
+}
+
 TEST_F(MainWindowTest, TheSidebarIsBuiltOnceOfTheKindItsStoredWidthShowsWithItsIcons) {
     struct Case {
         double storedWidth;

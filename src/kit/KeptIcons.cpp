@@ -1,0 +1,197 @@
+#include "kit/KeptIcons.h"
+
+#include "platform/DispatchQueue.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <chrono>
+
+namespace nuvra::kit::KeptIcons {
+namespace {
+
+constexpr quint32 kMagic = 0x4e494331; // the file's format; a new one starts empty
+// The icons of the first screens and then some; a kept file stays small to read.
+constexpr qsizetype kMaxPictures = 96;
+constexpr std::chrono::milliseconds kSaveDelay{5000};
+
+} // namespace
+
+namespace detail {
+QString fingerprint() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return QString::fromLatin1(qVersion()) + QChar(0x1F) + QString::number(program.size()) + QChar(0x1F) +
+           QString::number(program.lastModified().toMSecsSinceEpoch());
+}
+} // namespace detail
+
+namespace {
+
+QString defaultPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/icon-pictures");
+}
+
+class Kept {
+public:
+    static Kept& shared() {
+        static Kept kept;
+        return kept;
+    }
+
+    std::optional<QImage> find(const QString& key) {
+        load();
+        for (qsizetype i = 0; i < pictures_.size(); ++i) {
+            if (pictures_[i].first != key)
+                continue;
+            // Drawn again: the last to go when the file is full.
+            if (i > 0)
+                pictures_.move(i, 0);
+            return pictures_.front().second;
+        }
+        return std::nullopt;
+    }
+
+    void learn(const QString& key, const QImage& image) {
+        load();
+        if (image.isNull())
+            return;
+        while (pictures_.size() >= kMaxPictures)
+            pictures_.removeLast();
+        pictures_.prepend({key, image});
+        QCoreApplication* app = QCoreApplication::instance();
+        if (std::exchange(dirty_, true) || path_.isEmpty() || !app)
+            return;
+        QTimer::singleShot(kSaveDelay, app, [] { Kept::shared().saveLater(); });
+        if (!std::exchange(quitHooked_, true))
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { Kept::shared().save(); });
+    }
+
+    void use(const QString& path) {
+        path_ = path;
+        loaded_ = false;
+        load();
+    }
+
+    // The bytes are made here, on the main thread, and written on the background queue.
+    void saveLater() {
+        if (!std::exchange(dirty_, false) || path_.isEmpty())
+            return;
+        platform::DispatchQueue::global(platform::QualityOfService::Background)
+            .async([path = path_, bytes = detail::encode(pictures_, fingerprint_)] { write(path, bytes); });
+    }
+
+    bool save() {
+        if (!std::exchange(dirty_, false) || path_.isEmpty())
+            return true;
+        return write(path_, detail::encode(pictures_, fingerprint_));
+    }
+
+private:
+    Kept() : path_(defaultPath()) {}
+
+    void load() {
+        if (std::exchange(loaded_, true))
+            return;
+        if (fingerprint_.isEmpty())
+            fingerprint_ = detail::fingerprint();
+        dirty_ = false;
+        pictures_.clear();
+        QFile file(path_);
+        if (path_.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        pictures_ = detail::decode(file.readAll(), fingerprint_).value_or(detail::Pictures{});
+    }
+
+    static bool write(const QString& path, const QByteArray& bytes) {
+        // One writer at a time: the quit's and a queued one may meet.
+        static QMutex writing;
+        QMutexLocker lock(&writing);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+
+    QString path_;
+    QString fingerprint_;
+    detail::Pictures pictures_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    bool quitHooked_ = false;
+};
+
+} // namespace
+
+std::optional<QImage> find(const QString& key) {
+    return Kept::shared().find(key);
+}
+
+void learn(const QString& key, const QImage& image) {
+    Kept::shared().learn(key, image);
+}
+
+namespace detail {
+
+QByteArray encode(const Pictures& pictures, const QString& fingerprint) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kMagic << fingerprint << quint32(pictures.size());
+    for (const auto& [key, picture] : pictures) {
+        const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        out << key << double(image.devicePixelRatio()) << qint32(image.width()) << qint32(image.height());
+        for (int y = 0; y < image.height(); ++y)
+            out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    }
+    return bytes;
+}
+
+std::optional<Pictures> decode(const QByteArray& bytes, const QString& fingerprint) {
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, count = 0;
+    QString kept;
+    in >> magic >> kept >> count;
+    // A count beyond what the bytes could hold is a damaged file.
+    if (in.status() != QDataStream::Ok || magic != kMagic || kept != fingerprint || count > quint32(bytes.size()))
+        return std::nullopt;
+    Pictures pictures;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        double ratio = 0;
+        qint32 width = 0, height = 0;
+        in >> key >> ratio >> width >> height;
+        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || ratio <= 0 ||
+            qint64(width) * height * 4 > bytes.size())
+            return std::nullopt;
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int row = 0; row < height; ++row)
+            if (in.readRawData(reinterpret_cast<char*>(image.scanLine(row)), width * 4) != width * 4)
+                return std::nullopt;
+        image.setDevicePixelRatio(ratio);
+        pictures.append({key, std::move(image)});
+    }
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return pictures;
+}
+
+void keepIn(const QString& path) {
+    Kept::shared().use(path);
+}
+
+bool save() {
+    return Kept::shared().save();
+}
+
+} // namespace detail
+
+} // namespace nuvra::kit::KeptIcons
