@@ -263,9 +263,8 @@ TEST_F(HeldBackColumnsTest, WorkAfterTheHeldBackColumnsWaitsUntilTheyStopWaiting
     DesktopColumnLayoutViewController::runAfterHeldBackColumns(count());
     EXPECT_EQ(*ran, 2);
     // Asked for, rebuilt or gone, the held-back columns wait no more, nor does the work.
-    for (const auto& end : std::vector<std::function<void()>>{[&] { (void)columns()->columns(); },
-                                                              [&] { columns()->rebuildColumns(true); },
-                                                              [&] { main_.reset(); }}) {
+    for (const auto& end : std::vector<std::function<void()>>{
+             [&] { (void)columns()->columns(); }, [&] { columns()->rebuildColumns(true); }, [&] { main_.reset(); }}) {
         const int before = *ran;
         showHeldBack();
         DesktopColumnLayoutViewController::runAfterHeldBackColumns(count());
