@@ -13,9 +13,9 @@ namespace nuvra::store {
 
 // Memory for the nodes of a container that holds one or two small nodes for each of thousands of
 // rows: they are carved from blocks of its own, and a node given back is kept for the next one of
-// its size, so a node costs a few instructions instead of an allocation of its own. Larger pieces
-// (a hash table's buckets) come from the ordinary heap. The blocks go with the pool. One thread at
-// a time.
+// its size, so a node costs a few instructions instead of an allocation of its own. The blocks
+// start small (most results are short) and double up to 64 KB; larger pieces (a hash table's
+// buckets) come from the ordinary heap. The blocks go with the pool. One thread at a time.
 class NodePool : public std::pmr::memory_resource {
 public:
     NodePool() = default;
@@ -29,7 +29,8 @@ public:
 private:
     static constexpr std::size_t kGrain = alignof(std::max_align_t);
     static constexpr std::size_t kLargestNode = 256;
-    static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
+    static constexpr std::size_t kFirstBlockBytes = std::size_t(2) << 10;
+    static constexpr std::size_t kDoublings = 5; // to 64 KB
 
     struct FreeNode {
         FreeNode* next;
@@ -49,9 +50,10 @@ private:
         }
         const std::size_t rounded = size * kGrain;
         if (left_ < rounded) {
-            blocks_.push_back(static_cast<std::byte*>(::operator new(kBlockBytes)));
+            const std::size_t blockBytes = kFirstBlockBytes << std::min(blocks_.size(), kDoublings);
+            blocks_.push_back(static_cast<std::byte*>(::operator new(blockBytes)));
             next_ = blocks_.back();
-            left_ = kBlockBytes;
+            left_ = blockBytes;
         }
         void* node = next_;
         next_ += rounded;

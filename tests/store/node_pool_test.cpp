@@ -14,8 +14,8 @@ namespace {
 
 TEST(NodePoolTest, PiecesOfEverySizeAreAlignedApartAndNodesGivenBackAreHandedOutAgain) {
     constexpr std::size_t kAlignment = alignof(std::max_align_t);
-    for (const std::size_t size : {std::size_t(1), std::size_t(8), std::size_t(24), std::size_t(112),
-                                   std::size_t(256), std::size_t(257), std::size_t(4096)}) {
+    for (const std::size_t size : {std::size_t(1), std::size_t(8), std::size_t(24), std::size_t(112), std::size_t(256),
+                                   std::size_t(257), std::size_t(4096)}) {
         SCOPED_TRACE(size);
         nuvra::store::NodePool pool;
         std::vector<unsigned char*> pieces;
