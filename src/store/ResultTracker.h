@@ -2,6 +2,7 @@
 
 // Internal to src/store/.
 
+#include "store/NodePool.h"
 #include "store/RealmPrivate.h"
 
 #include <QVarLengthArray>
@@ -85,10 +86,12 @@ private:
     std::vector<bool> ascending_;
     QByteArray candidatesSql_;
     QByteArray candidateSql_; // one row, for commits that touch a few
+    // The maps' nodes: one or two for each row of the source (see NodePool).
+    NodePool nodes_;
     // List sources hold every member row; table sources only the rows that pass.
-    std::unordered_map<qint64, Member> rows_;
+    std::pmr::unordered_map<qint64, Member> rows_{&nodes_};
     // Distinct: passing entries per key, in order (one almost always, kept inside the node).
-    std::unordered_map<std::string, QVarLengthArray<Entry, 1>> groups_;
+    std::pmr::unordered_map<std::string, QVarLengthArray<Entry, 1>> groups_{&nodes_};
     std::vector<Entry> result_;
     std::vector<Entry> kept_, merged_; // scratch of apply(), kept for their capacity
     std::vector<qsizetype> keptOld_;

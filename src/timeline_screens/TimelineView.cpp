@@ -515,11 +515,12 @@ void TimelineView::reloadRows(bool initial) {
     tableView_->reloadData();
     restorePosition(state);
     positionUnreadCounter();
-    QTimer::singleShot(0, this, [this] {
-        crossDissolveEmptyState();
-        if (!std::exchange(firstDeliveryShown_, true))
-            emit firstDeliveryShown();
-    });
+    // The cover starts fading in the rows' own turn, so the next frame paints them through it. A
+    // turn later, a frame asked for before the rows came (a spinner's step, a fade elsewhere in the
+    // window) could come first and paint them under the cover still opaque: a frame for nothing.
+    crossDissolveEmptyState();
+    if (!std::exchange(firstDeliveryShown_, true))
+        emit firstDeliveryShown();
 }
 
 void TimelineView::update(const QList<int>& deletions, const QList<int>& insertions, const QList<int>& modifications) {
