@@ -29,6 +29,19 @@ constexpr const char* cameraPixelFormat = "BGRx";
 constexpr const char* cameraPixelFormat = "xRGB";
 #endif
 
+// The pipeline a description builds, or null with GStreamer's reason (else `fallback`) in `error`.
+GstElement* parsePipeline(const QString& description, const QString& fallback, QString* error) {
+    GError* gerror = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &gerror);
+    if (pipeline && !gerror)
+        return pipeline;
+    *error = gerror ? QString::fromUtf8(gerror->message) : fallback;
+    g_clear_error(&gerror);
+    if (pipeline)
+        gst_object_unref(pipeline);
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<compose::VideoFacts> GStreamerVideoTools::discover(const QString& path, QString* error) {
@@ -144,15 +157,9 @@ bool GStreamerVideoTools::hasElement(const QString& name) {
 
 bool GStreamerVideoTools::runToEnd(const QString& description, QString* error) {
     initGStreamer();
-    GError* gerror = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &gerror);
-    if (!pipeline || gerror) {
-        *error = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("cannot build the pipeline");
-        g_clear_error(&gerror);
-        if (pipeline)
-            gst_object_unref(pipeline);
+    GstElement* pipeline = parsePipeline(description, QStringLiteral("cannot build the pipeline"), error);
+    if (!pipeline)
         return false;
-    }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
     GstMessage* message =
@@ -192,15 +199,9 @@ GStreamerVideoTools::openCameraStream(const QString& source, compose::CameraStre
                                                         "video/x-raw,format=%1,pixel-aspect-ratio=1/1 ! "
                                                         "appsink name=%2 max-buffers=1 drop=true")
                                              .arg(QLatin1String(cameraPixelFormat), QLatin1String(viewfinderName));
-    GError* gerror = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &gerror);
-    if (!pipeline || gerror) {
-        *error = gerror ? QString::fromUtf8(gerror->message) : QString();
-        g_clear_error(&gerror);
-        if (pipeline)
-            gst_object_unref(pipeline);
+    GstElement* pipeline = parsePipeline(description, QString(), error);
+    if (!pipeline)
         return nullptr;
-    }
     return std::make_unique<GStreamerCameraStream>(pipeline, viewfinderName, std::move(events));
 }
 

@@ -17,6 +17,15 @@ using namespace nuvra::compose;
 
 namespace {
 
+// A file named as a video that holds no video.
+QString writeJunkVideo(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(4096, 'x'));
+    return path;
+}
+
 std::optional<VideoExportResult> exportAndWait(const QString& source) {
     std::atomic<bool> done = false;
     VideoExportResult result;
@@ -39,11 +48,8 @@ TEST(VideoExport, AMissingOrUnreadableFileFailsWithAReason) {
     EXPECT_FALSE(missing->error.isEmpty());
 
     QTemporaryDir dir;
-    const QString junk = dir.filePath(QStringLiteral("junk.mp4"));
-    QFile file(junk);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    const QString junk = writeJunkVideo(dir, QStringLiteral("junk.mp4"));
+    ASSERT_TRUE(QFile::exists(junk));
     const auto unreadable = exportAndWait(junk);
     ASSERT_TRUE(unreadable.has_value());
     EXPECT_TRUE(unreadable->file.isEmpty());
@@ -56,11 +62,8 @@ TEST(VideoExport, WithoutTheVideoToolsModuleAVideoFailsWithAReasonAndNothingIsOf
     QTemporaryDir dir;
     EXPECT_FALSE(loadVideoToolsModule(dir.filePath(QStringLiteral("libNuvraVideoTools.so"))));
     EXPECT_EQ(videoToolsModule(), nullptr);
-    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    QFile file(clip);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
+    const QString clip = writeJunkVideo(dir, QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QFile::exists(clip));
     const auto result = exportAndWait(clip);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->file.isEmpty());
