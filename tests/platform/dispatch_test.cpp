@@ -226,7 +226,8 @@ TEST(DispatchGroup, NotifyRunsOnceAfterTheLastLeave) {
         journal.add(isMainThread() ? QStringLiteral("notified on main") : QStringLiteral("notified elsewhere"));
     });
     std::thread([group] { group.leave(); }).join();
-    ASSERT_TRUE(waitFor([&] { return journal.size() >= 1; }));
+    // The work's own leave follows its journal entry on the pool thread.
+    ASSERT_TRUE(waitFor([&] { return journal.size() >= 1 && group.pendingCount() == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(journal.entries(), QStringList{"work"}); // one enter still open
     EXPECT_EQ(group.pendingCount(), 1);
