@@ -1,13 +1,12 @@
 #include "kit/EmojiText.h"
 
+#include "kit/KeptFile.h"
 #include "platform/DispatchQueue.h"
 
 #include <QCache>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -16,7 +15,6 @@
 #include <QMutex>
 #include <QPaintDevice>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
@@ -82,7 +80,7 @@ bool isEmojiCluster(QStringView cluster, char32_t* first) {
 class KeptEmoji {
 public:
     static KeptEmoji& shared() {
-        static KeptEmoji kept(defaultPath(), currentFingerprint());
+        static KeptEmoji kept(KeptFile::defaultPath(QStringLiteral("emoji-facts")), currentFingerprint());
         return kept;
     }
 
@@ -152,12 +150,7 @@ public:
         QMutexLocker lock(&mutex_);
         if (!dirty_ || path_.isEmpty())
             return true;
-        QDir().mkpath(QFileInfo(path_).absolutePath());
-        QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(detail::encodeKeptEmoji(data_, fingerprint_));
-        if (!file.commit())
+        if (!KeptFile::write(path_, detail::encodeKeptEmoji(data_, fingerprint_)))
             return false;
         dirty_ = false;
         return true;
@@ -174,11 +167,6 @@ private:
 
     KeptEmoji(QString path, QString fingerprint) : path_(std::move(path)), fingerprint_(std::move(fingerprint)) {
         data_ = read(path_, fingerprint_);
-    }
-
-    static QString defaultPath() {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        return folder.isEmpty() ? QString() : folder + QStringLiteral("/emoji-facts");
     }
 
     static QString currentFingerprint() {
@@ -203,10 +191,7 @@ private:
     }
 
     static detail::KeptEmojiData read(const QString& path, const QString& fingerprint) {
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return {};
-        return detail::decodeKeptEmoji(file.readAll(), fingerprint).value_or(detail::KeptEmojiData{});
+        return detail::decodeKeptEmoji(KeptFile::read(path), fingerprint).value_or(detail::KeptEmojiData{});
     }
 
     // Called with the mutex held.

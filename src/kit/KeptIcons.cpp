@@ -1,16 +1,12 @@
 #include "kit/KeptIcons.h"
 
+#include "kit/KeptFile.h"
 #include "platform/DispatchQueue.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <chrono>
@@ -34,11 +30,6 @@ QString fingerprint() {
 } // namespace detail
 
 namespace {
-
-QString defaultPath() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/icon-pictures");
-}
 
 class Kept {
 public:
@@ -86,17 +77,17 @@ public:
         if (!std::exchange(dirty_, false) || path_.isEmpty())
             return;
         platform::DispatchQueue::global(platform::QualityOfService::Background)
-            .async([path = path_, bytes = detail::encode(pictures_, fingerprint_)] { write(path, bytes); });
+            .async([path = path_, bytes = detail::encode(pictures_, fingerprint_)] { KeptFile::write(path, bytes); });
     }
 
     bool save() {
         if (!std::exchange(dirty_, false) || path_.isEmpty())
             return true;
-        return write(path_, detail::encode(pictures_, fingerprint_));
+        return KeptFile::write(path_, detail::encode(pictures_, fingerprint_));
     }
 
 private:
-    Kept() : path_(defaultPath()) {}
+    Kept() : path_(KeptFile::defaultPath(QStringLiteral("icon-pictures"))) {}
 
     void load() {
         if (std::exchange(loaded_, true))
@@ -104,20 +95,7 @@ private:
         if (fingerprint_.isEmpty())
             fingerprint_ = detail::fingerprint();
         dirty_ = false;
-        pictures_.clear();
-        QFile file(path_);
-        if (path_.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return;
-        pictures_ = detail::decode(file.readAll(), fingerprint_).value_or(detail::Pictures{});
-    }
-
-    static bool write(const QString& path, const QByteArray& bytes) {
-        // One writer at a time: the quit's and a queued one may meet.
-        static QMutex writing;
-        QMutexLocker lock(&writing);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        pictures_ = detail::decode(KeptFile::read(path_), fingerprint_).value_or(detail::Pictures{});
     }
 
     QString path_;
