@@ -94,10 +94,9 @@ void RichTextView::startPicture() {
     if (!TextPictures::isEnabled() || text_.text().isEmpty() || width() <= 0 || hoveredLink_ || pressedLink_ ||
         !isVisible() || !liesInSight())
         return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const std::optional<QSize> pixels = cachedPixels();
     const auto layoutKey = TextLayoutKey::of(text_, style_, width());
-    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxCachedPixels || !layoutKey)
+    if (!pixels || !layoutKey)
         return;
     const PaintKey key = paintKey();
     if (!painted_.isNull() && key == paintedKey_)
@@ -127,17 +126,10 @@ void RichTextView::startPicture() {
     std::optional<QString> font = TextMetricsCache::shared().fontDescription(text_.attributes().font);
     if (!font)
         return;
-    TextPictureRequest request{text_.text(),
-                               std::move(*font),
-                               text_.attributes().lineSpacing,
-                               style_.maximumLineCount,
-                               width(),
-                               std::move(colours),
-                               visibleLength,
-                               QColor::fromRgba(key.base),
-                               opaqueBackground_,
-                               pixels,
-                               ratio};
+    TextPictureRequest request{
+        text_.text(),       std::move(*font), text_.attributes().lineSpacing, style_.maximumLineCount, width(),
+        std::move(colours), visibleLength,    QColor::fromRgba(key.base),     opaqueBackground_,       *pixels,
+        devicePixelRatioF()};
     pictureJob_ = TextPictures::start(this, std::move(request));
     pictureJobKey_ = key;
 }
@@ -247,10 +239,16 @@ RichTextView::PaintKey RichTextView::paintKey() const {
             activeLinkColor_.isValid() ? activeLinkColor_.rgba() : 0};
 }
 
-const QPixmap* RichTextView::cachedPicture(bool* painted) {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+std::optional<QSize> RichTextView::cachedPixels() const {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
     if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxCachedPixels)
+        return std::nullopt;
+    return pixels;
+}
+
+const QPixmap* RichTextView::cachedPicture(bool* painted) {
+    const std::optional<QSize> pixels = cachedPixels();
+    if (!pixels)
         return nullptr;
     const PaintKey key = paintKey();
     // Drawn on a worker, the picture needs no lines here (they are made when a link is looked for).
@@ -269,8 +267,8 @@ const QPixmap* RichTextView::cachedPicture(bool* painted) {
     if (painted_.isNull() || !(key == paintedKey_)) {
         const LaidOutText& laid = layoutFor(width());
         const QColor base = baseColor();
-        painted_ = QPixmap(pixels);
-        painted_.setDevicePixelRatio(ratio);
+        painted_ = QPixmap(*pixels);
+        painted_.setDevicePixelRatio(devicePixelRatioF());
         // Filled opaque, the picture has no alpha channel and draws as a copy.
         painted_.fill(opaqueBackground_.isValid() ? opaqueBackground_ : QColor(Qt::transparent));
         QPainter offscreen(&painted_);

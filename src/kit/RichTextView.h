@@ -131,6 +131,8 @@ private:
     QColor baseColor() const;
     PaintKey paintKey() const;
     void drawText(QPainter& painter, const LaidOutText& laid, const QColor& base) const;
+    // The size in pixels of the view's cached picture; none when the view is empty or too large to cache.
+    std::optional<QSize> cachedPixels() const;
     // The cached picture of the text at the current size, made when missing or stale; null when the
     // view is too large to cache.
     // The picture for the current look, painted unless it is ready; `painted` says whether it was.
