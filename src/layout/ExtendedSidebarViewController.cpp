@@ -84,7 +84,10 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
             if (weak)
                 weak->updateSnapshot();
         }));
-    updateSnapshot();
+    // The first rows at once: made before the window is shown, they are laid out, shown and
+    // painted with the rest of it, not in frames of their own after its first.
+    if (std::optional<std::vector<SidebarSection>> sections = snapshot())
+        apply(std::move(*sections));
     if (!account_.isNull()) {
         // A due sync builds its requests and commits its stamp (a disk sync) right away: a launch's
         // first frame does not wait for that, nor do the home column's first rows.
@@ -112,8 +115,16 @@ bool ExtendedSidebarViewController::hasColumn(const ColumnType& type) const {
 }
 
 void ExtendedSidebarViewController::updateSnapshot() {
-    if (account_.isNull() || !account_.object().isValid())
+    std::optional<std::vector<SidebarSection>> sections = snapshot();
+    if (!sections)
         return;
+    // Applied on the next turn, after the store notification that asked for it has returned.
+    QTimer::singleShot(0, this, [this, sections = std::move(*sections)]() mutable { apply(std::move(sections)); });
+}
+
+std::optional<std::vector<SidebarSection>> ExtendedSidebarViewController::snapshot() const {
+    if (account_.isNull() || !account_.object().isValid())
+        return std::nullopt;
     std::vector<SidebarSection> sections;
     SidebarSection main{SidebarSection::Id::main, {}};
     for (const Kind kind : {Kind::hometimeline, Kind::mentions, Kind::messages, Kind::likes, Kind::bookmarks}) {
@@ -158,9 +169,7 @@ void ExtendedSidebarViewController::updateSnapshot() {
         searchSection.items.push_back(std::move(item));
     }
     sections.push_back(std::move(searchSection));
-
-    // Applied on the next turn, after the store notification that asked for it has returned.
-    QTimer::singleShot(0, this, [this, sections = std::move(sections)]() mutable { apply(std::move(sections)); });
+    return sections;
 }
 
 void ExtendedSidebarViewController::apply(std::vector<SidebarSection> sections) {

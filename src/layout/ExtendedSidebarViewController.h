@@ -5,6 +5,7 @@
 #include "model/AccountRows.h"
 #include "store/Notifications.h"
 
+#include <optional>
 #include <vector>
 
 class QScrollArea;
@@ -42,6 +43,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The rows the store holds now; none without a stored account.
+    std::optional<std::vector<SidebarSection>> snapshot() const;
     void apply(std::vector<SidebarSection> sections);
     void select(const SidebarItem& item);
     void add(const SidebarItem& item);
