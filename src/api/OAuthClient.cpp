@@ -3,6 +3,7 @@
 #include "api/ApiSettings.h"
 #include "api/HTTPRequest.h"
 #include "api/RequestTaskState.h"
+#include "api/TlsWarmUp.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
 
@@ -176,8 +177,14 @@ RequestTask OAuthClient::signedPost(const QString& path, TwitterURL base, const 
 
 RequestTask OAuthClient::start(std::shared_ptr<Prepared> prepared) {
     auto state = std::make_shared<RequestTask::State>();
-    // Always through the event loop, so no closure runs inside the caller's call.
-    platform::runOnMain([self = shared_from_this(), prepared, state] { self->send(prepared, state); });
+    // Always through the event loop, so no closure runs inside the caller's call. A secure request
+    // waits for the TLS backend's load on its worker, which making it would otherwise do here.
+    platform::runOnMain([self = shared_from_this(), prepared, state] {
+        if (prepared->request.request.url().scheme() == QLatin1String("https"))
+            afterTlsWarmUp([self, prepared, state] { self->send(prepared, state); });
+        else
+            self->send(prepared, state);
+    });
     return RequestTask(state);
 }
 

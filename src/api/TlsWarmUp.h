@@ -1,11 +1,23 @@
 #pragma once
 
+#include <functional>
+
 namespace nuvra::api {
 
-// Qt loads its TLS backend (a plug-in, libssl and libcrypto, the system's certificate folder) at
-// the first secure request, on the thread that makes it: 15 to 40 ms, in whatever frame of the
-// window asks first. This starts that load on a worker, once per process; called as the
-// application starts, so that its first request finds the backend ready.
+// Qt loads its TLS backend (a plug-in, libssl and libcrypto) at the first secure request, on the
+// thread that makes it: 15 to 40 ms, in whatever turn of the window asks first. Plain HTTP
+// requests never load it. These load it on a worker instead, once per process. Main thread only.
+
+// Starts the load, unless it has started.
 void warmUpTls();
+
+// Whether the service's requests go over TLS (its address is https), as the launch's first
+// requests do in the event loop's first turn.
+bool serviceRequestsUseTls();
+
+// Runs `work` once the backend is loaded: at once when it is (or when Qt has no TLS), else from
+// the event loop after the load, which this starts if nothing has. A secure request made through
+// it does not load the backend on the main thread.
+void afterTlsWarmUp(std::function<void()> work);
 
 } // namespace nuvra::api

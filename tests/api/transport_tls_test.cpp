@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,4 +65,42 @@ TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     ASSERT_TRUE(failure && failure->networkError());
     EXPECT_EQ(failure->networkError()->code, QNetworkReply::SslHandshakeFailedError);
     EXPECT_FALSE(requestReachedServer);
+}
+
+// A secure request waits for the TLS backend's load off the main thread; cancelled while it waits
+// (or before it goes out at all), it fails as cancelled and never reaches the server.
+TEST(TransportTls, ASecureRequestCancelledBeforeItGoesOutNeverConnects) {
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QTcpServer server;
+    bool connected = false;
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] { connected = true; });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+
+    const ApiSettings saved = ApiSettings::current();
+    ApiSettings settings = saved;
+    settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:%1/1.1/").arg(server.serverPort()));
+    ApiSettings::setCurrent(settings);
+    auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
+    std::optional<RequestError> failure;
+    bool succeeded = false;
+    RequestTask task = client->sendJSONRequest(
+        QStringLiteral("statuses/show.json"), TwitterURL::api, HTTPMethodType::GET,
+        Parameters{{QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt,
+        [&](const JSON&, const HTTPResponse&) { succeeded = true; },
+        [&](const RequestError& error) { failure = error; });
+    task.cancel();
+    QDeadlineTimer deadline(30000);
+    while (!failure && !succeeded && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A connection made anyway would come within this.
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ApiSettings::setCurrent(saved);
+
+    EXPECT_FALSE(succeeded);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isCancellation());
+    EXPECT_FALSE(connected);
 }
