@@ -1,7 +1,7 @@
-#include "api/TlsWarmUp.h"
 #include "platform/HugePageHeap.h"
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
+#include "platform/TlsWarmUp.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     // answers, and the first secure request (a column's load of older statuses, in the scrolling
     // benches) finds the TLS backend loaded.
     nuvra::platform::SystemProxyCache::installForApplication();
-    nuvra::api::warmUpTls();
+    nuvra::platform::warmUpTls();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

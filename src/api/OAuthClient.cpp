@@ -3,9 +3,9 @@
 #include "api/ApiSettings.h"
 #include "api/HTTPRequest.h"
 #include "api/RequestTaskState.h"
-#include "api/TlsWarmUp.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/TlsWarmUp.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -181,7 +181,7 @@ RequestTask OAuthClient::start(std::shared_ptr<Prepared> prepared) {
     // waits for the TLS backend's load on its worker, which making it would otherwise do here.
     platform::runOnMain([self = shared_from_this(), prepared, state] {
         if (prepared->request.request.url().scheme() == QLatin1String("https"))
-            afterTlsWarmUp([self, prepared, state] { self->send(prepared, state); });
+            platform::afterTlsWarmUp([self, prepared, state] { self->send(prepared, state); });
         else
             self->send(prepared, state);
     });

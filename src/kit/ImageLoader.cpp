@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
 #include "platform/ThreadPools.h"
+#include "platform/TlsWarmUp.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -270,12 +271,25 @@ void ImageLoader::sendQueued() {
             QTimer::singleShot(0, this, &ImageLoader::sendQueued);
             return;
         }
+        // A job cancelled meanwhile is gone (or is a new job for the same key with its own entry).
+        const auto job = jobs_.find(queuedSends_.front());
+        if (job == jobs_.end() || !job->sendQueued) {
+            queuedSends_.pop_front();
+            continue;
+        }
+        // Making a secure request would load the TLS backend here, on the main thread, if its
+        // load on a worker has not ended yet: the queue waits for that instead.
+        if (job->request.url.scheme() == QLatin1String("https") && !platform::tlsWarmedUp()) {
+            QPointer<ImageLoader> self(this);
+            platform::afterTlsWarmUp([self] {
+                if (self)
+                    self->sendQueued();
+            });
+            return;
+        }
         const QString key = std::move(queuedSends_.front());
         queuedSends_.pop_front();
-        // A job cancelled meanwhile is gone (or is a new job for the same key with its own entry).
-        const auto job = jobs_.find(key);
-        if (job == jobs_.end() || !std::exchange(job->sendQueued, false))
-            continue;
+        job->sendQueued = false;
         sendRequest(key, job->request.url);
         sentAny = true;
     }

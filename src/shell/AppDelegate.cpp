@@ -1,7 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "app/DesktopBridge.h"
-#include "api/TlsWarmUp.h"
+#include "platform/TlsWarmUp.h"
 #include "shell/StartupTrace.h"
 #include "shell/UsageReporting.h"
 #include "model/AppGroupExport.h"
@@ -22,7 +22,7 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
                                                                           : options.pluginPath);
     // After the bridge: loading libssl and libcrypto holds the dynamic loader's lock, which the
     // bridge's loading would wait for, as long as the warm-up's low class of service takes to run.
-    api::warmUpTls();
+    platform::warmUpTls();
 
     steps_ << QStringLiteral("usage");
     StartupTrace::mark("usage");

@@ -1,5 +1,6 @@
 #include "kit/ImageLoader.h"
 #include "kit/ImageView.h"
+#include "platform/TlsWarmUp.h"
 #include "support/ServiceProcess.h"
 
 #include <QBuffer>
@@ -383,4 +384,31 @@ TEST_F(LoaderFixture, ABurstOfLoadsSendsWhatIsStillWantedOnce) {
     EXPECT_EQ(host.heads.size(), kLoads - 1);
     for (const QByteArray& head : host.heads)
         EXPECT_FALSE(head.startsWith("GET /p3.png")) << head.constData();
+}
+
+// A secure picture asked for before the TLS backend's load on its worker has ended waits for it
+// (the main thread would otherwise make that load itself); the pictures queued behind it wait too,
+// and all of them go out once it has, a cancelled one not at all.
+TEST_F(LoaderFixture, PicturesQueuedBehindTheTlsLoadGoOutOnceItEnds) {
+    ImageLoader loader(options());
+    TinyHttpServer host(QHostAddress::LocalHost, pngAnswer());
+    ASSERT_TRUE(host.isListening());
+    QUrl secure = media(QStringLiteral("photo-10x10.png"));
+    secure.setScheme(QStringLiteral("https"));
+    const auto plain = [&](int n) {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/p%2.png").arg(host.port()).arg(n));
+    };
+    std::optional<ImageResult> secureResult, first, second;
+    ImageLoadToken secureToken = loader.load({secure}, [&](const ImageResult& r) { secureResult = r; });
+    ImageLoadToken firstToken = loader.load({plain(1)}, [&](const ImageResult& r) { first = r; });
+    ImageLoadToken cancelled = loader.load({plain(2)}, [&](const ImageResult& r) { second = r; });
+    cancelled.cancel();
+
+    ASSERT_TRUE(spinUntil([&] { return secureResult.has_value() && first.has_value(); }));
+    EXPECT_FALSE(secureResult->ok()); // the service speaks plain HTTP
+    EXPECT_TRUE(first->ok());
+    EXPECT_TRUE(nuvra::platform::tlsWarmedUp());
+    EXPECT_FALSE(second.has_value());
+    ASSERT_EQ(host.heads.size(), 1u);
+    EXPECT_TRUE(host.heads.front().startsWith("GET /p1.png")) << host.heads.front().constData();
 }

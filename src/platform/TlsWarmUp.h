@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace nuvra::api {
+namespace nuvra::platform {
 
 // Qt loads its TLS backend (a plug-in, libssl and libcrypto) at the first secure request, on the
 // thread that makes it: 15 to 40 ms, in whatever turn of the window asks first. Plain HTTP
@@ -11,13 +11,12 @@ namespace nuvra::api {
 // Starts the load, unless it has started.
 void warmUpTls();
 
-// Whether the service's requests go over TLS (its address is https), as the launch's first
-// requests do in the event loop's first turn.
-bool serviceRequestsUseTls();
+// Whether the backend's load is done (always, where Qt has no TLS).
+bool tlsWarmedUp();
 
 // Runs `work` once the backend is loaded: at once when it is (or when Qt has no TLS), else from
 // the event loop after the load, which this starts if nothing has. A secure request made through
 // it does not load the backend on the main thread.
 void afterTlsWarmUp(std::function<void()> work);
 
-} // namespace nuvra::api
+} // namespace nuvra::platform

@@ -1,6 +1,5 @@
-#include "api/TlsWarmUp.h"
+#include "platform/TlsWarmUp.h"
 
-#include "api/ApiSettings.h"
 #include "platform/MainThread.h"
 #include "platform/ThreadPools.h"
 
@@ -13,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace nuvra::api {
+namespace nuvra::platform {
 
 namespace {
 
@@ -32,16 +31,16 @@ WarmUp& warmUp() {
 
 void warmUpTls() {
 #if QT_CONFIG(ssl)
-    platform::assertMainThread("warmUpTls");
+    assertMainThread("warmUpTls");
     WarmUp& state = warmUp();
     if (state.started)
         return;
     state.started = true;
     // The lowest class of service, whose threads give way on a busy core.
-    platform::startPoolWork(platform::QualityOfService::Background, [] {
+    startPoolWork(QualityOfService::Background, [] {
         if (QSslSocket::supportsSsl())
             QSslConfiguration::defaultConfiguration();
-        platform::runOnMain([] {
+        runOnMain([] {
             WarmUp& state = warmUp();
             state.done = true;
             for (const std::function<void()>& work : std::exchange(state.waiting, {}))
@@ -51,13 +50,18 @@ void warmUpTls() {
 #endif
 }
 
-bool serviceRequestsUseTls() {
-    return ApiSettings::current().apiBase.scheme() == QLatin1String("https");
+bool tlsWarmedUp() {
+#if QT_CONFIG(ssl)
+    assertMainThread("tlsWarmedUp");
+    return warmUp().done;
+#else
+    return true;
+#endif
 }
 
 void afterTlsWarmUp(std::function<void()> work) {
 #if QT_CONFIG(ssl)
-    platform::assertMainThread("afterTlsWarmUp");
+    assertMainThread("afterTlsWarmUp");
     WarmUp& state = warmUp();
     if (!state.done) {
         state.waiting.push_back(std::move(work));
@@ -68,4 +72,4 @@ void afterTlsWarmUp(std::function<void()> work) {
     work();
 }
 
-} // namespace nuvra::api
+} // namespace nuvra::platform
