@@ -883,6 +883,14 @@ void TableView::recycleAll() {
 // ---- updates -----------------------------------------------------------------------------------
 
 void TableView::reloadData() {
+    reload(std::nullopt);
+}
+
+void TableView::reloadData(const TableViewAnchor& anchor) {
+    reload(anchor);
+}
+
+void TableView::reload(const std::optional<TableViewAnchor>& anchor) {
     // A control of a row with the focus (a button pressed by its key) has it again once the row
     // is shown anew: the row's id, and the control's place among the row's widgets.
     QString focusedRow;
@@ -897,6 +905,11 @@ void TableView::reloadData() {
     }
     recycleAll();
     rebuildRows();
+    if (anchor) {
+        anchor_ = *anchor;
+        anchorTopIsExact_ = true;
+        pinnedToBottom_ = false;
+    }
     if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId))
         anchor_ = {};
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))

@@ -66,6 +66,9 @@ public:
     // Reads every row again and reconfigures the visible cells; measured heights of rows whose
     // identifiers stay are kept, and so is the anchor row.
     void reloadData();
+    // As reloadData(), the rows read taking `anchor` as the reader's place (a place restored as the
+    // rows come, as setAnchor() puts it): the rows laid out are those it shows, not the first ones.
+    void reloadData(const TableViewAnchor& anchor);
     // Applies changes the data source already shows (see TableViewUpdates). A batch whose counts
     // do not add up is applied as reloadData().
     void performBatchUpdates(const TableViewUpdates& updates);
@@ -211,6 +214,7 @@ private:
     // else the height it was measured at for this width, else its estimate.
     void setStartingHeight(Row& row, IndexPath path, int width) const;
     void rebuildRows();
+    void reload(const std::optional<TableViewAnchor>& anchor);
     // Applies a batch to the rows without reading the rows that stay; false when the batch is not
     // of that kind (see TableViewBatchUpdate.cpp).
     bool applyRowChangesInPlace(const TableViewUpdates& updates);

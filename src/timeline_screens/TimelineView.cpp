@@ -421,8 +421,19 @@ std::optional<timelines::TableScrollState> TimelineView::storedPosition() const 
     return timelines::storedScrollState(*column_);
 }
 
-void TimelineView::restorePosition(const std::optional<timelines::TableScrollState>& state) {
+void TimelineView::reloadRowsAt(const std::optional<timelines::TableScrollState>& state) {
     const timelines::ScrollRestore plan = timelines::planScrollRestore(*controller_, state);
+    // The saved row is the one the reload lays out: laid out from the top first, the rows there
+    // would be configured and measured for a place the table then leaves.
+    if (plan.scrollRow && *plan.scrollRow > 0 && *plan.scrollRow < controller_->count())
+        tableView_->reloadData(
+            {controller_->rowIdentifier(*plan.scrollRow), -int(std::lround(plan.offsetBelowRowTop.value_or(0)))});
+    else
+        tableView_->reloadData();
+    restorePosition(plan);
+}
+
+void TimelineView::restorePosition(const timelines::ScrollRestore& plan) {
     if (plan.scrollRow) {
         // The saved row goes back to where it was on screen in the same pass, so nothing jumps; a
         // saved row 0 is shown from the top.
@@ -505,15 +516,11 @@ void TimelineView::reloadRows(bool initial) {
     if (controller_->count() > 0)
         tableView_->prepareReusableCells(QString(status::StatusTableViewCell::identifier), 0);
     if (loadingView_->isHidden() && !initial) {
-        const std::optional<timelines::TableScrollState> state = scrollState();
-        tableView_->reloadData();
-        restorePosition(state);
+        reloadRowsAt(scrollState());
         crossDissolveEmptyState();
         return;
     }
-    const std::optional<timelines::TableScrollState> state = storedPosition();
-    tableView_->reloadData();
-    restorePosition(state);
+    reloadRowsAt(storedPosition());
     positionUnreadCounter();
     // The cover starts fading in the rows' own turn, so the next frame paints them through it. A
     // turn later, a frame asked for before the rows came (a spinner's step, a fade elsewhere in the

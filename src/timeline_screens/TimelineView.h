@@ -107,7 +107,10 @@ public:
     // or tearing down its widgets must not have its other columns re-lay out then.
     void saveLastReadOnNextTurn();
     std::optional<timelines::TableScrollState> scrollState() const;
-    void restorePosition(const std::optional<timelines::TableScrollState>& state);
+    // Reads the rows again at the place the plan restores, then restores the rest of it (the last
+    // read row, the badge).
+    void reloadRowsAt(const std::optional<timelines::TableScrollState>& state);
+    void restorePosition(const timelines::ScrollRestore& plan);
     void updateUnreadCounter(int row);
     void positionUnreadCounter();
     void updateEmptyState();

@@ -206,10 +206,13 @@ TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
                                     : view->tableView()->rectForRow({0, c.scrollRow}).top() == c.shownTop;
         };
         waitFor(placed, 5000); // the stored place is restored once the rows are in
-        if (c.scrollRow == 0)
+        if (c.scrollRow == 0) {
             EXPECT_EQ(view->tableView()->contentOffset(), 0);
-        else
+        } else {
             EXPECT_EQ(view->tableView()->rectForRow({0, c.scrollRow}).top(), c.shownTop);
+            EXPECT_EQ(view->tableView()->rectForRow({0, 0}).height(), TimelineView::estimatedRowHeight)
+                << "the first rows were not laid out for a place the table then left";
+        }
         EXPECT_EQ(view->lastUnreadRow(), c.unread);
         if (c.unread > 0)
             expectBadgePlaced(view);
