@@ -15,6 +15,36 @@
 
 using namespace nuvra::api;
 
+namespace {
+
+// The service's address on this machine's loopback over https, for the scope's time.
+class ServiceOverTls {
+public:
+    explicit ServiceOverTls(quint16 port) : saved_(ApiSettings::current()) {
+        ApiSettings settings = saved_;
+        settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:%1/1.1/").arg(port));
+        ApiSettings::setCurrent(settings);
+    }
+    ~ServiceOverTls() { ApiSettings::setCurrent(saved_); }
+
+private:
+    const ApiSettings saved_;
+};
+
+// A request's outcome, once the event loop has brought it (or after 30 s).
+struct TlsRequestOutcome {
+    std::optional<RequestError> failure;
+    bool succeeded = false;
+
+    void wait() const {
+        QDeadlineTimer deadline(30000);
+        while (!failure && !succeeded && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+} // namespace
+
 // A certificate the system does not trust fails the request: TLS errors are never ignored.
 TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
@@ -46,24 +76,17 @@ TEST(TransportTls, UntrustedCertificateFailsTheRequest) {
     });
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
 
-    const ApiSettings saved = ApiSettings::current();
-    ApiSettings settings = saved;
-    settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:%1/1.1/").arg(server.serverPort()));
-    ApiSettings::setCurrent(settings);
+    const ServiceOverTls service(server.serverPort());
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
-    std::optional<RequestError> failure;
-    bool succeeded = false;
+    TlsRequestOutcome outcome;
     client->fetchHomeTimeline(
-        {}, std::nullopt, [&](const JSON&, const HTTPResponse&) { succeeded = true; },
-        [&](const RequestError& error) { failure = error; });
-    QDeadlineTimer deadline(30000);
-    while (!failure && !succeeded && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ApiSettings::setCurrent(saved);
+        {}, std::nullopt, [&](const JSON&, const HTTPResponse&) { outcome.succeeded = true; },
+        [&](const RequestError& error) { outcome.failure = error; });
+    outcome.wait();
 
-    EXPECT_FALSE(succeeded);
-    ASSERT_TRUE(failure && failure->networkError());
-    EXPECT_EQ(failure->networkError()->code, QNetworkReply::SslHandshakeFailedError);
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_TRUE(outcome.failure && outcome.failure->networkError());
+    EXPECT_EQ(outcome.failure->networkError()->code, QNetworkReply::SslHandshakeFailedError);
     EXPECT_FALSE(requestReachedServer);
 }
 
@@ -77,30 +100,23 @@ TEST(TransportTls, ASecureRequestCancelledBeforeItGoesOutNeverConnects) {
     QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] { connected = true; });
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
 
-    const ApiSettings saved = ApiSettings::current();
-    ApiSettings settings = saved;
-    settings.apiBase = QUrl(QStringLiteral("https://127.0.0.1:%1/1.1/").arg(server.serverPort()));
-    ApiSettings::setCurrent(settings);
+    const ServiceOverTls service(server.serverPort());
     auto client = std::make_shared<TwitterClient>(QStringLiteral("t"), QStringLiteral("s"));
-    std::optional<RequestError> failure;
-    bool succeeded = false;
+    TlsRequestOutcome outcome;
     RequestTask task = client->sendJSONRequest(
         QStringLiteral("statuses/show.json"), TwitterURL::api, HTTPMethodType::GET,
         Parameters{{QStringLiteral("id"), QStringLiteral("1")}}, std::nullopt,
-        [&](const JSON&, const HTTPResponse&) { succeeded = true; },
-        [&](const RequestError& error) { failure = error; });
+        [&](const JSON&, const HTTPResponse&) { outcome.succeeded = true; },
+        [&](const RequestError& error) { outcome.failure = error; });
     task.cancel();
-    QDeadlineTimer deadline(30000);
-    while (!failure && !succeeded && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    outcome.wait();
     // A connection made anyway would come within this.
     QDeadlineTimer settle(200);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ApiSettings::setCurrent(saved);
 
-    EXPECT_FALSE(succeeded);
-    ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->isCancellation());
+    EXPECT_FALSE(outcome.succeeded);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_TRUE(outcome.failure->isCancellation());
     EXPECT_FALSE(connected);
 }
