@@ -413,11 +413,8 @@ QByteArray encodeKeptEmoji(const KeptEmojiData& data, const QString& fingerprint
     out << quint32(keys.size());
     for (const QString& key : std::as_const(keys)) {
         const EmojiPicture& picture = data.pictures[key];
-        const QImage image = picture.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        out << key << double(picture.origin.x()) << double(picture.origin.y()) << double(picture.advance)
-            << double(image.devicePixelRatio()) << qint32(image.width()) << qint32(image.height());
-        for (int y = 0; y < image.height(); ++y)
-            out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+        out << key << double(picture.origin.x()) << double(picture.origin.y()) << double(picture.advance);
+        KeptFile::writePicture(out, picture.image);
     }
     return bytes;
 }
@@ -467,18 +464,13 @@ std::optional<KeptEmojiData> decodeKeptEmoji(const QByteArray& bytes, const QStr
         return std::nullopt;
     for (quint32 i = 0; i < count; ++i) {
         QString key;
-        double x = 0, y = 0, advance = 0, ratio = 0;
-        qint32 width = 0, height = 0;
-        in >> key >> x >> y >> advance >> ratio >> width >> height;
-        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || ratio <= 0 ||
-            qint64(width) * height * 4 > bytes.size())
+        double x = 0, y = 0, advance = 0;
+        in >> key >> x >> y >> advance;
+        std::optional<QImage> image = KeptFile::readPicture(in, bytes.size());
+        if (!image)
             return std::nullopt;
         EmojiPicture picture;
-        picture.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        for (int row = 0; row < height; ++row)
-            if (in.readRawData(reinterpret_cast<char*>(picture.image.scanLine(row)), width * 4) != width * 4)
-                return std::nullopt;
-        picture.image.setDevicePixelRatio(ratio);
+        picture.image = std::move(*image);
         picture.origin = QPointF(x, y);
         picture.advance = advance;
         data.pictures.insert(key, std::move(picture));

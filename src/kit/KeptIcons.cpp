@@ -124,10 +124,8 @@ QByteArray encode(const Pictures& pictures, const QString& fingerprint) {
     out.setVersion(QDataStream::Qt_6_0);
     out << kMagic << fingerprint << quint32(pictures.size());
     for (const auto& [key, picture] : pictures) {
-        const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        out << key << double(image.devicePixelRatio()) << qint32(image.width()) << qint32(image.height());
-        for (int y = 0; y < image.height(); ++y)
-            out.writeRawData(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+        out << key;
+        KeptFile::writePicture(out, picture);
     }
     return bytes;
 }
@@ -144,18 +142,11 @@ std::optional<Pictures> decode(const QByteArray& bytes, const QString& fingerpri
     Pictures pictures;
     for (quint32 i = 0; i < count; ++i) {
         QString key;
-        double ratio = 0;
-        qint32 width = 0, height = 0;
-        in >> key >> ratio >> width >> height;
-        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || ratio <= 0 ||
-            qint64(width) * height * 4 > bytes.size())
+        in >> key;
+        std::optional<QImage> image = KeptFile::readPicture(in, bytes.size());
+        if (!image)
             return std::nullopt;
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        for (int row = 0; row < height; ++row)
-            if (in.readRawData(reinterpret_cast<char*>(image.scanLine(row)), width * 4) != width * 4)
-                return std::nullopt;
-        image.setDevicePixelRatio(ratio);
-        pictures.append({key, std::move(image)});
+        pictures.append({key, std::move(*image)});
     }
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
