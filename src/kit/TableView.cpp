@@ -348,10 +348,14 @@ void TableView::anchorAtContentY(qint64 y) {
     anchorTopIsExact_ = false;
 }
 
-void TableView::setAnchor(const TableViewAnchor& anchor) {
+void TableView::takeAnchor(const TableViewAnchor& anchor) {
     anchor_ = anchor;
     anchorTopIsExact_ = true;
     pinnedToBottom_ = false;
+}
+
+void TableView::setAnchor(const TableViewAnchor& anchor) {
+    takeAnchor(anchor);
     relayout();
 }
 
@@ -360,9 +364,7 @@ void TableView::scrollToRow(IndexPath path, int offset) {
     if (index < 0)
         return;
     const int before = contentOffset();
-    anchor_ = {rows_[size_t(index)].id, -offset};
-    anchorTopIsExact_ = true;
-    pinnedToBottom_ = false;
+    takeAnchor({rows_[size_t(index)].id, -offset});
     relayout();
     reportProgramScroll(before);
 }
@@ -905,11 +907,8 @@ void TableView::reload(const std::optional<TableViewAnchor>& anchor) {
     }
     recycleAll();
     rebuildRows();
-    if (anchor) {
-        anchor_ = *anchor;
-        anchorTopIsExact_ = true;
-        pinnedToBottom_ = false;
-    }
+    if (anchor)
+        takeAnchor(*anchor);
     if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId))
         anchor_ = {};
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))

@@ -215,6 +215,9 @@ private:
     void setStartingHeight(Row& row, IndexPath path, int width) const;
     void rebuildRows();
     void reload(const std::optional<TableViewAnchor>& anchor);
+    // The reader's place becomes `anchor`, its top exact and the table no longer pinned to its
+    // bottom; laid out by the caller.
+    void takeAnchor(const TableViewAnchor& anchor);
     // Applies a batch to the rows without reading the rows that stay; false when the batch is not
     // of that kind (see TableViewBatchUpdate.cpp).
     bool applyRowChangesInPlace(const TableViewUpdates& updates);
