@@ -39,11 +39,13 @@ private:
     static bool pooled(std::size_t bytes, std::size_t alignment) {
         return bytes <= kLargestNode && alignment <= kGrain;
     }
+    // The free list of a node's size: its size in grains.
+    static std::size_t grains(std::size_t bytes) { return (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain; }
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         if (!pooled(bytes, alignment))
             return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-        const std::size_t size = (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain;
+        const std::size_t size = grains(bytes);
         if (FreeNode* node = free_[size]) {
             free_[size] = node->next;
             return node;
@@ -66,7 +68,7 @@ private:
             std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
             return;
         }
-        const std::size_t size = (std::max<std::size_t>(bytes, 1) + kGrain - 1) / kGrain;
+        const std::size_t size = grains(bytes);
         auto* node = static_cast<FreeNode*>(pointer);
         node->next = free_[size];
         free_[size] = node;
