@@ -459,9 +459,32 @@ void RealmPrivate::deliver(bool fromEventLoop) {
             continue;
         if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
             ResultsState& state = *co->state;
+            const auto deliverInitial = [&] {
+                co->baseline = state.ids;
+                co->baselineFrom = snapshotFrom;
+                co->initialDone = true;
+                CollectionChange change;
+                change.kind = state.error.isEmpty() ? CollectionChange::Kind::Initial : CollectionChange::Kind::Error;
+                change.error = state.error;
+                co->callback(change);
+            };
             if (!co->initialDone && fromEventLoop && !co->trackerBuildKey.isEmpty() &&
-                core->trackerBuildUnderWay(co->trackerBuildKey))
+                core->trackerBuildUnderWay(co->trackerBuildKey)) {
+                if (co->firstRowsAhead && !co->firstRowsDelivered && state.error.isEmpty()) {
+                    co->firstRowsDelivered = true;
+                    ensurePrefix(state, kRowsReadWithFirstResults);
+                    if (state.complete && state.version == version) {
+                        // Short enough to have been read whole: that is the delivery. The
+                        // worker's tracker is taken at the first commit that needs one.
+                        deliverInitial();
+                    } else if (state.error.isEmpty()) {
+                        CollectionChange change;
+                        change.firstRowsOnly = true;
+                        co->callback(change);
+                    }
+                }
                 continue; // delivered once the worker is done
+            }
             if (!co->initialDone) {
                 if (state.error.isEmpty() && track(*co)) {
                     state.ids = co->tracker->ids();
@@ -470,13 +493,7 @@ void RealmPrivate::deliver(bool fromEventLoop) {
                 } else {
                     evaluate(state);
                 }
-                co->baseline = state.ids;
-                co->baselineFrom = snapshotFrom;
-                co->initialDone = true;
-                CollectionChange change;
-                change.kind = state.error.isEmpty() ? CollectionChange::Kind::Initial : CollectionChange::Kind::Error;
-                change.error = state.error;
-                co->callback(change);
+                deliverInitial();
                 continue;
             }
             if (records.empty())
@@ -570,7 +587,7 @@ void RealmPrivate::deliver(bool fromEventLoop) {
     }
 }
 
-NotificationToken Results::observe(std::function<void(const CollectionChange&)> callback) const {
+NotificationToken Results::observe(std::function<void(const CollectionChange&)> callback, FirstDelivery first) const {
     RealmPrivate* r = s_ && s_->realm ? s_->realm->d_() : nullptr;
     if (!r || !r->checkThread("observe"))
         return NotificationToken();
@@ -579,6 +596,7 @@ NotificationToken Results::observe(std::function<void(const CollectionChange&)> 
     o->realm = s_->realm;
     o->state = s_;
     o->callback = std::move(callback);
+    o->firstRowsAhead = first == FirstDelivery::firstRowsAhead;
     r->addObserver(o);
     // The first delivery comes from this thread's event loop, after what the thread does now.
     if (QThread::currentThread()->eventDispatcher() && !r->inWrite)

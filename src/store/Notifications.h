@@ -18,6 +18,9 @@ struct Observer;
 struct CollectionChange {
     enum class Kind { Initial, Update, Error };
     Kind kind = Kind::Initial;
+    // An Initial delivery of the result's first rows only (to an observation that asked for them
+    // ahead): another Initial, of the whole result, follows.
+    bool firstRowsOnly = false;
     QList<int> deletions;
     QList<int> insertions;
     QList<int> modifications;

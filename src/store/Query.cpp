@@ -2,6 +2,7 @@
 #include "store/RealmPrivate.h"
 #include "store/ResultTracker.h"
 #include "store/StringFunctions.h"
+#include "store/TrackerBuilds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -584,6 +585,11 @@ bool RealmPrivate::evaluate(ResultsState& state) {
     return true;
 }
 
+QReadWriteLock& trackerBuildsGate() {
+    static QReadWriteLock gate;
+    return gate;
+}
+
 namespace {
 
 QThreadPool& trackerBuilders() {
@@ -614,6 +620,7 @@ QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
     Query shape = state.query;
     shape.predicates.clear();
     trackerBuilders().start([core = core, shape = std::move(shape), compiled = std::move(compiled), key] {
+        { QReadLocker passed(&trackerBuildsGate()); }
         const RealmRef realm = Realm::open(core->config);
         if (!realm) {
             core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
@@ -628,9 +635,6 @@ QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
     });
     return key;
 }
-
-// About a screen of rows: what a view opening on a result shows first.
-constexpr size_t kRowsReadWithFirstResults = 32;
 
 void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
     if (state.version == version && (state.complete || qsizetype(state.ids.size()) >= needed))
@@ -659,8 +663,8 @@ void RealmPrivate::ensurePrefix(ResultsState& state, qsizetype needed) {
     // in growing batches until enough distinct ones are found. The first batch of a reader starting
     // at the top is about a screen, read with the rows themselves and the rows they own (a status's
     // author): one statement instead of two more for each row shown.
-    bool withRows = !compiled.prefixSql.isEmpty() && needed <= qsizetype(kRowsReadWithFirstResults);
-    qsizetype limit = withRows ? qsizetype(kRowsReadWithFirstResults) : std::max<qsizetype>(64, needed * 2);
+    bool withRows = !compiled.prefixSql.isEmpty() && needed <= kRowsReadWithFirstResults;
+    qsizetype limit = withRows ? kRowsReadWithFirstResults : std::max<qsizetype>(64, needed * 2);
     for (;;) {
         auto st = conn->prepare(withRows ? compiled.prefixSql : compiled.sql + " LIMIT ?");
         if (!st.isValid()) {

@@ -259,6 +259,8 @@ struct CollectionObserver : Observer {
     quint64 trackerGeneration = 0;
     // The key of the worker's build of the first tracker, until the first delivery takes it.
     QByteArray trackerBuildKey;
+    bool firstRowsAhead = false;     // the observation asked for its first rows ahead of the whole
+    bool firstRowsDelivered = false; // and they were delivered
     std::vector<qint64> baseline;
     quint64 baselineFrom = 0; // the baseline's snapshot held every commit up to this one (0 = not known)
     bool initialDone = false;
@@ -496,6 +498,8 @@ struct RealmPrivate {
     }
     // Evaluates at least the first `needed` rows of the result (all of them when it is short).
     void ensurePrefix(ResultsState& state, qsizetype needed);
+    // About a screen of rows: what a view opening on a result shows first.
+    static constexpr qsizetype kRowsReadWithFirstResults = 32;
 
     // Notifications.
     void addObserver(const std::shared_ptr<Observer>& observer);

@@ -32,6 +32,16 @@ const std::vector<qint64>& Results::rowIds() const {
     return s_->ids;
 }
 
+const std::vector<qint64>& Results::rowIdsRead() const {
+    RealmPrivate* r = handleOf(s_);
+    if (!r || !r->checkThread("reading a result"))
+        return emptyIds();
+    // Read again as far as before when the handle moved on since.
+    if (s_->version != r->version)
+        r->ensurePrefix(*s_, std::max<qsizetype>(1, qsizetype(s_->ids.size())));
+    return s_->ids;
+}
+
 qsizetype Results::count() const {
     return qsizetype(rowIds().size());
 }

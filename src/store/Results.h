@@ -28,6 +28,14 @@ struct SortDescriptor {
 // `%@` for each argument. Key paths go through links ("quotedStatus.user.id"); a key path through
 // a list is true when any element matches ("ANY userMentionEntities.id == %@", "ANY
 // userMentionEntities IN %@").
+// What an observation's first delivery holds.
+enum class FirstDelivery {
+    wholeResult,
+    // While a worker reads the whole result, its first rows (about a screen) are read on this
+    // thread and delivered at the first turn of its event loop, flagged `firstRowsOnly`.
+    firstRowsAhead,
+};
+
 class Results {
 public:
     Results() = default;
@@ -44,6 +52,8 @@ public:
     std::vector<Object> objects() const;
     // The row ids in result order (what the views cache by).
     const std::vector<qint64>& rowIds() const;
+    // The row ids read so far, reading no more: after a delivery of the first rows, those rows.
+    const std::vector<qint64>& rowIdsRead() const;
 
     // A query error (unknown property, bad predicate), if any; such a result is empty.
     QString error() const;
@@ -61,8 +71,10 @@ public:
 
     // Initial delivery, then one per commit that changed the result, on this thread's event loop.
     // The initial delivery comes once a worker has read the result whole: a turn of the event loop
-    // or more (a refresh or a write of this thread delivers it at once).
-    NotificationToken observe(std::function<void(const CollectionChange&)> callback) const;
+    // or more (a refresh or a write of this thread delivers it at once). With `firstRowsAhead` the
+    // first rows come before it, at the loop's first turn, when the worker is still reading.
+    NotificationToken observe(std::function<void(const CollectionChange&)> callback,
+                              FirstDelivery first = FirstDelivery::wholeResult) const;
 
     std::shared_ptr<Realm> realm() const;
     QString className() const;

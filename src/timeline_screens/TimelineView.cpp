@@ -476,8 +476,35 @@ void TimelineView::positionUnreadCounter() {
 }
 
 void TimelineView::reload(bool initial) {
+    if (controller_->firstRowsOnly()) {
+        // A reader whose place lies further down waits for the whole timeline: shown the first rows,
+        // the table would hold the place at its last row, and keep it there.
+        if (!firstRowsShown_ && !savedPlaceIsAmongFirstRows())
+            return;
+        firstRowsShown_ = true;
+    } else if (initial && std::exchange(firstRowsShown_, false)) {
+        reloadWholeAfterFirstRows();
+        return;
+    }
     if (!layOutArrivingTextsFirst(initial))
         reloadRows(initial);
+}
+
+bool TimelineView::savedPlaceIsAmongFirstRows() const {
+    const std::optional<timelines::TableScrollState> saved = storedPosition();
+    if (!saved)
+        return true;
+    if (controller_->row(saved->cellId) != 0)
+        return false;
+    return !saved->lastReadId || controller_->row(*saved->lastReadId).has_value();
+}
+
+void TimelineView::reloadWholeAfterFirstRows() {
+    // The reader is where the first rows put them, or has moved since: the place as it is now. The
+    // cover's fade over the first rows goes on.
+    const std::optional<timelines::TableScrollState> shown = scrollState();
+    reloadRowsAt(shown ? shown : storedPosition());
+    positionUnreadCounter();
 }
 
 bool TimelineView::layOutArrivingTextsFirst(bool initial) {

@@ -173,6 +173,10 @@ private:
     static int rowTextWidth(const status::StatusCellFrames& frames);
     bool layOutArrivingTextsFirst(bool initial);
     void reloadRows(bool initial);
+    // Whether the data source's first rows hold the reader's saved place: the top of the timeline,
+    // and the last-read row if there is one.
+    bool savedPlaceIsAmongFirstRows() const;
+    void reloadWholeAfterFirstRows();
     void applicationStateChanged(Qt::ApplicationState state);
 
     struct WeakTimelineDelegate;
@@ -201,6 +205,8 @@ private:
     // The data source has delivered its rows (its first reload); until then the table has none.
     bool rowsDelivered_ = false;
     bool firstDeliveryShown_ = false;
+    // The table shows the data source's first rows; the whole timeline is still to come.
+    bool firstRowsShown_ = false;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
     QPointer<QWidget> doubleTapBar_;
     std::unique_ptr<status::StatusTableViewCell> prototype_;

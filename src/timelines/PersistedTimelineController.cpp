@@ -60,11 +60,15 @@ PersistedTimelineController::~PersistedTimelineController() {
 }
 
 bool PersistedTimelineController::firstRefresh() const {
-    return firstRefresh_ || (!statuses_.isNull() && !statuses_.error().isEmpty());
+    // First rows are delivered only for a result that reads without error; asking for its error
+    // would read it whole.
+    return firstRefresh_ || (!statuses_.isNull() && !firstRowsOnly_ && !statuses_.error().isEmpty());
 }
 
 int PersistedTimelineController::count() const {
-    return statuses_.isNull() ? 0 : int(statuses_.count());
+    if (statuses_.isNull())
+        return 0;
+    return int(firstRowsOnly_ ? statuses_.rowIdsRead().size() : statuses_.count());
 }
 
 model::Status PersistedTimelineController::statusAt(int index) const {
@@ -72,7 +76,7 @@ model::Status PersistedTimelineController::statusAt(int index) const {
 }
 
 QString PersistedTimelineController::rowIdentifier(int index) const {
-    const std::vector<qint64>& ids = statuses_.rowIds();
+    const std::vector<qint64>& ids = firstRowsOnly_ ? statuses_.rowIdsRead() : statuses_.rowIds();
     return index >= 0 && index < int(ids.size()) ? QString::number(ids[size_t(index)]) : QString();
 }
 
@@ -123,10 +127,13 @@ void PersistedTimelineController::observe() {
     if (statuses_.isNull())
         return;
     std::weak_ptr<PersistedTimelineController> weak = weak_from_this();
-    notificationToken_ = statuses_.observe([weak](const store::CollectionChange& change) {
-        if (const auto self = weak.lock())
-            self->handleChange(change);
-    });
+    // The first screen of a long timeline shows while a worker reads the rest.
+    notificationToken_ = statuses_.observe(
+        [weak](const store::CollectionChange& change) {
+            if (const auto self = weak.lock())
+                self->handleChange(change);
+        },
+        store::FirstDelivery::firstRowsAhead);
     awaitingRows_ = notificationToken_->isValid();
 }
 
@@ -134,12 +141,14 @@ void PersistedTimelineController::handleChange(const store::CollectionChange& ch
     TimelineListView* view = view_.get();
     if (!view)
         return;
-    awaitingRows_ = false;
+    awaitingRows_ = change.firstRowsOnly;
+    firstRowsOnly_ = change.firstRowsOnly;
     if (!hasValidTimeline())
         return;
     switch (change.kind) {
     case store::CollectionChange::Kind::Initial:
-        hasMore_ = count() > 0;
+        // Older rows are loaded below the whole timeline, not below its first rows.
+        hasMore_ = !firstRowsOnly_ && count() > 0;
         view->reload(true);
         break;
     case store::CollectionChange::Kind::Update:
@@ -234,6 +243,7 @@ void PersistedTimelineController::stopObserving() {
         notificationToken_->invalidate();
     notificationToken_.reset();
     awaitingRows_ = false;
+    firstRowsOnly_ = false;
 }
 
 std::optional<store::TokenList> PersistedTimelineController::notificationTokens() const {
@@ -266,7 +276,8 @@ void PersistedTimelineController::scrollToMarker(const QString& statusId) {
 }
 
 void PersistedTimelineController::forEachStatus(const std::function<void(const model::Status&)>& visit) const {
-    const int rows = count();
+    // Every status, also while only the first rows were delivered.
+    const int rows = statuses_.isNull() ? 0 : int(statuses_.count());
     for (int index = 0; index < rows; ++index)
         visit(statusAt(index));
 }

@@ -40,6 +40,7 @@ public:
     // Also while the store cannot read the timeline: its rows are not known, and an empty column
     // would say there are none (the application asks about the store meanwhile).
     bool firstRefresh() const override;
+    bool firstRowsOnly() const override { return firstRowsOnly_; }
     void load() override;
     void stopObserving() override;
     void refresh() override;
@@ -89,8 +90,11 @@ private:
     std::shared_ptr<PersistedTimelineUpdater> updater_;
     store::RealmRef realm_;
     std::optional<store::NotificationToken> notificationToken_;
-    // The observation's first delivery is still to come: its rows are being read.
+    // The observation's first delivery (of the whole timeline) is still to come: its rows are being
+    // read.
     bool awaitingRows_ = false;
+    // Its first rows were delivered ahead of the whole.
+    bool firstRowsOnly_ = false;
     bool firstRefresh_ = false;
     std::optional<QString> loadFailure_;
     bool hasMore_ = false;

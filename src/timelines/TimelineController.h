@@ -31,6 +31,9 @@ public:
     virtual QString rowIdentifier(int index) const;
     // The very first fetch of a never-fetched timeline is under way.
     virtual bool firstRefresh() const { return false; }
+    // Only the first rows (about a screen) are known yet: the whole timeline follows as another
+    // initial reload. Meanwhile count() counts those rows and there is nothing more to load.
+    virtual bool firstRowsOnly() const { return false; }
     // Start showing: first fetch and, for stored timelines, following the store.
     virtual void load() = 0;
     virtual void stopObserving() = 0;

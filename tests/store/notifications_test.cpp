@@ -1,7 +1,9 @@
 #include "StoreFixture.h"
 #include "store/RealmPrivate.h"
+#include "store/TrackerBuilds.h"
 
 #include <QThread>
+#include <QWriteLocker>
 
 using namespace storetest;
 
@@ -244,6 +246,68 @@ TEST_F(NotificationsTest, TheMainThreadGoesOnWhileAnotherThreadsCommitFinishes) 
     EXPECT_EQ(changesSeenByOwnWork, 1u);
     EXPECT_EQ(rec.changes[1].insertions, QList<int>{0});
     EXPECT_EQ(statuses.count(), 6);
+}
+
+// A long result observed with its first rows ahead shows them at the loop's first turn, while the
+// worker still reads it whole; the whole comes next as a second Initial, and is followed from there.
+TEST_F(NotificationsTest, FirstRowsAheadComeBeforeTheWholeResultThenItsChanges) {
+    ASSERT_FALSE(realm->safeWrite([&] {
+        for (int i = 6; i <= 100; ++i)
+            timeline.list(u"statuses").insert(0, makeStatus(QStringLiteral("acc"), i, QString()));
+    }));
+    QWriteLocker workersHeld(&trackerBuildsGate());
+    Recorder rec;
+    NotificationToken token = statuses.observe(rec.callback(), FirstDelivery::firstRowsAhead);
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
+    spin();
+    ASSERT_EQ(rec.changes.size(), 1u);
+    EXPECT_EQ(rec.changes[0].kind, CollectionChange::Kind::Initial);
+    EXPECT_TRUE(rec.changes[0].firstRowsOnly);
+    const std::vector<qint64> firstRows = statuses.rowIdsRead();
+    ASSERT_EQ(firstRows.size(), 32u);
+    EXPECT_EQ(statuses.at(0).value(u"id").toString(), QStringLiteral("100"));
+    EXPECT_EQ(statuses.at(31).value(u"id").toString(), QStringLiteral("69"));
+
+    workersHeld.unlock();
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
+    EXPECT_EQ(rec.changes[1].kind, CollectionChange::Kind::Initial);
+    EXPECT_FALSE(rec.changes[1].firstRowsOnly);
+    ASSERT_EQ(statuses.count(), 100);
+    EXPECT_TRUE(std::equal(firstRows.begin(), firstRows.end(), statuses.rowIds().begin()));
+
+    writeElsewhere([](Realm& r) {
+        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+            .list(u"statuses")
+            .insert(0, makeStatus(QStringLiteral("acc"), 101, QString()));
+    });
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 3; }));
+    EXPECT_EQ(rec.changes[2].kind, CollectionChange::Kind::Update);
+    EXPECT_EQ(rec.changes[2].insertions, QList<int>{0});
+    EXPECT_EQ(statuses.count(), 101);
+}
+
+// A result no longer than its first rows is read whole on the spot: one Initial, and the later
+// commits are delivered as changes of it.
+TEST_F(NotificationsTest, AShortResultObservedWithFirstRowsAheadComesWholeAtOnce) {
+    QWriteLocker workersHeld(&trackerBuildsGate());
+    Recorder rec;
+    NotificationToken token = statuses.observe(rec.callback(), FirstDelivery::firstRowsAhead);
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 1; }));
+    EXPECT_EQ(rec.changes[0].kind, CollectionChange::Kind::Initial);
+    EXPECT_FALSE(rec.changes[0].firstRowsOnly);
+    EXPECT_EQ(statuses.count(), 5);
+    workersHeld.unlock();
+    spin();
+    EXPECT_EQ(rec.changes.size(), 1u);
+
+    writeElsewhere([](Realm& r) {
+        r.object(QStringLiteral("Timeline"), QStringLiteral("acc"))
+            .list(u"statuses")
+            .insert(0, makeStatus(QStringLiteral("acc"), 6, QString()));
+    });
+    ASSERT_TRUE(spinUntil([&] { return rec.changes.size() == 2; }));
+    EXPECT_EQ(rec.changes[1].insertions, QList<int>{0});
+    EXPECT_EQ(ids(statuses), (QStringList{"6", "5", "4", "3", "2", "1"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
 #include "model/EventObserver.h"
+#include "store/TrackerBuilds.h"
 #include "timelines/TweetMarkerUpdater.h"
 #include "timeline_screens/TwitterListView.h"
 
@@ -17,6 +18,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QWriteLocker>
 
 #include <algorithm>
 
@@ -216,6 +218,53 @@ TEST_F(ColumnTest, AStoredPositionComesBackAsTheScrollStatePlannerSays) {
         EXPECT_EQ(view->lastUnreadRow(), c.unread);
         if (c.unread > 0)
             expectBadgePlaced(view);
+        delete stack_;
+        stack_ = nullptr;
+        ASSERT_TRUE(waitForMainQueue()); // the closed column's place is written before the next case
+    }
+}
+
+// A long timeline shows its first rows while a worker still reads it whole, and the whole comes in
+// under the reader without moving them. A reader whose place lies below the first rows sees nothing
+// until the whole is in, and then their place.
+TEST_F(ColumnTest, TheFirstRowsShowWhileTheTimelineIsReadAndAPlaceBelowThemWaitsForTheWhole) {
+    const std::vector<model::Status> all = fixtureStatuses(200);
+    storeOlder(all);
+    for (const int savedRow : {0, 40}) {
+        SCOPED_TRACE(savedRow);
+        ASSERT_FALSE(realm().safeWrite([&] {
+            model::Column stored = column();
+            stored.setScrollId(all[size_t(savedRow)].id());
+            stored.setScrollOffset(-25);
+            stored.setLastReadId(std::nullopt);
+        }));
+        QWriteLocker workersHeld(&store::trackerBuildsGate());
+        TimelineView* view = showColumn();
+        ASSERT_TRUE(waitFor([&] { return view->controller()->firstRowsOnly(); }));
+        nuvra::kit::TableView* table = view->tableView();
+        EXPECT_FALSE(view->controller()->hasMore()) << "older rows load below the whole timeline only";
+        if (savedRow == 0) {
+            EXPECT_EQ(table->numberOfRows(0), view->controller()->count());
+            EXPECT_LT(table->numberOfRows(0), 200);
+            EXPECT_EQ(table->contentOffset(), 0);
+            ASSERT_NE(cellAt(view, 0), nullptr);
+            EXPECT_EQ(cellAt(view, 0)->id(), all[0].id());
+        } else {
+            EXPECT_EQ(table->numberOfRows(0), 0);
+            EXPECT_TRUE(view->loadingView()->isVisible());
+        }
+
+        workersHeld.unlock();
+        ASSERT_TRUE(waitFor([&] { return table->numberOfRows(0) == 200; }));
+        EXPECT_EQ(view->controller()->count(), 200);
+        EXPECT_TRUE(view->controller()->hasMore());
+        if (savedRow == 0) {
+            EXPECT_EQ(table->contentOffset(), 0);
+            EXPECT_EQ(firstVisibleRow(view), 0);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return table->rectForRow({0, savedRow}).top() == -25; }, 5000));
+            EXPECT_EQ(firstVisibleRow(view), savedRow);
+        }
         delete stack_;
         stack_ = nullptr;
         ASSERT_TRUE(waitForMainQueue()); // the closed column's place is written before the next case
