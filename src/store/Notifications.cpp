@@ -600,7 +600,7 @@ NotificationToken Results::observe(std::function<void(const CollectionChange&)> 
     r->addObserver(o);
     // The first delivery comes from this thread's event loop, after what the thread does now.
     if (QThread::currentThread()->eventDispatcher() && !r->inWrite)
-        o->trackerBuildKey = r->buildTrackerElsewhere(*s_);
+        o->trackerBuildKey = r->buildTrackerElsewhere(*s_, !o->firstRowsAhead);
     return NotificationToken(o);
 }
 

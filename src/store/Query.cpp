@@ -8,9 +8,15 @@
 #include <QJsonDocument>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace nuvra::store {
 
@@ -604,9 +610,33 @@ QThreadPool& trackerBuilders() {
     return pool;
 }
 
+// Builds whose observation shows its first rows meanwhile: nobody waits for them, so they take
+// what the threads that are waited for leave of a busy core.
+QThreadPool& lowerTrackerBuilders() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+// Once a thread (a nice value cannot be brought back down): 10 above the process's.
+void lowerThisThread() {
+    thread_local bool lowered = false;
+    if (std::exchange(lowered, true))
+        return;
+    const auto thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, current + 10));
+}
+
 } // namespace
 
-QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
+QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state, bool awaited) {
     if (!state.error.isEmpty() || !ResultTracker::followsSource(state.query))
         return {};
     // Compiled here: the predicates may hold this handle's objects and results. The worker gets the
@@ -619,20 +649,23 @@ QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state) {
         return {};
     Query shape = state.query;
     shape.predicates.clear();
-    trackerBuilders().start([core = core, shape = std::move(shape), compiled = std::move(compiled), key] {
-        { QReadLocker passed(&trackerBuildsGate()); }
-        const RealmRef realm = Realm::open(core->config);
-        if (!realm) {
-            core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
-            return;
-        }
-        RealmPrivate* r = realm->d_();
-        r->endRead(); // a new snapshot, whose commits are known
-        std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
-        const quint64 generation = tracker ? r->snapshotGeneration : 0;
-        r->endRead();
-        core->parkTracker(key, generation, std::move(tracker));
-    });
+    (awaited ? trackerBuilders() : lowerTrackerBuilders())
+        .start([core = core, shape = std::move(shape), compiled = std::move(compiled), key, awaited] {
+            if (!awaited)
+                lowerThisThread();
+            { QReadLocker passed(&trackerBuildsGate()); }
+            const RealmRef realm = Realm::open(core->config);
+            if (!realm) {
+                core->parkTracker(key, 0, nullptr); // the delivery reads the result itself
+                return;
+            }
+            RealmPrivate* r = realm->d_();
+            r->endRead(); // a new snapshot, whose commits are known
+            std::shared_ptr<ResultTracker> tracker = ResultTracker::build(r, shape, compiled);
+            const quint64 generation = tracker ? r->snapshotGeneration : 0;
+            r->endRead();
+            core->parkTracker(key, generation, std::move(tracker));
+        });
     return key;
 }
 

@@ -489,8 +489,9 @@ struct RealmPrivate {
     bool evaluate(ResultsState& state);
     // Starts building the tracker of a result just observed on a worker, so its first delivery
     // (queued behind what this thread is doing) need not read the whole result here. The build's
-    // key, empty when none was started.
-    QByteArray buildTrackerElsewhere(const ResultsState& state);
+    // key, empty when none was started. `awaited`: the first delivery waits for it (else the
+    // observation's first rows show meanwhile, and it runs at a lower priority).
+    QByteArray buildTrackerElsewhere(const ResultsState& state, bool awaited);
     SharedKeys evaluateListIncrementally(ResultsState& state, const CompiledQuery& compiled, const SharedKeys& keys);
     void ensureEvaluated(ResultsState& state) {
         if (state.version != version || !state.complete)
