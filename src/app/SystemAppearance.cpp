@@ -1,5 +1,7 @@
 #include "app/SystemAppearance.h"
 
+#include "platform/ThreadPools.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -44,16 +46,34 @@ bool paletteIsDark() {
 } // namespace
 
 SystemAppearance& SystemAppearance::instance() {
-    static SystemAppearance* appearance =
-        new SystemAppearance(QDBusConnection::sessionBus(), QString::fromLatin1(kPortalService), qGuiApp);
+    static SystemAppearance* appearance = [] {
+        auto* made = new SystemAppearance(QString::fromLatin1(kPortalService), qGuiApp);
+        // Reaching the session bus waits for the bus daemon's answer (without a bus, for its
+        // autolaunch to fail): a worker waits for it, while the palette decides meanwhile.
+        platform::startPoolWork(platform::QualityOfService::UserInitiated, [made] {
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            QMetaObject::invokeMethod(
+                made, [made, bus] { made->follow(bus); }, Qt::QueuedConnection);
+        });
+        return made;
+    }();
     return *appearance;
 }
 
-SystemAppearance::SystemAppearance(const QDBusConnection& bus, const QString& portalService, QObject* parent)
-    : QObject(parent), bus_(bus), service_(portalService) {
+SystemAppearance::SystemAppearance(const QString& portalService, QObject* parent)
+    : QObject(parent), bus_(QString()), service_(portalService) {
     style_ = styleFor(std::nullopt, paletteIsDark());
     if (qGuiApp)
         qGuiApp->installEventFilter(this);
+}
+
+SystemAppearance::SystemAppearance(const QDBusConnection& bus, const QString& portalService, QObject* parent)
+    : SystemAppearance(portalService, parent) {
+    follow(bus);
+}
+
+void SystemAppearance::follow(const QDBusConnection& bus) {
+    bus_ = bus;
     if (!bus_.isConnected()) {
         QMetaObject::invokeMethod(this, &SystemAppearance::portalQueried, Qt::QueuedConnection);
         return;

@@ -21,7 +21,7 @@ class SystemAppearance : public QObject {
 public:
     static constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
 
-    // The process-wide instance on the session bus.
+    // The process-wide instance on the session bus, which it reaches a moment later.
     static SystemAppearance& instance();
 
     SystemAppearance(const QDBusConnection& bus, const QString& portalService, QObject* parent = nullptr);
@@ -46,6 +46,10 @@ private slots:
     void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
+    // The palette decides until follow() is called.
+    SystemAppearance(const QString& portalService, QObject* parent);
+    // Follows the portal on the bus (the palette alone when it is not connected).
+    void follow(const QDBusConnection& bus);
     void readPortal();
     void setPortalScheme(std::optional<uint> scheme);
     void recompute();
