@@ -1,5 +1,7 @@
 #include "platform/ThreadPools.h"
 
+#include "platform/ThreadNiceness.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
@@ -9,12 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <utility>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace nuvra::platform {
 
@@ -63,19 +60,6 @@ QList<QThreadPool*> everyPoolToFinish() {
 // the user waits for does.
 int nicenessBelowProcess(QualityOfService qos) {
     return qos == QualityOfService::Background ? 10 : 0;
-}
-
-// Once a thread: its nice value that much above the process's (higher is lower), at most 19.
-void lowerThisThread(int below) {
-    thread_local bool lowered = false;
-    if (std::exchange(lowered, true))
-        return;
-    const auto thread = id_t(syscall(SYS_gettid));
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, thread);
-    if (errno != 0)
-        return;
-    setpriority(PRIO_PROCESS, thread, std::min(19, current + below));
 }
 
 } // namespace

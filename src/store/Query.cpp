@@ -1,3 +1,4 @@
+#include "platform/ThreadNiceness.h"
 #include "store/Predicate.h"
 #include "store/RealmPrivate.h"
 #include "store/ResultTracker.h"
@@ -8,15 +9,9 @@
 #include <QJsonDocument>
 #include <QThreadPool>
 
-#include <algorithm>
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace nuvra::store {
 
@@ -622,18 +617,6 @@ QThreadPool& lowerTrackerBuilders() {
     return pool;
 }
 
-// Once a thread (a nice value cannot be brought back down): 10 above the process's.
-void lowerThisThread() {
-    thread_local bool lowered = false;
-    if (std::exchange(lowered, true))
-        return;
-    const auto thread = id_t(syscall(SYS_gettid));
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, std::min(19, current + 10));
-}
-
 } // namespace
 
 QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state, bool awaited) {
@@ -652,7 +635,7 @@ QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state, bool a
     (awaited ? trackerBuilders() : lowerTrackerBuilders())
         .start([core = core, shape = std::move(shape), compiled = std::move(compiled), key, awaited] {
             if (!awaited)
-                lowerThisThread();
+                platform::lowerThisThread(10);
             { QReadLocker passed(&trackerBuildsGate()); }
             const RealmRef realm = Realm::open(core->config);
             if (!realm) {
