@@ -606,11 +606,12 @@ QThreadPool& trackerBuilders() {
 }
 
 // Builds whose observation shows its first rows meanwhile: nobody waits for them, so they take
-// what the threads that are waited for leave of a busy core.
+// what the threads that are waited for leave of a busy core. Threads of their own, as a thread's
+// priority, once lowered, stays so.
 QThreadPool& lowerTrackerBuilders() {
     static QThreadPool pool;
     static const bool configured = [] {
-        pool.setMaxThreadCount(1);
+        pool.setMaxThreadCount(2);
         return true;
     }();
     Q_UNUSED(configured);
