@@ -593,29 +593,20 @@ QReadWriteLock& trackerBuildsGate() {
 
 namespace {
 
-QThreadPool& trackerBuilders() {
-    // Its own threads: the global pool may be busy with requests and pictures. At exit its
-    // destructor waits for a build under way.
-    static QThreadPool pool;
+// Threads of their own: the global pool may be busy with requests and pictures. At exit their
+// destructors wait for a build under way. The builds nobody waits for (their observation shows its
+// first rows meanwhile) run on threads of lower priority, which take what the awaited ones leave of
+// a busy core; a thread's priority, once lowered, stays so.
+QThreadPool& trackerBuilders(bool awaited) {
+    static QThreadPool awaitedBuilds;
+    static QThreadPool otherBuilds;
     static const bool configured = [] {
-        pool.setMaxThreadCount(2);
+        awaitedBuilds.setMaxThreadCount(2);
+        otherBuilds.setMaxThreadCount(2);
         return true;
     }();
     Q_UNUSED(configured);
-    return pool;
-}
-
-// Builds whose observation shows its first rows meanwhile: nobody waits for them, so they take
-// what the threads that are waited for leave of a busy core. Threads of their own, as a thread's
-// priority, once lowered, stays so.
-QThreadPool& lowerTrackerBuilders() {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(2);
-        return true;
-    }();
-    Q_UNUSED(configured);
-    return pool;
+    return awaited ? awaitedBuilds : otherBuilds;
 }
 
 } // namespace
@@ -633,8 +624,8 @@ QByteArray RealmPrivate::buildTrackerElsewhere(const ResultsState& state, bool a
         return {};
     Query shape = state.query;
     shape.predicates.clear();
-    (awaited ? trackerBuilders() : lowerTrackerBuilders())
-        .start([core = core, shape = std::move(shape), compiled = std::move(compiled), key, awaited] {
+    trackerBuilders(awaited).start(
+        [core = core, shape = std::move(shape), compiled = std::move(compiled), key, awaited] {
             if (!awaited)
                 platform::lowerThisThread(10);
             { QReadLocker passed(&trackerBuildsGate()); }
