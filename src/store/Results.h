@@ -17,6 +17,14 @@ struct SortDescriptor {
     bool ascending = true;
 };
 
+// What an observation's first delivery holds.
+enum class FirstDelivery {
+    wholeResult,
+    // While a worker reads the whole result, its first rows (about a screen) are read on this
+    // thread and delivered at the first turn of its event loop, flagged `firstRowsOnly`.
+    firstRowsAhead,
+};
+
 // A live query: the objects of a class (or of a list) that match the predicates, sorted and made
 // distinct. It is evaluated when read and re-evaluated when the store changed; the handle's
 // snapshot decides what it sees (the main thread's handle advances when notifications arrive).
@@ -28,14 +36,6 @@ struct SortDescriptor {
 // `%@` for each argument. Key paths go through links ("quotedStatus.user.id"); a key path through
 // a list is true when any element matches ("ANY userMentionEntities.id == %@", "ANY
 // userMentionEntities IN %@").
-// What an observation's first delivery holds.
-enum class FirstDelivery {
-    wholeResult,
-    // While a worker reads the whole result, its first rows (about a screen) are read on this
-    // thread and delivered at the first turn of its event loop, flagged `firstRowsOnly`.
-    firstRowsAhead,
-};
-
 class Results {
 public:
     Results() = default;
