@@ -5,18 +5,21 @@
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/StatusFonts.h"
+#include "store/Realm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvra::layout {
 
 AccountView::AccountView(const model::Account& account, QWidget* parent)
     : QWidget(parent),
+      accountId_(account.id()),
       avatarView_(new status::AvatarView(this)),
       username_(new status::ElidedLabel(this)),
       screenName_(new status::ElidedLabel(this)),
@@ -25,7 +28,6 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     // The header opens the account selector: a button, pressed by a click or its keys.
-    setAccessibleName(tr("Account @%1").arg(account.screenName()));
     setFocusPolicy(Qt::TabFocus);
     kit::setAccessiblePress(this, QAccessible::ButtonMenu, [this] {
         if (onTap)
@@ -33,11 +35,9 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
     });
 
     // A long name is cut with an ellipsis; the chevron keeps its place.
-    username_->setText(account.name());
     username_->setTextFont(status::systemFont(17, QFont::Bold));
     username_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     username_->setFixedHeight(username_->lineHeight());
-    screenName_->setText(QStringLiteral("@") + account.screenName());
     screenName_->setTextFont(status::systemFont(17));
     screenName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     screenName_->setFixedHeight(screenName_->lineHeight());
@@ -54,13 +54,38 @@ AccountView::AccountView(const model::Account& account, QWidget* parent)
     texts->addWidget(screenName_);
 
     avatarView_->setFixedSize(36, 36);
-    avatarView_->setImage(account.profileImageUrl());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(8);
     row->addWidget(avatarView_, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
+    showAccount(account);
+    observeAccount();
     registerForThemeChanges();
+}
+
+void AccountView::showAccount(const model::Account& account) {
+    setAccessibleName(tr("Account @%1").arg(account.screenName()));
+    username_->setText(account.name());
+    screenName_->setText(QStringLiteral("@") + account.screenName());
+    avatarView_->setImage(account.profileImageUrl());
+}
+
+void AccountView::observeAccount() {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm || accountId_.isEmpty())
+        return;
+    const model::Account stored = model::Account::find(*realm, accountId_);
+    if (stored.isNull())
+        return;
+    QPointer<AccountView> weak(this);
+    token_ = stored.object().observe([weak](const store::ObjectChange& change) {
+        if (!weak || change.kind != store::ObjectChange::Kind::Change)
+            return;
+        if (const store::RealmRef current = store::Realm::openDefault())
+            if (const model::Account account = model::Account::find(*current, weak->accountId_); !account.isNull())
+                weak->showAccount(account);
+    });
 }
 
 void AccountView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {

@@ -2,6 +2,7 @@
 
 #include "app/Themed.h"
 #include "model/Account.h"
+#include "store/Notifications.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -16,7 +17,8 @@ class ElidedLabel;
 namespace nuvra::layout {
 
 // The sidebar's header: the account's avatar, name and "@" screen name, and a chevron that says a
-// click opens the account chooser. Highlighted while the pointer is over it.
+// click opens the account chooser. Highlighted while the pointer is over it. It follows the stored
+// account, so an edit of the profile shows at once.
 class AccountView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -39,6 +41,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showAccount(const model::Account& account);
+    void observeAccount();
+
+    QString accountId_;
+    store::NotificationToken token_;
     status::AvatarView* avatarView_;
     status::ElidedLabel* username_;
     status::ElidedLabel* screenName_;

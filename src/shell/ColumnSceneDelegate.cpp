@@ -3,6 +3,7 @@
 #include "app/EventBannerHost.h"
 #include "shell/ResolveAccount.h"
 #include "layout/ColumnWindowScene.h"
+#include "timeline_screens/TwitterListView.h"
 
 namespace nuvra::shell {
 
@@ -21,12 +22,16 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
     if (!column)
         return;
     activity_ = activity;
+    accountId_ = account.id();
     auto* host = new app::EventBannerHost(column);
     host->setMinimumSize(column->minimumSize());
     host->resize(column->size());
     DesktopWindow* window = makeWindow();
     window->setRootViewController(host);
     window->setWindowTitle(column->windowTitle()); // the column's own title: its kind, list or search
+    // A list renamed while its window is open renames the window.
+    if (auto* list = column->findChild<timeline_screens::TwitterListView*>())
+        QObject::connect(list, &QWidget::windowTitleChanged, window, &QWidget::setWindowTitle);
     window->resize(host->size().expandedTo(QSize(420, 700)));
     window->show();
 }

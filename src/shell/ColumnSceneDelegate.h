@@ -14,9 +14,11 @@ public:
 
     void connect(const std::optional<app::UserActivity>& activity) override;
     std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
+    bool belongsToAccount(const QString& accountId) const override { return accountId == accountId_; }
 
 private:
     std::optional<app::UserActivity> activity_;
+    QString accountId_;
 };
 
 } // namespace nuvra::shell

@@ -24,6 +24,12 @@ model::Status storedStatus(const QString& accountId, const QVariant& id) {
 
 ComposeSceneDelegate::ComposeSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
 
+bool ComposeSceneDelegate::belongsToAccount(const QString& accountId) const {
+    if (composer_)
+        return composer_->account().id() == accountId;
+    return !account_.isNull() && account_.id() == accountId;
+}
+
 void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activity) {
     if (!activity)
         return;

@@ -19,6 +19,8 @@ public:
     explicit ComposeSceneDelegate(QObject* parent = nullptr);
     void connect(const std::optional<app::UserActivity>& activity) override;
     std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
+    // The composer's account, which it may have changed since it opened.
+    bool belongsToAccount(const QString& accountId) const override;
 
     const model::Account& account() const { return account_; }
     compose_screens::ComposeViewController* composer() const { return composer_; }

@@ -299,6 +299,8 @@ void MainSceneDelegate::completeAccountRemoval(const QString& removedId) {
                 scene->leaveRemovedAccount(removedId);
     }
     leaveRemovedAccount(removedId);
+    if (SceneSessions* sessions = SceneSessions::shared())
+        sessions->closeScenesOf(removedId);
     model::AppGroupExport::exportAccountsToAppGroup();
     platform::Scheduler::shared().runAfter(std::chrono::seconds(1), [removedId] { dropAccountUpdaters(removedId); });
 }

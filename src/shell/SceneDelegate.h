@@ -22,6 +22,11 @@ public:
     virtual void connect(const std::optional<app::UserActivity>& activity) = 0;
     // What to open again at the next launch; none keeps the window out of the restored set.
     virtual std::optional<app::UserActivity> stateRestorationActivity() const = 0;
+    // Whether the window works for that account only, so that removing the account closes it.
+    virtual bool belongsToAccount(const QString& accountId) const {
+        (void)accountId;
+        return false;
+    }
 
     DesktopWindow* window() const { return window_; }
 

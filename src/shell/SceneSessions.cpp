@@ -135,6 +135,24 @@ void SceneSessions::quit() {
     QApplication::quit();
 }
 
+void SceneSessions::closeScenesOf(const QString& accountId) {
+    QList<SceneDelegate*> closing;
+    for (SceneDelegate* scene : scenes_)
+        if (!qobject_cast<MainSceneDelegate*>(scene) && scene->belongsToAccount(accountId))
+            closing.append(scene);
+    if (closing.isEmpty())
+        return;
+    for (SceneDelegate* scene : closing) {
+        scenes_.removeOne(scene);
+        // Hidden, not closed: a composer would ask whether to keep a draft of an account that goes.
+        if (DesktopWindow* window = scene->window())
+            window->hide();
+        scene->deleteLater();
+    }
+    saveRestorationState();
+    emit sceneClosed();
+}
+
 void SceneSessions::discard(SceneDelegate* scene) {
     if (!scenes_.contains(scene) || quitting_)
         return;

@@ -39,6 +39,11 @@ public:
     // The main scene of the active window, else the last main scene; nullptr when there is none.
     MainSceneDelegate* keyMainScene() const;
 
+    // Closes the windows that work for that account only (its columns, composers and settings),
+    // without asking, and keeps none of them for the next launch. The main windows leave the
+    // account themselves.
+    void closeScenesOf(const QString& accountId);
+
     // Keeps every open window for the next launch, then quits.
     void quit();
 

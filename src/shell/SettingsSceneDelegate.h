@@ -24,6 +24,9 @@ public:
 
     void connect(const std::optional<app::UserActivity>& activity) override;
     std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
+    bool belongsToAccount(const QString& accountId) const override {
+        return !account_.isNull() && account_.id() == accountId;
+    }
 
     const model::Account& account() const { return account_; }
     QListWidget* paneList() const { return panes_; }

@@ -84,6 +84,8 @@ public:
     kit::ActivityIndicator* loadingMoreIndicator() const { return loadingMoreIndicator_; }
     QLineEdit* searchField() const { return searchField_; }
     QString title() const { return title_; }
+    // A new title for the bar, the table and the view's window title (a list renamed meanwhile).
+    void setTitle(const QString& title);
 
     // timelines::TimelineListView
     void reload(bool initial) override;

@@ -36,6 +36,15 @@ QList<QWidget*> TimelineView::moreButtons() {
     return {button};
 }
 
+void TimelineView::setTitle(const QString& title) {
+    if (title == title_)
+        return;
+    title_ = title;
+    kit::NavigationItem::of(this)->setTitle(title_);
+    tableView_->setAccessibleName(title_);
+    setWindowTitle(title_);
+}
+
 void TimelineView::setupNavigationItems() {
     kit::NavigationItem* item = kit::NavigationItem::of(this);
     item->setTitle(title_);

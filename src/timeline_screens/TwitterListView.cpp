@@ -1,6 +1,7 @@
 #include "timeline_screens/TwitterListView.h"
 
 #include "api/TwitterClient.h"
+#include "model/AccountRows.h"
 #include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "status/WeakDelegate.h"
@@ -12,15 +13,25 @@
 
 namespace nuvra::timeline_screens {
 
+namespace {
+
+model::TwitterList unstoredCopy(const model::TwitterList& list) {
+    return list.isManaged() ? model::TwitterList(list.object().detached()) : list;
+}
+
+} // namespace
+
 struct TwitterListView::WeakListDelegate : status::WeakDelegate<TwitterListViewDelegate> {};
 
 TwitterListView::TwitterListView(const model::Account& account, const model::TwitterList& list,
                                  std::optional<model::Column> column, bool docked, const QString& emptyText,
                                  QWidget* parent)
-    : TimelineView(account, TimelineKind::list(list), std::move(column), docked, emptyText, parent),
+    : TimelineView(account, TimelineKind::list(unstoredCopy(list)), std::move(column), docked, emptyText, parent),
       listDelegate_(std::make_unique<WeakListDelegate>()),
-      list_(list) {
+      listId_(list.id()),
+      lastSeen_(unstoredCopy(list)) {
     setObjectName(QStringLiteral("TwitterListView"));
+    observeStoredCopies();
 }
 
 TwitterListView::~TwitterListView() = default;
@@ -32,24 +43,64 @@ void TwitterListView::setListDelegate(TwitterListViewDelegate* delegate) {
     listDelegate_->set(delegate);
 }
 
+model::TwitterList TwitterListView::list() const {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return lastSeen_;
+    if (const std::optional<model::Column>& own = column(); own && own->object().isValid()) {
+        const model::TwitterList copy = own->twitterList();
+        if (!copy.isNull() && copy.id() == listId_)
+            return copy;
+    }
+    if (realm->schemaFor(QString::fromLatin1(model::AccountLists::className))) {
+        const model::AccountLists lists(
+            realm->object(QString::fromLatin1(model::AccountLists::className), account().id()));
+        if (!lists.isNull())
+            for (const model::TwitterList& copy : lists.lists())
+                if (copy.id() == listId_)
+                    return copy;
+    }
+    const store::Object any =
+        realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {listId_}).first();
+    return any.isNull() ? lastSeen_ : model::TwitterList(any);
+}
+
+void TwitterListView::observeStoredCopies() {
+    const store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return;
+    storedCopies_ = realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {listId_});
+    QPointer<TwitterListView> weak(this);
+    copiesToken_ = storedCopies_.observe([weak](const store::CollectionChange& change) {
+        if (weak && change.kind != store::CollectionChange::Kind::Initial)
+            weak->storedCopiesDidChange();
+    });
+}
+
+void TwitterListView::storedCopiesDidChange() {
+    const model::TwitterList current = list();
+    lastSeen_ = unstoredCopy(current);
+    if (!current.name().isEmpty())
+        setTitle(current.name());
+}
+
 QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
     QList<QAction*> actions = TimelineView::moreMenuActions(menu);
-    if (!list_.object().isValid())
-        return actions;
+    const model::TwitterList shown = list();
     auto* members = new QAction(tr("Members"), menu);
     connect(members, &QAction::triggered, this, [this] {
         if (listDelegate())
-            listDelegate()->showMembers(this, list_);
+            listDelegate()->showMembers(this, list());
     });
     actions.append(members);
-    const model::User owner = list_.user();
+    const model::User owner = shown.user();
     if (!owner.isNull() && owner.id() == account().id()) {
         auto* edit = new QAction(tr("Edit"), menu);
         connect(edit, &QAction::triggered, this, [this] { showEditScreen(); });
         actions.append(edit);
         return actions;
     }
-    const bool following = list_.following();
+    const bool following = shown.following();
     auto* change = new QAction(following ? tr("Unfollow") : tr("Follow"), menu);
     change->setProperty("destructive", true);
     connect(change, &QAction::triggered, this, [this, following] { setFollowing(!following); });
@@ -59,7 +110,6 @@ QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
 
 void TwitterListView::setFollowing(bool following) {
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account()).clientOrUnavailable();
-    const QString listId = list_.id();
     const QString accountId = account().id();
     QPointer<TwitterListView> weak(this);
     auto success = [weak, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
@@ -67,8 +117,12 @@ void TwitterListView::setFollowing(bool following) {
         if (!realm)
             return;
         // The shown list first, so a reply that does not map still changes it.
-        if (weak && weak->list_.object().isValid())
-            realm->safeWrite([&] { weak->list_.setFollowing(following); });
+        if (weak) {
+            model::TwitterList shown = weak->list();
+            if (shown.isManaged())
+                realm->safeWrite([&] { shown.setFollowing(following); });
+            weak->lastSeen_.setFollowing(following);
+        }
         std::optional<model::TwitterList> replied = model::TwitterList::fromJson(json);
         if (!replied)
             return;
@@ -76,19 +130,19 @@ void TwitterListView::setFollowing(bool following) {
         realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*replied, accountId); });
     };
     // The stored list keeps what the service holds, so the menu offers the same action again.
-    auto failure = [listId, following, name = list_.name()](const api::RequestError& error) {
+    auto failure = [listId = listId_, following, name = list().name()](const api::RequestError& error) {
         qCInfo(lcTimelines) << "following the list" << listId << "did not change:" << error.description();
         model::EventObserver::postError(following ? tr("Cannot follow %1").arg(name)
                                                   : tr("Cannot unfollow %1").arg(name));
     };
     const api::TwitterClient::ListAction action =
         following ? &api::TwitterClient::subscribeList : &api::TwitterClient::unsubscribeList;
-    ((*client).*action)(listId, std::move(success), std::move(failure));
+    ((*client).*action)(listId_, std::move(success), std::move(failure));
 }
 
 void TwitterListView::showEditScreen() {
     if (listDelegate())
-        listDelegate()->editList(this, list_);
+        listDelegate()->editList(this, list());
 }
 
 } // namespace nuvra::timeline_screens

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Notifications.h"
+#include "store/Results.h"
 #include "timeline_screens/TimelineView.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 
@@ -7,8 +9,9 @@ namespace nuvra::timeline_screens {
 
 // The screen of a list column: the timeline of the list, whose more-menu adds the list's own
 // actions after the column's: "Members", then "Edit" for a list the account owns, else "Follow" or
-// "Unfollow". The menu reads the stored list each time it opens, so it follows every change of the
-// list. Main thread only.
+// "Unfollow". The screen keeps the list's id, not a stored list: the lists of the account are
+// written again whole after a membership change, and each holder keeps its own copy. The menu reads
+// the stored list each time it opens, and a rename shows in the title at once. Main thread only.
 class TwitterListView : public TimelineView {
     Q_OBJECT
 public:
@@ -16,7 +19,9 @@ public:
                     bool docked, const QString& emptyText, QWidget* parent = nullptr);
     ~TwitterListView() override;
 
-    const model::TwitterList& list() const { return list_; }
+    // The list as it is stored now: the column's copy, else the account's, else any stored copy;
+    // the last one seen once none is left.
+    model::TwitterList list() const;
     TwitterListViewDelegate* listDelegate() const;
     // Held weakly when the delegate is a QObject.
     void setListDelegate(TwitterListViewDelegate* delegate);
@@ -30,9 +35,16 @@ public:
     void showEditScreen();
 
 private:
+    void observeStoredCopies();
+    void storedCopiesDidChange();
+
     struct WeakListDelegate;
     std::unique_ptr<WeakListDelegate> listDelegate_;
-    model::TwitterList list_;
+    QString listId_;
+    // An unstored copy of the list as it was last seen in the store.
+    model::TwitterList lastSeen_;
+    store::Results storedCopies_;
+    store::NotificationToken copiesToken_;
 };
 
 } // namespace nuvra::timeline_screens

@@ -47,7 +47,7 @@ LoadUserProfileView::LoadUserProfileView(const model::User& user, const model::A
                                          QWidget* parent)
     : LoadUserProfileView(account, docked, parent) {
     screenName_ = user.screenName();
-    user_ = user;
+    user_ = shownCopy(user);
     kit::NavigationItem::of(this)->setTitle(user.name());
     setAccessibleName(user.name());
     load();
@@ -136,10 +136,10 @@ void LoadUserProfileView::fetch() {
 void LoadUserProfileView::embedProfile(const model::User& user) {
     if (childView_)
         return;
-    user_ = user;
+    user_ = shownCopy(user);
     kit::NavigationItem::of(this)->setTitle(user.name());
     setAccessibleName(user.name());
-    childView_ = new UserProfileView(user, account_, this);
+    childView_ = new UserProfileView(*user_, account_, this);
     childView_->setDelegate(delegate_.get());
     childView_->setRoutes(routes_.get());
     childView_->setGeometry(rect());

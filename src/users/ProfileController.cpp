@@ -38,23 +38,6 @@ std::optional<qint64> serviceErrorCode(const api::RequestError& error) {
     return std::nullopt;
 }
 
-// Runs `write` on the user: inside a write transaction when the user is stored.
-void changeUser(model::User& user, const std::function<void()>& write, const store::TokenList& skip = {}) {
-    if (!user.object().isManaged()) {
-        write();
-        return;
-    }
-    const store::RealmRef realm = store::Realm::openDefault();
-    if (!realm)
-        return;
-    if (realm->isInWriteTransaction()) {
-        write();
-        return;
-    }
-    if (const store::MaybeError error = realm->safeWrite(skip, write))
-        qCInfo(lcUsers) << "the profile's values were not stored";
-}
-
 } // namespace
 
 std::optional<QString> unavailableUserMessage(const api::RequestError& error) {
@@ -66,8 +49,15 @@ std::optional<QString> unavailableUserMessage(const api::RequestError& error) {
     return std::nullopt;
 }
 
+model::User shownCopy(const model::User& user) {
+    return user.isManaged() ? model::User(user.object().detached()) : user;
+}
+
 ProfileController::ProfileController(const model::User& user, const model::Account& account, ProfileDisplay* display)
-    : user_(user), account_(account), timelineAccount_(timelines::TimelineAccount::of(account)), display_(display) {}
+    : user_(shownCopy(user)),
+      account_(account),
+      timelineAccount_(timelines::TimelineAccount::of(account)),
+      display_(display) {}
 
 std::vector<ProfileMedia> ProfileController::collectMedia(const std::vector<model::Status>& statuses) {
     std::vector<ProfileMedia> media;
@@ -94,24 +84,22 @@ void ProfileController::setRecentStatuses(std::vector<model::Status> statuses) {
 }
 
 void ProfileController::applyFetchedUser(const model::User& fetched, bool withWebsite) {
-    changeUser(user_, [&] {
-        user_.setDesc(fetched.desc());
-        user_.setFavoritesCount(fetched.favoritesCount());
-        user_.setStatusesCount(fetched.statusesCount());
-        user_.setFollowersCount(fetched.followersCount());
-        user_.setFollowingCount(fetched.followingCount());
-        user_.setName(fetched.name());
-        user_.setScreenName(fetched.screenName());
-        user_.setProfileBackgroundImageUrl(fetched.profileBackgroundImageUrl());
-        user_.setProfileImageUrl(fetched.profileImageUrl());
-        user_.setProtected(fetched.isProtected());
-        user_.setVerified(fetched.verified());
-        user_.setLocation(fetched.location());
-        if (withWebsite) {
-            user_.setUrl(fetched.url());
-            user_.setDisplayUrl(fetched.displayUrl());
-        }
-    });
+    user_.setDesc(fetched.desc());
+    user_.setFavoritesCount(fetched.favoritesCount());
+    user_.setStatusesCount(fetched.statusesCount());
+    user_.setFollowersCount(fetched.followersCount());
+    user_.setFollowingCount(fetched.followingCount());
+    user_.setName(fetched.name());
+    user_.setScreenName(fetched.screenName());
+    user_.setProfileBackgroundImageUrl(fetched.profileBackgroundImageUrl());
+    user_.setProfileImageUrl(fetched.profileImageUrl());
+    user_.setProtected(fetched.isProtected());
+    user_.setVerified(fetched.verified());
+    user_.setLocation(fetched.location());
+    if (withWebsite) {
+        user_.setUrl(fetched.url());
+        user_.setDisplayUrl(fetched.displayUrl());
+    }
 }
 
 // ---- the account's own profile
@@ -148,19 +136,13 @@ void AccountProfileController::accountDidChange() {
     const model::Account stored = model::Account::find(*realm, account_.id());
     if (stored.isNull() || !stored.object().isValid())
         return;
-    if (user_.object().isManaged() && !user_.object().isValid())
-        return;
-    changeUser(user_,
-               [&] {
-                   user_.setDesc(stored.desc());
-                   user_.setName(stored.name());
-                   user_.setScreenName(stored.screenName());
-                   user_.setProfileBackgroundImageUrl(stored.profileBackgroundImageUrl());
-                   user_.setProfileImageUrl(stored.profileImageUrl().value_or(QString()));
-                   user_.setVerified(stored.verified());
-                   user_.setLocation(stored.location());
-               },
-               {&token_});
+    user_.setDesc(stored.desc());
+    user_.setName(stored.name());
+    user_.setScreenName(stored.screenName());
+    user_.setProfileBackgroundImageUrl(stored.profileBackgroundImageUrl());
+    user_.setProfileImageUrl(stored.profileImageUrl().value_or(QString()));
+    user_.setVerified(stored.verified());
+    user_.setLocation(stored.location());
     if (ProfileDisplay* view = display()) {
         view->updateHeader(user_);
         view->reloadRows();

@@ -32,6 +32,11 @@ public:
 // does not have (code 50), "suspended" (code 63); none for any other failure.
 std::optional<QString> unavailableUserMessage(const api::RequestError& error);
 
+// The user as a profile keeps it: an unstored copy of a stored user. A stored user belongs to what
+// holds it (each status its author), and a trim or a purge of statuses deletes it while the profile
+// is still open; the profile takes its fresh values from the service.
+model::User shownCopy(const model::User& user);
+
 // One medium of the recent tweets, with its status.
 using ProfileMedia = std::pair<model::MediaEntity, model::Status>;
 
@@ -70,7 +75,7 @@ public:
     // For the controllers' replies.
     void setRecentStatuses(std::vector<model::Status> statuses);
     ProfileDisplay* display() const { return display_; }
-    // Writes the values of `fetched` onto the shown user (in a write when it is stored).
+    // Writes the values of `fetched` onto the shown user.
     void applyFetchedUser(const model::User& fetched, bool withWebsite);
 
 protected:

@@ -22,13 +22,17 @@
 #include "kit/TableView.h"
 #include "status/ElidedLabel.h"
 #include "timeline_screens/TimelineView.h"
+#include "users/EditProfileViewController.h"
+#include "users/FormCells.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace nuvra::app;
 
@@ -632,6 +636,28 @@ TEST_F(MainWindowTest, BetaCheckWithoutAnAddressAsksNothing) {
 } // namespace
 
 // The sidebar's header cuts a long name with an ellipsis and keeps the chevron in view.
+// The sidebar's header follows the stored account: an edit of the own profile saved in its form
+// shows there at once.
+TEST_F(MainWindowTest, TheSidebarHeaderShowsTheEditedProfile) {
+    showMain();
+    ExtendedSidebarViewController* sidebar = extendedSidebar(strip()->sidebarViewController());
+    ASSERT_NE(sidebar, nullptr);
+    AccountView* header = sidebar->accountView();
+    EXPECT_EQ(header->username()->text(), QStringLiteral("Demo Account"));
+
+    QDialog sheet;
+    auto* rows = new QVBoxLayout(&sheet);
+    auto* form = new nuvra::users::EditProfileViewController(account_);
+    rows->addWidget(form);
+    sheet.resize(480, 700);
+    sheet.show();
+    form->nameRow()->textField()->selectAll();
+    QTest::keyClicks(form->nameRow()->textField(), QStringLiteral("Demo Renamed"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return header->username()->text() == QLatin1String("Demo Renamed"); }));
+    EXPECT_EQ(header->accessibleName(), QStringLiteral("Account @") + account_.screenName());
+}
+
 TEST(AccountViewTest, ALongNameIsCutAndTheChevronStays) {
     model::Account account = model::Account::make();
     account.setName(QStringLiteral("Ada Augusta King, Countess of Lovelace and Analytical Engine enthusiast"));

@@ -4,6 +4,9 @@
 #include "platform/Settings.h"
 #include "ShellFixture.h"
 
+#include "app/SceneOpeners.h"
+#include "app/UserActivity.h"
+#include "model/ColumnType.h"
 #include "shell/AppDelegate.h"
 #include "shell/ResolveAccount.h"
 #include "layout/AccountSelectorViewController.h"
@@ -172,6 +175,57 @@ TEST_F(AccountSelectorTest, ActionsRunOnlyOnceThePanelHasClosed) {
         EXPECT_EQ(deletes, c.withDeleteAction ? 1 : 0) << c.name;
         EXPECT_FALSE(openDuringAction) << c.name;
     }
+}
+
+// Removing an account closes the windows that work for it (its column windows, its composer, its
+// settings) without asking, and the next launch opens none of them; another account's stay.
+TEST_F(AccountSelectorTest, RemovingAnAccountClosesItsWindowsAndKeepsNoneForTheNextLaunch) {
+    const JSON user = JSON::fromData(R"({"id_str": "950", "name": "leaving_one", "screen_name": "leaving_one"})");
+    const model::Account leaving = model::Account::addToStore(
+        *model::openStore(), *model::Account::fromJson(user, QStringLiteral("t"), QStringLiteral("s")));
+    app::setSceneActivationHandler([this](const app::UserActivity& activity) { sessions->activate(activity); });
+    using Kind = model::ColumnType::Kind;
+    app::SceneOpeners::openColumnWindow(leaving, model::ColumnType::plain(Kind::search));
+    app::SceneOpeners::openColumnWindow(leaving, model::ColumnType::plain(Kind::bookmarks));
+    app::SceneOpeners::openComposeWindow(leaving, {.text = QStringLiteral("half written")});
+    app::SceneOpeners::openSettingsWindow(leaving);
+    app::SceneOpeners::openColumnWindow(accounts.first(), model::ColumnType::plain(Kind::mentions));
+    app::setSceneActivationHandler({});
+    ASSERT_EQ(sessions->scenes().size(), 6);
+    QList<QPointer<QWidget>> leavingWindows;
+    for (int i = 1; i < 5; ++i)
+        leavingWindows.append(sessions->scenes()[i]->window());
+    const QPointer<QWidget> staying = sessions->scenes()[5]->window();
+    const auto storedFor = [](const QString& accountId) {
+        int count = 0;
+        for (const app::UserActivity& activity : SceneSessions::storedActivities())
+            count += activity.userInfo.value(app::ActivityKeys::accountId).toString() == accountId;
+        return count;
+    };
+    ASSERT_EQ(storedFor(leaving.id()), 4);
+
+    AccountSelectorViewController* selector = openFromSidebar();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->rows().size(), 4);
+    QTest::mouseClick(selector->rows()[3]->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scene->removalAlert() != nullptr; }, 5000));
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : scene->removalAlert()->buttons())
+        if (button->text() == QLatin1String("Remove account"))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+
+    for (const QPointer<QWidget>& window : leavingWindows)
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << window->windowTitle().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& window : leavingWindows)
+        EXPECT_TRUE(window.isNull()) << "the window goes with its scene";
+    EXPECT_EQ(sessions->scenes().size(), 2) << "the main window and the other account's column";
+    ASSERT_FALSE(staying.isNull());
+    EXPECT_TRUE(staying->isVisible());
+    EXPECT_EQ(storedFor(leaving.id()), 0);
+    EXPECT_EQ(storedFor(accounts.first().id()), 2);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "app/ThemeTransition.h"
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
+#include "kit/NavigationItem.h"
+#include "model/AccountRows.h"
+#include "model/AccountSync.h"
 #include "model/EventObserver.h"
 #include "store/TrackerBuilds.h"
 #include "timelines/TweetMarkerUpdater.h"
@@ -684,6 +687,55 @@ TEST_F(ColumnTest, TheListColumnAddsMembersAndEditOrFollowToItsMenu) {
         EXPECT_TRUE(titles(menu).contains(QStringLiteral("Follow")));
         menu->close();
     }
+}
+
+// The account's lists are stored again whole after a membership change (the memberships sheet
+// fetches them) and renamed copy by copy after an edit: the open list keeps its menu and takes the
+// new name.
+TEST_F(ColumnTest, TheOpenListFollowsItsStoredListThroughARewriteAndARename) {
+    const auto storeLists = [&](const char* name) {
+        model::AccountSync::storeLists(
+            api::JSON::fromData(QStringLiteral(R"([{"id_str": "1600000000000000001", "name": "%1", "slug": "qt",
+                "created_at": "Wed Mar 14 09:12:00 +0000 2012", "mode": "private",
+                "user": {"id_str": "1000000001", "name": "Nuvra Demo", "screen_name": "nuvra_demo"}}])")
+                                    .arg(QLatin1String(name))
+                                    .toUtf8()),
+            kDemo);
+    };
+    storeLists("Qt folks");
+    const model::AccountLists lists(realm().object(QString::fromLatin1(model::AccountLists::className), kDemo));
+    ASSERT_EQ(lists.lists().size(), 1);
+    MembersRecorder members;
+    delete stack_;
+    stack_ = new nuvra::kit::NavigationStack;
+    stack_->resize(420, 800);
+    auto* view = new timeline_screens::TwitterListView(account_, lists.lists().at(0), std::nullopt, true,
+                                                       QStringLiteral("No tweets"));
+    view->setListDelegate(&members);
+    stack_->push(view, false);
+    stack_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stack_));
+    const QStringList own{"Hide Retweets", "Members", "Edit", "Cancel"};
+    QMenu* menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), own);
+    menu->close();
+
+    storeLists("Qt folks"); // the same lists, written again
+    menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), own) << "after the lists were written again";
+    choose(menu, QStringLiteral("Members"));
+    EXPECT_EQ(members.asked, QStringList{QStringLiteral("1600000000000000001")});
+
+    storeLists("Qt friends");
+    ASSERT_TRUE(waitFor([&] { return view->title() == QLatin1String("Qt friends"); }, 5000));
+    EXPECT_EQ(nuvra::kit::NavigationItem::of(view)->title(), QStringLiteral("Qt friends"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Qt friends"));
+    menu = openMoreMenu(stack_);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), own) << "after the rename";
+    menu->close();
 }
 
 TEST_F(ColumnTest, FollowingAListReachesTheServiceAndARefusalSaysSoAndOffersFollowAgain) {

@@ -250,6 +250,63 @@ TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFaile
     EXPECT_FALSE(model::Blocking::isBlocked(kAda, kDemo, realm()));
 }
 
+// A profile opened from a stored status (as its avatar opens it) keeps its user when the block or
+// the mute purges that status: the menu offers what the new state allows, and the next action
+// names the same user.
+TEST_F(ProfileTest, AfterABlockOrAMuteTheProfileStillActsOnItsUser) {
+    struct Case {
+        const char* first;
+        const char* banner;
+        const char* next;
+        const char* nextPath;
+    };
+    const Case cases[] = {
+        {"Block", "+@ada_lovelace blocked", "Unblock", "/1.1/blocks/destroy.json"},
+        {"Mute", "+@ada_lovelace muted", "Block", "/1.1/blocks/create.json"},
+    };
+    const auto adasStatuses = [&] {
+        realm().refresh();
+        return realm().objects(QStringLiteral("Status")).filter(QStringLiteral("user.id == %@"), {kAda}).count();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        const api::JSON tweet = api::JSON::fromData(
+            R"({"id_str": "900", "full_text": "On the engine", "created_at": "Wed Mar 14 09:12:00 +0000 2012",
+            "source": "web", "user": {"id_str": "1000000002", "name": "Ada Lovelace", "screen_name": "ada_lovelace"}})");
+        ASSERT_FALSE(realm().safeWrite([&] {
+            model::HomeTimeline home = model::HomeTimeline::find(realm(), kDemo);
+            if (home.isNull()) {
+                home = model::HomeTimeline::make(kDemo);
+                realm().add(home.object());
+            }
+            store::List statuses = home.statuses().list();
+            statuses.append(model::Status::fromJson(tweet, kDemo)->object());
+        }));
+        const model::User author = model::HomeTimeline::find(realm(), kDemo).statuses().at(0).user();
+        ASSERT_TRUE(author.isManaged());
+
+        BannerRecorder banners;
+        auto loader = std::make_unique<LoadUserProfileView>(author, account_, true);
+        loader->setDelegate(&host_);
+        shown(loader.get());
+        ASSERT_TRUE(waitFor([&] { return relationshipShown(loader->childView()); }));
+        trigger(loader.get(), QString::fromLatin1(c.first));
+        ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+        EXPECT_EQ(banners.posted.takeFirst(), QString::fromLatin1(c.banner));
+        ASSERT_TRUE(waitFor([&] { return adasStatuses() == 0; })) << "the purge took the status and its author";
+
+        const QString next = QString::fromLatin1(c.next);
+        const qsizetype sent = requestsTo(QString::fromLatin1(c.nextPath)).size();
+        ASSERT_TRUE(menuOf(loader.get()).contains(next)) << menuOf(loader.get()).join(u',').toStdString();
+        trigger(loader.get(), next);
+        ASSERT_TRUE(waitFor([&] { return requestsTo(QString::fromLatin1(c.nextPath)).size() > sent; }));
+        EXPECT_EQ(requestsTo(QString::fromLatin1(c.nextPath)).last().queryItemValue(QStringLiteral("user_id")), kAda);
+        ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
+        EXPECT_FALSE(banners.posted.first().startsWith(u'-')) << banners.posted.first().toStdString();
+        EXPECT_EQ(loader->childView()->controller()->user().screenName(), QStringLiteral("ada_lovelace"));
+    }
+}
+
 TEST_F(ProfileTest, AMissingASuspendedAndAFailedLookUpShowTheirStates) {
     struct Case {
         const char* what;
