@@ -6,6 +6,7 @@
 #include "kit/ImageView.h"
 #include "kit/LocalImageDataLoader.h"
 #include "kit/NavigationItem.h"
+#include "kit/PlainTextLabel.h"
 #include "kit/TableView.h"
 #include "model/AttachmentFolder.h"
 #include "status/SwipableTableViewCell.h"
@@ -25,7 +26,7 @@ class DraftViewCell : public status::SwipableTableViewCell {
 public:
     DraftViewCell()
         : status::SwipableTableViewCell(QStringLiteral("cell")),
-          draftText_(new QLabel(contentView())),
+          draftText_(new kit::PlainTextLabel(contentView())),
           media_(new QWidget(contentView())),
           deleteButton_(new QPushButton(tr("Delete"), contentView())),
           loader_(std::make_shared<kit::LocalImageDataLoader>(model::attachmentsFolder())) {

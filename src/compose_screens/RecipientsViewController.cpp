@@ -2,6 +2,7 @@
 
 #include "app/Theme.h"
 #include "kit/Icons.h"
+#include "kit/PlainTextLabel.h"
 #include "status/AvatarView.h"
 #include "store/Realm.h"
 
@@ -18,8 +19,8 @@ RecipientsViewController::RecipientsViewController(const model::Status& status, 
       status_(status),
       tableView_(new QListWidget(this)),
       title_(new QLabel(tr("Replying to"), this)),
-      name_(new QLabel(status.user().name(), this)),
-      screenName_(new QLabel(QLatin1Char('@') + status.user().screenName(), this)) {
+      name_(new kit::PlainTextLabel(status.user().name(), this)),
+      screenName_(new kit::PlainTextLabel(QLatin1Char('@') + status.user().screenName(), this)) {
     setObjectName(QStringLiteral("RecipientsViewController"));
     store::RealmRef realm = store::Realm::openDefault();
     for (const model::User& candidate : recipients) {
@@ -114,8 +115,8 @@ void RecipientsViewController::reload() {
         layout->addWidget(avatar);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
-        names->addWidget(new QLabel(user.name(), row));
-        auto* screenName = new QLabel(QLatin1Char('@') + user.screenName(), row);
+        names->addWidget(new kit::PlainTextLabel(user.name(), row));
+        auto* screenName = new kit::PlainTextLabel(QLatin1Char('@') + user.screenName(), row);
         QPalette p = screenName->palette();
         p.setColor(QPalette::WindowText, secondary);
         screenName->setPalette(p);

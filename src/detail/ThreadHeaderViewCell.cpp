@@ -1,6 +1,7 @@
 #include "detail/ThreadHeaderViewCell.h"
 
 #include "kit/Icons.h"
+#include "kit/PlainTextLabel.h"
 
 #include <QLocale>
 
@@ -9,8 +10,8 @@ namespace nuvra::detail {
 ThreadHeaderViewCell::ThreadHeaderViewCell(const QString& reuseIdentifier, QWidget* parent)
     : kit::TableViewCell(reuseIdentifier, parent),
       avatar_(new status::AvatarView(this)),
-      name_(new QLabel(this)),
-      screenName_(new QLabel(this)),
+      name_(new kit::PlainTextLabel(this)),
+      screenName_(new kit::PlainTextLabel(this)),
       timestamp_(new QLabel(this)),
       tweetCount_(new QLabel(this)),
       verifiedBadge_(new kit::ImageView(this)) {

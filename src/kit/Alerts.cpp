@@ -1,5 +1,7 @@
 #include "kit/Alerts.h"
 
+#include "kit/PlainTextLabel.h"
+
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +34,7 @@ QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& mes
     if (!title.isEmpty())
         box->setInformativeText(message);
     box->setIcon(QMessageBox::NoIcon);
+    showTextsPlain(box); // names and the service's messages
     auto handlers = std::make_shared<QHash<QAbstractButton*, std::function<void()>>>();
     bool hasDefault = false;
     for (const AlertAction& action : actions) {

@@ -1,6 +1,7 @@
 #include "kit/NavigationStack.h"
 
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 #include "platform/MainThread.h"
 #include "kit/Motion.h"
 
@@ -41,7 +42,7 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent) {
     right_ = new QWidget(bar_);
     rightLayout_ = new QHBoxLayout(right_);
     rightLayout_->setContentsMargins(0, 0, 0, 0);
-    title_ = new QLabel(bar_);
+    title_ = new PlainTextLabel(bar_); // a user's or a list's name
     title_->setObjectName(QStringLiteral("navigationTitle"));
     title_->setAlignment(Qt::AlignCenter);
     QFont titleFont = title_->font();

@@ -1,6 +1,7 @@
 #include "layout/AccountSelectorViewController.h"
 
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 #include "model/StoreAccess.h"
 #include "platform/MainThread.h"
 #include "kit/BottomSheet.h"
@@ -31,7 +32,7 @@ AccountSelectorView::AccountSelectorView(const model::Account& account, QWidget*
     avatar_ = new status::AvatarView(this);
     avatar_->setFixedSize(kAvatarSize, kAvatarSize);
     avatar_->setImage(account.profileImageUrl());
-    name_ = new QLabel(QStringLiteral("@") + account.screenName(), this);
+    name_ = new kit::PlainTextLabel(QStringLiteral("@") + account.screenName(), this);
     kit::setPaletteColors(name_, {{QPalette::WindowText, Qt::black}});
     remove_ = new QPushButton(this);
     remove_->setFixedSize(kRemoveSize, kRemoveSize);

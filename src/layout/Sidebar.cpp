@@ -2,6 +2,7 @@
 
 #include "app/Theme.h"
 #include "kit/Icons.h"
+#include "kit/PlainTextLabel.h"
 #include "kit/TouchScroller.h"
 #include "layout/ComposeButton.h"
 #include "layout/FloatingComposeMenu.h"
@@ -22,7 +23,7 @@ ColumnIndicatorViewCell::ColumnIndicatorViewCell(bool labelled, QWidget* parent)
     : QWidget(parent),
       labelled_(labelled),
       icon_(new QLabel(this)),
-      label_(new QLabel(this)),
+      label_(new kit::PlainTextLabel(this)),
       unreadIndicator_(new QWidget(this)) {
     icon_->setAlignment(Qt::AlignCenter);
     label_->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "app/Theme.h"
 #include "kit/Icons.h"
+#include "kit/PlainTextLabel.h"
 #include "kit/TouchScroller.h"
 #include "layout/LayoutNotifications.h"
 #include "settings/Default.h"
@@ -18,7 +19,10 @@ namespace nuvra::layout {
 // ---- cells
 
 BaseTabCellView::BaseTabCellView(QWidget* parent)
-    : QWidget(parent), imageView_(new QLabel(this)), label_(new QLabel(this)), unreadIndicator_(new QWidget(this)) {
+    : QWidget(parent),
+      imageView_(new QLabel(this)),
+      label_(new kit::PlainTextLabel(this)),
+      unreadIndicator_(new QWidget(this)) {
     imageView_->setAlignment(Qt::AlignCenter);
     label_->setAlignment(Qt::AlignCenter);
     QFont small = label_->font();

@@ -1,5 +1,6 @@
 #include "media/MediaStatusPreview.h"
 
+#include "kit/PlainTextLabel.h"
 #include "kit/RichTextView.h"
 #include "status/AvatarView.h"
 #include "status/StatusText.h"
@@ -19,8 +20,8 @@ constexpr int topMargin = 12;
 MediaStatusPreview::MediaStatusPreview(QWidget* parent)
     : QWidget(parent),
       avatar_(new status::AvatarView(this)),
-      name_(new QLabel(this)),
-      screenName_(new QLabel(this)),
+      name_(new kit::PlainTextLabel(this)),
+      screenName_(new kit::PlainTextLabel(this)),
       text_(new kit::RichTextView(this)) {
     setObjectName(QStringLiteral("mediaStatusPreview"));
     setCursor(Qt::PointingHandCursor);

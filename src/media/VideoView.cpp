@@ -1,6 +1,7 @@
 #include "media/VideoView.h"
 
 #include "kit/ActivityIndicator.h"
+#include "kit/PlainTextLabel.h"
 #include "status/VideoPlayer.h"
 
 #include <QLabel>
@@ -10,7 +11,7 @@
 namespace nuvra::media {
 
 VideoView::VideoView(bool muted, QWidget* parent)
-    : QWidget(parent), indicator_(new kit::ActivityIndicator(this)), error_(new QLabel(this)) {
+    : QWidget(parent), indicator_(new kit::ActivityIndicator(this)), error_(new kit::PlainTextLabel(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("videoView"));
     setAccessibleName(tr("Video"));

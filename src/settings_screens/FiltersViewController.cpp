@@ -4,6 +4,7 @@
 #include "kit/Alerts.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 #include "model/AccountClient.h"
 #include "model/SourceAnchor.h"
 #include "model/StoreAccess.h"
@@ -281,7 +282,7 @@ void FiltersViewController::showAddKeywordAlert() {
     field->setPlaceholderText(QStringLiteral("Filter words"));
     field->setAccessibleName(QStringLiteral("Filter words"));
     layout->addWidget(field);
-    auto* reason = new QLabel(dialog);
+    auto* reason = new kit::PlainTextLabel(dialog); // may quote the typed words
     reason->setObjectName(QStringLiteral("reason"));
     reason->setWordWrap(true);
     reason->setStyleSheet(QStringLiteral("color: #d70015;"));

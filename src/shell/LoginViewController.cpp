@@ -4,6 +4,7 @@
 #include "kit/Icons.h"
 #include "kit/Motion.h"
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -35,7 +36,7 @@ LoginViewController::LoginViewController(QWidget* parent)
       action_(new QLabel(QStringLiteral("Sign into your Twitter account to start"), this)),
       signInButton_(new QPushButton(QStringLiteral("Sign in"), this)),
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
-      error_(new QLabel(this)),
+      error_(new kit::PlainTextLabel(this)),
       version_(new QLabel(versionText(QStringLiteral(NUVRA_VERSION), QStringLiteral(NUVRA_BUILD_NUMBER)), this)),
       loading_(new kit::ActivityIndicator(this)),
       intro_(new QVariantAnimation(this)) {

@@ -5,6 +5,7 @@
 #include "app/Theme.h"
 #include "app/ThemeSettings.h"
 #include "app/FirstFrame.h"
+#include "kit/PlainTextLabel.h"
 #include "shell/LoginViewController.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneSessions.h"
@@ -282,6 +283,7 @@ void MainSceneDelegate::removeAccount(const Account& account) {
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    kit::showTextsPlain(alert);
     QObject::connect(alert, &QMessageBox::buttonClicked, this, [this, remove, accountId](QAbstractButton* button) {
         if (button == remove)
             completeAccountRemoval(accountId);

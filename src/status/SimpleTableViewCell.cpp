@@ -1,5 +1,6 @@
 #include "status/SimpleTableViewCell.h"
 
+#include "kit/PlainTextLabel.h"
 #include "status/StatusFonts.h"
 
 namespace nuvra::status {
@@ -10,9 +11,9 @@ constexpr int kMinimumHeight = 44;
 } // namespace
 
 SimpleTableViewCell::SimpleTableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent)
-    : kit::TableViewCell(reuseIdentifier, parent), style_(style), textLabel_(new QLabel(this)) {
+    : kit::TableViewCell(reuseIdentifier, parent), style_(style), textLabel_(new kit::PlainTextLabel(this)) {
     if (style != Style::defaultStyle) {
-        detailTextLabel_ = new QLabel(this);
+        detailTextLabel_ = new kit::PlainTextLabel(this);
         if (style == Style::value1)
             detailTextLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }

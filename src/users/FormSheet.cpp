@@ -3,6 +3,7 @@
 #include "kit/Alerts.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@ FormSheet::FormSheet(const QString& title, QWidget* parent)
     : QWidget(parent),
       bar_(new QWidget(this)),
       cancel_(new QPushButton(tr("Cancel"), bar_)),
-      title_(new QLabel(title, bar_)),
+      title_(new kit::PlainTextLabel(title, bar_)), // a user's name over their lists
       save_(new QPushButton(tr("Save"), bar_)),
       saving_(new kit::ActivityIndicator(bar_)),
       scroll_(new QScrollArea(this)),

@@ -1,6 +1,7 @@
 #include "users/UserInfoTableCellView.h"
 
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/UserDescriptionText.h"
@@ -16,7 +17,7 @@ constexpr int spacing = 8;
 UserInfoTableCellView::UserInfoTableCellView()
     : kit::TableViewCell(QString(identifier)),
       desc_(new kit::RichTextView(this)),
-      location_(new QLabel(this)),
+      location_(new kit::PlainTextLabel(this)),
       website_(new QPushButton(this)) {
     descAttributes_.font = status::systemFont(16);
     descAttributes_.lineSpacing = 1.5;

@@ -3,6 +3,7 @@
 #include "api/TwitterClient.h"
 #include "kit/Icons.h"
 #include "kit/PaletteColors.h"
+#include "kit/PlainTextLabel.h"
 #include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -84,8 +85,8 @@ UserProfileView::UserProfileView(const model::User& user, const model::Account& 
       avatar_(new status::AvatarView(header_)),
       verified_(new QLabel(header_)),
       followButton_(new QPushButton(header_)),
-      name_(new QLabel(header_)),
-      screenName_(new QLabel(header_)),
+      name_(new kit::PlainTextLabel(header_)),
+      screenName_(new kit::PlainTextLabel(header_)),
       followsYou_(new QLabel(tr("Follows you"), header_)),
       unavailable_(new kit::EmptyStateView(this)) {
     platform::assertMainThread("UserProfileView");

@@ -1,6 +1,7 @@
 #include "detail/ClientSource.h"
 #include "detail/ConversationOrder.h"
 #include "detail/ReplyDiscovery.h"
+#include "support/OutsideText.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -110,6 +111,33 @@ TEST(ConversationOrder, TheClientSourceGivesItsNameAndOnlyWebAddressesOpen) {
     for (const Case& c : cases)
         EXPECT_EQ(isWebAddress(ClientSource::parse(QString::fromUtf8(c.source)).url), c.opens) << c.source;
     EXPECT_EQ(ClientSource::parse(QStringLiteral("Plain client")).name, QStringLiteral("Plain client"));
+}
+
+TEST(ConversationOrder, TheClientSourceIsReadWithoutLoadingWhatItsMarkupNames) {
+    FileOpenProbe probe;
+    ASSERT_TRUE(probe.watching());
+    struct Case {
+        QString source;
+        QString name;
+        QString url;
+    };
+    const QString file = probe.url();
+    const Case cases[] = {
+        {QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"><a href=\"https://c.example/\">C</a>")
+             .arg(file),
+         QStringLiteral("C"), QStringLiteral("https://c.example/")},
+        {QStringLiteral("<a href=\"https://c.example/\"><img src=\"%1\">C</a>").arg(file), QStringLiteral("C"),
+         QStringLiteral("https://c.example/")},
+        {QStringLiteral("<style>@import url(%1);</style><a href=\"http://a/\">A</a> and <a href=\"http://b/\">B</a>")
+             .arg(file),
+         QStringLiteral("A and B"), QStringLiteral("http://b/")},
+    };
+    for (const Case& c : cases) {
+        const ClientSource client = ClientSource::parse(c.source);
+        EXPECT_EQ(client.name, c.name) << c.source.toStdString();
+        EXPECT_EQ(client.url, QUrl(c.url)) << c.source.toStdString();
+    }
+    EXPECT_FALSE(probe.opened()) << "the source's markup made the client read " << probe.path().toStdString();
 }
 
 TEST(ConversationOrder, TheReplySearchAsksForRepliesToTheAuthor) {

@@ -1,5 +1,6 @@
 #include "kit/NavigationStack.h"
 #include "support/EventLoopWaits.h"
+#include "support/OutsideText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -69,6 +70,18 @@ TEST_F(Stack, PushAndPopShowTheTopScreenTitleAndBackButton) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(detail.isNull());
     EXPECT_TRUE(third.isNull());
+}
+
+TEST_F(Stack, TheTitleShowsANameAsItIsAndLoadsNothingItNames) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    FileOpenProbe probe;
+    ASSERT_TRUE(probe.watching());
+    const QString name = probe.markup(QStringLiteral("Eve"));
+    stack.push(screen(name));
+    stack.grab();
+    EXPECT_EQ(stack.titleLabel()->text(), name);
+    EXPECT_EQ(stack.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(probe.opened()) << "the title read " << probe.path().toStdString();
 }
 
 // A screen that takes an item out of its list still owns it: the bar gives it back, hidden, and

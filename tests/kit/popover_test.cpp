@@ -5,6 +5,7 @@
 #include "kit/Motion.h"
 #include "kit/Popover.h"
 #include "kit/PopoverPresentation.h"
+#include "support/OutsideText.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -201,6 +202,36 @@ TEST_F(AlertFixture, AlertButtonsTakeTheirRolesAndRunTheirHandlerOnce) {
     QTest::mouseClick(buttonNamed(box, QStringLiteral("Save draft")), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return box.isNull() && !ran.isEmpty(); }));
     EXPECT_EQ(ran, QStringList{QStringLiteral("save")});
+}
+
+TEST_F(AlertFixture, AnAlertShowsNamesAndTheServicesMessagesAsTheyAreAndLoadsNothingTheyName) {
+    FileOpenProbe probe;
+    ASSERT_TRUE(probe.watching());
+    const QString markup = probe.markup(QStringLiteral("Eve"));
+    const struct {
+        const char* what;
+        QString title;
+        QString message;
+    } cases[] = {
+        {"a name in the title", QStringLiteral("Block %1?").arg(markup), QStringLiteral("They will not see you.")},
+        {"the service's message", QStringLiteral("Could not save"), markup},
+        {"the message alone", QString(), QStringLiteral("Remove @%1?").arg(markup)},
+    };
+    for (const auto& c : cases) {
+        QPointer<QMessageBox> box = showAlert(&window, c.title, c.message, draftActions());
+        ASSERT_TRUE(box) << c.what;
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); })) << c.what;
+        box->grab();
+        const QList<QLabel*> labels = labelsHolding(box, markup);
+        ASSERT_FALSE(labels.isEmpty()) << c.what;
+        for (QLabel* label : labels) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.what;
+            EXPECT_TRUE(label->text() == c.title || label->text() == c.message) << c.what;
+        }
+        EXPECT_FALSE(probe.opened()) << c.what << ": the alert read " << probe.path().toStdString();
+        box->reject();
+        ASSERT_TRUE(waitFor([&] { return box.isNull(); })) << c.what;
+    }
 }
 
 TEST_F(AlertFixture, EscapeOnAnAlertIsItsCancelAction) {
