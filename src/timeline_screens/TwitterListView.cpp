@@ -1,4 +1,5 @@
 #include "timeline_screens/TwitterListView.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "model/EventObserver.h"
@@ -61,14 +62,16 @@ void TwitterListView::setFollowing(bool following) {
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account()).clientOrUnavailable();
     const QString listId = list_.id();
     const QString accountId = account().id();
-    QPointer<TwitterListView> weak(this);
-    auto success = [weak, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
+    // The shown list first, so a reply that does not map still changes it.
+    const auto markShown = platform::guarded(this, [this, following](const store::RealmRef& realm) {
+        if (list_.object().isValid())
+            realm->safeWrite([&] { list_.setFollowing(following); });
+    });
+    auto success = [markShown, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
         const store::RealmRef realm = store::Realm::openDefault();
         if (!realm)
             return;
-        // The shown list first, so a reply that does not map still changes it.
-        if (weak && weak->list_.object().isValid())
-            realm->safeWrite([&] { weak->list_.setFollowing(following); });
+        markShown(realm);
         std::optional<model::TwitterList> replied = model::TwitterList::fromJson(json);
         if (!replied)
             return;
