@@ -87,8 +87,7 @@ void DesktopWindowLayout::hideEventAlertView(app::EventAlertView* banner) {
     if (banner->isHidden())
         return;
     QPropertyAnimation* slide = startBannerSlide(banner, QPoint(banner->x(), height()));
-    QPointer<QWidget> weak(banner);
-    connect(slide, &QPropertyAnimation::finished, banner, platform::guarded(this, [this] { hide(); }));
+    connect(slide, &QPropertyAnimation::finished, banner, [banner] { banner->hide(); });
     kit::startAnimation(slide);
 }
 
