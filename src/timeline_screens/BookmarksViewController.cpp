@@ -149,7 +149,7 @@ QString BookmarksViewController::identifierForRow(const kit::TableView&, kit::In
 
 kit::TableViewCell* BookmarksViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     const model::Bookmark bookmark = bookmarkAt(path.row);
-    const auto remove = platform::guarded(this, [this, bookmark] {
+    const auto remove = platform::guarded(this, [bookmark] {
         if (bookmark.object().isValid())
             if (const store::MaybeError error = timelines::bookmarks::deleteBookmark(bookmark))
                 qCWarning(lcTimelines) << "the bookmark could not be removed:" << error->message;
