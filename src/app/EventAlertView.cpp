@@ -4,10 +4,10 @@
 #include "model/Status.h"
 #include "platform/MainThread.h"
 #include "kit/Icons.h"
+#include "platform/Guarded.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace nuvra::app {
 
@@ -120,11 +120,8 @@ EventAlertView::~EventAlertView() {
 }
 
 void EventAlertView::show(const QString& message, const QColor& color, const QString& iconName) {
-    QPointer<EventAlertView> weak(this);
-    platform::runOnMain([weak, message, color, iconName] {
-        if (weak)
-            weak->present(message, color, iconName);
-    });
+    platform::runOnMain(
+        platform::guarded(this, [this, message, color, iconName] { present(message, color, iconName); }));
 }
 
 void EventAlertView::present(const QString& message, const QColor& color, const QString& iconName) {
@@ -134,16 +131,15 @@ void EventAlertView::present(const QString& message, const QColor& color, const 
     setAccessibleDescription(text());
     updateGeometry();
     update();
-    QPointer<EventAlertView> weak(this);
-    platform::runOnMain([weak] {
-        if (weak && weak->delegate_)
-            weak->delegate_->showEventAlertView(weak);
-    });
+    platform::runOnMain(platform::guarded(this, [this] {
+        if (delegate_)
+            delegate_->showEventAlertView(this);
+    }));
     // Each announcement gets its full time on screen.
-    hideTimer_ = platform::Scheduler::shared().start(kShowDuration, false, [weak] {
-        if (weak && weak->delegate_)
-            weak->delegate_->hideEventAlertView(weak);
-    });
+    hideTimer_ = platform::Scheduler::shared().start(kShowDuration, false, platform::guarded(this, [this] {
+                                                         if (delegate_)
+                                                             delegate_->hideEventAlertView(this);
+                                                     }));
 }
 
 void EventAlertView::hideAlert() {

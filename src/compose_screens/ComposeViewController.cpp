@@ -19,6 +19,7 @@
 #include "status/AvatarView.h"
 #include "status/QuotedStatusView.h"
 #include "store/Realm.h"
+#include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,16 +169,14 @@ void ComposeViewController::buildView() {
         addImage(*initialImage_, AttachmentType::image, std::nullopt);
 
     keyboardObserver_.watch(composeField_);
-    QPointer<ComposeViewController> self(this);
-    keyboardObserver_.observe([self](const kit::KeyboardEvent& event) {
-        if (!self ||
-            (event.type != kit::KeyboardEventType::willShow && event.type != kit::KeyboardEventType::willChangeFrame &&
-             event.type != kit::KeyboardEventType::willHide))
+    keyboardObserver_.observe(platform::guarded(this, [this](const kit::KeyboardEvent& event) {
+        if (event.type != kit::KeyboardEventType::willShow && event.type != kit::KeyboardEventType::willChangeFrame &&
+            event.type != kit::KeyboardEventType::willHide)
             return;
         const int inset =
-            event.type == kit::KeyboardEventType::willHide ? 0 : kit::KeyboardObserver::bottomInset(self, event);
-        self->layout()->setContentsMargins(0, 0, 0, std::max(0, -inset));
-    });
+            event.type == kit::KeyboardEventType::willHide ? 0 : kit::KeyboardObserver::bottomInset(this, event);
+        this->layout()->setContentsMargins(0, 0, 0, std::max(0, -inset));
+    }));
     registerForThemeChanges();
     registerForTextSizeChanges();
     QTimer::singleShot(100, this, &ComposeViewController::updateReplyQuoteViews);
@@ -388,11 +387,8 @@ void ComposeViewController::showDrafts() {
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(tr("Drafts"));
     auto* drafts = new DraftViewController(account_, sheet);
-    QPointer<ComposeViewController> self(this);
-    drafts->didSelectDraft = [self](const model::StatusUpdateDraft& draft) {
-        if (self)
-            self->restoreDraft(draft);
-    };
+    drafts->didSelectDraft =
+        platform::guarded(this, [this](const model::StatusUpdateDraft& draft) { restoreDraft(draft); });
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(drafts);

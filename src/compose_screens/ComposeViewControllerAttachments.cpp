@@ -10,6 +10,7 @@
 
 #include "app/EventAlertView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Guarded.h"
 
 #include <QDialog>
 #include <QFile>
@@ -173,60 +174,50 @@ void ComposeViewController::showPicturePicker() {
                                                     QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
                                                 4 - int(attachments_.size()) > 0 ? 4 - int(attachments_.size()) : 1);
     picker->setAllowsGifAndVideo(attachments_.isEmpty());
-    QPointer<ComposeViewController> self(this);
-    picker->didPick = [self](const compose::PickedItem& item) {
-        if (!self)
-            return;
+    picker->didPick = platform::guarded(this, [this](const compose::PickedItem& item) {
         switch (item.type) {
         case AttachmentType::image:
             if (const auto copy = compose::importImageFile(item.path))
-                self->addAttachment(*copy, item.path, AttachmentType::image);
+                addAttachment(*copy, item.path, AttachmentType::image);
             break;
         case AttachmentType::gif:
             if (const auto copy = compose::importVideoFile(item.path))
-                self->addAttachment(*copy, item.path, AttachmentType::gif);
+                addAttachment(*copy, item.path, AttachmentType::gif);
             break;
         case AttachmentType::video:
             if (const auto copy = compose::importVideoFile(item.path)) {
                 const auto preview = compose::makeVideoPreview(copy->toLocalFile());
-                self->addAttachment(preview ? *preview : *copy, item.path, AttachmentType::video, copy);
+                addAttachment(preview ? *preview : *copy, item.path, AttachmentType::video, copy);
             }
             break;
         }
-    };
-    picker->didUnpick = [self](const QString& assetId) {
-        if (!self)
-            return;
-        for (int i = 0; i < self->attachments_.size(); ++i)
-            if (self->attachments_[i].assetId == assetId) {
-                self->removeAttachment(i);
+    });
+    picker->didUnpick = platform::guarded(this, [this](const QString& assetId) {
+        for (int i = 0; i < attachments_.size(); ++i)
+            if (attachments_[i].assetId == assetId) {
+                removeAttachment(i);
                 return;
             }
-    };
+    });
     presentSheet(this, picker, QStringLiteral("pictureSheet"), window()->size().expandedTo(QSize(480, 520)));
 }
 
 void ComposeViewController::showGifSearch() {
     auto* search = new compose::GifSearchViewController;
-    QPointer<ComposeViewController> self(this);
-    search->didSelectGif = [self](const compose::Gif& gif) {
-        if (self)
-            self->addRemoteGif(gif.url);
-    };
+    search->didSelectGif = platform::guarded(this, [this](const compose::Gif& gif) { addRemoteGif(gif.url); });
     presentSheet(this, search, QStringLiteral("gifSheet"), window()->size().expandedTo(QSize(480, 560)));
 }
 
 void ComposeViewController::showCamera() {
     auto* camera = new CameraViewController(std::make_unique<compose::CameraCapture>());
-    QPointer<ComposeViewController> self(this);
-    camera->didTakePhoto = [self](const QUrl& file) {
+    camera->didTakePhoto = platform::guarded(this, [this](const QUrl& file) {
         // The list may have filled while the sheet was open: the photo then goes.
-        if (!self || !compose::canAddAttachment(self->attachments_, AttachmentType::image)) {
+        if (!compose::canAddAttachment(attachments_, AttachmentType::image)) {
             QFile::remove(file.toLocalFile());
             return;
         }
-        self->addAttachment(file, std::nullopt, AttachmentType::image);
-    };
+        addAttachment(file, std::nullopt, AttachmentType::image);
+    });
     camera->present(window());
 }
 

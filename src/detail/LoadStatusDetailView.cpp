@@ -1,4 +1,5 @@
 #include "detail/LoadStatusDetailView.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "detail/StatusDetailView.h"
@@ -7,7 +8,6 @@
 #include "platform/MainThread.h"
 #include "store/Realm.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvra::detail {
@@ -82,24 +82,19 @@ void LoadStatusDetailView::viewDidLoad() {
 }
 
 void LoadStatusDetailView::fetchStatus() {
-    QPointer<LoadStatusDetailView> self(this);
     const QString accountId = account_.id();
     timelineAccount_.clientOrUnavailable()->fetchStatus(
         statusId_, {}, std::nullopt,
-        [self, accountId](const api::JSON& json, const api::HTTPResponse&) {
-            if (!self)
-                return;
-            // The fetched status is shown, not stored.
-            if (const std::optional<model::Status> status = model::Status::fromJson(json, accountId))
-                self->embed(*status);
-            else
-                self->showFailure(api::TwitterError(QStringLiteral("The answer is not a tweet."),
-                                                    api::TwitterError::ErrorKind::malformedResponse()));
-        },
-        [self](const api::RequestError& error) {
-            if (self)
-                self->showFailure(error);
-        });
+        platform::guarded(this,
+                          [this, accountId](const api::JSON& json, const api::HTTPResponse&) {
+                              // The fetched status is shown, not stored.
+                              if (const std::optional<model::Status> status = model::Status::fromJson(json, accountId))
+                                  embed(*status);
+                              else
+                                  showFailure(api::TwitterError(QStringLiteral("The answer is not a tweet."),
+                                                                api::TwitterError::ErrorKind::malformedResponse()));
+                          }),
+        platform::guarded(this, [this](const api::RequestError& error) { showFailure(error); }));
 }
 
 bool LoadStatusDetailView::meansNotAvailable(const api::RequestError& error) {
@@ -136,13 +131,12 @@ void LoadStatusDetailView::embed(const model::Status& status) {
     auto* view = new StatusDetailView(status, account_, this);
     view->setDelegate(delegate());
     view->setRoutes(routes());
-    QPointer<LoadStatusDetailView> self(this);
-    view->setLoadingReplies([self](bool loading) {
-        if (self && !loading) {
-            self->repliesIndicator_->stopAnimating();
-            kit::NavigationItem::of(self)->setRightItems({});
+    view->setLoadingReplies(platform::guarded(this, [this](bool loading) {
+        if (!loading) {
+            repliesIndicator_->stopAnimating();
+            kit::NavigationItem::of(this)->setRightItems({});
         }
-    });
+    }));
     static_cast<QVBoxLayout*>(layout())->addWidget(view);
     detailView_ = view;
     view->show();

@@ -1,4 +1,5 @@
 #include "detail/ReplyDiscovery.h"
+#include "platform/Guarded.h"
 
 #include "api/StringHelpers.h"
 #include "api/TwitterClient.h"
@@ -45,30 +46,27 @@ void ReplyDiscovery::loadAuthorTimeline(const QString& userId, const QString& ma
     options.trimUser = false;
     options.includeEntities = true;
     options.includeRetweets = false;
-    QPointer<ReplyDiscovery> self(this);
     account_.clientOrUnavailable()->fetchUserTimeline(
         userId, options, std::nullopt,
-        [self, userId](const api::JSON& json, const api::HTTPResponse&) {
-            if (!self)
-                return;
-            const std::vector<model::Status> page = self->statusesOf(json);
-            if (page.empty()) {
-                self->threadStep();
-                return;
-            }
-            const QString oldest = page.back().id();
-            self->collected_.insert(self->collected_.end(), page.begin(), page.end());
-            self->loadAuthorTimeline(userId, oldest);
-        },
-        [self](const api::RequestError& error) {
-            if (!self)
-                return;
+        platform::guarded(this,
+                          [this, userId](const api::JSON& json, const api::HTTPResponse&) {
+                              const std::vector<model::Status> page = statusesOf(json);
+                              if (page.empty()) {
+                                  threadStep();
+                                  return;
+                              }
+                              const QString oldest = page.back().id();
+                              collected_.insert(collected_.end(), page.begin(), page.end());
+                              loadAuthorTimeline(userId, oldest);
+                          }),
+        platform::guarded(this, [this](const api::RequestError& error) {
             qCWarning(lcDetail) << "reading the author's thread failed:" << error.description();
-            if (self->handlers_.failed)
-                self->handlers_.failed(error);
-            if (self)
-                self->threadStep();
-        });
+            const QPointer<ReplyDiscovery> alive(this); // the screen may go in its handler
+            if (handlers_.failed)
+                handlers_.failed(error);
+            if (alive)
+                threadStep();
+        }));
 }
 
 void ReplyDiscovery::threadStep() {
@@ -89,49 +87,47 @@ void ReplyDiscovery::searchReplies(const QString& query, const QString& sinceId,
     // The next page's max_id comes from the service's own link, which already names the id below
     // the last one it gave: sent as it stands, so no reply between two pages is skipped.
     const api::TwitterPage window{sinceId, maxId, count};
-    QPointer<ReplyDiscovery> self(this);
     account_.clientOrUnavailable()->searchStatuses(
         query, api::TwitterClient::SearchResultType::recent, window, std::nullopt, {},
-        [self, query, sinceId, page](const api::JSON& statuses, const api::JSON& metadata) {
-            if (!self)
-                return;
-            if (!statuses.asArray()) {
-                self->finish();
-                return;
-            }
-            std::vector<model::Status> kept;
-            for (const model::Status& status : self->statusesOf(statuses))
-                if (status.retweetedStatus().isNull() && status.inReplyToStatusId() == sinceId)
-                    kept.push_back(status);
-            const model::User author = self->status_.user();
-            kept = loneRepliesOrdered(std::move(kept),
-                                      author.isNull() ? std::nullopt : std::optional<QString>(author.id()));
-            if (self->handlers_.foundReplies)
-                self->handlers_.foundReplies(kept);
-            if (!self)
-                return;
-            const std::optional<QString> next = metadata["next_results"].asString();
-            if (page < searchPageLimit - 1 && next && !next->isEmpty()) {
-                const QHash<QString, QString> parameters = api::queryParameters(next->mid(1));
-                bool countIsNumber = false;
-                const int nextCount = parameters.value(QStringLiteral("count")).toInt(&countIsNumber);
-                if (parameters.contains(QStringLiteral("max_id")) && countIsNumber) {
-                    self->searchReplies(query, sinceId, nextCount, page + 1,
-                                        parameters.value(QStringLiteral("max_id")));
+        platform::guarded(
+            this,
+            [this, query, sinceId, page](const api::JSON& statuses, const api::JSON& metadata) {
+                if (!statuses.asArray()) {
+                    finish();
                     return;
                 }
-            }
-            self->finish();
-        },
-        [self](const api::RequestError& error) {
-            if (!self)
-                return;
+                std::vector<model::Status> kept;
+                for (const model::Status& status : statusesOf(statuses))
+                    if (status.retweetedStatus().isNull() && status.inReplyToStatusId() == sinceId)
+                        kept.push_back(status);
+                const model::User author = status_.user();
+                kept = loneRepliesOrdered(std::move(kept),
+                                          author.isNull() ? std::nullopt : std::optional<QString>(author.id()));
+                const QPointer<ReplyDiscovery> alive(this); // the screen may go in its handler
+                if (handlers_.foundReplies)
+                    handlers_.foundReplies(kept);
+                if (!alive)
+                    return;
+                const std::optional<QString> next = metadata["next_results"].asString();
+                if (page < searchPageLimit - 1 && next && !next->isEmpty()) {
+                    const QHash<QString, QString> parameters = api::queryParameters(next->mid(1));
+                    bool countIsNumber = false;
+                    const int nextCount = parameters.value(QStringLiteral("count")).toInt(&countIsNumber);
+                    if (parameters.contains(QStringLiteral("max_id")) && countIsNumber) {
+                        searchReplies(query, sinceId, nextCount, page + 1, parameters.value(QStringLiteral("max_id")));
+                        return;
+                    }
+                }
+                finish();
+            }),
+        platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcDetail) << "searching for replies failed:" << error.description();
-            if (self->handlers_.failed)
-                self->handlers_.failed(error);
-            if (self)
-                self->finish();
-        });
+            const QPointer<ReplyDiscovery> alive(this); // the screen may go in its handler
+            if (handlers_.failed)
+                handlers_.failed(error);
+            if (alive)
+                finish();
+        }));
 }
 
 void ReplyDiscovery::finish() {

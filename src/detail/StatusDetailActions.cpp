@@ -1,5 +1,6 @@
 // What the focused status's buttons, its account sheets and its menus do.
 #include "detail/StatusDetailView.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "detail/ClientSource.h"
@@ -110,36 +111,36 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
                               const timelines::TimelineAccount& acting, bool fromScreenAccount) {
     const bool like = action == settings::StatusAction::like;
     const bool was = like ? subject.likedByMe() : subject.retweetedByMe();
-    QPointer<StatusDetailView> self(this);
-    const auto button = [self, like]() -> status::CounterButton* {
-        status::StatusDetailTableViewCell* cell = self ? self->focusedCell() : nullptr;
+    const auto button = platform::guarded(this, [this, like]() -> status::CounterButton* {
+        status::StatusDetailTableViewCell* cell = focusedCell();
         if (!cell)
             return nullptr;
         return like ? cell->likeButton() : cell->retweetButton();
-    };
+    });
     if (fromScreenAccount)
         QTimer::singleShot(0, this, [button, was] {
             if (status::CounterButton* shown = button())
                 shown->setHighlighted(!was);
         });
-    auto completion = [self, like, fromScreenAccount](bool state, const std::optional<model::Status>& reply) {
-        if (!self || !reply)
-            return;
-        model::Status shown = self->status_.shownStatus();
-        if (shown.isManaged())
-            return;
-        const model::Status answered = reply->shownStatus();
-        if (like) {
-            if (fromScreenAccount)
-                shown.setLikedByMe(state);
-            shown.setLikeCount(answered.likeCount());
-        } else {
-            if (fromScreenAccount)
-                shown.setRetweetedByMe(state);
-            shown.setRetweetCount(answered.retweetCount());
-        }
-        self->table_->reloadRows({self->focusedPath()});
-    };
+    auto completion =
+        platform::guarded(this, [this, like, fromScreenAccount](bool state, const std::optional<model::Status>& reply) {
+            if (!reply)
+                return;
+            model::Status shown = status_.shownStatus();
+            if (shown.isManaged())
+                return;
+            const model::Status answered = reply->shownStatus();
+            if (like) {
+                if (fromScreenAccount)
+                    shown.setLikedByMe(state);
+                shown.setLikeCount(answered.likeCount());
+            } else {
+                if (fromScreenAccount)
+                    shown.setRetweetedByMe(state);
+                shown.setRetweetCount(answered.retweetCount());
+            }
+            table_->reloadRows({focusedPath()});
+        });
     auto failure = [button, was, like, fromScreenAccount](const api::RequestError& error) {
         if (fromScreenAccount)
             if (status::CounterButton* shown = button())
@@ -165,11 +166,9 @@ QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget
             const model::Account other(object);
             const QString otherId = other.id();
             const QString screenName = other.screenName();
-            QPointer<StatusDetailView> self(this);
-            add(actions, QLatin1Char('@') + screenName, [self, action, otherId, screenName] {
-                if (self)
-                    self->toggleFrom(action, otherId, screenName);
-            });
+            add(actions, QLatin1Char('@') + screenName, platform::guarded(this, [this, action, otherId, screenName] {
+                    toggleFrom(action, otherId, screenName);
+                }));
         }
     }
     add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
@@ -191,14 +190,14 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
             return;
         }
     }
-    QPointer<StatusDetailView> self(this);
     acting.clientOrUnavailable()->fetchStatus(
         id, {}, std::nullopt,
-        [self, action, acting](const api::JSON& json, const api::HTTPResponse&) {
-            const std::optional<model::Status> theirs = model::Status::fromJson(json, acting.id);
-            if (self && theirs)
-                self->toggle(action, theirs->shownStatus(), acting, false);
-        },
+        platform::guarded(this,
+                          [this, action, acting](const api::JSON& json, const api::HTTPResponse&) {
+                              const std::optional<model::Status> theirs = model::Status::fromJson(json, acting.id);
+                              if (theirs)
+                                  toggle(action, theirs->shownStatus(), acting, false);
+                          }),
         [action](const api::RequestError& error) {
             model::EventObserver::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
                                                                                     : tr("Could not retweet: %1"))
@@ -213,19 +212,17 @@ QMenu* StatusDetailView::showSourceMenu(QWidget* anchor) {
     const ClientSource client = ClientSource::parse(source);
     Actions actions;
     const QUrl url = client.url;
-    QPointer<StatusDetailView> self(this);
-    add(actions, tr("View"), [self, url] {
-        // Only a web address is opened; the source is the client's own text.
-        if (!self || !self->routes() || !isWebAddress(url))
-            return;
-        if (const std::optional<status::StatusLink> link = status::StatusLink::fromValue(url.toString()))
-            self->routes()->didSelectLink(*link);
-    });
+    add(actions, tr("View"), platform::guarded(this, [this, url] {
+            // Only a web address is opened; the source is the client's own text.
+            if (!routes() || !isWebAddress(url))
+                return;
+            if (const std::optional<status::StatusLink> link = status::StatusLink::fromValue(url.toString()))
+                routes()->didSelectLink(*link);
+        }));
     const QString accountId = account_.id();
-    add(actions, tr("Mute"), [self, accountId, source] {
+    add(actions, tr("Mute"), [accountId, source, close = platform::guarded(this, [this] { closeScreen(); })] {
         settings::MuteActions::muteClient(accountId, source);
-        if (self)
-            self->closeScreen();
+        close();
     });
     add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
     return presentSheet(QStringLiteral("sourceMenu"), client.name, actions, anchor);
@@ -235,41 +232,38 @@ QMenu* StatusDetailView::showSourceMenu(QWidget* anchor) {
 
 QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
     Actions actions;
-    QPointer<StatusDetailView> self(this);
     QPointer<QWidget> source(anchor);
     const model::Status focused = status_;
     const model::Status shown = status_.shownStatus();
-    const auto perform = [self, focused, source](settings::StatusAction action) {
-        return [self, focused, source, action] {
-            if (self && self->routes())
-                self->routes()->perform(action, focused, source);
-        };
+    const auto perform = [this, focused, source](settings::StatusAction action) {
+        return platform::guarded(this, [this, focused, source, action] {
+            if (routes())
+                routes()->perform(action, focused, source);
+        });
     };
-    add(actions, tr("Share Tweet Text"), [self, shown, source] {
-        if (self && self->delegate())
-            self->delegate()->shareText(self, shown.displayText(), source);
-    });
+    add(actions, tr("Share Tweet Text"), platform::guarded(this, [this, shown, source] {
+            if (delegate())
+                delegate()->shareText(this, shown.displayText(), source);
+        }));
     add(actions, tr("Share Tweet Link"), perform(settings::StatusAction::share));
     add(actions, tr("Add to Bookmarks"), perform(settings::StatusAction::bookmark));
     add(actions, tr("Show Thread"), perform(settings::StatusAction::showThread));
-    add(actions, tr("Translate"), [self, focused] {
-        if (self && self->delegate())
-            self->delegate()->translate(self, focused);
-    });
+    add(actions, tr("Translate"), platform::guarded(this, [this, focused] {
+            if (delegate())
+                delegate()->translate(this, focused);
+        }));
     add(actions, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
     const model::Account account = account_;
-    const auto mute = [self, account](const model::User& user) {
-        return [self, account, userId = user.id(), screenName = user.screenName()] {
-            if (self)
-                self->closeScreen();
+    const auto mute = [this, account](const model::User& user) {
+        return [account, userId = user.id(), screenName = user.screenName(),
+                close = platform::guarded(this, [this] { closeScreen(); })] {
+            close();
             settings::MuteActions::muteUser(account, userId, screenName);
         };
     };
-    const auto report = [self](const model::User& user) {
-        return [self, userId = user.id(), screenName = user.screenName()] {
-            if (self)
-                self->reportSpam(userId, screenName);
-        };
+    const auto report = [this](const model::User& user) {
+        return platform::guarded(
+            this, [this, userId = user.id(), screenName = user.screenName()] { reportSpam(userId, screenName); });
     };
     const model::User author = shown.user();
     if (!author.isNull()) {
@@ -284,12 +278,7 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
             kit::AlertActionStyle::Destructive);
     }
     if (!author.isNull() && author.id() == account_.id())
-        add(
-            actions, tr("Delete"),
-            [self] {
-                if (self)
-                    self->deleteStatus();
-            },
+        add(actions, tr("Delete"), platform::guarded(this, [this] { deleteStatus(); }),
             kit::AlertActionStyle::Destructive);
     add(actions, tr("Cancel"), {}, kit::AlertActionStyle::Cancel);
     return presentSheet(QStringLiteral("moreMenu"), QString(), actions, anchor);
@@ -326,12 +315,10 @@ void StatusDetailView::reportSpamFailed(const QString& screenName) {
 // one deleted.
 void StatusDetailView::deleteStatus() {
     const QString id = status_.shownStatus().id();
-    QPointer<StatusDetailView> self(this);
     timelineAccount_.clientOrUnavailable()->destroyStatus(
         id, true,
-        [self, id](const api::JSON&) {
-            if (self)
-                self->closeScreen();
+        [id, close = platform::guarded(this, [this] { closeScreen(); })](const api::JSON&) {
+            close();
             if (const store::MaybeError error = settings::MuteActions::removeDeletedStatus(id))
                 qCWarning(lcDetail) << "the deleted tweet stays in the store:" << error->message;
         },

@@ -1,4 +1,5 @@
 #include "detail/StatusDetailView.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "detail/LoadStatusDetailView.h"
@@ -11,7 +12,6 @@
 #include "status/IdentifiableCell.h"
 
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,7 +74,6 @@ void StatusDetailView::showEvent(QShowEvent* event) {
 
 void StatusDetailView::viewDidLoad() {
     notifyLoadingState();
-    QPointer<StatusDetailView> self(this);
     discovery_ = new ReplyDiscovery(
         timelineAccount_, status_,
         {.foundThread =
@@ -101,10 +100,11 @@ void StatusDetailView::viewDidLoad() {
         didLoadInReplyTo({});
 
     if (status_.isManaged()) {
-        statusNotificationToken_ = status_.object().observe([self](const store::ObjectChange& change) {
-            if (self && change.kind == store::ObjectChange::Kind::Change && self->status_.object().isValid())
-                self->table_->reloadData();
-        });
+        statusNotificationToken_ =
+            status_.object().observe(platform::guarded(this, [this](const store::ObjectChange& change) {
+                if (change.kind == store::ObjectChange::Kind::Change && status_.object().isValid())
+                    table_->reloadData();
+            }));
     }
 }
 
@@ -118,34 +118,30 @@ void StatusDetailView::notifyLoadingState() {
 // ---- the ancestors --------------------------------------------------------------------------------
 
 void StatusDetailView::loadInReplyTo(const QString& parentId, std::vector<model::Status> collected) {
-    QPointer<StatusDetailView> self(this);
     timelineAccount_.clientOrUnavailable()->fetchStatus(
         parentId, {}, std::nullopt,
-        [self, collected](const api::JSON& json, const api::HTTPResponse&) mutable {
-            if (!self)
-                return;
-            const std::optional<model::Status> parent = model::Status::fromJson(json, self->account_.id());
-            if (!parent) {
-                self->didLoadInReplyTo(collected);
-                return;
-            }
-            collected.push_back(*parent);
-            const std::optional<QString> next = parent->shownStatus().inReplyToStatusId();
-            if (next)
-                self->loadInReplyTo(*next, std::move(collected));
-            else
-                self->didLoadInReplyTo(collected);
-        },
-        [self, collected](const api::RequestError& error) {
-            if (!self)
-                return;
+        platform::guarded(this,
+                          [this, collected](const api::JSON& json, const api::HTTPResponse&) mutable {
+                              const std::optional<model::Status> parent = model::Status::fromJson(json, account_.id());
+                              if (!parent) {
+                                  didLoadInReplyTo(collected);
+                                  return;
+                              }
+                              collected.push_back(*parent);
+                              const std::optional<QString> next = parent->shownStatus().inReplyToStatusId();
+                              if (next)
+                                  loadInReplyTo(*next, std::move(collected));
+                              else
+                                  didLoadInReplyTo(collected);
+                          }),
+        platform::guarded(this, [this, collected](const api::RequestError& error) {
             qCInfo(lcDetail) << "the chain above the tweet ends here:" << error.description();
             // A deleted or hidden tweet ends a chain as it is; any other failure is shown.
             if (!LoadStatusDetailView::meansNotAvailable(error))
                 model::EventObserver::postError(
                     tr("Could not load the tweets this one replies to: %1").arg(error.description()));
-            self->didLoadInReplyTo(collected);
-        });
+            didLoadInReplyTo(collected);
+        }));
 }
 
 void StatusDetailView::didLoadInReplyTo(const std::vector<model::Status>& nearestFirst) {

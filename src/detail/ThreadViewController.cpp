@@ -8,8 +8,8 @@
 #include "platform/MainThread.h"
 #include "status/StatusReplyTableViewCell.h"
 #include "timelines/StatusIds.h"
+#include "platform/Guarded.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvra::detail {
@@ -90,35 +90,31 @@ api::UserTimelineOptions threadPage(const std::optional<QString>& sinceId, const
 } // namespace
 
 void ThreadViewController::loadParents() {
-    QPointer<ThreadViewController> self(this);
     const model::User author = status_.user();
     timelineAccount_.clientOrUnavailable()->fetchUserTimeline(
         author.isNull() ? QString() : author.id(), threadPage(std::nullopt, timelines::maxIdBelow(status_.id())),
         std::nullopt,
-        [self](const api::JSON& json, const api::HTTPResponse&) {
-            if (!self)
-                return;
-            if (!json.asArray()) {
-                self->loadingView_->hide();
-                self->errorView_->showError(tr("The earlier tweets of the thread could not be read."));
-                self->errorView_->show();
-                return;
-            }
-            const std::vector<model::Status> page = model::Status::fromJsonArray(json, self->account_.id());
-            const std::vector<model::Status> chain = chainAbove(self->status_, page);
-            self->thread_.insert(self->thread_.end(), chain.begin(), chain.end());
-            sortByTime(self->thread_);
-            self->loadRecent();
-        },
-        [self](const api::RequestError& error) {
-            if (!self)
-                return;
+        platform::guarded(this,
+                          [this](const api::JSON& json, const api::HTTPResponse&) {
+                              if (!json.asArray()) {
+                                  loadingView_->hide();
+                                  errorView_->showError(tr("The earlier tweets of the thread could not be read."));
+                                  errorView_->show();
+                                  return;
+                              }
+                              const std::vector<model::Status> page = model::Status::fromJsonArray(json, account_.id());
+                              const std::vector<model::Status> chain = chainAbove(status_, page);
+                              thread_.insert(thread_.end(), chain.begin(), chain.end());
+                              sortByTime(thread_);
+                              loadRecent();
+                          }),
+        platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcDetail) << "the earlier tweets of the thread failed:" << error.description();
-            self->loadingView_->hide();
-            self->errorView_->showError(tr("Could not load the thread: %1").arg(error.description()));
-            self->errorView_->show();
-            self->errorView_->raise();
-        });
+            loadingView_->hide();
+            errorView_->showError(tr("Could not load the thread: %1").arg(error.description()));
+            errorView_->show();
+            errorView_->raise();
+        }));
 }
 
 void ThreadViewController::loadRecent() {
@@ -131,28 +127,24 @@ void ThreadViewController::loadRecent() {
 }
 
 void ThreadViewController::loadRecentPage(const std::optional<QString>& maxId, std::vector<model::Status> collected) {
-    QPointer<ThreadViewController> self(this);
     const model::User author = status_.user();
     timelineAccount_.clientOrUnavailable()->fetchUserTimeline(
         author.isNull() ? QString() : author.id(), threadPage(status_.id(), timelines::maxIdBelow(maxId)), std::nullopt,
-        [self, collected](const api::JSON& json, const api::HTTPResponse&) mutable {
-            if (!self)
-                return;
-            const std::vector<model::Status> page = model::Status::fromJsonArray(json, self->account_.id());
-            if (page.empty()) {
-                self->buildThread(collected);
-                return;
-            }
-            const QString oldest = page.back().id();
-            collected.insert(collected.end(), page.begin(), page.end());
-            self->loadRecentPage(oldest, std::move(collected));
-        },
-        [self, collected](const api::RequestError& error) {
-            if (!self)
-                return;
+        platform::guarded(this,
+                          [this, collected](const api::JSON& json, const api::HTTPResponse&) mutable {
+                              const std::vector<model::Status> page = model::Status::fromJsonArray(json, account_.id());
+                              if (page.empty()) {
+                                  buildThread(collected);
+                                  return;
+                              }
+                              const QString oldest = page.back().id();
+                              collected.insert(collected.end(), page.begin(), page.end());
+                              loadRecentPage(oldest, std::move(collected));
+                          }),
+        platform::guarded(this, [this, collected](const api::RequestError& error) {
             qCInfo(lcDetail) << "a later page of the thread failed:" << error.description();
-            self->buildThread(collected);
-        });
+            buildThread(collected);
+        }));
 }
 
 void ThreadViewController::buildThread(const std::vector<model::Status>& recent) {

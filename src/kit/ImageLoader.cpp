@@ -6,6 +6,7 @@
 #include "platform/NetworkAddressPolicy.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
+#include "platform/Guarded.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -231,11 +232,9 @@ void ImageLoader::startFetch(const QString& key) {
     Job& job = jobs_[key];
     const QUrl url = job.request.url;
     if (job.request.loader) {
-        QPointer<ImageLoader> self(this);
-        auto cancel = job.request.loader->fetch(url, [self, key](const QByteArray& data, const QString& error) {
-            if (self)
-                self->fetched(key, data, error);
-        });
+        auto cancel = job.request.loader->fetch(
+            url, platform::guarded(
+                     this, [this, key](const QByteArray& data, const QString& error) { fetched(key, data, error); }));
         // A loader may answer from inside fetch(), and the job is then already finished and gone.
         if (const auto still = jobs_.find(key); still != jobs_.end())
             still->cancelFetch = std::move(cancel);
@@ -280,11 +279,7 @@ void ImageLoader::sendQueued() {
         // Making a secure request would load the TLS backend here, on the main thread, if its
         // load on a worker has not ended yet: the queue waits for that instead.
         if (job->request.url.scheme() == QLatin1String("https") && !platform::tlsWarmedUp()) {
-            QPointer<ImageLoader> self(this);
-            platform::afterTlsWarmUp([self] {
-                if (self)
-                    self->sendQueued();
-            });
+            platform::afterTlsWarmUp(platform::guarded(this, [this] { sendQueued(); }));
             return;
         }
         const QString key = std::move(queuedSends_.front());
@@ -297,11 +292,7 @@ void ImageLoader::sendQueued() {
 }
 
 void ImageLoader::failSoon(const QString& key, const QString& error) {
-    QPointer<ImageLoader> self(this);
-    platform::runOnMain([self, key, error] {
-        if (self)
-            self->fetched(key, {}, error);
-    });
+    platform::runOnMain(platform::guarded(this, [this, key, error] { fetched(key, {}, error); }));
 }
 
 namespace {
@@ -379,12 +370,14 @@ void ImageLoader::fetched(const QString& key, const QByteArray& data, const QStr
     }
     job->decoding = true;
     const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
-    QPointer<ImageLoader> self(this);
-    decodePool().start([self, queue = ready_, key, data, cap] { deliverDecoded(queue, self, key, decode(data, cap)); });
+    // Decoded on a worker; the drain is checked against the loader's life on the main thread.
+    decodePool().start([queue = ready_, drain = platform::guarded(this, [this] { drainDecoded(); }), key, data, cap] {
+        deliverDecoded(queue, drain, key, decode(data, cap));
+    });
 }
 
-void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,
-                                 Decoded decoded) {
+void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, const std::function<void()>& drain,
+                                 QString key, Decoded decoded) {
     bool schedule = false;
     {
         std::lock_guard lock(queue->mutex);
@@ -392,10 +385,7 @@ void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPoin
         schedule = !std::exchange(queue->drainScheduled, true);
     }
     if (schedule)
-        platform::runOnMain([loader] {
-            if (loader)
-                loader->drainDecoded();
-        });
+        platform::runOnMain(drain);
 }
 
 void ImageLoader::drainDecoded() {

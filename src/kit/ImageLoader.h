@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class QNetworkAccessManager;
@@ -133,8 +134,8 @@ private:
         std::deque<std::pair<QString, Decoded>> items;
         bool drainScheduled = false;
     };
-    static void deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, QPointer<ImageLoader> loader, QString key,
-                               Decoded decoded);
+    static void deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, const std::function<void()>& drain,
+                               QString key, Decoded decoded);
     void drainDecoded();
     std::shared_ptr<ReadyQueue> ready_ = std::make_shared<ReadyQueue>();
     static Decoded decode(const QByteArray& data, QSize cap);

@@ -10,6 +10,7 @@
 #include "kit/Popover.h"
 #include "kit/PopoverPresentation.h"
 #include "status/AvatarView.h"
+#include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -126,11 +127,8 @@ AccountSelectorViewController::AccountSelectorViewController(QWidget* parent)
         for (qsizetype i = 0; i < accounts.count(); ++i) {
             auto* row = new AccountSelectorView(model::Account(accounts.at(i)), this);
             row->setFixedHeight(kRowHeight);
-            QPointer<AccountSelectorViewController> weak(this);
-            row->onDeleteAccount = [weak](const model::Account& account) {
-                if (weak)
-                    weak->deleteAccount(account);
-            };
+            row->onDeleteAccount =
+                platform::guarded(this, [this](const model::Account& account) { deleteAccount(account); });
             connect(row, &AccountSelectorView::tapped, this, [this, row] { switchAccount(row); });
             stack_->addWidget(row);
         }

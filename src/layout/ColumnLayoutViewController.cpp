@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/TimelineListView.h"
+#include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QPropertyAnimation>
@@ -66,25 +67,19 @@ ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& acc
     rebuildColumns(true);
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    QPointer<ColumnLayoutViewController> weak(this);
     // Rebuilds run on a later turn of the main loop, never inside the poster's call.
     observations_.push_back(center.addObserver(QString(columnsUpdatedNotification), nullptr,
-                                               platform::DispatchQueue::main(), [weak](const platform::Notification&) {
-                                                   if (weak) {
-                                                       weak->rebuildColumns(true);
-                                                       weak->sidebar_->onColumnsUpdate();
-                                                   }
-                                               }));
-    observations_.push_back(center.addObserver(QString(status::StatusTableViewCell::layoutChangeNotification), nullptr,
-                                               platform::DispatchQueue::main(), [weak](const platform::Notification&) {
-                                                   if (weak)
-                                                       weak->rebuildColumns(false);
-                                               }));
-    observations_.push_back(
-        center.addObserver(QStringLiteral("show-tweet"), [weak](const platform::Notification& notification) {
-            if (weak)
-                weak->showTweet(notification);
-        }));
+                                               platform::DispatchQueue::main(),
+                                               platform::guarded(this, [this](const platform::Notification&) {
+                                                   rebuildColumns(true);
+                                                   sidebar_->onColumnsUpdate();
+                                               })));
+    observations_.push_back(center.addObserver(
+        QString(status::StatusTableViewCell::layoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(false); })));
+    observations_.push_back(center.addObserver(
+        QStringLiteral("show-tweet"),
+        platform::guarded(this, [this](const platform::Notification& notification) { showTweet(notification); })));
     qApp->installEventFilter(this);
     registerForThemeChanges();
 }
@@ -120,11 +115,10 @@ void ColumnLayoutViewController::rebuildColumns(bool reuse) {
                 container = new ColumnNavigationController(account_, *type, strip_);
                 container->NavigationStack::push(makeColumnViewController(*container, *type, column, account_, {}),
                                                  false);
-                QPointer<ColumnLayoutViewController> weak(this);
-                container->didTapMenu = [weak] {
-                    if (weak && weak->didTapMenu)
-                        weak->didTapMenu();
-                };
+                container->didTapMenu = platform::guarded(this, [this] {
+                    if (didTapMenu)
+                        didTapMenu();
+                });
             }
             container->show();
             columns_.push_back(container);

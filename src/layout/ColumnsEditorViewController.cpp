@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "settings/Default.h"
 #include "status/StatusFonts.h"
+#include "platform/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -263,14 +264,8 @@ void ColumnsEditorViewController::commitInsert(int row) {
         return;
     const ColumnType type = availableColumns_[size_t(row)];
     if (isMediaKind(type) && type.mediaTimeline().kind() == model::MediaTimeline::Kind::timeline) {
-        QPointer<ColumnsEditorViewController> weak(this);
         picker_ = new MediaTimelinePickerViewController(
-            account_,
-            [weak](const ColumnType& chosen) {
-                if (weak)
-                    weak->addMediaColumn(chosen);
-            },
-            this);
+            account_, platform::guarded(this, [this](const ColumnType& chosen) { addMediaColumn(chosen); }), this);
         picker_->setAttribute(Qt::WA_DeleteOnClose);
         picker_->open();
     } else {

@@ -6,6 +6,7 @@
 #include "model/StoreAccess.h"
 #include "kit/Icons.h"
 #include "status/AvatarView.h"
+#include "platform/Guarded.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -122,9 +123,9 @@ bool CompactSidebarViewController::eventFilter(QObject* watched, QEvent* event) 
     if (watched == avatarView_ && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && avatarView_->rect().contains(mouse->position().toPoint())) {
-            QPointer<CompactSidebarViewController> weak(this);
-            showAccountSelector(avatarView_, account_,
-                                [weak]() -> app::AccountDelegate* { return weak ? weak->accountDelegate() : nullptr; });
+            showAccountSelector(avatarView_, account_, platform::guarded(this, [this]() -> app::AccountDelegate* {
+                                    return accountDelegate();
+                                }));
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include "status/StatusTableViewCell.h"
 #include "settings/Default.h"
 #include "timeline_screens/TimelineView.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -116,25 +117,18 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     buildColumns(true, holdingBackAtLaunch);
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    QPointer<DesktopColumnLayoutViewController> weak(this);
     // Rebuilds run on a later turn of the main loop, never inside the poster's call.
-    observations_.push_back(center.addObserver(QString(status::StatusTableViewCell::layoutChangeNotification), nullptr,
-                                               platform::DispatchQueue::main(), [weak](const platform::Notification&) {
-                                                   if (weak)
-                                                       weak->rebuildColumns(false);
-                                               }));
-    observations_.push_back(center.addObserver(QString(columnsUpdatedNotification), nullptr,
-                                               platform::DispatchQueue::main(), [weak](const platform::Notification&) {
-                                                   if (weak)
-                                                       weak->rebuildColumns(true);
-                                               }));
+    observations_.push_back(center.addObserver(
+        QString(status::StatusTableViewCell::layoutChangeNotification), nullptr, platform::DispatchQueue::main(),
+        platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(false); })));
     observations_.push_back(
-        center.addObserver(QString(columnSizeChangeNotification), [weak](const platform::Notification&) {
-            if (!weak)
-                return;
-            weak->columnSize_ = readColumnSize();
-            weak->layoutColumns();
-        }));
+        center.addObserver(QString(columnsUpdatedNotification), nullptr, platform::DispatchQueue::main(),
+                           platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(true); })));
+    observations_.push_back(center.addObserver(QString(columnSizeChangeNotification),
+                                               platform::guarded(this, [this](const platform::Notification&) {
+                                                   columnSize_ = readColumnSize();
+                                                   layoutColumns();
+                                               })));
 }
 
 DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() {
@@ -318,13 +312,10 @@ void DesktopColumnLayoutViewController::showEvent(QShowEvent* event) {
     if (heldBack_.empty() || boundStarted_)
         return;
     boundStarted_ = true;
-    QPointer<DesktopColumnLayoutViewController> weak(this);
-    app::runAfterFirstFrame(window(), [weak] {
-        QTimer::singleShot(heldBackLongestWaitMs, weak, [weak] {
-            if (weak)
-                weak->buildNextHeldBackColumnLater();
-        });
-    });
+    app::runAfterFirstFrame(window(), platform::guarded(this, [this] {
+                                QTimer::singleShot(heldBackLongestWaitMs, this,
+                                                   [this] { buildNextHeldBackColumnLater(); });
+                            }));
 }
 
 void DesktopColumnLayoutViewController::buildNextHeldBackColumnLater() {

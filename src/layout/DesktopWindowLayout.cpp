@@ -5,6 +5,7 @@
 #include "layout/SidebarResizer.h"
 #include "layout/SidebarViewController.h"
 #include "kit/Motion.h"
+#include "platform/Guarded.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -27,11 +28,7 @@ DesktopWindowLayout::DesktopWindowLayout(const model::Account& account, bool can
       sidebarResizer_(new SidebarResizer(this)),
       sidebarWidth_(storedSidebarWidth()),
       eventAlertView_(new app::EventAlertView(this)) {
-    QPointer<DesktopWindowLayout> weak(this);
-    sidebarResizer_->onResize = [weak](int width) {
-        if (weak)
-            weak->setSidebarWidth(width);
-    };
+    sidebarResizer_->onResize = platform::guarded(this, [this](int width) { setSidebarWidth(width); });
     // Out of sight until an announcement comes.
     eventAlertView_->hide();
     eventAlertView_->setDelegate(this);
@@ -90,11 +87,7 @@ void DesktopWindowLayout::hideEventAlertView(app::EventAlertView* banner) {
     if (banner->isHidden())
         return;
     QPropertyAnimation* slide = startBannerSlide(banner, QPoint(banner->x(), height()));
-    QPointer<QWidget> weak(banner);
-    connect(slide, &QPropertyAnimation::finished, banner, [weak] {
-        if (weak)
-            weak->hide();
-    });
+    connect(slide, &QPropertyAnimation::finished, banner, [banner] { banner->hide(); });
     kit::startAnimation(slide);
 }
 

@@ -7,9 +7,9 @@
 #include "layout/SidebarCells.h"
 #include "model/AccountSync.h"
 #include "model/StoreAccess.h"
+#include "platform/Guarded.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -67,23 +67,18 @@ ExtendedSidebarViewController::ExtendedSidebarViewController(const model::Accoun
 
     accountView_->onTap = [this] { showAccountSelector(); };
 
-    QPointer<ExtendedSidebarViewController> weak(this);
     if (!account_.isNull() && account_.object().isValid()) {
-        tokens_.push_back(account_.object().observe([weak](const store::ObjectChange& change) {
-            if (weak && change.kind == store::ObjectChange::Kind::Change)
-                weak->updateSnapshot();
-        }));
+        tokens_.push_back(account_.object().observe(platform::guarded(this, [this](const store::ObjectChange& change) {
+            if (change.kind == store::ObjectChange::Kind::Change)
+                updateSnapshot();
+        })));
     }
     if (!lists_.list().isNull())
-        tokens_.push_back(lists_.list().observe([weak](const store::CollectionChange&) {
-            if (weak)
-                weak->updateSnapshot();
-        }));
+        tokens_.push_back(lists_.list().observe(
+            platform::guarded(this, [this](const store::CollectionChange&) { updateSnapshot(); })));
     if (!savedSearches_.list().isNull())
-        tokens_.push_back(savedSearches_.list().observe([weak](const store::CollectionChange&) {
-            if (weak)
-                weak->updateSnapshot();
-        }));
+        tokens_.push_back(savedSearches_.list().observe(
+            platform::guarded(this, [this](const store::CollectionChange&) { updateSnapshot(); })));
     // The first rows at once: made before the window is shown, they are laid out, shown and
     // painted with the rest of it, not in frames of their own after its first.
     if (std::optional<std::vector<SidebarSection>> sections = snapshot())
@@ -245,9 +240,9 @@ void ExtendedSidebarViewController::add(const SidebarItem& item) {
 }
 
 void ExtendedSidebarViewController::showAccountSelector() {
-    QPointer<ExtendedSidebarViewController> weak(this);
-    layout::showAccountSelector(accountView_, account_,
-                                [weak]() -> app::AccountDelegate* { return weak ? weak->accountDelegate() : nullptr; });
+    layout::showAccountSelector(accountView_, account_, platform::guarded(this, [this]() -> app::AccountDelegate* {
+                                    return accountDelegate();
+                                }));
 }
 
 void ExtendedSidebarViewController::resizeEvent(QResizeEvent* event) {

@@ -4,9 +4,9 @@
 #include "model/StoreAccess.h"
 #include "platform/Settings.h"
 #include "status/AvatarView.h"
+#include "platform/Guarded.h"
 
 #include <QPainter>
-#include <QPointer>
 
 namespace nuvra::layout {
 
@@ -17,11 +17,8 @@ FloatingComposeMenu::FloatingComposeMenu(double backgroundAlpha, QWidget* parent
     hide();
     if (realm_) {
         allAccounts_ = realm_->objects(QString::fromLatin1(model::Account::className));
-        QPointer<FloatingComposeMenu> weak(this);
-        notificationToken_ = allAccounts_->observe([weak](const store::CollectionChange&) {
-            if (weak)
-                weak->reloadAccounts();
-        });
+        notificationToken_ = allAccounts_->observe(
+            platform::guarded(this, [this](const store::CollectionChange&) { reloadAccounts(); }));
     }
     reloadAccounts();
     registerForThemeChanges();

@@ -1,6 +1,7 @@
 #include "layout/FloatingNavigationViewController.h"
 
 #include "app/Theme.h"
+#include "platform/Guarded.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,19 +105,12 @@ FloatingNavigationViewController::FloatingNavigationViewController(const model::
     setObjectName(QStringLiteral("floatingColumn"));
     overlay_->setAutoFillBackground(true);
     overlay_->installEventFilter(this);
-    QPointer<FloatingNavigationViewController> weak(this);
-    card_->onDrag = [weak](double offset) {
-        if (weak && weak->height() > 0)
-            weak->setOverlayAlpha(1.0 - offset / weak->height());
-    };
-    card_->dismiss = [weak] {
-        if (weak)
-            weak->close();
-    };
-    card_->onSnapBack = [weak] {
-        if (weak)
-            weak->setOverlayAlpha(1);
-    };
+    card_->onDrag = platform::guarded(this, [this](double offset) {
+        if (height() > 0)
+            setOverlayAlpha(1.0 - offset / height());
+    });
+    card_->dismiss = platform::guarded(this, [this] { close(); });
+    card_->onSnapBack = platform::guarded(this, [this] { setOverlayAlpha(1); });
     setOverlayAlpha(1);
     registerForThemeChanges();
 }

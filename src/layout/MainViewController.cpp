@@ -12,6 +12,7 @@
 #include "timelines/MessagesUpdater.h"
 #include "timelines/TimelineUpdaters.h"
 #include "settings/Default.h"
+#include "platform/Guarded.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -24,13 +25,9 @@ namespace nuvra::layout {
 MainViewController::MainViewController(const model::Account& account, QWidget* parent)
     : QWidget(parent), account_(account) {
     buildLayout();
-    QPointer<MainViewController> weak(this);
     layoutObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString(mainLayoutChangeNotification), nullptr, platform::DispatchQueue::main(),
-        [weak](const platform::Notification&) {
-            if (weak)
-                weak->buildLayout();
-        });
+        platform::guarded(this, [this](const platform::Notification&) { buildLayout(); }));
     registerForThemeChanges();
 }
 
@@ -111,11 +108,7 @@ void MainViewController::showEvent(QShowEvent* event) {
 void MainViewController::checkForBetaVersion() {
     if (!network_)
         network_ = new QNetworkAccessManager(this);
-    QPointer<MainViewController> weak(this);
-    BetaVersion::checkIfDue(this, network_, [weak] {
-        if (weak)
-            weak->showBetaAlert();
-    });
+    BetaVersion::checkIfDue(this, network_, platform::guarded(this, [this] { showBetaAlert(); }));
 }
 
 void MainViewController::showBetaAlert() {

@@ -9,6 +9,7 @@
 #include "model/AccountSync.h"
 #include "model/StoreAccess.h"
 #include "status/AvatarView.h"
+#include "platform/Guarded.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -122,20 +123,19 @@ MenuViewController::MenuViewController(const model::Account& account, QWidget* p
     tableView_->setAccessibleName(tr("Menu"));
     tableView_->lower();
 
-    QPointer<MenuViewController> weak(this);
     if (!account_.isNull() && account_.object().isValid()) {
-        tokens_.push_back(account_.object().observe([weak](const store::ObjectChange& change) {
-            if (weak && change.kind == store::ObjectChange::Kind::Change)
-                weak->tableView_->reloadData();
-        }));
+        tokens_.push_back(account_.object().observe(platform::guarded(this, [this](const store::ObjectChange& change) {
+            if (change.kind == store::ObjectChange::Kind::Change)
+                tableView_->reloadData();
+        })));
     }
     for (const store::List* list : {&lists_.list(), &savedSearches_.list()}) {
         if (list->isNull())
             continue;
-        tokens_.push_back(list->observe([weak](const store::CollectionChange& change) {
-            if (weak && change.kind != store::CollectionChange::Kind::Error)
-                weak->tableView_->reloadData();
-        }));
+        tokens_.push_back(list->observe(platform::guarded(this, [this](const store::CollectionChange& change) {
+            if (change.kind != store::CollectionChange::Kind::Error)
+                tableView_->reloadData();
+        })));
     }
     if (!account_.isNull())
         app::runAfterFirstFrame(window(), [accountId = account_.id()] { model::AccountSync::sync(accountId); });

@@ -6,6 +6,7 @@
 #include "layout/LinkRules.h"
 #include "layout/SaveFileChooser.h"
 #include "media/VideoDownloaderViewController.h"
+#include "platform/Guarded.h"
 #include "model/Blocking.h"
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
@@ -92,10 +93,11 @@ QMenu* NavigationHost::contextMenu(const status::ContextMenuItem& item) {
         });
         addAction(menu, QObject::tr("Download"), QStringLiteral("square.and.arrow.down"), [this, entity] {
             auto* sheet = new media::VideoDownloaderViewController(entity);
-            sheet->completionHandler = [this](const std::optional<QString>& file) {
+            // The sheet is the window's and may outlive the column.
+            sheet->completionHandler = platform::guarded(hostWidget(), [this](const std::optional<QString>& file) {
                 if (file)
                     exportFile(*file);
-            };
+            });
             sheet->presentOver(hostWidget());
         });
     } else if (const auto* user = item.as<Item::User>()) {

@@ -8,6 +8,7 @@
 #include "media/GalleryViewController.h"
 #include "media/VideoViewController.h"
 #include "messages/ConversationViewController.h"
+#include "platform/Guarded.h"
 #include "platform/MainThread.h"
 #include "kit/NavigationItem.h"
 #include "users/EditListViewController.h"
@@ -237,10 +238,9 @@ void NavigationHost::showMedia(const model::MediaEntity& entity, const MediaCont
     const std::optional<model::MediaEntity::Type> type = entity.type();
     if (type == model::MediaEntity::Type::video || type == model::MediaEntity::Type::animatedGif) {
         auto* player = new media::VideoViewController(entity, startTime);
-        player->shareLink = [this](const QUrl& link, QWidget* anchor) {
-            presentShareSheet(link, anchor, std::nullopt);
-        };
-        player->shareFile = [this](const QString& file) { exportFile(file); };
+        player->shareLink = platform::guarded(
+            hostWidget(), [this](const QUrl& link, QWidget* anchor) { presentShareSheet(link, anchor, std::nullopt); });
+        player->shareFile = platform::guarded(hostWidget(), [this](const QString& file) { exportFile(file); });
         presentFullScreen(hostWidget(), player);
         return;
     }
@@ -263,14 +263,14 @@ void NavigationHost::presentGallery(const QList<media::GalleryItem>& items, int 
         return;
     auto* gallery = new media::GalleryViewController(items, position);
     QPointer<media::GalleryViewController> shown = gallery;
-    gallery->didSelectStatus = [this, shown](const model::Status& status) {
+    gallery->didSelectStatus = platform::guarded(hostWidget(), [this, shown](const model::Status& status) {
         if (shown)
             shown->close();
         showStatus(status);
-    };
-    gallery->share = [this](const QPixmap& picture, QWidget* anchor) {
+    });
+    gallery->share = platform::guarded(hostWidget(), [this](const QPixmap& picture, QWidget* anchor) {
         presentShareSheet(picture, anchor, std::nullopt);
-    };
+    });
     presentFullScreen(hostWidget(), gallery);
 }
 

@@ -2,26 +2,21 @@
 
 #include "layout/TabsViewController.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Guarded.h"
 
 namespace nuvra::layout {
 
 PhoneLayoutViewController::PhoneLayoutViewController(const model::Account& account, QWidget* parent)
     : SlidingMenuLayout(account, defaultMenuWidth, parent), tabsViewController_(new TabsViewController(account)) {
     setObjectName(QStringLiteral("phoneLayout"));
-    QPointer<PhoneLayoutViewController> weak(this);
-    tabsViewController_->didTapMenu = [weak] {
-        if (weak)
-            weak->openMenu();
-    };
-    tabsViewController_->didSelectAccount = [weak](const model::Account& chosen) {
-        if (!weak)
-            return;
+    tabsViewController_->didTapMenu = platform::guarded(this, [this] { openMenu(); });
+    tabsViewController_->didSelectAccount = platform::guarded(this, [this](const model::Account& chosen) {
         // On a later turn: the switch replaces this layout.
-        platform::DispatchQueue::main().async([weak, chosen] {
-            if (weak && weak->accountDelegate())
-                weak->accountDelegate()->switchAccount(chosen);
-        });
-    };
+        platform::DispatchQueue::main().async(platform::guarded(this, [this, chosen] {
+            if (accountDelegate())
+                accountDelegate()->switchAccount(chosen);
+        }));
+    });
     setContent(tabsViewController_);
 }
 

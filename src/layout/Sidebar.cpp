@@ -9,6 +9,7 @@
 #include "layout/LayoutNotifications.h"
 #include "settings/Default.h"
 #include "status/AvatarView.h"
+#include "platform/Guarded.h"
 
 #include <QPushButton>
 #include <QMouseEvent>
@@ -118,34 +119,30 @@ Sidebar::Sidebar(const model::Account& account, QWidget* parent)
     new kit::TouchScroller(columnsTableView_, Qt::Vertical);
     connect(composeButton_->button(), &QAbstractButton::clicked, this, &Sidebar::didSelectCompose);
 
-    QPointer<Sidebar> weak(this);
-    composeButton_->onLongPressBegin = [weak](QPointF) {
-        if (!weak || !weak->window())
+    composeButton_->onLongPressBegin = platform::guarded(this, [this](QPointF) {
+        if (!window())
             return;
-        FloatingComposeMenu* menu = weak->floatingComposeMenu_;
-        QWidget* top = weak->window();
+        FloatingComposeMenu* menu = floatingComposeMenu_;
+        QWidget* top = window();
         menu->setParent(top);
         menu->setGeometry(top->rect());
-        menu->show(weak->composeButton_->mapTo(top, weak->composeButton_->rect().center()));
-    };
-    composeButton_->onLongPressChange = [weak](QPointF at) {
-        if (weak && weak->floatingComposeMenu_->parentWidget())
-            weak->floatingComposeMenu_->highlight(
-                weak->composeButton_->mapTo(weak->floatingComposeMenu_->parentWidget(), at));
-    };
-    composeButton_->onLongPressEnd = [weak](QPointF at) {
-        if (!weak || !weak->floatingComposeMenu_->parentWidget())
+        menu->show(composeButton_->mapTo(top, composeButton_->rect().center()));
+    });
+    composeButton_->onLongPressChange = platform::guarded(this, [this](QPointF at) {
+        if (floatingComposeMenu_->parentWidget())
+            floatingComposeMenu_->highlight(composeButton_->mapTo(floatingComposeMenu_->parentWidget(), at));
+    });
+    composeButton_->onLongPressEnd = platform::guarded(this, [this](QPointF at) {
+        if (!floatingComposeMenu_->parentWidget())
             return;
-        const std::optional<model::Account> chosen = weak->floatingComposeMenu_->finish(
-            weak->composeButton_->mapTo(weak->floatingComposeMenu_->parentWidget(), at));
-        if (chosen && weak->delegate_)
-            weak->delegate_->sidebarDidSelectAccount(weak, *chosen);
-    };
+        const std::optional<model::Account> chosen =
+            floatingComposeMenu_->finish(composeButton_->mapTo(floatingComposeMenu_->parentWidget(), at));
+        if (chosen && delegate_)
+            delegate_->sidebarDidSelectAccount(this, *chosen);
+    });
     auto& center = platform::NotificationCenter::defaultCenter();
-    observations_.push_back(center.addObserver(QString(tabsAppearanceChangeNotification), [weak](const auto&) {
-        if (weak)
-            weak->onAppearanceChange();
-    }));
+    observations_.push_back(center.addObserver(QString(tabsAppearanceChangeNotification),
+                                               platform::guarded(this, [this](const auto&) { onAppearanceChange(); })));
     onColumnsUpdate();
     registerForThemeChanges();
 }

@@ -7,6 +7,7 @@
 #include "layout/AccountChooser.h"
 #include "layout/MenuSlideGesture.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Guarded.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -247,14 +248,12 @@ void SlidingMenuLayout::shieldRelease(QPointF global, qint64 time) {
 }
 
 void SlidingMenuLayout::showAccountSelector(QWidget* sourceView) {
-    QPointer<SlidingMenuLayout> weak(this);
-    layout::showAccountSelector(sourceView ? sourceView : this, account_, [weak]() -> app::AccountDelegate* {
-        if (!weak)
-            return nullptr;
-        // A choice closes the menu before the delegate acts on it.
-        weak->closeMenu();
-        return weak->accountDelegate();
-    });
+    layout::showAccountSelector(sourceView ? sourceView : this, account_,
+                                platform::guarded(this, [this]() -> app::AccountDelegate* {
+                                    // A choice closes the menu before the delegate acts on it.
+                                    closeMenu();
+                                    return accountDelegate();
+                                }));
 }
 
 void SlidingMenuLayout::menuDidRequestAccountChooser(MenuViewController*, QWidget* sourceView) {

@@ -6,6 +6,7 @@
 #include "kit/TouchScroller.h"
 #include "layout/LayoutNotifications.h"
 #include "settings/Default.h"
+#include "platform/Guarded.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -164,19 +165,17 @@ TabBarView::TabBarView(const model::Account& account, QWidget* parent)
     strip_->setAutoFillBackground(false);
     new kit::TouchScroller(scroll_, Qt::Horizontal);
 
-    QPointer<TabBarView> weak(this);
     if (!account_.isNull() && account_.object().isValid()) {
-        notificationTokens_.push_back(account_.columns().list().observe([weak](const store::CollectionChange& change) {
-            if (weak && change.kind == store::CollectionChange::Kind::Update &&
-                (!change.insertions.isEmpty() || !change.deletions.isEmpty()))
-                weak->reloadKeepingSelection();
-        }));
+        notificationTokens_.push_back(
+            account_.columns().list().observe(platform::guarded(this, [this](const store::CollectionChange& change) {
+                if (change.kind == store::CollectionChange::Kind::Update &&
+                    (!change.insertions.isEmpty() || !change.deletions.isEmpty()))
+                    reloadKeepingSelection();
+            })));
     }
     observations_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-        QString(tabsAppearanceChangeNotification), [weak](const platform::Notification&) {
-            if (weak)
-                weak->onAppearanceChange();
-        }));
+        QString(tabsAppearanceChangeNotification),
+        platform::guarded(this, [this](const platform::Notification&) { onAppearanceChange(); })));
     reloadKeepingSelection();
     registerForThemeChanges();
 }
@@ -220,19 +219,15 @@ void TabBarView::reloadKeepingSelection() {
         const std::optional<model::ColumnType> type = account_.columns().at(index).columnType();
         cell->configure(type ? type->title() : tr("Unavailable Column"), type ? type->icon().name : QString());
         cell->setTag(index);
-        QPointer<TabBarView> weak(this);
-        cell->onTap = [weak](int tag) {
-            if (weak)
-                weak->cellTapped(tag);
-        };
-        cell->onDoubleTap = [weak](int tag) {
-            if (weak && weak->cellAt(tag) && weak->cellAt(tag)->isSelected() && weak->didSelectTab)
-                weak->didSelectTab(tag);
-        };
-        cell->onLongPress = [weak](int tag) {
-            if (weak && weak->didLongPressTab)
-                weak->didLongPressTab(tag);
-        };
+        cell->onTap = platform::guarded(this, [this](int tag) { cellTapped(tag); });
+        cell->onDoubleTap = platform::guarded(this, [this](int tag) {
+            if (cellAt(tag) && cellAt(tag)->isSelected() && didSelectTab)
+                didSelectTab(tag);
+        });
+        cell->onLongPress = platform::guarded(this, [this](int tag) {
+            if (didLongPressTab)
+                didLongPressTab(tag);
+        });
         cell->show();
         cells_.push_back(cell);
     }

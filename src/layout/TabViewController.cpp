@@ -3,8 +3,7 @@
 #include "layout/ColumnViewControllerFactory.h"
 #include "platform/DispatchQueue.h"
 #include "status/StatusTableViewCell.h"
-
-#include <QPointer>
+#include "platform/Guarded.h"
 
 namespace nuvra::layout {
 
@@ -13,13 +12,9 @@ TabViewController::TabViewController(const model::Account& account, const model:
       column_(column),
       columnType_(column.columnType().value_or(model::ColumnType::plain(model::ColumnType::Kind::hometimeline))) {
     NavigationStack::push(makeColumnViewController(*this, columnType_, column_, account, {}), false);
-    QPointer<TabViewController> weak(this);
     layoutObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString(status::StatusTableViewCell::layoutChangeNotification), nullptr, platform::DispatchQueue::main(),
-        [weak](const platform::Notification&) {
-            if (weak)
-                weak->reloadRoot();
-        });
+        platform::guarded(this, [this](const platform::Notification&) { reloadRoot(); }));
 }
 
 void TabViewController::showMenu() {

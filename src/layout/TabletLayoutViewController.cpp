@@ -2,6 +2,7 @@
 
 #include "layout/ColumnLayoutViewController.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Guarded.h"
 
 namespace nuvra::layout {
 
@@ -9,17 +10,13 @@ TabletLayoutViewController::TabletLayoutViewController(const model::Account& acc
     : SlidingMenuLayout(account, defaultMenuWidth, parent),
       columnsViewController_(new ColumnLayoutViewController(account)) {
     setObjectName(QStringLiteral("tabletLayout"));
-    QPointer<TabletLayoutViewController> weak(this);
-    columnsViewController_->didTapMenu = [weak] {
-        if (weak)
-            weak->openMenu();
-    };
-    columnsViewController_->didSelectAccount = [weak](const model::Account& chosen) {
-        platform::DispatchQueue::main().async([weak, chosen] {
-            if (weak && weak->accountDelegate())
-                weak->accountDelegate()->switchAccount(chosen);
-        });
-    };
+    columnsViewController_->didTapMenu = platform::guarded(this, [this] { openMenu(); });
+    columnsViewController_->didSelectAccount = platform::guarded(this, [this](const model::Account& chosen) {
+        platform::DispatchQueue::main().async(platform::guarded(this, [this, chosen] {
+            if (accountDelegate())
+                accountDelegate()->switchAccount(chosen);
+        }));
+    });
     setContent(columnsViewController_);
 }
 

@@ -11,6 +11,7 @@
 #include "layout/TabViewController.h"
 #include "platform/DispatchQueue.h"
 #include "timelines/TimelineListView.h"
+#include "platform/Guarded.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -69,50 +70,31 @@ TabsViewController::TabsViewController(const model::Account& account, QWidget* p
     tabBarSeparator_->setAutoFillBackground(true);
     tabBarSeparator_->setObjectName(QStringLiteral("tabBarSeparator"));
 
-    QPointer<TabsViewController> weak(this);
-    tabBar_->didSelectTab = [weak](int index) {
-        if (weak)
-            weak->selectTab(index);
-    };
+    tabBar_->didSelectTab = platform::guarded(this, [this](int index) { selectTab(index); });
     rebuildTabs(0);
 
-    composeButton_->onLongPressBegin = [weak](QPointF) {
-        if (weak)
-            weak->composeLongPressBegan();
-    };
-    composeButton_->onLongPressChange = [weak](QPointF at) {
-        if (weak)
-            weak->composeLongPressChanged(at);
-    };
-    composeButton_->onLongPressEnd = [weak](QPointF at) {
-        if (weak)
-            weak->composeLongPressEnded(at);
-    };
+    composeButton_->onLongPressBegin = platform::guarded(this, [this](QPointF) { composeLongPressBegan(); });
+    composeButton_->onLongPressChange = platform::guarded(this, [this](QPointF at) { composeLongPressChanged(at); });
+    composeButton_->onLongPressEnd = platform::guarded(this, [this](QPointF at) { composeLongPressEnded(at); });
     connect(composeButton_->button(), &QAbstractButton::clicked, this, &TabsViewController::composeTapped);
 
     if (!account_.isNull() && account_.object().isValid()) {
-        tabsNotificationToken_ = account_.columns().list().observe([weak](const store::CollectionChange& change) {
-            if (weak)
-                weak->columnsChanged(change);
-        });
+        tabsNotificationToken_ = account_.columns().list().observe(
+            platform::guarded(this, [this](const store::CollectionChange& change) { columnsChanged(change); }));
     }
     auto& center = platform::NotificationCenter::defaultCenter();
-    observations_.push_back(center.addObserver(showTweetNotification, [weak](const platform::Notification& note) {
-        if (weak)
-            weak->openStatus(note);
-    }));
-    observations_.push_back(center.addObserver(showProfileNotification, [weak](const platform::Notification& note) {
-        if (weak)
-            weak->openProfile(note);
-    }));
-    observations_.push_back(center.addObserver(hideTabBarSeparatorNotification, [weak](const platform::Notification&) {
-        if (weak)
-            weak->tabBarSeparator_->hide();
-    }));
-    observations_.push_back(center.addObserver(showTabBarSeparatorNotification, [weak](const platform::Notification&) {
-        if (weak)
-            weak->tabBarSeparator_->show();
-    }));
+    observations_.push_back(
+        center.addObserver(showTweetNotification,
+                           platform::guarded(this, [this](const platform::Notification& note) { openStatus(note); })));
+    observations_.push_back(
+        center.addObserver(showProfileNotification,
+                           platform::guarded(this, [this](const platform::Notification& note) { openProfile(note); })));
+    observations_.push_back(center.addObserver(
+        hideTabBarSeparatorNotification,
+        platform::guarded(this, [this](const platform::Notification&) { tabBarSeparator_->hide(); })));
+    observations_.push_back(center.addObserver(
+        showTabBarSeparatorNotification,
+        platform::guarded(this, [this](const platform::Notification&) { tabBarSeparator_->show(); })));
     registerForThemeChanges();
 }
 
@@ -161,10 +143,10 @@ void TabsViewController::rebuildTabs(int selecting) {
                 tab = new TabViewController(account_, column, this);
                 watch(tab);
             }
-            tab->didTapMenu = [weak = QPointer<TabsViewController>(this)] {
-                if (weak && weak->didTapMenu)
-                    weak->didTapMenu();
-            };
+            tab->didTapMenu = platform::guarded(this, [this] {
+                if (didTapMenu)
+                    didTapMenu();
+            });
             tabs_.push_back(tab);
         }
     }

@@ -3,6 +3,7 @@
 #include "kit/Motion.h"
 #include "media/ImageViewController.h"
 #include "media/RoundButton.h"
+#include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,7 +12,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -111,16 +111,15 @@ void ImageGalleryViewController::share() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(tr("Copy Picture")), &QAction::triggered, menu,
             [picture] { QApplication::clipboard()->setPixmap(picture); });
-    QPointer<QWidget> self = this;
-    connect(menu->addAction(tr("Save As…")), &QAction::triggered, menu, [self, picture] {
-        // Saved only where the user chooses, starting in the pictures folder.
-        const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                                  .filePath(QStringLiteral("picture.png"));
-        const QString path =
-            QFileDialog::getSaveFileName(self, tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
-        if (!path.isEmpty())
-            picture.save(path, "PNG");
-    });
+    connect(menu->addAction(tr("Save As…")), &QAction::triggered, menu, platform::guarded(this, [this, picture] {
+                // Saved only where the user chooses, starting in the pictures folder.
+                const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                          .filePath(QStringLiteral("picture.png"));
+                const QString path =
+                    QFileDialog::getSaveFileName(this, tr("Save Picture"), start, QStringLiteral("PNG (*.png)"));
+                if (!path.isEmpty())
+                    picture.save(path, "PNG");
+            }));
     menu->popup(shareButton_->mapToGlobal(QPoint(0, shareButton_->height())));
 }
 

@@ -3,10 +3,10 @@
 #include "kit/ActivityIndicator.h"
 #include "kit/PlainTextLabel.h"
 #include "status/VideoPlayer.h"
+#include "platform/Guarded.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 
 namespace nuvra::media {
 
@@ -26,33 +26,21 @@ VideoView::VideoView(bool muted, QWidget* parent)
             frame_ = frame;
             update();
         });
-        QPointer<VideoView> self = this;
         player_->setEvents({
-            .ready =
-                [self](qint64 durationMs) {
-                    if (!self || self->ready_)
-                        return;
-                    self->ready_ = true;
-                    self->indicator_->stopAnimating();
-                    if (self->startMs_ > 0)
-                        self->player_->seek(self->startMs_);
-                    emit self->didLoadDuration(double(durationMs) / 1000.0);
-                },
+            .ready = platform::guarded(this,
+                                       [this](qint64 durationMs) {
+                                           if (ready_)
+                                               return;
+                                           ready_ = true;
+                                           indicator_->stopAnimating();
+                                           if (startMs_ > 0)
+                                               player_->seek(startMs_);
+                                           emit didLoadDuration(double(durationMs) / 1000.0);
+                                       }),
             .positionChanged =
-                [self](qint64 positionMs) {
-                    if (self)
-                        emit self->didChangeTime(double(positionMs) / 1000.0);
-                },
-            .looped =
-                [self] {
-                    if (self)
-                        ++self->loops_;
-                },
-            .failed =
-                [self](const QString& reason) {
-                    if (self)
-                        self->showError(reason);
-                },
+                platform::guarded(this, [this](qint64 positionMs) { emit didChangeTime(double(positionMs) / 1000.0); }),
+            .looped = platform::guarded(this, [this] { ++loops_; }),
+            .failed = platform::guarded(this, [this](const QString& reason) { showError(reason); }),
         });
     }
     registerForThemeChanges();

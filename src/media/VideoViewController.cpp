@@ -10,6 +10,7 @@
 #include "media/VideoView.h"
 #include "status/VideoPlayer.h"
 #include "status/VideoVariants.h"
+#include "platform/Guarded.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -239,11 +240,8 @@ void VideoViewController::scheduleHideControls() {
     hideControlsTask_.stop();
     if (videoView_->hasFailed())
         return;
-    QPointer<VideoViewController> self = this;
-    hideControlsTask_ = platform::Scheduler::shared().start(hideControlsAfter, false, [self] {
-        if (self)
-            self->hideControls();
-    });
+    hideControlsTask_ = platform::Scheduler::shared().start(hideControlsAfter, false,
+                                                            platform::guarded(this, [this] { hideControls(); }));
 }
 
 void VideoViewController::toggleControls() {
@@ -277,12 +275,11 @@ VideoDownloaderViewController* VideoViewController::download() {
     updatePlayButton();
     hideControlsTask_.stop();
     auto* sheet = new VideoDownloaderViewController(entity_);
-    QPointer<VideoViewController> self = this;
-    sheet->completionHandler = [self](const std::optional<QString>& file) {
-        if (!file || !self || !self->shareFile)
+    sheet->completionHandler = platform::guarded(this, [this](const std::optional<QString>& file) {
+        if (!file || !shareFile)
             return;
-        self->shareFile(*file);
-    };
+        shareFile(*file);
+    });
     sheet->presentOver(this);
     return sheet;
 }

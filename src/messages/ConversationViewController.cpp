@@ -10,6 +10,7 @@
 #include "platform/MainThread.h"
 #include "status/StatusFonts.h"
 #include "timelines/MessagesUpdater.h"
+#include "platform/Guarded.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -111,11 +112,7 @@ void ConversationViewController::viewDidLoad() {
     composeView_->setAccessibleName(tr("Direct message"));
     attachmentView_->setFixedSize(kAttachmentSide, kAttachmentSide);
     attachmentView_->hide();
-    QPointer<ConversationViewController> self(this);
-    attachmentView_->onRemove = [self] {
-        if (self)
-            self->removeCurrentAttachment();
-    };
+    attachmentView_->onRemove = platform::guarded(this, [this] { removeCurrentAttachment(); });
 
     auto* sendAction = new QAction(tr("Send"), this);
     sendAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -137,22 +134,20 @@ void ConversationViewController::viewDidLoad() {
     registerForThemeChanges();
     registerForTextSizeChanges();
     if (!messages_.isNull()) {
-        notificationToken_ = messages_.observe([self](const store::CollectionChange& change) {
-            if (!self)
-                return;
+        notificationToken_ = messages_.observe(platform::guarded(this, [this](const store::CollectionChange& change) {
             if (change.kind == store::CollectionChange::Kind::Error) {
                 qCWarning(lcMessages) << "the conversation's messages cannot be followed:" << change.error;
-                self->errorView_->setGeometry(self->tableView_->geometry());
-                self->errorView_->showMessage(tr("Messages cannot be read: %1").arg(change.error));
-                self->errorView_->show();
-                self->errorView_->raise();
+                errorView_->setGeometry(tableView_->geometry());
+                errorView_->showMessage(tr("Messages cannot be read: %1").arg(change.error));
+                errorView_->show();
+                errorView_->raise();
                 return;
             }
             if (change.kind == store::CollectionChange::Kind::Update)
-                self->apply(change);
+                apply(change);
             else
-                self->reload();
-        });
+                reload();
+        }));
     } else {
         errorView_->showMessage(tr("Messages cannot be read"));
         errorView_->show();
@@ -285,11 +280,10 @@ void ConversationViewController::startSend(const QString& text, const std::optio
         sendIndicator_->startAnimating();
         tableView_->scrollToBottom();
     }
-    QPointer<ConversationViewController> self(this);
-    messageUpdate_->send(text, attachment, [self, text, attachment](MessageUpdate::Outcome outcome) {
-        if (self)
-            self->sendEnded(outcome, text, attachment);
-    });
+    messageUpdate_->send(text, attachment,
+                         platform::guarded(this, [this, text, attachment](MessageUpdate::Outcome outcome) {
+                             sendEnded(outcome, text, attachment);
+                         }));
 }
 
 void ConversationViewController::sendEnded(MessageUpdate::Outcome outcome, const QString& text,

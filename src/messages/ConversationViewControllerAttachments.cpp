@@ -4,6 +4,7 @@
 #include "compose/AttachmentFiles.h"
 #include "compose/GifSearchViewController.h"
 #include "compose/VideoExport.h"
+#include "platform/Guarded.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -33,11 +34,9 @@ void ConversationViewController::pickMedia() {
 
 void ConversationViewController::showGifSearch() {
     auto* search = new compose::GifSearchViewController;
-    QPointer<ConversationViewController> self(this);
-    search->didSelectGif = [self](const compose::Gif& gif) {
-        if (self)
-            self->setAttachment(gif.url, std::nullopt, compose::AttachmentType::gif, std::nullopt);
-    };
+    search->didSelectGif = platform::guarded(this, [this](const compose::Gif& gif) {
+        setAttachment(gif.url, std::nullopt, compose::AttachmentType::gif, std::nullopt);
+    });
     auto* sheet = new QDialog(window());
     sheet->setObjectName(QStringLiteral("gifSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include "model/AccountClient.h"
 #include "platform/MainThread.h"
 #include "status/TapRecognizer.h"
+#include "platform/Guarded.h"
 
 #include <QMenu>
 #include <QShowEvent>
@@ -98,11 +99,10 @@ void MessagesView::resizeEvent(QResizeEvent*) {
 }
 
 void MessagesView::refresh() {
-    QPointer<MessagesView> self(this);
-    controller_->updater()->update(false, [self] {
-        if (self && self->controller_)
-            self->controller_->updateCompleted();
-    });
+    controller_->updater()->update(false, platform::guarded(this, [this] {
+                                       if (controller_)
+                                           controller_->updateCompleted();
+                                   }));
 }
 
 QMenu* MessagesView::markAllRead() {
@@ -120,11 +120,8 @@ void MessagesView::startConversation() {
         return;
     auto* picker = new UserPickerViewController(account_);
     picker_ = picker;
-    QPointer<MessagesView> self(this);
-    picker->didSelectUser = [self](const model::User& user) {
-        if (self)
-            self->didPickUser(model::User(user.object().detached()));
-    };
+    picker->didSelectUser = platform::guarded(
+        this, [this](const model::User& user) { didPickUser(model::User(user.object().detached())); });
     connect(picker, &UserPickerViewController::closeRequested, this, &MessagesView::closePicker);
     QWidget* anchor = newConversationButton_->isVisible() ? static_cast<QWidget*>(newConversationButton_) : this;
     pickerPresentation_ = kit::presentPopover(picker, anchor, anchor->rect());
@@ -191,12 +188,8 @@ QString MessagesView::identifierForRow(const kit::TableView&, kit::IndexPath pat
 kit::TableViewCell* MessagesView::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<ConversationTableViewCell*>(
         table.dequeueReusableCell(QString(ConversationTableViewCell::identifier)));
-    QPointer<MessagesView> self(this);
     const int row = path.row;
-    cell->userAvatarTapped = [self, row] {
-        if (self)
-            self->avatarTapped(row);
-    };
+    cell->userAvatarTapped = platform::guarded(this, [this, row] { avatarTapped(row); });
     cell->setClient(client_);
     cell->configure(controller_->conversations().at(path.row));
     return cell;

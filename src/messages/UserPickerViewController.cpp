@@ -8,9 +8,9 @@
 #include "platform/MainThread.h"
 #include "status/UserTableViewCell.h"
 #include "store/Realm.h"
+#include "platform/Guarded.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvra::messages {
@@ -82,27 +82,27 @@ void UserPickerViewController::search(const QString& text) {
         return;
     }
     const quint64 generation = ++searchGeneration_;
-    QPointer<UserPickerViewController> self(this);
     searchTask_ = client_->searchPeople(
         text, {.page = std::nullopt, .count = searchCount, .includeEntities = true},
-        [self, generation](const api::JSON& reply, const api::HTTPResponse&) {
-            if (!self || generation != self->searchGeneration_)
-                return;
-            const std::optional<api::JSON::Array> elements = reply.asArray();
-            if (!elements)
-                return;
-            std::vector<model::User> found;
-            for (const api::JSON& element : *elements)
-                if (std::optional<model::User> user = model::User::fromJson(element))
-                    found.push_back(std::move(*user));
-            self->showUsers(std::move(found));
-        },
-        [self, generation](const api::RequestError& error) {
-            if (error.isCancellation() || !self || generation != self->searchGeneration_)
+        platform::guarded(this,
+                          [this, generation](const api::JSON& reply, const api::HTTPResponse&) {
+                              if (generation != searchGeneration_)
+                                  return;
+                              const std::optional<api::JSON::Array> elements = reply.asArray();
+                              if (!elements)
+                                  return;
+                              std::vector<model::User> found;
+                              for (const api::JSON& element : *elements)
+                                  if (std::optional<model::User> user = model::User::fromJson(element))
+                                      found.push_back(std::move(*user));
+                              showUsers(std::move(found));
+                          }),
+        platform::guarded(this, [this, generation](const api::RequestError& error) {
+            if (error.isCancellation() || generation != searchGeneration_)
                 return;
             qCDebug(lcMessages) << "people search failed:" << error.description();
-            self->showError(tr("Cannot search for people"));
-        });
+            showError(tr("Cannot search for people"));
+        }));
 }
 
 void UserPickerViewController::showUsers(std::vector<model::User> users) {

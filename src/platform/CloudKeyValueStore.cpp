@@ -4,11 +4,11 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TypedValue.h"
+#include "platform/Guarded.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -138,13 +138,10 @@ bool CloudKeyValueStore::synchronize() {
 void CloudKeyValueStore::announce(const QStringList& changedKeys) {
     if (changedKeys.isEmpty())
         return;
-    QPointer<CloudKeyValueStore> self(this);
-    runOnMainNowOrLater([self, changedKeys] {
-        if (!self)
-            return;
-        self->center_->post(didChangeExternallyNotification, self.data(),
-                            {{changedKeysKey, changedKeys}, {changeReasonKey, serverChangeReason}});
-    });
+    runOnMainNowOrLater(platform::guarded(this, [this, changedKeys] {
+        center_->post(didChangeExternallyNotification, this,
+                      {{changedKeysKey, changedKeys}, {changeReasonKey, serverChangeReason}});
+    }));
 }
 
 } // namespace nuvra::platform

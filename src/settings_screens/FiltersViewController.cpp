@@ -15,6 +15,7 @@
 #include "status/SimpleTableViewCell.h"
 #include "status/StatusFonts.h"
 #include "timelines/FailureMessage.h"
+#include "platform/Guarded.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -114,14 +115,11 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
     }
     tableView_->setDelegate(this);
     tableView_->setDataSource(this);
-    QPointer<FiltersViewController> self(this);
     for (int section = keywordsSection; section <= clientsSection; ++section) {
         if (results(section).isNull())
             continue;
-        notificationTokens_.push_back(results(section).observe([self, section](const store::CollectionChange& change) {
-            if (self)
-                self->handleChange(section, change);
-        }));
+        notificationTokens_.push_back(results(section).observe(platform::guarded(
+            this, [this, section](const store::CollectionChange& change) { handleChange(section, change); })));
     }
     registerForThemeChanges();
 }
@@ -337,18 +335,15 @@ void FiltersViewController::deleteRow(kit::IndexPath path) {
     // The filter goes once the service has unmuted; the row stays while the request runs and when
     // it fails.
     const qint64 rowId = list.rowIds()[size_t(path.row)];
-    QPointer<FiltersViewController> self(this);
-    client->unmuteUser(
-        filter.userId(),
-        [self, rowId](const api::JSON&, const api::HTTPResponse&) {
-            if (!self)
-                return;
-            const std::vector<qint64>& ids = self->users_.rowIds();
-            const auto found = std::find(ids.begin(), ids.end(), rowId);
-            if (found != ids.end())
-                self->deleteObject(self->users_.at(found - ids.begin()));
-        },
-        [failed](const api::RequestError& error) { failed(timelines::failureMessage(error)); });
+    client->unmuteUser(filter.userId(),
+                       platform::guarded(this,
+                                         [this, rowId](const api::JSON&, const api::HTTPResponse&) {
+                                             const std::vector<qint64>& ids = users_.rowIds();
+                                             const auto found = std::find(ids.begin(), ids.end(), rowId);
+                                             if (found != ids.end())
+                                                 deleteObject(users_.at(found - ids.begin()));
+                                         }),
+                       [failed](const api::RequestError& error) { failed(timelines::failureMessage(error)); });
 }
 
 void FiltersViewController::deleteObject(const store::Object& object) {

@@ -1,4 +1,5 @@
 #include "settings_screens/GestureSettingViewControlle.h"
+#include "platform/Guarded.h"
 
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,11 +178,8 @@ void GestureSettingViewControlle::showAddSheet(int section) {
     QPushButton* button = addButton(section);
     QList<kit::AlertAction> actions;
     for (StatusAction action : addableActions(section))
-        actions.append(
-            {gestureActionTitle(action), kit::AlertActionStyle::Default, [self = QPointer(this), section, action] {
-                 if (self)
-                     self->addAction(section, action);
-             }});
+        actions.append({gestureActionTitle(action), kit::AlertActionStyle::Default,
+                        platform::guarded(this, [this, section, action] { addAction(section, action); })});
     actions.append({QStringLiteral("Cancel"), kit::AlertActionStyle::Cancel, {}});
     kit::showActionSheet(button, button->rect(), QString(), actions);
 }

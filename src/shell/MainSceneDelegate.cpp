@@ -27,6 +27,7 @@
 #include "timelines/NetworkReachability.h"
 #include "timelines/TimelineUpdaters.h"
 #include "layout/MainViewController.h"
+#include "platform/Guarded.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -120,15 +121,12 @@ void MainSceneDelegate::applicationStateChanged(Qt::ApplicationState state) {
     if (window_ && !hasShownFirstFrame(window_)) {
         if (std::exchange(foregroundAfterFirstFrame_, true))
             return;
-        QPointer<MainSceneDelegate> self(this);
-        runAfterFirstFrame(window_, [self] {
-            if (!self)
-                return;
-            self->foregroundAfterFirstFrame_ = false;
-            const std::optional<ThemedWith> launched = std::exchange(self->launchTheme_, std::nullopt);
-            if (self->foreground_)
-                self->enterForeground(launched);
-        });
+        runAfterFirstFrame(window_, platform::guarded(this, [this] {
+                               foregroundAfterFirstFrame_ = false;
+                               const std::optional<ThemedWith> launched = std::exchange(launchTheme_, std::nullopt);
+                               if (foreground_)
+                                   enterForeground(launched);
+                           }));
         return;
     }
     launchTheme_.reset();

@@ -7,10 +7,10 @@
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineLoadingView.h"
 #include "timeline_screens/TimelineView.h"
+#include "platform/Guarded.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 
 #include <cstdio>
 
@@ -29,14 +29,13 @@ protected:
             seen_ = true;
             // The filter runs before the cell paints; the queued call runs once the whole frame it
             // belongs to is done.
-            QPointer<FirstPaintProbe> weak(this);
-            QMetaObject::invokeMethod(
-                qApp,
-                [weak] {
-                    if (weak && weak->onFirstPaint_)
-                        weak->onFirstPaint_();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp,
+                                      platform::guarded(this,
+                                                        [this] {
+                                                            if (onFirstPaint_)
+                                                                onFirstPaint_();
+                                                        }),
+                                      Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,4 +1,5 @@
 #include "shell/TwitterLogin.h"
+#include "platform/Guarded.h"
 
 #include "api/InContext.h"
 
@@ -31,11 +32,8 @@ void TwitterLogin::start() {
     // Which leg failed is told by whether the callback had come.
     callbackObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         api::TwitterClient::kAuthCallbackNotification,
-        [weak = QPointer<TwitterLogin>(this)](const platform::Notification&) {
-            platform::runOnMainNowOrLater([weak] {
-                if (weak)
-                    weak->callbackArrived_ = true;
-            });
+        [arrived = platform::guarded(this, [this] { callbackArrived_ = true; })](const platform::Notification&) {
+            platform::runOnMainNowOrLater(arrived);
         });
     client_->beginSignIn(QUrl(callbackURL),
                          api::inContext(this, [this](const api::OAuthAccessToken& token,
@@ -72,38 +70,31 @@ void TwitterLogin::exchangeDidFail(const api::RequestError& error) {
 
 void TwitterLogin::exchangeDidSucceed(const api::OAuthAccessToken& token) {
     callbackObservation_.reset();
-    QPointer<TwitterLogin> weak(this);
     client_->fetchVerifiedAccount(
         {.includeEntities = true, .skipStatus = true},
-        [weak, token](const api::JSON& user, const api::HTTPResponse&) {
-            if (!weak)
-                return;
-            // On a fresh desktop the keyring first asks the user for a new keyring's password: that
-            // question is answered before the tokens are stored, with the window still responsive.
-            weak->waitingForKeychain_ = true;
-            platform::Keychain::shared().prepare(platform::DispatchQueue::main(),
-                                                 [weak, token, user](const platform::KeychainResult& ready) {
-                                                     if (!weak || !weak->waitingForKeychain_)
-                                                         return;
-                                                     weak->waitingForKeychain_ = false;
-                                                     if (!ready.ok()) {
-                                                         weak->fail(QStringLiteral("Sign-in failed: the account "
-                                                                                   "could not be stored (%1).")
-                                                                        .arg(ready.errorText));
-                                                         return;
-                                                     }
-                                                     weak->finishSignIn(user, token);
-                                                 });
-        },
-        [weak](const api::RequestError& error) {
-            // The client may report this failure on another thread.
-            const QString reason =
-                QStringLiteral("Sign-in failed: the account could not be verified (%1).").arg(error.description());
-            platform::runOnMainNowOrLater([weak, reason] {
-                if (weak)
-                    weak->fail(reason);
-            });
-        });
+        platform::guarded(this,
+                          [this, token](const api::JSON& user, const api::HTTPResponse&) {
+                              // On a fresh desktop the keyring first asks the user for a new keyring's password: that
+                              // question is answered before the tokens are stored, with the window still responsive.
+                              waitingForKeychain_ = true;
+                              platform::Keychain::shared().prepare(
+                                  platform::DispatchQueue::main(),
+                                  platform::guarded(this, [this, token, user](const platform::KeychainResult& ready) {
+                                      if (!waitingForKeychain_)
+                                          return;
+                                      waitingForKeychain_ = false;
+                                      if (!ready.ok()) {
+                                          fail(QStringLiteral("Sign-in failed: the account could not be stored (%1).")
+                                                   .arg(ready.errorText));
+                                          return;
+                                      }
+                                      finishSignIn(user, token);
+                                  }));
+                          }),
+        // The client may report this failure on another thread.
+        api::inContext(this, [this](const api::RequestError& error) {
+            fail(QStringLiteral("Sign-in failed: the account could not be verified (%1).").arg(error.description()));
+        }));
 }
 
 void TwitterLogin::finishSignIn(const api::JSON& user, const api::OAuthAccessToken& token) {

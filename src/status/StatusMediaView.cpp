@@ -3,6 +3,7 @@
 #include "kit/ImageLoader.h"
 #include "kit/Icons.h"
 #include "status/UrlText.h"
+#include "platform/Guarded.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,11 +95,8 @@ StatusMediaView::StatusMediaView(QWidget* parent) : QWidget(parent) {
     for (auto& view : views_) {
         view = new EntityImageView(this);
         view->hide();
-        QPointer<StatusMediaView> self(this);
-        view->onTap = [self](EntityImageView* tile, const model::MediaEntity& entity) {
-            if (self)
-                self->tileTapped(tile, entity);
-        };
+        view->onTap = platform::guarded(
+            this, [this](EntityImageView* tile, const model::MediaEntity& entity) { tileTapped(tile, entity); });
     }
     videoOverlay_ = new VideoOverlay(this);
     videoOverlay_->hide();

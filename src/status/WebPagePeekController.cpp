@@ -1,8 +1,8 @@
 #include "status/WebPagePeekController.h"
 
 #include "app/Theme.h"
+#include "platform/Guarded.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvra::status {
@@ -34,11 +34,8 @@ WebPagePeekController::WebPagePeekController(const QUrl& url, QWidget* parent)
     setAccessibleName(addressLabel_->text());
     registerForThemeChanges();
 
-    QPointer<WebPagePeekController> self(this);
-    fetch_ = timelines::fetchPageTitle(url_, [self](const std::optional<QString>& title) {
-        if (self)
-            self->finish(title);
-    });
+    fetch_ = timelines::fetchPageTitle(
+        url_, platform::guarded(this, [this](const std::optional<QString>& title) { finish(title); }));
 }
 
 WebPagePeekController::~WebPagePeekController() {

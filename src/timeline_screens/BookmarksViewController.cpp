@@ -8,9 +8,9 @@
 #include "store/Realm.h"
 #include "timeline_screens/BookmarkCells.h"
 #include "timeline_screens/TimelineLoadingView.h"
+#include "platform/Guarded.h"
 
 #include <QMenu>
-#include <QPointer>
 #include <QToolButton>
 
 namespace nuvra::timeline_screens {
@@ -54,12 +54,9 @@ BookmarksViewController::BookmarksViewController(const model::Account& account, 
     loadingView_->show();
     loadingView_->raise();
 
-    const QPointer<BookmarksViewController> weak(this);
     if (!bookmarks_.isNull())
-        token_ = bookmarks_.observe([weak](const store::CollectionChange& change) {
-            if (weak)
-                weak->handleChange(change);
-        });
+        token_ = bookmarks_.observe(
+            platform::guarded(this, [this](const store::CollectionChange& change) { handleChange(change); }));
     registerForThemeChanges();
     registerForTextSizeChanges();
 }
@@ -152,12 +149,11 @@ QString BookmarksViewController::identifierForRow(const kit::TableView&, kit::In
 
 kit::TableViewCell* BookmarksViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     const model::Bookmark bookmark = bookmarkAt(path.row);
-    const QPointer<BookmarksViewController> weak(this);
-    const auto remove = [weak, bookmark] {
-        if (weak && bookmark.object().isValid())
+    const auto remove = platform::guarded(this, [bookmark] {
+        if (bookmark.object().isValid())
             if (const store::MaybeError error = timelines::bookmarks::deleteBookmark(bookmark))
                 qCWarning(lcTimelines) << "the bookmark could not be removed:" << error->message;
-    };
+    });
     if (const model::Status status = bookmark.status(); !status.isNull()) {
         auto* cell = static_cast<BookmarkStatusTableViewCell*>(
             table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));
@@ -183,13 +179,9 @@ void BookmarksViewController::fetchTitleIfNeeded(const model::BookmarkUrl& url) 
         return;
     askedFor_.insert(rowId);
     operationsInProgress_.insert(rowId, {});
-    const QPointer<BookmarksViewController> weak(this);
-    const timelines::bookmarks::PageFetch fetch = timelines::bookmarks::fetchPageDetails(url, [weak, rowId] {
-        platform::runOnMainNowOrLater([weak, rowId] {
-            if (weak)
-                weak->operationsInProgress_.remove(rowId);
-        });
-    });
+    const auto ended = platform::guarded(this, [this, rowId] { operationsInProgress_.remove(rowId); });
+    const timelines::bookmarks::PageFetch fetch =
+        timelines::bookmarks::fetchPageDetails(url, [ended] { platform::runOnMainNowOrLater(ended); });
     // A fetch that ended at once (an address that is no web address) has removed its entry already.
     if (const auto entry = operationsInProgress_.find(rowId); entry != operationsInProgress_.end())
         *entry = fetch;

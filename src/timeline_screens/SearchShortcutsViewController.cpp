@@ -1,4 +1,5 @@
 #include "timeline_screens/SearchShortcutsViewController.h"
+#include "api/InContext.h"
 
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
@@ -8,6 +9,7 @@
 #include "timelines/TimelineAccount.h"
 #include "timeline_screens/SearchNotifications.h"
 #include "timeline_screens/TrendReplies.h"
+#include "platform/Guarded.h"
 
 #include <QGeoPositionInfoSource>
 #include <QLabel>
@@ -122,28 +124,20 @@ void SearchShortcutsViewController::loadLocalTrends() {
             loadWorldwideTrends();
         return;
     }
-    const QPointer<SearchShortcutsViewController> weak(this);
     client_->fetchClosestTrendLocations(
         position.coordinate().latitude(), position.coordinate().longitude(),
-        [weak](const api::JSON& reply, const api::HTTPResponse&) {
-            if (!weak)
-                return;
-            const std::optional<qint64> placeId = closestPlaceId(reply);
-            if (!placeId) {
-                weak->loadWorldwideTrends();
-                return;
-            }
-            weak->fetchTrends(QString::number(*placeId), [weak](const QStringList& names) {
-                if (weak)
-                    weak->localTrends_ = names;
-            });
-        },
-        [weak](const api::RequestError& error) {
-            platform::runOnMainNowOrLater([weak, error] {
-                if (weak)
-                    weak->fetchFailed(error);
-            });
-        });
+        platform::guarded(this,
+                          [this](const api::JSON& reply, const api::HTTPResponse&) {
+                              const std::optional<qint64> placeId = closestPlaceId(reply);
+                              if (!placeId) {
+                                  loadWorldwideTrends();
+                                  return;
+                              }
+                              fetchTrends(
+                                  QString::number(*placeId),
+                                  platform::guarded(this, [this](const QStringList& names) { localTrends_ = names; }));
+                          }),
+        api::inContext(this, [this](const api::RequestError& error) { fetchFailed(error); }));
 }
 
 void SearchShortcutsViewController::loadWorldwideTrends() {
@@ -155,22 +149,14 @@ void SearchShortcutsViewController::fetchTrends(const QString& placeId, std::fun
         trendsState_ = TrendsState::loading;
         reload();
     }
-    const QPointer<SearchShortcutsViewController> weak(this);
-    client_->fetchTrends(
-        placeId, false,
-        [weak, apply](const api::JSON& reply, const api::HTTPResponse&) {
-            if (!weak)
-                return;
-            apply(trendNames(reply));
-            weak->trendsState_ = TrendsState::loaded;
-            weak->reload();
-        },
-        [weak](const api::RequestError& error) {
-            platform::runOnMainNowOrLater([weak, error] {
-                if (weak)
-                    weak->fetchFailed(error);
-            });
-        });
+    client_->fetchTrends(placeId, false,
+                         platform::guarded(this,
+                                           [this, apply](const api::JSON& reply, const api::HTTPResponse&) {
+                                               apply(trendNames(reply));
+                                               trendsState_ = TrendsState::loaded;
+                                               reload();
+                                           }),
+                         api::inContext(this, [this](const api::RequestError& error) { fetchFailed(error); }));
 }
 
 void SearchShortcutsViewController::fetchFailed(const api::RequestError& error) {

@@ -7,6 +7,7 @@
 #include "kit/PopoverPresentation.h"
 #include "timeline_screens/TimelineLoadingView.h"
 #include "timeline_screens/TrendsSettingsViewController.h"
+#include "platform/Guarded.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -120,11 +121,7 @@ void SearchView::showEvent(QShowEvent* event) {
     if (!focusSearchBar_)
         return;
     focusSearchBar_ = false;
-    const QPointer<SearchView> weak(this);
-    QTimer::singleShot(0, this, [weak] {
-        if (weak)
-            weak->searchBar_->lineEdit()->setFocus(Qt::OtherFocusReason);
-    });
+    QTimer::singleShot(0, this, [this] { searchBar_->lineEdit()->setFocus(Qt::OtherFocusReason); });
 }
 
 void SearchView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {

@@ -15,6 +15,7 @@
 #include "timelines/PersistedTimelineController.h"
 #include "timelines/SearchResultController.h"
 #include "timelines/TwitterSavedSearchController.h"
+#include "platform/Guarded.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -265,20 +266,12 @@ kit::TableViewCell* TimelineView::cellForRow(kit::TableView& table, kit::IndexPa
         !loadingMore_) {
         loadingMore_ = true;
         loadingMoreIndicator_->startAnimating();
-        QPointer<TimelineView> weak(this);
         // Asked from inside the table's layout: the request starts once the layout has ended.
-        QTimer::singleShot(0, this, [weak] {
-            if (!weak)
-                return;
-            weak->controller_->loadMore([weak] {
-                if (!weak)
-                    return;
-                weak->loadingMore_ = false;
-                QTimer::singleShot(loadMoreSpinnerMs, weak, [weak] {
-                    if (weak)
-                        weak->loadingMoreIndicator_->stopAnimating();
-                });
-            });
+        QTimer::singleShot(0, this, [this] {
+            controller_->loadMore(platform::guarded(this, [this] {
+                loadingMore_ = false;
+                QTimer::singleShot(loadMoreSpinnerMs, this, [this] { loadingMoreIndicator_->stopAnimating(); });
+            }));
         });
     }
     return cell;

@@ -1,4 +1,5 @@
 #include "timeline_screens/TrendsSettingsViewController.h"
+#include "api/InContext.h"
 
 #include "api/TwitterClient.h"
 #include "platform/LogCategories.h"
@@ -11,8 +12,8 @@
 #include "timelines/TimelineAccount.h"
 #include "timeline_screens/SearchNotifications.h"
 #include "timeline_screens/TrendReplies.h"
+#include "platform/Guarded.h"
 
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,26 +83,20 @@ TrendsSettingsViewController::~TrendsSettingsViewController() {
 void TrendsSettingsViewController::fetchLocations() {
     state_ = State::loading;
     tableView_->reloadData();
-    const QPointer<TrendsSettingsViewController> weak(this);
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->fetchTrendLocations(
-        [weak](const api::JSON& reply, const api::HTTPResponse&) {
-            if (!weak)
-                return;
-            TrendPlaces places = trendPlaces(reply);
-            weak->subLocations_ = std::move(places.subLocations);
-            weak->locations_ = std::move(places.locations);
-            weak->state_ = State::loaded;
-            weak->tableView_->reloadData();
-        },
-        [weak](const api::RequestError& error) {
+        platform::guarded(this,
+                          [this](const api::JSON& reply, const api::HTTPResponse&) {
+                              TrendPlaces places = trendPlaces(reply);
+                              subLocations_ = std::move(places.subLocations);
+                              locations_ = std::move(places.locations);
+                              state_ = State::loaded;
+                              tableView_->reloadData();
+                          }),
+        api::inContext(this, [this](const api::RequestError& error) {
             qCInfo(lcTimelines) << "trends places could not be loaded:" << error.description();
-            platform::runOnMainNowOrLater([weak] {
-                if (!weak)
-                    return;
-                weak->state_ = State::failed;
-                weak->tableView_->reloadData();
-            });
-        });
+            state_ = State::failed;
+            tableView_->reloadData();
+        }));
 }
 
 int TrendsSettingsViewController::numberOfRows(const kit::TableView&, int) const {

@@ -1,4 +1,5 @@
 #include "timeline_screens/TwitterListView.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "model/AccountRows.h"
@@ -111,18 +112,18 @@ QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
 void TwitterListView::setFollowing(bool following) {
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account()).clientOrUnavailable();
     const QString accountId = account().id();
-    QPointer<TwitterListView> weak(this);
-    auto success = [weak, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
+    // The shown list first, so a reply that does not map still changes it.
+    const auto markShown = platform::guarded(this, [this, following](const store::RealmRef& realm) {
+        model::TwitterList shown = list();
+        if (shown.isManaged())
+            realm->safeWrite([&] { shown.setFollowing(following); });
+        lastSeen_.setFollowing(following);
+    });
+    auto success = [markShown, following, accountId](const api::JSON& json, const api::HTTPResponse&) {
         const store::RealmRef realm = store::Realm::openDefault();
         if (!realm)
             return;
-        // The shown list first, so a reply that does not map still changes it.
-        if (weak) {
-            model::TwitterList shown = weak->list();
-            if (shown.isManaged())
-                realm->safeWrite([&] { shown.setFollowing(following); });
-            weak->lastSeen_.setFollowing(following);
-        }
+        markShown(realm);
         std::optional<model::TwitterList> replied = model::TwitterList::fromJson(json);
         if (!replied)
             return;

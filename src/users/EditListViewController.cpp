@@ -1,11 +1,10 @@
 #include "users/EditListViewController.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
 #include "timelines/TimelineAccount.h"
-
-#include <QPointer>
 
 namespace nuvra::users {
 
@@ -26,21 +25,21 @@ EditListViewController::EditListViewController(const model::Account& account, co
 void EditListViewController::save() {
     setSaving(true);
     const QString accountId = account_.id();
-    QPointer<EditListViewController> self(this);
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->updateList(
         listId_, name_->textField()->text(), visibility_->toggle()->isChecked(), desc_->textView()->text(),
-        [self, accountId](const api::JSON& json, const api::HTTPResponse&) {
+        [accountId, close = platform::guarded(this, [this] { dismiss(); })](const api::JSON& json,
+                                                                            const api::HTTPResponse&) {
             // The store takes the answer even when the sheet has gone.
             if (const std::optional<model::TwitterList> updated = model::TwitterList::fromJson(json))
                 if (const store::RealmRef realm = store::Realm::openDefault())
                     (void)realm->safeWrite([&] { model::TwitterList::updateStoredCopies(*updated, accountId); });
-            if (self)
-                self->dismiss();
+            close();
         },
-        [self](const api::RequestError& error) {
+        [failed = platform::guarded(this, [this](const api::RequestError& error) {
+             showSaveFailure(tr("Cannot update list"), error);
+         })](const api::RequestError& error) {
             qCInfo(lcUsers) << "list update failed:" << error.description();
-            if (self)
-                self->showSaveFailure(tr("Cannot update list"), error);
+            failed(error);
         });
 }
 

@@ -1,4 +1,5 @@
 #include "users/EditProfileViewController.h"
+#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "kit/LocalImageDataLoader.h"
@@ -12,7 +13,6 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace nuvra::users {
@@ -110,10 +110,10 @@ void EditProfileViewController::save() {
     update.url = changed(website_->textField()->text(), account_.website());
     update.description = changed(bio_->textView()->text(), account_.desc());
     const QString accountId = account_.id();
-    QPointer<EditProfileViewController> self(this);
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->saveProfile(
         update,
-        [self, accountId](const api::JSON& json, const api::HTTPResponse&) {
+        [accountId, close = platform::guarded(this, [this] { dismiss(); })](const api::JSON& json,
+                                                                            const api::HTTPResponse&) {
             // The store takes the answer even when the form has gone.
             const std::optional<model::Account> answered = model::Account::fromJson(json, QString(), QString());
             if (const store::RealmRef realm = store::Realm::openDefault(); realm && answered) {
@@ -121,13 +121,13 @@ void EditProfileViewController::save() {
                 if (!stored.isNull())
                     (void)realm->safeWrite([&] { stored.copyProfile(*answered); });
             }
-            if (self)
-                self->dismiss();
+            close();
         },
-        [self](const api::RequestError& error) {
+        [failed = platform::guarded(this, [this](const api::RequestError& error) {
+             showSaveFailure(tr("Cannot update profile"), error);
+         })](const api::RequestError& error) {
             qCInfo(lcUsers) << "profile update failed:" << error.description();
-            if (self)
-                self->showSaveFailure(tr("Cannot update profile"), error);
+            failed(error);
         });
 }
 
@@ -154,25 +154,26 @@ void EditProfileViewController::uploadPictureFile(Picture picture, const QString
     }
     // Read by the kit's loader on a worker and decoded on another: a large photo never holds the
     // form's thread.
-    QPointer<EditProfileViewController> self(this);
-    (void)pictureFiles_->fetch(kit::LocalImageDataLoader::urlForFile(path),
-                               [self, picture, path, unreadable](const QByteArray& data, const QString& error) {
-                                   if (!error.isEmpty()) {
-                                       qCInfo(lcUsers) << "cannot read the picked picture" << path << ":" << error;
-                                       unreadable();
-                                       return;
-                                   }
-                                   platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
-                                       .async([self, picture, data, unreadable] {
-                                           const QImage image = QImage::fromData(data);
-                                           platform::runOnMain([self, picture, image, unreadable] {
-                                               if (image.isNull())
-                                                   unreadable();
-                                               else if (self)
-                                                   self->uploadPicture(picture, image);
-                                           });
-                                       });
-                               });
+    const auto upload =
+        platform::guarded(this, [this, picture](const QImage& image) { uploadPicture(picture, image); });
+    (void)pictureFiles_->fetch(kit::LocalImageDataLoader::urlForFile(path), [upload, path,
+                                                                             unreadable](const QByteArray& data,
+                                                                                         const QString& error) {
+        if (!error.isEmpty()) {
+            qCInfo(lcUsers) << "cannot read the picked picture" << path << ":" << error;
+            unreadable();
+            return;
+        }
+        platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([upload, data, unreadable] {
+            const QImage image = QImage::fromData(data);
+            platform::runOnMain([upload, image, unreadable] {
+                if (image.isNull())
+                    unreadable();
+                else
+                    upload(image);
+            });
+        });
+    });
 }
 
 qint64 EditProfileViewController::uploadLimit(Picture picture) const {
@@ -207,12 +208,11 @@ void EditProfileViewController::uploadPicture(Picture picture, const QImage& ima
         header_->setPixmap(QPixmap::fromImage(image));
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account_).clientOrUnavailable();
     const QString accountId = account_.id();
-    QPointer<EditProfileViewController> self(this);
-    const auto failed = [self](const QString& message) {
+    // The form shows again what the service still has.
+    const auto failed = [showStored =
+                             platform::guarded(this, [this] { showStoredPictures(); })](const QString& message) {
         model::EventObserver::postError(message);
-        // The form shows again what the service still has.
-        if (self)
-            self->showStoredPictures();
+        showStored();
     };
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
         .async([client, accountId, picture, image, failed, limit = uploadLimit(picture)] {

@@ -10,6 +10,7 @@
 #include "store/Realm.h"
 #include "timelines/TimelineAccount.h"
 #include "timelines/UserPageController.h"
+#include "platform/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -101,36 +102,32 @@ void LoadUserProfileView::fetch() {
     indicator_->show();
     indicator_->raise();
     indicator_->indicator()->startAnimating();
-    QPointer<LoadUserProfileView> self(this);
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->fetchUserByScreenName(
         screenName_, std::nullopt,
-        [self](const api::JSON& json, const api::HTTPResponse&) {
-            if (!self)
-                return;
-            self->fetching_ = false;
-            self->indicator_->hide();
-            if (const std::optional<model::User> user = model::User::fromJson(json)) {
-                self->embedProfile(*user);
-                self->setupNavigationItems();
-                return;
-            }
-            self->errorView_->showError(tr("The service did not answer as expected."));
-            self->errorView_->show();
-            self->errorView_->raise();
-        },
-        [self](const api::RequestError& error) {
+        platform::guarded(this,
+                          [this](const api::JSON& json, const api::HTTPResponse&) {
+                              fetching_ = false;
+                              indicator_->hide();
+                              if (const std::optional<model::User> user = model::User::fromJson(json)) {
+                                  embedProfile(*user);
+                                  setupNavigationItems();
+                                  return;
+                              }
+                              errorView_->showError(tr("The service did not answer as expected."));
+                              errorView_->show();
+                              errorView_->raise();
+                          }),
+        platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcUsers) << "user look-up failed:" << error.description();
-            if (!self)
-                return;
-            self->fetching_ = false;
-            self->indicator_->hide();
+            fetching_ = false;
+            indicator_->hide();
             if (const std::optional<QString> message = unavailableUserMessage(error))
-                self->errorView_->showMessage(*message);
+                errorView_->showMessage(*message);
             else
-                self->errorView_->showError(timelines::failureMessage(error));
-            self->errorView_->show();
-            self->errorView_->raise();
-        });
+                errorView_->showError(timelines::failureMessage(error));
+            errorView_->show();
+            errorView_->raise();
+        }));
 }
 
 void LoadUserProfileView::embedProfile(const model::User& user) {

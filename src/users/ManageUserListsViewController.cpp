@@ -8,9 +8,9 @@
 #include "status/SimpleTableViewCell.h"
 #include "store/Realm.h"
 #include "timelines/TimelineAccount.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QResizeEvent>
 
 namespace nuvra::users {
@@ -42,26 +42,24 @@ ManageUserListsViewController::ManageUserListsViewController(const model::Accoun
     readLists();
 
     const std::shared_ptr<api::TwitterClient> client = timelines::TimelineAccount::of(account_).clientOrUnavailable();
-    QPointer<ManageUserListsViewController> self(this);
     client->fetchListMemberships(
         user_.id(), membershipsCount, {.cursor = std::nullopt, .filterToOwnedLists = true},
-        [self](const api::JSON& lists, const std::optional<QString>&, const std::optional<QString>&) {
-            if (!self)
-                return;
-            if (const std::optional<api::JSON::Array> elements = lists.asArray())
-                for (const api::JSON& element : *elements)
-                    if (const std::optional<QString> id = element[QStringLiteral("id_str")].asString()) {
-                        self->initial_.insert(*id);
-                        self->current_.insert(*id);
-                    }
-            self->loaded_ = true;
-            self->table_->reloadData();
-        },
-        [self](const api::RequestError& error) {
+        platform::guarded(this,
+                          [this](const api::JSON& lists, const std::optional<QString>&, const std::optional<QString>&) {
+                              if (const std::optional<api::JSON::Array> elements = lists.asArray())
+                                  for (const api::JSON& element : *elements)
+                                      if (const std::optional<QString> id =
+                                              element[QStringLiteral("id_str")].asString()) {
+                                          initial_.insert(*id);
+                                          current_.insert(*id);
+                                      }
+                              loaded_ = true;
+                              table_->reloadData();
+                          }),
+        platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcUsers) << "list memberships failed:" << error.description();
-            if (self)
-                model::EventObserver::postError(tr("Cannot load the lists of @%1").arg(self->user_.screenName()));
-        });
+            model::EventObserver::postError(tr("Cannot load the lists of @%1").arg(user_.screenName()));
+        }));
     // The own lists are stored whether or not the sheet is still open.
     client->fetchLists(
         false, std::nullopt,
@@ -143,12 +141,11 @@ void ManageUserListsViewController::save() {
     const QSet<QString> removed = initial_ - current_;
     // Every request is sent at once; the sheet closes when the last one is answered.
     auto pending = std::make_shared<int>(int(added.size() + removed.size()));
-    QPointer<ManageUserListsViewController> self(this);
     const QString screenName = user_.screenName();
-    const auto answered = [self, pending] {
-        if (--*pending == 0 && self)
-            self->dismiss();
-    };
+    const auto answered = platform::guarded(this, [this, pending] {
+        if (--*pending == 0)
+            dismiss();
+    });
     if (*pending == 0) {
         dismiss();
         return;

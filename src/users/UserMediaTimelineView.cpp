@@ -1,8 +1,8 @@
 #include "users/UserMediaTimelineView.h"
 
 #include "users/MediaPreviewCell.h"
+#include "platform/Guarded.h"
 
-#include <QPointer>
 #include <QResizeEvent>
 
 namespace nuvra::users {
@@ -20,22 +20,17 @@ UserMediaTimelineView::UserMediaTimelineView(const std::shared_ptr<UserTweetsLoa
     collection_->setDataSource(this);
     collection_->setDelegate(this);
     emptyView_->hide();
-    QPointer<UserMediaTimelineView> self(this);
-    loader_->addLoadObserver([self](const std::vector<model::Status>& page) {
-        if (self)
-            self->collectMedia(page);
-    });
-    loader_->addMoreObserver([self](const std::vector<model::Status>& page) {
-        if (self)
-            self->collectMedia(page);
-    });
-    loader_->addFailureObserver([self](const QString& message) {
-        if (!self || !self->media_.empty())
+    loader_->addLoadObserver(
+        platform::guarded(this, [this](const std::vector<model::Status>& page) { collectMedia(page); }));
+    loader_->addMoreObserver(
+        platform::guarded(this, [this](const std::vector<model::Status>& page) { collectMedia(page); }));
+    loader_->addFailureObserver(platform::guarded(this, [this](const QString& message) {
+        if (!media_.empty())
             return;
-        self->emptyView_->showError(message);
-        self->emptyView_->show();
-        self->emptyView_->raise();
-    });
+        emptyView_->showError(message);
+        emptyView_->show();
+        emptyView_->raise();
+    }));
     connect(emptyView_, &kit::EmptyStateView::tryAgain, this, [this] {
         emptyView_->hide();
         loader_->load();

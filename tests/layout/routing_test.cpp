@@ -700,4 +700,88 @@ TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses)
     setSaveFileChooser({});
 }
 
+// A column lives in its window, and what it presents over the window (the download sheet, the
+// picture pager, the video player) outlives it when the settings rebuild the columns or the
+// columns editor removes one. What the sheet calls back then reaches no column and does nothing.
+TEST_F(HostTest, ASheetOverTheWindowAsksNothingOfAColumnThatHasGone) {
+    model::MediaEntity video = model::MediaEntity::make();
+    video.setType(model::MediaEntity::Type::video);
+    video.setExpandedUrl(QStringLiteral("https://twitter.com/anna/status/1/video/1"));
+    model::VideoEntityVariant mp4 = model::VideoEntityVariant::make();
+    mp4.setContentType(QStringLiteral("video/mp4"));
+    mp4.setBitrate(832000);
+    mp4.setUrl(service->baseUrl().toString() + QStringLiteral("media/clip-320x180.mp4"));
+    auto variants = video.variants();
+    variants.append(mp4);
+    model::MediaEntity photo = model::MediaEntity::make();
+    photo.setType(model::MediaEntity::Type::photo);
+    photo.setMediaUrl(QStringLiteral("https://pbs.example/1.jpg"));
+    const model::Status shown = status(QStringLiteral("33"));
+    QStringList exported;
+    setSaveFileChooser([&](QWidget*, const QString&, const QString& start, const QString&) {
+        exported.append(start);
+        return QString();
+    });
+
+    // Each row opens its sheet from the column and answers what the sheet does once the column is gone.
+    using Callback = std::function<void()>;
+    const std::vector<std::pair<const char*, std::function<Callback(NavigationHostViewController*)>>> sheets{
+        {"the video download's completion",
+         [&](NavigationHostViewController* column) -> Callback {
+             QMenu* menu =
+                 column->contextMenu(status::ContextMenuItem{status::ContextMenuItem::VideoEntity{column, video, {}}});
+             for (QAction* action : menu->actions())
+                 if (action->text() == QLatin1String("Download"))
+                     action->trigger();
+             menu->close();
+             auto* downloader = column->window()->findChild<media::VideoDownloaderViewController*>();
+             EXPECT_TRUE(downloader);
+             auto done = std::make_shared<bool>(false);
+             QObject::connect(downloader, &media::VideoDownloaderViewController::finished, [done] { *done = true; });
+             return [done] { EXPECT_TRUE(waitFor([&] { return *done; })); };
+         }},
+        {"the pager's status tap",
+         [&](NavigationHostViewController* column) -> Callback {
+             column->showMedia(photo, {.status = shown});
+             QPointer pager = column->window()->findChild<media::GalleryViewController*>();
+             return [pager, shown] { pager->didSelectStatus(shown); };
+         }},
+        {"the pager's share",
+         [&](NavigationHostViewController* column) -> Callback {
+             column->showMedia(photo, {.status = shown});
+             QPointer pager = column->window()->findChild<media::GalleryViewController*>();
+             return [pager] { pager->share(QPixmap(8, 8), pager); };
+         }},
+        {"the video player's link share",
+         [&](NavigationHostViewController* column) -> Callback {
+             column->showMedia(video);
+             QPointer player = column->window()->findChild<media::VideoViewController*>();
+             return [player] { player->shareLink(QUrl(QStringLiteral("https://example.com/v")), player); };
+         }},
+        {"the video player's file share",
+         [&](NavigationHostViewController* column) -> Callback {
+             column->showMedia(video);
+             QPointer player = column->window()->findChild<media::VideoViewController*>();
+             return [player] { player->shareFile(QStringLiteral("/tmp/clip.mp4")); };
+         }},
+    };
+    for (const auto& [what, open] : sheets) {
+        SCOPED_TRACE(what);
+        QWidget window;
+        window.resize(800, 700);
+        auto* column = new NavigationHostViewController(account_, false);
+        column->setParent(&window);
+        column->resize(400, 700);
+        column->push(new QWidget);
+        window.show();
+        const Callback callBack = open(column);
+        delete column;
+        callBack();
+        EXPECT_TRUE(exported.isEmpty()) << "no save dialog for a column that has gone";
+        EXPECT_FALSE(window.findChild<QMenu*>(QStringLiteral("shareMenu")));
+        EXPECT_FALSE(window.findChild<detail::LoadStatusDetailView*>());
+    }
+    setSaveFileChooser({});
+}
+
 } // namespace
