@@ -1,9 +1,9 @@
 #include "detail/LoadStatusDetailView.h"
-#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "detail/StatusDetailView.h"
 #include "kit/NavigationItem.h"
+#include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"

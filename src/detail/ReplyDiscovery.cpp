@@ -1,9 +1,9 @@
 #include "detail/ReplyDiscovery.h"
-#include "platform/Guarded.h"
 
 #include "api/StringHelpers.h"
 #include "api/TwitterClient.h"
 #include "detail/ConversationOrder.h"
+#include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "timelines/StatusIds.h"

@@ -1,5 +1,4 @@
 #include "detail/StatusDetailView.h"
-#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "detail/LoadStatusDetailView.h"
@@ -7,6 +6,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/NavigationStack.h"
 #include "model/EventObserver.h"
+#include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "status/IdentifiableCell.h"

@@ -1,11 +1,11 @@
 #include "settings_screens/GestureSettingViewControlle.h"
-#include "platform/Guarded.h"
 
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
 #include "kit/TableViewCell.h"
+#include "platform/Guarded.h"
 #include "settings/Default.h"
 #include "status/StatusFonts.h"
 

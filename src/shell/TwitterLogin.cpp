@@ -1,7 +1,7 @@
 #include "shell/TwitterLogin.h"
-#include "platform/Guarded.h"
 
 #include "api/InContext.h"
+#include "platform/Guarded.h"
 
 #include "model/Column.h"
 #include "model/ColumnType.h"

@@ -1,9 +1,9 @@
 #include "timeline_screens/TwitterListView.h"
-#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "model/AccountRows.h"
 #include "model/EventObserver.h"
+#include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "status/WeakDelegate.h"
 #include "store/Realm.h"

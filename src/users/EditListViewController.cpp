@@ -1,7 +1,7 @@
 #include "users/EditListViewController.h"
-#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
+#include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
 #include "timelines/TimelineAccount.h"

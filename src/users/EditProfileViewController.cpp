@@ -1,10 +1,10 @@
 #include "users/EditProfileViewController.h"
-#include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
 #include "kit/LocalImageDataLoader.h"
 #include "model/EventObserver.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"
