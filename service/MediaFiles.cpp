@@ -1,6 +1,7 @@
 #include "MediaFiles.h"
 
 #include "AnimatedGif.h"
+#include "SolidAvi.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -224,8 +225,15 @@ std::optional<ServiceMedia> sample(const QString& rawName) {
     static const QRegularExpression animationPattern(
         QStringLiteral("^animated-(\\d{1,4})x(\\d{1,4})-(\\d{1,3})f\\.gif$"));
     static const QRegularExpression heavyPattern(QStringLiteral("^heavy-(\\d{1,2})mb\\.jpg$"));
+    static const QRegularExpression solidPattern(
+        QStringLiteral("^solid-([0-9a-f]{6})-(\\d{1,3})x(\\d{1,3})-(\\d{1,3})f\\.avi$"));
     ServiceMedia media;
-    if (const auto m = animationPattern.match(name); m.hasMatch()) {
+    if (const auto v = solidPattern.match(name); v.hasMatch()) {
+        media = {"video/x-msvideo",
+                 solidColourAvi(std::max(1, v.captured(2).toInt()), std::max(1, v.captured(3).toInt()),
+                                std::max(1, v.captured(4).toInt()),
+                                QRgb(0xff000000u | v.captured(1).toUInt(nullptr, 16)))};
+    } else if (const auto m = animationPattern.match(name); m.hasMatch()) {
         media = {"image/gif",
                  onePlainColourAnimation(std::max(1, m.captured(1).toInt()), std::max(1, m.captured(2).toInt()),
                                          std::max(1, m.captured(3).toInt()))};

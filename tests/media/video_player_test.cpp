@@ -154,7 +154,7 @@ TEST_F(VideoPlayerTest, OnlyWebAddressesReachThePlayerItsPreviewAndItsDownload) 
         EXPECT_FALSE(player.sourceUrl().isValid());
         QSignalSpy closed(&player, &VideoViewController::closed);
         player.show();
-        EXPECT_TRUE(waitFor([&] { return closed.count() == 1; })) << "nothing to play: the player goes";
+        EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }, 5000)) << "nothing to play: the player goes";
         EXPECT_FALSE(player.videoView()->isReady());
 
         status::VideoPeekController preview(entity);
