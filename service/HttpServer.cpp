@@ -174,7 +174,7 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
 }
 
 void HttpServer::send(QTcpSocket* socket, const HttpResponse& response, bool keepAlive) {
-    const bool close = !keepAlive || response.truncateBody;
+    const bool close = !keepAlive || response.truncateBody || response.unsized;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     bool hasType = false;
     for (const auto& h : response.headers) {
@@ -183,7 +183,7 @@ void HttpServer::send(QTcpSocket* socket, const HttpResponse& response, bool kee
     }
     if (!hasType && !response.body.isEmpty())
         head += "content-type: application/json; charset=utf-8\r\n";
-    if (response.status != 204)
+    if (response.status != 204 && !response.unsized)
         head += "content-length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += close ? "connection: close\r\n" : "connection: keep-alive\r\n";
     head += "\r\n";

@@ -31,6 +31,7 @@ struct HttpResponse {
     QByteArray body;
     int delayMs = 0;
     bool truncateBody = false; // announce the full length, send half, close the connection
+    bool unsized = false;      // no length announced: the body ends when the connection closes
 
     void setHeader(const QByteArray& name, const QByteArray& value) {
         for (auto& h : headers)

@@ -1,5 +1,8 @@
 #include "MediaFiles.h"
 
+#include "AnimatedGif.h"
+#include "SolidAvi.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QHash>
@@ -219,8 +222,27 @@ std::optional<ServiceMedia> sample(const QString& rawName) {
         width = std::clamp(m.captured(1).toInt(), 1, 2048);
         height = std::clamp(m.captured(2).toInt(), 1, 2048);
     }
+    static const QRegularExpression animationPattern(
+        QStringLiteral("^animated-(\\d{1,4})x(\\d{1,4})-(\\d{1,3})f\\.gif$"));
+    static const QRegularExpression heavyPattern(QStringLiteral("^heavy-(\\d{1,2})mb\\.jpg$"));
+    static const QRegularExpression solidPattern(
+        QStringLiteral("^solid-([0-9a-f]{6})-(\\d{1,3})x(\\d{1,3})-(\\d{1,3})f\\.avi$"));
     ServiceMedia media;
-    if (name.endsWith(QLatin1String("/ipad_retina"))) {
+    if (const auto v = solidPattern.match(name); v.hasMatch()) {
+        media = {"video/x-msvideo",
+                 solidColourAvi(std::max(1, v.captured(2).toInt()), std::max(1, v.captured(3).toInt()),
+                                std::max(1, v.captured(4).toInt()),
+                                QRgb(0xff000000u | v.captured(1).toUInt(nullptr, 16)))};
+    } else if (const auto m = animationPattern.match(name); m.hasMatch()) {
+        media = {"image/gif",
+                 onePlainColourAnimation(std::max(1, m.captured(1).toInt()), std::max(1, m.captured(2).toInt()),
+                                         std::max(1, m.captured(3).toInt()))};
+    } else if (const auto h = heavyPattern.match(name); h.hasMatch()) {
+        // A small picture followed by padding that a decoder skips: a body of that many megabytes.
+        QByteArray body = picture(name, 64, 64, "JPG");
+        body.append(QByteArray(std::max<qsizetype>(0, h.captured(1).toLongLong() * 1024 * 1024 - body.size()), '\0'));
+        media = {"image/jpeg", body};
+    } else if (name.endsWith(QLatin1String("/ipad_retina"))) {
         media = {"image/jpeg", picture(name, 1500, 500, "JPG")};
     } else if (name.startsWith(QLatin1String("avatar-")) && name.endsWith(QLatin1String(".png"))) {
         media = {"image/png", picture(name, 128, 128, "PNG")};

@@ -94,6 +94,7 @@ void ServiceApp::resetState() {
     config_ = ServiceConfig{};
     faults_.clear();
     requests_ = QJsonArray{};
+    mediaRequests_ = QJsonArray{};
     requestTokens_.clear();
     verifier_.reset();
     authorizingUserId_ = state_.userOrder.value(0);
@@ -120,8 +121,14 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
     const QByteArray path = request.path;
     if (path.startsWith("/__control/"))
         return handleControl(request);
-    if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD"))
+    if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD")) {
+        if (mediaRequests_.size() >= kMaxLoggedRequests)
+            mediaRequests_.removeFirst();
+        mediaRequests_.append(QJsonObject{{QStringLiteral("method"), QString::fromLatin1(request.method)},
+                                          {QStringLiteral("path"), FormCodec::percentDecode(path, false)},
+                                          {QStringLiteral("query"), QString::fromLatin1(request.rawQuery)}});
         return handleMediaFile(request);
+    }
     if (path.startsWith("/dm_media/") && (request.method == "GET" || request.method == "HEAD"))
         return handleMessageMedia(request, logEntry);
 
@@ -279,6 +286,11 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         }
         return Reply::json(requests_);
     }
+    if (path == "/__control/media-requests") {
+        if (request.method == "DELETE")
+            mediaRequests_ = QJsonArray{};
+        return Reply::json(mediaRequests_);
+    }
     if (path == "/__control/requests/clear" && request.method == "POST") {
         requests_ = QJsonArray{};
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
@@ -378,6 +390,12 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
         media = MediaFiles::sample(name);
     if (!media)
         return textReply(404, "not found");
+    // "?unsized=1": the body without its length, ended by closing the connection.
+    if (FormCodec::value(FormCodec::parseForm(request.rawQuery), QStringLiteral("unsized")) == QLatin1String("1")) {
+        HttpResponse r = textReply(200, request.method == "HEAD" ? QByteArray() : media->data, media->contentType);
+        r.unsized = true;
+        return r;
+    }
     // A byte range, as a video player asks for when it seeks or starts over.
     const QByteArray range = request.header("range").trimmed();
     const qsizetype size = media->data.size();

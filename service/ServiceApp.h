@@ -56,6 +56,8 @@ private:
     QList<Route> routes_;
     QList<Fault> faults_;
     QJsonArray requests_;
+    // The media files asked for (kept apart from the API's log, which the pictures would crowd).
+    QJsonArray mediaRequests_;
     QHash<QString, RequestToken> requestTokens_;
     QString authorizingUserId_;
     bool denyAuthorization_ = false;

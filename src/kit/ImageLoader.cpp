@@ -64,9 +64,14 @@ bool ImageLoadToken::isActive() const {
 
 namespace {
 
-qint64 pixmapCost(const QPixmap& pixmap) {
-    // In kilobytes, so the cost fits QCache's int.
-    return std::max<qint64>(1, qint64(pixmap.width()) * pixmap.height() * 4 / 1024);
+qint64 resultCost(const ImageResult& result) {
+    // In kilobytes, so the cost fits QCache's int. An animation's encoded bytes stay with it.
+    const QPixmap& pixmap = result.pixmap;
+    return std::max<qint64>(1, (qint64(pixmap.width()) * pixmap.height() * 4 + result.animationData.size()) / 1024);
+}
+
+QString tooLargeError() {
+    return QStringLiteral("Picture too large");
 }
 
 } // namespace
@@ -125,6 +130,25 @@ QString ImageLoader::cacheKey(const ImageRequest& request) {
     if (request.loader)
         key += QStringLiteral("|loader@") + QString::number(quintptr(request.loader.get()), 16);
     return key;
+}
+
+qint64 ImageLoader::maxBodyBytes(ImageKind kind) const {
+    switch (kind) {
+    case ImageKind::avatar: return options_.maxAvatarBytes;
+    case ImageKind::banner: return options_.maxBannerBytes;
+    case ImageKind::photo: break;
+    }
+    return options_.maxPhotoBytes;
+}
+
+void ImageLoader::rememberTooLarge(const ImageRequest& request) {
+    qint64& bound = tooLarge_[request.url.toString(QUrl::FullyEncoded)];
+    bound = std::max(bound, maxBodyBytes(request.kind));
+}
+
+bool ImageLoader::knownTooLarge(const ImageRequest& request) const {
+    const auto found = tooLarge_.constFind(request.url.toString(QUrl::FullyEncoded));
+    return found != tooLarge_.constEnd() && maxBodyBytes(request.kind) <= *found;
 }
 
 std::optional<ImageResult> ImageLoader::cachedResult(const ImageRequest& request) {
@@ -231,6 +255,11 @@ void ImageLoader::cancelWaiter(const QString& key, quint64 waiter) {
 void ImageLoader::startFetch(const QString& key) {
     Job& job = jobs_[key];
     const QUrl url = job.request.url;
+    // A body already cut off at this bound would be cut off again: it is not asked for.
+    if (knownTooLarge(job.request)) {
+        failSoon(key, tooLargeError());
+        return;
+    }
     if (job.request.loader) {
         auto cancel = job.request.loader->fetch(
             url, platform::guarded(
@@ -330,6 +359,18 @@ void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
     }
     QNetworkReply* reply = network().get(request);
     job.reply = reply;
+    // The announced length is checked when the head arrives and the bytes as they come, so a body
+    // past the bound is cut off there rather than buffered to its end.
+    const qint64 bound = maxBodyBytes(job.request.kind);
+    const auto checkBody = [this, key, reply, bound](qint64 received) {
+        bool announced = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (received > bound || (announced && length > bound))
+            refuseBody(key, reply);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [checkBody] { checkBody(0); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [checkBody](qint64 received, qint64) { checkBody(received); });
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] {
         reply->deleteLater();
         auto found = jobs_.find(key);
@@ -357,23 +398,45 @@ void ImageLoader::sendRequest(const QString& key, const QUrl& url) {
     });
 }
 
+void ImageLoader::refuseBody(const QString& key, QNetworkReply* reply) {
+    const auto job = jobs_.find(key);
+    if (job == jobs_.end() || job->reply != reply)
+        return;
+    job->reply.clear();
+    rememberTooLarge(job->request);
+    // Disconnected first: aborting emits finished at once.
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    fetched(key, {}, tooLargeError());
+}
+
 void ImageLoader::fetched(const QString& key, const QByteArray& data, const QString& error) {
     auto job = jobs_.find(key);
     if (job == jobs_.end())
         return;
     job->cancelFetch = nullptr;
-    if (!error.isEmpty() || data.isEmpty()) {
+    QString failure = error;
+    if (failure.isEmpty() && data.isEmpty())
+        failure = QStringLiteral("Empty image data");
+    // A custom loader hands its bytes over whole: they are held to the same bound.
+    if (failure.isEmpty() && data.size() > maxBodyBytes(job->request.kind)) {
+        rememberTooLarge(job->request);
+        failure = tooLargeError();
+    }
+    if (!failure.isEmpty()) {
         Decoded failed;
-        failed.error = error.isEmpty() ? QStringLiteral("Empty image data") : error;
+        failed.error = failure;
         finish(key, std::move(failed));
         return;
     }
     job->decoding = true;
     const QSize cap = job->request.maxPixelSize.isValid() ? job->request.maxPixelSize : options_.maxDecodedSize;
+    const qint64 maxAnimationBytes = options_.maxAnimationBytes;
     // Decoded on a worker; the drain is checked against the loader's life on the main thread.
-    decodePool().start([queue = ready_, drain = platform::guarded(this, [this] { drainDecoded(); }), key, data, cap] {
-        deliverDecoded(queue, drain, key, decode(data, cap));
-    });
+    decodePool().start(
+        [queue = ready_, drain = platform::guarded(this, [this] { drainDecoded(); }), key, data, cap,
+         maxAnimationBytes] { deliverDecoded(queue, drain, key, decode(data, cap, maxAnimationBytes)); });
 }
 
 void ImageLoader::deliverDecoded(const std::shared_ptr<ReadyQueue>& queue, const std::function<void()>& drain,
@@ -426,15 +489,19 @@ QThreadPool& ImageLoader::decodePool() {
     return *pool;
 }
 
-ImageLoader::Decoded ImageLoader::decode(const QByteArray& data, QSize cap) {
+ImageLoader::Decoded ImageLoader::decode(const QByteArray& data, QSize cap, qint64 maxAnimationBytes) {
     Decoded decoded;
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
+    const int frames = reader.supportsAnimation() ? reader.imageCount() : 0;
     const QSize size = reader.size();
+    // Every frame of an animation is decoded at its own size as it plays, however small it is shown:
+    // one whose frames together would pass the bound plays not at all (its first frame shows).
+    const qint64 frameBytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+    const bool animated = frames > 1 && frameBytes > 0 && frames <= maxAnimationBytes / frameBytes;
     if (size.isValid() && cap.isValid() && (size.width() > cap.width() || size.height() > cap.height()))
         reader.setScaledSize(size.scaled(cap, Qt::KeepAspectRatio));
     QImage image = reader.read();
@@ -465,7 +532,7 @@ void ImageLoader::finish(const QString& key, Decoded decoded) {
         ++stats_.decoded;
         result.pixmap = QPixmap::fromImage(std::move(decoded.image), Qt::NoFormatConversion);
         result.animationData = std::move(decoded.animation);
-        memory_.insert(key, new ImageResult(result), int(pixmapCost(result.pixmap)));
+        memory_.insert(key, new ImageResult(result), int(std::min<qint64>(resultCost(result), INT_MAX)));
     } else {
         qCDebug(lcPlatform) << "Image load failed:" << job.request.url.toDisplayString() << decoded.error;
     }

@@ -48,7 +48,11 @@ private:
 // https only: TLS errors fail, plain HTTP only to loopback hosts, redirects only to https or the
 // same loopback host, a request's headers only to its own host) or from a custom loader, and
 // decoding to QImage on a worker thread with the decoded size capped; pixmaps are made on the main
-// thread. Loads of the same image share one fetch. Main thread only.
+// thread. Loads of the same image share one fetch. A body larger than its kind's bound (announced
+// or counted as it arrives) is cut off and fails, and that address is not asked for again by a
+// request of that bound or a smaller one while the loader lives. An animation whose frames, decoded
+// at its own size, would pass maxAnimationBytes is delivered as a still (its first frame). Main
+// thread only.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +62,12 @@ public:
         QString diskCacheFolder; // empty: "images" in the application's XDG cache folder
         QSize maxDecodedSize{2048, 2048};
         int transferTimeoutMs = 30000; // a fetch that moves no data for this long fails
+        // The largest body taken for each kind of picture.
+        qint64 maxPhotoBytes = 30LL * 1024 * 1024;
+        qint64 maxAvatarBytes = 4LL * 1024 * 1024;
+        qint64 maxBannerBytes = 10LL * 1024 * 1024;
+        // Width x height x 4 x frames: above it an animation is shown as its first frame.
+        qint64 maxAnimationBytes = 256LL * 1024 * 1024;
     };
 
     ImageLoader();
@@ -91,6 +101,7 @@ public:
     const Stats& stats() const { return stats_; }
 
     static QString cacheKey(const ImageRequest& request);
+    qint64 maxBodyBytes(ImageKind kind) const;
 
 signals:
     // A fetch and decode ended (with or without anyone still waiting for it).
@@ -126,6 +137,10 @@ private:
     void sendQueued();
     void failSoon(const QString& key, const QString& error);
     void fetched(const QString& key, const QByteArray& data, const QString& error);
+    // Cuts off a reply whose body passes the job's bound, remembers the address and fails the job.
+    void refuseBody(const QString& key, QNetworkReply* reply);
+    void rememberTooLarge(const ImageRequest& request);
+    bool knownTooLarge(const ImageRequest& request) const;
     void finish(const QString& key, Decoded decoded);
     // Decoded images wait here for the main thread, which takes them in turns of a few
     // milliseconds so a burst of finished decodes never holds it for long.
@@ -138,7 +153,7 @@ private:
                                QString key, Decoded decoded);
     void drainDecoded();
     std::shared_ptr<ReadyQueue> ready_ = std::make_shared<ReadyQueue>();
-    static Decoded decode(const QByteArray& data, QSize cap);
+    static Decoded decode(const QByteArray& data, QSize cap, qint64 maxAnimationBytes);
     // Decoding threads: one fewer than the cores, so the main thread keeps one.
     static QThreadPool& decodePool();
 
@@ -150,6 +165,8 @@ private:
     std::deque<QString> queuedSends_;
     bool sendsScheduled_ = false;
     QHash<QString, std::shared_ptr<ImageDataLoader>> namedLoaders_;
+    // Addresses whose body passed a bound, with the largest bound it passed.
+    QHash<QString, qint64> tooLarge_;
     quint64 nextWaiter_ = 1;
     // The waiters being called back right now, so a cancel during delivery still holds. A completion
     // can start a load that finishes at once, so deliveries nest: innermost last.

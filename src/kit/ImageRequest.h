@@ -23,6 +23,10 @@ public:
     virtual std::function<void()> fetch(const QUrl& url, Done done) = 0;
 };
 
+// What a picture is for: each kind has the largest body the loader takes for it (see
+// ImageLoader::Options), so an avatar's address that names a huge file is refused early.
+enum class ImageKind { photo, avatar, banner };
+
 struct ImageRequest {
     QUrl url;
     // The decoded image is scaled down to fit; empty: the loader's cap.
@@ -31,11 +35,14 @@ struct ImageRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;
     // A custom loader fetches the bytes instead of the network and disk cache.
     std::shared_ptr<ImageDataLoader> loader;
+    ImageKind kind = ImageKind::photo;
 };
 
 struct ImageResult {
-    QPixmap pixmap;           // the image, or the first frame of an animation
-    QByteArray animationData; // the encoded bytes of an animated image (play them with QMovie)
+    QPixmap pixmap; // the image, or the first frame of an animation
+    // The encoded bytes of an animated image (play them with QMovie); empty for a still, and for an
+    // animation too large to play, which shows its first frame.
+    QByteArray animationData;
     bool fromMemoryCache = false;
     bool fromDiskCache = false;
     QString error; // empty on success

@@ -26,6 +26,7 @@ void ImageView::stopMovie() {
         movie_.reset();
     }
     movieBuffer_.reset();
+    frame_ = QPixmap();
 }
 
 void ImageView::setPixmap(const QPixmap& pixmap) {
@@ -57,25 +58,50 @@ void ImageView::setImageUrl(const QUrl& url, const ImageRequest& options, ImageL
 void ImageView::showResult(const ImageResult& result) {
     if (result.ok()) {
         pixmap_ = result.pixmap;
-        if (result.isAnimated()) {
-            movieBuffer_ = std::make_unique<QBuffer>();
-            movieBuffer_->setData(result.animationData);
-            movieBuffer_->open(QIODevice::ReadOnly);
-            movie_ = std::make_unique<QMovie>(movieBuffer_.get());
-            movie_->setCacheMode(QMovie::CacheAll);
-            connect(movie_.get(), &QMovie::frameChanged, this, [this] {
-                pixmap_ = movie_->currentPixmap();
-                update();
-            });
-            movie_->start();
-        }
+        if (result.isAnimated())
+            startMovie(result);
         update();
     }
     emit imageLoaded(result.ok());
 }
 
+void ImageView::startMovie(const ImageResult& result) {
+    movieBuffer_ = std::make_unique<QBuffer>();
+    movieBuffer_->setData(result.animationData);
+    movieBuffer_->open(QIODevice::ReadOnly);
+    movie_ = std::make_unique<QMovie>(movieBuffer_.get());
+    // Kept frames would grow with the animation's length and size: each is decoded when due instead.
+    movie_->setCacheMode(QMovie::CacheNone);
+    movie_->setScaledSize(movieFrameSize());
+    connect(movie_.get(), &QMovie::frameChanged, this, [this] {
+        frame_ = movie_->currentPixmap();
+        update();
+    });
+    movie_->start();
+    if (!isVisible())
+        movie_->setPaused(true);
+}
+
+QSize ImageView::movieFrameSize() const {
+    const QSize first = pixmap_.size();
+    QSize pixels = first;
+    if (mode_ != ContentMode::Center)
+        pixels = (imageRect().size() * devicePixelRatioF()).toSize();
+    if (pixels.isEmpty())
+        return first;
+    if (pixels.width() > first.width() || pixels.height() > first.height())
+        pixels = pixels.scaled(first, Qt::KeepAspectRatio);
+    return pixels;
+}
+
+void ImageView::updateMovieFrameSize() {
+    if (movie_)
+        movie_->setScaledSize(movieFrameSize());
+}
+
 void ImageView::setContentMode(ContentMode mode) {
     mode_ = mode;
+    updateMovieFrameSize();
     update();
 }
 
@@ -127,7 +153,8 @@ QCache<ImageView::ShownKey, QPixmap>& ImageView::shownPictures() {
 
 const QPixmap& ImageView::shownPicture() {
     const qreal ratio = devicePixelRatioF();
-    const ShownKey key{pixmap_.cacheKey(),   size(), ratio, mode_, cornerRadius_, background_.rgba(),
+    const QPixmap& picture = frame_.isNull() ? pixmap_ : frame_;
+    const ShownKey key{picture.cacheKey(),   size(), ratio, mode_, cornerRadius_, background_.rgba(),
                        background_.isValid()};
     if (!shown_.isNull() && key == shownKey_)
         return shown_;
@@ -159,8 +186,8 @@ const QPixmap& ImageView::shownPicture() {
     }
     if (background_.isValid())
         painter.fillRect(rect(), background_);
-    if (!pixmap_.isNull())
-        painter.drawPixmap(imageRect(), pixmap_, QRectF(QPointF(0, 0), QSizeF(pixmap_.size())));
+    if (!picture.isNull())
+        painter.drawPixmap(imageRect(), picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
     painter.end();
     if (shared)
         shownPictures().insert(key, new QPixmap(shown_),
@@ -168,10 +195,23 @@ const QPixmap& ImageView::shownPicture() {
     return shown_;
 }
 
+void ImageView::resizeEvent(QResizeEvent* event) {
+    updateMovieFrameSize();
+    QWidget::resizeEvent(event);
+}
+
+void ImageView::showEvent(QShowEvent* event) {
+    if (movie_ && movie_->state() == QMovie::Paused)
+        movie_->setPaused(false);
+    QWidget::showEvent(event);
+}
+
 void ImageView::hideEvent(QHideEvent* event) {
     // A hidden view (a recycled cell's) holds no picture as shown of its own; the shared cache keeps
-    // the ones worth keeping, within its budget.
+    // the ones worth keeping, within its budget. Its animation waits until it shows again.
     shown_ = QPixmap();
+    if (movie_)
+        movie_->setPaused(true);
     QWidget::hideEvent(event);
 }
 

@@ -17,6 +17,9 @@ namespace nuvra::kit {
 // Shows a picture or an animated GIF, placed by a content mode, with rounded corners and a
 // background colour under it. setImageUrl() loads through an ImageLoader and cancels the view's
 // previous load first, so a recycled view never receives the image of what it showed before.
+// An animation's frames are decoded one at a time as they are due, at the size they are shown (never
+// above the loader's first frame), and not kept; it pauses while the view is hidden. pixmap() stays
+// the picture as loaded (an animation's first frame) while the frames play over it.
 class ImageView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ public:
     void setPixmap(const QPixmap& pixmap);
     QPixmap pixmap() const { return pixmap_; }
     bool isAnimating() const { return movie_ != nullptr; }
+    // The animation playing, if any.
+    QMovie* movie() const { return movie_.get(); }
     // Clears the picture and cancels a load under way.
     void clear();
 
@@ -52,11 +57,18 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void showResult(const ImageResult& result);
+    void startMovie(const ImageResult& result);
     void stopMovie();
+    // The size in device pixels the animation's frames are drawn at by the current mode, never above
+    // the first frame's.
+    QSize movieFrameSize() const;
+    void updateMovieFrameSize();
     // The picture as shown: placed, scaled and clipped to the corners over the background, made
     // when missing or stale, so a repaint (every scroll step of a list) is one plain copy.
     const QPixmap& shownPicture();
@@ -88,6 +100,7 @@ private:
     QColor background_;
     std::unique_ptr<QBuffer> movieBuffer_;
     std::unique_ptr<QMovie> movie_;
+    QPixmap frame_; // the animation's frame now shown
 };
 
 } // namespace nuvra::kit

@@ -73,11 +73,7 @@ VideoDownloaderViewController::VideoDownloaderViewController(const model::MediaE
     layout->addStretch();
     layout->addWidget(cancelButton_, 0, Qt::AlignHCenter);
     connect(cancelButton_, &QPushButton::clicked, this, &VideoDownloaderViewController::cancel);
-    if (const auto variant = status::highestBitrateVariant(entity_.variants()); variant && variant->url()) {
-        const QUrl url(*variant->url(), QUrl::StrictMode);
-        if (url.isValid() && !url.isRelative())
-            downloadURL_ = url;
-    }
+    downloadURL_ = status::playableAddress(entity_);
     registerForThemeChanges();
 }
 

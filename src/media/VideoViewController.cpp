@@ -43,16 +43,6 @@ void setOpacity(QWidget* widget, double alpha) {
     effect->setOpacity(alpha);
 }
 
-QUrl renditionOf(const model::MediaEntity& entity) {
-    const auto variant = status::highestBitrateVariant(entity.variants());
-    if (!variant || !variant->url())
-        return {};
-    const QUrl url(*variant->url(), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        return {};
-    return url;
-}
-
 } // namespace
 
 VideoViewController::VideoViewController(const model::MediaEntity& entity, std::optional<qint64> startTimeMs,
@@ -60,7 +50,7 @@ VideoViewController::VideoViewController(const model::MediaEntity& entity, std::
     : QWidget(parent),
       entity_(entity),
       startTimeMs_(startTimeMs),
-      source_(renditionOf(entity)),
+      source_(status::playableAddress(entity).value_or(QUrl())),
       videoView_(new VideoView(entity.type() == model::MediaEntity::Type::animatedGif, this)),
       controlView_(new VideoControlsView(this)),
       closeButton_(makeRoundButton(QStringLiteral("xmark"), tr("Close"), this)),

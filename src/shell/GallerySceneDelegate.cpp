@@ -4,6 +4,7 @@
 #include "media/ImageGalleryViewController.h"
 #include "media/VideoViewController.h"
 #include "model/MediaEntity.h"
+#include "platform/NetworkAddressPolicy.h"
 
 #include <QTimer>
 
@@ -16,6 +17,15 @@ std::optional<QUrl> webAddress(const QVariant& value) {
         return std::nullopt;
     const QUrl url(value.toString(), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+// A video's address reaches the player only when the app may fetch it (https, or http to this
+// machine): a player opens a local file or a socket as readily as a web address.
+std::optional<QUrl> videoAddress(const QVariant& value) {
+    const std::optional<QUrl> url = webAddress(value);
+    if (!url || !platform::isAllowedNetworkAddress(*url))
         return std::nullopt;
     return url;
 }
@@ -40,7 +50,7 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
         return;
     const QVariantMap& info = activity->userInfo;
     QWidget* root = nullptr;
-    if (const std::optional<QUrl> video = webAddress(info.value(app::ActivityKeys::videoUrl))) {
+    if (const std::optional<QUrl> video = videoAddress(info.value(app::ActivityKeys::videoUrl))) {
         const QVariant gifValue = info.value(app::ActivityKeys::isGif);
         const bool gif = gifValue.typeId() == QMetaType::Bool && gifValue.toBool();
         auto* player = new media::VideoViewController(playable(*video, gif));

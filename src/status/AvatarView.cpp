@@ -29,7 +29,9 @@ void AvatarView::setImage(const std::optional<QString>& urlString) {
         clear();
         return;
     }
-    setImageUrl(*url);
+    kit::ImageRequest request;
+    request.kind = kit::ImageKind::avatar;
+    setImageUrl(*url, request);
 }
 
 void AvatarView::resizeEvent(QResizeEvent* event) {

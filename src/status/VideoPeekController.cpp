@@ -20,11 +20,7 @@ VideoPeekController::VideoPeekController(const model::MediaEntity& entity, QWidg
             update();
         });
     }
-    if (const auto variant = highestBitrateVariant(entity_.variants()); variant && variant->url()) {
-        const QUrl url(*variant->url(), QUrl::StrictMode);
-        if (url.isValid() && !url.isRelative())
-            source_ = url;
-    }
+    source_ = playableAddress(entity_).value_or(QUrl());
 }
 
 // The player goes first: it calls back into this widget.

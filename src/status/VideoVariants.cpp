@@ -1,5 +1,7 @@
 #include "status/VideoVariants.h"
 
+#include "platform/NetworkAddressPolicy.h"
+
 namespace nuvra::status {
 
 bool isMP4Variant(const model::VideoEntityVariant& variant) {
@@ -19,6 +21,16 @@ highestBitrateVariant(const model::ModelList<model::VideoEntityVariant>& variant
             best = variant;
     }
     return best;
+}
+
+std::optional<QUrl> playableAddress(const model::MediaEntity& entity) {
+    const auto variant = highestBitrateVariant(entity.variants());
+    if (!variant || !variant->url())
+        return std::nullopt;
+    const QUrl url(*variant->url(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || !platform::isAllowedNetworkAddress(url))
+        return std::nullopt;
+    return url;
 }
 
 } // namespace nuvra::status

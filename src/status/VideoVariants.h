@@ -3,6 +3,7 @@
 #include "model/MediaEntity.h"
 #include "model/VideoEntityVariant.h"
 
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -16,5 +17,11 @@ bool isMP4Variant(const model::VideoEntityVariant& variant);
 std::optional<model::VideoEntityVariant>
 highestBitrateVariant(const model::ModelList<model::VideoEntityVariant>& variants,
                       const std::function<bool(const model::VideoEntityVariant&)>& matching = isMP4Variant);
+
+// What a player or a download of the video is given: the address of its highest-bitrate MPEG-4
+// rendition when that is a web address the app may fetch (https, or http to this machine). None
+// otherwise: a player takes any address it has a source for, so a local file, a device or a socket
+// named in the service's answer would be opened as well.
+std::optional<QUrl> playableAddress(const model::MediaEntity& entity);
 
 } // namespace nuvra::status

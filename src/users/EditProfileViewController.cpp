@@ -72,10 +72,13 @@ EditProfileViewController::EditProfileViewController(const model::Account& accou
 void EditProfileViewController::showStoredPictures() {
     avatar_->setImage(account_.profileImageUrl());
     const QUrl banner(account_.profileBackgroundImageUrl().value_or(QString()));
-    if (banner.isValid() && !banner.scheme().isEmpty())
-        header_->setImageUrl(banner);
-    else
+    if (banner.isValid() && !banner.scheme().isEmpty()) {
+        kit::ImageRequest request;
+        request.kind = kit::ImageKind::banner;
+        header_->setImageUrl(banner, request);
+    } else {
         header_->clear();
+    }
 }
 
 void EditProfileViewController::resizeEvent(QResizeEvent* event) {

@@ -249,8 +249,11 @@ void UserProfileView::updateHeader(const model::User& user) {
             QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));
     if (const std::optional<QString> banner = user.profileBackgroundImageUrl()) {
         const QUrl url(*banner);
-        if (url.isValid() && !url.scheme().isEmpty())
-            headerImage_->setImageUrl(url);
+        if (url.isValid() && !url.scheme().isEmpty()) {
+            kit::ImageRequest request;
+            request.kind = kit::ImageKind::banner;
+            headerImage_->setImageUrl(url, request);
+        }
     }
     const QUrl avatarUrl(user.profileImageUrl());
     if (avatarUrl.isValid() && !avatarUrl.scheme().isEmpty())

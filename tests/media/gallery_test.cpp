@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "kit/ActivityIndicator.h"
+#include "kit/ImageView.h"
 #include "kit/Motion.h"
 #include "kit/RichTextView.h"
 #include "media/GalleryViewController.h"
@@ -10,6 +11,7 @@
 #include "support/ServiceSuite.h"
 
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -204,6 +206,29 @@ TEST_F(Gallery, APictureThatDoesNotArriveOrDecodeSaysSo) {
         QTest::mouseClick(gallery.actionButton(), Qt::LeftButton);
         EXPECT_FALSE(shared) << "nothing to share";
     }
+}
+
+// An animated picture's frames are decoded at the size the page shows them, zoomed or not, never
+// above the picture as it was loaded for the page, and are not kept.
+TEST_F(Gallery, AnAnimatedPicturePlaysAtTheSizeItIsShownZoomedOrNot) {
+    GalleryViewController gallery(
+        QList<model::MediaEntity>{mediatest::photo(media(QStringLiteral("animated-1200x800-6f.gif")))}, 0);
+    gallery.resize(400, 300);
+    gallery.show();
+    ASSERT_TRUE(waitFor([&] { return loaded(gallery); }));
+    ImageViewController* page = gallery.currentPage();
+    kit::ImageView* view = page->imageView();
+    ASSERT_TRUE(view->isAnimating());
+    QMovie* movie = view->movie();
+    EXPECT_EQ(movie->cacheMode(), QMovie::CacheNone);
+    const auto shownPixels = [&] { return (QSizeF(view->size()) * view->devicePixelRatioF()).toSize(); };
+    EXPECT_EQ(movie->scaledSize(), shownPixels());
+    EXPECT_LE(view->width(), 400) << "fitted to the page";
+
+    QTest::mouseDClick(page->scrollView(), Qt::LeftButton, {}, QPoint(200, 150));
+    ASSERT_EQ(page->scrollView()->zoomScale(), 2.0);
+    EXPECT_GT(view->width(), 400) << "zoomed in";
+    EXPECT_EQ(movie->scaledSize(), shownPixels().boundedTo(view->pixmap().size()));
 }
 
 } // namespace

@@ -6,16 +6,19 @@
 #include "media/VideoView.h"
 #include "media/VideoViewController.h"
 #include "platform/ManualScheduler.h"
+#include "status/VideoPeekController.h"
 #include "status/VideoPlayer.h"
 #include "support/EventLoopWaits.h"
 #include "support/ServiceSuite.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace nuvra;
@@ -122,6 +125,46 @@ TEST_F(VideoPlayerTest, AVideoThatCannotBePlayedSaysSoAndANoRenditionPlayerClose
     player.show();
     EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }));
     EXPECT_FALSE(player.sourceUrl().isValid());
+}
+
+// A player opens whatever its backend has a source for: a local file, a device, a socket it would
+// listen on. Only a web address the app may fetch (https, or http to this machine) reaches the
+// player, its preview or a download.
+TEST_F(VideoPlayerTest, OnlyWebAddressesReachThePlayerItsPreviewAndItsDownload) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString local = folder.filePath(QStringLiteral("local.mp4"));
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\0'));
+    }
+    const QString addresses[] = {
+        QStringLiteral("file://localhost") + local,
+        QStringLiteral("udp://0.0.0.0:39555"),
+        QStringLiteral("rtsp://127.0.0.1:8554/stream"),
+        QStringLiteral("fd://0"),
+        QStringLiteral("multifile://127.0.0.1/frame-%05d.jpg"),
+        QStringLiteral("http://example.com/clip.mp4"), // plain http away from this machine
+    };
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        const model::MediaEntity entity = mediatest::video(QUrl(address));
+        VideoViewController player(entity);
+        EXPECT_FALSE(player.sourceUrl().isValid());
+        QSignalSpy closed(&player, &VideoViewController::closed);
+        player.show();
+        EXPECT_TRUE(waitFor([&] { return closed.count() == 1; }, 5000)) << "nothing to play: the player goes";
+        EXPECT_FALSE(player.videoView()->isReady());
+
+        status::VideoPeekController preview(entity);
+        EXPECT_FALSE(preview.sourceUrl().isValid());
+        media::VideoDownloaderViewController download(entity);
+        EXPECT_FALSE(download.downloadURL());
+    }
+    const model::MediaEntity served = mediatest::video(sample());
+    EXPECT_EQ(status::VideoPeekController(served).sourceUrl(), sample());
+    EXPECT_EQ(media::VideoDownloaderViewController(served).downloadURL(), sample());
 }
 
 TEST_F(VideoPlayerTest, TheStartTimeOfAPreviewIsWhereItPlaysFromAndDragsCloseOnlyWhenFast) {

@@ -120,6 +120,10 @@ TEST_F(GalleryWindow, AVideoOrGifPlaysAndAnActivityThatCannotBeShownOpensNothing
           QStringList{QStringLiteral("https://pbs.example/1.jpg"), QStringLiteral("no address")}}},
         {{ActivityKeys::entities, QStringLiteral("https://pbs.example/1.jpg")}},
         {{ActivityKeys::videoUrl, 12}},
+        // A player would open a local file or listen on a socket: only web addresses reach it.
+        {{ActivityKeys::videoUrl, QStringLiteral("file://localhost/etc/hostname")}},
+        {{ActivityKeys::videoUrl, QStringLiteral("udp://0.0.0.0:39555")}},
+        {{ActivityKeys::videoUrl, QStringLiteral("http://example.com/clip.mp4")}},
     };
     for (const QVariantMap& info : unshowable) {
         opened = reinterpret_cast<SceneDelegate*>(1);

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMovie>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -411,4 +414,130 @@ TEST_F(LoaderFixture, PicturesQueuedBehindTheTlsLoadGoOutOnceItEnds) {
     EXPECT_FALSE(second.has_value());
     ASSERT_EQ(host.heads.size(), 1u);
     EXPECT_TRUE(host.heads.front().startsWith("GET /p1.png")) << host.heads.front().constData();
+}
+
+// An animation's frames are decoded as it plays, each at the canvas's own size: one whose frames
+// together would take more than the loader's bound comes as its first frame, however small it is
+// on disk (these are a few kilobytes a frame).
+TEST_F(LoaderFixture, AnAnimationTooLargeToPlayComesAsItsFirstFrame) {
+    ImageLoader loader(options());
+    struct Case {
+        const char* name;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"animated-300x200-8f.gif", true},
+        {"animated-1000x1000-80f.gif", false}, // 320 MB of frames
+        {"animated-2800x2800-30f.gif", false}, // 940 MB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageRequest request{media(QString::fromLatin1(c.name))};
+        request.maxPixelSize = QSize(200, 200);
+        std::optional<ImageResult> result;
+        ImageLoadToken token = loader.load(request, [&](const ImageResult& r) { result = r; });
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+        ASSERT_TRUE(result->ok()) << result->error.toStdString();
+        EXPECT_LE(result->pixmap.width(), 200);
+        EXPECT_EQ(result->isAnimated(), c.plays);
+
+        ImageView view;
+        view.setImageUrl(request.url, request, &loader);
+        EXPECT_EQ(view.isAnimating(), c.plays);
+        EXPECT_FALSE(view.pixmap().isNull()) << "the first frame shows";
+    }
+}
+
+// A view plays an animation one frame at a time, each decoded at the size the view shows it and
+// dropped after; a hidden view's animation waits.
+TEST_F(LoaderFixture, AnAnimationPlaysAtTheSizeShownAndKeepsNoFrames) {
+    ImageLoader loader(options());
+    ImageView view;
+    view.setContentMode(ImageView::ContentMode::AspectFit);
+    view.resize(120, 120);
+    view.show();
+    view.setImageUrl(media(QStringLiteral("animated-600x400-6f.gif")), {}, &loader);
+    ASSERT_TRUE(spinUntil([&] { return view.isAnimating(); }));
+    QMovie* movie = view.movie();
+    EXPECT_EQ(movie->cacheMode(), QMovie::CacheNone);
+    const auto inPixels = [&](QSize size) { return (QSizeF(size) * view.devicePixelRatioF()).toSize(); };
+    EXPECT_EQ(movie->scaledSize(), inPixels(QSize(120, 80)));
+
+    QSignalSpy frames(movie, &QMovie::frameChanged);
+    ASSERT_TRUE(spinUntil([&] { return frames.size() > 8; })) << "it plays on past its last frame";
+    EXPECT_EQ(movie->currentImage().size(), inPixels(QSize(120, 80)));
+    EXPECT_EQ(view.pixmap().size(), QSize(600, 400)) << "the picture as loaded stays";
+
+    view.resize(60, 60);
+    frames.clear();
+    ASSERT_TRUE(spinUntil([&] { return frames.size() >= 2; }));
+    EXPECT_EQ(movie->currentImage().size(), inPixels(QSize(60, 40)));
+    // Larger than the loader's first frame (its decoded size) it does not grow.
+    view.resize(2000, 2000);
+    EXPECT_EQ(movie->scaledSize(), QSize(600, 400));
+
+    view.hide();
+    EXPECT_EQ(movie->state(), QMovie::Paused);
+    view.show();
+    EXPECT_EQ(movie->state(), QMovie::Running);
+}
+
+namespace {
+
+int timesAsked(ServiceProcess& service, const QString& name) {
+    int count = 0;
+    for (const QJsonValue& entry : service.control("GET", QStringLiteral("/__control/media-requests")).toArray())
+        count += entry.toObject().value(QLatin1String("path")).toString() == QStringLiteral("/media/") + name;
+    return count;
+}
+
+} // namespace
+
+// A picture's body stops at its kind's bound, whether its length is announced or only counted as it
+// arrives, and an address refused so is not asked for again at that bound; a kind of a larger bound
+// still takes it.
+TEST_F(LoaderFixture, APictureBodyStopsAtItsKindsBoundAndIsNotAskedForAgain) {
+    ImageLoader loader(options());
+    const auto load = [&](const QUrl& url, ImageKind kind) {
+        ImageRequest request{url};
+        request.kind = kind;
+        std::optional<ImageResult> result;
+        ImageLoadToken token = loader.load(request, [&](const ImageResult& r) { result = r; });
+        spinUntil([&] { return result.has_value(); });
+        return result;
+    };
+    for (const QString& query : {QString(), QStringLiteral("unsized=1")}) {
+        SCOPED_TRACE(query.toStdString());
+        const QString name = query.isEmpty() ? QStringLiteral("heavy-6mb.jpg") : QStringLiteral("heavy-7mb.jpg");
+        QUrl url = media(name);
+        url.setQuery(query);
+        const auto avatar = load(url, ImageKind::avatar);
+        ASSERT_TRUE(avatar);
+        EXPECT_FALSE(avatar->ok()) << "six megabytes are more than an avatar takes";
+        EXPECT_EQ(avatar->error, QStringLiteral("Picture too large"));
+        const auto again = load(url, ImageKind::avatar);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->ok());
+        EXPECT_EQ(timesAsked(service, name), 1) << "a refused body is not fetched again";
+
+        const auto photo = load(url, ImageKind::photo);
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(photo->ok()) << photo->error.toStdString();
+        EXPECT_EQ(timesAsked(service, name), 2);
+    }
+
+    // A custom loader's bytes are held to the same bound.
+    ImageLoader::Options small = options();
+    small.maxPhotoBytes = 64;
+    ImageLoader bounded(small);
+    auto custom = std::make_shared<FixedBytesLoader>(twoFrameGif() + QByteArray(100, '\0'));
+    ImageRequest request{QUrl(QStringLiteral("instagram://p/heavy"))};
+    request.loader = custom;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<ImageResult> result;
+        ImageLoadToken token = bounded.load(request, [&](const ImageResult& r) { result = r; });
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->ok());
+    }
+    EXPECT_EQ(custom->requested.size(), 1);
 }

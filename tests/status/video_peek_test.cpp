@@ -1,5 +1,6 @@
 #include "status/VideoPeekController.h"
 #include "status/VideoPlayer.h"
+#include "support/ServiceProcess.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,68 +13,6 @@ using nuvra::model::MediaEntity;
 using nuvra::model::VideoEntityVariant;
 
 namespace {
-
-void appendLE(QByteArray& bytes, quint32 value, int size = 4) {
-    for (int i = 0; i < size; ++i)
-        bytes.append(char((value >> (8 * i)) & 0xff));
-}
-
-QByteArray riffChunk(const char* id, const QByteArray& data) {
-    QByteArray chunk(id, 4);
-    appendLE(chunk, quint32(data.size()));
-    chunk += data;
-    if (data.size() % 2)
-        chunk.append('\0');
-    return chunk;
-}
-
-QByteArray riffList(const char* type, const QByteArray& data) {
-    return riffChunk("LIST", QByteArray(type, 4) + data);
-}
-
-// An uncompressed AVI of frames of one colour at 25 frames a second: it plays without any codec.
-QByteArray solidAvi(int width, int height, int frames, QRgb colour) {
-    const int stride = (width * 3 + 3) & ~3;
-    const int frameSize = stride * height;
-    QByteArray mainHeader;
-    for (quint32 v : {40000u, quint32(frameSize * 25), 0u, 0x10u /* has an index */, quint32(frames), 0u, 1u,
-                      quint32(frameSize), quint32(width), quint32(height), 0u, 0u, 0u, 0u})
-        appendLE(mainHeader, v);
-    QByteArray streamHeader("vidsDIB ", 8);
-    for (quint32 v : {0u, 0u, 0u, 1u, 25u, 0u, quint32(frames), quint32(frameSize), 0xffffffffu, 0u})
-        appendLE(streamHeader, v);
-    for (quint32 v : {0u, 0u, quint32(width), quint32(height)})
-        appendLE(streamHeader, v, 2);
-    QByteArray bitmapInfo; // 24-bit BGR, bottom-up rows
-    for (quint32 v : {40u, quint32(width), quint32(height)})
-        appendLE(bitmapInfo, v);
-    appendLE(bitmapInfo, 1, 2);
-    appendLE(bitmapInfo, 24, 2);
-    for (quint32 v : {0u, quint32(frameSize), 0u, 0u, 0u, 0u})
-        appendLE(bitmapInfo, v);
-
-    QByteArray pixels(frameSize, '\0');
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            char* p = pixels.data() + y * stride + x * 3;
-            p[0] = char(qBlue(colour));
-            p[1] = char(qGreen(colour));
-            p[2] = char(qRed(colour));
-        }
-    QByteArray movie("movi", 4);
-    QByteArray index;
-    for (int i = 0; i < frames; ++i) {
-        index += QByteArray("00db", 4);
-        appendLE(index, 0x10); // key frame
-        appendLE(index, quint32(movie.size()));
-        appendLE(index, quint32(frameSize));
-        movie += riffChunk("00db", pixels);
-    }
-    const QByteArray headers = riffChunk("avih", mainHeader) +
-                               riffList("strl", riffChunk("strh", streamHeader) + riffChunk("strf", bitmapInfo));
-    return riffChunk("RIFF", QByteArray("AVI ", 4) + riffList("hdrl", headers) + riffChunk("LIST", movie) +
-                                 riffChunk("idx1", index));
-}
 
 MediaEntity videoAt(const QUrl& url, MediaEntity::Type type = MediaEntity::Type::video) {
     MediaEntity entity = MediaEntity::make();
@@ -116,15 +55,17 @@ class VideoPeek : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        QFile file(dir_.filePath(QStringLiteral("red.avi")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(solidAvi(32, 16, 10, red_));
+        ASSERT_TRUE(service_.isRunning()) << service_.errorString().toStdString();
     }
 
-    QUrl redVideo() const { return QUrl::fromLocalFile(dir_.filePath(QStringLiteral("red.avi"))); }
+    // Ten frames of 32 x 16 in red_, from the local service (a player is given web addresses only).
+    QUrl redVideo() const {
+        return service_.baseUrl().resolved(QUrl(QStringLiteral("media/solid-c81e3c-32x16-10f.avi")));
+    }
 
     const QRgb red_ = qRgb(200, 30, 60);
     QTemporaryDir dir_;
+    ServiceProcess service_;
 };
 
 // Must run first in the process: it sees the first load, from the plug-ins folder.
