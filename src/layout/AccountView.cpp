@@ -2,6 +2,7 @@
 
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
+#include "platform/Guarded.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/StatusFonts.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvra::layout {
@@ -78,14 +78,13 @@ void AccountView::observeAccount() {
     const model::Account stored = model::Account::find(*realm, accountId_);
     if (stored.isNull())
         return;
-    QPointer<AccountView> weak(this);
-    token_ = stored.object().observe([weak](const store::ObjectChange& change) {
-        if (!weak || change.kind != store::ObjectChange::Kind::Change)
+    token_ = stored.object().observe(platform::guarded(this, [this](const store::ObjectChange& change) {
+        if (change.kind != store::ObjectChange::Kind::Change)
             return;
         if (const store::RealmRef current = store::Realm::openDefault())
-            if (const model::Account account = model::Account::find(*current, weak->accountId_); !account.isNull())
-                weak->showAccount(account);
-    });
+            if (const model::Account account = model::Account::find(*current, accountId_); !account.isNull())
+                showAccount(account);
+    }));
 }
 
 void AccountView::onThemeChange(const app::Theme& theme, const QColor&, const QColor& mutedTint) {

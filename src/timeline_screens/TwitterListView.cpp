@@ -71,11 +71,10 @@ void TwitterListView::observeStoredCopies() {
     if (!realm)
         return;
     storedCopies_ = realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {listId_});
-    QPointer<TwitterListView> weak(this);
-    copiesToken_ = storedCopies_.observe([weak](const store::CollectionChange& change) {
-        if (weak && change.kind != store::CollectionChange::Kind::Initial)
-            weak->storedCopiesDidChange();
-    });
+    copiesToken_ = storedCopies_.observe(platform::guarded(this, [this](const store::CollectionChange& change) {
+        if (change.kind != store::CollectionChange::Kind::Initial)
+            storedCopiesDidChange();
+    }));
 }
 
 void TwitterListView::storedCopiesDidChange() {
