@@ -115,16 +115,20 @@ private:
 
 } // namespace
 
-DraftViewController::DraftViewController(const model::Account& account, QWidget* parent)
+DraftViewController::DraftViewController(const model::Account& account, const std::optional<QDateTime>& leaveOut,
+                                         QWidget* parent)
     : QWidget(parent),
       tableView_(new kit::TableView(this)),
       closeButton_(new QPushButton(tr("Close"), this)),
       editButton_(new QPushButton(tr("Edit"), this)) {
     setObjectName(QStringLiteral("DraftViewController"));
-    if (store::RealmRef realm = store::Realm::openDefault())
-        drafts_ = realm->objects(QStringLiteral("StatusUpdateDraft"))
-                      .filter(QStringLiteral("accountId = %@"), {account.id()})
-                      .sorted(QStringLiteral("createdAt"), false);
+    if (store::RealmRef realm = store::Realm::openDefault()) {
+        store::Results drafts = realm->objects(QStringLiteral("StatusUpdateDraft"));
+        drafts_ =
+            (leaveOut ? drafts.filter(QStringLiteral("accountId = %@ AND createdAt != %@"), {account.id(), *leaveOut})
+                      : drafts.filter(QStringLiteral("accountId = %@"), {account.id()}))
+                .sorted(QStringLiteral("createdAt"), false);
+    }
     kit::NavigationItem::of(this)->setTitle(tr("Drafts"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
