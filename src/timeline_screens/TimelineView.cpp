@@ -340,6 +340,13 @@ void TimelineView::didScroll() {
     if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
         updateUnreadCounter(visible.first().row);
     positionUnreadCounter();
+    if (column_) {
+        QPointer<TimelineView> self(this);
+        placeSettle_ = platform::Scheduler::shared().start(placeSettleDelay, false, [self] {
+            if (self && self->isVisible())
+                self->saveLastRead();
+        });
+    }
 }
 
 // ---- position ------------------------------------------------------------------------------------
