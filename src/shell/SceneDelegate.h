@@ -24,6 +24,8 @@ public:
     virtual std::optional<app::UserActivity> stateRestorationActivity() const = 0;
 
     DesktopWindow* window() const { return window_; }
+    // Where the window opens, set before connect(): the place and size it had the last time.
+    void setRestoredFrame(const std::optional<WindowFrame>& frame) { restoredFrame_ = frame; }
 
 signals:
     // What stateRestorationActivity() answers has changed.
@@ -34,6 +36,7 @@ protected:
     DesktopWindow* makeWindow();
 
     QPointer<DesktopWindow> window_;
+    std::optional<WindowFrame> restoredFrame_;
 };
 
 } // namespace nuvra::shell
