@@ -525,7 +525,7 @@ TEST_F(LayoutWindowTest, ADraftSavedAtTheQuitLeavesNoComposerForTheNextLaunch) {
     shell = nullptr;
     EXPECT_EQ(storedDrafts(typed), 1);
     for (const UserActivity& activity : SceneSessions::storedActivities())
-        EXPECT_NE(activity.activityType, ActivityTypes::compose);
+        EXPECT_NE(activity.activityType.toStdString(), ActivityTypes::compose.toStdString());
 
     launch();
     ASSERT_TRUE(launched);
