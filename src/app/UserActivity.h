@@ -31,6 +31,9 @@ inline const QString initialText = QStringLiteral("initialText");
 inline const QString inReplyToId = QStringLiteral("inReplyToId");
 inline const QString quotingId = QStringLiteral("quotingId");
 inline const QString initialImage = QStringLiteral("initialImage");
+// The draft a compose window keeps of what is written in it: its creation time, in milliseconds
+// since 1970 (UTC).
+inline const QString keptDraft = QStringLiteral("keptDraft");
 inline const QString videoUrl = QStringLiteral("video_url");
 inline const QString isGif = QStringLiteral("is_gif");
 inline const QString entities = QStringLiteral("entities");
@@ -38,6 +41,8 @@ inline const QString position = QStringLiteral("position");
 inline const QString columnType = QStringLiteral("column_type");
 inline const QString listId = QStringLiteral("list_id");
 inline const QString searchId = QStringLiteral("search_id");
+// The query whose results a column window shows above its root.
+inline const QString searchQuery = QStringLiteral("search_query");
 } // namespace ActivityKeys
 
 // Where scene requests go. The shell installs its handler at launch; screens and layouts below the

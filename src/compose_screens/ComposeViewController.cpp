@@ -56,7 +56,12 @@ private:
 ComposeViewController::ComposeViewController(const model::Account& account, const std::optional<QString>& initialText,
                                              const model::Status& inReplyTo, const model::Status& quoting,
                                              const std::optional<QImage>& initialImage, QWidget* parent)
-    : QWidget(parent), account_(account), initialText_(initialText), initialImage_(initialImage) {
+    : QWidget(parent),
+      account_(account),
+      initialText_(initialText),
+      initialImage_(initialImage),
+      // Both are told only by the keeper, a member that goes first.
+      draftKeeper_([this] { return draftOfContent(); }, [this] { emit keptDraftChanged(); }) {
     platform::assertMainThread("ComposeViewController");
     setObjectName(QStringLiteral("ComposeViewController"));
     kit::NavigationItem::of(this)->setTitle(tr("New Tweet"));
@@ -167,6 +172,8 @@ void ComposeViewController::buildView() {
         composeField_->insertPlainText(*initialText_);
     if (initialImage_ && !initialImage_->isNull())
         addImage(*initialImage_, AttachmentType::image, std::nullopt);
+    // From here on what is written is kept in the store as it is written.
+    connect(composeField_, &QTextEdit::textChanged, this, [this] { draftKeeper_.contentChanged(); });
 
     keyboardObserver_.watch(composeField_);
     keyboardObserver_.observe(platform::guarded(this, [this](const kit::KeyboardEvent& event) {
@@ -309,6 +316,7 @@ void ComposeViewController::recipientsDidChange(const QList<model::User>& select
     selectedRecipients_ = selected;
     if (!inReplyTo_.isNull())
         replyingToView_->configure(inReplyTo_, selected);
+    draftKeeper_.contentChanged();
 }
 
 void ComposeViewController::showRecipients() {
@@ -343,6 +351,7 @@ bool ComposeViewController::windowShouldClose() {
         confirmClose();
         return false;
     }
+    draftKeeper_.discard();
     return true;
 }
 
@@ -355,19 +364,25 @@ void ComposeViewController::confirmClose() {
                                       {tr("Save draft"), kit::AlertActionStyle::Default, [this] { saveDraft(); }}});
 }
 
-void ComposeViewController::saveDraft() {
+model::StatusUpdateDraft ComposeViewController::draftOfContent() const {
+    if (text().trimmed().isEmpty() && attachments_.isEmpty())
+        return {};
     QList<model::DraftAttachment> media;
     for (const Attachment& attachment : attachments_)
         media.append(attachment.toDraft());
-    const model::StatusUpdateDraft draft = model::StatusUpdateDraft::make(
-        account_.id(), text(), inReplyTo_, quoting_, media, excludedRecipientIds(recipients_, selectedRecipients_));
-    store::RealmRef realm = store::Realm::openDefault();
-    if (!realm || realm->safeWrite([&] { realm->add(draft.object()); }))
+    return model::StatusUpdateDraft::make(account_.id(), text(), inReplyTo_, quoting_, media,
+                                          excludedRecipientIds(recipients_, selectedRecipients_));
+}
+
+void ComposeViewController::saveDraft() {
+    if (!draftKeeper_.save())
         return; // nothing is lost: the composer stays open with its content
     close(false);
 }
 
 void ComposeViewController::close(bool removeFiles) {
+    // Sent, discarded or saved: what was kept as it was written is not needed any more.
+    draftKeeper_.discard();
     if (removeFiles)
         for (const Attachment& attachment : attachments_)
             compose::deleteAttachmentFile(attachment);
@@ -386,7 +401,9 @@ void ComposeViewController::showDrafts() {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(tr("Drafts"));
-    auto* drafts = new DraftViewController(account_, sheet);
+    // The list leaves out the draft kept of this very composition.
+    draftKeeper_.writeNow();
+    auto* drafts = new DraftViewController(account_, draftKeeper_.createdAt(), sheet);
     drafts->didSelectDraft =
         platform::guarded(this, [this](const model::StatusUpdateDraft& draft) { restoreDraft(draft); });
     auto* layout = new QVBoxLayout(sheet);
@@ -397,6 +414,23 @@ void ComposeViewController::showDrafts() {
 }
 
 void ComposeViewController::restoreDraft(const model::StatusUpdateDraft& draft) {
+    // What was kept of the content it replaces goes; the restored content is kept in its place.
+    draftKeeper_.discard();
+    showDraftContent(draft);
+    store::RealmRef realm = store::Realm::openDefault();
+    if (realm)
+        realm->safeWrite([&] {
+            (void)model::StatusUpdateDraft::remove(draft, *realm); // the restored attachments keep the files
+        });
+    draftKeeper_.contentChanged();
+}
+
+void ComposeViewController::resumeDraft(const model::StatusUpdateDraft& draft) {
+    showDraftContent(draft);
+    draftKeeper_.adopt(draft);
+}
+
+void ComposeViewController::showDraftContent(const model::StatusUpdateDraft& draft) {
     quoting_ = draft.quoting().isNull() ? model::Status() : model::Status(draft.quoting().object().detached());
     inReplyTo_ = draft.inReplyTo().isNull() ? model::Status() : model::Status(draft.inReplyTo().object().detached());
     configure();
@@ -417,11 +451,6 @@ void ComposeViewController::restoreDraft(const model::StatusUpdateDraft& draft) 
     const QString text = draft.text();
     composeField_->setPlainText(text);
     textDidChange();
-    store::RealmRef realm = store::Realm::openDefault();
-    if (realm)
-        realm->safeWrite([&] {
-            (void)model::StatusUpdateDraft::remove(draft, *realm); // the restored attachments keep the files
-        });
 }
 
 void ComposeViewController::showEvent(QShowEvent* event) {
@@ -457,6 +486,7 @@ void ComposeViewController::selectAccount(const model::Account& account) {
     account_ = account;
     configure();
     updateReplyQuoteViews();
+    draftKeeper_.contentChanged();
     avatarView_->setImage(account_.profileImageUrl());
     avatarView_->setAccessibleName(QLatin1Char('@') + account_.screenName());
 }
@@ -482,6 +512,7 @@ bool ComposeViewController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         closing_ = true;
+        draftKeeper_.discard(); // nothing worth keeping: the window closes without asking
     }
     return QWidget::eventFilter(watched, event);
 }

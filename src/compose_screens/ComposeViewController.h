@@ -2,6 +2,7 @@
 
 #include "app/Themed.h"
 #include "compose/Attachment.h"
+#include "compose_screens/ComposeDraftKeeper.h"
 #include "kit/KeyboardObserver.h"
 #include "kit/PopupTransitionDelegate.h"
 #include "model/Account.h"
@@ -80,6 +81,11 @@ public:
     void selectAccount(const model::Account& account);
     void updateReplyQuoteViews();
     void restoreDraft(const model::StatusUpdateDraft& draft);
+    // Shows a stored draft that this composer kept before (its window comes back after a crash)
+    // and goes on keeping it; the draft stays in the store.
+    void resumeDraft(const model::StatusUpdateDraft& draft);
+    // When the draft kept for this composer was made; none while there is nothing to keep.
+    const std::optional<QDateTime>& keptDraftCreatedAt() const { return draftKeeper_.createdAt(); }
     void confirmClose();
     void close(bool removeFiles);
     void showRecipients();
@@ -123,6 +129,8 @@ public:
 signals:
     // The composer has closed its window (sent, discarded or saved).
     void closed();
+    // The draft kept as the user writes was made, replaced by a new one or removed.
+    void keptDraftChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +143,8 @@ private:
     void attachmentsDidChange();
     void insertAtCaret(const QString& text);
     void saveDraft();
+    void showDraftContent(const model::StatusUpdateDraft& draft);
+    model::StatusUpdateDraft draftOfContent() const;
 
     model::Account account_;
     platform::TweetTextParser parser_;
@@ -152,6 +162,7 @@ private:
     QPointer<QWidget> observedWindow_;
     QPointer<QMessageBox> saveDraftAlert_;
     QNetworkAccessManager* network_ = nullptr;
+    ComposeDraftKeeper draftKeeper_;
 
     status::AvatarView* avatarView_ = nullptr;
     QScrollArea* scrollView_ = nullptr;

@@ -108,6 +108,7 @@ void ComposeViewController::attachmentsDidChange() {
     attachmentView_->setVisible(!attachments_.isEmpty());
     attachButton_->setEnabled(canAddAttachment());
     textDidChange();
+    draftKeeper_.contentChanged();
 }
 
 void ComposeViewController::updateAttachMenu() {

@@ -6,7 +6,7 @@
 #include "kit/ImageView.h"
 #include "kit/LocalImageDataLoader.h"
 #include "kit/NavigationItem.h"
-#include "kit/PlainTextLabel.h"
+#include "kit/RichTextView.h"
 #include "kit/TableView.h"
 #include "model/AttachmentFolder.h"
 #include "status/SwipableTableViewCell.h"
@@ -26,7 +26,7 @@ class DraftViewCell : public status::SwipableTableViewCell {
 public:
     DraftViewCell()
         : status::SwipableTableViewCell(QStringLiteral("cell")),
-          draftText_(new kit::PlainTextLabel(contentView())),
+          draftText_(new kit::RichTextView(contentView())),
           media_(new QWidget(contentView())),
           deleteButton_(new QPushButton(tr("Delete"), contentView())),
           loader_(std::make_shared<kit::LocalImageDataLoader>(model::attachmentsFolder())) {
@@ -34,8 +34,10 @@ public:
         layout->setContentsMargins(16, 10, 16, 10);
         layout->setSpacing(8);
         auto* top = new QHBoxLayout;
-        draftText_->setWordWrap(true);
+        // Every line of the text, a word too long for the row broken inside it; a press selects the row.
+        draftText_->setMaximumLineCount(0);
         draftText_->setMinimumHeight(32);
+        draftText_->setAttribute(Qt::WA_TransparentForMouseEvents);
         top->addWidget(draftText_, 1);
         top->addWidget(deleteButton_, 0, Qt::AlignTop);
         layout->addLayout(top);
@@ -56,11 +58,12 @@ public:
     void configure(const model::StatusUpdateDraft& draft, bool editing, const QColor& textColor) {
         const QString text = draft.text();
         draftText_->setVisible(!text.trimmed().isEmpty());
-        if (!text.trimmed().isEmpty())
-            draftText_->setText(text);
-        QPalette p = draftText_->palette();
-        p.setColor(QPalette::WindowText, textColor);
-        draftText_->setPalette(p);
+        if (!text.trimmed().isEmpty()) {
+            kit::TextAttributes attributes;
+            attributes.font = draftText_->font();
+            attributes.foreground = textColor;
+            draftText_->setAttributedText(kit::AttributedText(text, attributes));
+        }
         deleteButton_->setVisible(editing);
         QLayout* layout = media_->layout();
         while (QLayoutItem* item = layout->takeAt(0)) {
@@ -104,7 +107,7 @@ public:
     }
 
 private:
-    QLabel* draftText_;
+    kit::RichTextView* draftText_;
     QWidget* media_;
     QPushButton* deleteButton_;
     std::shared_ptr<kit::LocalImageDataLoader> loader_;
@@ -112,16 +115,20 @@ private:
 
 } // namespace
 
-DraftViewController::DraftViewController(const model::Account& account, QWidget* parent)
+DraftViewController::DraftViewController(const model::Account& account, const std::optional<QDateTime>& leaveOut,
+                                         QWidget* parent)
     : QWidget(parent),
       tableView_(new kit::TableView(this)),
       closeButton_(new QPushButton(tr("Close"), this)),
       editButton_(new QPushButton(tr("Edit"), this)) {
     setObjectName(QStringLiteral("DraftViewController"));
-    if (store::RealmRef realm = store::Realm::openDefault())
-        drafts_ = realm->objects(QStringLiteral("StatusUpdateDraft"))
-                      .filter(QStringLiteral("accountId = %@"), {account.id()})
-                      .sorted(QStringLiteral("createdAt"), false);
+    if (store::RealmRef realm = store::Realm::openDefault()) {
+        store::Results drafts = realm->objects(QStringLiteral("StatusUpdateDraft"));
+        drafts_ =
+            (leaveOut ? drafts.filter(QStringLiteral("accountId = %@ AND createdAt != %@"), {account.id(), *leaveOut})
+                      : drafts.filter(QStringLiteral("accountId = %@"), {account.id()}))
+                .sorted(QStringLiteral("createdAt"), false);
+    }
     kit::NavigationItem::of(this)->setTitle(tr("Drafts"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

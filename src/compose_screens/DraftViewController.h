@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <QDateTime>
+
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -20,14 +23,16 @@ namespace nuvra::compose_screens {
 
 // The account's drafts, newest first, each row with its text and its attachments. Picking a row
 // closes the list and hands the draft to didSelectDraft; a row swiped to the left, or deleted in
-// editing mode, removes the draft with its attachment files.
+// editing mode, removes the draft with its attachment files. The draft kept of the composition
+// the list was opened from (made at leaveOut) is not listed.
 class DraftViewController : public QWidget,
                             public app::ResponderTheme,
                             public kit::TableViewDataSource,
                             public kit::TableViewDelegate {
     Q_OBJECT
 public:
-    explicit DraftViewController(const model::Account& account, QWidget* parent = nullptr);
+    explicit DraftViewController(const model::Account& account, const std::optional<QDateTime>& leaveOut = std::nullopt,
+                                 QWidget* parent = nullptr);
 
     std::function<void(const model::StatusUpdateDraft&)> didSelectDraft;
 

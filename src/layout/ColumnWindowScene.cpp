@@ -1,6 +1,8 @@
 #include "layout/ColumnWindowScene.h"
 
+#include "layout/DesktopColumnNavigationController.h"
 #include "layout/DesktopColumns.h"
+#include "timeline_screens/SearchResultView.h"
 #include "model/AccountRows.h"
 #include "model/Column.h"
 #include "model/StoreAccess.h"
@@ -113,6 +115,22 @@ QWidget* makeColumnWindowContent(const app::UserActivity& activity) {
     content->setMinimumSize(columnWindowSize);
     content->resize(columnWindowSize);
     return content;
+}
+
+std::optional<QString> columnWindowSearchQuery(const QWidget* content) {
+    const auto* container = qobject_cast<const DesktopColumnNavigationController*>(content);
+    if (!container)
+        return std::nullopt;
+    const QList<QWidget*> screens = container->screens();
+    for (auto screen = screens.crbegin(); screen != screens.crend(); ++screen)
+        if (const auto* results = dynamic_cast<const timeline_screens::SearchResultView*>(*screen))
+            return results->query();
+    return std::nullopt;
+}
+
+void showColumnWindowSearch(QWidget* content, const QString& query) {
+    if (auto* container = qobject_cast<DesktopColumnNavigationController*>(content))
+        container->showSearch(query);
 }
 
 } // namespace nuvra::layout

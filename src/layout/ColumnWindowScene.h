@@ -28,4 +28,10 @@ inline constexpr QSize columnWindowSize{670, 700};
 // no kind that is still stored.
 QWidget* makeColumnWindowContent(const app::UserActivity& activity);
 
+// The query of the search results that the column window's content shows (the ones nearest the top
+// of its stack); none when it shows none.
+std::optional<QString> columnWindowSearchQuery(const QWidget* content);
+// Opens the results of the query above the content's root, as a search from the column does.
+void showColumnWindowSearch(QWidget* content, const QString& query);
+
 } // namespace nuvra::layout

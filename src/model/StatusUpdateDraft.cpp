@@ -89,6 +89,12 @@ QStringList StatusUpdateDraft::excludeRecipients() const {
     return ids;
 }
 
+StatusUpdateDraft StatusUpdateDraft::find(store::Realm& realm, const QString& accountId, const QDateTime& createdAt) {
+    return StatusUpdateDraft(realm.objects(QStringLiteral("StatusUpdateDraft"))
+                                 .filter(QStringLiteral("accountId == %@ AND createdAt == %@"), {accountId, createdAt})
+                                 .first());
+}
+
 QStringList StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Realm& realm) {
     QStringList files;
     for (const DraftAttachment& attachment : draft.media()) {

@@ -71,6 +71,10 @@ public:
     Status quoting() const { return Status(object_.link(Prop::quoting)); }
     ModelList<DraftAttachment> media() const { return ModelList<DraftAttachment>(object_.list(Prop::media)); }
     QStringList excludeRecipients() const;
+    void setCreatedAt(const QDateTime& value) { setOptionalDate(Prop::createdAt, value); }
+
+    // The stored draft of the account made at that moment (to the millisecond); null when none is.
+    static StatusUpdateDraft find(store::Realm& realm, const QString& accountId, const QDateTime& createdAt);
 
     // Deletes a stored draft inside the caller's write on `realm`: its reply and quote copies with
     // everything they hold, its attachments and the draft itself. Returns the local files of its

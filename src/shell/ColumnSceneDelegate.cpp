@@ -1,6 +1,7 @@
 #include "shell/ColumnSceneDelegate.h"
 
 #include "app/EventBannerHost.h"
+#include "kit/NavigationStack.h"
 #include "shell/ResolveAccount.h"
 #include "layout/ColumnWindowScene.h"
 #include "timeline_screens/TwitterListView.h"
@@ -23,6 +24,27 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
         return;
     activity_ = activity;
     accountId_ = account.id();
+    if (const QString query = activity->userInfo.value(app::ActivityKeys::searchQuery).toString(); !query.isEmpty())
+        layout::showColumnWindowSearch(column, query);
+    // The results shown come back at the next launch.
+    if (auto* stack = qobject_cast<kit::NavigationStack*>(column))
+        QObject::connect(stack, &kit::NavigationStack::topScreenChanged, this, [this, stack] {
+            if (!activity_)
+                return;
+            QVariantMap& info = activity_->userInfo;
+            const std::optional<QString> query = layout::columnWindowSearchQuery(stack);
+            const std::optional<QString> kept =
+                info.contains(app::ActivityKeys::searchQuery)
+                    ? std::optional(info.value(app::ActivityKeys::searchQuery).toString())
+                    : std::nullopt;
+            if (query == kept)
+                return;
+            if (query)
+                info.insert(app::ActivityKeys::searchQuery, *query);
+            else
+                info.remove(app::ActivityKeys::searchQuery);
+            emit restorationChanged();
+        });
     auto* host = new app::EventBannerHost(column);
     host->setMinimumSize(column->minimumSize());
     host->resize(column->size());

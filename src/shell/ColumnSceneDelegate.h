@@ -5,8 +5,9 @@
 namespace nuvra::shell {
 
 // A window that shows one column of an account (from "column_type", "list_id" or "search_id"),
-// with the layout's column under an event banner host. Without an account or a column the layout
-// can show, the scene has no window and nothing to restore.
+// with the layout's column under an event banner host, and the results of a search it showed
+// ("search_query") above the column. Without an account or a column the layout can show, the
+// scene has no window and nothing to restore.
 class ColumnSceneDelegate : public SceneDelegate {
     Q_OBJECT
 public:

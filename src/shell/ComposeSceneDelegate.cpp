@@ -20,6 +20,18 @@ model::Status storedStatus(const QString& accountId, const QVariant& id) {
                              .filter(QStringLiteral("accountId == %@ AND id == %@"), {accountId, statusId})
                              .first());
 }
+
+model::StatusUpdateDraft keptDraft(const QString& accountId, const QVariant& createdAt) {
+    bool number = false;
+    const qint64 ms = createdAt.toLongLong(&number);
+    if (!createdAt.isValid() || !number)
+        return {};
+    store::RealmRef realm = store::Realm::openDefault();
+    if (!realm)
+        return {};
+    return model::StatusUpdateDraft::find(*realm, accountId, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+}
+
 } // namespace
 
 ComposeSceneDelegate::ComposeSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
@@ -52,7 +64,19 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
     }
     const model::Status inReplyTo = storedStatus(account_.id(), info.value(app::ActivityKeys::inReplyToId));
     const model::Status quoting = storedStatus(account_.id(), info.value(app::ActivityKeys::quotingId));
-    composer_ = new compose_screens::ComposeViewController(account_, text, inReplyTo, quoting, image);
+    const model::StatusUpdateDraft kept = keptDraft(account_.id(), info.value(app::ActivityKeys::keptDraft));
+    if (kept.isNull()) {
+        composer_ = new compose_screens::ComposeViewController(account_, text, inReplyTo, quoting, image);
+    } else {
+        composer_ = new compose_screens::ComposeViewController(account_);
+        composer_->resumeDraft(kept);
+    }
+    QObject::connect(composer_, &compose_screens::ComposeViewController::keptDraftChanged, this,
+                     &ComposeSceneDelegate::keptDraftChanged);
+    QObject::connect(composer_, &compose_screens::ComposeViewController::closed, this, [this] {
+        activity_.reset();
+        emit restorationChanged();
+    });
     auto* host = new app::EventBannerHost(composer_);
     DesktopWindow* window = makeWindow();
     window->setRootViewController(host);
@@ -64,6 +88,30 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
     // Writing starts at once: the new window takes the keyboard.
     window->raise();
     window->activateWindow();
+}
+
+// What was asked for at first is now in the kept draft, and so are the reply and the quote (a
+// draft restored from the list may have changed them).
+void ComposeSceneDelegate::keptDraftChanged() {
+    if (!activity_ || !composer_)
+        return;
+    QVariantMap& info = activity_->userInfo;
+    info.remove(app::ActivityKeys::initialText);
+    info.remove(app::ActivityKeys::initialImage);
+    info.insert(app::ActivityKeys::accountId, composer_->account().id());
+    const auto setId = [&info](const QString& key, const model::Status& status) {
+        if (status.isNull())
+            info.remove(key);
+        else
+            info.insert(key, status.id());
+    };
+    setId(app::ActivityKeys::inReplyToId, composer_->inReplyTo());
+    setId(app::ActivityKeys::quotingId, composer_->quoting());
+    if (const std::optional<QDateTime>& createdAt = composer_->keptDraftCreatedAt())
+        info.insert(app::ActivityKeys::keptDraft, createdAt->toMSecsSinceEpoch());
+    else
+        info.remove(app::ActivityKeys::keptDraft);
+    emit restorationChanged();
 }
 
 } // namespace nuvra::shell

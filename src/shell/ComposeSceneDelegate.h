@@ -12,7 +12,9 @@ namespace nuvra::shell {
 // A compose window: reads the activity (account, text, reply, quote, picture), finds the account
 // and the statuses in the store and shows a composer as the window's content, 680 x 400 at first
 // and never smaller. The composer closes the window when it is done. A window still open at quit
-// opens again at the next launch as it was asked for.
+// (or at a crash) opens again at the next launch: as it was asked for until something is written,
+// then with the draft the composer keeps of what was written. A closed composer leaves nothing
+// to open again, even when the close comes during a quit.
 class ComposeSceneDelegate : public SceneDelegate {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     static constexpr QSize kMinimumSize{680, 400};
 
 private:
+    void keptDraftChanged();
+
     std::optional<app::UserActivity> activity_;
     model::Account account_;
     QPointer<compose_screens::ComposeViewController> composer_;

@@ -5,6 +5,8 @@
 #include "app/ThemeSettings.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace nuvra::shell {
 
@@ -41,6 +43,28 @@ void DesktopWindow::closeEvent(QCloseEvent* event) {
 void DesktopWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     app::DesktopBridge::setWindowAppearance(this, light_);
+}
+
+WindowFrame DesktopWindow::frame() const {
+    if (isMaximized() || isFullScreen()) {
+        const QRect normal = normalGeometry();
+        return {normal.topLeft(), normal.size(), isMaximized()};
+    }
+    return {pos(), size(), false};
+}
+
+void DesktopWindow::setVisible(bool visible) {
+    if (visible && restoredFrame_) {
+        const WindowFrame restored = *std::exchange(restoredFrame_, std::nullopt);
+        if (restored.size.isValid())
+            resize(restored.size.expandedTo(minimumSize()));
+        // A place on a screen that is gone is left to the desktop.
+        if (QGuiApplication::screenAt(QRect(restored.position, size()).center()))
+            move(restored.position);
+        if (restored.maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 } // namespace nuvra::shell

@@ -3,8 +3,22 @@
 #include "app/Themed.h"
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QSize>
+
+#include <optional>
 
 namespace nuvra::shell {
+
+// Where a window was and how large (its content, without the desktop's frame), to open it there
+// again.
+struct WindowFrame {
+    QPoint position;
+    QSize size;
+    bool maximized = false;
+
+    friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
+};
 
 // The top-level window of a scene (main, column and placeholder windows). Its content, the
 // "root view controller", is the central widget and can be replaced. On every theme change it
@@ -21,6 +35,13 @@ public:
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
+    // The window's place and size now (its size before it was maximized, when it is).
+    WindowFrame frame() const;
+    // The first show puts the window there instead of where its scene sized it: at that size (at
+    // least its minimum) and, when the place still lies on a screen, at that place.
+    void setRestoredFrame(const std::optional<WindowFrame>& frame) { restoredFrame_ = frame; }
+    void setVisible(bool visible) override;
+
 signals:
     // The user closed the window (it is hidden, not deleted: its scene deletes it).
     void closed();
@@ -31,6 +52,7 @@ protected:
 
 private:
     bool light_ = true;
+    std::optional<WindowFrame> restoredFrame_;
 };
 
 } // namespace nuvra::shell

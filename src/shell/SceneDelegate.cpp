@@ -11,6 +11,7 @@ SceneDelegate::~SceneDelegate() {
 
 DesktopWindow* SceneDelegate::makeWindow() {
     window_ = new DesktopWindow();
+    window_->setRestoredFrame(restoredFrame_);
     buildMenu(window_->menuBar());
     return window_;
 }

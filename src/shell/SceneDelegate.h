@@ -29,6 +29,8 @@ public:
     }
 
     DesktopWindow* window() const { return window_; }
+    // Where the window opens, set before connect(): the place and size it had the last time.
+    void setRestoredFrame(const std::optional<WindowFrame>& frame) { restoredFrame_ = frame; }
 
 signals:
     // What stateRestorationActivity() answers has changed.
@@ -39,6 +41,7 @@ protected:
     DesktopWindow* makeWindow();
 
     QPointer<DesktopWindow> window_;
+    std::optional<WindowFrame> restoredFrame_;
 };
 
 } // namespace nuvra::shell

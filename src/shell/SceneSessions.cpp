@@ -9,6 +9,7 @@
 #include "settings/Default.h"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace nuvra::shell {
 namespace {
@@ -18,16 +19,42 @@ SceneSessions*& sharedSessions() {
     return sessions;
 }
 
-QVariantMap encode(const app::UserActivity& activity) {
-    return {{QStringLiteral("type"), activity.activityType}, {QStringLiteral("userInfo"), activity.userInfo}};
+QVariantMap encode(const app::UserActivity& activity, const DesktopWindow* window) {
+    QVariantMap map{{QStringLiteral("type"), activity.activityType}, {QStringLiteral("userInfo"), activity.userInfo}};
+    if (window) {
+        const WindowFrame frame = window->frame();
+        map.insert(QStringLiteral("frame"), QVariantMap{{QStringLiteral("x"), frame.position.x()},
+                                                        {QStringLiteral("y"), frame.position.y()},
+                                                        {QStringLiteral("width"), frame.size.width()},
+                                                        {QStringLiteral("height"), frame.size.height()},
+                                                        {QStringLiteral("maximized"), frame.maximized}});
+    }
+    return map;
 }
 
-std::optional<app::UserActivity> decode(const QVariant& value) {
+std::optional<WindowFrame> decodeFrame(const QVariant& value) {
+    const QVariantMap map = value.toMap();
+    const QStringList numbers{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
+                              QStringLiteral("height")};
+    QList<int> read;
+    for (const QString& key : numbers) {
+        bool ok = false;
+        read.append(map.value(key).toInt(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    if (read[2] <= 0 || read[3] <= 0)
+        return std::nullopt;
+    return WindowFrame{{read[0], read[1]}, {read[2], read[3]}, map.value(QStringLiteral("maximized")).toBool()};
+}
+
+std::optional<SceneSessions::StoredScene> decode(const QVariant& value) {
     const QVariantMap map = value.toMap();
     const QString type = map.value(QStringLiteral("type")).toString();
     if (type.isEmpty())
         return std::nullopt;
-    return app::UserActivity{type, map.value(QStringLiteral("userInfo")).toMap()};
+    return SceneSessions::StoredScene{app::UserActivity{type, map.value(QStringLiteral("userInfo")).toMap()},
+                                      decodeFrame(map.value(QStringLiteral("frame")))};
 }
 
 SceneDelegate* makeScene(SceneKind kind, QObject* parent) {
@@ -59,10 +86,12 @@ SceneSessions* SceneSessions::shared() {
     return sharedSessions();
 }
 
-SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& activity) {
+SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& activity,
+                                       const std::optional<WindowFrame>& frame) {
     platform::assertMainThread("SceneSessions::activate");
     SceneDelegate* scene = makeScene(configurationForConnecting(activity).kind, this);
     scenes_.append(scene);
+    scene->setRestoredFrame(frame);
     scene->connect(activity);
     DesktopWindow* window = scene->window();
     if (!window) {
@@ -74,19 +103,20 @@ SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& a
     }
     QObject::connect(scene, &SceneDelegate::restorationChanged, this, &SceneSessions::saveRestorationState);
     QObject::connect(window, &DesktopWindow::closed, this, [this, scene] { discard(scene); });
+    window->installEventFilter(this);
     saveRestorationState();
     emit sceneOpened(scene);
     return scene;
 }
 
 void SceneSessions::restore() {
-    const QList<app::UserActivity> stored = storedActivities();
+    const QList<StoredScene> stored = storedScenes();
     if (stored.isEmpty()) {
         activate(std::nullopt);
         return;
     }
-    for (const app::UserActivity& activity : stored)
-        activate(activity);
+    for (const StoredScene& scene : stored)
+        activate(scene.activity, scene.frame);
     // Every stored window was gone: the application still opens one.
     if (scenes_.isEmpty())
         activate(std::nullopt);
@@ -110,23 +140,41 @@ MainSceneDelegate* SceneSessions::keyMainScene() const {
     return last;
 }
 
-QList<app::UserActivity> SceneSessions::storedActivities() {
-    QList<app::UserActivity> activities;
+QList<SceneSessions::StoredScene> SceneSessions::storedScenes() {
+    QList<StoredScene> scenes;
     const auto stored = settings::Default::sceneSessions.get();
     if (!stored)
-        return activities;
+        return scenes;
     for (const QVariant& value : *stored)
-        if (const auto activity = decode(value))
-            activities.append(*activity);
+        if (const auto scene = decode(value))
+            scenes.append(*scene);
+    return scenes;
+}
+
+QList<app::UserActivity> SceneSessions::storedActivities() {
+    QList<app::UserActivity> activities;
+    for (const StoredScene& scene : storedScenes())
+        activities.append(scene.activity);
     return activities;
 }
 
 void SceneSessions::saveRestorationState() {
+    frameSave_.stop();
     QVariantList list;
     for (SceneDelegate* scene : scenes_)
         if (const auto activity = scene->stateRestorationActivity())
-            list.append(encode(*activity));
+            list.append(encode(*activity, scene->window()));
     settings::Default::sceneSessions.set(list);
+}
+
+bool SceneSessions::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) && !quitting_ &&
+        !frameSave_.isActive()) {
+        // The frame is a member: it stops with the sessions.
+        frameSave_ = platform::Scheduler::shared().start(frameSaveDelay, false, [this] { saveRestorationState(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SceneSessions::quit() {
@@ -156,11 +204,13 @@ void SceneSessions::closeScenesOf(const QString& accountId) {
 void SceneSessions::discard(SceneDelegate* scene) {
     if (!scenes_.contains(scene) || quitting_)
         return;
-    // The last window's close quits the application: it is what the next launch opens again.
+    // The last window's close quits the application: it is what the next launch opens again, where
+    // it was last.
     if (scenes_.size() > 1) {
         scenes_.removeOne(scene);
         saveRestorationState();
     } else {
+        saveRestorationState();
         scenes_.removeOne(scene);
     }
     scene->deleteLater();

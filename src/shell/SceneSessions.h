@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/UserActivity.h"
+#include "platform/Scheduler.h"
+#include "shell/DesktopWindow.h"
 #include "platform/SettingsKeys.h"
 #include "shell/SceneConfiguration.h"
 
 #include <QList>
 #include <QObject>
+#include <chrono>
 #include <optional>
 
 namespace nuvra::shell {
@@ -15,12 +18,21 @@ class SceneDelegate;
 
 // The application's open scenes. activate() turns a request for a window into a scene of the
 // kind its activity names (a new window every time). The restoration activities of the open
-// scenes are kept in the setting "sceneSessions" as they change, so the next launch opens the
-// same windows; closing the last window (which quits) keeps it for the next launch. Main thread.
+// scenes, with each window's place and size, are kept in the setting "sceneSessions" as they
+// change (a moved or resized window at most frameSaveDelay later), so the next launch
+// opens the same windows where they were; closing the last window (which quits) keeps it for the
+// next launch. Main thread.
 class SceneSessions : public QObject {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView settingsKey = platform::SettingsKeys::sceneSessions;
+    static constexpr std::chrono::milliseconds frameSaveDelay{1000};
+
+    // One stored window: what it shows and where it was.
+    struct StoredScene {
+        app::UserActivity activity;
+        std::optional<WindowFrame> frame;
+    };
 
     explicit SceneSessions(QObject* parent = nullptr);
     ~SceneSessions() override;
@@ -29,7 +41,8 @@ public:
     static SceneSessions* shared();
 
     // Null when the scene had nothing to show and so opened no window.
-    SceneDelegate* activate(const std::optional<app::UserActivity>& activity);
+    SceneDelegate* activate(const std::optional<app::UserActivity>& activity,
+                            const std::optional<WindowFrame>& frame = std::nullopt);
     // Opens the windows of the stored activities, or one main window when none is stored or none
     // of them can open.
     void restore();
@@ -48,17 +61,22 @@ public:
     void quit();
 
     static QList<app::UserActivity> storedActivities();
+    static QList<StoredScene> storedScenes();
     void saveRestorationState();
 
 signals:
     void sceneOpened(SceneDelegate* scene);
     void sceneClosed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void discard(SceneDelegate* scene);
 
     QList<SceneDelegate*> scenes_;
     bool quitting_ = false;
+    platform::Timer frameSave_;
 };
 
 } // namespace nuvra::shell

@@ -7,6 +7,8 @@
 #include "status/StatusRowContent.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 
 namespace nuvra::status {
@@ -119,7 +121,10 @@ void QuotedStatusView::layoutCompact() {
 // A row shows the box as it is configured, before it places it: Qt would lay the parts out at
 // the width the box had then (a new row's box is 100 px wide, its text broken into many lines)
 // and again at its place. The layout waits instead for the request posted here, handled after the
-// row has placed the box, or for the row's own show when the row is still hidden.
+// row has placed the box, or for the row's own show when the row is still hidden. The request is
+// posted by hand: a layout that was never active (the box hidden since it was made, as in the
+// composer) posts none when invalidated, and a box whose place does not change would keep its
+// parts where they were made.
 void QuotedStatusView::setVisible(bool visible) {
     QLayout* stack = layout();
     if (!visible || !isHidden() || !stack || !stack->isEnabled()) {
@@ -130,6 +135,7 @@ void QuotedStatusView::setVisible(bool visible) {
     QWidget::setVisible(true);
     stack->setEnabled(true);
     stack->invalidate();
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 void QuotedStatusView::setImageDelegate(StatusMediaViewDelegate* delegate) {

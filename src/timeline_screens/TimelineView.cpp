@@ -333,6 +333,12 @@ void TimelineView::didScroll() {
     if (!visible.isEmpty() && visible.first().row < lastUnreadRow_)
         updateUnreadCounter(visible.first().row);
     positionUnreadCounter();
+    if (column_) {
+        placeSettle_ = platform::Scheduler::shared().start(placeSettleDelay, false, platform::guarded(this, [this] {
+                                                               if (isVisible())
+                                                                   saveLastRead();
+                                                           }));
+    }
 }
 
 // ---- position ------------------------------------------------------------------------------------

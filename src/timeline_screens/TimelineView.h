@@ -4,6 +4,7 @@
 #include "app/UnreadBadge.h"
 #include "model/Account.h"
 #include "model/Column.h"
+#include "platform/Scheduler.h"
 #include "kit/ActivityIndicator.h"
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -59,6 +61,10 @@ public:
     TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
                  bool docked, const QString& emptyText, QWidget* parent = nullptr);
     ~TimelineView() override;
+
+    // Once scrolling has rested this long, the reader's place is written (store and reading
+    // position), so a crash loses no more of it than that.
+    static constexpr std::chrono::milliseconds placeSettleDelay{2000};
 
     TimelineViewDelegate* delegate() const;
     // Held weakly when the delegate is a QObject.
@@ -194,6 +200,7 @@ private:
     int unreadCounterTop_ = 0;
     int lastUnreadRow_ = 0;
     std::optional<QString> lastUnreadId_;
+    platform::Timer placeSettle_;
     kit::LoadingCover* loadingView_;
     kit::EmptyStateView* emptyView_;
     QString emptyText_;

@@ -2,11 +2,14 @@
 
 #include "compose/AttachmentFiles.h"
 #include "compose_screens/DraftViewController.h"
+#include "kit/RichTextView.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
+#include "status/QuotedStatusView.h"
 #include "status/SwipableTableViewCellRecognizer.h"
 
 #include <QDialog>
+#include <QTextLayout>
 
 using namespace composertest;
 
@@ -40,13 +43,24 @@ protected:
         return list;
     }
 
+    // The view that shows a row's text: a label or a painted text.
+    static QWidget* draftTextView(kit::TableViewCell* cell) {
+        for (QWidget* child : cell->findChildren<QWidget*>()) {
+            if (!child->isVisible())
+                continue;
+            if (qobject_cast<QLabel*>(child) || qobject_cast<kit::RichTextView*>(child))
+                return child;
+        }
+        return nullptr;
+    }
+
     static QString rowText(compose_screens::DraftViewController* list, int row) {
         kit::TableViewCell* cell = list->tableView()->cellForRow({0, row});
-        if (!cell)
-            return {};
-        for (QLabel* label : cell->findChildren<QLabel*>())
-            if (label->isVisible())
-                return label->text();
+        QWidget* view = cell ? draftTextView(cell) : nullptr;
+        if (auto* label = qobject_cast<QLabel*>(view))
+            return label->text();
+        if (auto* text = qobject_cast<kit::RichTextView*>(view))
+            return text->attributedText().text();
         return {};
     }
 };
@@ -69,8 +83,75 @@ TEST_F(DraftsTest, TheListShowsTheAccountsDraftsNewestFirstAndRestoresOne) {
     ASSERT_EQ(composer_->attachments().size(), 1);
     EXPECT_EQ(composer_->attachments()[0].url.toLocalFile(), newerFile);
     EXPECT_TRUE(QFile::exists(newerFile)) << "the restored attachment keeps its file";
-    EXPECT_EQ(realm().objects(QStringLiteral("StatusUpdateDraft")).count(), 2) << "the restored draft left the store";
+    // What the composer shows is kept as its own draft, a row of its own, once written.
+    store::Results others = realm().objects(QStringLiteral("StatusUpdateDraft"));
+    if (const std::optional<QDateTime> kept = composer_->keptDraftCreatedAt())
+        others = others.filter(QStringLiteral("createdAt != %@"), {*kept});
+    EXPECT_EQ(others.count(), 2) << "the restored draft left the store";
     EXPECT_TRUE(composer_->tweetButton()->isEnabled());
+}
+
+// A quote draft restored from the list: the quote box spans the composer's column as the text
+// does, its text laid out at that width.
+TEST_F(DraftsTest, ARestoredQuoteDraftShowsItsQuoteBoxAcrossTheComposer) {
+    model::Status quoted = statusMentioning(QStringLiteral("9001"), {});
+    quoted.setText(QStringLiteral("The quoted status, long enough to wrap onto a second line in a narrow box"));
+    const model::StatusUpdateDraft draft =
+        model::StatusUpdateDraft::make(kDemo, QStringLiteral("with a quote"), {}, quoted, {}, std::nullopt);
+    ASSERT_FALSE(realm().safeWrite([&] { realm().add(draft.object()); }));
+    open();
+    compose_screens::DraftViewController* list = openDrafts();
+    ASSERT_NE(list, nullptr);
+    kit::TableViewCell* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = list->tableView()->cellForRow({0, 0})) != nullptr; }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 40, row->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return composer_->text() == QStringLiteral("with a quote"); }));
+    status::QuotedStatusView* box = composer_->quotedStatusView();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return box->isVisible() && box->width() == composer_->composeField()->width() &&
+                   box->text->width() == box->width() - 16;
+        },
+        5000))
+        << "the box is " << box->width() << " wide beside a text " << composer_->composeField()->width()
+        << " wide, its quoted text " << box->text->width() << " wide";
+    EXPECT_GE(box->height(), box->sizeHint().height());
+}
+
+// A long draft's row is as tall as its text at the row's width, and a word longer than the row
+// breaks inside it.
+TEST_F(DraftsTest, ALongDraftsRowHoldsAllOfItsText) {
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("draft%1 ").arg(i);
+    text += QString(160, QLatin1Char('w'));
+    storeDraft(text, 1);
+    open();
+    compose_screens::DraftViewController* list = openDrafts();
+    ASSERT_NE(list, nullptr);
+    kit::TableViewCell* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = list->tableView()->cellForRow({0, 0})) != nullptr; }));
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        shown = draftTextView(row);
+        return shown && shown->isVisible();
+    }));
+    const QRect inRow(shown->mapTo(row, QPoint(0, 0)), shown->size());
+    EXPECT_TRUE(row->rect().contains(inRow)) << "the text lies inside its row";
+    // The lines the text needs at the view's width, breaking a long word where it must.
+    QTextLayout lines(text, shown->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    int count = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(shown->width());
+        ++count;
+    }
+    lines.endLayout();
+    EXPECT_GE(shown->height(), count * QFontMetrics(shown->font()).height())
+        << "all " << count << " lines are shown at " << shown->width() << " px";
 }
 
 TEST_F(DraftsTest, ASwipedRowDeletesItsDraftAndItsFiles) {

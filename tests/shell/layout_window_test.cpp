@@ -1,12 +1,24 @@
 // The application with its real window layouts, in-process against the local service: the event
 // banner of the main window rests where the layout puts it (beside the sidebar's compose button),
 // in the column strip and in the compact window; a column window comes back after a quit and a new
-// launch, and one whose list is gone since does not.
+// launch, and one whose list is gone since does not; windows come back where they were and as
+// large, a search window with its results; what is written in a compose window outlives a crash,
+// and a draft saved at the quit leaves no composer behind; a column's reading position is written
+// soon after its scrolling rests.
 #include "ShellFixture.h"
 
 #include "app/EventAlertView.h"
 #include "app/EventBannerHost.h"
+#include "compose_screens/ComposeTextField.h"
+#include "compose_screens/ComposeViewController.h"
+#include "kit/SearchBar.h"
+#include "platform/CloudKeyValueStore.h"
 #include "shell/ColumnSceneDelegate.h"
+#include "shell/ComposeSceneDelegate.h"
+#include "status/QuotedStatusView.h"
+#include "timeline_screens/SearchResultView.h"
+#include "timeline_screens/SearchView.h"
+#include "timelines/Marker.h"
 #include "shell/LoginViewController.h"
 #include "shell/StartupProbe.h"
 #include "app/SceneOpeners.h"
@@ -28,7 +40,12 @@
 #include "timeline_screens/TimelineLoadingView.h"
 #include "timeline_screens/TimelineView.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 using namespace nuvra::app;
 
@@ -112,6 +129,23 @@ protected:
     }
 
     static store::RealmRef realm() { return model::openStore(); }
+
+    static QList<ComposeSceneDelegate*> composeScenes() {
+        QList<ComposeSceneDelegate*> found;
+        for (SceneDelegate* scene : shell->sessions().scenes())
+            if (auto* compose = qobject_cast<ComposeSceneDelegate*>(scene))
+                found << compose;
+        return found;
+    }
+
+    // The demo account's stored drafts with this text.
+    static int storedDrafts(const QString& text) {
+        store::RealmRef store = realm();
+        store->refresh();
+        return int(store->objects(QStringLiteral("StatusUpdateDraft"))
+                       .filter(QStringLiteral("accountId == %@ AND text == %@"), {kDemoId, text})
+                       .count());
+    }
 
     // The demo account's lists, once the sidebar's sync has stored them.
     static model::ModelList<model::TwitterList> demoLists() {
@@ -351,6 +385,188 @@ TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     ASSERT_NE(mainScene(), nullptr);
     EXPECT_EQ(mainScene()->accountId(), kDemoId);
     EXPECT_TRUE(mainScene()->window()->isVisible());
+}
+
+// A window sized and placed by the user, the main one and a search column window with the results
+// of a query, comes back at the next launch where it was, as large, with the same results.
+TEST_F(LayoutWindowTest, WindowsComeBackWhereTheyWereAndAsLargeTheSearchWindowWithItsResults) {
+    MainSceneDelegate* scene = signedInMainScene();
+    ASSERT_NE(scene, nullptr);
+    scene->window()->resize(1500, 950);
+    scene->window()->move(40, 30);
+    const model::Account account = model::Account::find(*realm(), kDemoId);
+    SceneOpeners::openColumnWindow(account, model::ColumnType::plain(Kind::search));
+    ASSERT_EQ(columnScenes().size(), 1);
+    DesktopWindow* searchWindow = columnScenes().first()->window();
+    auto* search = searchWindow->findChild<timeline_screens::SearchView*>();
+    ASSERT_NE(search, nullptr);
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("eclipse"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return searchWindow->findChild<timeline_screens::SearchResultView*>() != nullptr; }));
+    searchWindow->resize(760, 720);
+    searchWindow->move(20, 10);
+
+    quitAndLaunchAgain();
+    ASSERT_TRUE(launched);
+    ASSERT_NE(mainScene(), nullptr);
+    EXPECT_EQ(mainScene()->window()->size(), QSize(1500, 950));
+    EXPECT_EQ(mainScene()->window()->pos(), QPoint(40, 30));
+    ASSERT_EQ(columnScenes().size(), 1);
+    DesktopWindow* restored = columnScenes().first()->window();
+    EXPECT_EQ(restored->size(), QSize(760, 720));
+    EXPECT_EQ(restored->pos(), QPoint(20, 10));
+    auto* container = restored->findChild<layout::DesktopColumnNavigationController*>();
+    ASSERT_NE(container, nullptr);
+    auto* results = dynamic_cast<timeline_screens::SearchResultView*>(container->topScreen());
+    ASSERT_NE(results, nullptr) << "the search window shows the results it showed";
+    EXPECT_EQ(results->query(), QStringLiteral("eclipse"));
+
+    // Back at its root, the window comes back at its root.
+    container->pop(false);
+    restored->close();
+    ASSERT_TRUE(waitFor([] { return columnScenes().isEmpty(); }));
+}
+
+// What is typed into a compose window is in the store within a second; the window lost in a crash
+// (dropped without any closing step) comes back at the next launch with the text, the picture and
+// the quoted status.
+TEST_F(LayoutWindowTest, WhatIsWrittenInAComposeWindowComesBackAfterACrash) {
+    ASSERT_NE(signedInMainScene(), nullptr);
+    const model::Account account = model::Account::find(*realm(), kDemoId);
+    model::Status quoted;
+    ASSERT_TRUE(waitFor([&] {
+        store::RealmRef store = realm();
+        store->refresh();
+        quoted = model::Status(store->objects(QStringLiteral("Status"))
+                                   .filter(QStringLiteral("accountId == %@ AND text != %@"), {kDemoId, QString()})
+                                   .first());
+        return !quoted.isNull();
+    }));
+    const QString quotedId = quoted.id();
+    SceneOpeners::openComposeWindow(account, {.quoting = quoted});
+    ASSERT_EQ(composeScenes().size(), 1);
+    compose_screens::ComposeViewController* composer = composeScenes().first()->composer();
+    ASSERT_NE(composer, nullptr);
+    const QString typed = QStringLiteral("kept through a crash");
+    composer->composeField()->setFocus();
+    QTest::keyClicks(composer->composeField(), typed);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    composer->addImage(picture, compose::AttachmentType::image, std::nullopt);
+    ASSERT_EQ(composer->attachments().size(), 1);
+    const QString pictureFile = composer->attachments().first().url.toLocalFile();
+    ASSERT_TRUE(waitFor([&] { return storedDrafts(typed) == 1; }, 5000)) << "written as it is typed";
+
+    // The crash: the windows go without closing, and the application starts again.
+    delete shell;
+    shell = nullptr;
+    launch();
+    ASSERT_TRUE(launched);
+    ASSERT_EQ(composeScenes().size(), 1);
+    composer = composeScenes().first()->composer();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->text(), typed);
+    ASSERT_EQ(composer->attachments().size(), 1);
+    EXPECT_EQ(composer->attachments().first().url.toLocalFile(), pictureFile);
+    EXPECT_TRUE(QFile::exists(pictureFile));
+    EXPECT_EQ(composer->quoting().id(), quotedId);
+    EXPECT_TRUE(composer->quotedStatusView()->isVisible());
+    EXPECT_EQ(storedDrafts(typed), 1) << "the composer goes on with the same draft";
+
+    // Sent or discarded, the draft goes.
+    composer->close(true);
+    ASSERT_TRUE(waitFor([] { return composeScenes().isEmpty(); }));
+    EXPECT_EQ(storedDrafts(typed), 0);
+}
+
+// "Save draft" chosen when the quit asks: the draft is stored, and the next launch opens no
+// composer.
+TEST_F(LayoutWindowTest, ADraftSavedAtTheQuitLeavesNoComposerForTheNextLaunch) {
+    ASSERT_NE(signedInMainScene(), nullptr);
+    const model::Account account = model::Account::find(*realm(), kDemoId);
+    SceneOpeners::openComposeWindow(account);
+    ASSERT_EQ(composeScenes().size(), 1);
+    compose_screens::ComposeViewController* composer = composeScenes().first()->composer();
+    const QString typed = QStringLiteral("saved at the quit");
+    composer->composeField()->setFocus();
+    QTest::keyClicks(composer->composeField(), typed);
+
+    // Quit as the user does, inside the application's event loop: the composer asks first, "Save
+    // draft" is chosen, and Quit is chosen again for whatever window the first one left open.
+    bool saved = false;
+    QTimer::singleShot(0, &shell->sessions(), [&] {
+        shell->sessions().quit();
+        QMessageBox* box = nullptr;
+        if (!waitFor(
+                [&] {
+                    box = composer->findChild<QMessageBox*>();
+                    return box && box->isVisible();
+                },
+                10000))
+            return QCoreApplication::exit(3);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Save draft"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        saved = true;
+        QTimer::singleShot(0, &shell->sessions(), [] { shell->sessions().quit(); });
+    });
+    // Only keeps a broken quit from hanging the run.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    const int exitCode = QCoreApplication::exec();
+    guard.stop();
+    ASSERT_EQ(exitCode, 0) << "Quit did not quit";
+    ASSERT_TRUE(saved);
+    delete shell;
+    shell = nullptr;
+    EXPECT_EQ(storedDrafts(typed), 1);
+    for (const UserActivity& activity : SceneSessions::storedActivities())
+        EXPECT_NE(activity.activityType.toStdString(), ActivityTypes::compose.toStdString());
+
+    launch();
+    ASSERT_TRUE(launched);
+    EXPECT_TRUE(composeScenes().isEmpty()) << "no empty composer comes back";
+    ASSERT_NE(mainScene(), nullptr);
+}
+
+// The home column scrolled and left to rest: its reading position is in the cloud key-value file a
+// few seconds later, with no quit or hide needed.
+TEST_F(LayoutWindowTest, AColumnsReadingPositionIsWrittenSoonAfterItsScrollingRests) {
+    MainSceneDelegate* scene = signedInMainScene();
+    ASSERT_NE(scene, nullptr);
+    timeline_screens::TimelineView* home = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* view : scene->window()->findChildren<timeline_screens::TimelineView*>())
+            if (view->isVisible() && view->column() && view->column()->columnType() &&
+                view->column()->columnType()->kind() == Kind::hometimeline && view->controller()->count() > 30)
+                home = view;
+        return home != nullptr;
+    }));
+    QScrollBar* bar = home->tableView()->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 2000; }));
+    bar->setValue(1500);
+    std::optional<QString> topId;
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<timelines::TableScrollState> state = home->scrollState();
+        if (state && state->cellId != home->controller()->rowIdentifier(0))
+            topId = state->cellId;
+        return topId.has_value();
+    }));
+    const QString file = nuvra::platform::CloudKeyValueStore::defaultStore().filePath();
+    const QString key = kDemoId + QStringLiteral("-timeline");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            // Read from the file, as the next launch (or another machine) reads it.
+            nuvra::platform::CloudKeyValueStore onDisk(file);
+            const std::optional<QByteArray> bytes = onDisk.dataValue(key);
+            const std::optional<timelines::Marker> marker = bytes ? timelines::Marker::decode(*bytes) : std::nullopt;
+            return marker && marker->id == *topId;
+        },
+        10000));
 }
 
 } // namespace
