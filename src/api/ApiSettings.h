@@ -31,8 +31,18 @@ struct ApiSettings {
     double mediaStatusTotalWait = 600.0;
     double mediaStatusDelayScale = 1.0;
 
-    // How long a request may take before it fails as timed out, in seconds (tests shorten it).
+    // How long a request may go without a byte before it fails as timed out, in seconds (tests
+    // shorten it).
     double requestTimeout = 60.0;
+    // How long a request may run in all, from its start, before it fails as timed out, in seconds of
+    // the scheduler's clock: an answer that keeps trickling in never holds its caller longer. The
+    // chunked upload's parts (up to two megabytes each) get the longer one.
+    double requestDeadline = 120.0;
+    double uploadDeadline = 600.0;
+
+    // The longest answer read, in bytes: a longer one fails the request, by its announced length or
+    // as it arrives. Far above the largest page the service gives (200 statuses, a few megabytes).
+    qint64 maxReplyBytes = 32 * 1024 * 1024;
 
     static ApiSettings defaults();
     // All bases on one host, as the local stand-in of the service serves them.

@@ -296,9 +296,13 @@ TEST_P(GapFailure, SecondPageFailureStoresNothingAndWaitsAMinute) {
     const QStringList before = storedIds();
     addTweets(450);
     later(61);
-    // The first page answers normally, the second fails.
+    // The first page answers normally, the second fails (a 429 whose window starts again at once).
     ASSERT_TRUE(service->setFault(kHomePath, 0, QString(), 1, 0));
-    ASSERT_TRUE(service->setFault(kHomePath, GetParam().status, QString::fromLatin1(GetParam().body), 1, 0));
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kHomePath},
+                                              {"status", GetParam().status},
+                                              {"body", QString::fromLatin1(GetParam().body)},
+                                              {"rateLimitReset", double(clock_.now().toSecsSinceEpoch())},
+                                              {"count", 1}}));
     service->clearRequests();
     refresh();
     EXPECT_EQ(requestsTo(kHomePath).size(), 2);
