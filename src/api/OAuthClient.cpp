@@ -260,7 +260,7 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
     flight->verb = prepared->request.verb;
     flight->body = prepared->request.body;
     flight->maxReplyBytes = settings.maxReplyBytes;
-    const double deadline = prepared->upload ? settings.uploadDeadline : settings.requestDeadline;
+    const double deadline = prepared->upload ? settings.uploadTimeout : settings.requestTimeout;
     std::weak_ptr<Flight> weak = flight;
     flight->deadline =
         platform::Scheduler::shared().start(std::chrono::milliseconds(qint64(deadline * 1000.0)), false, [weak] {

@@ -9,6 +9,7 @@
 #include "platform/LogCategories.h"
 #include "settings/MuteActions.h"
 #include "store/Realm.h"
+#include "timelines/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 
 #include <QMenu>
@@ -144,8 +145,8 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
         if (fromScreenAccount)
             if (status::CounterButton* shown = button())
                 shown->setHighlighted(was);
-        model::EventObserver::postError(
-            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(error.description()));
+        model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
+                                            .arg(timelines::actionFailureReason(error)));
     };
     if (like)
         timelines::toggleLike(subject, acting, std::move(completion), std::move(failure));
@@ -202,7 +203,7 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
         [action](const api::RequestError& error) {
             model::EventObserver::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
                                                                                     : tr("Could not retweet: %1"))
-                                                .arg(error.description()));
+                                                .arg(timelines::actionFailureReason(error)));
         });
 }
 
@@ -336,7 +337,8 @@ void StatusDetailView::deleteStatus() {
                 qCWarning(lcDetail) << "the deleted tweet stays in the store:" << error->message;
         },
         [](const api::RequestError& error) {
-            model::EventObserver::postError(tr("Could not delete the tweet: %1").arg(error.description()));
+            model::EventObserver::postError(
+                tr("Could not delete the tweet: %1").arg(timelines::actionFailureReason(error)));
         });
 }
 

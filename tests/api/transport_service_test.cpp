@@ -535,7 +535,7 @@ TEST_F(ServiceTest, AnAnswerOverTheSizeBoundFailsUnread) {
 // An answer that trickles in never holds its request past the deadline from its start: it fails as
 // timed out, though bytes keep coming well within the idle time-out.
 TEST_F(ServiceTest, ADrippingAnswerTimesOutAtTheDeadline) {
-    const ScopedApiSettings shortDeadline([](ApiSettings& settings) { settings.requestDeadline = 0.5; });
+    const ScopedApiSettings shortDeadline([](ApiSettings& settings) { settings.requestTimeout = 0.5; });
     ASSERT_TRUE(
         service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"dripBytesPerSecond", 50}, {"count", 1}}));
     Outcome slow;
