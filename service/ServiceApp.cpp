@@ -451,6 +451,15 @@ HttpResponse ServiceApp::handleMessageMedia(const HttpRequest& request, QJsonObj
         return Reply::error(check.httpStatus, check.errorCode, check.errorMessage);
     if (!state_.userByToken(check.token))
         return Reply::error(401, 89, QStringLiteral("Invalid or expired token."));
+    // A fault answers a signed request in place of the file.
+    FaultTransport transport;
+    if (std::optional<HttpResponse> fault = applyFault(request, &transport); fault && !transport.truncate) {
+        logEntry.insert(QStringLiteral("fault"), true);
+        fault->delayMs = transport.delayMs;
+        fault->dripBytesPerSecond = transport.dripBytesPerSecond;
+        fault->announceLength = transport.announceLength;
+        return *fault;
+    }
     HttpRequest file = request;
     file.path = "/media/" + request.path.mid(int(qstrlen("/dm_media/")));
     return handleMediaFile(file);

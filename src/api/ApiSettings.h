@@ -32,7 +32,7 @@ struct ApiSettings {
     double mediaStatusDelayScale = 1.0;
 
     // How long a request may run in all, from its start, before it fails as timed out, in seconds
-    // of the scheduler's clock (tests shorten it): an answer that keeps trickling in holds its caller
+    // (tests shorten it): an answer that keeps trickling in holds its caller
     // no longer. The chunked upload's parts (up to two megabytes each) get the upload's time. Every
     // request also fails after requestTimeout without a byte.
     double requestTimeout = 60.0;

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace nuvra::api {
@@ -40,7 +41,7 @@ struct OAuthClient::Flight {
     int redirects = 0;
     bool timedOut = false;
     bool tooLarge = false;
-    platform::Timer deadline;
+    QTimer deadline; // from the start, across the hops
 };
 
 namespace {
@@ -262,14 +263,15 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
     flight->maxReplyBytes = settings.maxReplyBytes;
     const double deadline = prepared->upload ? settings.uploadTimeout : settings.requestTimeout;
     std::weak_ptr<Flight> weak = flight;
-    flight->deadline =
-        platform::Scheduler::shared().start(std::chrono::milliseconds(qint64(deadline * 1000.0)), false, [weak] {
-            const auto running = weak.lock();
-            if (!running || !running->reply)
-                return;
-            running->timedOut = true;
-            running->reply->abort();
-        });
+    flight->deadline.setSingleShot(true);
+    QObject::connect(&flight->deadline, &QTimer::timeout, [weak] {
+        const auto running = weak.lock();
+        if (!running || !running->reply)
+            return;
+        running->timedOut = true;
+        running->reply->abort();
+    });
+    flight->deadline.start(std::chrono::milliseconds(qint64(deadline * 1000.0)));
     sendHop(flight);
 }
 

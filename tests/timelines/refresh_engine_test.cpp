@@ -282,15 +282,17 @@ protected:
 // An answer that trickles in ends at the request's time-out from its start, storing nothing, and
 // the next tick asks again: the updater's queue waits on no request for longer.
 TEST_F(TimedRefreshes, ADrippingAnswerEndsAtTheTimeOutAndTheNextTickAsksAgain) {
+    const api::ApiSettings before = api::ApiSettings::current();
+    api::ApiSettings shortTimeout = before;
+    shortTimeout.requestTimeout = 0.5; // the body's bytes come every tenth of a second
+    api::ApiSettings::setCurrent(shortTimeout);
     ASSERT_TRUE(service->setFault(QJsonObject{{"route", kHomePath}, {"dripBytesPerSecond", 50}, {"count", 1}}));
-    clock_.advance(std::chrono::minutes(3));
-    ASSERT_TRUE(waitFor([&] { return requestsTo(kHomePath).size() == 1; }));
-    clock_.advance(std::chrono::seconds(61));
-    untilQueuedWorkEnds();
+    nextTick();
+    api::ApiSettings::setCurrent(before);
+    EXPECT_EQ(requestsTo(kHomePath).size(), 1);
     EXPECT_TRUE(storedIds().isEmpty());
 
-    clock_.advance(std::chrono::minutes(3) - std::chrono::seconds(61));
-    untilQueuedWorkEnds();
+    nextTick();
     EXPECT_EQ(requestsTo(kHomePath).size(), 2);
     EXPECT_EQ(storedIds().size(), 50);
 }
