@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace nuvra::service {
 
 namespace {
@@ -174,7 +176,7 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
 }
 
 void HttpServer::send(QTcpSocket* socket, const HttpResponse& response, bool keepAlive) {
-    const bool close = !keepAlive || response.truncateBody || response.unsized;
+    const bool close = !keepAlive || response.truncateBody || !response.announceLength;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     bool hasType = false;
     for (const auto& h : response.headers) {
@@ -183,12 +185,37 @@ void HttpServer::send(QTcpSocket* socket, const HttpResponse& response, bool kee
     }
     if (!hasType && !response.body.isEmpty())
         head += "content-type: application/json; charset=utf-8\r\n";
-    if (response.status != 204 && !response.unsized)
+    if (response.status != 204 && response.announceLength)
         head += "content-length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += close ? "connection: close\r\n" : "connection: keep-alive\r\n";
     head += "\r\n";
     socket->write(head);
-    socket->write(response.truncateBody ? response.body.left(response.body.size() / 2) : response.body);
+    const QByteArray body = response.truncateBody ? response.body.left(response.body.size() / 2) : response.body;
+    if (response.dripBytesPerSecond > 0 && !body.isEmpty()) {
+        drip(socket, body, response.dripBytesPerSecond, close);
+        return;
+    }
+    socket->write(body);
+    finishAnswer(socket, close);
+}
+
+// The body a few bytes every tenth of a second, then the end of the answer as usual.
+void HttpServer::drip(QTcpSocket* socket, const QByteArray& body, int bytesPerSecond, bool close) {
+    const qsizetype step = std::max(1, bytesPerSecond / 10);
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, step, sent, close] {
+        socket->write(body.mid(*sent, step));
+        *sent += step;
+        if (*sent < body.size())
+            return;
+        timer->deleteLater();
+        finishAnswer(socket, close);
+    });
+    timer->start(100);
+}
+
+void HttpServer::finishAnswer(QTcpSocket* socket, bool close) {
     if (close) {
         connections().remove(socket);
         socket->disconnectFromHost();

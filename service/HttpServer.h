@@ -28,6 +28,9 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void send(QTcpSocket* socket, const HttpResponse& response, bool keepAlive);
+    void drip(QTcpSocket* socket, const QByteArray& body, int bytesPerSecond, bool close);
+    // After the body: closes the connection, or reads the next request on it.
+    void finishAnswer(QTcpSocket* socket, bool close);
 
     Handler handler_;
     QTcpServer server_;

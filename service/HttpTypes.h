@@ -30,8 +30,9 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
-    bool truncateBody = false; // announce the full length, send half, close the connection
-    bool unsized = false;      // no length announced: the body ends when the connection closes
+    bool truncateBody = false;  // announce the full length, send half, close the connection
+    int dripBytesPerSecond = 0; // above 0: the body goes out at this rate, a few bytes at a time
+    bool announceLength = true; // false: no Content-Length; the connection closes after the body
 
     void setHeader(const QByteArray& name, const QByteArray& value) {
         for (auto& h : headers)

@@ -33,8 +33,9 @@ QJsonObject paramsObject(const ParamList& params) {
     return o;
 }
 
-void addRateLimitHeaders(HttpResponse& response, int limit, int remaining) {
-    const qint64 reset = QDateTime::currentSecsSinceEpoch() + 900;
+void addRateLimitHeaders(HttpResponse& response, int limit, int remaining, qint64 reset = 0) {
+    if (reset <= 0)
+        reset = QDateTime::currentSecsSinceEpoch() + 900;
     response.setHeader("x-rate-limit-limit", QByteArray::number(limit));
     response.setHeader("x-rate-limit-remaining", QByteArray::number(remaining));
     response.setHeader("x-rate-limit-reset", QByteArray::number(reset));
@@ -46,6 +47,16 @@ HttpResponse textReply(int status, const QByteArray& body, const QByteArray& typ
     r.body = body;
     r.setHeader("content-type", type);
     return r;
+}
+
+// A JSON array of one long text, `bytes` long in all (at least the brackets and quotes).
+QByteArray hugeBody(qint64 bytes) {
+    QByteArray body;
+    body.reserve(bytes);
+    body.append("[\"");
+    body.append(QByteArray(std::max<qint64>(0, bytes - 4), 'x'));
+    body.append("\"]");
+    return body;
 }
 
 bool matchPattern(const QString& pattern, const QString& path, QString* id) {
@@ -143,9 +154,9 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
         return post ? textReply(200, post->data, post->contentType) : textReply(404, "not found");
     }
 
-    int delayMs = 0;
-    bool truncate = false;
-    const std::optional<HttpResponse> fault = applyFault(request, &delayMs, &truncate);
+    FaultTransport transport;
+    const std::optional<HttpResponse> fault = applyFault(request, &transport);
+    const bool truncate = transport.truncate;
     HttpResponse response;
     if (fault && !truncate) {
         // The fault answers in place of the handler; the log still shows what was sent.
@@ -169,12 +180,14 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
             logEntry.insert(QStringLiteral("fault"), true);
         }
     }
-    response.delayMs = std::max(response.delayMs, delayMs);
+    response.delayMs = std::max(response.delayMs, transport.delayMs);
     response.truncateBody = response.truncateBody || truncate;
+    response.dripBytesPerSecond = transport.dripBytesPerSecond;
+    response.announceLength = transport.announceLength;
     return response;
 }
 
-std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, int* delayMs, bool* truncate) {
+std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, FaultTransport* transport) {
     const QString path = FormCodec::percentDecode(request.path, false);
     for (int i = 0; i < faults_.size(); ++i) {
         Fault& f = faults_[i];
@@ -189,17 +202,27 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, i
         const Fault applied = f;
         if (f.remaining > 0 && --f.remaining == 0)
             faults_.removeAt(i);
-        *delayMs = applied.delayMs;
-        if (applied.status == 0 && applied.body.isEmpty())
-            return std::nullopt; // a delay only: the real handler answers, later
+        transport->delayMs = applied.delayMs;
+        transport->dripBytesPerSecond = applied.dripBytesPerSecond;
+        transport->announceLength = applied.announceLength;
+        if (applied.status == 0 && applied.body.isEmpty() && applied.redirect.isEmpty())
+            return std::nullopt; // the way of sending only: the real handler answers
         HttpResponse r;
         r.status = applied.status ? applied.status : 200;
         if (applied.body == QLatin1String("truncated")) {
-            *truncate = true;
+            transport->truncate = true;
             r.status = applied.status; // 0: keep the real status
             return r;
         }
-        if (applied.body == QLatin1String("malformed")) {
+        if (!applied.redirect.isEmpty()) {
+            r.status = applied.status >= 300 && applied.status < 400 ? applied.status : 302;
+            r.setHeader("location", applied.redirect.toUtf8());
+            r.setHeader("content-type", "text/html; charset=utf-8");
+            r.body = "<html><body>Moved.</body></html>";
+        } else if (applied.body == QLatin1String("huge")) {
+            r.body = hugeBody(applied.bytes);
+            r.setHeader("content-type", "application/json; charset=utf-8");
+        } else if (applied.body == QLatin1String("malformed")) {
             r.body = "{\"errors\": [{\"code\": 131, \"message\": \"Internal error\"}, {oops";
             r.setHeader("content-type", "application/json; charset=utf-8");
         } else if (applied.body == QLatin1String("empty")) {
@@ -244,7 +267,7 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, i
             r.body = "{}";
         }
         if (r.status == 429)
-            addRateLimitHeaders(r, 15, 0);
+            addRateLimitHeaders(r, 15, 0, applied.rateLimitReset);
         return r;
     }
     return std::nullopt;
@@ -270,6 +293,12 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
         f.command = body.value(QLatin1String("command")).toString().toUpper().toLatin1();
         f.errorCode = body.value(QLatin1String("errorCode")).toInt(-1);
         f.errorMessage = body.value(QLatin1String("errorMessage")).toString();
+        f.redirect = body.value(QLatin1String("redirect")).toString();
+        constexpr qint64 kMaxHugeBytes = qint64(1) << 30;
+        f.bytes = std::clamp<qint64>(qint64(body.value(QLatin1String("bytes")).toDouble(0)), 0, kMaxHugeBytes);
+        f.dripBytesPerSecond = std::max(0, body.value(QLatin1String("dripBytesPerSecond")).toInt(0));
+        f.announceLength = body.value(QLatin1String("contentLength")).toBool(true);
+        f.rateLimitReset = qint64(body.value(QLatin1String("rateLimitReset")).toDouble(0));
         if (f.remaining == 0)
             return Reply::json(QJsonObject{{QStringLiteral("ok"), false}}, 400);
         faults_.append(f);
@@ -393,7 +422,7 @@ HttpResponse ServiceApp::handleMediaFile(const HttpRequest& request) {
     // "?unsized=1": the body without its length, ended by closing the connection.
     if (FormCodec::value(FormCodec::parseForm(request.rawQuery), QStringLiteral("unsized")) == QLatin1String("1")) {
         HttpResponse r = textReply(200, request.method == "HEAD" ? QByteArray() : media->data, media->contentType);
-        r.unsized = true;
+        r.announceLength = false;
         return r;
     }
     // A byte range, as a video player asks for when it seeks or starts over.
@@ -440,6 +469,15 @@ HttpResponse ServiceApp::handleMessageMedia(const HttpRequest& request, QJsonObj
         return Reply::error(check.httpStatus, check.errorCode, check.errorMessage);
     if (!state_.userByToken(check.token))
         return Reply::error(401, 89, QStringLiteral("Invalid or expired token."));
+    // A fault answers a signed request in place of the file.
+    FaultTransport transport;
+    if (std::optional<HttpResponse> fault = applyFault(request, &transport); fault && !transport.truncate) {
+        logEntry.insert(QStringLiteral("fault"), true);
+        fault->delayMs = transport.delayMs;
+        fault->dripBytesPerSecond = transport.dripBytesPerSecond;
+        fault->announceLength = transport.announceLength;
+        return *fault;
+    }
     HttpRequest file = request;
     file.path = "/media/" + request.path.mid(int(qstrlen("/dm_media/")));
     return handleMediaFile(file);

@@ -27,6 +27,18 @@ private:
         QByteArray command; // media upload: only requests of this command (INIT, APPEND, ...)
         int errorCode = -1;
         QString errorMessage;
+        QString redirect;           // answers a redirect (302 unless status is another 3xx) to this address
+        qint64 bytes = 0;           // the size of a "huge" body
+        int dripBytesPerSecond = 0; // the body goes out this slowly
+        bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
+        qint64 rateLimitReset = 0;  // a 429's x-rate-limit-reset (seconds since 1970); 0: 900 s from now
+    };
+    // How a fault changes the sending of an answer, its own or the real one.
+    struct FaultTransport {
+        int delayMs = 0;
+        bool truncate = false;
+        int dripBytesPerSecond = 0;
+        bool announceLength = true;
     };
     struct RequestToken {
         QString token;
@@ -46,7 +58,7 @@ private:
     HttpResponse handleSignedRequest(const HttpRequest& request, QJsonObject& logEntry);
     HttpResponse handleOAuthStep(const QByteArray& path, const OAuthCheck& check, const ParamList& params);
     HttpResponse runRoute(RouteContext& context);
-    std::optional<HttpResponse> applyFault(const HttpRequest& request, int* delayMs, bool* truncate);
+    std::optional<HttpResponse> applyFault(const HttpRequest& request, FaultTransport* transport);
     void resetState();
 
     QByteArray sample_;

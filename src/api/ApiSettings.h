@@ -31,8 +31,16 @@ struct ApiSettings {
     double mediaStatusTotalWait = 600.0;
     double mediaStatusDelayScale = 1.0;
 
-    // How long a request may take before it fails as timed out, in seconds (tests shorten it).
+    // How long a request may run in all, from its start, before it fails as timed out, in seconds
+    // (tests shorten it): an answer that keeps trickling in holds its caller
+    // no longer. The chunked upload's parts (up to two megabytes each) get the upload's time. Every
+    // request also fails after requestTimeout without a byte.
     double requestTimeout = 60.0;
+    double uploadTimeout = 600.0;
+
+    // The longest answer read, in bytes: a longer one fails the request, by its announced length or
+    // as it arrives. Far above the largest page the service gives (200 statuses, a few megabytes).
+    qint64 maxReplyBytes = 32 * 1024 * 1024;
 
     static ApiSettings defaults();
     // All bases on one host, as the local stand-in of the service serves them.

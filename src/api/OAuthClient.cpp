@@ -5,10 +5,14 @@
 #include "api/RequestTaskState.h"
 #include "platform/MainThread.h"
 #include "platform/NetworkAddressPolicy.h"
+#include "platform/Scheduler.h"
 #include "platform/TlsWarmUp.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
 
 namespace nuvra::api {
 
@@ -16,11 +20,33 @@ struct OAuthClient::Prepared {
     HTTPRequest::URLRequest request;
     Success success;
     Failure failure;
+    // What signs the request again for the address of a redirect.
+    HTTPMethodType method = HTTPMethodType::GET;
+    Parameters signedParameters; // as signed for the first address (a GET's are in its query)
+    bool upload = false;         // a multipart body: only the OAuth parameters are signed
+    std::optional<OAuthAccessToken> token;
+};
+
+// One request on its way, across the redirects it follows.
+struct OAuthClient::Flight {
+    std::shared_ptr<OAuthClient> client;
+    std::shared_ptr<Prepared> prepared;
+    std::shared_ptr<RequestTask::State> state;
+    QNetworkRequest request; // the current hop's
+    QByteArray verb;
+    QByteArray body;
+    QPointer<QNetworkReply> reply;
+    QByteArray received;
+    qint64 maxReplyBytes = 0;
+    int redirects = 0;
+    bool timedOut = false;
+    bool tooLarge = false;
+    QTimer deadline; // from the start, across the hops
 };
 
 namespace {
 
-const char* const kRefusedRedirect = "nuvraRefusedRedirect";
+constexpr int kMaxRedirects = 5;
 
 Parameters withTweetMode(const Parameters& parameters) {
     return Query::merged(parameters, Parameters{{QStringLiteral("tweet_mode"), QStringLiteral("extended")}});
@@ -45,42 +71,39 @@ HTTPResponse responseOf(QNetworkReply* reply) {
     return response;
 }
 
-// The one response check of every request: exactly one of the closures is called.
-void checkResponse(QNetworkReply* reply, const OAuthClient::Success& success, const OAuthClient::Failure& failure) {
-    if (reply->property(kRefusedRedirect).toBool()) {
-        if (failure)
-            failure(RequestError::refused(QStringLiteral("Refused an insecure redirect")));
-        return;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHttpStatusError(reply->error()) || (reply->error() != QNetworkReply::NoError && !status.isValid())) {
-        if (failure)
-            failure(RequestError::network(reply->error(), reply->errorString()));
-        return;
-    }
-    const QByteArray data = reply->readAll();
-    if (!status.isValid()) {
-        if (failure)
-            failure(
-                TwitterError(QStringLiteral("Invalid server response"), TwitterError::ErrorKind::malformedResponse()));
-        return;
-    }
-    const HTTPResponse response = responseOf(reply);
-    if (response.statusCode < 400) {
-        if (success)
-            success(data, response);
-        return;
-    }
-    const auto serviceError = HTTPRequest::parseServiceError(data);
-    TwitterError error(HTTPRequest::statusDescription(response.statusCode, QString::fromUtf8(data)),
-                       TwitterError::ErrorKind::urlResponseError(response.statusCode, response.headers,
-                                                                 serviceError ? serviceError->first : 0,
-                                                                 serviceError ? serviceError->second : std::nullopt));
-    if (failure)
-        failure(error);
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+Parameters oauthParametersOf(const Parameters& parameters) {
+    return Query::filtered(
+        parameters, [](const QString& name, const QVariant&) { return name.startsWith(QLatin1String("oauth_")); });
+}
+
+Parameters queryParametersOf(const QUrl& url) {
+    Parameters out;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        out.insert(name, value);
+    return out;
+}
+
+TwitterError tooLargeError(qint64 maxBytes) {
+    return TwitterError(QStringLiteral("The service's answer is larger than %1 MB").arg(maxBytes / (1024 * 1024)),
+                        TwitterError::ErrorKind::malformedResponse());
 }
 
 } // namespace
+
+QByteArray OAuthClient::authorization(const Prepared& prepared, HTTPMethodType method, const QUrl& url,
+                                      const Parameters& parameters) const {
+    return OAuthSigner::buildAuthorizationHeader(method, url, parameters, prepared.upload, consumerKey_,
+                                                 consumerSecret_, prepared.token)
+        .toLatin1();
+}
 
 OAuthClient::OAuthClient(QString consumerKey, QString consumerSecret)
     : consumerKey_(std::move(consumerKey)), consumerSecret_(std::move(consumerSecret)) {}
@@ -127,13 +150,15 @@ RequestTask OAuthClient::signedGet(const QString& path, TwitterURL base, const P
     const Parameters sending = withTweetMode(parameters);
     HTTPRequest request(url, HTTPMethodType::GET, sending);
     const auto current = credential();
-    const auto token = signingToken ? signingToken : (current ? current->accessToken : std::nullopt);
-    request.headers.insert("Authorization",
-                           OAuthSigner::buildAuthorizationHeader(HTTPMethodType::GET, url, sending, false, consumerKey_,
-                                                                 consumerSecret_, token)
-                               .toLatin1());
-    return start(
-        std::make_shared<Prepared>(Prepared{request.makeURLRequest(), std::move(success), std::move(failure)}));
+    auto prepared = std::make_shared<Prepared>();
+    prepared->success = std::move(success);
+    prepared->failure = std::move(failure);
+    prepared->method = HTTPMethodType::GET;
+    prepared->signedParameters = sending;
+    prepared->token = signingToken ? signingToken : (current ? current->accessToken : std::nullopt);
+    request.headers.insert("Authorization", authorization(*prepared, HTTPMethodType::GET, url, sending));
+    prepared->request = request.makeURLRequest();
+    return start(std::move(prepared));
 }
 
 RequestTask OAuthClient::signedPost(const QString& path, TwitterURL base, const Parameters& parameters, Success success,
@@ -161,18 +186,21 @@ RequestTask OAuthClient::signedPost(const QString& path, TwitterURL base, const 
 
     HTTPRequest request(url, HTTPMethodType::POST, sending);
     const auto current = credential();
-    const auto token = signingToken ? signingToken : (current ? current->accessToken : std::nullopt);
-    request.headers.insert("Authorization",
-                           OAuthSigner::buildAuthorizationHeader(HTTPMethodType::POST, url, sending, upload.has_value(),
-                                                                 consumerKey_, consumerSecret_, token)
-                               .toLatin1());
+    auto prepared = std::make_shared<Prepared>();
+    prepared->success = std::move(success);
+    prepared->failure = std::move(failure);
+    prepared->method = HTTPMethodType::POST;
+    prepared->signedParameters = sending;
+    prepared->upload = upload.has_value();
+    prepared->token = signingToken ? signingToken : (current ? current->accessToken : std::nullopt);
+    request.headers.insert("Authorization", authorization(*prepared, HTTPMethodType::POST, url, sending));
     request.encodeParameters = !upload;
     if (upload)
         request.uploadData.append(*upload);
     if (jsonBody)
         request.setJSONBody(*jsonBody);
-    return start(
-        std::make_shared<Prepared>(Prepared{request.makeURLRequest(), std::move(success), std::move(failure)}));
+    prepared->request = request.makeURLRequest();
+    return start(std::move(prepared));
 }
 
 RequestTask OAuthClient::start(std::shared_ptr<Prepared> prepared) {
@@ -208,52 +236,168 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
             prepared->failure(RequestError::refused(*refusal));
         return;
     }
+    const ApiSettings settings = ApiSettings::current();
     QNetworkRequest& request = prepared->request.request;
-    request.setTransferTimeout(int(ApiSettings::current().requestTimeout * 1000.0));
+    request.setTransferTimeout(int(settings.requestTimeout * 1000.0));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!isAllowedAddress(request.url())) {
         if (prepared->failure)
             prepared->failure(
                 RequestError::refused(QStringLiteral("Refused to send a request over an insecure connection")));
         return;
     }
-    QNetworkReply* reply =
-        prepared->request.verb == "GET"
-            ? networkManager()->get(request)
-            : networkManager()->sendCustomRequest(request, prepared->request.verb, prepared->request.body);
-    {
-        QMutexLocker lock(&state->mutex);
-        state->reply = reply;
+    if (const std::optional<TwitterError> limited =
+            rateLimits_.limiting(request.url().path(), platform::Scheduler::shared().now())) {
+        if (prepared->failure)
+            prepared->failure(*limited);
+        return;
     }
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (isAllowedAddress(target)) {
-            emit reply->redirectAllowed();
-        } else {
-            reply->setProperty(kRefusedRedirect, true);
-            reply->abort();
-        }
+
+    auto flight = std::make_shared<Flight>();
+    flight->client = shared_from_this();
+    flight->prepared = prepared;
+    flight->state = state;
+    flight->request = request;
+    flight->verb = prepared->request.verb;
+    flight->body = prepared->request.body;
+    flight->maxReplyBytes = settings.maxReplyBytes;
+    const double deadline = prepared->upload ? settings.uploadTimeout : settings.requestTimeout;
+    std::weak_ptr<Flight> weak = flight;
+    flight->deadline.setSingleShot(true);
+    QObject::connect(&flight->deadline, &QTimer::timeout, [weak] {
+        const auto running = weak.lock();
+        if (!running || !running->reply)
+            return;
+        running->timedOut = true;
+        running->reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [self = shared_from_this(), reply, prepared, state] {
+    flight->deadline.start(std::chrono::milliseconds(qint64(deadline * 1000.0)));
+    sendHop(flight);
+}
+
+void OAuthClient::sendHop(const std::shared_ptr<Flight>& flight) {
+    flight->received.clear();
+    QNetworkReply* reply = flight->verb == "GET"
+                               ? networkManager()->get(flight->request)
+                               : networkManager()->sendCustomRequest(flight->request, flight->verb, flight->body);
+    flight->reply = reply;
+    {
+        QMutexLocker lock(&flight->state->mutex);
+        flight->state->reply = reply;
+    }
+    const auto refuseLarger = [flight, reply](qint64 bytes) {
+        if (bytes <= flight->maxReplyBytes || flight->tooLarge)
+            return;
+        flight->tooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseLarger] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            refuseLarger(announced);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [flight, reply, refuseLarger] {
+        if (flight->tooLarge)
+            return;
+        flight->received.append(reply->read(flight->maxReplyBytes + 1 - flight->received.size()));
+        refuseLarger(flight->received.size() + reply->bytesAvailable());
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [flight, reply] {
         reply->deleteLater();
-        // The network layer ends a request that runs out of time as if it had been cancelled;
-        // only the caller cancels, so anything else is a time-out.
-        if (reply->error() == QNetworkReply::OperationCanceledError && !reply->property(kRefusedRedirect).toBool()) {
-            QMutexLocker lock(&state->mutex);
-            if (!state->cancelled) {
-                lock.unlock();
-                if (prepared->failure)
-                    prepared->failure(RequestError::timedOut());
-                return;
-            }
-        }
-        checkResponse(reply, prepared->success, prepared->failure);
+        flight->client->finishHop(flight, reply);
     });
+}
+
+void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply* reply) {
+    const std::shared_ptr<Prepared>& prepared = flight->prepared;
+    const auto fail = [&flight](const RequestError& error) {
+        flight->deadline.stop();
+        if (flight->prepared->failure)
+            flight->prepared->failure(error);
+    };
+    if (flight->tooLarge)
+        return fail(tooLargeError(flight->maxReplyBytes));
+    if (flight->timedOut)
+        return fail(RequestError::timedOut());
+    bool cancelled = false;
+    {
+        QMutexLocker lock(&flight->state->mutex);
+        cancelled = flight->state->cancelled;
+    }
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // The network layer ends a request that runs out of time as if it had been cancelled; only
+        // the caller cancels, so anything else is a time-out.
+        return fail(cancelled ? RequestError::cancelled() : RequestError::timedOut());
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!isHttpStatusError(reply->error()) || (reply->error() != QNetworkReply::NoError && !status.isValid()))
+        return fail(RequestError::network(reply->error(), reply->errorString()));
+    if (!status.isValid())
+        return fail(
+            TwitterError(QStringLiteral("Invalid server response"), TwitterError::ErrorKind::malformedResponse()));
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status.toInt() >= 300 && status.toInt() < 400 && !target.isEmpty()) {
+        if (cancelled)
+            return fail(RequestError::cancelled());
+        if (++flight->redirects > kMaxRedirects)
+            return fail(RequestError::refused(QStringLiteral("Too many redirects")));
+        const QUrl next = reply->url().resolved(target);
+        if (!sameOrigin(reply->url(), next) || !isAllowedAddress(next))
+            return fail(RequestError::refused(QStringLiteral("Refused a redirect to another origin: %1")
+                                                  .arg(next.toDisplayString(QUrl::RemoveQuery))));
+        followRedirect(flight, reply, next);
+        return;
+    }
+
+    flight->received.append(reply->read(flight->maxReplyBytes + 1 - flight->received.size()));
+    if (flight->received.size() > flight->maxReplyBytes || reply->bytesAvailable() > 0)
+        return fail(tooLargeError(flight->maxReplyBytes));
+    flight->deadline.stop();
+    const QByteArray data = std::move(flight->received);
+    const HTTPResponse response = responseOf(reply);
+    if (response.statusCode < 400) {
+        if (prepared->success)
+            prepared->success(data, response);
+        return;
+    }
+    const auto serviceError = HTTPRequest::parseServiceError(data);
+    TwitterError error(HTTPRequest::statusDescription(response.statusCode, QString::fromUtf8(data)),
+                       TwitterError::ErrorKind::urlResponseError(response.statusCode, response.headers,
+                                                                 serviceError ? serviceError->first : 0,
+                                                                 serviceError ? serviceError->second : std::nullopt));
+    rateLimits_.record(reply->url().path(), error, platform::Scheduler::shared().now());
+    if (prepared->failure)
+        prepared->failure(error);
+}
+
+// The next hop within the origin, signed again for its own address: 307 and 308 keep the method
+// and the body, the other redirects go on as a GET without a body.
+void OAuthClient::followRedirect(const std::shared_ptr<Flight>& flight, QNetworkReply* reply, const QUrl& next) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const Prepared& prepared = *flight->prepared;
+    const bool keepsBody = (status == 307 || status == 308) && flight->verb != "GET";
+    const HTTPMethodType method = keepsBody ? prepared.method : HTTPMethodType::GET;
+    const Parameters signedHere = Query::merged(
+        queryParametersOf(next), keepsBody ? prepared.signedParameters : oauthParametersOf(prepared.signedParameters));
+    flight->request.setUrl(next);
+    if (!keepsBody) {
+        flight->verb = "GET";
+        flight->body.clear();
+        flight->request.setRawHeader("Content-Type", QByteArray());
+        flight->request.setRawHeader("Content-Length", QByteArray());
+    }
+    flight->request.setRawHeader(
+        "Authorization",
+        authorization(prepared, method, next.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment), signedHere));
+    sendHop(flight);
 }
 
 QNetworkAccessManager* OAuthClient::networkManager() {
     platform::assertMainThread("OAuthClient::networkManager");
     if (!manager_) {
         manager_ = new QNetworkAccessManager();
-        manager_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         manager_->setStrictTransportSecurityEnabled(true);
     }
     return manager_;

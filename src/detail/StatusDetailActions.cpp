@@ -10,6 +10,7 @@
 #include "platform/LogCategories.h"
 #include "settings/MuteActions.h"
 #include "store/Realm.h"
+#include "timelines/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 
 #include <QMenu>
@@ -145,8 +146,8 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
         if (fromScreenAccount)
             if (status::CounterButton* shown = button())
                 shown->setHighlighted(was);
-        model::EventObserver::postError(
-            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(error.description()));
+        model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
+                                            .arg(timelines::actionFailureReason(error)));
     };
     if (like)
         timelines::toggleLike(subject, acting, std::move(completion), std::move(failure));
@@ -201,7 +202,7 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
         [action](const api::RequestError& error) {
             model::EventObserver::postError((action == settings::StatusAction::like ? tr("Could not like the tweet: %1")
                                                                                     : tr("Could not retweet: %1"))
-                                                .arg(error.description()));
+                                                .arg(timelines::actionFailureReason(error)));
         });
 }
 
@@ -323,7 +324,8 @@ void StatusDetailView::deleteStatus() {
                 qCWarning(lcDetail) << "the deleted tweet stays in the store:" << error->message;
         },
         [](const api::RequestError& error) {
-            model::EventObserver::postError(tr("Could not delete the tweet: %1").arg(error.description()));
+            model::EventObserver::postError(
+                tr("Could not delete the tweet: %1").arg(timelines::actionFailureReason(error)));
         });
 }
 

@@ -4,6 +4,7 @@
 #include "model/EventObserver.h"
 #include "platform/MainThread.h"
 #include "status/StatusTableViewCell.h"
+#include "timelines/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 #include "timelines/TimelineAccount.h"
 
@@ -203,8 +204,8 @@ void StatusRowRouter::toggle(kit::IndexPath path, const model::Status& rowStatus
     };
     auto failure = [cellShowing, setMark, was, like](const api::RequestError& error) {
         setMark(cellShowing(), was);
-        model::EventObserver::postError(
-            (like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1")).arg(error.description()));
+        model::EventObserver::postError((like ? tr("Could not like the tweet: %1") : tr("Could not retweet: %1"))
+                                            .arg(timelines::actionFailureReason(error)));
     };
     const timelines::TimelineAccount account = timelines::TimelineAccount::of(account_);
     const auto ignore = [](bool, const std::optional<model::Status>&) {};

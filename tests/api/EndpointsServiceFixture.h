@@ -102,6 +102,13 @@ inline QStringList stringsAt(const nuvra::api::JSON& array, const char* key) {
 class ServiceFixture : public ServiceSuite {
 protected:
     static void SetUpTestSuite() { service = startServiceForClient(QString(), 0.001); }
+    // Every test starts with new account clients: no wait for a rate limit an earlier test was
+    // answered carries over.
+    void SetUp() override {
+        ServiceSuite::SetUp();
+        for (int index = 0; index < 3; ++index)
+            nuvra::api::TwitterClient::removeClient(ServiceProcess::account(index).userId);
+    }
     // 0 the demo account, 1 ada_lovelace, 2 grace_hopper.
     static std::shared_ptr<nuvra::api::TwitterClient> accountClient(int index = 0) {
         return serviceAccountClient(index);

@@ -3,12 +3,15 @@
 #include "api/StringHelpers.h"
 #include "api/TwitterClient.h"
 #include "platform/MainThread.h"
+#include "platform/ManualScheduler.h"
 #include "EndpointsServiceFixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -313,7 +316,8 @@ TEST_F(ServiceTest, InjectedFaultsMapToErrors) {
         qint64 errorCode = 0;
     } cases[] = {
         {"401 with service code", {{"status", 401}, {"errorCode", 89}}, T::urlResponseError, 401, 89},
-        {"429", {{"status", 429}}, T::urlResponseError, 429, 88},
+        // Its window open again at once, so the rows after it are sent.
+        {"429", {{"status", 429}, {"rateLimitReset", 1}}, T::urlResponseError, 429, 88},
         {"500", {{"status", 500}}, T::urlResponseError, 500, 131},
         {"503 html", {{"status", 503}, {"body", "html"}}, T::urlResponseError, 503, 0},
         {"malformed body", {{"status", 200}, {"body", "malformed"}}, T::jsonParseError},
@@ -384,6 +388,213 @@ TEST_F(ServiceTest, ARequestThatTakesTooLongTimesOut) {
     ASSERT_TRUE(slow.error);
     EXPECT_TRUE(slow.error->isTimeout()) << slow.error->description().toStdString();
     EXPECT_FALSE(slow.error->isCancellation());
+}
+
+namespace {
+
+// Settings changed for one test, put back when it ends.
+class ScopedApiSettings {
+public:
+    explicit ScopedApiSettings(const std::function<void(ApiSettings&)>& change) : before_(ApiSettings::current()) {
+        ApiSettings changed = before_;
+        change(changed);
+        ApiSettings::setCurrent(changed);
+    }
+    ~ScopedApiSettings() { ApiSettings::setCurrent(before_); }
+
+private:
+    const ApiSettings before_;
+};
+
+// Another origin on this machine: a port of its own that keeps every byte it is sent and answers
+// each request with an empty list.
+class OtherOrigin {
+public:
+    OtherOrigin() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    received += socket->readAll();
+                    if (received.contains("\r\n\r\n"))
+                        socket->write("HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\n[]");
+                });
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+    QByteArray received;
+
+private:
+    QTcpServer server_;
+};
+
+} // namespace
+
+// A redirect within the service's origin is followed and signed again for its own address (the
+// service checks that signature); a redirect to another origin ends the request as a refusal, and
+// that origin receives nothing, least of all the signed Authorization with the access token.
+TEST_F(ServiceTest, RedirectsAreFollowedOnlyWithinTheOriginAndSignedAgain) {
+    OtherOrigin other;
+    const QString shown = QStringLiteral("1720000000000000000");
+    const QString elsewhere = QStringLiteral("http://127.0.0.1:%1").arg(other.port());
+    const QString byName = QStringLiteral("http://localhost:%1").arg(service->port());
+    struct Case {
+        const char* name;
+        bool post;
+        int status;
+        QString to; // the redirect's origin
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a GET, 302 within the origin", false, 302, QStringLiteral("{{base}}"), true},
+        {"a POST, 307 within the origin keeps its body", true, 307, QStringLiteral("{{base}}"), true},
+        {"a GET, 302 to another port", false, 302, elsewhere, false},
+        {"a POST, 307 to another port", true, 307, elsewhere, false},
+        {"a GET, 302 to another host name of the same service", false, 302, byName, false},
+    };
+    auto client = accountClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(service->clearRequests());
+        other.received.clear();
+        const QString route =
+            c.post ? QStringLiteral("/1.1/statuses/update.json") : QStringLiteral("/1.1/statuses/show.json");
+        const QString target = c.to + route + (c.post ? QString() : QStringLiteral("?id=") + shown);
+        ASSERT_TRUE(
+            service->setFault(QJsonObject{{"route", route}, {"status", c.status}, {"redirect", target}, {"count", 1}}));
+        Outcome outcome;
+        if (c.post)
+            client->postStatus(PostStatusOptions{QStringLiteral("Moved & [signed] again")}, outcome.jsonSuccess(),
+                               outcome.failure());
+        else
+            client->fetchStatus(shown, {}, std::nullopt, outcome.success(), outcome.failure());
+        ASSERT_TRUE(outcome.wait());
+        const QJsonArray logged = loggedRequests(*service, route);
+        if (c.followed) {
+            ASSERT_TRUE(outcome.json) << outcome.error->description().toStdString();
+            if (c.post)
+                EXPECT_EQ((*outcome.json)["full_text"].asString(), QStringLiteral("Moved &amp; [signed] again"));
+            else
+                EXPECT_EQ((*outcome.json)["id_str"].asString(), shown);
+            ASSERT_EQ(logged.size(), 2);
+            EXPECT_EQ(logged[1][QLatin1String("status")].toInt(), 200);
+        } else {
+            ASSERT_TRUE(outcome.error);
+            ASSERT_TRUE(outcome.error->refusal()) << outcome.error->description().toStdString();
+            EXPECT_EQ(logged.size(), 1);
+        }
+        // Nothing must reach the other origin: a while to see nothing comes.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_FALSE(other.received.toLower().contains("authorization")) << other.received.toStdString();
+        EXPECT_TRUE(other.received.isEmpty());
+    }
+}
+
+// An answer longer than the bound fails as the service's malformed answer, whether its length is
+// announced or it just keeps coming; one under the bound is read as usual.
+TEST_F(ServiceTest, AnAnswerOverTheSizeBoundFailsUnread) {
+    constexpr qint64 bound = 1024 * 1024;
+    const ScopedApiSettings small([](ApiSettings& settings) { settings.maxReplyBytes = bound; });
+    struct Case {
+        const char* name;
+        qint64 bytes;
+        bool announced;
+        bool fails;
+    } cases[] = {
+        {"announced over the bound", 2 * bound, true, true},
+        {"unannounced over the bound", 2 * bound, false, true},
+        {"far over the bound", 64 * bound, true, true},
+        {"under the bound", bound - 1, true, false},
+        {"unannounced under the bound", bound - 1, false, false},
+    };
+    auto client = accountClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/statuses/mentions_timeline.json"},
+                                                  {"status", 200},
+                                                  {"body", "huge"},
+                                                  {"bytes", double(c.bytes)},
+                                                  {"contentLength", c.announced},
+                                                  {"count", 1}}));
+        Outcome outcome;
+        client->fetchMentionsTimeline({}, std::nullopt, outcome.success(), outcome.failure());
+        ASSERT_TRUE(outcome.wait());
+        if (!c.fails) {
+            ASSERT_TRUE(outcome.json) << outcome.error->description().toStdString();
+            EXPECT_EQ((*outcome.json)[0].asString()->size(), c.bytes - 4);
+            continue;
+        }
+        ASSERT_TRUE(outcome.error && outcome.error->twitterError());
+        EXPECT_EQ(outcome.error->twitterError()->kind.type(), TwitterError::ErrorKind::Type::malformedResponse);
+        EXPECT_EQ(outcome.error->twitterError()->message, QStringLiteral("The service's answer is larger than 1 MB"));
+    }
+}
+
+// An answer that trickles in never holds its request past the deadline from its start: it fails as
+// timed out, though bytes keep coming well within the idle time-out.
+TEST_F(ServiceTest, ADrippingAnswerTimesOutAtTheDeadline) {
+    const ScopedApiSettings shortDeadline([](ApiSettings& settings) { settings.requestTimeout = 0.5; });
+    ASSERT_TRUE(
+        service->setFault(QJsonObject{{"route", "/1.1/statuses/show.json"}, {"dripBytesPerSecond", 50}, {"count", 1}}));
+    Outcome slow;
+    accountClient()->fetchStatus(QStringLiteral("1720000000000000000"), {}, std::nullopt, slow.success(),
+                                 slow.failure());
+    ASSERT_TRUE(slow.wait());
+    ASSERT_TRUE(slow.error);
+    EXPECT_TRUE(slow.error->isTimeout()) << slow.error->description().toStdString();
+    EXPECT_FALSE(slow.error->isCancellation());
+}
+
+// A 429 that names its reset keeps that endpoint waiting until then, at most one rate-limit
+// window: its requests fail at once with the service's answer and are not sent; other endpoints go
+// on. Once the wait is over the endpoint is asked again.
+TEST_F(ServiceTest, ARateLimitedEndpointWaitsForItsReset) {
+    nuvra::platform::ManualScheduler clock(QDateTime::currentDateTimeUtc());
+    const nuvra::platform::ScopedScheduler installed(clock);
+    const QString limited = QStringLiteral("/1.1/statuses/mentions_timeline.json");
+    struct Case {
+        const char* name;
+        qint64 resetAfter; // seconds
+        qint64 waited;     // seconds
+    } cases[] = {
+        {"reset in ten minutes", 600, 600},
+        {"reset in five hours: one window", 5 * 3600, 15 * 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client =
+            std::make_shared<TwitterClient>(ServiceProcess::account(0).token, ServiceProcess::account(0).tokenSecret);
+        ASSERT_TRUE(service->clearRequests());
+        ASSERT_TRUE(
+            service->setFault(QJsonObject{{"route", limited},
+                                          {"status", 429},
+                                          {"rateLimitReset", double(clock.now().toSecsSinceEpoch() + c.resetAfter)},
+                                          {"count", 1}}));
+        const auto ask = [&](const char* path) {
+            auto outcome = std::make_unique<Outcome>();
+            client->sendJSONRequest(QString::fromLatin1(path), TwitterURL::api, HTTPMethodType::GET, {}, std::nullopt,
+                                    outcome->success(), outcome->failure());
+            EXPECT_TRUE(outcome->wait());
+            return outcome;
+        };
+        const auto first = ask("statuses/mentions_timeline.json");
+        ASSERT_TRUE(first->error && first->error->twitterError());
+        EXPECT_EQ(first->error->twitterError()->kind.status(), 429);
+
+        clock.advance(std::chrono::seconds(c.waited - 1));
+        const auto waiting = ask("statuses/mentions_timeline.json");
+        ASSERT_TRUE(waiting->error && waiting->error->twitterError());
+        EXPECT_EQ(waiting->error->twitterError()->kind.status(), 429);
+        EXPECT_EQ(waiting->error->twitterError()->kind.errorCode(), 88);
+        EXPECT_EQ(loggedRequests(*service, limited).size(), 1) << "asked again before the reset";
+        EXPECT_TRUE(ask("statuses/home_timeline.json")->json) << "another endpoint goes on";
+
+        clock.advance(std::chrono::seconds(2));
+        EXPECT_TRUE(ask("statuses/mentions_timeline.json")->json) << "the reset has passed";
+        EXPECT_EQ(loggedRequests(*service, limited).size(), 2);
+    }
 }
 
 // ---- Media upload and posting ---------------------------------------------------------------------

@@ -144,6 +144,42 @@ TEST(MessageMediaRequest, SignsOnlyTheMessageMediaHost) {
     EXPECT_FALSE(status::isMessageMediaAddress(QUrl(QStringLiteral("http://127.0.0.1:4001/dm_media/a.jpg")), settings));
 }
 
+// A medium of a message over its bound fails unread, whether its length is announced or it keeps
+// coming; one under the bound is handed over whole.
+TEST_F(Conversation, AMessageMediumOverItsBoundFailsUnread) {
+    const QUrl url = service->baseUrl().resolved(QUrl(QStringLiteral("dm_media/dm-1-600x400.jpg")));
+    const kit::ImageRequest request = status::messageMediaRequest(url, serviceAccountClient(0));
+    ASSERT_TRUE(request.loader);
+    const struct {
+        const char* name;
+        qint64 bytes;
+        bool announced;
+        bool fails;
+    } cases[] = {
+        {"announced over the bound", status::maxMessageMediaBytes + 1, true, true},
+        {"unannounced over the bound", status::maxMessageMediaBytes + 1, false, true},
+        {"under the bound", 64 * 1024, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/dm_media/*"},
+                                                  {"status", 200},
+                                                  {"body", "huge"},
+                                                  {"bytes", double(c.bytes)},
+                                                  {"contentLength", c.announced},
+                                                  {"count", 1}}));
+        std::optional<std::pair<QByteArray, QString>> fetched;
+        request.loader->fetch(url, [&](const QByteArray& data, const QString& error) { fetched.emplace(data, error); });
+        ASSERT_TRUE(waitFor([&] { return fetched.has_value(); }));
+        if (c.fails) {
+            EXPECT_TRUE(fetched->first.isEmpty());
+            EXPECT_EQ(fetched->second, QStringLiteral("The medium is larger than 20 MB"));
+        } else {
+            EXPECT_EQ(fetched->first.size(), c.bytes) << fetched->second.toStdString();
+        }
+    }
+}
+
 TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
     syncMessages();
     ConversationViewController* screen = open(kGrace);

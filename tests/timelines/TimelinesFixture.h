@@ -64,6 +64,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(store_.realm());
+        // New account clients: no wait for a rate limit an earlier test was answered carries over.
+        for (int index = 0; index < 3; ++index)
+            api::TwitterClient::removeClient(ServiceProcess::account(index).userId);
         storeAccount(0);
     }
 

@@ -258,6 +258,81 @@ TEST_F(RefreshEngine, ConnectionRules) {
     }
 }
 
+// The timer's refreshes of an updater with a three-minute timer, one tick at a time: each returns
+// once the tick's run (if any) has ended.
+class TimedRefreshes : public RefreshEngine {
+protected:
+    void SetUp() override {
+        RefreshEngine::SetUp();
+        timed_ = HomeTimelineUpdater::make(demoAccount(), 3);
+        timed_->setReachability(reachability_);
+    }
+    void untilQueuedWorkEnds() {
+        bool done = false;
+        timed_->afterQueuedWork([&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; })) << "a run still waits";
+    }
+    void nextTick() {
+        clock_.advance(std::chrono::minutes(3));
+        untilQueuedWorkEnds();
+    }
+    std::shared_ptr<HomeTimelineUpdater> timed_;
+};
+
+// An answer that trickles in ends at the request's time-out from its start, storing nothing, and
+// the next tick asks again: the updater's queue waits on no request for longer.
+TEST_F(TimedRefreshes, ADrippingAnswerEndsAtTheTimeOutAndTheNextTickAsksAgain) {
+    const api::ApiSettings before = api::ApiSettings::current();
+    api::ApiSettings shortTimeout = before;
+    shortTimeout.requestTimeout = 0.5; // the body's bytes come every tenth of a second
+    api::ApiSettings::setCurrent(shortTimeout);
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kHomePath}, {"dripBytesPerSecond", 50}, {"count", 1}}));
+    nextTick();
+    api::ApiSettings::setCurrent(before);
+    EXPECT_EQ(requestsTo(kHomePath).size(), 1);
+    EXPECT_TRUE(storedIds().isEmpty());
+
+    nextTick();
+    EXPECT_EQ(requestsTo(kHomePath).size(), 2);
+    EXPECT_EQ(storedIds().size(), 50);
+}
+
+// An answer over the size bound fails the refresh and stores nothing of it; the next tick asks again.
+TEST_F(TimedRefreshes, AnAnswerOverTheSizeBoundStoresNothing) {
+    const api::ApiSettings before = api::ApiSettings::current();
+    api::ApiSettings small = before;
+    small.maxReplyBytes = 16 * 1024; // below the service's own first page of 50
+    api::ApiSettings::setCurrent(small);
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kHomePath}, {"contentLength", false}, {"count", 1}}));
+    nextTick();
+    const QStringList afterTooLarge = storedIds();
+    api::ApiSettings::setCurrent(before);
+    EXPECT_EQ(requestsTo(kHomePath).size(), 1);
+    EXPECT_TRUE(afterTooLarge.isEmpty());
+
+    nextTick();
+    EXPECT_EQ(requestsTo(kHomePath).size(), 2);
+    EXPECT_EQ(storedIds().size(), 50);
+}
+
+// A 429 that names its reset holds the endpoint until then: the ticks before it send nothing, the
+// first after it asks again.
+TEST_F(TimedRefreshes, ARateLimitedEndpointIsNotAskedBeforeItsReset) {
+    const QDateTime reset = clock_.now().addSecs(13 * 60);
+    ASSERT_TRUE(service->setFault(QJsonObject{
+        {"route", kHomePath}, {"status", 429}, {"rateLimitReset", double(reset.toSecsSinceEpoch())}, {"count", 1}}));
+    nextTick(); // 3 minutes: the 429
+    EXPECT_EQ(requestsTo(kHomePath).size(), 1);
+    for (int tick = 0; tick < 3; ++tick) // 6, 9 and 12 minutes: before the reset
+        nextTick();
+    EXPECT_EQ(requestsTo(kHomePath).size(), 1);
+    EXPECT_TRUE(storedIds().isEmpty());
+
+    nextTick(); // 15 minutes: after it
+    EXPECT_EQ(requestsTo(kHomePath).size(), 2);
+    EXPECT_EQ(storedIds().size(), 50);
+}
+
 TEST_F(RefreshEngine, MutedUsersTweetsNeverReachTheStore) {
     ASSERT_FALSE(realm().safeWrite(
         [&] { realm().add(UserFilter::make(kDemo, kAda, QStringLiteral("ada_lovelace")).object()); }));
@@ -296,9 +371,13 @@ TEST_P(GapFailure, SecondPageFailureStoresNothingAndWaitsAMinute) {
     const QStringList before = storedIds();
     addTweets(450);
     later(61);
-    // The first page answers normally, the second fails.
+    // The first page answers normally, the second fails (a 429 whose window starts again at once).
     ASSERT_TRUE(service->setFault(kHomePath, 0, QString(), 1, 0));
-    ASSERT_TRUE(service->setFault(kHomePath, GetParam().status, QString::fromLatin1(GetParam().body), 1, 0));
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kHomePath},
+                                              {"status", GetParam().status},
+                                              {"body", QString::fromLatin1(GetParam().body)},
+                                              {"rateLimitReset", double(clock_.now().toSecsSinceEpoch())},
+                                              {"count", 1}}));
     service->clearRequests();
     refresh();
     EXPECT_EQ(requestsTo(kHomePath).size(), 2);

@@ -2,6 +2,7 @@
 
 #include "api/ApiSettings.h"
 #include "model/ConfirmedMarks.h"
+#include "timelines/FailureMessage.h"
 #include "timelines/StatusToggles.h"
 #include "timelines/TimelineUpdaters.h"
 #include "timelines/TimelineWrite.h"
@@ -222,6 +223,36 @@ TEST_F(StatusTogglesTest, AConfirmedMarkIsHeldForTheRequestTimeoutOnly) {
     QThread::msleep(80);
     EXPECT_EQ(model::ConfirmedMarks::held(kDemo, QStringLiteral("7"), model::ConfirmedMarks::Mark::liked),
               std::nullopt);
+}
+
+// A like that hits the service's rate limit says how long to wait, and while the wait lasts the next
+// one says what is left of it, sent to no one.
+TEST_F(StatusTogglesTest, ALikeThatHitsTheRateLimitSaysWhenToTryAgain) {
+    const QString likes = QStringLiteral("/1.1/favorites/create.json");
+    ASSERT_TRUE(
+        service->setFault(QJsonObject{{"route", likes},
+                                      {"status", 429},
+                                      {"rateLimitReset", double(clock_.now().addSecs(10 * 60).toSecsSinceEpoch())},
+                                      {"count", 1}}));
+    model::Status shown = model::Status::make();
+    shown.setAccountId(kDemo);
+    shown.setId(firstHomeStatusId());
+    const auto like = [&] {
+        std::optional<QString> reason;
+        toggleLike(
+            shown, demoAccount(), [&](bool, const std::optional<model::Status>&) { reason = QString(); },
+            [&](const api::RequestError& error) { reason = actionFailureReason(error); });
+        EXPECT_TRUE(waitFor([&] { return reason.has_value(); }));
+        return reason.value_or(QString());
+    };
+    EXPECT_EQ(like(), QStringLiteral("Rate limit exceeded. Try again in 10 minutes."));
+    clock_.advance(std::chrono::seconds(9 * 60 + 30));
+    EXPECT_EQ(like(), QStringLiteral("Rate limit exceeded. Try again in 1 minute."));
+    EXPECT_EQ(requestsTo(likes).size(), 1);
+
+    clock_.advance(std::chrono::seconds(31));
+    EXPECT_EQ(like(), QString()) << "liked once the wait is over";
+    EXPECT_EQ(requestsTo(likes).size(), 2);
 }
 
 } // namespace
