@@ -4,6 +4,7 @@
 #include "WebPages.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -58,6 +59,18 @@ bool matchPattern(const QString& pattern, const QString& path, QString* id) {
         return false;
     *id = path.mid(prefix.size(), path.size() - prefix.size() - suffix.size());
     return true;
+}
+
+// A page that repeats itself: the real answer's array three times over, in one array.
+QByteArray repeatedArray(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return body;
+    QJsonArray repeated;
+    for (int round = 0; round < 3; ++round)
+        for (const QJsonValue& item : document.array())
+            repeated.append(item);
+    return QJsonDocument(repeated).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -138,9 +151,10 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
 
     int delayMs = 0;
     bool truncate = false;
-    const std::optional<HttpResponse> fault = applyFault(request, &delayMs, &truncate);
+    bool repeat = false;
+    const std::optional<HttpResponse> fault = applyFault(request, &delayMs, &truncate, &repeat);
     HttpResponse response;
-    if (fault && !truncate) {
+    if (fault && !truncate && !repeat) {
         // The fault answers in place of the handler; the log still shows what was sent.
         response = *fault;
         logEntry.insert(QStringLiteral("fault"), true);
@@ -161,13 +175,18 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
             response.truncateBody = true;
             logEntry.insert(QStringLiteral("fault"), true);
         }
+        if (fault && repeat) {
+            response.body = repeatedArray(response.body);
+            logEntry.insert(QStringLiteral("fault"), true);
+        }
     }
     response.delayMs = std::max(response.delayMs, delayMs);
     response.truncateBody = response.truncateBody || truncate;
     return response;
 }
 
-std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, int* delayMs, bool* truncate) {
+std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, int* delayMs, bool* truncate,
+                                                   bool* repeat) {
     const QString path = FormCodec::percentDecode(request.path, false);
     for (int i = 0; i < faults_.size(); ++i) {
         Fault& f = faults_[i];
@@ -190,6 +209,10 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, i
         if (applied.body == QLatin1String("truncated")) {
             *truncate = true;
             r.status = applied.status; // 0: keep the real status
+            return r;
+        }
+        if (applied.body == QLatin1String("repeated")) {
+            *repeat = true;
             return r;
         }
         if (applied.body == QLatin1String("malformed")) {

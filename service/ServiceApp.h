@@ -46,7 +46,7 @@ private:
     HttpResponse handleSignedRequest(const HttpRequest& request, QJsonObject& logEntry);
     HttpResponse handleOAuthStep(const QByteArray& path, const OAuthCheck& check, const ParamList& params);
     HttpResponse runRoute(RouteContext& context);
-    std::optional<HttpResponse> applyFault(const HttpRequest& request, int* delayMs, bool* truncate);
+    std::optional<HttpResponse> applyFault(const HttpRequest& request, int* delayMs, bool* truncate, bool* repeat);
     void resetState();
 
     QByteArray sample_;
