@@ -10,8 +10,8 @@ namespace nuvra::api {
 // 89 (the token is invalid or expired: revoked) or 32 (the request could not be authenticated).
 bool endsSession(const RequestError& error);
 
-// Posted on the main thread when the service ended an account's session: the first time its
-// client's token is refused (endsSession). From then on that client sends nothing and fails every
+// Posted on the main thread when the service ended an account's session: its client's token was
+// refused (endsSession), and so were the account's credentials when asked again. From then on that client sends nothing and fails every
 // request at once with a refusal, so the account's updaters no longer reach the service; the
 // account's next tokens (a new sign-in) get a new client. userInfo: {sessionAccountIdKey: id}.
 inline const QString accountSessionDidEndNotification = QStringLiteral("nuvra.account-session-did-end");

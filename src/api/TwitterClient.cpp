@@ -27,8 +27,30 @@ void TwitterClient::deliverFailure(const Queue& queue, const Failure& failure, c
     (queue ? *queue : platform::DispatchQueue::main()).async([failure, error] { failure(error); });
 }
 
+// One refused token may be a passing fault of the service: the session has ended when the
+// account's own credentials are refused as well.
+void TwitterClient::checkSession() {
+    if (accountId_.isEmpty() || sessionEnded_ || checkingSession_.exchange(true))
+        return;
+    const std::weak_ptr<TwitterClient> weak = weak_from_this();
+    fetchVerifiedAccount(
+        {.skipStatus = true},
+        [weak](const JSON&, const HTTPResponse&) {
+            if (const auto self = weak.lock())
+                self->checkingSession_ = false;
+        },
+        [weak](const RequestError& error) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            self->checkingSession_ = false;
+            if (endsSession(error))
+                self->endSession();
+        });
+}
+
 void TwitterClient::endSession() {
-    if (accountId_.isEmpty() || sessionEnded_.exchange(true))
+    if (sessionEnded_.exchange(true))
         return;
     qCInfo(lcApi) << "the service ended the session of account" << accountId_ << "- its requests stop";
     client_->refuseRequests(QStringLiteral("The account's session has ended: sign in again"));
@@ -48,7 +70,7 @@ RequestTask TwitterClient::sendJSONRequest(const QString& path, TwitterURL base,
     auto onFailure = [weak = weak_from_this(), queue, failure](const RequestError& error) {
         if (endsSession(error))
             if (const auto self = weak.lock())
-                self->endSession();
+                self->checkSession();
         if (!failure)
             return;
         if (queue)

@@ -254,13 +254,16 @@ public:
 private:
     // Calls the failure on the queue (main when none), never inside the caller's call.
     static void deliverFailure(const Queue& queue, const Failure& failure, const RequestError& error);
-    // The service refused this account client's token: from now on it sends nothing, and the
+    // The service refused this account client's token: asks whether the account's credentials are
+    // refused too, and if so ends the session: from then on the client sends nothing, and the
     // account's session end is announced once (see SessionEnd.h).
+    void checkSession();
     void endSession();
 
     QString key_;
     std::shared_ptr<OAuthClient> client_;
     QString accountId_;
+    std::atomic_bool checkingSession_ = false;
     std::atomic_bool sessionEnded_ = false;
 };
 
