@@ -141,3 +141,14 @@ function(nuvra_runtime_libraries_first target)
     "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
     "LINKER:--pop-state")
 endfunction()
+
+# A plug-in of the application, built into <build folder>/plugins. The application loads only a
+# plug-in that neither the group nor others may write, in a folder they may not write: the file and
+# the folder lose those permissions after each build, whatever the umask.
+function(nuvra_plugin target)
+  set_target_properties(${target} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND chmod go-w $<TARGET_FILE:${target}> ${CMAKE_BINARY_DIR}/plugins VERBATIM)
+  install(TARGETS ${target} LIBRARY DESTINATION bin/plugins
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()

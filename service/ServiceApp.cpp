@@ -4,6 +4,7 @@
 #include "WebPages.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -69,6 +70,18 @@ bool matchPattern(const QString& pattern, const QString& path, QString* id) {
         return false;
     *id = path.mid(prefix.size(), path.size() - prefix.size() - suffix.size());
     return true;
+}
+
+// A page that repeats itself: the real answer's array three times over, in one array.
+QByteArray repeatedArray(const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return body;
+    QJsonArray repeated;
+    for (int round = 0; round < 3; ++round)
+        for (const QJsonValue& item : document.array())
+            repeated.append(item);
+    return QJsonDocument(repeated).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -157,8 +170,9 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
     FaultTransport transport;
     const std::optional<HttpResponse> fault = applyFault(request, &transport);
     const bool truncate = transport.truncate;
+    const bool repeat = transport.repeat;
     HttpResponse response;
-    if (fault && !truncate) {
+    if (fault && !truncate && !repeat) {
         // The fault answers in place of the handler; the log still shows what was sent.
         response = *fault;
         logEntry.insert(QStringLiteral("fault"), true);
@@ -177,6 +191,10 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
             if (fault->status)
                 response.status = fault->status;
             response.truncateBody = true;
+            logEntry.insert(QStringLiteral("fault"), true);
+        }
+        if (fault && repeat) {
+            response.body = repeatedArray(response.body);
             logEntry.insert(QStringLiteral("fault"), true);
         }
     }
@@ -222,6 +240,9 @@ std::optional<HttpResponse> ServiceApp::applyFault(const HttpRequest& request, F
         } else if (applied.body == QLatin1String("huge")) {
             r.body = hugeBody(applied.bytes);
             r.setHeader("content-type", "application/json; charset=utf-8");
+        } else if (applied.body == QLatin1String("repeated")) {
+            transport->repeat = true;
+            return r;
         } else if (applied.body == QLatin1String("malformed")) {
             r.body = "{\"errors\": [{\"code\": 131, \"message\": \"Internal error\"}, {oops";
             r.setHeader("content-type", "application/json; charset=utf-8");

@@ -39,6 +39,7 @@ private:
         bool truncate = false;
         int dripBytesPerSecond = 0;
         bool announceLength = true;
+        bool repeat = false; // the real answer, its array three times over
     };
     struct RequestToken {
         QString token;

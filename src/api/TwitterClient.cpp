@@ -1,6 +1,10 @@
 #include "api/TwitterClient.h"
 
 #include "api/ApiSettings.h"
+#include "api/SessionEnd.h"
+#include "platform/LogCategories.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 
 namespace nuvra::api {
 
@@ -23,6 +27,39 @@ void TwitterClient::deliverFailure(const Queue& queue, const Failure& failure, c
     (queue ? *queue : platform::DispatchQueue::main()).async([failure, error] { failure(error); });
 }
 
+// One refused token may be a passing fault of the service: the session has ended when the
+// account's own credentials are refused as well.
+void TwitterClient::checkSession() {
+    if (accountId_.isEmpty() || sessionEnded_ || checkingSession_.exchange(true))
+        return;
+    const std::weak_ptr<TwitterClient> weak = weak_from_this();
+    fetchVerifiedAccount(
+        {.skipStatus = true},
+        [weak](const JSON&, const HTTPResponse&) {
+            if (const auto self = weak.lock())
+                self->checkingSession_ = false;
+        },
+        [weak](const RequestError& error) {
+            const auto self = weak.lock();
+            if (!self)
+                return;
+            self->checkingSession_ = false;
+            if (endsSession(error))
+                self->endSession();
+        });
+}
+
+void TwitterClient::endSession() {
+    if (sessionEnded_.exchange(true))
+        return;
+    qCInfo(lcApi) << "the service ended the session of account" << accountId_ << "- its requests stop";
+    client_->refuseRequests(QStringLiteral("The account's session has ended: sign in again"));
+    platform::runOnMainNowOrLater([accountId = accountId_] {
+        platform::NotificationCenter::defaultCenter().post(accountSessionDidEndNotification, nullptr,
+                                                           {{sessionAccountIdKey, accountId}});
+    });
+}
+
 RequestTask TwitterClient::sendJSONRequest(const QString& path, TwitterURL base, HTTPMethodType method,
                                            const Parameters& parameters, const Queue& queue, Success success,
                                            Failure failure) {
@@ -30,7 +67,10 @@ RequestTask TwitterClient::sendJSONRequest(const QString& path, TwitterURL base,
         decodeJSONResponse(data, response, queue, success, failure);
     };
     // Transport failures arrive on the main thread: without a queue they are handed over there at once.
-    auto onFailure = [queue, failure](const RequestError& error) {
+    auto onFailure = [weak = weak_from_this(), queue, failure](const RequestError& error) {
+        if (endsSession(error))
+            if (const auto self = weak.lock())
+                self->checkSession();
         if (!failure)
             return;
         if (queue)

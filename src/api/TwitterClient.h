@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -246,12 +247,24 @@ public:
                            Success success, Failure failure);
     void reportSpam(const QString& userId, Success success, Failure failure);
 
+    // The account whose client this is (from client(forAccount)); empty for the sign-in client
+    // and clients made by hand.
+    const QString& accountId() const { return accountId_; }
+
 private:
     // Calls the failure on the queue (main when none), never inside the caller's call.
     static void deliverFailure(const Queue& queue, const Failure& failure, const RequestError& error);
+    // The service refused this account client's token: asks whether the account's credentials are
+    // refused too, and if so ends the session: from then on the client sends nothing, and the
+    // account's session end is announced once (see SessionEnd.h).
+    void checkSession();
+    void endSession();
 
     QString key_;
     std::shared_ptr<OAuthClient> client_;
+    QString accountId_;
+    std::atomic_bool checkingSession_ = false;
+    std::atomic_bool sessionEnded_ = false;
 };
 
 } // namespace nuvra::api

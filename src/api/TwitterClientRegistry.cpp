@@ -39,6 +39,7 @@ std::shared_ptr<TwitterClient> TwitterClient::client(const AccountCredentials& a
         it->accessTokenSecret == account.accessTokenSecret)
         return it->client;
     auto client = std::make_shared<TwitterClient>(account.accessToken, account.accessTokenSecret);
+    client->accountId_ = account.accountId;
     clients.insert(account.accountId, AccountClient{account.accessToken, account.accessTokenSecret, client});
     return client;
 }

@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PluginFolder.h"
+#include "platform/PluginTrust.h"
 
 #include <QFile>
 #include <QPluginLoader>
@@ -19,6 +20,9 @@ namespace nuvra::app {
 namespace {
 
 constexpr const char* kBridgeClassName = "nuvra::bridge::Duskport";
+// What the bridge's metadata names, read before the library is loaded.
+constexpr const char* kBridgeInterface = "Duskport.Duskport";
+constexpr const char* kBridgeMetaClassName = "Duskport";
 
 struct LoadedBridge {
     std::unique_ptr<QPluginLoader> loader;
@@ -59,7 +63,13 @@ bool load(const QString& path) {
     unload();
     if (!QFile::exists(path))
         return false;
-    auto loader = std::make_unique<QPluginLoader>(path);
+    QString refusal;
+    auto loader = platform::checkedPluginLoader(path, QLatin1StringView(kBridgeInterface),
+                                                QLatin1StringView(kBridgeMetaClassName), &refusal);
+    if (!loader) {
+        qCWarning(lcApp).noquote() << "the desktop bridge" << path << "did not load:" << refusal;
+        return false;
+    }
     QObject* instance = loader->instance();
     if (!instance || qstrcmp(instance->metaObject()->className(), kBridgeClassName) != 0) {
         qCInfo(lcApp).noquote() << "the desktop bridge did not load:" << loader->errorString();

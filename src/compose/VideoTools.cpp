@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "platform/PluginFolder.h"
+#include "platform/PluginTrust.h"
 
 #include <QMutex>
 #include <QPluginLoader>
@@ -27,7 +28,14 @@ bool loadLocked(LoadedModule& state, const QString& path) {
     state.tried = true;
     state.loader.reset();
     state.module = nullptr;
-    auto loader = std::make_unique<QPluginLoader>(path);
+    QString refusal;
+    auto loader = platform::checkedPluginLoader(path, QLatin1StringView(qobject_interface_iid<VideoToolsModule*>()), {},
+                                                &refusal);
+    if (!loader) {
+        qCWarning(lcCompose).noquote() << "videos and the camera will not work: the video tools module" << path
+                                       << "did not load:" << refusal;
+        return false;
+    }
     QObject* instance = loader->instance();
     auto* module = qobject_cast<VideoToolsModule*>(instance);
     if (!module) {

@@ -77,8 +77,7 @@ void moveFocusStopsAfter(QWidget* anchor, QWidget* column) {
 }
 
 int readColumnSize() {
-    const double size = settings::Default::columnSize.get();
-    return std::isfinite(size) && size >= 1 ? int(std::lround(size)) : 360;
+    return int(std::lround(settings::Default::columnSize.get()));
 }
 
 } // namespace

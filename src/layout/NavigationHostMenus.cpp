@@ -11,6 +11,7 @@
 #include "model/Bookmark.h"
 #include "model/EventObserver.h"
 #include "kit/Icons.h"
+#include "platform/FileCopy.h"
 #include "settings/MuteActions.h"
 #include "status/ImagePeekController.h"
 #include "status/VideoPeekController.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QStandardPaths>
@@ -279,8 +279,11 @@ void NavigationHost::exportFile(const QString& path) {
     const QString start =
         QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).filePath(QFileInfo(path).fileName());
     const QString target = saveFileChooser()(host, QObject::tr("Export"), start, QString());
-    if (!target.isEmpty())
-        QFile::copy(path, target);
+    if (target.isEmpty())
+        return;
+    // The chooser has asked before a file is replaced.
+    if (const std::optional<QString> failure = platform::copyReplacing(path, target))
+        model::EventObserver::postError(QObject::tr("Could not export the video: %1").arg(*failure));
 }
 
 } // namespace nuvra::layout

@@ -1,5 +1,6 @@
 #include "layout/SidebarResizer.h"
 
+#include "platform/Settings.h"
 #include "settings/Default.h"
 
 #include <QMouseEvent>
@@ -11,9 +12,11 @@ namespace nuvra::layout {
 
 int storedSidebarWidth() {
     const std::optional<double> stored = settings::Default::sidebarSize.get();
-    if (!stored || !std::isfinite(*stored))
+    if (!stored)
         return SidebarWidth::standard;
-    return int(std::lround(*stored));
+    return int(std::lround(platform::settings::clampedSetting(platform::SettingsKeys::sidebarSize, *stored,
+                                                              SidebarWidth::compact, SidebarWidth::maximum,
+                                                              SidebarWidth::standard)));
 }
 
 int sidebarWidthForDrag(int dragStart, int translation) {

@@ -14,7 +14,8 @@ struct SidebarWidth {
     static constexpr int standard = 220;          // used when no width is stored
 };
 
-// The width stored under "sidebar-size" by the last drag when it is a number, else 220.
+// The width stored under "sidebar-size" by the last drag when it is a number, held to
+// [compact, maximum]; else 220.
 int storedSidebarWidth();
 
 // The width a drag asks for: the handle's centre at the drag's start plus the pointer's horizontal

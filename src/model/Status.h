@@ -68,8 +68,8 @@ public:
     // of the wrong kind); `rejection` then says why. Touches no store; runs on any thread.
     static std::optional<Status> fromJson(const api::JSON& json, const QString& accountId,
                                           QString* rejection = nullptr);
-    // Every tweet of a reply's array, in order; tweets that do not map are left out, each with a
-    // line in the log naming the reason.
+    // Every tweet of a reply's array, in order; tweets that do not map are left out, counted in one
+    // line of the log for the page that names the first few and their reasons.
     static std::vector<Status> fromJsonArray(const api::JSON& array, const QString& accountId);
 
     QString accountId() const { return ModelObject::text(Prop::accountId); }

@@ -10,6 +10,9 @@
 #include "model/TextPositions.h"
 #include "platform/LogCategories.h"
 
+#include <QMap>
+#include <QStringList>
+
 namespace nuvra::model {
 
 namespace {
@@ -271,6 +274,12 @@ std::vector<Status> Status::fromJsonArray(const api::JSON& array, const QString&
         return statuses;
     }
     statuses.reserve(elements->size());
+    // One line a page, however many of its items are left out (a hostile page may hold millions):
+    // how many for each reason, and the first few ids.
+    constexpr qsizetype idsNamed = 3;
+    qsizetype leftOut = 0;
+    QMap<QString, qsizetype> reasons;
+    QStringList firstIds;
     for (qsizetype i = 0; i < elements->size(); ++i) {
         const api::JSON& element = elements->at(i);
         QString rejection;
@@ -278,8 +287,18 @@ std::vector<Status> Status::fromJsonArray(const api::JSON& array, const QString&
             statuses.push_back(std::move(*status));
             continue;
         }
-        const QString id = element["id_str"].asString().value_or(QStringLiteral("(no id)"));
-        qCWarning(lcModel).noquote() << "status" << i << id << "left out of the page:" << rejection;
+        ++leftOut;
+        ++reasons[rejection];
+        if (firstIds.size() < idsNamed)
+            firstIds.append(element["id_str"].asString().value_or(QStringLiteral("(no id)")));
+    }
+    if (leftOut > 0) {
+        QStringList counted;
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+            counted.append(QStringLiteral("%1: %2").arg(it.key()).arg(it.value()));
+        qCWarning(lcModel).noquote() << leftOut << "of" << elements->size() << "statuses left out of the page ("
+                                     << counted.join(QStringLiteral(", "))
+                                     << "); the first:" << firstIds.join(QStringLiteral(", "));
     }
     return statuses;
 }

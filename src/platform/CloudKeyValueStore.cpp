@@ -37,7 +37,8 @@ CloudKeyValueStore::CloudKeyValueStore(const QString& filePath, NotificationCent
       center_(center ? center : &NotificationCenter::defaultCenter()),
       watcher_(new QFileSystemWatcher(this)) {
     assertMainThread("CloudKeyValueStore");
-    values_ = file_.load().values;
+    bool writable = true;
+    values_ = file_.loadKeepingUnreadableAside(&writable).values;
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { synchronize(); });
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { synchronize(); });
@@ -83,11 +84,13 @@ std::optional<QString> CloudKeyValueStore::stringValue(const QString& key) const
 
 // Adopts the file's values and returns the keys another writer changed. A file that is
 // missing or unreadable (a writer that does not replace atomically, caught half-way) leaves
-// the values as they are until its next change.
-QStringList CloudKeyValueStore::mergeFromDiskLocked(bool* readable) {
-    auto contents = file_.load();
+// the values as they are until its next change; before a write (`writing`), an unreadable file is
+// kept aside rather than replaced, and `readable` is false when it could not be moved.
+QStringList CloudKeyValueStore::mergeFromDiskLocked(bool* readable, bool writing) {
+    bool writable = true;
+    auto contents = writing ? file_.loadKeepingUnreadableAside(&writable) : file_.load();
     if (readable)
-        *readable = contents.status != TypedValueFile::Status::Unreadable;
+        *readable = writing ? writable : contents.status != TypedValueFile::Status::Unreadable;
     if (contents.status != TypedValueFile::Status::Loaded)
         return {};
     QStringList keys = changedKeys(values_, contents.values);
@@ -108,13 +111,14 @@ bool CloudKeyValueStore::setValue(const QString& key, const QVariant& value) {
     bool saved = false;
     {
         std::lock_guard lock(mutex_);
-        external = mergeFromDiskLocked();
+        bool writable = true;
+        external = mergeFromDiskLocked(&writable, /*writing=*/true);
         QVariantMap next = values_;
         if (normal)
             next.insert(key, *normal);
         else
             next.remove(key);
-        saved = file_.save(next);
+        saved = writable && file_.save(next);
         if (saved)
             values_ = std::move(next);
     }

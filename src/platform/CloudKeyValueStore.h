@@ -41,7 +41,9 @@ public:
     std::optional<QString> stringValue(const QString& key) const;
 
     // Merges outside changes first (announcing them), then stores value; an invalid QVariant
-    // removes the key. False for a value of no supported kind or a failed write.
+    // removes the key. A file that cannot be read is kept aside (".unreadable-<time>") first, as
+    // the defaults do; one that can be neither read nor moved is not replaced. False for a value of
+    // no supported kind or a failed write.
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key) { return setValue(key, QVariant()); }
 
@@ -51,7 +53,7 @@ public:
     QString filePath() const { return file_.path(); }
 
 private:
-    QStringList mergeFromDiskLocked(bool* readable = nullptr);
+    QStringList mergeFromDiskLocked(bool* readable = nullptr, bool writing = false);
     void announce(const QStringList& changedKeys);
     void watch();
 

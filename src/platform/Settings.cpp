@@ -1,7 +1,13 @@
 #include "platform/Settings.h"
 
+#include "platform/LogCategories.h"
+
+#include <QSet>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <mutex>
 
 namespace nuvra::platform::settings {
 
@@ -58,7 +64,8 @@ std::optional<QString> mutedTintColorText(const UserDefaults& defaults) {
 }
 
 int textSize(const UserDefaults& defaults) {
-    return clampedInt(defaults.integerValue(key(SettingsKeys::textSize)).value_or(0));
+    const double stored = defaults.doubleValue(key(SettingsKeys::textSize)).value_or(0);
+    return int(std::lround(clampedSetting(SettingsKeys::textSize, stored, smallestTextSize, largestTextSize, 0)));
 }
 
 void setTextSize(int size, UserDefaults& defaults) {
@@ -71,6 +78,24 @@ std::optional<QString> currentAccount(const UserDefaults& defaults) {
 
 void setCurrentAccount(const QString& accountId, UserDefaults& defaults) {
     defaults.setValue(key(SettingsKeys::currentAccount), accountId);
+}
+
+double clampedSetting(QLatin1StringView name, double value, double low, double high, double fallback) {
+    if (!std::isfinite(value))
+        return fallback;
+    if (value >= low && value <= high)
+        return value;
+    static std::mutex mutex;
+    static QSet<QString> logged;
+    {
+        std::lock_guard lock(mutex);
+        if (!logged.contains(key(name))) {
+            logged.insert(key(name));
+            qCWarning(lcPlatform).noquote() << "the setting" << name << "holds" << value << "outside" << low << "to"
+                                            << high << "- read as the nearest";
+        }
+    }
+    return std::clamp(value, low, high);
 }
 
 bool reduceMotion(const UserDefaults& defaults) {

@@ -25,12 +25,20 @@ bool useSystemTintMode(const UserDefaults& defaults = UserDefaults::standard());
 void setUseSystemTintMode(bool useSystem, UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> tintColorText(const UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> mutedTintColorText(const UserDefaults& defaults = UserDefaults::standard());
+// The steps of the text size slider; a stored size outside them reads as the nearest.
+inline constexpr int smallestTextSize = -4;
+inline constexpr int largestTextSize = 8;
 int textSize(const UserDefaults& defaults = UserDefaults::standard()); // 0
 void setTextSize(int size, UserDefaults& defaults = UserDefaults::standard());
 
 // The account most recently shown in any main window.
 std::optional<QString> currentAccount(const UserDefaults& defaults = UserDefaults::standard());
 void setCurrentAccount(const QString& accountId, UserDefaults& defaults = UserDefaults::standard());
+
+// A stored number held to [low, high]: one outside (a hand-written settings file may hold
+// anything) reads as the nearest bound, and the first such read of a key is logged; one that is
+// not finite reads as `fallback`.
+double clampedSetting(QLatin1StringView key, double value, double low, double high, double fallback);
 
 bool reduceMotion(const UserDefaults& defaults = UserDefaults::standard()); // false
 

@@ -120,6 +120,12 @@ bool TypedValueFile::save(const QVariantMap& values) const {
     return true;
 }
 
+TypedValueFile::Contents TypedValueFile::loadKeepingUnreadableAside(bool* writable) const {
+    Contents contents = load();
+    *writable = contents.status != Status::Unreadable || !keepAside().isEmpty();
+    return contents;
+}
+
 QString TypedValueFile::keepAside() const {
     const QString aside = path_ + QStringLiteral(".unreadable-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss"));

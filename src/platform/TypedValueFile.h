@@ -21,6 +21,10 @@ public:
     };
 
     Contents load() const;
+    // load(), and a file that is there but unreadable renamed out of the way (keepAside) before
+    // anything is saved over it. `writable` is false when such a file could not be moved: nothing
+    // may then be saved over it.
+    Contents loadKeepingUnreadableAside(bool* writable) const;
     bool save(const QVariantMap& values) const;
     // Renames an unreadable file out of the way, so that the next save does not replace what a
     // person may still want; returns the new name, or empty when it could not be renamed.

@@ -29,10 +29,9 @@ QString configFolder() {
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath) : file_(filePath) {
-    auto contents = file_.load();
-    if (contents.status == TypedValueFile::Status::Unreadable && file_.keepAside().isEmpty())
-        readOnly_ = true; // never overwrite a file we could neither read nor move
-    values_ = std::move(contents.values);
+    bool writable = true;
+    values_ = file_.loadKeepingUnreadableAside(&writable).values;
+    readOnly_ = !writable; // never overwrite a file we could neither read nor move
 }
 
 UserDefaults& UserDefaults::standard() {

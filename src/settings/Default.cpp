@@ -51,6 +51,15 @@ void OptionalSetting<T>::set(const T& value) const {
     defaults().setValue(key, QVariant::fromValue(value));
 }
 
+double RangedSetting::get() const {
+    const std::optional<double> stored = defaults().doubleValue(key);
+    return stored ? platform::settings::clampedSetting(key, *stored, low, high, fallback) : fallback;
+}
+
+void RangedSetting::set(double value) const {
+    defaults().setValue(key, value);
+}
+
 template struct SimpleSetting<bool>;
 template struct SimpleSetting<double>;
 template struct SimpleSetting<QString>;
@@ -60,7 +69,7 @@ template struct OptionalSetting<QVariantList>;
 
 const SimpleSetting<bool> Default::useCompactLayout{keys::useCompactLayout, false};
 const SimpleSetting<bool> Default::showTabLabels{keys::showTabLabels, false};
-const SimpleSetting<double> Default::columnSize{keys::columnSize, 360};
+const RangedSetting Default::columnSize{keys::columnSize, 360, 300, 600};
 const OptionalSetting<double> Default::sidebarSize{keys::sidebarSize};
 const OptionalSetting<QString> Default::webBrowser{keys::webBrowser};
 const SimpleSetting<QString> Default::translatorHost{keys::translatorHost, QStringLiteral("translate.google.com")};

@@ -32,6 +32,18 @@ struct OptionalSetting {
     void set(const T& value) const;
 };
 
+// A number under its key in the standard defaults, held to [low, high]: a stored value outside
+// reads as the nearest bound (logged once), a missing one, one of another kind or one that is not
+// finite as the fallback.
+struct RangedSetting {
+    QLatin1StringView key;
+    double fallback;
+    double low;
+    double high;
+    double get() const;
+    void set(double value) const;
+};
+
 // The typed view of the user settings in the standard defaults, for the libraries from this one
 // up (those below read through platform/Settings.h). Simple values are read and written through
 // SimpleSetting and OptionalSetting; the other accessors exist where a value needs encoding, a
@@ -47,7 +59,7 @@ public:
 
     static const SimpleSetting<bool> useCompactLayout; // false
     static const SimpleSetting<bool> showTabLabels;    // false when nothing is registered
-    static const SimpleSetting<double> columnSize;     // 360
+    static const RangedSetting columnSize;             // 360, from 300 to 600
     static const OptionalSetting<double> sidebarSize;
     static const OptionalSetting<QString> webBrowser;
     static const SimpleSetting<QString> translatorHost;          // "translate.google.com"

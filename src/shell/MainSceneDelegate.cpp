@@ -9,7 +9,9 @@
 #include "shell/LoginViewController.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneSessions.h"
+#include "shell/SessionEndedAlert.h"
 #include "shell/StartupTrace.h"
+#include "api/SessionEnd.h"
 #include "model/AccountRemoval.h"
 #include "model/AppGroupExport.h"
 #include "model/ColumnType.h"
@@ -65,6 +67,20 @@ MainSceneDelegate::MainSceneDelegate(QObject* parent)
     : SceneDelegate(parent), foreground_(QGuiApplication::applicationState() == Qt::ApplicationActive) {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
                      [this](Qt::ApplicationState state) { applicationStateChanged(state); });
+    // Posted on the main thread; the observation ends with this delegate.
+    sessionEndObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
+        api::accountSessionDidEndNotification, [this](const platform::Notification& notification) {
+            accountSessionDidEnd(notification.userInfo.value(api::sessionAccountIdKey).toString());
+        });
+}
+
+void MainSceneDelegate::accountSessionDidEnd(const QString& accountId) {
+    if (!window_ || accountId.isEmpty() || accountId != accountId_ || sessionEndedAlert_)
+        return;
+    const Account shown = account();
+    if (shown.isNull())
+        return;
+    sessionEndedAlert_ = openSessionEndedAlert(window_, shown.screenName(), [this] { addAccount(); });
 }
 
 MainSceneDelegate::~MainSceneDelegate() = default;
@@ -216,6 +232,8 @@ bool MainSceneDelegate::showsSignIn() const {
 }
 
 void MainSceneDelegate::show(const Account& account) {
+    if (sessionEndedAlert_ && account.id() != accountId_)
+        sessionEndedAlert_->close();
     accountId_ = account.id();
     if (window_) {
         // Each of its layouts places its own event banner, beside the sidebar's compose button.
@@ -228,6 +246,8 @@ void MainSceneDelegate::show(const Account& account) {
 }
 
 void MainSceneDelegate::showSignIn() {
+    if (sessionEndedAlert_)
+        sessionEndedAlert_->close();
     accountId_.clear();
     if (!window_)
         return;
@@ -329,6 +349,9 @@ void MainSceneDelegate::loginDidFail(const QString& reason) {
 }
 
 void MainSceneDelegate::loginDidFindExistingAccount(const Account& account) {
+    // Signed in again: the account's session is whole once more.
+    if (sessionEndedAlert_ && account.id() == accountId_)
+        sessionEndedAlert_->close();
     switchAccount(account);
 }
 

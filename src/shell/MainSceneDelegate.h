@@ -4,6 +4,7 @@
 #include "app/Theme.h"
 #include "shell/AppDelegate.h"
 #include "shell/SceneDelegate.h"
+#include "platform/NotificationCenter.h"
 #include "shell/TwitterLogin.h"
 
 #include <QMessageBox>
@@ -18,7 +19,8 @@ namespace nuvra::shell {
 // shared key-value store and re-applies the followed system appearance; going to the background it
 // schedules the data trim (at launch, the foreground's work waits until the window's first frame is
 // on screen, and re-applies the appearance only when it changed since the window's content was
-// themed). A shortcut item waits for the window's next activation.
+// themed). A shortcut item waits for the window's next activation. When the service ends the shown
+// account's session, an alert says so and offers the sign-in that repairs it.
 class MainSceneDelegate : public SceneDelegate, public app::AccountDelegate, public TwitterLoginDelegate {
     Q_OBJECT
 public:
@@ -66,6 +68,8 @@ public:
 
     TwitterLogin* twitterLogin() const { return twitterLogin_; }
     QMessageBox* removalAlert() const { return removalAlert_; }
+    // Open while the shown account's session has ended (the service refused its token).
+    QMessageBox* sessionEndedAlert() const { return sessionEndedAlert_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,10 +91,13 @@ private:
     void show(const model::Account& account);
     void showSignIn();
     void showTweet(qint64 columnTypeId, const QUrl& url);
+    void accountSessionDidEnd(const QString& accountId);
 
     QString accountId_;
     QPointer<TwitterLogin> twitterLogin_;
     QPointer<QMessageBox> removalAlert_;
+    QPointer<QMessageBox> sessionEndedAlert_;
+    platform::NotificationToken sessionEndObservation_;
     std::optional<ShortcutItem> shortcutItemToProcess_;
     bool foreground_ = false;
     bool foregroundAfterFirstFrame_ = false; // the launch's foreground waits for the first frame

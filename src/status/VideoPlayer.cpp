@@ -3,6 +3,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/PluginFolder.h"
+#include "platform/PluginTrust.h"
 
 #include <QPluginLoader>
 
@@ -38,7 +39,13 @@ bool loadVideoModule(const QString& path) {
     platform::assertMainThread("loadVideoModule");
     // A plug-in loaded before stays mapped (Qt keeps the library for the process); only our reference goes.
     loaded() = {.tried = true};
-    auto loader = std::make_unique<QPluginLoader>(path);
+    QString refusal;
+    auto loader =
+        platform::checkedPluginLoader(path, QLatin1StringView(qobject_interface_iid<VideoModule*>()), {}, &refusal);
+    if (!loader) {
+        qCWarning(lcStatus).noquote() << "videos will not play: the video module" << path << "did not load:" << refusal;
+        return false;
+    }
     QObject* instance = loader->instance();
     auto* module = qobject_cast<VideoModule*>(instance);
     if (!module) {

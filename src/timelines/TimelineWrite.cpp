@@ -4,6 +4,8 @@
 #include "platform/LogCategories.h"
 #include "settings/FilterMatcher.h"
 
+#include <QSet>
+
 namespace nuvra::timelines {
 
 using model::ConfirmedMarks;
@@ -51,13 +53,28 @@ std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses) 
     return kept;
 }
 
+std::vector<model::Status> withoutRepeatedIds(std::vector<model::Status> statuses) {
+    QSet<QString> seen;
+    seen.reserve(qsizetype(statuses.size()));
+    std::vector<model::Status> kept;
+    kept.reserve(statuses.size());
+    for (model::Status& status : statuses) {
+        const QString id = status.id();
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        kept.push_back(std::move(status));
+    }
+    return kept;
+}
+
 TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,
                                          std::vector<model::Status> statuses, Placement placement, const QDateTime& now,
                                          bool filter, std::optional<ConfirmedMarks::Clock::time_point> firstSent) {
     TimelineWriteResult result;
+    statuses = withoutRepeatedIds(std::move(statuses));
     if (filter)
         statuses = withoutMuted(accountId, std::move(statuses));
-    result.kept = int(statuses.size());
 
     store::StoreError openError;
     const store::RealmRef realm = store::Realm::openDefault(&openError);
@@ -65,20 +82,34 @@ TimelineWriteResult writeFetchedStatuses(const QString& accountId, const Timelin
         qCWarning(lcTimelines) << "store not available for a refresh:" << openError.message;
         return result;
     }
-    std::vector<store::Object> objects;
-    objects.reserve(statuses.size());
+    QStringList ids;
+    ids.reserve(qsizetype(statuses.size()));
     for (const model::Status& status : statuses)
-        objects.push_back(status.object());
+        ids.append(status.id());
 
     bool found = false;
+    int inserted = 0;
     const store::MaybeError error = realm->safeWrite([&] {
         model::Timeline timeline = locate(*realm);
         if (timeline.isNull())
             return;
         found = true;
-        for (const model::Status& status : statuses)
-            takeConfirmedMarks(status, accountId, firstSent);
         store::List list = timeline.statuses().list();
+        // A status the timeline holds already stays where it is, once.
+        QSet<QString> stored;
+        if (!ids.isEmpty())
+            for (const QVariant& id :
+                 list.filter(QStringLiteral("id IN %@"), {ids}).distinctValues(QStringLiteral("id")))
+                stored.insert(id.toString());
+        std::vector<store::Object> objects;
+        objects.reserve(statuses.size());
+        for (const model::Status& status : statuses) {
+            if (stored.contains(status.id()))
+                continue;
+            takeConfirmedMarks(status, accountId, firstSent);
+            objects.push_back(status.object());
+        }
+        inserted = int(objects.size());
         if (!objects.empty()) {
             if (placement == Placement::top)
                 list.insert(0, objects);
@@ -94,6 +125,7 @@ TimelineWriteResult writeFetchedStatuses(const QString& accountId, const Timelin
     if (!found)
         qCDebug(lcTimelines) << "no stored timeline to write for account" << accountId;
     result.written = found;
+    result.kept = inserted;
     return result;
 }
 

@@ -19,11 +19,14 @@ enum class Placement { top, bottom };
 
 struct TimelineWriteResult {
     bool written = false; // the write committed
-    int kept = 0;         // statuses that passed the mute filters
+    int kept = 0;         // statuses stored: new to the timeline and passed by the mute filters
 };
 
 // The statuses no mute filter of the account matches, in their order.
 std::vector<model::Status> withoutMuted(const QString& accountId, std::vector<model::Status> statuses);
+
+// The statuses with an id not seen before among them, in their order: a page may repeat a status.
+std::vector<model::Status> withoutRepeatedIds(std::vector<model::Status> statuses);
 
 // The statuses that are no retweets, in their order.
 std::vector<model::Status> withoutRetweets(std::vector<model::Status> statuses);
@@ -34,8 +37,9 @@ void takeConfirmedMarks(const model::Status& status, const QString& accountId,
                         std::optional<model::ConfirmedMarks::Clock::time_point> firstSent);
 
 // One write on the calling thread's default store: puts the statuses (newest first) at the top
-// or the bottom of the located timeline and stamps its lastUpdate with `now`. The mute filters
-// are applied first when `filter` holds. Nothing is written when the store cannot be opened or
+// or the bottom of the located timeline and stamps its lastUpdate with `now`. Each id goes in
+// once: a status repeated in the page is stored at its first place, and one the timeline holds
+// already is not stored again. The mute filters are applied first when `filter` holds. Nothing is written when the store cannot be opened or
 // the timeline does not exist. `firstSent` is when the first request for the statuses was sent: a
 // like or retweet the service confirmed since then holds over what they say.
 TimelineWriteResult writeFetchedStatuses(const QString& accountId, const TimelineLocator& locate,

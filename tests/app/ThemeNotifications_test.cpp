@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(ThemeNotificationsTest, RegisteringDeliversOnceWhenConstructionIsDone) {
-    defaults().setValue(QStringLiteral("textSize"), qlonglong(15));
+    defaults().setValue(QStringLiteral("textSize"), qlonglong(6));
     ThemedPanel panel;
     EXPECT_TRUE(panel.deliveries.empty()) << "nothing inside the constructor";
     EXPECT_TRUE(panel.hasPendingAppearance());
@@ -86,7 +86,7 @@ TEST_F(ThemeNotificationsTest, RegisteringDeliversOnceWhenConstructionIsDone) {
     EXPECT_EQ(panel.deliveries[0].paletteName, Theme::current(interfaceStyleOf(&panel))->name());
     EXPECT_EQ(panel.deliveries[0].tint, Theme::current(interfaceStyleOf(&panel))->tint());
     ASSERT_EQ(panel.sizes.size(), 1u);
-    EXPECT_EQ(panel.sizes[0], 15.0);
+    EXPECT_EQ(panel.sizes[0], 6.0);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel.deliveries.size(), 1u);
     EXPECT_FALSE(panel.hasPendingAppearance());

@@ -282,9 +282,11 @@ TEST_F(MainWindowTest, TheSidebarIsBuiltOnceOfTheKindItsStoredWidthShowsWithItsI
     struct Case {
         double storedWidth;
         bool compact;
+        int width;
     };
     const auto key = QString(nuvra::platform::SettingsKeys::sidebarSize);
-    for (const Case& c : {Case{220, false}, Case{90, true}}) {
+    // A width written by hand outside the sidebar's range reads as the nearest one it has.
+    for (const Case& c : {Case{220, false, 220}, Case{90, true, 90}, Case{1e308, false, 300}, Case{-1e308, true, 90}}) {
         // Whatever an earlier window left to delete goes first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         nuvra::platform::UserDefaults::standard().setValue(key, c.storedWidth);
@@ -303,6 +305,8 @@ TEST_F(MainWindowTest, TheSidebarIsBuiltOnceOfTheKindItsStoredWidthShowsWithItsI
         EXPECT_EQ(sidebar->isCompact(), c.compact);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         ASSERT_TRUE(waitForMainQueue());
+        EXPECT_EQ(strip()->sidebarWidth(), c.width) << c.storedWidth;
+        EXPECT_TRUE(waitFor([&] { return sidebar->width() == c.width; })) << c.storedWidth << " " << sidebar->width();
         // Each row's icon is drawn in its theme's tint, which a row gets by the time it shows.
         if (const ExtendedSidebarViewController* rows = extendedSidebar(sidebar)) {
             EXPECT_TRUE(waitFor([&] {

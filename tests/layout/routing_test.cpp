@@ -21,6 +21,7 @@
 #include "messages/ConversationViewController.h"
 #include "messages/MessagesView.h"
 #include "model/DirectMessageEvent.h"
+#include "model/EventObserver.h"
 #include "model/VideoEntityVariant.h"
 #include "kit/PreviewMenu.h"
 #include "status/VideoPeekController.h"
@@ -659,7 +660,8 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
 }
 
 // A video's "Download" opens the real downloader over the column, and what it brings is exported
-// where the user chooses.
+// where the user chooses: over a file the user agreed to replace too, and an export that cannot be
+// written says why.
 TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses) {
     model::MediaEntity video = model::MediaEntity::make();
     video.setType(model::MediaEntity::Type::video);
@@ -672,31 +674,70 @@ TEST_F(HostTest, AVideosDownloadOpensTheDownloaderAndExportsWhereTheUserChooses)
     auto variants = video.variants();
     variants.append(mp4);
     QTemporaryDir folder;
-    const QString target = folder.filePath(QStringLiteral("kept.mp4"));
-    QStringList starts;
-    setSaveFileChooser([&](QWidget*, const QString&, const QString& start, const QString&) {
-        starts.append(start);
-        return target;
-    });
+    QStringList errors;
+    const nuvra::platform::NotificationToken failures =
+        nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            model::EventObserver::errorNotification, [&errors](const nuvra::platform::Notification& n) {
+                errors << n.userInfo.value(model::EventObserver::messageKey).toString();
+            });
+    struct Case {
+        const char* name;
+        QString target;
+        QByteArray there; // the file at the target before, if any
+        bool exported;
+    };
+    const Case cases[] = {
+        {"a new file", folder.filePath(QStringLiteral("kept.mp4")), {}, true},
+        {"over a file", folder.filePath(QStringLiteral("old.mp4")), "an older file", true},
+        {"into a missing folder", folder.filePath(QStringLiteral("gone/kept.mp4")), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        if (!c.there.isEmpty()) {
+            QFile old(c.target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(c.there);
+        }
+        QStringList starts;
+        setSaveFileChooser([&](QWidget*, const QString&, const QString& start, const QString&) {
+            starts.append(start);
+            return c.target;
+        });
 
-    QMenu* menu = host_->contextMenu(status::ContextMenuItem{status::ContextMenuItem::VideoEntity{host_, video, {}}});
-    ASSERT_TRUE(menu);
-    QAction* download = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QLatin1String("Download"))
-            download = action;
-    ASSERT_TRUE(download);
-    download->trigger();
-    menu->close();
-    const auto downloaders = [&] { return host_->window()->findChildren<media::VideoDownloaderViewController*>(); };
-    ASSERT_EQ(downloaders().size(), 1);
-    EXPECT_EQ(downloaders()[0]->downloadURL(), std::optional<QUrl>(clip));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
-    ASSERT_EQ(starts.size(), 1);
-    EXPECT_TRUE(starts[0].endsWith(QStringLiteral("/clip-320x180.mp4"))) << starts[0].toStdString();
-    QFile kept(target);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.read(8).mid(4), QByteArray("ftyp")) << "the clip itself, whole";
+        QMenu* menu =
+            host_->contextMenu(status::ContextMenuItem{status::ContextMenuItem::VideoEntity{host_, video, {}}});
+        ASSERT_TRUE(menu);
+        QAction* download = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("Download"))
+                download = action;
+        ASSERT_TRUE(download);
+        const auto downloaders = [&] { return host_->window()->findChildren<media::VideoDownloaderViewController*>(); };
+        const QList<media::VideoDownloaderViewController*> before = downloaders();
+        download->trigger();
+        menu->close();
+        media::VideoDownloaderViewController* opened = nullptr;
+        for (media::VideoDownloaderViewController* sheet : downloaders())
+            if (!before.contains(sheet))
+                opened = sheet;
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->downloadURL(), std::optional<QUrl>(clip));
+        ASSERT_TRUE(waitFor([&] { return !starts.isEmpty(); }));
+        ASSERT_EQ(starts.size(), 1);
+        EXPECT_TRUE(starts[0].endsWith(QStringLiteral("/clip-320x180.mp4"))) << starts[0].toStdString();
+        if (c.exported) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            QFile kept(c.target);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.read(8).mid(4), QByteArray("ftyp")) << "the clip itself, whole";
+        } else {
+            EXPECT_FALSE(QFile::exists(c.target));
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not export the video: ")))
+                << errors[0].toStdString();
+        }
+    }
     setSaveFileChooser({});
 }
 

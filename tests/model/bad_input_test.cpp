@@ -43,6 +43,26 @@ const char* page = "["
                    R"({"id_str": "9", "full_text": "last", )" USER ", " DATE "}"
                    "]";
 
+// A page of thousands of broken items says so in one line, not one line each.
+TEST(BadInput, AFloodOfBrokenItemsIsCountedInOneLine) {
+    QByteArray flood = "[";
+    for (int i = 0; i < 10000; ++i)
+        flood += QByteArrayLiteral(R"({"id_str": ")") + QByteArray::number(i + 1) + QByteArrayLiteral(R"("},)");
+    flood += R"({"id_str": "good", "full_text": "kept", )" USER ", " DATE "}]";
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const std::vector<Status> statuses = Status::fromJsonArray(JSON::fromData(flood), QStringLiteral("1001"));
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].id(), QStringLiteral("good"));
+    ASSERT_EQ(capturedLog.size(), 1) << capturedLog.mid(0, 3).join(QLatin1Char('\n')).toStdString();
+    const QString line = capturedLog[0];
+    EXPECT_TRUE(line.startsWith(QStringLiteral("10000 of 10001 statuses left out"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("\"full_text\" is missing or no text: 10000"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("the first: 1, 2, 3"))) << line.toStdString();
+}
+
 TEST(BadInput, BrokenTweetsAreLeftOutWithAReasonAndTheRestOfThePageMaps) {
     capturedLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);

@@ -5,7 +5,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TypedValueFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,39 @@ TEST_F(CloudKeyValueStoreTest, AHalfWrittenFileIsIgnoredUntilItIsWhole) {
     ASSERT_TRUE(waitFor([&] { return !announced.changes().isEmpty(); }));
     EXPECT_EQ(announced.changes().last(), QStringList{"k"});
     EXPECT_EQ(store.dataValue(QStringLiteral("k")), QByteArray("whole"));
+}
+
+// A file that cannot be read is the user's still: it is kept aside beside the new one, never
+// written over, whether it was there at the start or turned up before a write.
+TEST_F(CloudKeyValueStoreTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
+    const auto spoil = [&](const QByteArray& garbage) {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    };
+    const auto keptAside = [&] {
+        QStringList contents;
+        const QDir folder = QFileInfo(path()).dir();
+        for (const QString& name : folder.entryList({QFileInfo(path()).fileName() + QStringLiteral(".unreadable-*")})) {
+            QFile file(folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            contents.append(QString::fromLatin1(file.readAll()));
+        }
+        return contents;
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    spoil("\x01not json at all");
+    CloudKeyValueStore store(path(), &center_);
+    EXPECT_EQ(keptAside(), QStringList{"\x01not json at all"});
+    ASSERT_TRUE(store.setValue(QStringLiteral("k"), QByteArray("new")));
+    EXPECT_EQ(TypedValueFile(path()).load().values.value(QStringLiteral("k")), QByteArray("new"));
+
+    QFile::remove(QFileInfo(path()).dir().filePath(
+        QFileInfo(path()).dir().entryList({QStringLiteral("*.unreadable-*")}).value(0)));
+    spoil("{\"written by hand\": ");
+    ASSERT_TRUE(store.setValue(QStringLiteral("k"), QByteArray("newer")));
+    EXPECT_EQ(keptAside(), QStringList{"{\"written by hand\": "});
+    EXPECT_EQ(TypedValueFile(path()).load().values.value(QStringLiteral("k")), QByteArray("newer"));
 }
 
 TEST(CloudKeyValueStoreDefault, LivesInTheDataFolder) {

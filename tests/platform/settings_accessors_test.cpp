@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "platform/LogSink.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -68,3 +69,25 @@ TEST(SettingsAccessors, ReadTheStoredKeysAndFallBack) {
 }
 
 } // namespace
+
+// A hand-written settings file may hold any number: each is read within its range, and the first
+// read of a key out of range is logged once.
+TEST(SettingsAccessors, NumbersOutOfRangeReadAsTheNearestAndAreLoggedOnce) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    struct Case {
+        QVariant stored;
+        int read;
+    };
+    LogCapture log;
+    for (const Case& c : {Case{1e308, settings::largestTextSize}, Case{-5000, settings::smallestTextSize}, Case{7.6, 8},
+                          Case{-3, -3}}) {
+        ASSERT_TRUE(defaults.setValue(QStringLiteral("textSize"), c.stored));
+        EXPECT_EQ(settings::textSize(defaults), c.read) << c.stored.toString().toStdString();
+        EXPECT_EQ(settings::textSize(defaults), c.read);
+    }
+    int lines = 0;
+    for (const LogRecord& record : log.records())
+        lines += record.message.contains(QLatin1String("textSize"));
+    EXPECT_EQ(lines, 1);
+}

@@ -18,6 +18,7 @@
 #include "shell/ColumnSceneDelegate.h"
 #include "shell/LoginViewController.h"
 #include "model/Account.h"
+#include "model/AccountClient.h"
 #include "model/AccountRows.h"
 #include "model/Column.h"
 #include "model/DirectMessageEvent.h"
@@ -844,6 +845,72 @@ TEST_F(ShellRoadTest, SigningInAgainRepairsARevokedToken) {
         [&](const RequestError&) { repairedWorks = false; });
     ASSERT_TRUE(waitFor([&] { return repairedWorks.has_value(); }));
     EXPECT_TRUE(*repairedWorks);
+}
+
+// A token the service revoked is said at once: a like in the home column brings the window's alert
+// naming the account, the account's requests stop reaching the service, and the alert's "Sign In
+// Again" repairs it.
+TEST_F(ShellRoadTest, ARevokedSessionIsSaidAndTheAlertSignsInAgain) {
+    MainSceneDelegate* scene = firstMainScene();
+    ASSERT_NE(scene, nullptr);
+    if (scene->showsSignIn()) {
+        ASSERT_TRUE(signInThroughWelcomeScreen(scene));
+    }
+    ASSERT_EQ(scene->accountId(), kDemoId);
+    timeline_screens::TimelineView* home = nullptr;
+    status::StatusTableViewCell* cell = nullptr;
+    // A row the column shows, wherever the road left its reading position.
+    ASSERT_TRUE(waitFor([&] {
+        home = homeColumn(scene->window(), kDemoId);
+        cell = nullptr;
+        for (kit::TableViewCell* shown : home ? home->tableView()->visibleCells() : QList<kit::TableViewCell*>())
+            if (auto* row = qobject_cast<status::StatusTableViewCell*>(shown); row && !cell && row->isVisible())
+                cell = row;
+        return cell != nullptr;
+    }));
+    const QString newToken = service
+                                 ->control("POST", QStringLiteral("/__control/revoke"),
+                                           {{QStringLiteral("screen_name"), QStringLiteral("nuvra_demo")}})
+                                 .toObject()
+                                 .value(QStringLiteral("token"))
+                                 .toString();
+    ASSERT_FALSE(newToken.isEmpty());
+    EXPECT_EQ(scene->sessionEndedAlert(), nullptr);
+
+    QTest::mouseClick(cell->likeButton()->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scene->sessionEndedAlert() && scene->sessionEndedAlert()->isVisible(); }));
+    QMessageBox* alert = scene->sessionEndedAlert();
+    EXPECT_EQ(alert->text(), QStringLiteral("Sign in again as @nuvra_demo"));
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+
+    // Meanwhile the account's requests (its updaters') are not sent.
+    ASSERT_TRUE(service->clearRequests());
+    std::optional<RequestError> refused;
+    model::storedAccountClient(kDemoId)->fetchHomeTimeline(
+        {}, std::nullopt, [&](const JSON&, const HTTPResponse&) {}, [&](const RequestError& e) { refused = e; });
+    ASSERT_TRUE(waitFor([&] { return refused.has_value(); }));
+    EXPECT_NE(refused->refusal(), nullptr) << refused->description().toStdString();
+    EXPECT_TRUE(service->requests().isEmpty());
+
+    QAbstractButton* again = nullptr;
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == QLatin1String("Sign In Again"))
+            again = button;
+    ASSERT_NE(again, nullptr);
+    QTest::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        const auto stored = model::Account::readCredentials(kDemoId);
+        return stored && stored->accessToken == newToken && scene->twitterLogin() &&
+               !scene->twitterLogin()->isRunning();
+    }));
+    EXPECT_EQ(scene->accountId(), kDemoId);
+    EXPECT_TRUE(waitFor([&] { return scene->sessionEndedAlert() == nullptr; }));
+    std::optional<bool> works;
+    model::storedAccountClient(kDemoId)->fetchHomeTimeline(
+        {}, std::nullopt, [&](const JSON&, const HTTPResponse&) { works = true; },
+        [&](const RequestError&) { works = false; });
+    ASSERT_TRUE(waitFor([&] { return works.has_value(); }));
+    EXPECT_TRUE(*works);
 }
 
 TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {

@@ -2,6 +2,7 @@
 #include "status/VideoPlayer.h"
 #include "support/ServiceProcess.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,14 +99,30 @@ TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) 
     player.reset();
 }
 
+// Whether the library at the path is mapped into this process.
+bool isMapped(const QString& path) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return maps.readAll().contains(QFile::encodeName(canonical.isEmpty() ? path : canonical));
+}
+
 TEST_F(VideoPeek, WithoutAWorkingModuleThePeekOpensBlackAndSaysWhyOnce) {
     QFile notALibrary(dir_.filePath(QStringLiteral("libNuvraVideo.so")));
     ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
     notALibrary.write("not a shared library\n");
     notALibrary.close();
+    // The real module, where others may write it: someone else's code could stand in its place.
+    QTemporaryDir shared;
+    const QString writable = shared.filePath(QStringLiteral("libNuvraVideo.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NUVRA_VIDEO_MODULE), writable));
+    ASSERT_TRUE(QFile::setPermissions(writable, QFileInfo(writable).permissions() | QFileDevice::WriteGroup));
     const QString paths[] = {
-        QStringLiteral("/nonexistent/libNuvraVideo.so"), notALibrary.fileName(),
+        QStringLiteral("/nonexistent/libNuvraVideo.so"),
+        notALibrary.fileName(),
         QStringLiteral(NUVRA_OTHER_PLUGIN), // a plug-in, but not the video module
+        writable,
     };
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
@@ -123,6 +140,8 @@ TEST_F(VideoPeek, WithoutAWorkingModuleThePeekOpensBlackAndSaysWhyOnce) {
             peek.hide();
         }
         EXPECT_EQ(LogCount::warnings, 1);
+        // Refused before any of its code ran: the library was never mapped.
+        EXPECT_FALSE(isMapped(path));
     }
     // A working module loaded afterwards plays again.
     EXPECT_TRUE(loadVideoModule(QStringLiteral(NUVRA_VIDEO_MODULE)));

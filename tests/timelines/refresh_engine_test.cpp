@@ -5,9 +5,11 @@
 #include "settings/FilterMatcher.h"
 #include "support/FaultyDisk.h"
 #include "timelines/TimelineUpdaters.h"
+#include "timelines/TimelineWrite.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace nuvra::settings;
 
@@ -331,6 +333,27 @@ TEST_F(TimedRefreshes, ARateLimitedEndpointIsNotAskedBeforeItsReset) {
     nextTick(); // 15 minutes: after it
     EXPECT_EQ(requestsTo(kHomePath).size(), 2);
     EXPECT_EQ(storedIds().size(), 50);
+}
+
+// A page that repeats its statuses stores each once, at its first place; a status the timeline
+// holds already is not stored again, whatever page brings it.
+TEST_F(RefreshEngine, EachStatusIsStoredOnceWhateverThePageRepeats) {
+    ASSERT_TRUE(service->setFault(kHomePath, 0, QStringLiteral("repeated"), 1));
+    refresh();
+    const QStringList ids = storedIds();
+    ASSERT_EQ(ids.size(), 50);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 50);
+    EXPECT_TRUE(strictlyNewestFirst(ids));
+
+    std::vector<model::Status> again;
+    for (const model::Status& status : stored().statuses())
+        again.push_back(model::Status(status.object().detached()));
+    const TimelineWriteResult written = writeFetchedStatuses(
+        kDemo, [](store::Realm& r) { return model::HomeTimeline::find(r, kDemo); }, std::move(again), Placement::top,
+        clock_.now());
+    EXPECT_TRUE(written.written);
+    EXPECT_EQ(written.kept, 0);
+    EXPECT_EQ(storedIds(), ids);
 }
 
 TEST_F(RefreshEngine, MutedUsersTweetsNeverReachTheStore) {
