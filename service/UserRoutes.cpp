@@ -46,14 +46,14 @@ QStringList sortedIds(const ServiceState& state, const QSet<QString>& ids) {
     return out;
 }
 
-HttpResponse show(RouteContext& c) {
+HttpResponse showUser(RouteContext& c) {
     const ServiceUser* u = namedUser(c);
     if (!u)
         return userNotFound();
     return Reply::json(c.state.renderUser(u->id, c.viewerId, true));
 }
 
-HttpResponse lookup(RouteContext& c) {
+HttpResponse lookupUsers(RouteContext& c) {
     QStringList ids;
     for (const QString& id : c.param("user_id").split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (c.state.user(id.trimmed()))
@@ -253,9 +253,9 @@ HttpResponse reportSpam(RouteContext& c) {
 } // namespace
 
 void addUserRoutes(QList<Route>& routes) {
-    routes.append({"GET", QStringLiteral("users/show.json"), show});
-    routes.append({"GET", QStringLiteral("users/lookup.json"), lookup});
-    routes.append({"POST", QStringLiteral("users/lookup.json"), lookup});
+    routes.append({"GET", QStringLiteral("users/show.json"), showUser});
+    routes.append({"GET", QStringLiteral("users/lookup.json"), lookupUsers});
+    routes.append({"POST", QStringLiteral("users/lookup.json"), lookupUsers});
     routes.append({"GET", QStringLiteral("blocks/list.json"), blocksList});
     routes.append({"POST", QStringLiteral("blocks/create.json"), block});
     routes.append({"POST", QStringLiteral("blocks/destroy.json"), unblock});
