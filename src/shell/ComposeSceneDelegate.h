@@ -9,10 +9,11 @@
 
 namespace nuvra::shell {
 
-// A compose window: reads the activity (account, text, reply, quote, picture), finds the account
-// and the statuses in the store and shows a composer as the window's content, 680 x 400 at first
-// and never smaller. The composer closes the window when it is done. A window still open at quit
-// opens again at the next launch as it was asked for.
+// A compose window: reads the activity (account, text, reply, quote, picture), finds the account,
+// takes the statuses handed over with it (else, for a restored window, the stored ones of its ids)
+// and shows a composer as the window's content, 680 x 400 at first and never smaller. The composer
+// closes the window when it is done. A window still open at quit opens again at the next launch as
+// it was asked for.
 class ComposeSceneDelegate : public SceneDelegate {
     Q_OBJECT
 public:
