@@ -22,7 +22,6 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QMessageBox;
-class QNetworkAccessManager;
 
 namespace nuvra::status {
 class AvatarView;
@@ -151,7 +150,6 @@ private:
     bool closing_ = false;
     QPointer<QWidget> observedWindow_;
     QPointer<QMessageBox> saveDraftAlert_;
-    QNetworkAccessManager* network_ = nullptr;
 
     status::AvatarView* avatarView_ = nullptr;
     QScrollArea* scrollView_ = nullptr;
