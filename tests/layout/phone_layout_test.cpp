@@ -320,17 +320,17 @@ TEST_F(PhoneLayoutTest, TheComposeButtonFollowsTheTopScreen) {
     EXPECT_EQ(tabs->composeStatus(), (ComposeStatus{ComposeStatus::Kind::tweet, QStringLiteral("nuvra ")}));
     home->pop(false);
 
-    // Over the message list it starts a new conversation there.
+    // Over the message list it starts a new conversation there: the people picker, over that list.
     ASSERT_TRUE(tabs->selectTab(2));
     EXPECT_EQ(tabs->composeStatus().kind, ComposeStatus::Kind::message);
     EXPECT_EQ(tabs->composeButton()->symbol(), QStringLiteral("mail"));
-    QTest::mouseClick(tabs->composeButton()->button(), Qt::LeftButton);
     TabViewController* messages = tabs->currentViewController();
-    ASSERT_EQ(messages->count(), 2);
-    auto* started = qobject_cast<messages::MessagesView*>(messages->topScreen());
-    ASSERT_NE(started, nullptr);
-    // The new conversation begins with the people picker, once the list is shown.
-    EXPECT_TRUE(waitFor([&] { return started->window()->findChild<messages::UserPickerViewController*>(); }));
+    auto* list = qobject_cast<messages::MessagesView*>(messages->topScreen());
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(tabs->composeButton()->button(), Qt::LeftButton);
+    EXPECT_EQ(messages->count(), 1) << "no second list";
+    EXPECT_EQ(messages->topScreen(), list);
+    ASSERT_TRUE(waitFor([&] { return list->picker() != nullptr && list->picker()->isVisible(); }));
 }
 
 TEST_F(PhoneLayoutTest, ALongPressOnTheComposeButtonFansOutTheOtherAccounts) {
