@@ -1,6 +1,7 @@
 #include "layout/FloatingNavigationViewController.h"
 
 #include "app/Theme.h"
+#include "kit/Motion.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,8 +107,10 @@ FloatingNavigationViewController::FloatingNavigationViewController(const model::
     overlay_->installEventFilter(this);
     QPointer<FloatingNavigationViewController> weak(this);
     card_->onDrag = [weak](double offset) {
-        if (weak && weak->height() > 0)
+        if (weak && weak->height() > 0) {
+            weak->stopOverlayFade();
             weak->setOverlayAlpha(1.0 - offset / weak->height());
+        }
     };
     card_->dismiss = [weak] {
         if (weak)
@@ -115,9 +118,9 @@ FloatingNavigationViewController::FloatingNavigationViewController(const model::
     };
     card_->onSnapBack = [weak] {
         if (weak)
-            weak->setOverlayAlpha(1);
+            weak->fadeOverlayIn();
     };
-    setOverlayAlpha(1);
+    setOverlayAlpha(0);
     registerForThemeChanges();
 }
 
@@ -129,6 +132,29 @@ FloatingNavigationViewController::present(QWidget* over, const model::Account& a
     floating->raise();
     floating->card()->setFocus();
     return floating;
+}
+
+void FloatingNavigationViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fadeOverlayIn();
+}
+
+void FloatingNavigationViewController::fadeOverlayIn() {
+    stopOverlayFade();
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(overlayAlpha_);
+    fade->setEndValue(1.0);
+    fade->setDuration(200);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOverlayAlpha(value.toDouble()); });
+    overlayFade_ = fade;
+    kit::startAnimation(fade);
+}
+
+void FloatingNavigationViewController::stopOverlayFade() {
+    if (overlayFade_)
+        overlayFade_->stop();
 }
 
 void FloatingNavigationViewController::resizeEvent(QResizeEvent* event) {
@@ -158,6 +184,7 @@ void FloatingNavigationViewController::setOverlayAlpha(double alpha) {
 }
 
 void FloatingNavigationViewController::close() {
+    stopOverlayFade();
     setOverlayAlpha(0);
     hide();
     deleteLater();
