@@ -286,6 +286,10 @@ TEST(TrendReplies, PlacesWithoutTheirFieldsAreSkippedAndNamesSortByCodePoints) {
         {"name": "Basel", "woeid": 784793, "parentid": 23424957},
         {"name": "no id", "parentid": 1},
         {"woeid": 5, "parentid": 1},
+        {"name": "Too far", "woeid": 1e20, "parentid": 1},
+        {"name": "Too low", "woeid": 6, "parentid": -1e300},
+        {"name": "A half", "woeid": 3.5, "parentid": 1},
+        {"name": "Half a parent", "woeid": 7, "parentid": 23424957.5},
         "text"
     ])");
     const TrendPlaces places = trendPlaces(reply);
