@@ -330,6 +330,13 @@ TEST_F(SearchScreensTest, TheSearchScreenSearchesWhenEditingEndsAndOpensThePicke
     QTest::keyClick(field, Qt::Key_Return);
     field->clearFocus();
     EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("search:#cafe & 100%")});
+    // Back in the field, Return searches the same words again.
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Return);
+    field->clearFocus();
+    EXPECT_EQ(delegate.calls,
+              (QStringList{QStringLiteral("search:#cafe & 100%"), QStringLiteral("search:#cafe & 100%")}));
     EXPECT_FALSE(search->focusSearchBar()) << "later appearances leave the focus alone";
 
     auto* avatar = stack_->bar()->findChild<QWidget*>(QStringLiteral("avatarButton"));
