@@ -17,6 +17,9 @@ struct ServiceConfig {
     // A picture's FINALIZE is answered after max(0, this - 2 x its width) ms: wider pictures
     // finish first (tests of upload order).
     int imageFinalizeDelayMs = 0;
+    // When set, every page of users answers this next cursor, whatever it was asked for (a
+    // service that repeats a cursor); empty: the real next page.
+    QString repeatedCursor;
 };
 
 // What a handler of the REST API sees of one verified request.

@@ -351,6 +351,7 @@ HttpResponse ServiceApp::handleControl(const HttpRequest& request) {
             std::clamp(body.value(QLatin1String("imageFinalizeDelayMs")).toInt(config_.imageFinalizeDelayMs), 0, 60000);
         config_.processingPolls = body.value(QLatin1String("processingPolls")).toInt(config_.processingPolls);
         config_.failProcessing = body.value(QLatin1String("failProcessing")).toBool(config_.failProcessing);
+        config_.repeatedCursor = body.value(QLatin1String("repeatedCursor")).toString(config_.repeatedCursor);
         // A service started again hands out no id it handed out before it stopped.
         if (const qint64 floor = body.value(QLatin1String("idsAbove")).toString().toLongLong(); floor > 0)
             state_.nextId = std::max(state_.nextId, floor);

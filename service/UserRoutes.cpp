@@ -34,7 +34,9 @@ QJsonArray renderUsers(RouteContext& c, const QStringList& ids) {
 }
 
 HttpResponse usersPage(RouteContext& c, const QStringList& ids, int defaultCount, int maxCount) {
-    const CursorPage page = cursorPage(ids, c.param("cursor"), c.count(defaultCount, maxCount));
+    CursorPage page = cursorPage(ids, c.param("cursor"), c.count(defaultCount, maxCount));
+    if (!c.config.repeatedCursor.isEmpty())
+        page.next = c.config.repeatedCursor;
     return Reply::json(cursorReply("users", renderUsers(c, page.ids), page));
 }
 

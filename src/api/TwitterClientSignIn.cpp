@@ -146,7 +146,14 @@ void handleAuthCallback(const QUrl& url) {
         endFlow(flow, RequestError(badOAuthResponse()));
         return;
     }
-    if (values.value(QStringLiteral("oauth_token")) != key) {
+    // A callback for another request token belongs to another sign-in and is passed over; one
+    // with no token at all answers none, so it fails this one.
+    const QString token = values.value(QStringLiteral("oauth_token"));
+    if (token.isEmpty()) {
+        endFlow(flow, RequestError(badOAuthResponse()));
+        return;
+    }
+    if (token != key) {
         qCDebug(lcApi) << "Ignored a sign-in callback that does not belong to the running sign-in";
         return;
     }

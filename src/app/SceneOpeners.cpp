@@ -22,10 +22,16 @@ void openComposeWindow(const Account& account, const ComposeContent& content) {
     UserActivity activity = activityFor(ActivityTypes::compose, account);
     if (text)
         activity.userInfo.insert(ActivityKeys::initialText, *text);
-    if (inReplyTo)
+    // The ids let a restored window look the statuses up again; the copies reach the new window
+    // even when the status was only fetched for a screen and never stored.
+    if (inReplyTo && !inReplyTo->isNull()) {
         activity.userInfo.insert(ActivityKeys::inReplyToId, inReplyTo->id());
-    if (quoting)
+        activity.objects.insert(ActivityKeys::inReplyTo, QVariant::fromValue(Status(inReplyTo->object().detached())));
+    }
+    if (quoting && !quoting->isNull()) {
         activity.userInfo.insert(ActivityKeys::quotingId, quoting->id());
+        activity.objects.insert(ActivityKeys::quoting, QVariant::fromValue(Status(quoting->object().detached())));
+    }
     if (image && !image->isNull()) {
         QByteArray jpeg;
         QBuffer buffer(&jpeg);

@@ -38,11 +38,12 @@ const SystemColors& darkSystemColors() {
 
 ThemePtr makeDesktop(const char* name, const char* label, ThemeStyle style, const SystemColors& system,
                      const QColor& tint) {
-    const QColor plainRed(255, 0, 0);
+    // Under a floating column: darkens what it covers, in either style.
+    const QColor dimming = rgba(0, 0, 0, 0.4);
     const ThemeColors colors{system.background,      system.secondaryBackground, system.secondaryBackground,
                              system.label,           system.separator,           tint,
                              system.label,           system.secondaryLabel,      system.tertiaryFill,
-                             system.opaqueSeparator, system.separator,           plainRed,
+                             system.opaqueSeparator, system.separator,           dimming,
                              system.quaternaryFill};
     return std::make_shared<const Theme>(QString::fromLatin1(name), QString::fromLatin1(label), style, colors);
 }

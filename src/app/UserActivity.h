@@ -13,6 +13,10 @@ namespace nuvra::app {
 struct UserActivity {
     QString activityType;
     QVariantMap userInfo;
+    // What only this running process can hand over: objects the new window needs as the requester
+    // saw them (a status that is in no store). Never written with the restoration state, so a
+    // window must also make do with its user info alone.
+    QVariantMap objects = {};
 
     friend bool operator==(const UserActivity&, const UserActivity&) = default;
 };
@@ -34,6 +38,9 @@ inline const QString initialImage = QStringLiteral("initialImage");
 // The draft a compose window keeps of what is written in it: its creation time, in milliseconds
 // since 1970 (UTC).
 inline const QString keptDraft = QStringLiteral("keptDraft");
+// Under objects: the model::Status replied to and the one quoted.
+inline const QString inReplyTo = QStringLiteral("inReplyTo");
+inline const QString quoting = QStringLiteral("quoting");
 inline const QString videoUrl = QStringLiteral("video_url");
 inline const QString isGif = QStringLiteral("is_gif");
 inline const QString entities = QStringLiteral("entities");

@@ -23,7 +23,6 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QMessageBox;
-class QNetworkAccessManager;
 
 namespace nuvra::status {
 class AvatarView;
@@ -161,7 +160,6 @@ private:
     bool closing_ = false;
     QPointer<QWidget> observedWindow_;
     QPointer<QMessageBox> saveDraftAlert_;
-    QNetworkAccessManager* network_ = nullptr;
     ComposeDraftKeeper draftKeeper_;
 
     status::AvatarView* avatarView_ = nullptr;

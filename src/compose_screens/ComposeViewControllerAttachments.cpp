@@ -3,6 +3,7 @@
 #include "compose/AttachmentPickerController.h"
 #include "compose/CameraCapture.h"
 #include "compose/VideoExport.h"
+#include "compose/GifDownload.h"
 #include "compose/GifSearchViewController.h"
 #include "compose_screens/AttachmentStripView.h"
 #include "compose_screens/CameraViewController.h"
@@ -14,8 +15,6 @@
 
 #include <QDialog>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -49,26 +48,15 @@ void ComposeViewController::addRemoteGif(const QUrl& url) {
         return;
     attachments_.append({compose::AttachmentStatus::loading, url, std::nullopt, AttachmentType::gif, std::nullopt});
     attachmentsDidChange();
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(60000);
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
+    compose::downloadGif(url, this, [this, url](const std::optional<QUrl>& file) {
         int index = -1;
         for (int i = 0; i < attachments_.size(); ++i)
             if (attachments_[i].url == url && attachments_[i].status == compose::AttachmentStatus::loading)
                 index = i;
-        if (index < 0)
-            return; // removed while it loaded
-        const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-        std::optional<QUrl> file;
-        if (data.startsWith("GIF8")) {
-            const QString path = compose::newAttachmentPath(AttachmentType::gif);
-            QFile out(path);
-            if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
-                file = QUrl::fromLocalFile(path);
+        if (index < 0) { // removed while it loaded
+            if (file)
+                QFile::remove(file->toLocalFile());
+            return;
         }
         if (!file) {
             attachments_.removeAt(index);

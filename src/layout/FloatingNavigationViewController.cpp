@@ -2,6 +2,7 @@
 
 #include "app/Theme.h"
 #include "platform/Guarded.h"
+#include "kit/Motion.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,12 +107,14 @@ FloatingNavigationViewController::FloatingNavigationViewController(const model::
     overlay_->setAutoFillBackground(true);
     overlay_->installEventFilter(this);
     card_->onDrag = platform::guarded(this, [this](double offset) {
-        if (height() > 0)
+        if (height() > 0) {
+            stopOverlayFade();
             setOverlayAlpha(1.0 - offset / height());
+        }
     });
     card_->dismiss = platform::guarded(this, [this] { close(); });
-    card_->onSnapBack = platform::guarded(this, [this] { setOverlayAlpha(1); });
-    setOverlayAlpha(1);
+    card_->onSnapBack = platform::guarded(this, [this] { fadeOverlayIn(); });
+    setOverlayAlpha(0);
     registerForThemeChanges();
 }
 
@@ -123,6 +126,29 @@ FloatingNavigationViewController::present(QWidget* over, const model::Account& a
     floating->raise();
     floating->card()->setFocus();
     return floating;
+}
+
+void FloatingNavigationViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fadeOverlayIn();
+}
+
+void FloatingNavigationViewController::fadeOverlayIn() {
+    stopOverlayFade();
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(overlayAlpha_);
+    fade->setEndValue(1.0);
+    fade->setDuration(200);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOverlayAlpha(value.toDouble()); });
+    overlayFade_ = fade;
+    kit::startAnimation(fade);
+}
+
+void FloatingNavigationViewController::stopOverlayFade() {
+    if (overlayFade_)
+        overlayFade_->stop();
 }
 
 void FloatingNavigationViewController::resizeEvent(QResizeEvent* event) {
@@ -152,6 +178,7 @@ void FloatingNavigationViewController::setOverlayAlpha(double alpha) {
 }
 
 void FloatingNavigationViewController::close() {
+    stopOverlayFade();
     setOverlayAlpha(0);
     hide();
     deleteLater();

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+class QVariantAnimation;
+
 namespace nuvra::layout {
 
 // A floating column as a sheet of its own: a navigation host for one column kind, presented
@@ -55,7 +57,8 @@ private:
 };
 
 // A column kind opened over the layout as a card with its own stack, on a dimming overlay that
-// fades as the card is dragged down; a drag past 60 points dismisses it. Covers its parent.
+// fades in over 0.2 s when it shows and fades out as the card is dragged down; a drag past 60
+// points dismisses it. Covers its parent.
 class FloatingNavigationViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -74,17 +77,22 @@ public:
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setOverlayAlpha(double alpha);
+    // Animates the overlay's alpha to 1 over 0.2 s (at once under reduced motion).
+    void fadeOverlayIn();
+    void stopOverlayFade();
     void close();
 
     QWidget* overlay_;
     FloatingNavigationCard* card_;
     double overlayAlpha_ = 0;
     QColor overlayColor_ = QColor(0, 0, 0, 100);
+    QPointer<QVariantAnimation> overlayFade_;
 };
 
 } // namespace nuvra::layout

@@ -161,11 +161,15 @@ void Sidebar::onColumnsUpdate() {
         delete row;
     rows_.clear();
     if (!account_.isNull() && account_.object().isValid()) {
-        const int n = int(account_.columns().count());
-        for (int index = 0; index < n; ++index) {
+        // One row per column the column area builds: a stored column whose kind does not resolve
+        // has none there, so it has no row either and the rows' indices stay the columns'.
+        for (const model::Column& column : account_.columns()) {
+            const std::optional<model::ColumnType> type = column.columnType();
+            if (!type)
+                continue;
+            const int index = int(rows_.size());
             auto* row = new ColumnIndicatorViewCell(showTabLabels_, rowsView_);
-            const std::optional<model::ColumnType> type = account_.columns().at(index).columnType();
-            row->configure(type ? type->title() : tr("Unavailable Column"), type ? type->icon().name : QString());
+            row->configure(type->title(), type->icon().name);
             connect(row, &ColumnIndicatorViewCell::tapped, this, [this, index] { didSelectRow(index); });
             row->show();
             rows_.push_back(row);

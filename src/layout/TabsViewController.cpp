@@ -9,6 +9,7 @@
 #include "timeline_screens/SearchResultView.h"
 #include "layout/TabBarView.h"
 #include "layout/TabViewController.h"
+#include "messages/MessagesView.h"
 #include "platform/DispatchQueue.h"
 #include "timelines/TimelineListView.h"
 #include "platform/Guarded.h"
@@ -270,11 +271,9 @@ void TabsViewController::composeTapped() {
             current_->compose(account_, {.text = composeStatus_.initialText});
         return;
     case ComposeStatus::Kind::message:
-        // The message list's own new conversation: the people picker, then the conversation.
-        if (current_ && composeStatusFor(current_->rootScreen()).kind == ComposeStatus::Kind::message)
-            current_->push(
-                makeColumnViewController(*current_, model::ColumnType::plain(model::ColumnType::Kind::messages),
-                                         std::nullopt, account_, FloatingPresentationOption::startNewConversation));
+        // The shown message list's own new conversation: the people picker, then the conversation.
+        if (auto* list = current_ ? qobject_cast<messages::MessagesView*>(current_->topScreen()) : nullptr)
+            list->startConversation();
         return;
     }
 }

@@ -110,7 +110,7 @@ std::function<void()> InstagramImageLoader::fetch(const QUrl& url, Done done) {
     auto lookup = std::make_shared<Lookup>();
     lookup->done = std::move(done);
     QPointer<QNetworkAccessManager> network = network_;
-    const QUrl page = postPage(url.host());
+    const QUrl page = postPage(url.host().isEmpty() ? url.path() : url.host());
     const bool empty = url.isEmpty();
     // Every answer comes later on the main thread, never inside this call.
     QTimer::singleShot(0, network, [lookup, network, page, empty] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ImageRequest.h"
+#include "status/MediaImageRequest.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -10,9 +11,10 @@ class QNetworkAccessManager;
 namespace nuvra::media {
 
 // The name the outside photo service's loader is registered under with the image loader.
-inline const QString photoServiceLoaderName = QStringLiteral("instagram");
+inline const QString& photoServiceLoaderName = status::photoServiceLoaderName;
 
-// An address of a post of the outside photo service ("instagram://" + shortcode).
+// An address of a post of the outside photo service: "instagram:" + shortcode (the short code as
+// the path keeps its case); "instagram://" + shortcode, from before, lost it to the host's case.
 bool isPhotoServiceUrl(const QUrl& url);
 
 // The outside photo service's post-page base: the setting "photoServicePostBase" when set; else,

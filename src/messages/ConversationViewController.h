@@ -77,6 +77,8 @@ public:
     // The attach menu: "Search Gif", "Pick File"; nothing while an attachment is set.
     void pickMedia();
     void showGifSearch();
+    // Downloads a GIF of the GIF service and attaches the file once it is here.
+    void attachRemoteGif(const QUrl& url);
     void showFilePicker();
     // Takes a picked file: a video as a video (with its preview), anything else as a picture.
     void attachFile(const QString& path);

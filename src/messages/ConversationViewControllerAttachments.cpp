@@ -2,11 +2,16 @@
 #include "messages/ConversationViewController.h"
 
 #include "compose/AttachmentFiles.h"
+#include "compose/GifDownload.h"
 #include "compose/GifSearchViewController.h"
 #include "compose/VideoExport.h"
 #include "platform/Guarded.h"
 
+#include "app/EventAlertView.h"
+#include "platform/NotificationCenter.h"
+
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -34,9 +39,7 @@ void ConversationViewController::pickMedia() {
 
 void ConversationViewController::showGifSearch() {
     auto* search = new compose::GifSearchViewController;
-    search->didSelectGif = platform::guarded(this, [this](const compose::Gif& gif) {
-        setAttachment(gif.url, std::nullopt, compose::AttachmentType::gif, std::nullopt);
-    });
+    search->didSelectGif = platform::guarded(this, [this](const compose::Gif& gif) { attachRemoteGif(gif.url); });
     auto* sheet = new QDialog(window());
     sheet->setObjectName(QStringLiteral("gifSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -46,6 +49,22 @@ void ConversationViewController::showGifSearch() {
     layout->addWidget(search);
     sheet->resize(window()->size().expandedTo(QSize(480, 560)));
     sheet->open();
+}
+
+void ConversationViewController::attachRemoteGif(const QUrl& url) {
+    compose::downloadGif(url, this, [this](const std::optional<QUrl>& file) {
+        if (!file) {
+            platform::NotificationCenter::defaultCenter().post(
+                app::EventObserver::genericError, nullptr, {{QStringLiteral("message"), tr("Cannot load the GIF")}});
+            return;
+        }
+        // A file picked while the GIF loaded is the attachment now.
+        if (currentAttachment_) {
+            QFile::remove(file->toLocalFile());
+            return;
+        }
+        setAttachment(*file, std::nullopt, compose::AttachmentType::gif, std::nullopt);
+    });
 }
 
 void ConversationViewController::showFilePicker() {

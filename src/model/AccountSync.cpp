@@ -12,7 +12,9 @@
 #include "platform/Scheduler.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
+#include <memory>
 
 namespace nuvra::model {
 
@@ -54,15 +56,19 @@ using PageRequest =
 using PageWrite = std::function<bool(const api::JSON& items, const std::optional<QString>& cursor)>;
 
 // Asks for the page at `cursor` and writes it when it arrives; a written page whose next cursor
-// asks for more asks for that page the same way, up to the last.
+// asks for more asks for that page the same way, up to the last. A next cursor already asked for
+// ends the pages: a service that repeats one would otherwise be asked, and written, for ever.
 void followCursorPages(const PageRequest& request, const PageWrite& write, const api::TwitterClient::Failure& failure,
-                       const std::optional<QString>& cursor) {
+                       const std::optional<QString>& cursor,
+                       std::shared_ptr<QSet<QString>> asked = std::make_shared<QSet<QString>>()) {
+    if (cursor)
+        asked->insert(*cursor);
     request(
         cursor,
-        [request, write, failure, cursor](const api::JSON& items, const std::optional<QString>&,
-                                          const std::optional<QString>& next) {
-            if (write(items, cursor) && AccountSync::continuesPaging(next))
-                followCursorPages(request, write, failure, next);
+        [request, write, failure, cursor, asked](const api::JSON& items, const std::optional<QString>&,
+                                                 const std::optional<QString>& next) {
+            if (write(items, cursor) && AccountSync::continuesPaging(next) && !asked->contains(*next))
+                followCursorPages(request, write, failure, next, asked);
         },
         failure);
 }

@@ -71,7 +71,9 @@ std::optional<LinkMedia> linkMediaFor(const QString& expandedUrl, const LinkMedi
                          url.toString(QUrl::FullyEncoded)};
     }
     if (const auto code = photoShortCode(url, host, hosts)) {
-        return LinkMedia{LinkMedia::Kind::photo, *code, QLatin1String("instagram://") + *code,
+        // The code goes in the address's path: an address keeps its path as written but lowers
+        // the case of its host, and the photo service's codes tell upper from lower case.
+        return LinkMedia{LinkMedia::Kind::photo, *code, QLatin1String("instagram:") + *code,
                          url.toString(QUrl::FullyEncoded)};
     }
     return std::nullopt;

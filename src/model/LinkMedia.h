@@ -13,7 +13,7 @@ struct LinkMedia {
     enum class Kind { video, photo };
     Kind kind = Kind::video;
     QString id;          // the video id or the post's short code
-    QString mediaUrl;    // thumbnail address, or "instagram://" and the short code
+    QString mediaUrl;    // thumbnail address, or "instagram:" and the short code
     QString expandedUrl; // the parsed link in full
 };
 

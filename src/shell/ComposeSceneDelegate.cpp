@@ -32,6 +32,15 @@ model::StatusUpdateDraft keptDraft(const QString& accountId, const QVariant& cre
     return model::StatusUpdateDraft::find(*realm, accountId, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
 }
 
+// The status the requester handed over, else the stored one with its id (a restored window).
+model::Status statusOf(const app::UserActivity& activity, const QString& objectKey, const QString& idKey,
+                       const QString& accountId) {
+    const QVariant handedOver = activity.objects.value(objectKey);
+    if (handedOver.metaType() == QMetaType::fromType<model::Status>())
+        if (const auto status = handedOver.value<model::Status>(); !status.isNull())
+            return status;
+    return storedStatus(accountId, activity.userInfo.value(idKey));
+}
 } // namespace
 
 ComposeSceneDelegate::ComposeSceneDelegate(QObject* parent) : SceneDelegate(parent) {}
@@ -53,6 +62,7 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
     if (account_.isNull())
         return;
     activity_ = activity;
+    activity_->objects.clear();
     std::optional<QString> text;
     if (info.contains(app::ActivityKeys::initialText))
         text = info.value(app::ActivityKeys::initialText).toString();
@@ -62,8 +72,10 @@ void ComposeSceneDelegate::connect(const std::optional<app::UserActivity>& activ
         if (!decoded.isNull())
             image = decoded;
     }
-    const model::Status inReplyTo = storedStatus(account_.id(), info.value(app::ActivityKeys::inReplyToId));
-    const model::Status quoting = storedStatus(account_.id(), info.value(app::ActivityKeys::quotingId));
+    const model::Status inReplyTo =
+        statusOf(*activity, app::ActivityKeys::inReplyTo, app::ActivityKeys::inReplyToId, account_.id());
+    const model::Status quoting =
+        statusOf(*activity, app::ActivityKeys::quoting, app::ActivityKeys::quotingId, account_.id());
     const model::StatusUpdateDraft kept = keptDraft(account_.id(), info.value(app::ActivityKeys::keptDraft));
     if (kept.isNull()) {
         composer_ = new compose_screens::ComposeViewController(account_, text, inReplyTo, quoting, image);

@@ -9,12 +9,13 @@
 
 namespace nuvra::shell {
 
-// A compose window: reads the activity (account, text, reply, quote, picture), finds the account
-// and the statuses in the store and shows a composer as the window's content, 680 x 400 at first
-// and never smaller. The composer closes the window when it is done. A window still open at quit
-// (or at a crash) opens again at the next launch: as it was asked for until something is written,
-// then with the draft the composer keeps of what was written. A closed composer leaves nothing
-// to open again, even when the close comes during a quit.
+// A compose window: reads the activity (account, text, reply, quote, picture), finds the account,
+// takes the statuses handed over with it (else, for a restored window, the stored ones of its ids)
+// and shows a composer as the window's content, 680 x 400 at first and never smaller. The composer
+// closes the window when it is done. A window still open at quit (or at a crash) opens again at the
+// next launch: as it was asked for until something is written, then with the draft the composer
+// keeps of what was written. A closed composer leaves nothing to open again, even when the close
+// comes during a quit.
 class ComposeSceneDelegate : public SceneDelegate {
     Q_OBJECT
 public:

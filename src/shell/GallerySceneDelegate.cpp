@@ -64,12 +64,12 @@ void GallerySceneDelegate::connect(const std::optional<app::UserActivity>& activ
         QList<QUrl> urls;
         for (const QVariant& value : entities.toList()) {
             const std::optional<QUrl> url = webAddress(value);
-            // "instagram://<shortcode>" has no host of its own to check, but is a picture too.
+            // "instagram:<shortcode>" has no host of its own to check, but is a picture too.
             const QUrl any(value.toString(), QUrl::StrictMode);
             if (url)
                 urls.append(*url);
             else if (value.typeId() == QMetaType::QString && any.scheme() == QLatin1String("instagram") &&
-                     !any.host().isEmpty())
+                     !(any.host().isEmpty() && any.path().isEmpty()))
                 urls.append(any);
             else
                 return;

@@ -1,15 +1,11 @@
 #include "status/ImagePeekController.h"
 
-#include "kit/ImageLoader.h"
+#include "status/MediaImageRequest.h"
 #include "status/MediaProportions.h"
 
 #include <cmath>
 
 namespace nuvra::status {
-
-namespace {
-const QString kPeekPhotoServiceLoader = QStringLiteral("instagram");
-}
 
 ImagePeekController::ImagePeekController(int index, QList<model::MediaEntity> entities, QWidget* parent)
     : QWidget(parent),
@@ -32,12 +28,8 @@ void ImagePeekController::load() {
     const model::MediaEntity& entity = entities_[index_];
     const QUrl url(entity.mediaUrl(), QUrl::StrictMode);
     if (url.isValid() && !entity.mediaUrl().isEmpty()) {
-        kit::ImageRequest request;
-        const bool photoService = entity.type() == model::MediaEntity::Type::instagram;
-        if (photoService)
-            request.loader = kit::ImageLoader::shared().loaderNamed(kPeekPhotoServiceLoader);
-        if (!photoService || request.loader)
-            imageView_->setImageUrl(url, request);
+        if (const std::optional<kit::ImageRequest> request = imageRequestFor(entity))
+            imageView_->setImageUrl(url, *request);
     }
     videoOverlay_->setVisible(entity.type() == model::MediaEntity::Type::video);
 }

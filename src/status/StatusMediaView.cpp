@@ -1,7 +1,7 @@
 #include "status/StatusMediaView.h"
 
-#include "kit/ImageLoader.h"
 #include "kit/Icons.h"
+#include "status/MediaImageRequest.h"
 #include "status/UrlText.h"
 #include "platform/Guarded.h"
 
@@ -15,9 +15,6 @@ namespace nuvra::status {
 
 namespace {
 constexpr int kBadgeImageSide = 28;
-// The name under which the media subsystem registers the outside photo service's loader; its
-// addresses load through nothing else.
-const QString kPhotoServiceLoader = QStringLiteral("instagram");
 } // namespace
 
 // ---- tiles -------------------------------------------------------------------------------------
@@ -148,15 +145,12 @@ void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& medi
             tile->clear();
             continue;
         }
-        kit::ImageRequest request;
-        if (entity.type() == model::MediaEntity::Type::instagram) {
-            request.loader = kit::ImageLoader::shared().loaderNamed(kPhotoServiceLoader);
-            if (!request.loader) {
-                tile->clear();
-                continue;
-            }
+        const std::optional<kit::ImageRequest> request = imageRequestFor(entity);
+        if (!request) {
+            tile->clear();
+            continue;
         }
-        tile->setImageUrl(*url, request);
+        tile->setImageUrl(*url, *request);
     }
     if (count == 1)
         showTiles(1, media.at(0).isVideo(), media.at(0).aspectRatio());

@@ -122,9 +122,14 @@ void StatusRowRouter::didLongPressLink(StatusTableViewCell*, const StatusLink& l
         routes()->didLongPressLink(link, sourceView, point);
 }
 
-void StatusRowRouter::didSelectMedia(StatusTableViewCell*, const model::MediaEntity& entity) {
-    if (routes())
-        routes()->didSelectMedia(entity, std::nullopt);
+void StatusRowRouter::didSelectMedia(StatusTableViewCell* cell, const model::MediaEntity& entity) {
+    if (!routes())
+        return;
+    // The pager keeps the status as long as it is open, longer than a stored row may live.
+    std::optional<model::Status> status = statusOf(cell);
+    if (status)
+        status = model::Status(status->object().detached());
+    routes()->didSelectMedia(entity, status);
 }
 
 void StatusRowRouter::didSelectImage(StatusTableViewCell*, int index, const QList<model::MediaEntity>& entities) {

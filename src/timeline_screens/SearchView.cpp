@@ -51,7 +51,6 @@ SearchView::SearchView(const model::Account& account, bool focusSearchBar, bool 
     searchBar_->setPlaceholderText(tr("Search"));
     searchBar_->setAccessibleName(tr("Search"));
     connect(searchBar_, &kit::SearchBar::editingFinished, this, &SearchView::searchBarEditingEnded);
-    connect(searchBar_, &kit::SearchBar::textEdited, this, [this] { lastQuery_.clear(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,10 +80,11 @@ QWidget* SearchView::avatarButtonItem() {
 
 void SearchView::searchBarEditingEnded() {
     // The query goes out as typed, without the blanks around it; an empty one searches nothing.
+    // The bar ends each editing once (Return and the focus leaving after it are one end), and
+    // every end searches, the same words again too.
     const QString query = searchBar_->text().trimmed();
-    if (query.isEmpty() || query == lastQuery_)
+    if (query.isEmpty())
         return;
-    lastQuery_ = query;
     if (SearchViewDelegate* d = delegate())
         d->didSearch(this, query);
 }

@@ -58,8 +58,6 @@ private:
     SearchShortcutsViewController* shortcutsView_;
     QPointer<QWidget> currentViewController_;
     QWidget* settingsButton_ = nullptr;
-    // The last query handed on, so that Return and the focus leaving after it search once.
-    QString lastQuery_;
 };
 
 } // namespace nuvra::timeline_screens

@@ -35,6 +35,17 @@ bool placeNameLess(const QString& a, const QString& b) {
     return std::lexicographical_compare(l.begin(), l.end(), r.begin(), r.end());
 }
 
+namespace {
+// A place id: a whole number in the 64-bit range, none for anything else.
+std::optional<qint64> placeId(const api::JSON& value) {
+    const std::optional<double> number = value.asDouble();
+    const std::optional<qint64> whole = value.asInteger();
+    if (!number || !whole || double(*whole) != *number)
+        return std::nullopt;
+    return whole;
+}
+} // namespace
+
 TrendPlaces trendPlaces(const api::JSON& reply) {
     const std::optional<api::JSON::Array> elements = reply.asArray();
     if (!elements)
@@ -42,11 +53,11 @@ TrendPlaces trendPlaces(const api::JSON& reply) {
     QList<settings::Location> all;
     for (const api::JSON& element : *elements) {
         const std::optional<QString> name = element["name"].asString();
-        const std::optional<double> woeId = element["woeid"].asDouble();
-        const std::optional<double> parentId = element["parentid"].asDouble();
+        const std::optional<qint64> woeId = placeId(element["woeid"]);
+        const std::optional<qint64> parentId = placeId(element["parentid"]);
         if (!name || !woeId || !parentId)
             continue;
-        all.append({*name, qint64(*woeId), qint64(*parentId)});
+        all.append({*name, *woeId, *parentId});
     }
     const auto byName = [](const settings::Location& a, const settings::Location& b) {
         return placeNameLess(a.name, b.name);

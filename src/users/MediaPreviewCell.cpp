@@ -1,5 +1,7 @@
 #include "users/MediaPreviewCell.h"
 
+#include "status/MediaImageRequest.h"
+
 #include <QUrl>
 
 namespace nuvra::users {
@@ -31,7 +33,11 @@ void MediaPreviewCell::configure(const model::MediaEntity& entity) {
         videoOverlay_->hide();
         return;
     }
-    image_->setImageUrl(url);
+    const std::optional<kit::ImageRequest> request = status::imageRequestFor(entity);
+    if (request)
+        image_->setImageUrl(url, *request);
+    else
+        image_->clear();
     videoOverlay_->setVisible(showsPlayBadge(entity));
 }
 

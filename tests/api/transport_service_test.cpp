@@ -239,6 +239,25 @@ TEST_F(ServiceTest, CallbackWithoutQueryFailsTheSignIn) {
     EXPECT_TRUE(loggedRequests(*service, QStringLiteral("/oauth/access_token")).isEmpty());
 }
 
+TEST_F(ServiceTest, CallbackWithAVerifierButNoTokenFailsTheSignIn) {
+    FakeBrowser browser;
+    browser.deliver = false;
+    for (const char* callback : {"nuvra-auth://?oauth_verifier=abc", "nuvra-auth://?oauth_token=&oauth_verifier=abc"}) {
+        SCOPED_TRACE(callback);
+        auto client = std::make_shared<TwitterClient>();
+        SignInOutcome outcome;
+        const auto pages = browser.pages.size();
+        beginSignIn(client, outcome);
+        ASSERT_TRUE(waitFor([&] { return browser.pages.size() == pages + 1; }));
+        TwitterClient::postAuthCallback(QUrl(QString::fromLatin1(callback)));
+        ASSERT_TRUE(waitFor([&] { return outcome.done; }));
+        ASSERT_TRUE(outcome.error && outcome.error->twitterError());
+        EXPECT_EQ(outcome.error->twitterError()->message, QStringLiteral("Bad OAuth response received from server"));
+        EXPECT_FALSE(TwitterClient::isSignInPending());
+    }
+    EXPECT_TRUE(loggedRequests(*service, QStringLiteral("/oauth/access_token")).isEmpty());
+}
+
 TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     auto client = accountClient();
     Outcome first;

@@ -104,7 +104,7 @@ TEST(BuiltInPalettes, DesktopPalettesAreFixedLightAndDark) {
     EXPECT_EQ(dark->style(), ThemeStyle::Dark);
     EXPECT_EQ(hex(dark->tint()), QLatin1String("FF88A4E7"));
     for (const ThemePtr& theme : {light, dark}) {
-        EXPECT_EQ(hex(theme->floatingOverlay()), QLatin1String("FFFF0000"));
+        EXPECT_EQ(hex(theme->floatingOverlay()), QLatin1String("66000000")) << "a translucent black that dims";
         EXPECT_EQ(theme->toolbarBackground(), theme->secondaryBackground());
         EXPECT_EQ(theme->inactiveTabTintColor(), theme->toolbarSeparator());
         EXPECT_EQ(theme->alertBackground(), theme->mainBackground());

@@ -320,17 +320,17 @@ TEST_F(PhoneLayoutTest, TheComposeButtonFollowsTheTopScreen) {
     EXPECT_EQ(tabs->composeStatus(), (ComposeStatus{ComposeStatus::Kind::tweet, QStringLiteral("nuvra ")}));
     home->pop(false);
 
-    // Over the message list it starts a new conversation there.
+    // Over the message list it starts a new conversation there: the people picker, over that list.
     ASSERT_TRUE(tabs->selectTab(2));
     EXPECT_EQ(tabs->composeStatus().kind, ComposeStatus::Kind::message);
     EXPECT_EQ(tabs->composeButton()->symbol(), QStringLiteral("mail"));
-    QTest::mouseClick(tabs->composeButton()->button(), Qt::LeftButton);
     TabViewController* messages = tabs->currentViewController();
-    ASSERT_EQ(messages->count(), 2);
-    auto* started = qobject_cast<messages::MessagesView*>(messages->topScreen());
-    ASSERT_NE(started, nullptr);
-    // The new conversation begins with the people picker, once the list is shown.
-    EXPECT_TRUE(waitFor([&] { return started->window()->findChild<messages::UserPickerViewController*>(); }));
+    auto* list = qobject_cast<messages::MessagesView*>(messages->topScreen());
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(tabs->composeButton()->button(), Qt::LeftButton);
+    EXPECT_EQ(messages->count(), 1) << "no second list";
+    EXPECT_EQ(messages->topScreen(), list);
+    ASSERT_TRUE(waitFor([&] { return list->picker() != nullptr && list->picker()->isVisible(); }));
 }
 
 TEST_F(PhoneLayoutTest, ALongPressOnTheComposeButtonFansOutTheOtherAccounts) {
@@ -407,7 +407,7 @@ TEST_F(PhoneLayoutTest, AKindWithoutATabFloatsAndADragOfItsBarPast60PointsDismis
     const QPoint start = bar->mapTo(floating, bar->rect().center());
     drag(floating, start, start + QPoint(0, 30), 6);
     EXPECT_EQ(card->y(), rest) << "let go at 30 points it goes back";
-    EXPECT_EQ(floating->overlayAlpha(), 1.0);
+    EXPECT_TRUE(waitFor([&] { return floating->overlayAlpha() == 1.0; })) << "and the overlay fades back in";
     drag(floating, start, start + QPoint(0, -40), 6);
     EXPECT_EQ(card->y(), rest) << "it cannot go above its resting place";
     QPointer<FloatingNavigationViewController> alive(floating);
@@ -417,6 +417,30 @@ TEST_F(PhoneLayoutTest, AKindWithoutATabFloatsAndADragOfItsBarPast60PointsDismis
     EXPECT_LT(floating->overlayAlpha(), 1.0);
     touch(floating, Phase::release, {{1, start + QPoint(0, 61)}});
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
+}
+
+// The strip above a floating column darkens what lies behind it, fading in as the column shows.
+TEST_F(PhoneLayoutTest, AFloatingColumnsOverlayFadesInAndDimsWhatLiesBehindIt) {
+    PhoneLayoutViewController* phone = showPhone();
+    ASSERT_NE(phone, nullptr);
+    TabsViewController* tabs = phone->tabsViewController();
+    const QPoint strip(tabs->width() / 2, FloatingNavigationViewController::topInset / 2);
+    const QColor behind = tabs->grab().toImage().pixelColor(strip);
+
+    phone->menuDidSelectColumnType(phone->menuViewController(), ColumnType::plain(Kind::bookmarks));
+    auto* floating = tabs->findChild<FloatingNavigationViewController*>();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_LT(floating->overlayAlpha(), 1.0) << "it starts clear";
+    ASSERT_TRUE(waitFor([&] { return floating->overlayAlpha() == 1.0; }));
+    const QColor dimmed = tabs->grab().toImage().pixelColor(strip);
+    // Darker by one factor in every channel: a shade of what is behind, not a colour of its own.
+    EXPECT_LT(dimmed.lightness(), behind.lightness() - 20)
+        << "behind " << behind.name().toStdString() << ", over it " << dimmed.name().toStdString();
+    for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+        const double factor = double((dimmed.*channel)()) / std::max(1, (behind.*channel)());
+        EXPECT_NEAR(factor, double(dimmed.lightness()) / std::max(1, behind.lightness()), 0.1)
+            << "behind " << behind.name().toStdString() << ", over it " << dimmed.name().toStdString();
+    }
 }
 
 TEST_F(PhoneLayoutTest, TheMenuListsTheKindsThenTheListsAndSavedSearchesAsTheStoreChanges) {

@@ -659,6 +659,41 @@ TEST_F(HostTest, TheRowsOfAColumnAskTheHostThroughTheirRouter) {
     timelines::removeUpdaters(kDemo);
 }
 
+// A floating column shows a row's picture in a pager that can open the row's status.
+TEST_F(HostTest, ARowsPictureOpensInAPagerThatKnowsTheRowsStatus) {
+    model::Status pictured = statustest::makeStatus(QStringLiteral("a picture"), QStringLiteral("400"));
+    pictured.setUser(statustest::makeUser(QStringLiteral("12"), QStringLiteral("anna")));
+    pictured.setAccountId(kDemo);
+    statustest::addMedia(pictured, model::MediaEntity::Type::photo, QStringLiteral("41"),
+                         service->baseUrl().toString() + QStringLiteral("media/photo-640x480.jpg"));
+    ASSERT_FALSE(realm().safeWrite([&] {
+        model::HomeTimeline home = model::HomeTimeline::make(kDemo);
+        realm().add(home.object(), store::UpdatePolicy::Modified);
+        home = model::HomeTimeline::find(realm(), kDemo);
+        store::List list = home.statuses().list();
+        list.append(pictured.object());
+        home.setLastUpdate(clock_.now());
+    }));
+    auto* floating = new NavigationHostViewController(account_, false);
+    floating->resize(400, 600);
+    auto* view = qobject_cast<timeline_screens::TimelineView*>(makeColumnViewController(
+        *floating, model::ColumnType::plain(model::ColumnType::Kind::hometimeline), std::nullopt, account_));
+    ASSERT_TRUE(view);
+    floating->push(view);
+    floating->QWidget::show();
+    const auto cell = [&] { return dynamic_cast<status::StatusTableViewCell*>(view->tableView()->cellForRow({0, 0})); };
+    ASSERT_TRUE(waitFor([&] { return cell() && cell()->isVisible() && cell()->mediaView()->isVisible(); }));
+    status::StatusMediaView* media = cell()->mediaView();
+    click(media, media->rect().center());
+    media::GalleryViewController* pager = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (pager = floating->findChild<media::GalleryViewController*>()) != nullptr; }));
+    ASSERT_EQ(pager->entities().size(), 1);
+    ASSERT_TRUE(pager->entities()[0].status) << "the pager offers the row's status";
+    EXPECT_EQ(pager->entities()[0].status->id(), QStringLiteral("400"));
+    delete floating;
+    timelines::removeUpdaters(kDemo);
+}
+
 // A video's "Download" opens the real downloader over the column, and what it brings is exported
 // where the user chooses: over a file the user agreed to replace too, and an export that cannot be
 // written says why.

@@ -196,6 +196,25 @@ TEST_F(TabletLayoutTest, TheSidebarRevealsColumnsAndItsAvatarOpensTheMenu) {
     EXPECT_TRUE(columns->findChild<FloatingNavigationViewController*>());
 }
 
+// A stored column whose kind no longer resolves (its list is gone) is no column and no row: each
+// row still reveals its own column.
+TEST_F(TabletLayoutTest, AnUnresolvableStoredColumnHasNoRowAndLaterRowsRevealTheirOwnColumns) {
+    write([&] {
+        model::Column orphan = model::Column::make();
+        orphan.setTypeId(5);
+        store::List(account_.columns().list()).insert(1, orphan.object());
+    });
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    Sidebar* sidebar = columns->sidebar();
+    ASSERT_EQ(columns->columns().size(), 4u);
+    ASSERT_EQ(sidebar->count(), 4);
+    const int last = sidebar->count() - 1;
+    tap(sidebar, sidebar->rowAt(last)->mapTo(sidebar, sidebar->rowAt(last)->rect().center()));
+    EXPECT_DOUBLE_EQ(columns->contentOffset(), columns->maximumOffset()) << "the last row shows the last column";
+}
+
 TEST_F(TabletLayoutTest, AOneFingerDragPast60PointsOpensTheMenuBesideTheColumns) {
     TabletLayoutViewController* tablet = showTablet();
     ASSERT_NE(tablet, nullptr);

@@ -3,6 +3,7 @@
 #include "media/GalleryViewController.h"
 #include "media/ImageViewController.h"
 #include "media/PhotoServiceLoader.h"
+#include "model/LinkMedia.h"
 #include "support/EventLoopWaits.h"
 #include "support/ServiceSuite.h"
 
@@ -107,6 +108,25 @@ TEST_F(PhotoService, APostsPictureShowsInThePagerAndFailuresAreNeverRemembered) 
     cancel();
     settle(300); // nothing must arrive: a while to see no answer comes
     EXPECT_EQ(calls, 0);
+}
+
+// The photo service's short codes tell upper from lower case: a link's post is asked for by its
+// code as written.
+TEST_F(PhotoService, ALinkedPostIsAskedForByItsShortCodeAsWritten) {
+    const auto link =
+        model::linkMediaFor(QStringLiteral("https://www.instagram.com/p/Bx7abc/"), model::LinkMediaHosts());
+    ASSERT_TRUE(link);
+    model::MediaEntity post = model::MediaEntity::make();
+    post.setType(model::MediaEntity::Type::instagram);
+    post.setMediaUrl(link->mediaUrl);
+    service->clearRequests();
+    media::GalleryViewController pager(QList<model::MediaEntity>{post}, 0);
+    pager.resize(600, 600);
+    pager.show();
+    ASSERT_TRUE(waitFor([&] { return pager.currentPage() && !pager.currentPage()->isLoading(); }, 20000));
+    EXPECT_FALSE(pager.currentPage()->hasError());
+    EXPECT_EQ(postPageRequests(QStringLiteral("Bx7abc")), 1);
+    EXPECT_EQ(postPageRequests(QStringLiteral("bx7abc")), 0);
 }
 
 } // namespace

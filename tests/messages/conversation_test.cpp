@@ -2,11 +2,14 @@
 // attachment, failures that keep what was typed, and arrivals.
 #include "MessagesFixture.h"
 
+#include "compose/GifSearch.h"
+#include "compose/GifSearchViewController.h"
 #include "messages/MessageBubbleLayout.h"
 #include "messages/MessageTableViewCell.h"
 #include "status/MessageMediaRequest.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -213,6 +216,49 @@ TEST_F(Conversation, SendingTextAndAPictureStoresTheSentEventOnce) {
     EXPECT_FALSE(cell->incoming());
     EXPECT_TRUE(cell->mediaPreview()->isVisible());
     EXPECT_GT(cell->bubbleRect().left(), screen->width() / 4);
+}
+
+TEST_F(Conversation, AGifFromTheSearchIsDownloadedAndSent) {
+    compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{
+        service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))), QStringLiteral("nuvra-gif-key")});
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    const int before = rows(screen);
+    QTest::mouseClick(screen->attachmentButton(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = screen->findChild<QMenu*>(QStringLiteral("attachMenu"));
+        return menu && menu->isVisible();
+    }));
+    QAction* searchGif = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Search Gif"))
+            searchGif = action;
+    ASSERT_NE(searchGif, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(searchGif).center());
+    compose::GifSearchViewController* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        search = stack_->window()->findChild<compose::GifSearchViewController*>();
+        return search && !search->cells().isEmpty();
+    })) << "trending fills the grid";
+    QTest::mouseClick(search->cells().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen->currentAttachment().has_value(); })) << "the GIF downloaded";
+    EXPECT_EQ(screen->currentAttachment()->type, compose::AttachmentType::gif);
+    EXPECT_TRUE(screen->currentAttachment()->url.isLocalFile());
+    typeAndSend(screen, QStringLiteral("a gif"));
+    // The service processes a GIF: its status is asked for after the wait it names.
+    ASSERT_TRUE(waitFor([&] {
+        clock_.advance(std::chrono::seconds(1));
+        return sendsEnded(screen);
+    }));
+    EXPECT_TRUE(screen->failedSends().isEmpty());
+    EXPECT_TRUE(banners_texts_.isEmpty()) << banners_texts_.join(u", ").toStdString();
+    EXPECT_GT(requestCount(kUploadPath), 0);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) == before + 1; }));
+    const model::DirectMessageEvent sent = stored(kGrace).back();
+    EXPECT_EQ(sent.displayText().trimmed(), QStringLiteral("a gif"));
+    EXPECT_EQ(sent.mediaEntities().size(), 1);
+    compose::GifSearchSettings::setCurrent(std::nullopt);
 }
 
 TEST_F(Conversation, BlankTextSendsNothingAndCtrlReturnSendsFromTheKeyboard) {

@@ -205,6 +205,27 @@ ServiceProcess* ServiceTest::service = nullptr;
 
 } // namespace
 
+// A service that answers a cursor it was already asked for is not asked for that page again.
+TEST_F(ServiceTest, SyncPagingEndsWhenTheServiceRepeatsACursor) {
+    nuvra::platform::ManualScheduler clock(QDateTime::currentDateTimeUtc());
+    nuvra::platform::ScopedScheduler useClock(clock);
+    const QString demo = signIn(0);
+    ASSERT_TRUE(service->setConfig(QJsonObject{{QStringLiteral("repeatedCursor"), QStringLiteral("1")}}));
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        service->setConfig(QJsonObject{{QStringLiteral("repeatedCursor"), QString()}});
+    });
+    ASSERT_TRUE(service->clearRequests());
+    AccountSync::sync(demo);
+    const QStringList paged = {QStringLiteral("/1.1/friends/list.json"), QStringLiteral("/1.1/blocks/list.json"),
+                               QStringLiteral("/1.1/mutes/users/list.json")};
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(paged.begin(), paged.end(), [&](const QString& path) { return requestsTo(path) >= 2; });
+    }));
+    waitFor([] { return false; }, 300); // nothing more must be sent: a while to see no further page is asked for
+    for (const QString& path : paged)
+        EXPECT_EQ(requestsTo(path), 2) << path.toStdString() << ": the first page, and the one its cursor named";
+}
+
 TEST_F(ServiceTest, SyncFillsTheAccountsDataFromEveryPageAndRestsForAnHour) {
     nuvra::platform::ManualScheduler clock(QDateTime::currentDateTimeUtc());
     nuvra::platform::ScopedScheduler useClock(clock);

@@ -292,7 +292,7 @@ TEST(StatusMapping, LinksToVideoAndPhotoPagesBecomeMediaAfterTheAttachedOnes) {
         {"https://youtu.be/abc", "youtube abc http://img.youtube.com/vi/abc/hqdefault.jpg"},
         {"https://www.youtube.com/shorts/abc", ""},
         {"https://m.youtube.com/watch?t=10", ""},
-        {"https://www.instagram.com/p/Q1w2E3/", "instagram Q1w2E3 instagram://Q1w2E3"},
+        {"https://www.instagram.com/p/Q1w2E3/", "instagram Q1w2E3 instagram:Q1w2E3"},
         {"https://www.instagram.com/p", ""},
         {"https://www.instagram.com/reel/Q1w2E3", ""},
         {"https://example.com/watch?v=abc", ""},

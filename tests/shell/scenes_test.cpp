@@ -7,6 +7,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/LaunchWiring.h"
 #include "shell/ComposeSceneDelegate.h"
+#include "compose_screens/ReplyingToView.h"
+#include "status/QuotedStatusView.h"
 #include "shell/ResolveAccount.h"
 #include "shell/SceneConfiguration.h"
 #include "shell/StoreRecovery.h"
@@ -211,6 +213,39 @@ TEST_F(ScenesTest, WindowsOpenFromActivitiesAndComeBackAtTheNextLaunch) {
     ASSERT_EQ(sessions->scenes().size(), 2);
     EXPECT_EQ(sessions->mainScenes().first()->accountId(), account.id());
     EXPECT_EQ(sessions->scenes().last()->stateRestorationActivity()->activityType, ActivityTypes::column);
+}
+
+// A screen may show statuses it fetched and never stored (a detail screen's replies and
+// ancestors): a reply to one, or a quote of one, still reaches the composer.
+TEST_F(ScenesTest, AComposeWindowRepliesToAndQuotesStatusesThatAreInNoStore) {
+    const model::Account account = storeAccount(QStringLiteral("502"), QStringLiteral("replier"));
+    nuvra::platform::settings::setCurrentAccount(account.id());
+    const auto fetched = [&](const QString& id, const QString& author) {
+        const JSON tweet = JSON::fromData(QStringLiteral(R"({"id_str": "%1", "full_text": "fetched %1",
+            "created_at": "Wed Oct 10 20:19:24 +0000 2018",
+            "user": {"id_str": "9%1", "name": "%2", "screen_name": "%2"}})")
+                                              .arg(id, author)
+                                              .toUtf8());
+        return *model::Status::fromJson(tweet, account.id());
+    };
+    SceneOpeners::openComposeWindow(account, {.inReplyTo = fetched(QStringLiteral("7777"), QStringLiteral("ann")),
+                                              .quoting = fetched(QStringLiteral("8888"), QStringLiteral("bob"))});
+    ASSERT_EQ(sessions->scenes().size(), 1);
+    auto* compose = qobject_cast<ComposeSceneDelegate*>(sessions->scenes()[0]);
+    ASSERT_NE(compose, nullptr);
+    ASSERT_NE(compose->composer(), nullptr);
+    EXPECT_EQ(compose->composer()->inReplyTo().id(), QStringLiteral("7777"));
+    EXPECT_EQ(compose->composer()->quoting().id(), QStringLiteral("8888"));
+    EXPECT_TRUE(compose->composer()->replyingToView()->isVisibleTo(compose->composer()));
+    EXPECT_TRUE(compose->composer()->quotedStatusView()->isVisibleTo(compose->composer()));
+
+    // What comes back at the next launch is the ids alone.
+    const QList<UserActivity> stored = SceneSessions::storedActivities();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].userInfo.value(ActivityKeys::inReplyToId).toString(), QStringLiteral("7777"));
+    EXPECT_EQ(stored[0].userInfo.value(ActivityKeys::quotingId).toString(), QStringLiteral("8888"));
+    EXPECT_TRUE(stored[0].objects.isEmpty());
+    compose->composer()->close(true);
 }
 
 TEST_F(ScenesTest, AMainWindowOfARemovedAccountFallsBackToTheCurrentOneOrSignIn) {

@@ -286,6 +286,10 @@ TEST(TrendReplies, PlacesWithoutTheirFieldsAreSkippedAndNamesSortByCodePoints) {
         {"name": "Basel", "woeid": 784793, "parentid": 23424957},
         {"name": "no id", "parentid": 1},
         {"woeid": 5, "parentid": 1},
+        {"name": "Too far", "woeid": 1e20, "parentid": 1},
+        {"name": "Too low", "woeid": 6, "parentid": -1e300},
+        {"name": "A half", "woeid": 3.5, "parentid": 1},
+        {"name": "Half a parent", "woeid": 7, "parentid": 23424957.5},
         "text"
     ])");
     const TrendPlaces places = trendPlaces(reply);
@@ -326,6 +330,13 @@ TEST_F(SearchScreensTest, TheSearchScreenSearchesWhenEditingEndsAndOpensThePicke
     QTest::keyClick(field, Qt::Key_Return);
     field->clearFocus();
     EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("search:#cafe & 100%")});
+    // Back in the field, Return searches the same words again.
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Return);
+    field->clearFocus();
+    EXPECT_EQ(delegate.calls,
+              (QStringList{QStringLiteral("search:#cafe & 100%"), QStringLiteral("search:#cafe & 100%")}));
     EXPECT_FALSE(search->focusSearchBar()) << "later appearances leave the focus alone";
 
     auto* avatar = stack_->bar()->findChild<QWidget*>(QStringLiteral("avatarButton"));

@@ -1,5 +1,7 @@
 #include "UsersFixture.h"
 
+#include "kit/ImageLoader.h"
+#include "status/MediaImageRequest.h"
 #include "users/MediaPreviewCell.h"
 #include "users/UserTweetsController.h"
 #include "users/UserTweetsView.h"
@@ -77,7 +79,8 @@ TEST(MediaTiles, AReusedTileWhoseAddressDoesNotParseShowsNoPictureAndItsBadgeFol
         {model::MediaEntity::Type::video, "http://127.0.0.1:9/a.jpg", true, true},
         {model::MediaEntity::Type::photo, "not an address", false, false},
         {model::MediaEntity::Type::animatedGif, "http://127.0.0.1:9/b.jpg", true, true},
-        {model::MediaEntity::Type::instagram, "http://127.0.0.1:9/c.jpg", true, false},
+        // A post of the outside photo service loads through that service's loader only, here none.
+        {model::MediaEntity::Type::instagram, "http://127.0.0.1:9/c.jpg", false, false},
         {model::MediaEntity::Type::youtube, "", false, false},
     };
     users::MediaPreviewCell tile; // one tile, reused for every medium in turn
@@ -89,6 +92,31 @@ TEST(MediaTiles, AReusedTileWhoseAddressDoesNotParseShowsNoPictureAndItsBadgeFol
         EXPECT_EQ(!tile.image()->imageUrl().isEmpty(), c.picture) << c.url;
         EXPECT_EQ(!tile.videoOverlay()->isHidden(), c.badge) << c.url;
     }
+}
+
+// A post of the outside photo service loads through the loader registered for that service only;
+// without it the tile shows nothing.
+TEST(MediaTiles, APhotoServiceTileLoadsThroughThePhotoServicesLoader) {
+    struct RecordingLoader : kit::ImageDataLoader {
+        QList<QUrl> requested;
+        std::function<void()> fetch(const QUrl& url, Done) override {
+            requested.append(url);
+            return [] {};
+        }
+    };
+    model::MediaEntity post = model::MediaEntity::make();
+    post.setType(model::MediaEntity::Type::instagram);
+    post.setMediaUrl(QStringLiteral("instagram:Bx7abc"));
+    users::MediaPreviewCell tile;
+    tile.configure(post);
+    EXPECT_TRUE(tile.image()->imageUrl().isEmpty()) << "no loader for the service: no picture";
+
+    const auto loader = std::make_shared<RecordingLoader>();
+    kit::ImageLoader::shared().registerLoader(status::photoServiceLoaderName, loader);
+    tile.configure(post);
+    EXPECT_TRUE(waitFor([&] { return !loader->requested.isEmpty(); }));
+    EXPECT_EQ(loader->requested.value(0), QUrl(QStringLiteral("instagram:Bx7abc")));
+    kit::ImageLoader::shared().registerLoader(status::photoServiceLoaderName, nullptr);
 }
 
 TEST(MediaTiles, ATileIsAsTallAsItsAspectRatioAsksOrSquare) {

@@ -1,11 +1,14 @@
 // Renders an account's main window in the touch layouts, the tablet's three columns and the
-// phone's tabs with and without the menu, with the light and the dark palette, to PNG files for
-// the eye. The account, its lists and saved searches are written into a store in a temporary folder.
+// phone's tabs with and without the menu, and a floating column over each, with the light and the
+// dark palette, to PNG files for the eye. The account, its lists and saved searches are written
+// into a store in a temporary folder.
 #include "platform/Keychain.h"
 #include "platform/MemoryKeychainBackend.h"
 #include "app/Theme.h"
 #include "layout/InterfaceIdiom.h"
+#include "layout/ColumnLayoutViewController.h"
 #include "layout/PhoneLayoutViewController.h"
+#include "layout/TabletLayoutViewController.h"
 #include "layout/MainViewController.h"
 #include "model/Account.h"
 #include "model/AccountRows.h"
@@ -115,6 +118,11 @@ int main(int argc, char** argv) {
             main.show();
             settle(800);
             written += save(main, folder, QStringLiteral("tablet-columns-%1.png").arg(suffix));
+            if (auto* tablet = qobject_cast<layout::TabletLayoutViewController*>(main.layoutWidget())) {
+                tablet->columnsViewController()->showColumn(ColumnType::plain(Kind::bookmarks));
+                settle(300);
+                written += save(main, folder, QStringLiteral("tablet-floating-%1.png").arg(suffix));
+            }
         }
         layout::setInterfaceIdiom(layout::InterfaceIdiom::phone);
         {
@@ -127,8 +135,11 @@ int main(int argc, char** argv) {
                 phone->openMenu();
                 settle(300);
                 written += save(main, folder, QStringLiteral("phone-menu-%1.png").arg(suffix));
+                phone->menuDidSelectColumnType(phone->menuViewController(), ColumnType::plain(Kind::bookmarks));
+                settle(300);
+                written += save(main, folder, QStringLiteral("phone-floating-%1.png").arg(suffix));
             }
         }
     }
-    return written == 6 ? 0 : 1;
+    return written == 10 ? 0 : 1;
 }
