@@ -133,6 +133,31 @@ TEST(FocusedCell, ShowsTheStatusInFull) {
     EXPECT_EQ(cell.text()->linkColor(), QColor(1, 100, 200));
 }
 
+TEST(FocusedCell, TheAuthorsNameIsShownWholeAndTheDateGivesWay) {
+    struct Case {
+        const char* name;
+        bool verified;
+    };
+    for (const Case& c : {Case{"Ada Lovelace", false}, Case{"Grace Hopper", true}, Case{"News Bot 🤖", true}}) {
+        SCOPED_TRACE(c.name);
+        Status status = makeStatus(QStringLiteral("Hello"), QStringLiteral("900"));
+        User author = makeUser(QStringLiteral("11"), QStringLiteral("author"), QString::fromUtf8(c.name));
+        author.setVerified(c.verified);
+        status.setUser(author);
+        status.setTimestamp(QDateTime(QDate(2026, 12, 24), QTime(15, 22, 3)));
+        StatusDetailTableViewCell cell;
+        cell.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        cell.configure(status);
+        // The column's default width.
+        cell.resize(360, cell.preferredHeight(360));
+        cell.show();
+        EXPECT_EQ(cell.name()->shownText(), QString::fromUtf8(c.name));
+        EXPECT_FALSE(cell.timestamp()->shownText().isEmpty()) << "the date keeps a place, cut if need be";
+        EXPECT_LE(cell.timestamp()->geometry().right(), 360 - 12);
+        EXPECT_FALSE(cell.timestamp()->geometry().intersects(cell.name()->geometry()));
+    }
+}
+
 TEST(FocusedCell, EveryActionReachesTheDelegate) {
     DetailRecorder recorder;
     StatusDetailTableViewCell cell;
