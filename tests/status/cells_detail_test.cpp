@@ -1,5 +1,6 @@
 #include "cells_test_support.h"
 #include "app/Theme.h"
+#include "kit/PreviewMenu.h"
 #include "status/StatusDetailTableViewCell.h"
 #include "status/StatusReplyTableViewCell.h"
 #include "status/TapRecognizer.h"
@@ -138,24 +139,25 @@ TEST(FocusedCell, TheAuthorsNameIsShownWholeAndTheDateGivesWay) {
         const char* name;
         bool verified;
     };
-    for (const Case& c : {Case{"Ada Lovelace", false}, Case{"Grace Hopper", true}, Case{"News Bot 🤖", true}}) {
-        SCOPED_TRACE(c.name);
-        Status status = makeStatus(QStringLiteral("Hello"), QStringLiteral("900"));
-        User author = makeUser(QStringLiteral("11"), QStringLiteral("author"), QString::fromUtf8(c.name));
-        author.setVerified(c.verified);
-        status.setUser(author);
-        status.setTimestamp(QDateTime(QDate(2026, 12, 24), QTime(15, 22, 3)));
-        StatusDetailTableViewCell cell;
-        cell.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        cell.configure(status);
-        // The column's default width.
-        cell.resize(360, cell.preferredHeight(360));
-        cell.show();
-        EXPECT_EQ(cell.name()->shownText(), QString::fromUtf8(c.name));
-        EXPECT_FALSE(cell.timestamp()->shownText().isEmpty()) << "the date keeps a place, cut if need be";
-        EXPECT_LE(cell.timestamp()->geometry().right(), 360 - 12);
-        EXPECT_FALSE(cell.timestamp()->geometry().intersects(cell.name()->geometry()));
-    }
+    // The column's default width, and a context menu's preview.
+    for (const int width : {360, nuvra::kit::PreviewMenu::previewSize.width()})
+        for (const Case& c : {Case{"Ada Lovelace", false}, Case{"Grace Hopper", true}, Case{"News Bot 🤖", true}}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            Status status = makeStatus(QStringLiteral("Hello"), QStringLiteral("900"));
+            User author = makeUser(QStringLiteral("11"), QStringLiteral("author"), QString::fromUtf8(c.name));
+            author.setVerified(c.verified);
+            status.setUser(author);
+            status.setTimestamp(QDateTime(QDate(2026, 12, 24), QTime(15, 22, 3)));
+            StatusDetailTableViewCell cell;
+            cell.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+            cell.configure(status);
+            cell.resize(width, cell.preferredHeight(width));
+            cell.show();
+            EXPECT_EQ(cell.name()->shownText(), QString::fromUtf8(c.name));
+            EXPECT_FALSE(cell.timestamp()->shownText().isEmpty()) << "the date keeps a place, cut if need be";
+            EXPECT_LE(cell.timestamp()->geometry().right(), width - 12);
+            EXPECT_FALSE(cell.timestamp()->geometry().intersects(cell.name()->geometry()));
+        }
 }
 
 TEST(FocusedCell, EveryActionReachesTheDelegate) {
