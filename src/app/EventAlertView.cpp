@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 namespace nuvra::app {
 
@@ -18,6 +19,9 @@ constexpr int kIconSize = 24;
 constexpr int kImageInsetLeft = 8;
 constexpr int kTitleInsetLeft = 16;
 constexpr int kTitleInsetRight = 8;
+constexpr int kTextLeft = kImageInsetLeft + 4 + kIconSize + kTitleInsetLeft;
+constexpr int kTextRight = kTitleInsetRight + 8;
+constexpr int kVerticalPadding = 12;
 
 bool isText(const QVariant& value) {
     return value.metaType() == QMetaType::fromType<QString>();
@@ -147,12 +151,42 @@ void EventAlertView::hideAlert() {
         delegate_->hideEventAlertView(this);
 }
 
+QStringList EventAlertView::linesForWidth(int textWidth) const {
+    QStringList lines;
+    if (text().isEmpty())
+        return lines;
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, textWidth));
+        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList EventAlertView::textLines() const {
+    return linesForWidth(textRect().width());
+}
+
+QRect EventAlertView::textRect() const {
+    return rect().adjusted(kTextLeft, 0, -kTextRight, 0);
+}
+
 QSize EventAlertView::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int textWidth = metrics.horizontalAdvance(text());
-    const int width = kImageInsetLeft + kIconSize + kTitleInsetLeft + textWidth + kTitleInsetRight + 16;
-    const int height = std::max(kIconSize + 8, metrics.height()) + 12;
-    return {width, height};
+    // One pixel to spare, so the text measured as fitting is laid out on one line.
+    const int width = kTextLeft + metrics.horizontalAdvance(text()) + 1 + kTextRight;
+    return {width, heightForWidth(width)};
+}
+
+int EventAlertView::heightForWidth(int width) const {
+    const QFontMetrics metrics(font());
+    const int lines = std::max<qsizetype>(1, linesForWidth(width - kTextLeft - kTextRight).size());
+    return std::max(kIconSize + 8, int(lines) * metrics.height()) + kVerticalPadding;
 }
 
 void EventAlertView::onThemeChange(const Theme&, const QColor& tint, const QColor&) {
@@ -170,9 +204,14 @@ void EventAlertView::paintEvent(QPaintEvent*) {
         painter.drawPixmap(iconRect, kit::Icons::pixmap(iconName_, iconRect.size(), Qt::white, devicePixelRatioF()));
     painter.setPen(Qt::white);
     painter.setFont(font());
-    const QRect textRect = rect().adjusted(iconRect.right() + kTitleInsetLeft, 0, -kTitleInsetRight - 8, 0);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+    const QRect textArea = textRect();
+    const QStringList lines = linesForWidth(textArea.width());
+    const int lineHeight = QFontMetrics(font()).height();
+    QRect line(textArea.left(), (height() - int(lines.size()) * lineHeight) / 2, textArea.width(), lineHeight);
+    for (const QString& text : lines) {
+        painter.drawText(line, Qt::AlignVCenter | Qt::AlignLeft, text);
+        line.translate(0, lineHeight);
+    }
 }
 
 } // namespace nuvra::app

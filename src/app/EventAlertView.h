@@ -62,7 +62,9 @@ private:
     std::vector<platform::NotificationToken> tokens_;
 };
 
-// The success or error banner: a rounded bar with an icon and one line of text. It shows what its
+// The success or error banner: a rounded bar with an icon and its text, on one line where it fits
+// its width and wrapped onto as many as it needs where it does not, so no reason is cut off. It
+// shows what its
 // observer hears, asks its host to show it, and asks the host to hide it 2.5 s after the latest
 // announcement (a newer one restarts the wait); a click hides it at once. Success is drawn in the
 // tint, errors in pure red. Announcements may come on any thread; everything else is on the main
@@ -87,7 +89,15 @@ public:
     void show(const QString& message, const QColor& color, const QString& iconName);
     void hideAlert();
 
+    // The text's lines as drawn at the banner's width.
+    QStringList textLines() const;
+    // Where those lines are drawn.
+    QRect textRect() const;
+
+    // The width fits the text on one line; narrower, the height grows by the lines it wraps onto.
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     void onThemeChange(const Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
@@ -95,6 +105,7 @@ protected:
 
 private:
     void present(const QString& message, const QColor& color, const QString& iconName);
+    QStringList linesForWidth(int textWidth) const;
 
     EventAlertViewDelegate* delegate_ = nullptr;
     QColor successColor_{0, 255, 0};

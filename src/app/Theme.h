@@ -84,10 +84,16 @@ public:
     // A menu (built afresh): entries in the primary text colour on the main background, disabled
     // ones in the secondary, the highlighted entry white on the tint, separators in the quoted border.
     QPalette menuPalette(const QColor& tint) const;
+    // A dialog or alert window (built afresh): the alert background behind texts in the primary
+    // colour, fields and buttons on the secondary background, the selection and default button in
+    // the tint with text that reads on it, disabled texts and placeholders in the secondary colour,
+    // frames in the quoted border.
+    QPalette dialogPalette(const QColor& tint) const;
     // The same, set on a widget; a list fills its background.
     void applyListPalette(QWidget* widget, const QColor& background, const QColor& tint) const;
     void applyTextFieldPalette(QWidget* widget, const QColor& tint) const;
     void applyMenuPalette(QWidget* widget, const QColor& tint) const;
+    void applyDialogPalette(QWidget* widget, const QColor& tint) const;
 
     // The user's accent colour from the "tintColor" setting when it holds text, else the palette's
     // tint. Safe on any thread.

@@ -1,5 +1,6 @@
 #include "app/Theme.h"
 
+#include "app/ReadableColor.h"
 #include "kit/PaletteColors.h"
 
 #include <QWidget>
@@ -46,6 +47,27 @@ QPalette Theme::menuPalette(const QColor& tint) const {
     return palette;
 }
 
+QPalette Theme::dialogPalette(const QColor& tint) const {
+    QPalette palette = kit::withColors(QPalette(), {{QPalette::Window, alertBackground_},
+                                                    {QPalette::Base, secondaryBackground_},
+                                                    {QPalette::AlternateBase, secondaryBackground_},
+                                                    {QPalette::Button, secondaryBackground_},
+                                                    {QPalette::WindowText, primaryTextColor_},
+                                                    {QPalette::Text, primaryTextColor_},
+                                                    {QPalette::ButtonText, primaryTextColor_},
+                                                    {QPalette::PlaceholderText, secondaryTextColor_},
+                                                    {QPalette::Highlight, tint},
+                                                    {QPalette::HighlightedText, readableTextOn(tint)},
+                                                    {QPalette::Mid, quotedBorder_},
+                                                    {QPalette::Light, quotedBorder_},
+                                                    {QPalette::Dark, quotedBorder_},
+                                                    {QPalette::Shadow, quotedBorder_},
+                                                    {QPalette::Link, tint}});
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, secondaryTextColor_);
+    return palette;
+}
+
 void Theme::applyListPalette(QWidget* widget, const QColor& background, const QColor& tint) const {
     widget->setPalette(listPalette(background, tint, widget->palette()));
     widget->setAutoFillBackground(true);
@@ -57,6 +79,10 @@ void Theme::applyTextFieldPalette(QWidget* widget, const QColor& tint) const {
 
 void Theme::applyMenuPalette(QWidget* widget, const QColor& tint) const {
     widget->setPalette(menuPalette(tint));
+}
+
+void Theme::applyDialogPalette(QWidget* widget, const QColor& tint) const {
+    widget->setPalette(dialogPalette(tint));
 }
 
 } // namespace nuvra::app

@@ -1,6 +1,7 @@
 #include "compose_screens/ComposeViewController.h"
 
 #include "app/DesktopBridge.h"
+#include "app/ReadableColor.h"
 #include "app/Theme.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/StatusUpdate.h"
@@ -15,6 +16,7 @@
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
 #include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
 #include "platform/MainThread.h"
 #include "status/AvatarView.h"
 #include "status/QuotedStatusView.h"
@@ -267,7 +269,6 @@ void ComposeViewController::textDidChange() {
     counter.setColor(QPalette::Disabled, QPalette::ButtonText,
                      remaining_ < 0 ? QColor(Qt::red) : palette().color(QPalette::PlaceholderText));
     charCounter_->setPalette(counter);
-    charCounter_->setAccessibleDescription(tr("%n characters left", nullptr, remaining_));
     const bool sendable = canSend();
     tweetButton_->setEnabled(sendable);
     QString why;
@@ -277,10 +278,15 @@ void ComposeViewController::textDidChange() {
         else if (remaining_ < 0)
             why = tr("The text is %n characters over the limit", nullptr, -remaining_);
         else
-            why = tr("Write something or attach media to tweet");
+            why = tr("Nothing to post: write something or attach media");
     }
     tweetButton_->setToolTip(why);
     tweetButton_->setAccessibleDescription(why);
+    // The counter says why the button is off as well, where the eye is when the count turns red.
+    const QString left = remaining_ < 0 ? tr("%n characters over the limit", nullptr, -remaining_)
+                                        : tr("%n characters left", nullptr, remaining_);
+    charCounter_->setAccessibleDescription(why.isEmpty() ? left : left + QStringLiteral(". ") + why);
+    charCounter_->setToolTip(why.isEmpty() ? left : why);
     if (composeSeparator_ && scrollView_ && composeField_->hasFocus())
         scrollView_->ensureWidgetVisible(composeSeparator_, 0, 24);
 }
@@ -550,10 +556,20 @@ void ComposeViewController::onThemeChange(const app::Theme& theme, const QColor&
     hashtagButton_->setIcon(kit::Icons::icon(QStringLiteral("number"), icon));
     emojiButton_->setIcon(kit::Icons::icon(QStringLiteral("Emoji"), icon));
     draftsButton_->setIcon(kit::Icons::icon(QStringLiteral("tray.full"), icon));
+    // Disabled, the button fades into the bar: the tint at a third of its strength and its text
+    // dimmed, so it does not read as a button that would post. The muted tint, made of the tint
+    // with alpha, is the tint itself once a style sheet drops the alpha.
+    const QColor toolbarColor = theme.toolbarBackground();
+    QColor opaqueTint = tint;
+    opaqueTint.setAlphaF(1);
+    const QColor enabledText = app::readableTextOn(opaqueTint);
+    const QColor disabledBackground = kit::blend(toolbarColor, opaqueTint, 0.3);
+    const QColor disabledText = kit::blend(disabledBackground, theme.primaryTextColor(), 0.45);
     tweetButton_->setStyleSheet(
-        QStringLiteral("QPushButton#tweetButton { background: %1; color: white; border: none; border-radius: 15px; "
-                       "padding: 6px 16px; font-weight: 600; } QPushButton#tweetButton:disabled { background: %2; }")
-            .arg(tint.name(), mutedTint.name()));
+        QStringLiteral("QPushButton#tweetButton { background: %1; color: %2; border: none; border-radius: 15px; "
+                       "padding: 6px 16px; font-weight: 600; } "
+                       "QPushButton#tweetButton:disabled { background: %3; color: %4; }")
+            .arg(opaqueTint.name(), enabledText.name(), disabledBackground.name(), disabledText.name()));
     textDidChange();
 }
 

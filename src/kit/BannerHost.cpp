@@ -51,7 +51,9 @@ QRect BannerHost::bannerFrame() const {
         return {};
     const QSize hint = banner_->sizeHint();
     const int w = std::min(hint.width(), std::max(0, width() - 2 * kTopMargin));
-    return QRect((width() - w) / 2, kTopMargin, w, hint.height());
+    // A banner narrower than it would like grows in height when it can, wrapping its text.
+    const int h = banner_->hasHeightForWidth() ? banner_->heightForWidth(w) : hint.height();
+    return QRect((width() - w) / 2, kTopMargin, w, h);
 }
 
 void BannerHost::showBanner() {

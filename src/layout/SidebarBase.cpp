@@ -1,5 +1,6 @@
 #include "layout/SidebarBase.h"
 
+#include "app/ReadableColor.h"
 #include "kit/Icons.h"
 #include "kit/PaletteColors.h"
 
@@ -77,7 +78,7 @@ void SidebarBase::onThemeChange(const app::Theme& theme, const QColor& tint, con
     kit::setPaletteColors(backgroundView_, {{QPalette::Window, theme.secondaryBackground()}});
     kit::setPaletteColors(separator_, {{QPalette::Window, theme.quotedBorder()}});
     background_ = theme.secondaryBackground();
-    composeButton_->setIcon(kit::Icons::icon(QStringLiteral("square.and.pencil"), Qt::white));
+    composeButton_->setIcon(kit::Icons::icon(QStringLiteral("square.and.pencil"), app::readableTextOn(tint)));
     // A style sheet set again re-polishes the button even when its text is the same (the tint of
     // both styles is most often one colour).
     const QString sheet = QStringLiteral("QPushButton { background: %1; border-radius: %2px; border: none; "

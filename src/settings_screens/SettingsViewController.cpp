@@ -75,7 +75,7 @@ QIcon IconPickerViewCell::iconAt(int index) {
 }
 
 IconPickerViewCell::IconPickerViewCell(QWidget* parent) : kit::TableViewCell(QString(), parent) {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -105,8 +105,14 @@ IconPickerViewCell::IconPickerViewCell(QWidget* parent) : kit::TableViewCell(QSt
     }
     row->addStretch(1);
     scroll->setWidget(strip);
-    scroll->viewport()->setAutoFillBackground(false);
-    strip->setAttribute(Qt::WA_TranslucentBackground);
+    // The strip's holder paints the row's colour itself: left see-through, it kept the pixels of
+    // whatever the pane's place showed before (the theme pane's colour wheel).
+    scroll->viewport()->setAutoFillBackground(true);
+}
+
+void IconPickerViewCell::setSurfaceColor(const QColor& color) {
+    setBackgroundColor(color);
+    kit::setPaletteColors(scroll_->viewport(), {{QPalette::Base, color}, {QPalette::Window, color}});
 }
 
 void IconPickerViewCell::setIcon(int index) {
@@ -197,7 +203,7 @@ void SettingsViewController::refreshBrowsers() {
 
 void SettingsViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()}});
-    icon_->setBackgroundColor(theme.mainBackground());
+    icon_->setSurfaceColor(theme.mainBackground());
 }
 
 } // namespace nuvra::settings_screens

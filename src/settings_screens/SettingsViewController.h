@@ -10,6 +10,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollArea;
 
 namespace nuvra::settings_screens {
 
@@ -32,8 +33,11 @@ public:
     void setIcon(int index);
 
     int preferredHeight(int) const override { return 70; }
+    // The row's colour, behind the icons too.
+    void setSurfaceColor(const QColor& color);
 
 private:
+    QScrollArea* scroll_;
     std::vector<QPushButton*> buttons_;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/ShellApplication.h"
 
+#include "app/DialogTheming.h"
 #include "app/MenuTheming.h"
 #include "app/SingleInstance.h"
 #include "shell/DefaultFontFamily.h"
@@ -146,6 +147,7 @@ int runApplication(int argc, char** argv) {
     platform::LogSink::install();
     QApplication::setStyle(new kit::MenuStyle);
     app::MenuTheming::install();
+    app::DialogTheming::install();
 
     // The desktop starts a second copy to open a "nuvra-auth://" callback: hand the URLs to the
     // running instance and quit.

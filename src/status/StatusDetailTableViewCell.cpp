@@ -205,6 +205,8 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
     Frames f;
     StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     in.timestampWidth = timestamp_->naturalWidth();
+    // The full date is long: it is cut (down to a few characters) before the author's name is.
+    in.timestampMinimumWidth = 3 * timestamp_->lineHeight();
     in.timestampHeight = timestamp_->lineHeight();
     f.header = layoutStatusRowHeader(in, width);
     // The one-line date sits in the middle of the header's height.

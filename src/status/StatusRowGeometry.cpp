@@ -27,8 +27,8 @@ StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int 
     const int headerWidth = std::max(0, width - margin - textX);
     const int headerHeight = std::max({in.nameLineHeight, in.timestampHeight, in.verified ? badge : 0});
     const int badgeRoom = in.verified ? badge + 4 : 0;
-    const int nameWidth =
-        std::clamp(in.nameNaturalWidth, 0, std::max(0, headerWidth - badgeRoom - 4 - in.timestampWidth));
+    const int timestampRoom = std::min(in.timestampWidth, in.timestampMinimumWidth.value_or(in.timestampWidth));
+    const int nameWidth = std::clamp(in.nameNaturalWidth, 0, std::max(0, headerWidth - badgeRoom - 4 - timestampRoom));
     f.name = QRect(textX, margin + (headerHeight - in.nameLineHeight) / 2, nameWidth, in.nameLineHeight);
     int x = textX + nameWidth + 4;
     if (in.verified) {

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ struct StatusRowHeaderInput {
     int nameNaturalWidth = 0;
     bool verified = false;
     int timestampWidth = 0;
+    // What the timestamp may shrink to (eliding) so the name keeps its width; none: it keeps its
+    // whole width and the name gives way.
+    std::optional<int> timestampMinimumWidth;
     int timestampHeight = 0;
     int screenNameHeight = 0;
 };
@@ -42,7 +46,8 @@ struct StatusRowHeaderFrames {
 StatusRowHeaderInput statusRowHeaderInput(const ElidedLabel* name, const QWidget* verifiedBadge,
                                           const ElidedLabel* screenName);
 
-// The name gives way first, then the badge follows it and the timestamp takes the rest.
+// The timestamp gives way down to its minimum, then the name; the badge follows the name and the
+// timestamp takes the rest.
 StatusRowHeaderFrames layoutStatusRowHeader(const StatusRowHeaderInput& in, int width);
 
 // Sets the header's frames on its views; the timestamp is the caller's to place in its slot.

@@ -95,7 +95,7 @@ TimelineView::TimelineView(const model::Account& account, const TimelineKind& ki
     loadingMoreIndicator_ = footer_->indicator();
     tableView_->setFooterView(footer_);
 
-    unreadCounter_->setFixedWidth(badgeWidth);
+    unreadCounter_->setMinimumWidth(badgeWidth);
     unreadCounter_->setMinimumHeight(badgeMinimumHeight);
     unreadCounter_->setStyleSheet(QStringLiteral("color: white"));
     unreadCounter_->setCount(0);
@@ -241,8 +241,11 @@ void TimelineView::layoutOverlays() {
     // else of a first screen uses.
     if (unreadCounter_->isHidden())
         return;
-    const int height = qMax(badgeMinimumHeight, unreadCounter_->sizeHint().height());
-    unreadCounter_->setGeometry(width() - badgeTrailing - badgeWidth, unreadCounterTop_, badgeWidth, height);
+    // A count too long for the usual width widens the badge towards the leading edge.
+    const QSize hint = unreadCounter_->sizeHint();
+    const int height = qMax(badgeMinimumHeight, hint.height());
+    const int width = qMax(badgeWidth, hint.width());
+    unreadCounter_->setGeometry(this->width() - badgeTrailing - width, unreadCounterTop_, width, height);
 }
 
 // ---- table ----------------------------------------------------------------------------------------
@@ -449,9 +452,9 @@ void TimelineView::restorePosition(const timelines::ScrollRestore& plan) {
 
 void TimelineView::updateUnreadCounter(int row) {
     lastUnreadRow_ = row;
-    const bool wasHidden = unreadCounter_->isHidden();
     unreadCounter_->setCount(row);
-    if (wasHidden && !unreadCounter_->isHidden())
+    // Placed as it shows, and again as its count grows a digit.
+    if (!unreadCounter_->isHidden())
         layoutOverlays();
     if (row < controller_->count())
         lastUnreadId_ = controller_->statusAt(row).id();

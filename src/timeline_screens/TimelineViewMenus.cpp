@@ -4,6 +4,7 @@
 
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
+#include "kit/PaletteIcon.h"
 #include "store/Realm.h"
 
 #include <QMenu>
@@ -30,7 +31,7 @@ QList<QWidget*> TimelineView::moreButtons() {
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("moreButton"));
     button->setAutoRaise(true);
-    button->setIcon(kit::Icons::icon(QStringLiteral("ellipsis"), palette().color(QPalette::ButtonText)));
+    kit::setPaletteIcon(button, QStringLiteral("ellipsis"));
     button->setAccessibleName(tr("More"));
     connect(button, &QToolButton::clicked, this, [this, button] { moreMenu(button); });
     return {button};

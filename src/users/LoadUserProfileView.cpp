@@ -1,7 +1,7 @@
 #include "users/LoadUserProfileView.h"
 
 #include "api/TwitterClient.h"
-#include "kit/Icons.h"
+#include "kit/PaletteIcon.h"
 #include "kit/NavigationItem.h"
 #include "kit/NavigationStack.h"
 #include "platform/LogCategories.h"
@@ -159,7 +159,6 @@ void LoadUserProfileView::setupNavigationItems() {
         if (old)
             old->deleteLater();
     editButton_ = actionsButton_ = replyButton_ = avatarButton_ = nullptr;
-    const QColor color = palette().color(QPalette::ButtonText);
     const auto barButton = [&](const QString& name, const QString& iconName, const QString& text) {
         auto* button = new QToolButton;
         button->setObjectName(name);
@@ -167,7 +166,7 @@ void LoadUserProfileView::setupNavigationItems() {
         if (iconName.isEmpty())
             button->setText(text);
         else
-            button->setIcon(kit::Icons::icon(iconName, color));
+            kit::setPaletteIcon(button, iconName);
         button->setAccessibleName(text);
         button->setToolTip(text);
         return button;

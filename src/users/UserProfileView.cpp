@@ -1,6 +1,8 @@
 #include "users/UserProfileView.h"
 
 #include "api/TwitterClient.h"
+#include "app/ColorHelpers.h"
+#include "app/ReadableColor.h"
 #include "kit/Icons.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
@@ -549,11 +551,12 @@ void UserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint,
     kit::setPaletteColors(screenName_, {{QPalette::WindowText, theme.primaryTextColor()}});
     followsYou_->setStyleSheet(QStringLiteral("QLabel#followsYou { color: %1; background: %2; border-radius: 4px; }")
                                    .arg(theme.secondaryTextColor().name(), theme.secondaryBackground().name()));
+    const QColor label = app::readableTextOn(tint);
     followButton_->setStyleSheet(
-        QStringLiteral("QPushButton#followButton { color: white; background: %1; border: none; border-radius: 4px; "
-                       "padding: 1px 10px; } QPushButton#followButton:pressed { color: rgba(255,255,255,178); } "
+        QStringLiteral("QPushButton#followButton { color: %3; background: %1; border: none; border-radius: 4px; "
+                       "padding: 1px 10px; } QPushButton#followButton:pressed { color: %4; } "
                        "QPushButton#followButton:disabled { background: %2; }")
-            .arg(tint.name(), tint.darker(130).name()));
+            .arg(tint.name(), tint.darker(130).name(), label.name(), app::withAlpha(label, 0.7).name(QColor::HexArgb)));
     avatar_->setStyleSheet(QString());
     headerImage_->setBackgroundColor(theme.mediaPreviewBackground());
     table_->reloadData();

@@ -1,5 +1,7 @@
 #include "ComposerFixture.h"
+#include "support/DrawnContrast.h"
 
+#include "app/Theme.h"
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
 #include "compose_screens/UserSuggestionView.h"
@@ -54,6 +56,40 @@ TEST_F(ComposerTest, TheCounterAndTheTweetButtonFollowTheTextRules) {
     composer->composeField()->clear();
     type(QStringLiteral("abc"));
     EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("277"));
+}
+
+TEST_F(ComposerTest, TheTweetButtonReadsAsOffInBothThemesAndTheCounterSaysWhy) {
+    for (const app::ThemeStyle style : {app::ThemeStyle::Light, app::ThemeStyle::Dark}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        ComposeViewController* composer = open();
+        QPushButton* button = composer->tweetButton();
+        // The button's surface just inside its top edge, clear of the label.
+        const auto drawn = [&] { return drawncontrast::drawnContrast(button, {button->width() / 2, 2}); };
+        composer->composeField()->setPlainText(QStringLiteral("Hello"));
+        ASSERT_TRUE(button->isEnabled());
+        const drawncontrast::Drawn enabled = drawn();
+        EXPECT_GE(enabled.contrast, app::kReadableContrast) << "the label reads on the tint";
+
+        struct Off {
+            const char* what;
+            QString text;
+            const char* reason;
+        };
+        for (const Off& off : {Off{"empty", QString(), "Nothing to post"},
+                               Off{"over the limit", QString(283, QLatin1Char('a')), "3 characters over the limit"}}) {
+            SCOPED_TRACE(off.what);
+            composer->composeField()->setPlainText(off.text);
+            ASSERT_FALSE(button->isEnabled());
+            const drawncontrast::Drawn disabled = drawn();
+            EXPECT_GE(app::contrastRatio(disabled.surface, enabled.surface), 1.5)
+                << "off, the button is not drawn as it is on: " << disabled.surface.name().toStdString() << " and "
+                << enabled.surface.name().toStdString();
+            EXPECT_TRUE(composer->charCounter()->toolTip().contains(QLatin1String(off.reason)))
+                << composer->charCounter()->toolTip().toStdString();
+            EXPECT_TRUE(composer->charCounter()->accessibleDescription().contains(QLatin1String(off.reason)));
+        }
+    }
 }
 
 TEST_F(ComposerTest, CtrlReturnPostsTheTextAndClosesTheWindow) {

@@ -608,11 +608,15 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     };
     auto atRest = [&] { return banner->isVisible() && std::abs(banner->geometry().center().y() - restY) <= 1; };
 
-    // A long text is cut to 300 wide; it rests with its centre level with the compose button.
-    announce(QStringLiteral("A message far too long to fit into the banner at its widest, so it is cut"));
+    // A long text is 300 wide, on as many lines as it needs; it rests with its centre level with
+    // the compose button.
+    const QString longText = QStringLiteral("A message far too long to fit into the banner at its widest, so it wraps");
+    announce(longText);
     ASSERT_TRUE(waitFor(atRest, 5000));
     EXPECT_EQ(banner->geometry().topLeft().x(), 100);
     EXPECT_EQ(banner->width(), 300);
+    EXPECT_EQ(banner->textLines().join(QLatin1Char(' ')), longText);
+    EXPECT_LE(int(banner->textLines().size()) * QFontMetrics(banner->font()).height(), banner->height());
 
     // A click sends it down; shown again before it is out of sight, it comes back up to stay.
     QTest::mouseClick(banner, Qt::LeftButton);

@@ -2,7 +2,10 @@
 // both driven by clicks and typing.
 #include "timelines/TimelinesFixture.h"
 
+#include "app/DialogTheming.h"
 #include "app/EventAlertView.h"
+#include "app/Theme.h"
+#include "kit/Alerts.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "platform/UserDefaults.h"
@@ -10,6 +13,7 @@
 #include "settings/MuteFilters.h"
 #include "settings_screens/FiltersViewController.h"
 #include "settings_screens/GestureSettingViewControlle.h"
+#include "support/DrawnContrast.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -129,6 +134,35 @@ TEST_F(FiltersTest, TheAlertAddsAWordAsTypedAndRefusesBlankOrDuplicateOnes) {
     EXPECT_EQ(screen_->rowTexts(0), (QStringList{" plot twist ", "#news", "another", "spoiler"}));
     EXPECT_EQ(shownTexts(screen_->tableView(), 0).first(), QStringLiteral(" plot twist "));
     EXPECT_EQ(realm().objects(settings::KeywordFilter::classRef()->name()).count(), 5);
+}
+
+TEST_F(FiltersTest, TheFilterAlertAndAMessageBoxAreDrawnInTheThemeInForce) {
+    app::DialogTheming::install(); // as the application does at start
+    for (const app::ThemeStyle style : {app::ThemeStyle::Dark, app::ThemeStyle::Light}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        const QColor background = app::Theme::current(app::InterfaceStyle::Unspecified)->alertBackground();
+        QTest::mouseClick(screen_->addWordButton(), Qt::LeftButton);
+        QPointer<QDialog> alert = screen_->addKeywordAlert();
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+        auto* title = alert->findChild<QLabel*>();
+        const drawncontrast::Drawn drawn = drawncontrast::drawnContrast(alert, {2, 2}, title->geometry());
+        EXPECT_EQ(drawn.surface, background) << drawn.surface.name().toStdString();
+        EXPECT_GE(drawn.contrast, app::kReadableContrast);
+        alert->reject();
+        ASSERT_TRUE(waitFor([&] { return !alert; }));
+
+        QPointer<QMessageBox> box =
+            kit::showAlert(screen_.get(), QStringLiteral("Remove @ada?"), QStringLiteral("Her tweets show again."),
+                           {{QStringLiteral("Remove"), kit::AlertActionStyle::Destructive, {}},
+                            {QStringLiteral("Cancel"), kit::AlertActionStyle::Cancel, {}}});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_EQ(drawncontrast::drawnContrast(box, {2, 2}).surface, background);
+        box->reject();
+        ASSERT_TRUE(waitFor([&] { return !box; }));
+    }
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
 }
 
 TEST_F(FiltersTest, DeletingRowsRemovesFiltersAndUnmutesUsersOnTheService) {

@@ -134,6 +134,45 @@ TEST_F(EventBannerTest, AClickHidesAtOnceAndTheLaterHideDoesNoHarm) {
     EXPECT_FALSE(host.isBannerShown());
 }
 
+// Every line the banner draws fits its text area and together they hold the whole text.
+void expectShownWhole(const EventAlertView& banner, const QString& text) {
+    const QStringList lines = banner.textLines();
+    const QFontMetrics metrics(banner.font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), banner.textRect().width()) << line.toStdString();
+    const QString shown = lines.join(QString()).remove(QLatin1Char(' '));
+    const QString whole = QString(text).remove(QLatin1Char(' '));
+    EXPECT_EQ(shown, whole);
+    EXPECT_LE(int(lines.size()) * metrics.height(), banner.height());
+}
+
+TEST_F(EventBannerTest, ATextWiderThanTheWindowWrapsAndIsReadWhole) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    const QString texts[] = {
+        QStringLiteral("Cannot post tweet: the service refused it. It is kept in Drafts."),
+        QStringLiteral("Cannot open the link: no web browser was found"),
+        QStringLiteral("Could not like the tweet: https://api.example.com/1.1/favorites/create.json?id=123456789"),
+        QStringLiteral("Cannot save: the disk is full"),
+    };
+    EventBannerHost host(new QWidget());
+    host.resize(320, 400);
+    host.show();
+    EventAlertView* banner = host.eventAlertView();
+    for (const QString& text : texts) {
+        nuvra::model::EventObserver::postError(text);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(host.isBannerShown());
+        EXPECT_LE(banner->width(), host.width());
+        expectShownWhole(*banner, text);
+    }
+    // A short text stays on one line.
+    nuvra::model::EventObserver::postSuccess(QStringLiteral("Bookmarked"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(banner->textLines(), QStringList{QStringLiteral("Bookmarked")});
+}
+
 TEST_F(EventBannerTest, EveryBannerShowsTheSameAnnouncement) {
     EventAlertView first;
     EventAlertView second;

@@ -1,5 +1,6 @@
 #include "cells_test_support.h"
 #include "app/Theme.h"
+#include "kit/PreviewMenu.h"
 #include "status/StatusDetailTableViewCell.h"
 #include "status/StatusReplyTableViewCell.h"
 #include "status/TapRecognizer.h"
@@ -131,6 +132,32 @@ TEST(FocusedCell, ShowsTheStatusInFull) {
     cell.onThemeChange(*Theme::defaultDark(), QColor(1, 100, 200), QColor(9, 9, 9));
     EXPECT_EQ(static_cast<ColorFillView*>(cell.inReplyToIndicator())->color(), QColor(9, 9, 9));
     EXPECT_EQ(cell.text()->linkColor(), QColor(1, 100, 200));
+}
+
+TEST(FocusedCell, TheAuthorsNameIsShownWholeAndTheDateGivesWay) {
+    struct Case {
+        const char* name;
+        bool verified;
+    };
+    // The column's default width, and a context menu's preview.
+    for (const int width : {360, nuvra::kit::PreviewMenu::previewSize.width()})
+        for (const Case& c : {Case{"Ada Lovelace", false}, Case{"Grace Hopper", true}, Case{"News Bot 🤖", true}}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            Status status = makeStatus(QStringLiteral("Hello"), QStringLiteral("900"));
+            User author = makeUser(QStringLiteral("11"), QStringLiteral("author"), QString::fromUtf8(c.name));
+            author.setVerified(c.verified);
+            status.setUser(author);
+            status.setTimestamp(QDateTime(QDate(2026, 12, 24), QTime(15, 22, 3)));
+            StatusDetailTableViewCell cell;
+            cell.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+            cell.configure(status);
+            cell.resize(width, cell.preferredHeight(width));
+            cell.show();
+            EXPECT_EQ(cell.name()->shownText(), QString::fromUtf8(c.name));
+            EXPECT_FALSE(cell.timestamp()->shownText().isEmpty()) << "the date keeps a place, cut if need be";
+            EXPECT_LE(cell.timestamp()->geometry().right(), width - 12);
+            EXPECT_FALSE(cell.timestamp()->geometry().intersects(cell.name()->geometry()));
+        }
 }
 
 TEST(FocusedCell, EveryActionReachesTheDelegate) {

@@ -29,12 +29,15 @@ using namespace columntest;
 
 namespace {
 
-// A shown badge sits at the column's trailing edge, as tall as its count.
+// A shown badge sits at the column's trailing edge, at least 44 wide, as wide and as tall as its
+// count needs: every digit is drawn inside its text area.
 void expectBadgePlaced(TimelineView* view) {
-    const QWidget* badge = view->unreadCounter();
+    const nuvra::app::UnreadBadge* badge = view->unreadCounter();
     ASSERT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->geometry().right(), view->width() - 12 - 1);
-    EXPECT_EQ(badge->width(), 44);
+    EXPECT_GE(badge->width(), 44);
+    EXPECT_LE(QFontMetrics(badge->font()).horizontalAdvance(badge->text()), badge->textRect().width())
+        << badge->text().toStdString() << " in " << badge->width();
     EXPECT_GE(badge->height(), std::max(20, badge->sizeHint().height()));
     EXPECT_LE(badge->y(), 8);
 }
@@ -88,6 +91,19 @@ TEST_F(ColumnTest, NewerStatusesArriveAboveWithoutMovingTheReadersStatusAndAreCo
     EXPECT_EQ(view->tableView()->contentOffset(), 0);
     EXPECT_EQ(view->lastUnreadRow(), 0);
     EXPECT_TRUE(view->unreadCounter()->isHidden());
+}
+
+TEST_F(ColumnTest, AThousandNewerStatusesAreCountedWholeOnTheBadge) {
+    const std::vector<model::Status> all = fixtureStatuses(1030);
+    storeOlder({all.begin() + 1000, all.end()});
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    wheel(view, -2);
+    const int reader = firstVisibleRow(view);
+    storeNewerOffMainThread(0, 1000);
+    ASSERT_TRUE(waitFor([&] { return view->lastUnreadRow() == 1000 + reader; }, 10000));
+    EXPECT_EQ(view->unreadCounter()->text(), QString::number(1000 + reader));
+    expectBadgePlaced(view);
 }
 
 TEST_F(ColumnTest, PositionAndLastReadComeBackAfterTheColumnIsRebuilt) {

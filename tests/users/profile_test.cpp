@@ -1,7 +1,10 @@
 #include "UsersFixture.h"
 
+#include "app/Theme.h"
+#include "kit/NavigationStack.h"
 #include "model/Blocking.h"
 #include "status/SimpleTableViewCell.h"
+#include "support/DrawnContrast.h"
 #include "users/LoadUserProfileView.h"
 
 #include <QAction>
@@ -152,6 +155,38 @@ TEST_F(ProfileTest, TheFollowButtonAndFollowsYouShowTheFriendship) {
         EXPECT_EQ(profile->nameLabel()->text(), profile->user().name());
         EXPECT_EQ(profile->screenNameLabel()->text(), QLatin1Char('@') + QString::fromLatin1(c.screenName));
     }
+}
+
+TEST_F(ProfileTest, TheBarIconsAndTheFollowButtonReadInEachThemeAfterEverySwitch) {
+    // The profile in a column's stack, whose bar takes the theme's toolbar colours as a column's does.
+    kit::NavigationStack stack;
+    stack.resize(420, 800);
+    auto* loader = new LoadUserProfileView(QStringLiteral("news_bot"), account_, true);
+    loader->setDelegate(&host_);
+    loader->setRoutes(&host_);
+    stack.setRoot(loader);
+    stack.show();
+    ASSERT_TRUE(waitFor([&] { return loader->childView() && relationshipShown(loader->childView()); }));
+    QPushButton* follow = loader->childView()->followButton();
+    ASSERT_EQ(follow->text(), QStringLiteral("Following"));
+    for (const app::ThemeStyle style : {app::ThemeStyle::Dark, app::ThemeStyle::Light, app::ThemeStyle::Dark}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        const app::ThemePtr theme = app::Theme::current(app::InterfaceStyle::Unspecified);
+        stack.setBarColors(theme->toolbarBackground(), theme->toolbarForeground(), theme->toolbarSeparator());
+        QCoreApplication::processEvents();
+        for (QToolButton* item : {loader->actionsButton(), loader->replyButton()}) {
+            SCOPED_TRACE(item->objectName().toStdString());
+            // A symbol needs 3 : 1 against the bar it is drawn on.
+            const drawncontrast::Drawn drawn = drawncontrast::drawnContrast(item, {1, 1});
+            EXPECT_GE(drawn.contrast, 3.0)
+                << drawn.text.name().toStdString() << " on " << drawn.surface.name().toStdString();
+        }
+        const drawncontrast::Drawn label = drawncontrast::drawnContrast(follow, {follow->width() / 2, 1});
+        EXPECT_GE(label.contrast, app::kReadableContrast)
+            << label.text.name().toStdString() << " on " << label.surface.name().toStdString();
+    }
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
 }
 
 TEST_F(ProfileTest, FollowAndUnfollowWaitForTheServiceAndARefusalPutsTheButtonBack) {
