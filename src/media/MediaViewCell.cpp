@@ -80,7 +80,7 @@ MediaViewCell::MediaViewCell()
     likeView_->setAccessibleName(tr("Liked"));
     avatar_->setFixedSize(kAvatarSide, kAvatarSide);
 
-    panRecognizer_->shouldBegin = [this](const status::SwipableTableViewCellRecognizer& recognizer) {
+    panRecognizer_->shouldBegin = [](const status::SwipableTableViewCellRecognizer& recognizer) {
         const QPointF moved = recognizer.translation();
         return std::abs(moved.x()) > std::abs(moved.y()) && recognizer.startLocation().x() >= panEdgeMargin;
     };
