@@ -73,6 +73,10 @@ bool GifSearchViewController::isAvailable() {
     return GifSearchSettings::current().isAvailable();
 }
 
+bool GifSearchViewController::isLoading() const {
+    return reply_ != nullptr;
+}
+
 void GifSearchViewController::search(const QString& query) {
     if (const auto url = searchGifsUrl(settings_, query))
         request(*url);
@@ -95,12 +99,12 @@ void GifSearchViewController::request(const QUrl& url) {
         reply_ = nullptr;
         if (reply->error() != QNetworkReply::NoError)
             return;
-        const std::optional<QList<Gif>> gifs = parseGifReply(reply->readAll());
-        show(gifs.value_or(QList<Gif>()));
+        if (const std::optional<QList<Gif>> gifs = parseGifReply(reply->readAll()))
+            showGifs(*gifs);
     });
 }
 
-void GifSearchViewController::show(const QList<Gif>& gifs) {
+void GifSearchViewController::showGifs(const QList<Gif>& gifs) {
     gifs_ = gifs;
     for (QPushButton* cell : std::as_const(cells_))
         cell->deleteLater();

@@ -24,8 +24,8 @@ namespace nuvra::compose {
 
 // Search of the GIF service: trending GIFs when it opens, then the results of each non-blank
 // search, in a grid of two columns; a click picks the GIF and closes. One request at a time: a new
-// search cancels the one before. A failed request leaves the grid as it was; an empty or
-// malformed reply shows the empty state.
+// search cancels the one before. A failed request, and a reply that is not JSON or holds no GIF
+// list, leave the grid as it was; a reply with an empty list shows the empty state.
 class GifSearchViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -42,6 +42,8 @@ public:
     const QList<Gif>& gifs() const { return gifs_; }
     QList<QPushButton*> cells() const { return cells_; }
     QLabel* emptyLabel() const { return empty_; }
+    // Whether a request is awaited.
+    bool isLoading() const;
     void search(const QString& query);
     void pick(int index);
     void close();
@@ -53,7 +55,7 @@ signals:
 
 private:
     void request(const QUrl& url);
-    void show(const QList<Gif>& gifs);
+    void showGifs(const QList<Gif>& gifs);
 
     GifSearchSettings settings_;
     QNetworkAccessManager* network_;

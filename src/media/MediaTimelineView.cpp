@@ -1,16 +1,23 @@
 #include "media/MediaTimelineView.h"
 
+#include "kit/Icons.h"
 #include "kit/ImageView.h"
 #include "kit/LoadingCover.h"
 #include "kit/NavigationItem.h"
 #include "media/MediaViewCell.h"
 #include "status/ContextMenuItem.h"
+#include "status/ContextMenuWithPreview.h"
+#include "status/StatusLink.h"
+#include "store/Realm.h"
 #include "timelines/PersistedTimelineController.h"
+#include "timelines/StatusToggles.h"
+#include "timelines/TimelineAccount.h"
 #include "timelines/TwitterSavedSearchController.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QToolButton>
 
 namespace nuvra::media {
 
@@ -73,9 +80,16 @@ MediaTimelineView::~MediaTimelineView() {
 void MediaTimelineView::setUp() {
     setObjectName(QStringLiteral("MediaTimelineView"));
     setAccessibleName(title_);
-    kit::NavigationItem::of(this)->setTitle(title_);
-    kit::NavigationItem::of(this)->setBackTitle(QString());
-    collectionView_->registerCell(QStringLiteral("cell"), [] { return new MediaViewCell; });
+    setupNavigationItems();
+    collectionView_->registerCell(QStringLiteral("cell"), [this] {
+        auto* cell = new MediaViewCell;
+        connect(cell, &MediaViewCell::linkTapped, this, [this](const QString& value) {
+            const std::optional<status::StatusLink> link = status::StatusLink::fromValue(value);
+            if (status::RowRoutes* routes = routes_.get(); routes && link)
+                routes->didSelectLink(*link);
+        });
+        return cell;
+    });
     collectionView_->setDelegate(this);
     collectionView_->setDataSource(this);
     collectionView_->setAccessibleName(title_);
@@ -83,6 +97,63 @@ void MediaTimelineView::setUp() {
     emptyLabel_->hide();
     loadingView_->show();
     registerForThemeChanges();
+}
+
+void MediaTimelineView::setupNavigationItems() {
+    kit::NavigationItem* item = kit::NavigationItem::of(this);
+    item->setTitle(title_);
+    item->setBackTitle(QString());
+    item->setLeftItems({});
+    item->setRightItems(moreButtons());
+}
+
+QList<QWidget*> MediaTimelineView::moreButtons() {
+    if (!controller_ || !controller_->canToggleRetweets())
+        return {};
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("moreButton"));
+    button->setAutoRaise(true);
+    button->setIcon(kit::Icons::icon(QStringLiteral("ellipsis"), palette().color(QPalette::ButtonText)));
+    button->setAccessibleName(tr("More"));
+    connect(button, &QToolButton::clicked, this, [this, button] { moreMenu(button); });
+    return {button};
+}
+
+QList<QAction*> MediaTimelineView::moreMenuActions(QMenu* menu) {
+    const bool showing = controller_ && controller_->showRetweets();
+    auto* action = new QAction(showing ? tr("Hide Retweets") : tr("Show Retweets"), menu);
+    connect(action, &QAction::triggered, this, [this, showing] { setShowRetweets(!showing); });
+    return {action};
+}
+
+QMenu* MediaTimelineView::moreMenu(QWidget* sender) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("moreMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (column_ && column_->object().isValid()) {
+        if (const std::optional<model::ColumnType> type = column_->columnType())
+            menu->setTitle(type->title());
+    }
+    if (!menu->title().isEmpty())
+        menu->addSection(menu->title());
+    menu->addActions(moreMenuActions(menu));
+    menu->addSeparator();
+    menu->addAction(tr("Cancel"));
+    menu->setPalette(menuPalette_);
+    const QPoint at = sender ? sender->mapToGlobal(QPoint(0, sender->height())) : mapToGlobal(QPoint(width() / 2, 0));
+    menu->popup(at);
+    return menu;
+}
+
+void MediaTimelineView::setShowRetweets(bool value) {
+    if (!controller_)
+        return;
+    controller_->setShowRetweets(value);
+    if (column_ && column_->object().isValid()) {
+        if (const store::RealmRef realm = store::Realm::openDefault())
+            realm->safeWrite(controller_->notificationTokens().value_or(store::TokenList{}),
+                             [&] { column_->setShowRetweets(value); });
+    }
 }
 
 bool MediaTimelineView::isLoading() const {
@@ -174,44 +245,68 @@ void MediaTimelineView::didSelectItem(kit::CollectionView& view, kit::IndexPath 
         routes->didSelectStatus(items_[path.row].status);
 }
 
-void MediaTimelineView::contextMenuRequested(kit::CollectionView& view, kit::IndexPath path,
-                                             const QPoint& globalPosition) {
-    status::RowRoutes* routes = routes_.get();
-    if (!routes || path.row < 0 || path.row >= int(items_.size()))
-        return;
-    const Entity& item = items_[path.row];
-    auto* cell = qobject_cast<MediaViewCell*>(view.cellForItem(path));
+std::optional<status::ContextMenuItem> MediaTimelineView::contextMenuItem(kit::IndexPath path) const {
+    if (path.row < 0 || path.row >= int(items_.size()))
+        return std::nullopt;
+    const Entity& item = items_[size_t(path.row)];
+    auto* cell = qobject_cast<MediaViewCell*>(collectionView_->cellForItem(path));
     if (!cell)
-        return;
+        return std::nullopt;
     std::optional<QPixmap> picture;
     if (!cell->image()->pixmap().isNull())
         picture = cell->image()->pixmap();
-    std::optional<status::ContextMenuItem> menuItem;
     const auto type = item.entity.type();
-    if (type == model::MediaEntity::Type::video || type == model::MediaEntity::Type::animatedGif) {
-        menuItem = status::ContextMenuItem{status::ContextMenuItem::VideoEntity{cell, item.entity, picture}};
-    } else if (type == model::MediaEntity::Type::youtube) {
+    if (type == model::MediaEntity::Type::video || type == model::MediaEntity::Type::animatedGif)
+        return status::ContextMenuItem{status::ContextMenuItem::VideoEntity{cell, item.entity, picture}};
+    if (type == model::MediaEntity::Type::youtube) {
         const QUrl url(item.entity.expandedUrl(), QUrl::StrictMode);
         if (!url.isValid() || url.isRelative())
-            return;
-        menuItem = status::ContextMenuItem{
+            return std::nullopt;
+        return status::ContextMenuItem{
             status::ContextMenuItem::Url{cell, QPoint(cell->width() / 2, cell->height() / 2), url}};
-    } else {
-        const model::Status shown = item.status.retweetedStatus() ? item.status.retweetedStatus() : item.status;
-        QList<model::MediaEntity> entities;
-        int index = 0;
-        for (const model::MediaEntity& entity : shown.mediaEntities()) {
-            if (entity.id() == item.entity.id())
-                index = int(entities.size());
-            entities.append(entity);
-        }
-        menuItem = status::ContextMenuItem{status::ContextMenuItem::ImageEntity{cell, index, entities, picture}};
     }
-    if (QMenu* menu = routes->contextMenu(*menuItem))
-        menu->popup(globalPosition);
+    const model::Status shown = item.status.retweetedStatus() ? item.status.retweetedStatus() : item.status;
+    QList<model::MediaEntity> entities;
+    int index = 0;
+    for (const model::MediaEntity& entity : shown.mediaEntities()) {
+        if (entity.id() == item.entity.id())
+            index = int(entities.size());
+        entities.append(entity);
+    }
+    return status::ContextMenuItem{status::ContextMenuItem::ImageEntity{cell, index, entities, picture}};
 }
 
-void MediaTimelineView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+void MediaTimelineView::contextMenuRequested(kit::CollectionView&, kit::IndexPath path, const QPoint& globalPosition) {
+    showContextMenu(path, globalPosition);
+}
+
+QMenu* MediaTimelineView::showContextMenu(kit::IndexPath path, const QPoint& globalPosition) {
+    const std::optional<status::ContextMenuItem> item = contextMenuItem(path);
+    if (!item)
+        return nullptr;
+    // The like goes above the host's items. It acts on the listed status (the retweet itself for a
+    // retweet), whose mark the heart shows.
+    const model::Status status = items_[size_t(path.row)].status;
+    const timelines::TimelineAccount account = timelines::TimelineAccount::of(account_);
+    return status::showContextMenuWithPreview(
+        routes_, *item, collectionView_, globalPosition, menuPalette_, [&](QMenu* menu) {
+            const bool liked = status.likedByMe();
+            const QList<QAction*> hostActions = menu->actions();
+            QAction* first = hostActions.isEmpty() ? nullptr : hostActions.first();
+            auto* like = new QAction(liked ? tr("Remove Like") : tr("Like"), menu);
+            like->setObjectName(QStringLiteral("likeAction"));
+            like->setProperty("symbol", liked ? QStringLiteral("heart.fill") : QStringLiteral("heart"));
+            connect(like, &QAction::triggered, menu, [status, account] {
+                timelines::toggleLike(status, account, [](bool, const std::optional<model::Status>&) {});
+            });
+            menu->insertAction(first, like);
+            if (first)
+                menu->insertSeparator(first);
+        });
+}
+
+void MediaTimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    menuPalette_ = theme.menuPalette(tint);
     QPalette palette = collectionView_->palette();
     palette.setColor(QPalette::Base, theme.secondaryBackground());
     palette.setColor(QPalette::Window, theme.secondaryBackground());

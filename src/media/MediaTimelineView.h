@@ -18,6 +18,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 
 namespace nuvra::kit {
 class LoadingCover;
@@ -27,9 +28,11 @@ namespace nuvra::media {
 
 // The root screen of a media column: one tile per picture, video or GIF of the statuses of the home
 // timeline, a list or a saved search, newest first, in one column as wide as the column, each as tall
-// as its picture's shape asks. A click on a tile opens its status; its context menu is the host's
-// for the medium; the last tile shown asks the timeline for its next page. Until the timeline first
-// answers a spinner turns; a timeline without media says so. Main thread only.
+// as its picture's shape asks. A click on a tile opens its status; its context menu offers to like
+// or unlike the status above the host's menu for the medium, beside the host's preview, and a click
+// on the preview opens it. A timeline that can hide retweets has a "…" button whose menu switches
+// them (kept in the column). The last tile shown asks the timeline for its next page. Until the
+// timeline first answers a spinner turns; a timeline without media says so. Main thread only.
 class MediaTimelineView : public QWidget,
                           public timelines::TimelineListView,
                           public kit::CollectionViewDataSource,
@@ -83,13 +86,26 @@ public:
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
+    // The bar's right items: the "…" button when the timeline can hide retweets, else none.
+    QList<QWidget*> moreButtons();
+    // The "…" menu at the sender: the column's title, the retweet switch, "Cancel". Deletes itself
+    // when closed.
+    QMenu* moreMenu(QWidget* sender);
+    QList<QAction*> moreMenuActions(QMenu* menu);
+    // The tile's context menu (the like action, then the host's items) with the host's preview
+    // beside it, popped up at the global position; none when the host offers no menu or preview.
+    QMenu* showContextMenu(kit::IndexPath path, const QPoint& globalPosition);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setUp();
+    void setupNavigationItems();
+    void setShowRetweets(bool value);
     void rebuild();
+    std::optional<status::ContextMenuItem> contextMenuItem(kit::IndexPath path) const;
 
     model::Account account_;
     std::optional<model::Column> column_;
@@ -98,6 +114,7 @@ private:
     kit::CollectionView* collectionView_;
     kit::LoadingCover* loadingView_;
     QLabel* emptyLabel_;
+    QPalette menuPalette_;
     status::WeakDelegate<status::RowRoutes> routes_;
     std::vector<Entity> items_;
     bool loaded_ = false;

@@ -2,6 +2,7 @@
 
 #include "users/MediaPreviewCell.h"
 #include "platform/Guarded.h"
+#include "status/ContextMenuWithPreview.h"
 
 #include <QResizeEvent>
 
@@ -90,6 +91,35 @@ void UserMediaTimelineView::didSelectItem(kit::CollectionView& view, kit::IndexP
         routes->didSelectMedia(media_[size_t(path.row)].first, media_[size_t(path.row)].second);
 }
 
+std::optional<status::ContextMenuItem> UserMediaTimelineView::contextMenuItem(kit::IndexPath path) const {
+    if (path.row < 0 || path.row >= int(media_.size()))
+        return std::nullopt;
+    auto* cell = qobject_cast<MediaPreviewCell*>(collection_->cellForItem(path));
+    if (!cell)
+        return std::nullopt;
+    const model::MediaEntity& entity = media_[size_t(path.row)].first;
+    std::optional<QPixmap> picture;
+    if (!cell->image()->pixmap().isNull())
+        picture = cell->image()->pixmap();
+    const auto type = entity.type();
+    if (type == model::MediaEntity::Type::video || type == model::MediaEntity::Type::animatedGif)
+        return status::ContextMenuItem{status::ContextMenuItem::VideoEntity{cell, entity, picture}};
+    if (type == model::MediaEntity::Type::youtube) {
+        const QUrl url(entity.expandedUrl(), QUrl::StrictMode);
+        if (!url.isValid() || url.isRelative())
+            return std::nullopt;
+        return status::ContextMenuItem{
+            status::ContextMenuItem::Url{cell, QPoint(cell->width() / 2, cell->height() / 2), url}};
+    }
+    return status::ContextMenuItem{status::ContextMenuItem::ImageEntity{cell, 0, {entity}, picture}};
+}
+
+void UserMediaTimelineView::contextMenuRequested(kit::CollectionView&, kit::IndexPath path,
+                                                 const QPoint& globalPosition) {
+    if (const std::optional<status::ContextMenuItem> item = contextMenuItem(path))
+        status::showContextMenuWithPreview(routes_, *item, collection_, globalPosition, menuPalette_);
+}
+
 QSizeF UserMediaTimelineView::sizeForItemAtIndexPath(kit::CollectionView&, kit::WaterfallLayout&, kit::IndexPath path) {
     if (path.row >= int(media_.size()))
         return {1, 1};
@@ -97,6 +127,7 @@ QSizeF UserMediaTimelineView::sizeForItemAtIndexPath(kit::CollectionView&, kit::
 }
 
 void UserMediaTimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    menuPalette_ = theme.menuPalette(tint);
     theme.applyListPalette(this, theme.secondaryBackground(), tint);
     theme.applyListPalette(collection_, theme.secondaryBackground(), tint);
     theme.applyListPalette(emptyView_, theme.secondaryBackground(), tint);

@@ -18,8 +18,9 @@ namespace nuvra::users {
 
 // The "Media" tab of a profile's tweets: a tile for every medium of the user's statuses that are
 // not retweets, in two waterfall columns, fed page by page by the shared loader; the next page is
-// asked for three tiles before the end. A tapped tile opens its medium through the routes. Main
-// thread only.
+// asked for three tiles before the end. A tapped tile opens its medium through the routes; its
+// context menu is the routes' menu for the medium beside their preview, and a click on the preview
+// opens it. Main thread only.
 class UserMediaTimelineView : public QWidget,
                               public kit::CollectionViewDataSource,
                               public kit::CollectionViewDelegate,
@@ -46,6 +47,7 @@ public:
     int numberOfItems(const kit::CollectionView& view, int section) const override;
     kit::CollectionViewCell* cellForItem(kit::CollectionView& view, kit::IndexPath path) override;
     void didSelectItem(kit::CollectionView& view, kit::IndexPath path) override;
+    void contextMenuRequested(kit::CollectionView& view, kit::IndexPath path, const QPoint& globalPosition) override;
     QSizeF sizeForItemAtIndexPath(kit::CollectionView& view, kit::WaterfallLayout& layout,
                                   kit::IndexPath path) override;
 
@@ -53,6 +55,9 @@ public:
 
     // Adds the tiles of a page of the loader (as its observers do).
     void collectMedia(const std::vector<model::Status>& statuses);
+    // What the tile's context menu is about; none without a tile there, or for a video-service link
+    // that is no address.
+    std::optional<status::ContextMenuItem> contextMenuItem(kit::IndexPath path) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +69,7 @@ private:
     kit::CollectionView* collection_;
     kit::EmptyStateView* emptyView_;
     std::vector<ProfileMedia> media_;
+    QPalette menuPalette_;
     bool loaded_ = false;
 };
 

@@ -1,5 +1,13 @@
 #include "compose/GifSearch.h"
+#include "compose/GifSearchViewController.h"
+#include "kit/SearchBar.h"
+#include "support/EventLoopWaits.h"
+#include "support/ServiceSuite.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -63,6 +71,39 @@ TEST(GifSearchReplies, ParsesWhatItCanAndSkipsTheRest) {
     for (const QByteArray& bad : {QByteArray(), QByteArray("not json"), QByteArray(R"({"meta": 1})"),
                                   QByteArray(R"({"data": {}})"), QByteArray("[1,2]")})
         EXPECT_FALSE(parseGifReply(bad).has_value()) << bad.constData();
+}
+
+// The picker against the local service's stand-in of the GIF service.
+class GifSearchScreen : public ServiceSuite {
+protected:
+    void SetUp() override {
+        ServiceSuite::SetUp();
+        GifSearchSettings::setCurrent(GifSearchSettings{service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))),
+                                                        QStringLiteral("nuvra-gif-key")});
+    }
+    void TearDown() override {
+        GifSearchSettings::setCurrent(std::nullopt);
+        service->clearFaults();
+    }
+};
+
+TEST_F(GifSearchScreen, ASearchAnsweredWithoutAGifListLeavesTheGridAsItWas) {
+    GifSearchViewController picker;
+    picker.resize(400, 600);
+    picker.show();
+    ASSERT_TRUE(waitFor([&] { return picker.cells().size() == 30; })) << "trending fills the grid";
+    const QList<Gif> trending = picker.gifs();
+    const QString searchPath = QStringLiteral("/gifs/v1/gifs/search");
+    for (const char* body : {"malformed", "empty", "html"}) {
+        SCOPED_TRACE(body);
+        ASSERT_TRUE(service->setFault(searchPath, 200, QString::fromLatin1(body), 1));
+        QTest::keyClicks(picker.searchBar()->lineEdit(), QStringLiteral("c"));
+        ASSERT_TRUE(picker.isLoading()) << "each keystroke searches";
+        ASSERT_TRUE(waitFor([&] { return !picker.isLoading(); }));
+        EXPECT_EQ(picker.gifs(), trending);
+        EXPECT_EQ(picker.cells().size(), 30);
+        EXPECT_FALSE(picker.emptyLabel()->isVisible()) << "no empty state for a reply that says nothing";
+    }
 }
 
 } // namespace

@@ -55,9 +55,29 @@ public:
     void perform(settings::StatusAction, const model::Status& status, QWidget*) override {
         note("action", status.id());
     }
-    QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
-    QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
-    void commitPreview(QWidget* preview) override { delete preview; }
+    // With offerMenus set, a context menu ("contextMenu:<item kind>") holds "Copy", and its preview is
+    // a widget named "hostPreview"; a committed preview is noted as "commit:<its name>".
+    bool offerMenus = false;
+    QMenu* contextMenu(const status::ContextMenuItem& item) override {
+        if (!offerMenus)
+            return nullptr;
+        note("contextMenu", QString::number(item.value.index()));
+        auto* menu = new QMenu;
+        menu->addAction(QStringLiteral("Copy"));
+        return menu;
+    }
+    QWidget* previewController(const status::ContextMenuItem&) override {
+        if (!offerMenus)
+            return nullptr;
+        auto* preview = new QWidget;
+        preview->setObjectName(QStringLiteral("hostPreview"));
+        return preview;
+    }
+    void commitPreview(QWidget* preview) override {
+        if (preview)
+            note("commit", preview->objectName());
+        delete preview;
+    }
 
 private:
     void note(const char* what, const QString& argument) {

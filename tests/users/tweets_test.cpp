@@ -6,6 +6,8 @@
 #include "users/UserTweetsController.h"
 #include "users/UserTweetsView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QPushButton>
 
 using namespace userstest;
@@ -200,6 +202,41 @@ TEST_F(TweetsTest, TheMediaGridAsksForTheNextPageBeforeItsEnd) {
     }));
     EXPECT_TRUE(requestsTo(kTimelinePath)[1].hasQueryItem(QStringLiteral("max_id")));
     EXPECT_FALSE(view->loader()->hasMore()) << "an empty page ends the paging";
+}
+
+TEST_F(TweetsTest, AMediaTilesContextMenuIsTheHostsBesideItsPreviewWhichOpensOnAClick) {
+    host_.offerMenus = true;
+    auto view = open();
+    view->showTab(UserTweetsView::media);
+    users::UserMediaTimelineView* media = view->mediaTab();
+    ASSERT_TRUE(waitFor([&] { return !media->media().empty() && media->collectionView()->cellForItem({0, 0}); }));
+    const model::MediaEntity entity = media->media().front().first;
+    // The host is asked about the medium of the tile's kind: a picture, or a moving one.
+    const int kind = int(entity.isVideo() && entity.type() != model::MediaEntity::Type::youtube
+                             ? status::ContextMenuItem::Kind::videoEntity
+                             : status::ContextMenuItem::Kind::imageEntity);
+
+    QWidget* viewport = media->collectionView()->viewport();
+    const QPoint centre =
+        media->collectionView()->rectForItem({0, 0}).center() - media->collectionView()->contentOffset();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, centre, viewport->mapToGlobal(centre));
+    QCoreApplication::sendEvent(viewport, &press);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000))
+        << "a right click on a tile opens a menu";
+    EXPECT_EQ(host_.asked, QStringList{QStringLiteral("contextMenu:%1").arg(kind)});
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Copy"));
+    QWidget* preview = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !preview)
+            preview = top->findChild<QWidget*>(QStringLiteral("hostPreview"));
+    ASSERT_TRUE(preview) << "the host's preview shows beside the menu";
+    // The open menu holds the mouse: the click reaches the preview through it.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->mapFromGlobal(preview->mapToGlobal(preview->rect().center())));
+    EXPECT_TRUE(waitFor([&] { return host_.asked.contains(QStringLiteral("commit:hostPreview")); }, 5000))
+        << "a click on the preview opens it";
 }
 
 TEST_F(TweetsTest, AReusedTileShowsItsOwnMediumsPictureWhateverItOrAnotherTileShowedBefore) {
