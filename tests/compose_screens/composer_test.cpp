@@ -1,5 +1,7 @@
 #include "ComposerFixture.h"
 
+#include "app/EventAlertView.h"
+#include "compose/Attachment.h"
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
 #include "compose_screens/UserSuggestionView.h"
@@ -8,11 +10,17 @@
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
 #include "model/AccountRows.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TweetTextParser.h"
+#include "support/QStringPrinter.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 
 using namespace composertest;
 
@@ -252,6 +260,74 @@ TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
     menu->setActiveAction(ada);
     QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return composer->account().id() == kAda; }));
+}
+
+// Files from a file manager, dropped on the text (enter, move, drop) or pasted into it.
+enum class Arrival { dropped, pasted };
+
+void deliverFiles(ComposeViewController* composer, const QStringList& paths, Arrival arrival) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QWidget* text = composer->composeField();
+    if (arrival == Arrival::pasted) {
+        QApplication::clipboard()->setMimeData(data);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        return;
+    }
+    QWidget* target = composer->composeField()->viewport();
+    const QPointF at(target->width() / 2.0, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    delete data;
+}
+
+TEST_F(ComposerTest, FilesDroppedOrPastedOnTheTextAreAttachedOrRefusedAndNeverBecomeText) {
+    QFile notes(temp_.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("private notes\n");
+    notes.close();
+    const QString picture = pictureFile(120, QStringLiteral("holiday.png"));
+    struct Case {
+        const char* what;
+        QStringList files;
+        int attached;
+        QStringList refusals;
+    };
+    const Case cases[] = {
+        {"a picture", {picture}, 1, {}},
+        {"a text file", {notes.fileName()}, 0, {QStringLiteral("notes.txt")}},
+        {"both", {notes.fileName(), picture}, 1, {QStringLiteral("notes.txt")}},
+        {"five pictures", QStringList(5, picture), 4, {QStringLiteral("holiday.png")}},
+    };
+    for (const Arrival arrival : {Arrival::dropped, Arrival::pasted})
+        for (const Case& c : cases) {
+            const char* how = arrival == Arrival::dropped ? "dropped" : "pasted";
+            ComposeViewController* composer = open(QStringLiteral("A picture for you"));
+            QStringList messages;
+            const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+                app::EventObserver::genericError, [&messages](const platform::Notification& notification) {
+                    messages.append(notification.userInfo.value(QStringLiteral("message")).toString());
+                });
+            composer->composeField()->moveCursor(QTextCursor::End);
+            deliverFiles(composer, c.files, arrival);
+            EXPECT_EQ(composer->text(), QStringLiteral("A picture for you")) << c.what << ", " << how;
+            EXPECT_EQ(composer->attachments().size(), c.attached) << c.what << ", " << how;
+            for (const compose::Attachment& attachment : composer->attachments())
+                EXPECT_NE(attachment.url.toLocalFile(), picture) << "attached as a copy, as a picked file is";
+            ASSERT_EQ(messages.size(), c.refusals.size())
+                << c.what << ", " << how << ": " << messages.join(" | ").toStdString();
+            for (int i = 0; i < messages.size(); ++i)
+                EXPECT_TRUE(messages[i].contains(c.refusals[i])) << messages[i].toStdString();
+        }
+    EXPECT_TRUE(QFile::exists(picture)) << "the dropped original is left alone";
 }
 
 } // namespace
