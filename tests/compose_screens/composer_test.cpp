@@ -2,11 +2,14 @@
 
 #include "app/EventAlertView.h"
 #include "compose/Attachment.h"
+#include "compose/GifSearch.h"
+#include "compose/GifSearchViewController.h"
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
 #include "compose_screens/UserSuggestionView.h"
 #include "status/AvatarView.h"
 #include "kit/BottomSheet.h"
+#include "kit/SearchBar.h"
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
 #include "model/AccountRows.h"
@@ -16,7 +19,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -328,6 +333,55 @@ TEST_F(ComposerTest, FilesDroppedOrPastedOnTheTextAreAttachedOrRefusedAndNeverBe
                 EXPECT_TRUE(messages[i].contains(c.refusals[i])) << messages[i].toStdString();
         }
     EXPECT_TRUE(QFile::exists(picture)) << "the dropped original is left alone";
+}
+
+TEST_F(ComposerTest, ReturnInTheGifSearchSearchesAndOnlyCloseOrEscapeCloseTheSheet) {
+    compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{
+        service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))), QStringLiteral("nuvra-gif-key")});
+    ComposeViewController* composer = open(QStringLiteral("A GIF"));
+    composer->showGifSearch();
+    QPointer<QDialog> sheet;
+    compose::GifSearchViewController* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = window_->findChild<QDialog*>(QStringLiteral("gifSheet"));
+        search = sheet ? sheet->findChild<compose::GifSearchViewController*>() : nullptr;
+        return search && search->cells().size() == 30;
+    })) << "trending fills the grid";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const auto searchesFor = [](const QString& word) {
+        int count = 0;
+        for (const QUrlQuery& query : requestsTo(QStringLiteral("/gifs/v1/gifs/search")))
+            count += query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded) == word ? 1 : 0;
+        return count;
+    };
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("cat"));
+    ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 1; }));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 2; })) << "Return searches";
+    settle(50); // not an outcome: a close would be queued behind the key
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open with its search";
+    EXPECT_EQ(field->text(), QStringLiteral("cat"));
+    // Return again, the field no longer editing: still nothing closes.
+    QTest::keyClick(sheet, Qt::Key_Return);
+    settle(50);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(composer->attachments().isEmpty());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return sheet.isNull() || !sheet->isVisible(); })) << "Escape closes";
+
+    // Close closes it too.
+    composer->showGifSearch();
+    ASSERT_TRUE(waitFor([&] {
+        sheet = window_->findChild<QDialog*>(QStringLiteral("gifSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    QTest::mouseClick(sheet->findChild<compose::GifSearchViewController*>()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    compose::GifSearchSettings::setCurrent(std::nullopt);
 }
 
 } // namespace
