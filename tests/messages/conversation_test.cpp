@@ -283,6 +283,35 @@ TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered
     }));
 }
 
+// The picture of a message being written is shown from its file: in the compose bar before it
+// is sent, and in the bubble of a send that failed.
+TEST_F(Conversation, APictureNotYetSentShowsInTheBarAndInItsFailedBubble) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    const QColor blue(40, 120, 200);
+    const auto showsPicture = [&blue](const kit::ImageView* view) {
+        const QImage image = view->pixmap().toImage();
+        return !image.isNull() && image.pixelColor(image.rect().center()) == blue;
+    };
+    screen->attachFile(pictureFile());
+    ASSERT_TRUE(screen->currentAttachment());
+    ASSERT_TRUE(screen->currentAttachment()->url.isLocalFile());
+    EXPECT_TRUE(waitFor([&] { return showsPicture(screen->attachmentView()->image()); }))
+        << "the bar shows the picture";
+
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kUploadPath}, {"status", 503}, {"count", 1}}));
+    typeAndSend(screen, QStringLiteral("pic fails"));
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && screen->failedSends().size() == 1; }));
+    const int row = rows(screen) - 1;
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, row) != nullptr; }));
+    MessageTableViewCell* bubble = cellAt(screen, row);
+    EXPECT_TRUE(bubble->isFailed());
+    EXPECT_TRUE(bubble->mediaPreview()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return showsPicture(cellAt(screen, row)->mediaPreview()); }))
+        << "the failed bubble shows its picture";
+}
+
 // A message the service refuses (a client error) goes back into the empty compose bar with its
 // picture, to be changed; the bar is never overwritten when something new was put in meanwhile.
 TEST_F(Conversation, ARefusedMessageGoesBackIntoTheComposeBarWithItsPicture) {
