@@ -2,9 +2,11 @@
 // attachment, failures that keep what was typed, and arrivals.
 #include "MessagesFixture.h"
 
+#include "app/ThemeNotifications.h"
 #include "messages/MessageBubbleLayout.h"
 #include "messages/MessageTableViewCell.h"
 #include "status/MessageMediaRequest.h"
+#include "status/StatusFonts.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -310,6 +312,30 @@ TEST_F(Conversation, APictureNotYetSentShowsInTheBarAndInItsFailedBubble) {
     EXPECT_TRUE(bubble->mediaPreview()->isVisible());
     EXPECT_TRUE(waitFor([&] { return showsPicture(cellAt(screen, row)->mediaPreview()); }))
         << "the failed bubble shows its picture";
+}
+
+// After each text-size change every bubble shows its text at the new size, at the height it then
+// takes.
+TEST_F(Conversation, BubblesTakeTheHeightOfEachNewTextSizeAtOnce) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0 && cellAt(screen, rows(screen) - 1) != nullptr; }));
+    const auto bubblesFit = [&] {
+        QCoreApplication::processEvents();
+        const QList<kit::TableViewCell*> cells = screen->tableView()->visibleCells();
+        for (kit::TableViewCell* cell : cells)
+            if (cell->height() != cell->preferredHeight(cell->width()))
+                return false;
+        return !cells.isEmpty();
+    };
+    for (const int size : {8, -4, 3, 0}) {
+        app::ThemeNotifications::setTextSize(size);
+        EXPECT_TRUE(waitFor(bubblesFit)) << "text size " << size;
+        MessageTableViewCell* newest = cellAt(screen, rows(screen) - 1);
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest->textView()->attributedText().attributes().font, status::systemFont(17 + size))
+            << "the bubbles show the new size";
+    }
 }
 
 // A message the service refuses (a client error) goes back into the empty compose bar with its
