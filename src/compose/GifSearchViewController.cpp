@@ -57,8 +57,12 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setVisible(false);
     layout->addWidget(empty_, 1);
+    // The sheet holding this closes by Close or Escape only: Close is never its default button,
+    // so Return in the field runs the search again (after a failure, too) instead.
+    closeButton_->setAutoDefault(false);
     connect(closeButton_, &QPushButton::clicked, this, &GifSearchViewController::close);
     connect(searchBar_, &kit::SearchBar::textEdited, this, &GifSearchViewController::search);
+    connect(searchBar_, &kit::SearchBar::searchButtonClicked, this, &GifSearchViewController::search);
     registerForThemeChanges();
     if (settings_.isAvailable())
         request(trendingGifsUrl(settings_));

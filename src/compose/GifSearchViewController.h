@@ -23,9 +23,10 @@ class ImageView;
 namespace nuvra::compose {
 
 // Search of the GIF service: trending GIFs when it opens, then the results of each non-blank
-// search, in a grid of two columns; a click picks the GIF and closes. One request at a time: a new
-// search cancels the one before. A failed request, and a reply that is not JSON or holds no GIF
-// list, leave the grid as it was; a reply with an empty list shows the empty state.
+// search (as it is typed, and again on Return), in a grid of two columns; a click picks the GIF
+// and closes. One request at a time: a new search cancels the one before. A failed request, and a
+// reply that is not JSON or holds no GIF list, leave the grid as it was; a reply with an empty list
+// shows the empty state.
 class GifSearchViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:

@@ -131,6 +131,7 @@ void ComposeViewController::buildView() {
     composeField_->didPasteImage = [this](const QImage& image) {
         addImage(image, AttachmentType::image, std::nullopt);
     };
+    composeField_->didReceiveFiles = [this](const QStringList& paths) { addReceivedFiles(paths); };
     stack->addWidget(composeField_);
     composeSeparator_ = new QWidget(column);
     composeSeparator_->setFixedHeight(1);

@@ -110,6 +110,9 @@ public:
     bool canAddAttachment() const;
     // A picked file: a movie becomes a video, anything that decodes as a picture an image.
     void addPickedFile(const QString& path);
+    // Files dropped or pasted on the text: each picture or video is attached as a picked file
+    // would be; any other, or one there is no room for, is refused with a message naming it.
+    void addReceivedFiles(const QStringList& paths);
     void showFilePicker();
     void showPicturePicker();
     void showGifSearch();

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -126,6 +127,33 @@ void ComposeViewController::addPickedFile(const QString& path) {
         return;
     if (const auto copy = compose::importImageFile(path))
         addAttachment(*copy, std::nullopt, AttachmentType::image);
+}
+
+void ComposeViewController::addReceivedFiles(const QStringList& paths) {
+    const QMimeDatabase types;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        const QString type = types.mimeTypeForFile(path).name();
+        QString refusal;
+        if (type.startsWith(QLatin1String("video/"))) {
+            if (!compose::canAddAttachment(attachments_, AttachmentType::video))
+                refusal = tr("Cannot attach %1: a video goes alone in a tweet").arg(name);
+        } else if (type.startsWith(QLatin1String("image/"))) {
+            if (!compose::canAddAttachment(attachments_, AttachmentType::image))
+                refusal = tr("Cannot attach %1: no room for another picture").arg(name);
+        } else {
+            refusal = tr("Cannot attach %1: only pictures and videos can be attached").arg(name);
+        }
+        if (refusal.isEmpty()) {
+            const qsizetype before = attachments_.size();
+            addPickedFile(path);
+            if (attachments_.size() == before)
+                refusal = tr("Cannot attach %1: the file cannot be read").arg(name);
+        }
+        if (!refusal.isEmpty())
+            platform::NotificationCenter::defaultCenter().post(app::EventObserver::genericError, nullptr,
+                                                               {{QStringLiteral("message"), refusal}});
+    }
 }
 
 void ComposeViewController::showFilePicker() {

@@ -320,8 +320,7 @@ void StatusDetailView::onThemeChange(const app::Theme& theme, const QColor& tint
 }
 
 void StatusDetailView::onTextSizeChange(double) {
-    table_->invalidateRowHeights();
-    table_->reloadData();
+    table_->reloadDataRemeasuredSoon();
 }
 
 void StatusDetailView::themeMenu(QMenu* menu) const {

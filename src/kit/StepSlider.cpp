@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +110,27 @@ void StepSlider::keyPressEvent(QKeyEvent* event) {
     default: QAbstractSlider::keyPressEvent(event); return;
     }
     event->accept();
+    select(target);
+}
+
+void StepSlider::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus() || maximum() <= minimum()) {
+        wheelRemainder_ = 0;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint angle = event->angleDelta();
+    const int along = std::abs(angle.x()) > std::abs(angle.y()) ? -angle.x() : angle.y();
+    wheelRemainder_ += event->inverted() ? -along : along;
+    const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+    if (notches == 0)
+        return;
+    wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    select(snapped(value() + notches * step()));
+}
+
+void StepSlider::select(int target) {
     if (target == value())
         return;
     setValue(target);

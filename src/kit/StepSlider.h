@@ -7,12 +7,14 @@ namespace nuvra::kit {
 // A slider over whole numbers from minimum to maximum in steps of singleStep (1 unless set), with
 // a dot on the track at every step. The thumb lands only on steps: a press on the track jumps
 // there, a drag follows the pointer from step to step, the arrow keys and Page Up/Down move it a
-// step, Home and End to the ends. Drawn from the palette: the line and the dots in
-// Highlight, the thumb white with a Mid rim.
+// step, Home and End to the ends. The wheel moves it a step a notch only while it has keyboard
+// focus; otherwise the wheel goes on to what encloses it, so a scrolling pane scrolls past it.
+// Drawn from the palette: the line and the dots in Highlight, the thumb white with a Mid rim.
 //
 // As with Qt's sliders, `valueChanged` comes with every change of the value, by the user (each
 // step of a drag) or by setValue. `valueSelected` comes once per user choice: when the pointer
-// lets go (the value shown then), or after a key moved the value; never from setValue.
+// lets go (the value shown then), or after a key or a wheel notch moved the value; never from
+// setValue.
 class StepSlider : public QAbstractSlider {
     Q_OBJECT
 public:
@@ -45,15 +47,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void sliderChange(SliderChange change) override;
 
 private:
     int step() const { return std::max(1, singleStep()); }
     // A value put on the nearest step.
     int snapped(int value) const;
+    // Moves to target (on a step) as the user's choice.
+    void select(int target);
 
     bool showsDots_ = true;
     bool dragging_ = false;
+    // The part of a wheel notch turned so far (a touchpad sends notches in small parts).
+    int wheelRemainder_ = 0;
 };
 
 } // namespace nuvra::kit

@@ -1017,6 +1017,21 @@ void TableView::invalidateRowHeights() {
     relayout();
 }
 
+void TableView::reloadDataRemeasuredSoon() {
+    if (std::exchange(remeasureQueued_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            remeasureQueued_ = false;
+            heightCache_.clear();
+            measuredWidth_ = -1;
+            forgetHeaderAndFooterHeights();
+            reloadData();
+        },
+        Qt::QueuedConnection);
+}
+
 // ---- queries -----------------------------------------------------------------------------------
 
 std::optional<IndexPath> TableView::indexPathAt(const QPoint& viewportPoint) const {

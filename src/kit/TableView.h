@@ -78,6 +78,11 @@ public:
     void moveRow(IndexPath from, IndexPath to);
     // Forgets every measured height (the text size changed) and measures the visible rows again.
     void invalidateRowHeights();
+    // Forgets every measured height and reloads the rows, at the next turn of the event loop and
+    // once however often asked before it: for a change the rows' own widgets hear only after the
+    // table's owner does (a text size, announced to the screen before its cells), so the rows are
+    // filled and measured with what they then show.
+    void reloadDataRemeasuredSoon();
 
     int numberOfSections() const { return int(sectionStarts_.size()); }
     int numberOfRows(int section) const;
@@ -339,6 +344,7 @@ private:
     bool settingScroll_ = false;
     bool inRelayout_ = false;
     bool prefetchQueued_ = false;
+    bool remeasureQueued_ = false;
     quint64 prefetchTicket_ = 0;         // the latest queueing of the prefetch
     bool prefetchPostedByPaint_ = false; // a paint has posted the queued prefetch
     int prefetchDistance_ = -1;

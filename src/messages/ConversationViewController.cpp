@@ -344,8 +344,7 @@ void ConversationViewController::onTextSizeChange(double size) {
     placeholderFont_ = status::systemFont(std::max(16.0, 17 + size));
     composeView_->setFont(placeholderFont_);
     updatePlaceholder();
-    tableView_->invalidateRowHeights();
-    tableView_->reloadData();
+    tableView_->reloadDataRemeasuredSoon();
 }
 
 } // namespace nuvra::messages

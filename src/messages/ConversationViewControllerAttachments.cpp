@@ -5,6 +5,7 @@
 #include "compose/GifDownload.h"
 #include "compose/GifSearchViewController.h"
 #include "compose/VideoExport.h"
+#include "messages/AttachmentImage.h"
 #include "platform/Guarded.h"
 
 #include "app/EventAlertView.h"
@@ -126,7 +127,8 @@ void ConversationViewController::setAttachment(const QUrl& url, const std::optio
 
 void ConversationViewController::showAttachment(const compose::Attachment& attachment) {
     currentAttachment_ = attachment;
-    attachmentView_->image()->setImageUrl(attachment.url);
+    showAttachmentImage(*attachmentView_->image(), attachment.url,
+                        attachmentView_->size() * attachmentView_->devicePixelRatio());
     attachmentView_->videoOverlay()->setVisible(attachment.type == compose::AttachmentType::video);
     attachmentView_->gifOverlay()->setVisible(attachment.type == compose::AttachmentType::gif);
     attachmentView_->show();

@@ -1,6 +1,7 @@
 #include "messages/MessageTableViewCell.h"
 
 #include "kit/TextLayoutCache.h"
+#include "messages/AttachmentImage.h"
 #include "status/DateTexts.h"
 #include "status/MessageMediaRequest.h"
 #include "status/StatusFonts.h"
@@ -97,7 +98,7 @@ void MessageTableViewCell::configureFailed(const QString& text, const std::optio
     }
     currentMediaEntity_.reset();
     if (picture) {
-        mediaPreview_->setImageUrl(*picture);
+        showAttachmentImage(*mediaPreview_, *picture);
         mediaPreview_->videoOverlay()->hide();
         mediaPreview_->show();
     } else {

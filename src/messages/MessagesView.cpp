@@ -232,8 +232,7 @@ void MessagesView::onThemeChange(const app::Theme& theme, const QColor& tint, co
 }
 
 void MessagesView::onTextSizeChange(double) {
-    tableView_->invalidateRowHeights();
-    tableView_->reloadData();
+    tableView_->reloadDataRemeasuredSoon();
 }
 
 } // namespace nuvra::messages

@@ -158,10 +158,8 @@ void UserPickerViewController::onThemeChange(const app::Theme& theme, const QCol
 }
 
 void UserPickerViewController::onTextSizeChange(double) {
-    if (!users_.empty()) {
-        tableView_->invalidateRowHeights();
-        tableView_->reloadData();
-    }
+    if (!users_.empty())
+        tableView_->reloadDataRemeasuredSoon();
 }
 
 } // namespace nuvra::messages

@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
+#include "timelines/FailureMessage.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 #include "timelines/TimelineWrite.h"
@@ -56,6 +57,12 @@ void SearchResultController::refresh() {
     load();
 }
 
+void SearchResultController::retry() {
+    if (isUpdating_)
+        return;
+    load();
+}
+
 void SearchResultController::endRefresh() {
     isUpdating_ = false;
     if (TimelineListView* view = view_.get())
@@ -83,6 +90,7 @@ void SearchResultController::load() {
                 const auto self = weak.lock();
                 if (!self)
                     return;
+                self->loadFailure_.reset();
                 if (!isPage) {
                     self->hasMore_ = false;
                     self->endRefresh();
@@ -100,10 +108,12 @@ void SearchResultController::load() {
         },
         [weak](const api::RequestError& error) {
             qCDebug(lcTimelines) << "search failed:" << error.description();
-            platform::runOnMainNowOrLater([weak, cancelled = error.isCancellation()] {
+            platform::runOnMainNowOrLater([weak, cancelled = error.isCancellation(), message = failureMessage(error)] {
                 const auto self = weak.lock();
                 if (!self)
                     return;
+                if (!cancelled)
+                    self->loadFailure_ = message;
                 self->endRefresh();
                 // The view leaves its loading state for what it holds; the banner says why.
                 if (TimelineListView* view = self->view_.get())

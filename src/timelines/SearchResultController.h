@@ -21,7 +21,8 @@ namespace nuvra::timelines {
 // memory. A refresh asks for everything newer than the newest result held, at most once a minute
 // and never while one is in flight; load more asks for one older page. Retweets are dropped and
 // the account's mute filters applied. A reply's page is mapped and filtered on a worker queue; the
-// results are taken in and shown on the main thread. Build with create().
+// results are taken in and shown on the main thread. A failed fetch is kept as the load failure
+// (the view says so, and offers another try) until a later one is answered. Build with create().
 class SearchResultController final : public TimelineController,
                                      public std::enable_shared_from_this<SearchResultController> {
 public:
@@ -41,6 +42,9 @@ public:
     void load() override;
     void stopObserving() override {}
     void refresh() override;
+    std::optional<QString> loadFailure() const override { return loadFailure_; }
+    // Asks again at once, however recent the failed fetch.
+    void retry() override;
     bool hasMore() const override { return hasMore_; }
     void loadMore(std::function<void()> completion) override;
 
@@ -59,6 +63,7 @@ private:
     QString query_;
     api::TwitterClient::SearchResultType type_;
     bool isUpdating_ = false;
+    std::optional<QString> loadFailure_;
     std::optional<QDateTime> lastRefresh_;
     platform::DispatchQueue mappingQueue_; // where a reply's page is mapped and filtered
 };

@@ -3,6 +3,7 @@
 #include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "timelines/FailureMessage.h"
 
 namespace nuvra::timelines {
 
@@ -45,11 +46,16 @@ void UserSearchController::request() {
             if (UserListDisplay* view = self->view_.get())
                 view->reload();
         },
-        [](const api::RequestError& error) {
+        [weak](const api::RequestError& error) {
             qCInfo(lcTimelines) << "people search failed:" << error.description();
-            if (!error.isCancellation())
-                platform::runOnMainNowOrLater(
-                    [] { model::EventObserver::postError(QStringLiteral("The people search could not be loaded.")); });
+            if (error.isCancellation())
+                return;
+            platform::runOnMainNowOrLater([weak, message = failureMessage(error)] {
+                model::EventObserver::postError(QStringLiteral("The people search could not be loaded."));
+                if (const auto self = weak.lock())
+                    if (UserListDisplay* view = self->view_.get())
+                        view->loadFailed(message);
+            });
         });
 }
 

@@ -14,7 +14,8 @@ class Account;
 
 namespace nuvra::timelines {
 
-// The users of a people search, 20 a page, appended page after page; kept in memory only.
+// The users of a people search, 20 a page, appended page after page; kept in memory only. A
+// failed page is reported to the view (its error state) and in a banner.
 class UserSearchController final : public UserListController,
                                    public std::enable_shared_from_this<UserSearchController> {
 public:

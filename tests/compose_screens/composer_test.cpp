@@ -1,20 +1,33 @@
 #include "ComposerFixture.h"
 #include "support/DrawnContrast.h"
 
+#include "app/EventAlertView.h"
 #include "app/Theme.h"
+#include "compose/Attachment.h"
+#include "compose/GifSearch.h"
+#include "compose/GifSearchViewController.h"
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
 #include "compose_screens/UserSuggestionView.h"
 #include "status/AvatarView.h"
 #include "kit/BottomSheet.h"
+#include "kit/SearchBar.h"
 #include "kit/Popover.h"
 #include "kit/PopupTransitionDelegate.h"
 #include "model/AccountRows.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TweetTextParser.h"
+#include "support/QStringPrinter.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 
 using namespace composertest;
 
@@ -288,6 +301,123 @@ TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
     menu->setActiveAction(ada);
     QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return composer->account().id() == kAda; }));
+}
+
+// Files from a file manager, dropped on the text (enter, move, drop) or pasted into it.
+enum class Arrival { dropped, pasted };
+
+void deliverFiles(ComposeViewController* composer, const QStringList& paths, Arrival arrival) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QWidget* text = composer->composeField();
+    if (arrival == Arrival::pasted) {
+        QApplication::clipboard()->setMimeData(data);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        return;
+    }
+    QWidget* target = composer->composeField()->viewport();
+    const QPointF at(target->width() / 2.0, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    delete data;
+}
+
+TEST_F(ComposerTest, FilesDroppedOrPastedOnTheTextAreAttachedOrRefusedAndNeverBecomeText) {
+    QFile notes(temp_.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("private notes\n");
+    notes.close();
+    const QString picture = pictureFile(120, QStringLiteral("holiday.png"));
+    struct Case {
+        const char* what;
+        QStringList files;
+        int attached;
+        QStringList refusals;
+    };
+    const Case cases[] = {
+        {"a picture", {picture}, 1, {}},
+        {"a text file", {notes.fileName()}, 0, {QStringLiteral("notes.txt")}},
+        {"both", {notes.fileName(), picture}, 1, {QStringLiteral("notes.txt")}},
+        {"five pictures", QStringList(5, picture), 4, {QStringLiteral("holiday.png")}},
+    };
+    for (const Arrival arrival : {Arrival::dropped, Arrival::pasted})
+        for (const Case& c : cases) {
+            const char* how = arrival == Arrival::dropped ? "dropped" : "pasted";
+            ComposeViewController* composer = open(QStringLiteral("A picture for you"));
+            QStringList messages;
+            const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+                app::EventObserver::genericError, [&messages](const platform::Notification& notification) {
+                    messages.append(notification.userInfo.value(QStringLiteral("message")).toString());
+                });
+            composer->composeField()->moveCursor(QTextCursor::End);
+            deliverFiles(composer, c.files, arrival);
+            EXPECT_EQ(composer->text(), QStringLiteral("A picture for you")) << c.what << ", " << how;
+            EXPECT_EQ(composer->attachments().size(), c.attached) << c.what << ", " << how;
+            for (const compose::Attachment& attachment : composer->attachments())
+                EXPECT_NE(attachment.url.toLocalFile(), picture) << "attached as a copy, as a picked file is";
+            ASSERT_EQ(messages.size(), c.refusals.size())
+                << c.what << ", " << how << ": " << messages.join(" | ").toStdString();
+            for (int i = 0; i < messages.size(); ++i)
+                EXPECT_TRUE(messages[i].contains(c.refusals[i])) << messages[i].toStdString();
+        }
+    EXPECT_TRUE(QFile::exists(picture)) << "the dropped original is left alone";
+}
+
+TEST_F(ComposerTest, ReturnInTheGifSearchSearchesAndOnlyCloseOrEscapeCloseTheSheet) {
+    compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{
+        service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))), QStringLiteral("nuvra-gif-key")});
+    ComposeViewController* composer = open(QStringLiteral("A GIF"));
+    composer->showGifSearch();
+    QPointer<QDialog> sheet;
+    compose::GifSearchViewController* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = window_->findChild<QDialog*>(QStringLiteral("gifSheet"));
+        search = sheet ? sheet->findChild<compose::GifSearchViewController*>() : nullptr;
+        return search && search->cells().size() == 30;
+    })) << "trending fills the grid";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const auto searchesFor = [](const QString& word) {
+        int count = 0;
+        for (const QUrlQuery& query : requestsTo(QStringLiteral("/gifs/v1/gifs/search")))
+            count += query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded) == word ? 1 : 0;
+        return count;
+    };
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("cat"));
+    ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 1; }));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 2; })) << "Return searches";
+    settle(50); // not an outcome: a close would be queued behind the key
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open with its search";
+    EXPECT_EQ(field->text(), QStringLiteral("cat"));
+    // Return again, the field no longer editing: still nothing closes.
+    QTest::keyClick(sheet, Qt::Key_Return);
+    settle(50);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(composer->attachments().isEmpty());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return sheet.isNull() || !sheet->isVisible(); })) << "Escape closes";
+
+    // Close closes it too.
+    composer->showGifSearch();
+    ASSERT_TRUE(waitFor([&] {
+        sheet = window_->findChild<QDialog*>(QStringLiteral("gifSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    QTest::mouseClick(sheet->findChild<compose::GifSearchViewController*>()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    compose::GifSearchSettings::setCurrent(std::nullopt);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DetailFixture.h"
 
+#include "app/ThemeNotifications.h"
 #include "model/Bookmark.h"
 #include "status/CounterButton.h"
 #include "timelines/BookmarkStore.h"
@@ -43,6 +44,25 @@ TEST_F(DetailTest, AReplyStoredNowhereIsFetchedWithItsAncestorsAboveIt) {
     ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
     click(view->focusedCell()->name());
     EXPECT_TRUE(routes_.selected.isEmpty());
+}
+
+// After each text-size change every row of the detail has the height of what it then shows.
+TEST_F(DetailTest, RowsTakeTheHeightOfEachNewTextSizeAtOnce) {
+    detail::StatusDetailView* view = openLoaded(kDeep3);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    const auto rowsFit = [&] {
+        QCoreApplication::processEvents();
+        const QList<kit::TableViewCell*> cells = view->tableView()->visibleCells();
+        for (kit::TableViewCell* cell : cells)
+            if (cell->height() != cell->preferredHeight(cell->width()))
+                return false;
+        return !cells.isEmpty();
+    };
+    for (const int size : {8, -4, 3, 0}) {
+        app::ThemeNotifications::setTextSize(size);
+        EXPECT_TRUE(waitFor(rowsFit)) << "text size " << size;
+    }
 }
 
 // Replies come in as discovery finds them: the author's thread first, then other people's replies

@@ -3,8 +3,10 @@
 #include "app/ColumnNotifications.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/ColumnWindowScene.h"
+#include "support/QStringPrinter.h"
 #include "users/UserListView.h"
 #include "model/Column.h"
+#include "kit/EmptyStateView.h"
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
 #include "status/StatusTableViewCell.h"
@@ -16,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 using namespace layouttest;
 using timeline_screens::SearchResultView;
@@ -159,6 +162,56 @@ TEST_F(SearchTest, AFailedSearchSaysSoAndLeavesNoSpinnerTurning) {
     ASSERT_TRUE(waitFor([&] { return errors.size() == 2; }));
     EXPECT_EQ(errors.last(), QStringLiteral("The people search could not be loaded."));
     ASSERT_TRUE(service->clearFaults());
+}
+
+// A failed search is no empty result: it says it failed and why, and "Try Again" asks again.
+TEST_F(SearchTest, AFailedSearchSaysItFailedAndTryAgainBringsTheResults) {
+    struct Case {
+        const char* what;
+        int status;
+        QString body;
+        QString says;
+    };
+    const Case cases[] = {
+        {"rate limited", 429, QString(), QStringLiteral("Rate limit exceeded")},
+        {"server error", 500, QString(), QStringLiteral("Cannot load tweets")},
+        {"cut off", 200, QStringLiteral("truncated"), QStringLiteral("The service could not be reached.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(service->clearFaults());
+        ASSERT_TRUE(service->setFault(kSearchPath, c.status, c.body, 1));
+        host_->showSearch(QStringLiteral("Tom & Jerry"));
+        SearchResultView* results = topResults();
+        ASSERT_TRUE(results);
+        TimelineView* recent = results->recentViewController();
+        ASSERT_TRUE(waitFor([&] { return loaded(recent) && recent->emptyView()->isVisible(); }));
+        kit::EmptyStateView* state = recent->emptyView();
+        EXPECT_TRUE(state->isError()) << state->message().toStdString();
+        EXPECT_NE(state->message(), QStringLiteral("No tweets"));
+        EXPECT_TRUE(state->message().contains(c.says)) << state->message().toStdString();
+        ASSERT_TRUE(state->tryAgainButton()->isVisible());
+        QTest::mouseClick(state->tryAgainButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return loaded(recent) && recent->controller()->count() > 0; }));
+        EXPECT_FALSE(recent->emptyView()->isVisible());
+        host_->pop(false);
+    }
+
+    // People: the same.
+    ASSERT_TRUE(service->clearFaults());
+    host_->showSearch(QStringLiteral("nuvra"));
+    SearchResultView* results = topResults();
+    ASSERT_TRUE(results);
+    ASSERT_TRUE(waitFor([&] { return loaded(results->recentViewController()); }));
+    ASSERT_TRUE(service->setFault(kPeoplePath, 503, QString(), 1));
+    chooseSegment(results, SearchResultView::people);
+    auto* people = qobject_cast<users::UserListView*>(results->currentViewController());
+    ASSERT_TRUE(people);
+    ASSERT_TRUE(waitFor([&] { return people->emptyView()->isVisible(); }));
+    EXPECT_TRUE(people->emptyView()->isError()) << people->emptyView()->message().toStdString();
+    QTest::mouseClick(people->emptyView()->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return people->controller()->count() > 0; }));
+    EXPECT_FALSE(people->emptyView()->isVisible());
 }
 
 TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAfterARestart) {

@@ -2,11 +2,13 @@
 // attachment, failures that keep what was typed, and arrivals.
 #include "MessagesFixture.h"
 
+#include "app/ThemeNotifications.h"
 #include "compose/GifSearch.h"
 #include "compose/GifSearchViewController.h"
 #include "messages/MessageBubbleLayout.h"
 #include "messages/MessageTableViewCell.h"
 #include "status/MessageMediaRequest.h"
+#include "status/StatusFonts.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -363,6 +365,59 @@ TEST_F(Conversation, FailuresKeepWhatWasTypedOrReportSuccessAsTheServiceAnswered
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const model::DirectMessageEvent& m) {
         return m.text().startsWith(QStringLiteral("Keep me: upload refused")) && m.mediaEntities().size() == 1;
     }));
+}
+
+// The picture of a message being written is shown from its file: in the compose bar before it
+// is sent, and in the bubble of a send that failed.
+TEST_F(Conversation, APictureNotYetSentShowsInTheBarAndInItsFailedBubble) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    const QColor blue(40, 120, 200);
+    const auto showsPicture = [&blue](const kit::ImageView* view) {
+        const QImage image = view->pixmap().toImage();
+        return !image.isNull() && image.pixelColor(image.rect().center()) == blue;
+    };
+    screen->attachFile(pictureFile());
+    ASSERT_TRUE(screen->currentAttachment());
+    ASSERT_TRUE(screen->currentAttachment()->url.isLocalFile());
+    EXPECT_TRUE(waitFor([&] { return showsPicture(screen->attachmentView()->image()); }))
+        << "the bar shows the picture";
+
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", kUploadPath}, {"status", 503}, {"count", 1}}));
+    typeAndSend(screen, QStringLiteral("pic fails"));
+    ASSERT_TRUE(waitFor([&] { return sendsEnded(screen) && screen->failedSends().size() == 1; }));
+    const int row = rows(screen) - 1;
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, row) != nullptr; }));
+    MessageTableViewCell* bubble = cellAt(screen, row);
+    EXPECT_TRUE(bubble->isFailed());
+    EXPECT_TRUE(bubble->mediaPreview()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return showsPicture(cellAt(screen, row)->mediaPreview()); }))
+        << "the failed bubble shows its picture";
+}
+
+// After each text-size change every bubble shows its text at the new size, at the height it then
+// takes.
+TEST_F(Conversation, BubblesTakeTheHeightOfEachNewTextSizeAtOnce) {
+    syncMessages();
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0 && cellAt(screen, rows(screen) - 1) != nullptr; }));
+    const auto bubblesFit = [&] {
+        QCoreApplication::processEvents();
+        const QList<kit::TableViewCell*> cells = screen->tableView()->visibleCells();
+        for (kit::TableViewCell* cell : cells)
+            if (cell->height() != cell->preferredHeight(cell->width()))
+                return false;
+        return !cells.isEmpty();
+    };
+    for (const int size : {8, -4, 3, 0}) {
+        app::ThemeNotifications::setTextSize(size);
+        EXPECT_TRUE(waitFor(bubblesFit)) << "text size " << size;
+        MessageTableViewCell* newest = cellAt(screen, rows(screen) - 1);
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest->textView()->attributedText().attributes().font, status::systemFont(17 + size))
+            << "the bubbles show the new size";
+    }
 }
 
 // A message the service refuses (a client error) goes back into the empty compose bar with its

@@ -1,9 +1,11 @@
 // The conversation list and the people picker against the local service, driven by real input.
 #include "MessagesFixture.h"
 
+#include "app/ThemeNotifications.h"
 #include "messages/ConversationTableViewCell.h"
 #include "messages/UserPickerViewController.h"
 #include "model/AccountRows.h"
+#include "status/StatusFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +104,28 @@ TEST_F(ConversationList, GroupsTheNewestMessagePerPartnerNewestFirstAndMarksUnre
     }));
     for (const auto& message : stored())
         EXPECT_TRUE(message.read());
+}
+
+// After each text-size change every row has the height of what it then shows: none keeps the
+// height of the size before (a preview cut off, or a gap under it).
+TEST_F(ConversationList, RowsTakeTheHeightOfEachNewTextSizeAtOnce) {
+    syncMessages();
+    MessagesView* view = showList();
+    ASSERT_TRUE(waitFor([&] { return rowAt(view, 2) != nullptr; }));
+    const auto rowsFit = [&] {
+        QCoreApplication::processEvents();
+        const QList<kit::TableViewCell*> cells = view->tableView()->visibleCells();
+        for (kit::TableViewCell* cell : cells)
+            if (cell->height() != cell->preferredHeight(cell->width()))
+                return false;
+        return !cells.isEmpty();
+    };
+    for (const int size : {8, -4, 3, 0}) {
+        app::ThemeNotifications::setTextSize(size);
+        EXPECT_TRUE(waitFor(rowsFit)) << "text size " << size;
+        EXPECT_EQ(rowAt(view, 0)->text()->attributedText().attributes().font, status::systemFont(17 + size))
+            << "the rows show the new size";
+    }
 }
 
 TEST_F(ConversationList, ClicksOnARowAndItsAvatarAskTheHost) {

@@ -12,6 +12,7 @@
 #include "settings/Default.h"
 #include "settings_screens/AboutViewController.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
+#include "settings_screens/GeneralSettings.h"
 #include "settings_screens/GestureSettingViewControlle.h"
 #include "settings_screens/ProductInfo.h"
 #include "settings_screens/SettingCells.h"
@@ -25,7 +26,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace timelinestest;
 using namespace nuvra::settings_screens;
@@ -50,13 +53,22 @@ void clickRow(QWidget* row) {
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
 }
 
+// One notch of the wheel (down for a negative turn) at a point of the window, as the desktop
+// sends it: the window hands it to the widget under the point, and what that one ignores goes on
+// to its parents.
+void turnWheel(QWidget* window, QPoint at, int turn) {
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(at), QPointF(window->mapToGlobal(at)),
+                                             QPoint(), QPoint(0, turn));
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
 class PanesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& defaults = platform::UserDefaults::standard();
         for (QLatin1StringView key :
              {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
-              Keys::textSize, Keys::webBrowser, Keys::syncReadingPosition})
+              Keys::textSize, Keys::columnSize, Keys::webBrowser, Keys::syncReadingPosition})
             defaults.remove(QString(key));
         account_ = model::Account::make();
         account_.setId(QStringLiteral("42"));
@@ -250,6 +262,49 @@ TEST_F(PanesTest, AThemeChangeFadesEachWindowUnlessMotionIsReduced) {
     EXPECT_EQ(restyled, 1) << "restyled at once";
     EXPECT_EQ(app::ThemeTransition::fadingWindowCount(), 0) << "no fade under reduced motion";
     kit::setReducedMotionOverride(std::nullopt);
+}
+
+TEST_F(PanesTest, TheWheelScrollsTheGeneralPanePastItsSlidersAndMovesOnlyAFocusedOne) {
+    auto* pane = push(new GeneralSettings(new Settings, nullptr));
+    stack_->resize(520, 420);
+    QScrollBar* bar = pane->form()->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "the pane is taller than its window";
+    struct Case {
+        const char* name;
+        SliderSettingViewCell* row;
+        int start;
+    };
+    const Case cases[] = {{"column size", pane->columnSizeRow(), 360}, {"text size", pane->textSizeRow(), 0}};
+    for (const Case& c : cases) {
+        kit::StepSlider* slider = c.row->slider();
+        ASSERT_EQ(slider->value(), c.start) << c.name;
+        // The slider's thumb under the pointer.
+        pane->form()->ensureWidgetVisible(slider, 0, 150);
+        const QPoint at = slider->mapTo(stack_.get(), slider->positionOf(slider->value()).toPoint());
+        ASSERT_EQ(stack_->childAt(at), slider) << c.name;
+        int scrolls = 0;
+        for (const int turn : {-120, 120}) {
+            const int scrolled = bar->value();
+            const bool canScroll = turn < 0 ? scrolled < bar->maximum() : scrolled > bar->minimum();
+            turnWheel(stack_.get(), at, turn);
+            if (canScroll) {
+                EXPECT_NE(bar->value(), scrolled) << c.name << ": the pane scrolls";
+                ++scrolls;
+            }
+            EXPECT_EQ(slider->value(), c.start) << c.name;
+            // Back where it was, the thumb under the pointer again.
+            bar->setValue(scrolled);
+        }
+        EXPECT_GT(scrolls, 0) << c.name << ": the pane could scroll one way at least";
+        // Focused, the slider takes the wheel: a step a notch, stored at once.
+        slider->setFocus();
+        const int scrolled = bar->value();
+        turnWheel(stack_.get(), at, 120);
+        EXPECT_EQ(slider->value(), c.start + slider->singleStep()) << c.name;
+        EXPECT_EQ(bar->value(), scrolled) << c.name;
+    }
+    EXPECT_EQ(platform::settings::textSize(), 1);
+    EXPECT_EQ(settings::Default::columnSize.get(), 390.0);
 }
 
 } // namespace
