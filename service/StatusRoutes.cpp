@@ -85,6 +85,24 @@ QJsonObject mediaEntity(const ServiceState& state, const ServiceUpload& upload, 
     return o;
 }
 
+// The id of the status an attachment_url links to, or empty. A status link is on the public web
+// host, or on this service's own root, where a client pointed at the service builds its links.
+QString quotedStatusId(const RouteContext& c) {
+    static const QRegularExpression publicLink(
+        QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
+    static const QRegularExpression statusPath(QStringLiteral("(\\w+)/status/(\\d+)"));
+    const QString link = c.param("attachment_url");
+    if (const auto m = publicLink.match(link); m.hasMatch())
+        return m.captured(2);
+    const QByteArray host = c.request.header("host");
+    const QString ownRoot = QStringLiteral("http://") + QString::fromLatin1(host) + QLatin1Char('/');
+    if (host.isEmpty() || !link.startsWith(ownRoot, Qt::CaseInsensitive))
+        return {};
+    const auto m = statusPath.match(link, ownRoot.size(), QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption);
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
 HttpResponse update(RouteContext& c) {
     if (!c.has("status"))
         return Reply::error(400, 170, QStringLiteral("Missing required parameter: status."));
@@ -150,15 +168,13 @@ HttpResponse update(RouteContext& c) {
         }
     }
     if (c.has("attachment_url")) {
-        static const QRegularExpression statusLink(
-            QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
-        const auto m = statusLink.match(c.param("attachment_url"));
-        if (!m.hasMatch())
+        const QString quotedId = quotedStatusId(c);
+        if (quotedId.isEmpty())
             return Reply::error(400, 44, QStringLiteral("attachment_url parameter is invalid."));
-        extras.insert(QStringLiteral("quoted_status_id_str"), m.captured(2));
+        extras.insert(QStringLiteral("quoted_status_id_str"), quotedId);
         extras.insert(
             QStringLiteral("quoted_status_permalink"),
-            QJsonObject{{QStringLiteral("url"), TweetText::shortLink(m.captured(2).toULongLong())},
+            QJsonObject{{QStringLiteral("url"), TweetText::shortLink(quotedId.toULongLong())},
                         {QStringLiteral("expanded"), c.param("attachment_url")},
                         {QStringLiteral("display"),
                          c.param("attachment_url").section(QStringLiteral("://"), 1).left(25) + QChar(0x2026)}});
