@@ -1,5 +1,7 @@
 #include "Routes.h"
 
+#include "platform/TweetTextParser.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -123,7 +125,9 @@ HttpResponse update(RouteContext& c) {
         return Reply::error(400, 324, QStringLiteral("Too many media IDs."));
     if (text.trimmed().isEmpty() && uploads.isEmpty() && !c.has("attachment_url"))
         return Reply::error(400, 170, QStringLiteral("Missing required parameter: status."));
-    if (TweetText::codePoints(text, static_cast<int>(text.size())) > 280)
+    // Measured as clients measure before they post: links weigh 23, emoji and wide scripts 2.
+    if (platform::TweetTextParser::parse(text).weightedLength >
+        platform::TweetTextParser::defaultConfiguration().maxWeightedTweetLength)
         return Reply::error(403, 186, QStringLiteral("Tweet needs to be a bit shorter."));
     for (auto it = c.state.tweets.rbegin(); it != c.state.tweets.rend(); ++it)
         if (it->second.userId == viewer.id) {

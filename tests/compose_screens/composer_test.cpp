@@ -86,6 +86,11 @@ TEST_F(ComposerTest, TheServiceTakesEveryPostTheComposerAllows) {
     };
     const Case cases[] = {
         {"a quote, linked on the service's own root", QStringLiteral("Worth a read"), adasStatus},
+        {"a long link and an emoji, at the limit",
+         QString(253, QLatin1Char('z')) +
+             QStringLiteral(" https://example.com/a/very/long/path/that/is/much/longer/than/twenty-three 😀"),
+         {}},
+        {"wide letters, at the limit", QString(140, QChar(0x6F22)), {}},
     };
     store::Results drafts = realm().objects(QStringLiteral("StatusUpdateDraft"));
     for (const Case& c : cases) {
@@ -96,7 +101,7 @@ TEST_F(ComposerTest, TheServiceTakesEveryPostTheComposerAllows) {
         composer->composeField()->setFocus();
         QTest::keyClick(composer->composeField(), Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(composer->text(), c.text);
-        ASSERT_TRUE(composer->tweetButton()->isEnabled());
+        ASSERT_TRUE(composer->tweetButton()->isEnabled()) << composer->charCounter()->text().toStdString();
         send();
         QJsonObject answered;
         ASSERT_TRUE(waitFor([&] {
