@@ -1,5 +1,7 @@
 #include "Routes.h"
 
+#include "platform/TweetTextParser.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -85,6 +87,24 @@ QJsonObject mediaEntity(const ServiceState& state, const ServiceUpload& upload, 
     return o;
 }
 
+// The id of the status an attachment_url links to, or empty. A status link is on the public web
+// host, or on this service's own root, where a client pointed at the service builds its links.
+QString quotedStatusId(const RouteContext& c) {
+    static const QRegularExpression publicLink(
+        QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
+    static const QRegularExpression statusPath(QStringLiteral("(\\w+)/status/(\\d+)"));
+    const QString link = c.param("attachment_url");
+    if (const auto m = publicLink.match(link); m.hasMatch())
+        return m.captured(2);
+    const QByteArray host = c.request.header("host");
+    const QString ownRoot = QStringLiteral("http://") + QString::fromLatin1(host) + QLatin1Char('/');
+    if (host.isEmpty() || !link.startsWith(ownRoot, Qt::CaseInsensitive))
+        return {};
+    const auto m = statusPath.match(link, ownRoot.size(), QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchorAtOffsetMatchOption);
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
 HttpResponse update(RouteContext& c) {
     if (!c.has("status"))
         return Reply::error(400, 170, QStringLiteral("Missing required parameter: status."));
@@ -105,7 +125,9 @@ HttpResponse update(RouteContext& c) {
         return Reply::error(400, 324, QStringLiteral("Too many media IDs."));
     if (text.trimmed().isEmpty() && uploads.isEmpty() && !c.has("attachment_url"))
         return Reply::error(400, 170, QStringLiteral("Missing required parameter: status."));
-    if (TweetText::codePoints(text, static_cast<int>(text.size())) > 280)
+    // Measured as clients measure before they post: links weigh 23, emoji and wide scripts 2.
+    if (platform::TweetTextParser::parse(text).weightedLength >
+        platform::TweetTextParser::defaultConfiguration().maxWeightedTweetLength)
         return Reply::error(403, 186, QStringLiteral("Tweet needs to be a bit shorter."));
     for (auto it = c.state.tweets.rbegin(); it != c.state.tweets.rend(); ++it)
         if (it->second.userId == viewer.id) {
@@ -150,15 +172,13 @@ HttpResponse update(RouteContext& c) {
         }
     }
     if (c.has("attachment_url")) {
-        static const QRegularExpression statusLink(
-            QStringLiteral("^https?://(?:www\\.|mobile\\.)?(?:twitter|x)\\.com/(\\w+)/status/(\\d+)"));
-        const auto m = statusLink.match(c.param("attachment_url"));
-        if (!m.hasMatch())
+        const QString quotedId = quotedStatusId(c);
+        if (quotedId.isEmpty())
             return Reply::error(400, 44, QStringLiteral("attachment_url parameter is invalid."));
-        extras.insert(QStringLiteral("quoted_status_id_str"), m.captured(2));
+        extras.insert(QStringLiteral("quoted_status_id_str"), quotedId);
         extras.insert(
             QStringLiteral("quoted_status_permalink"),
-            QJsonObject{{QStringLiteral("url"), TweetText::shortLink(m.captured(2).toULongLong())},
+            QJsonObject{{QStringLiteral("url"), TweetText::shortLink(quotedId.toULongLong())},
                         {QStringLiteral("expanded"), c.param("attachment_url")},
                         {QStringLiteral("display"),
                          c.param("attachment_url").section(QStringLiteral("://"), 1).left(25) + QChar(0x2026)}});

@@ -8,5 +8,8 @@ namespace nuvra::app {
 // column, and by a search added as a column): every column layout rebuilds, keeping the containers
 // of kinds still stored.
 inline constexpr QLatin1StringView columnsUpdatedNotification{"PadLayoutViewController_columnsUpdated"};
+// In its user info: the id of the account that gained a column at the end of its list; its column
+// layouts bring that column into view once rebuilt.
+inline constexpr QLatin1StringView addedColumnAccountKey{"addedColumnAccountId"};
 
 } // namespace nuvra::app

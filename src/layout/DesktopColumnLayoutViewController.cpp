@@ -122,7 +122,12 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
         platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(false); })));
     observations_.push_back(
         center.addObserver(QString(columnsUpdatedNotification), nullptr, platform::DispatchQueue::main(),
-                           platform::guarded(this, [this](const platform::Notification&) { rebuildColumns(true); })));
+                           platform::guarded(this, [this](const platform::Notification& notification) {
+                               rebuildColumns(true);
+                               const QVariant added = notification.userInfo.value(QString(app::addedColumnAccountKey));
+                               if (added.isValid() && added.toString() == account_.id())
+                                   revealLastColumnWhenLaidOut();
+                           })));
     observations_.push_back(center.addObserver(QString(columnSizeChangeNotification),
                                                platform::guarded(this, [this](const platform::Notification&) {
                                                    columnSize_ = readColumnSize();
@@ -450,6 +455,13 @@ void DesktopColumnLayoutViewController::revealColumn(int index) {
         if (!scrollDesktopColumnToLastUnread(column))
             bounceColumn(column);
     }
+}
+
+void DesktopColumnLayoutViewController::revealLastColumnWhenLaidOut() {
+    QTimer::singleShot(0, this, [this] {
+        if (!columns_.empty())
+            revealColumn(int(columns_.size()) - 1);
+    });
 }
 
 void DesktopColumnLayoutViewController::bounceColumn(QWidget* column) {

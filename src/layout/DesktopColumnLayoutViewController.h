@@ -97,6 +97,8 @@ private:
     void buildHeldBackColumn(const HeldBack& held);
     void waitForFirstColumn(QWidget* container);
     void layoutColumns();
+    // On the next turn, once the rebuilt strip has its width: a column just added at the end.
+    void revealLastColumnWhenLaidOut();
     void bounceColumn(QWidget* column);
     void scrollTo(int x);
 

@@ -6,8 +6,6 @@
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
 
-#include <QTimer>
-
 namespace nuvra::layout {
 
 DesktopViewController::DesktopViewController(const model::Account& account, QWidget* parent)
@@ -54,12 +52,9 @@ void DesktopViewController::addColumn(const model::Column& column) {
     const bool written = model::writeOrLog(*realm, "adding a column", [&] { account_.columns().append(column); });
     if (!written)
         return;
-    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification), this);
-    QTimer::singleShot(300, this, [this] {
-        DesktopColumnLayoutViewController* strip = columnsViewController_;
-        if (!strip->columns().empty())
-            strip->revealColumn(int(strip->columns().size()) - 1);
-    });
+    // The strip brings the new column into view once it is rebuilt.
+    platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification), this,
+                                                       {{QString(app::addedColumnAccountKey), account_.id()}});
 }
 
 } // namespace nuvra::layout

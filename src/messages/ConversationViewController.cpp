@@ -62,10 +62,12 @@ ConversationViewController::~ConversationViewController() {
     tableView_ = nullptr;
 }
 
-void ConversationViewController::markRead() {
+void ConversationViewController::markRead(bool receivedOnly) {
     if (!realm_ || messages_.isNull())
         return;
-    const store::Results unread = messages_.filter(QStringLiteral("read == %@"), {false});
+    const store::Results unread = receivedOnly
+                                      ? messages_.filter(QStringLiteral("read == %@ AND incoming == %@"), {false, true})
+                                      : messages_.filter(QStringLiteral("read == %@"), {false});
     if (unread.isEmpty())
         return;
     const store::MaybeError error = realm_->safeWrite([&] { unread.setValue(QStringLiteral("read"), true); });
@@ -147,6 +149,10 @@ void ConversationViewController::viewDidLoad() {
                 apply(change);
             else
                 reload();
+            // A message that comes in while the reader has the conversation in front of them is read.
+            if (!change.insertions.isEmpty() && isVisible())
+                QMetaObject::invokeMethod(
+                    this, [this] { markRead(true); }, Qt::QueuedConnection);
         }));
     } else {
         errorView_->showMessage(tr("Messages cannot be read"));
@@ -161,6 +167,8 @@ void ConversationViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (errorView_->isVisible())
         errorView_->setGeometry(tableView_->geometry());
+    if (!event->spontaneous())
+        markRead(); // back on top of its stack, after what arrived meanwhile
     if (!appeared_ && !event->spontaneous()) {
         appeared_ = true;
         timelines::MessagesUpdater::updater(account_)->update(true);

@@ -28,8 +28,9 @@ namespace nuvra::messages {
 // One direct-message conversation: the stored messages with the other user, oldest at the top and
 // newest at the bottom (the table stays at its bottom while it is there, and keeps the reader's
 // bubble in place when older messages arrive above), and a compose bar with an attach button, a
-// growing text input and a send button. Creating the screen marks the conversation read; showing
-// it asks the account's messages updater for a refresh. Sending goes through MessageUpdate; a
+// growing text input and a send button. Creating the screen marks the conversation read, and so
+// does showing it again; a received message that comes in while it is shown is read at once.
+// Showing it first asks the account's messages updater for a refresh. Sending goes through MessageUpdate; a
 // message the service refuses goes back into the compose bar with its attachment (when the bar is
 // still empty), and a send that fails otherwise stays at the bottom as a "Not sent" bubble holding
 // its text and attachment, which a click sends again, so nothing typed is lost. Main thread only.
@@ -112,7 +113,8 @@ protected:
 
 private:
     void viewDidLoad();
-    void markRead();
+    // Every unread message of the conversation, or only the received ones, marked read.
+    void markRead(bool receivedOnly = false);
     void reload();
     void apply(const store::CollectionChange& change);
     void sendEnded(MessageUpdate::Outcome outcome, const QString& text,

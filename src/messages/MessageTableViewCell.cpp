@@ -2,8 +2,10 @@
 
 #include "kit/TextLayoutCache.h"
 #include "messages/AttachmentImage.h"
+#include "platform/Scheduler.h"
 #include "status/DateTexts.h"
 #include "status/MessageMediaRequest.h"
+#include "status/MinuteTick.h"
 #include "status/StatusFonts.h"
 #include "status/StatusRowContent.h"
 #include "status/StatusText.h"
@@ -78,6 +80,18 @@ MessageTableViewCell::MessageTableViewCell(bool incoming, QWidget* parent)
     new status::TapRecognizer(mediaPreview_, [this] { onMediaTap(); });
     registerForThemeChanges();
     registerForTextSizeChanges();
+    status::MinuteTick::followWhileShown(this, [this] { minuteDidPass(); });
+}
+
+void MessageTableViewCell::minuteDidPass() {
+    if (failed_)
+        return;
+    const QSize size = timestamp_->sizeHint();
+    timestamp_->setText(ageText(sentAt_, platform::Scheduler::shared().now()));
+    if (timestamp_->sizeHint() != size) {
+        cachedFrames_.reset();
+        resizeEvent(nullptr);
+    }
 }
 
 QString MessageTableViewCell::ageText(const std::optional<QDateTime>& timestamp, const QDateTime& now) {
@@ -128,7 +142,8 @@ void MessageTableViewCell::configure(const model::DirectMessageEvent& message, c
         text_->setAttributedText(kit::AttributedText());
         text_->hide();
     }
-    timestamp_->setText(ageText(message.timestamp(), QDateTime::currentDateTimeUtc()));
+    sentAt_ = message.timestamp();
+    timestamp_->setText(ageText(sentAt_, platform::Scheduler::shared().now()));
     const model::ModelList<model::MediaEntity> media = message.mediaEntities();
     if (!media.isEmpty() && client_) {
         currentMediaEntity_ = model::MediaEntity(media.at(0).object().detached());

@@ -94,6 +94,8 @@ protected:
 private:
     const MessageBubbleFrames& frames() const;
     void onMediaTap();
+    // The age moves on while the bubble is shown.
+    void minuteDidPass();
 
     bool incoming_;
     status::WeakDelegate<MessageTableViewCellDelegate> delegate_;
@@ -107,6 +109,7 @@ private:
     QColor bubbleColor_;
     QColor secondaryTextColor_;
     bool failed_ = false;
+    std::optional<QDateTime> sentAt_;
     mutable std::optional<MessageBubbleFrames> cachedFrames_;
     mutable int cachedWidth_ = -1;
 };

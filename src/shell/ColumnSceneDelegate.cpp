@@ -58,4 +58,19 @@ void ColumnSceneDelegate::connect(const std::optional<app::UserActivity>& activi
     window->show();
 }
 
+bool ColumnSceneDelegate::shows(const app::UserActivity& activity) const {
+    if (!activity_ || activity.activityType != app::ActivityTypes::column)
+        return false;
+    std::optional<QString> accountId;
+    if (activity.userInfo.contains(app::ActivityKeys::accountId))
+        accountId = activity.userInfo.value(app::ActivityKeys::accountId).toString();
+    if (resolveAccount(accountId).id() != accountId_)
+        return false;
+    // Compared as text: a restored activity's numbers come back from the settings file.
+    for (const QString& key : {app::ActivityKeys::columnType, app::ActivityKeys::listId, app::ActivityKeys::searchId})
+        if (activity_->userInfo.value(key).toString() != activity.userInfo.value(key).toString())
+            return false;
+    return true;
+}
+
 } // namespace nuvra::shell

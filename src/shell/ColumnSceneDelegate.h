@@ -16,6 +16,8 @@ public:
     void connect(const std::optional<app::UserActivity>& activity) override;
     std::optional<app::UserActivity> stateRestorationActivity() const override { return activity_; }
     bool belongsToAccount(const QString& accountId) const override { return accountId == accountId_; }
+    // The same column (kind, list or saved search) of the same account.
+    bool shows(const app::UserActivity& activity) const override;
 
 private:
     std::optional<app::UserActivity> activity_;

@@ -27,6 +27,12 @@ public:
         (void)accountId;
         return false;
     }
+    // Whether the window already shows what the activity asks for, so that asking again brings
+    // this window forward instead of opening another.
+    virtual bool shows(const app::UserActivity& activity) const {
+        (void)activity;
+        return false;
+    }
 
     DesktopWindow* window() const { return window_; }
     // Where the window opens, set before connect(): the place and size it had the last time.

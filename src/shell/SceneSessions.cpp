@@ -89,6 +89,15 @@ SceneSessions* SceneSessions::shared() {
 SceneDelegate* SceneSessions::activate(const std::optional<app::UserActivity>& activity,
                                        const std::optional<WindowFrame>& frame) {
     platform::assertMainThread("SceneSessions::activate");
+    if (activity)
+        for (SceneDelegate* open : scenes_)
+            if (open->window() && open->window()->isVisible() && open->shows(*activity)) {
+                DesktopWindow* window = open->window();
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+                window->raise();
+                window->activateWindow();
+                return open;
+            }
     SceneDelegate* scene = makeScene(configurationForConnecting(activity).kind, this);
     scenes_.append(scene);
     scene->setRestoredFrame(frame);

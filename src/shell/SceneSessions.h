@@ -17,11 +17,12 @@ class MainSceneDelegate;
 class SceneDelegate;
 
 // The application's open scenes. activate() turns a request for a window into a scene of the
-// kind its activity names (a new window every time). The restoration activities of the open
+// kind its activity names: a new window, unless an open one already shows what it asks for (a
+// column window of that column), which is brought forward. The restoration activities of the open
 // scenes, with each window's place and size, are kept in the setting "sceneSessions" as they
-// change (a moved or resized window at most frameSaveDelay later), so the next launch
-// opens the same windows where they were; closing the last window (which quits) keeps it for the
-// next launch. Main thread.
+// change (a moved or resized window at most frameSaveDelay later), so the next launch opens the
+// same windows where they were; closing the last window (which quits) keeps it for the next
+// launch. Main thread.
 class SceneSessions : public QObject {
     Q_OBJECT
 public:

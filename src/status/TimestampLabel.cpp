@@ -1,7 +1,9 @@
 #include "status/TimestampLabel.h"
 
 #include "kit/CacheKeys.h"
+#include "platform/Scheduler.h"
 #include "platform/Settings.h"
+#include "status/MinuteTick.h"
 #include "status/DateTexts.h"
 
 #include <QPainter>
@@ -10,10 +12,18 @@
 
 namespace nuvra::status {
 
-TimestampLabel::TimestampLabel(QWidget* parent) : QLabel(parent) {
-    clock_ = [] { return QDateTime::currentDateTime(); };
+namespace {
+
+QDateTime schedulerNow() {
+    return platform::Scheduler::shared().now();
+}
+
+} // namespace
+
+TimestampLabel::TimestampLabel(QWidget* parent) : QLabel(parent), clock_(schedulerNow) {
     formatObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString(formatChangeNotification), [this](const platform::Notification&) { updateFormat(); });
+    MinuteTick::followWhileShown(this, [this] { minuteDidPass(); });
     updateText();
 }
 
@@ -23,7 +33,19 @@ void TimestampLabel::setDate(const std::optional<QDateTime>& date) {
 }
 
 void TimestampLabel::setClock(Clock clock) {
-    clock_ = clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); });
+    clock_ = clock ? std::move(clock) : Clock(schedulerNow);
+}
+
+void TimestampLabel::minuteDidPass() {
+    const QString before = text();
+    const QSize size = sizeHint();
+    updateText();
+    if (text() == before)
+        return;
+    if (sizeHint() != size) {
+        updateGeometry();
+        emit formatChanged();
+    }
 }
 
 void TimestampLabel::updateText() {

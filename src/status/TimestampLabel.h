@@ -13,8 +13,10 @@ namespace nuvra::status {
 
 // The date at the end of a status's first line: its age ("relative": the single largest non-zero
 // unit of days, hours, minutes and seconds, in the locale's narrow unit words) or its short date
-// and time ("absolute"), as the "dateFormat" setting says. No timer: the text changes when a date is assigned or when
-// "TimestampLabel_formatChange" is posted. The clock and the widget's locale can be replaced.
+// and time ("absolute"), as the "dateFormat" setting says. The text changes when a date is assigned,
+// when "TimestampLabel_formatChange" is posted and, while the label is shown, at the shared minute
+// tick (MinuteTick), so an age on screen stays right with no timer of its own. The clock (by
+// default the shared scheduler's) and the widget's locale can be replaced.
 class TimestampLabel : public QLabel {
     Q_OBJECT
 public:
@@ -41,8 +43,8 @@ public:
     static QString absoluteText(const QDateTime& date, const QLocale& locale);
 
 signals:
-    // After "TimestampLabel_formatChange" has given the label its new text: the row it sits in
-    // lays it out again.
+    // After "TimestampLabel_formatChange" or the minute's tick has given the label a text of
+    // another size: the row it sits in lays it out again.
     void formatChanged();
 
 protected:
@@ -50,6 +52,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void minuteDidPass();
+
     // The label as painted, kept while nothing it shows changes: a repaint (every scroll step of
     // its row) is one copy instead of shaping the text again.
     struct PictureKey {

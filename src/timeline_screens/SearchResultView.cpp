@@ -2,6 +2,7 @@
 
 #include "app/ColumnNotifications.h"
 #include "model/Column.h"
+#include "model/EventObserver.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -184,7 +185,9 @@ void SearchResultView::addAsColumn() {
         qCWarning(lcTimelines) << "the search could not be added as a column:" << error->message;
         return;
     }
-    platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification), this);
+    platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification), this,
+                                                       {{QString(app::addedColumnAccountKey), account_.id()}});
+    model::EventObserver::postSuccess(tr("Column added"));
     kit::NavigationItem::of(this)->setRightItems({});
     if (QToolButton* button = moreButton_) {
         moreButton_ = nullptr;

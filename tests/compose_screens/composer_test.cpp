@@ -118,6 +118,55 @@ TEST_F(ComposerTest, CtrlReturnPostsTheTextAndClosesTheWindow) {
     (void)composer;
 }
 
+// What the composer lets go, the service takes: pasted in and sent with Ctrl+Return, each post is
+// answered with success, the window closes and nothing waits in Drafts.
+TEST_F(ComposerTest, TheServiceTakesEveryPostTheComposerAllows) {
+    model::Status adasStatus = model::Status::make();
+    adasStatus.setId(QStringLiteral("1720000000000000000"));
+    adasStatus.setAccountId(kDemo);
+    adasStatus.setUser(user(kAda, QStringLiteral("ada_lovelace")));
+    adasStatus.setText(QStringLiteral("A status of the service's"));
+    struct Case {
+        const char* what;
+        QString text;
+        model::Status quoting;
+    };
+    const Case cases[] = {
+        {"a quote, linked on the service's own root", QStringLiteral("Worth a read"), adasStatus},
+        {"a long link and an emoji, at the limit",
+         QString(253, QLatin1Char('z')) +
+             QStringLiteral(" https://example.com/a/very/long/path/that/is/much/longer/than/twenty-three 😀"),
+         {}},
+        {"wide letters, at the limit", QString(140, QChar(0x6F22)), {}},
+    };
+    store::Results drafts = realm().objects(QStringLiteral("StatusUpdateDraft"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(service->reset());
+        ComposeViewController* composer = open(std::nullopt, {}, c.quoting);
+        QApplication::clipboard()->setText(c.text);
+        composer->composeField()->setFocus();
+        QTest::keyClick(composer->composeField(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(composer->text(), c.text);
+        ASSERT_TRUE(composer->tweetButton()->isEnabled()) << composer->charCounter()->text().toStdString();
+        send();
+        QJsonObject answered;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QJsonValue& entry : service->requests())
+                if (entry[QLatin1String("path")].toString() == kUpdatePath)
+                    answered = entry.toObject();
+            return !answered.isEmpty();
+        }));
+        EXPECT_EQ(answered[QLatin1String("status")].toInt(), 200);
+        if (!c.quoting.isNull()) {
+            EXPECT_EQ(answered[QLatin1String("params")][QLatin1String("attachment_url")].toString(),
+                      c.quoting.webLink());
+        }
+        EXPECT_TRUE(waitFor([&] { return !window_->isVisible(); })) << "a post that went out closes the window";
+        EXPECT_EQ(drafts.count(), 0);
+    }
+}
+
 TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
     ComposeViewController* composer = open(QString(290, QLatin1Char('x')));
     composer->addPickedFile(pictureFile(100, QStringLiteral("one.png")));

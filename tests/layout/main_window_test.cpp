@@ -8,6 +8,7 @@
 #include "layout/ExtendedSidebarViewController.h"
 #include "layout/LayoutNotifications.h"
 #include "layout/DesktopColumnLayoutViewController.h"
+#include "layout/DesktopColumnNavigationController.h"
 #include "layout/DesktopColumns.h"
 #include "layout/DesktopViewController.h"
 #include "layout/MainViewController.h"
@@ -21,6 +22,7 @@
 #include "kit/NavigationStack.h"
 #include "kit/TableView.h"
 #include "status/ElidedLabel.h"
+#include "timeline_screens/SearchResultView.h"
 #include "timeline_screens/TimelineView.h"
 #include "users/EditProfileViewController.h"
 #include "users/FormCells.h"
@@ -28,6 +30,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -373,6 +376,41 @@ TEST_F(MainWindowTest, AddingFromTheSidebarShowsEachColumnOnceInOrderAndWritesTh
     // The new column is scrolled into view.
     QScrollBar* bar = columns()->scrollView()->horizontalScrollBar();
     ASSERT_TRUE(waitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }));
+}
+
+// "Add as Column" on a search's results, in a window of its own, adds the query's column at the
+// end of the main window's strip, scrolls it into view there and says it was added.
+TEST_F(MainWindowTest, ASearchAddedAsAColumnIsScrolledIntoViewAndAnnounced) {
+    showMain({1100, 800});
+    DesktopViewController* layout = strip();
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(columns()->columns().size(), 4u);
+    QScrollBar* bar = columns()->scrollView()->horizontalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    DesktopColumnNavigationController searchWindow(account_, true);
+    searchWindow.resize(400, 700);
+    searchWindow.push(new QWidget);
+    searchWindow.QWidget::show();
+    searchWindow.showSearch(QStringLiteral("café"));
+    auto* results = qobject_cast<timeline_screens::SearchResultView*>(searchWindow.topScreen());
+    ASSERT_TRUE(results && results->moreButton());
+    QTest::mouseClick(results->moreButton(), Qt::LeftButton);
+    auto* menu = results->findChild<QMenu*>(QStringLiteral("moreMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    QAction* add = menu->actions().value(0);
+    ASSERT_TRUE(add);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
+
+    ASSERT_TRUE(waitFor([&] { return columns()->columns().size() == 5; }));
+    EXPECT_EQ(columns()->columnTypes().back().kind(), Kind::savedSearch);
+    ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+        << "the new column is scrolled into view";
+    const QRect added = columns()->columns().back()->geometry();
+    EXPECT_LE(added.right() + 1, bar->value() + columns()->scrollView()->viewport()->width());
+    EventAlertView* banner = layout->eventAlertView();
+    EXPECT_TRUE(waitFor([&] { return banner->isVisible() && banner->text() == QStringLiteral("Column added"); }));
 }
 
 TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds) {

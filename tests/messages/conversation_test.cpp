@@ -509,6 +509,46 @@ TEST_F(Conversation, MoreThanAPageOfNewMessagesAllArriveAndOlderOnesMoveNothingO
     EXPECT_EQ(screen->tableView()->rectForRow(*moved).top(), topBefore);
 }
 
+// While the conversation is open, a message that arrives is read at once, and the ages of the
+// bubbles in view move on with the clock.
+TEST_F(Conversation, WhileOpenArrivalsAreReadAndBubbleAgesMoveOn) {
+    syncMessages();
+    clock_.setNow(QDateTime::currentDateTimeUtc()); // the service dates its messages by the wall clock
+    ConversationViewController* screen = open(kGrace);
+    ASSERT_TRUE(waitFor([&] { return rows(screen) > 0; }));
+    bool synced = false;
+    timelines::MessagesUpdater::updater(account_)->update(false, [&] { synced = true; });
+    ASSERT_TRUE(waitFor([&] { return synced; }));
+    const int before = rows(screen);
+
+    ASSERT_EQ(addMessages(1, QStringLiteral("grace_hopper"), QStringLiteral("Incoming while open")).size(), 1);
+    clock_.advance(std::chrono::seconds(121));
+    synced = false;
+    timelines::MessagesUpdater::updater(account_)->update(false, [&] { synced = true; });
+    ASSERT_TRUE(waitFor([&] { return synced && rows(screen) == before + 1; }));
+    EXPECT_TRUE(waitFor([&] { return stored(kGrace).back().read(); })) << "an arrival in view is read";
+    for (const auto& message : stored(kGrace))
+        EXPECT_TRUE(message.read()) << message.text().toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return cellAt(screen, before) != nullptr; }));
+    const std::optional<QDateTime> arrived = stored(kGrace).back().timestamp();
+    ASSERT_TRUE(arrived);
+    const QString first = cellAt(screen, before)->timestamp()->text();
+    EXPECT_EQ(first, MessageTableViewCell::ageText(arrived, clock_.now()));
+    // One tick a minute for every bubble: an age is at most a minute behind.
+    const auto ageShown = [&] {
+        const QString shown = cellAt(screen, before)->timestamp()->text();
+        return shown == MessageTableViewCell::ageText(arrived, clock_.now()) ||
+               shown == MessageTableViewCell::ageText(arrived, clock_.now().addSecs(-60));
+    };
+    for (int minutes : {1, 9, 50}) {
+        SCOPED_TRACE(minutes);
+        clock_.advance(std::chrono::minutes(minutes));
+        EXPECT_TRUE(ageShown()) << cellAt(screen, before)->timestamp()->text().toStdString();
+    }
+    EXPECT_NE(cellAt(screen, before)->timestamp()->text(), first);
+}
+
 // The bubble layout, in numbers a reader can check: a 400-wide cell, text of 100 x 40.
 TEST(MessageBubbleLayout, PlacesReceivedAndSentBubblesAtTheirSides) {
     messages::MessageBubbleInput input;

@@ -27,8 +27,10 @@
 #include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/DesktopColumnNavigationController.h"
 #include "layout/DesktopViewController.h"
+#include "layout/ExtendedSidebarViewController.h"
 #include "layout/MainViewController.h"
 #include "layout/SidebarBase.h"
+#include "layout/SidebarCells.h"
 #include "layout/SidebarViewController.h"
 #include "model/Account.h"
 #include "model/AccountRows.h"
@@ -159,6 +161,42 @@ protected:
     static inline ShellApplication* shell = nullptr;
     static inline bool launched = false;
 };
+
+// A sidebar row of a kind the strip does not show opens that column in a window of its own; the
+// row clicked again from the main window brings that window forward instead of opening another.
+TEST_F(LayoutWindowTest, ASidebarRowClickedAgainBringsItsColumnWindowForward) {
+    MainSceneDelegate* scene = signedInMainScene();
+    ASSERT_NE(scene, nullptr);
+    DesktopWindow* window = scene->window();
+    window->resize(1200, 800);
+    window->show();
+    layout::ExtendedSidebarViewController* sidebar = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (sidebar = window->findChild<layout::ExtendedSidebarViewController*>()) && sidebar->isVisible();
+    }));
+    layout::SidebarAddCell* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = sidebar->cell(QStringLiteral("Bookmarks"))) && row->isVisible(); }));
+    ASSERT_TRUE(columnScenes().isEmpty());
+
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(waitFor([&] { return columnScenes().size() == 1 && columnScenes().first()->window(); }));
+    const QPointer<DesktopWindow> opened = columnScenes().first()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    row = sidebar->cell(QStringLiteral("Bookmarks"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_TRUE(waitFor([&] { return opened && opened->isActiveWindow(); })) << "the open window comes forward";
+    EXPECT_EQ(columnScenes().size(), 1) << "no second window of the same column";
+    EXPECT_EQ(SceneSessions::storedActivities().size(), 2) << "the main window and one column window are kept";
+
+    for (ColumnSceneDelegate* column : columnScenes())
+        column->window()->close();
+    ASSERT_TRUE(waitFor([&] { return columnScenes().isEmpty(); }));
+}
 
 TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
     MainSceneDelegate* scene = signedInMainScene();

@@ -2,7 +2,8 @@
 // service in a temporary home, walked in one run with real input on its windows. It signs in
 // through the real flow (the authorize page, the callback handed over through the single-instance
 // socket) and reads the home column; likes its top status there and in its detail screen; answers
-// it with a picture from a compose window; follows its author from the profile; finds a word of it
+// it with a picture from a compose window; quotes it, and posts a text of the limit with a long link
+// and an emoji; follows its author from the profile; finds a word of it
 // in a search window opened from the sidebar; sends a message with a picture; opens a status's
 // pictures in a media window that pages; turns the columns dark in the settings window; adds a
 // column from the sidebar and opens a list in a column window of its own; adds a second account,
@@ -39,6 +40,7 @@
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -204,6 +206,7 @@ protected:
     void readHome();
     void likeAndOpenTheTopStatus();
     void replyWithAPicture();
+    void quoteAndPostALongLinkWithAnEmoji();
     void followTheAuthor();
     void search();
     void sendAMessage();
@@ -397,6 +400,71 @@ void ShellRoadTest::replyWithAPicture() {
     })) << "the column does not show the reply after a refresh";
     EXPECT_EQ(reply.inReplyToStatusId().value_or(QString()), repliedId);
     EXPECT_EQ(reply.mediaEntities().count(), 1) << "the reply carries its picture";
+}
+
+// The quote button of the top row opens a composer quoting its status, and Ctrl+Return posts the
+// quote; the sidebar's compose button opens another, where a text of exactly the limit (a long link
+// counts 23, an emoji 2) posts too. The service takes both.
+void ShellRoadTest::quoteAndPostALongLinkWithAnEmoji() {
+    const auto openedComposer = [](const QList<compose_screens::ComposeViewController*>& before) {
+        compose_screens::ComposeViewController* composer = nullptr;
+        waitFor([&] {
+            for (SceneDelegate* candidate : shell->sessions().scenes())
+                if (auto* compose = qobject_cast<ComposeSceneDelegate*>(candidate))
+                    if (compose->composer() && !before.contains(compose->composer()))
+                        composer = compose->composer();
+            return composer && composer->isVisible();
+        });
+        return composer;
+    };
+    const auto composers = [] {
+        QList<compose_screens::ComposeViewController*> all;
+        for (SceneDelegate* candidate : shell->sessions().scenes())
+            if (auto* compose = qobject_cast<ComposeSceneDelegate*>(candidate))
+                all << compose->composer();
+        return all;
+    };
+    const auto posted = [](const std::function<bool(const QJsonObject&)>& matches) {
+        return waitFor([&] {
+            for (const QJsonObject& entry : answeredRequests(QStringLiteral("/1.1/statuses/update.json")))
+                if (matches(entry[QLatin1String("params")].toObject()))
+                    return true;
+            return false;
+        });
+    };
+
+    auto* shown = qobject_cast<status::StatusTableViewCell*>(home_->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(shown, nullptr);
+    const model::Status quoted = home_->controller()->statusAt(0).shownStatus();
+    QTest::mouseClick(shown->quoteButton()->button(), Qt::LeftButton);
+    compose_screens::ComposeViewController* composer = openedComposer({});
+    ASSERT_NE(composer, nullptr) << "no compose window opened";
+    EXPECT_EQ(composer->quoting().id(), quoted.id());
+    QApplication::setActiveWindow(composer->window());
+    composer->composeField()->setFocus();
+    QTest::keyClicks(composer->composeField(), QStringLiteral("Quoting from the road"));
+    QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(posted([&](const QJsonObject& params) {
+        return params[QLatin1String("attachment_url")].toString().endsWith(QStringLiteral("/status/") + quoted.id());
+    })) << "the service took no quote";
+
+    const QString link = QStringLiteral("https://example.com/a/very/long/path/that/is/much/longer/than/twenty-three");
+    const QString atTheLimit = QString(253, QLatin1Char('z')) + QLatin1Char(' ') + link + QStringLiteral(" 😀");
+    layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(activate(scene_->window()));
+    const QList<compose_screens::ComposeViewController*> before = composers();
+    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
+    composer = openedComposer(before);
+    ASSERT_NE(composer, nullptr) << "the compose button opened no window";
+    QApplication::clipboard()->setText(atTheLimit);
+    QApplication::setActiveWindow(composer->window());
+    composer->composeField()->setFocus();
+    QTest::keyClick(composer->composeField(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("0"));
+    QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(posted([&](const QJsonObject& params) { return params[QLatin1String("status")] == atTheLimit; }))
+        << "the service refused a text the composer allows";
 }
 
 // A click on the avatar of a home row by someone else opens their profile in the column; its
@@ -790,6 +858,7 @@ TEST_F(ShellRoadTest, WalksTheWholeRoadAndFindsItAgainAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(readHome());
     ASSERT_NO_FATAL_FAILURE(likeAndOpenTheTopStatus());
     ASSERT_NO_FATAL_FAILURE(replyWithAPicture());
+    ASSERT_NO_FATAL_FAILURE(quoteAndPostALongLinkWithAnEmoji());
     ASSERT_NO_FATAL_FAILURE(followTheAuthor());
     ASSERT_NO_FATAL_FAILURE(search());
     ASSERT_NO_FATAL_FAILURE(sendAMessage());

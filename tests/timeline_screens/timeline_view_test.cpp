@@ -9,6 +9,9 @@
 #include "model/AccountRows.h"
 #include "model/AccountSync.h"
 #include "model/EventObserver.h"
+#include "status/MinuteTick.h"
+#include "status/StatusTableViewCell.h"
+#include "status/TimestampLabel.h"
 #include "store/TrackerBuilds.h"
 #include "timelines/TweetMarkerUpdater.h"
 #include "timeline_screens/TwitterListView.h"
@@ -948,4 +951,44 @@ TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo)
     EXPECT_TRUE(control->isRefreshing()) << "the control stays a second after the refresh";
     ASSERT_TRUE(waitFor([&] { return !control->isRefreshing(); }, 20000));
     EXPECT_FALSE(control->isVisible());
+}
+
+// In a column where nothing arrives, the ages of the rows in view follow the clock, minute by
+// minute, from one tick they share; rows out of view follow nothing. Last of the file: the hours the
+// clock moves set off refreshes whose answers may come after the test.
+TEST_F(ColumnTest, TheAgesOfTheRowsInViewFollowTheClockInAQuietColumn) {
+    std::vector<model::Status> statuses = fixtureStatuses(40);
+    for (size_t i = 0; i < statuses.size(); ++i)
+        statuses[i].setTimestamp(clock_.now().addSecs(-3 * 60 - qint64(i) * 97));
+    storeOlder(statuses);
+    TimelineView* view = showColumn();
+    ASSERT_TRUE(waitFor([&] { return ready(view); }));
+    auto agesShownRight = [&] {
+        const auto rows = view->tableView()->indexPathsForVisibleRows();
+        if (rows.isEmpty())
+            return false;
+        for (const nuvra::kit::IndexPath& row : rows) {
+            status::StatusTableViewCell* cell = cellAt(view, row.row);
+            const std::optional<QDateTime> date = view->controller()->statusAt(row.row).timestamp();
+            const QString expected = status::TimestampLabel::relativeText(date->secsTo(clock_.now()), cell->locale());
+            if (cell->timestamp()->text() != expected) {
+                ADD_FAILURE() << "row " << row.row << " shows " << cell->timestamp()->text().toStdString() << ", not "
+                              << expected.toStdString();
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(agesShownRight());
+    const QString topAge = cellAt(view, 0)->timestamp()->text();
+    for (int minutes : {1, 18, 45}) {
+        SCOPED_TRACE(minutes);
+        clock_.advance(std::chrono::minutes(minutes));
+        EXPECT_TRUE(agesShownRight());
+    }
+    EXPECT_NE(cellAt(view, 0)->timestamp()->text(), topAge);
+    int shownLabels = 0;
+    for (const status::TimestampLabel* label : view->findChildren<status::TimestampLabel*>())
+        shownLabels += label->isVisible() ? 1 : 0;
+    EXPECT_EQ(status::MinuteTick::followerCount(), shownLabels) << "only the labels shown follow the tick";
 }
