@@ -119,6 +119,8 @@ void NavigationStack::push(QWidget* screen, bool animated) {
     finishTransition();
     QWidget* previous = topScreen();
     const bool hadFocus = hasFocusInside();
+    if (QWidget* focus = QApplication::focusWidget(); previous && focus && previous->isAncestorOf(focus))
+        coveredFocus_.insert(previous, focus);
     screen->setParent(content_);
     screen->setGeometry(content_->rect());
     screens_.append(screen);
@@ -152,6 +154,7 @@ QWidget* NavigationStack::popFrom(bool animated, double progress) {
         return nullptr;
     const bool hadFocus = hasFocusInside();
     QWidget* leaving = screens_.takeLast();
+    coveredFocus_.remove(leaving);
     QWidget* revealed = topScreen();
     updateBar();
     if (animated && isVisible() && !reducedMotion()) {
@@ -173,6 +176,7 @@ void NavigationStack::popToRoot(bool animated) {
     finishTransition();
     while (screens_.size() > 2) {
         QWidget* middle = screens_.takeAt(screens_.size() - 2);
+        coveredFocus_.remove(middle);
         middle->hide();
         middle->deleteLater();
     }
@@ -188,6 +192,7 @@ void NavigationStack::setRoot(QWidget* screen) {
         }
     }
     screens_.clear();
+    coveredFocus_.clear();
     push(screen, false);
 }
 
@@ -254,10 +259,23 @@ void NavigationStack::keepFocus(bool hadFocus) {
     QWidget* top = topScreen();
     if (!hadFocus || !top)
         return;
+    const auto takesFocus = [top](const QWidget* widget) {
+        return widget && top->isAncestorOf(widget) && widget->isVisibleTo(top) && widget->isEnabled() &&
+               (widget->focusPolicy() & Qt::TabFocus);
+    };
+    // Before what hiding the screen that had the focus moved it to.
+    if (QWidget* covered = coveredFocus_.take(top); takesFocus(covered)) {
+        covered->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QWidget* focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus) && focus->isVisible() && top->isAncestorOf(focus))
         return;
-    top->setFocus(Qt::OtherFocusReason);
+    QWidget* first = nullptr;
+    for (QWidget* widget = top->nextInFocusChain(); widget != top && !first; widget = widget->nextInFocusChain())
+        if (takesFocus(widget))
+            first = widget;
+    (first ? first : top)->setFocus(Qt::OtherFocusReason);
 }
 
 void NavigationStack::keyPressEvent(QKeyEvent* event) {

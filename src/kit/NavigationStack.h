@@ -2,6 +2,7 @@
 
 #include "kit/NavigationItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -90,7 +91,9 @@ protected:
 
 private:
     void updateBar();
-    // Keeps the keyboard in the stack when the screen that had it went away, so Escape still goes back.
+    // Keeps the keyboard in the stack when the screen that had it went away, so Escape still goes back:
+    // on the widget of the top screen that had it when a screen was pushed over it, else on the
+    // screen's first widget that takes focus, else on the screen.
     void keepFocus(bool hadFocus);
     bool hasFocusInside() const;
     void layoutScreens();
@@ -117,6 +120,8 @@ private:
     QHBoxLayout* rightLayout_;
     QWidget* separator_;
     QList<QPointer<QWidget>> screens_;
+    // For each covered screen, the widget of it that had the focus when a screen went over it.
+    QHash<const QWidget*, QPointer<QWidget>> coveredFocus_;
     // The bar's items, each with the screen it is shown for (which owns it again once it is not).
     struct ShownItem {
         QPointer<QWidget> item;

@@ -95,6 +95,7 @@ void TableViewCell::backgroundChanged() {
     for (const QPointer<RichTextView>& view : std::as_const(textsOnBackground_))
         if (view)
             view->setOpaqueBackground(shown);
+    shownBackgroundChanged(shown);
     update();
 }
 

@@ -58,6 +58,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The shown background changed (colours, hover, selection): a cell whose parts paint an opaque
+    // background of their own hands the colour (invalid: none known) on to them here.
+    virtual void shownBackgroundChanged(const QColor& shown) { Q_UNUSED(shown) }
 
 private:
     void backgroundChanged();

@@ -183,6 +183,7 @@ kit::TableViewCell* ColumnsEditorViewController::cellForRow(kit::TableView& tabl
             table.dequeueReusableCell(QString::fromLatin1(ColumnsEditorSwitchCell::identifier)));
         cell->toggle()->setChecked(showsTabLabels());
         cell->setBackgroundColor(rowBackground_);
+        cell->setSelectionColor(rowSelection_);
         return cell;
     }
     auto* cell =
@@ -195,6 +196,7 @@ kit::TableViewCell* ColumnsEditorViewController::cellForRow(kit::TableView& tabl
     cell->configure(title, kit::Icons::pixmap(icon, QSize(22, 22), tint_, devicePixelRatioF()), current,
                     !current || canEditCurrentColumns());
     cell->setBackgroundColor(rowBackground_);
+    cell->setSelectionColor(rowSelection_);
     return cell;
 }
 
@@ -326,6 +328,7 @@ void ColumnsEditorViewController::moveColumn(int sourceRow, Section section, int
 void ColumnsEditorViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     rowBackground_ = theme.mainBackground();
+    rowSelection_ = theme.tableCellSelection();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.secondaryBackground());
     palette.setColor(QPalette::Base, theme.secondaryBackground());

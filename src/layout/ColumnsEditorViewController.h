@@ -100,6 +100,7 @@ private:
     QPointer<MediaTimelinePickerViewController> picker_;
     QColor tint_;
     QColor rowBackground_;
+    QColor rowSelection_;
 };
 
 } // namespace nuvra::layout

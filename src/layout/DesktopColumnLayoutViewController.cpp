@@ -11,6 +11,7 @@
 #include "timeline_screens/TimelineView.h"
 #include "platform/Guarded.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPropertyAnimation>
@@ -114,6 +115,12 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     scrollView_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     buildColumns(true, holdingBackAtLaunch);
+    // A click moves the focus too; the strip follows only the keyboard's, so rows never move
+    // under the pointer between a press and its release.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && QGuiApplication::mouseButtons() == Qt::NoButton)
+            showColumnOfFocus(now);
+    });
 
     auto& center = platform::NotificationCenter::defaultCenter();
     // Rebuilds run on a later turn of the main loop, never inside the poster's call.
@@ -161,6 +168,13 @@ void DesktopColumnLayoutViewController::buildEveryHeldBackColumn() {
     for (const QPointer<DesktopColumnLayoutViewController>& strip : strips)
         if (strip)
             strip->buildHeldBackColumns();
+}
+
+std::vector<QWidget*> DesktopColumnLayoutViewController::shownColumns() const {
+    std::vector<QWidget*> out;
+    for (const QPointer<QWidget>& column : columns_)
+        out.push_back(column.data());
+    return out;
 }
 
 std::vector<QWidget*> DesktopColumnLayoutViewController::columns() const {
@@ -434,6 +448,24 @@ void DesktopColumnLayoutViewController::scrollTo(int x) {
     animation->setStartValue(bar->value());
     animation->setEndValue(std::clamp(x, bar->minimum(), bar->maximum()));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DesktopColumnLayoutViewController::showColumnOfFocus(QWidget* focus) {
+    if (!content_->isAncestorOf(focus))
+        return;
+    const auto column = std::find_if(columns_.begin(), columns_.end(), [focus](const QPointer<QWidget>& candidate) {
+        return candidate && candidate->isAncestorOf(focus);
+    });
+    if (column == columns_.end())
+        return;
+    QScrollBar* bar = scrollView_->horizontalScrollBar();
+    const int left = (*column)->geometry().left();
+    const int right = (*column)->geometry().right() + 1;
+    const int visibleWidth = scrollView_->viewport()->width();
+    if (left < bar->value() || (*column)->width() > visibleWidth)
+        bar->setValue(left);
+    else if (right > bar->value() + visibleWidth)
+        bar->setValue(right - visibleWidth);
 }
 
 void DesktopColumnLayoutViewController::revealColumn(int index) {

@@ -63,6 +63,8 @@ public:
 
     // The column containers in order, and the kind of each; builds any column still held back.
     std::vector<QWidget*> columns() const;
+    // The same without building: a column still held back is its place's loading cover.
+    std::vector<QWidget*> shownColumns() const;
     // How many columns are still held back behind the first.
     int heldBackColumnCount() const { return int(heldBack_.size()); }
     const std::vector<model::ColumnType>& columnTypes() const { return columnTypes_; }
@@ -101,6 +103,9 @@ private:
     void revealLastColumnWhenLaidOut();
     void bounceColumn(QWidget* column);
     void scrollTo(int x);
+    // The keyboard focus went to `focus`: the strip scrolls at once to show the whole column that
+    // holds it (its left edge when it is wider than the strip).
+    void showColumnOfFocus(QWidget* focus);
 
     model::Account account_;
     QScrollArea* scrollView_;

@@ -18,6 +18,10 @@ void DesktopViewController::layoutContent(const QRect& area) {
     columnsViewController_->setGeometry(area);
 }
 
+std::vector<QWidget*> DesktopViewController::contentFocusParts() const {
+    return columnsViewController_->shownColumns();
+}
+
 void DesktopViewController::didSelectColumnType(QWidget*, const model::ColumnType& type) {
     if (!columnsViewController_->scrollToColumn(type))
         app::SceneOpeners::openColumnWindow(account_, type);

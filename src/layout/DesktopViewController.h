@@ -26,6 +26,7 @@ public:
 
 protected:
     void layoutContent(const QRect& area) override;
+    std::vector<QWidget*> contentFocusParts() const override;
 
 private:
     void addColumn(const model::Column& column);

@@ -7,6 +7,7 @@
 #include "kit/Motion.h"
 #include "platform/Guarded.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -18,6 +19,11 @@ namespace nuvra::layout {
 namespace {
 
 constexpr int kSlideMs = 300;
+
+bool takesTabFocus(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
+           widget->isVisibleTo(widget->window());
+}
 
 } // namespace
 
@@ -104,6 +110,42 @@ QPropertyAnimation* DesktopWindowLayout::startBannerSlide(QWidget* banner, const
 
 void DesktopWindowLayout::didTapCompose(QWidget*) {
     app::SceneOpeners::openComposeWindow(account_);
+}
+
+bool DesktopWindowLayout::focusNextPrevChild(bool next) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return QWidget::focusNextPrevChild(next);
+    std::vector<QWidget*> parts{sidebarViewController_};
+    for (QWidget* part : contentFocusParts())
+        parts.push_back(part);
+    const auto partOf = [&parts](const QWidget* widget) {
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (parts[i] && (parts[i] == widget || parts[i]->isAncestorOf(widget)))
+                return int(i);
+        return int(parts.size());
+    };
+    // The stops in the focus chain, and the focus among them even when it is none, by part.
+    std::vector<std::pair<int, QWidget*>> stops;
+    QWidget* widget = this;
+    do {
+        if (widget == focus || (isAncestorOf(widget) && takesTabFocus(widget)))
+            stops.emplace_back(partOf(widget), widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != this);
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto at =
+        std::find_if(stops.begin(), stops.end(), [focus](const auto& stop) { return stop.second == focus; });
+    const int count = int(stops.size());
+    const int from = int(at - stops.begin());
+    for (int step = 1; step < count; ++step) {
+        QWidget* candidate = stops[size_t((from + (next ? step : count - step)) % count)].second;
+        if (candidate != focus && takesTabFocus(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace nuvra::layout

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <vector>
+
 namespace nuvra::layout {
 
 class SidebarResizer;
@@ -47,6 +49,12 @@ protected:
 
     // Places the layout's own content in the area right of the sidebar.
     virtual void layoutContent(const QRect& area) = 0;
+    // The parts of the content the Tab key goes through one after another, in reading order (the
+    // columns from left to right); none: the content is one part.
+    virtual std::vector<QWidget*> contentFocusParts() const { return {}; }
+    // Tab and Shift+Tab go in reading order, whatever order the widgets were made in: the sidebar,
+    // then each part of the content, and within a part from top to bottom and left to right.
+    bool focusNextPrevChild(bool next) override;
     void layoutChildren();
     void resizeEvent(QResizeEvent* event) override;
 

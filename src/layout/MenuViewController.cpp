@@ -210,6 +210,7 @@ kit::TableViewCell* MenuViewController::cellForRow(kit::TableView& table, kit::I
     } else {
         cell->configure(savedSearches_.at(path.row).name(), {}, tint_, textColor_);
     }
+    cell->setSelectionColor(selectionColor_);
     return cell;
 }
 
@@ -264,6 +265,7 @@ bool MenuViewController::eventFilter(QObject* watched, QEvent* event) {
 void MenuViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     textColor_ = theme.primaryTextColor();
+    selectionColor_ = theme.tableCellSelection();
     headerColor_ = theme.secondaryTextColor();
     theme.applyListPalette(tableView_, theme.secondaryBackground(), tint);
     theme.applyListPalette(this, theme.secondaryBackground(), tint);

@@ -96,6 +96,7 @@ private:
     QWidget* avatarContainer_;
     QColor tint_;
     QColor textColor_;
+    QColor selectionColor_;
     QColor headerColor_;
 };
 

@@ -144,11 +144,11 @@ SidebarAddCell::SidebarAddCell(int leadingInset, bool withIcon, QWidget* parent)
     addButton_->setCursor(Qt::PointingHandCursor);
     addButton_->setToolTip(tr("Add column"));
     addButton_->setAccessibleName(tr("Add column"));
+    addButton_->setFocusPolicy(Qt::NoFocus);
     addButton_->hide();
     row->addWidget(addButton_);
     setMinimumHeight(36);
     connect(addButton_, &QToolButton::clicked, this, [this] { didAdd(); });
-    addButton_->installEventFilter(this);
     registerForThemeChanges();
 }
 
@@ -158,7 +158,7 @@ void SidebarAddCell::setAddEnabled(bool enabled) {
 }
 
 void SidebarAddCell::updateAddButton() {
-    const bool shown = addButton_->isEnabled() && (isHovering_ || hasFocusWithin());
+    const bool shown = addButton_->isEnabled() && isHovering_;
     if (shown)
         applyAddButtonLook();
     addButton_->setVisible(shown);
@@ -172,17 +172,6 @@ void SidebarAddCell::applyAddButtonLook() {
     if (addButton_->styleSheet() != addButtonSheet_)
         addButton_->setStyleSheet(addButtonSheet_);
     addButtonSheet_.clear();
-}
-
-void SidebarAddCell::focusWithinChanged() {
-    SidebarHoverCell::focusWithinChanged();
-    updateAddButton();
-}
-
-bool SidebarAddCell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == addButton_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        focusWithinChanged();
-    return SidebarHoverCell::eventFilter(watched, event);
 }
 
 void SidebarAddCell::setIconName(const QString& name) {

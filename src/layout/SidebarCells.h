@@ -62,9 +62,9 @@ private:
     QColor background_ = Qt::transparent;
 };
 
-// A row with a title and an add-column button that shows while the pointer is over the row or the
-// keyboard focus is in it, when it is enabled. onAdd is replaced each time the row is configured
-// for an item.
+// A row with a title and an add-column button that shows while the pointer is over the row, when it
+// is enabled; hidden most of the time, the button is no stop of the Tab key (the columns editor adds
+// columns by keyboard). onAdd is replaced each time the row is configured for an item.
 class SidebarAddCell : public SidebarHoverCell {
     Q_OBJECT
 public:
@@ -82,8 +82,6 @@ public:
 
 protected:
     void hovering(bool began) override;
-    void focusWithinChanged() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void didAdd();

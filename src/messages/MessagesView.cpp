@@ -85,6 +85,10 @@ MessagesView::~MessagesView() {
 
 void MessagesView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Back from the conversation a row opened, that row is the selected one again, where the
+    // keyboard goes on from.
+    if (const auto opened = tableView_->indexPathForIdentifier(std::exchange(openedRowId_, QString())))
+        tableView_->selectRow(*opened);
     if (startNewConversationOnLaunch_ && !event->spontaneous()) {
         startNewConversationOnLaunch_ = false;
         // After the column has laid out, so the picker finds its anchor on screen.
@@ -210,6 +214,7 @@ void MessagesView::didSelectRow(kit::TableView& table, kit::IndexPath path) {
     if (path.row < int(rows.size()))
         if (auto* delegate = this->delegate())
             delegate->didSelectConversation(this, rows[path.row]);
+    openedRowId_ = table.identifierForRow(path);
     table.selectRow(std::nullopt);
 }
 

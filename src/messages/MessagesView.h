@@ -99,6 +99,7 @@ private:
     status::AvatarView* avatarButton_ = nullptr;
     QPointer<UserPickerViewController> picker_;
     QPointer<QWidget> pickerPresentation_;
+    QString openedRowId_; // the row of the conversation last opened, until the list shows again
     std::unique_ptr<MessagesController> controller_;
     QColor tint_;
 };

@@ -197,6 +197,7 @@ kit::TableViewCell* GestureSettingViewControlle::cellForRow(kit::TableView& tabl
     cell->configure(side(path.section)[path.row], editing_, tint_, primaryText_);
     if (rowBackground_.isValid())
         cell->setBackgroundColor(rowBackground_);
+    cell->setSelectionColor(rowSelection_);
     return cell;
 }
 
@@ -249,6 +250,7 @@ QWidget* GestureSettingViewControlle::viewForFooterInSection(kit::TableView&, in
 void GestureSettingViewControlle::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     rowBackground_ = theme.mainBackground();
+    rowSelection_ = theme.tableCellSelection();
     primaryText_ = theme.primaryTextColor();
     secondaryText_ = theme.secondaryTextColor();
     kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()},

@@ -71,6 +71,7 @@ private:
     bool editing_ = false;
     QColor tint_;
     QColor rowBackground_;
+    QColor rowSelection_;
     QColor primaryText_;
     QColor secondaryText_;
 };

@@ -57,6 +57,7 @@ void SimpleTableViewCell::resizeEvent(QResizeEvent* event) {
 }
 
 void SimpleTableViewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    setSelectionColor(theme.tableCellSelection());
     setTextColor(textLabel_, theme.primaryTextColor());
     if (detailTextLabel_)
         setTextColor(detailTextLabel_, theme.secondaryTextColor());

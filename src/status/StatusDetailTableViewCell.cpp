@@ -187,9 +187,16 @@ void StatusDetailTableViewCell::onThemeChange(const app::Theme& theme, const QCo
     setStatusNameColors(name_, screenName_, theme);
     sourceView_->setTextColor(theme.secondaryTextColor());
     static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
+    setSelectionColor(theme.tableCellSelection());
     setBackgroundColor(theme.mainBackground());
-    contentView_->setBackgroundColor(theme.mainBackground());
     contentView_->setSeparatorColor(theme.toolbarSeparator());
+}
+
+void StatusDetailTableViewCell::shownBackgroundChanged(const QColor& shown) {
+    // The content covers the cell: it and the text on it show the selection in the cell's place.
+    const QColor background = shown.isValid() ? shown : backgroundColor();
+    contentView_->setBackgroundColor(background);
+    text_->setOpaqueBackground(background);
 }
 
 void StatusDetailTableViewCell::onTextSizeChange(double size) {

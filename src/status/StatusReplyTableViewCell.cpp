@@ -108,9 +108,16 @@ void StatusReplyTableViewCell::onThemeChange(const app::Theme& theme, const QCol
     static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
     setTextColor(timestamp_, theme.secondaryTextColor());
     setStatusNameColors(name_, screenName_, theme);
+    setSelectionColor(theme.tableCellSelection());
     setBackgroundColor(theme.mainBackground());
-    contentView_->setBackgroundColor(theme.mainBackground());
     contentView_->setSeparatorColor(theme.toolbarSeparator());
+}
+
+void StatusReplyTableViewCell::shownBackgroundChanged(const QColor& shown) {
+    // The content covers the cell: it and the text on it show the selection in the cell's place.
+    const QColor background = shown.isValid() ? shown : backgroundColor();
+    contentView_->setBackgroundColor(background);
+    text_->setOpaqueBackground(background);
 }
 
 void StatusReplyTableViewCell::onTextSizeChange(double size) {

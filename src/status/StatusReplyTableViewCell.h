@@ -98,6 +98,7 @@ public:
 protected:
     virtual void setupLayout();
     void resizeEvent(QResizeEvent* event) override;
+    void shownBackgroundChanged(const QColor& shown) override;
 
 private:
     struct Frames;

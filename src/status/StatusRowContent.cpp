@@ -76,7 +76,6 @@ void applyStatusTextTheme(kit::RichTextView* text, kit::TextAttributes& attribut
                           const QColor& tint, const QColor& mutedTint) {
     text->setLinkColor(tint);
     text->setActiveLinkColor(mutedTint);
-    text->setOpaqueBackground(theme.mainBackground());
     attributes.foreground = theme.primaryTextColor();
     restyleStatusText(text, attributes);
 }

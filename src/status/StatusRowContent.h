@@ -55,7 +55,8 @@ void showStatusText(kit::RichTextView* text, const model::Status& status, const 
 void restyleStatusText(kit::RichTextView* text, const kit::TextAttributes& attributes);
 
 // Link colours from the tint and the theme's text colour into `attributes`, then restyles the text.
-// The text lies straight on the cell's content background, so its picture is made opaque on it.
+// The text lies straight on the cell's content background, so its cell makes its picture opaque on
+// the background it shows (setOpaqueBackground), which follows hover and selection.
 void applyStatusTextTheme(kit::RichTextView* text, kit::TextAttributes& attributes, const app::Theme& theme,
                           const QColor& tint, const QColor& mutedTint);
 

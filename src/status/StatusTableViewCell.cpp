@@ -321,9 +321,15 @@ void StatusTableViewCell::onThemeChange(const app::Theme& theme, const QColor& t
     setTextColor(timestamp_, theme.secondaryTextColor());
     setStatusNameColors(name_, screenName_, theme);
     markIcons(tint);
-    name_->setBackgroundColor(theme.mainBackground());
-    screenName_->setBackgroundColor(theme.mainBackground());
     SwipableTableViewCell::contentView()->setSeparatorColor(theme.toolbarSeparator());
+}
+
+void StatusTableViewCell::shownBackgroundChanged(const QColor& shown) {
+    SwipableTableViewCell::shownBackgroundChanged(shown);
+    const QColor background = contentView()->backgroundColor();
+    name_->setBackgroundColor(background);
+    screenName_->setBackgroundColor(background);
+    text_->setOpaqueBackground(background);
 }
 
 void StatusTableViewCell::onTextSizeChange(double size) {

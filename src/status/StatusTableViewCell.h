@@ -115,6 +115,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void shownBackgroundChanged(const QColor& shown) override;
 
 private:
     void didTapUserAvatar();

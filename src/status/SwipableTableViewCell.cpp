@@ -271,10 +271,15 @@ void SwipableTableViewCell::prepareForReuse() {
 
 void SwipableTableViewCell::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
     swipeBackground_->setColor(theme.secondaryBackground());
+    setSelectionColor(theme.tableCellSelection());
     setBackgroundColor(theme.mainBackground());
-    contentView_->setBackgroundColor(theme.mainBackground());
     leftSwipeArea_->setColor(theme.mediaPreviewBackground());
     rightSwipeArea_->setColor(theme.mediaPreviewBackground());
+}
+
+void SwipableTableViewCell::shownBackgroundChanged(const QColor& shown) {
+    // The content covers the cell: it shows the selection in the cell's place.
+    contentView_->setBackgroundColor(shown.isValid() ? shown : backgroundColor());
 }
 
 void SwipableTableViewCell::resizeEvent(QResizeEvent* event) {

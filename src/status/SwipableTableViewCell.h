@@ -109,6 +109,7 @@ protected:
     virtual void handlePan(const SwipableTableViewCellRecognizer& recognizer);
     bool shouldBeginPan(const SwipableTableViewCellRecognizer& recognizer) const;
     void resizeEvent(QResizeEvent* event) override;
+    void shownBackgroundChanged(const QColor& shown) override;
     void layoutSwipeViews();
 
 private:

@@ -57,6 +57,15 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
     const QRectF target(QPointF(area.x() + (area.width() - side) / 2.0, area.y() + (area.height() - side) / 2.0),
                         QSizeF(side, side));
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    if (hasFocus()) {
+        // The keyboard's place: a ring round the icon in the highlight colour.
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring = target.adjusted(-4, -4, 4, 4).intersected(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawRoundedRect(ring, 6, 6);
+    }
 }
 
 const QPixmap& ToggleIconButton::icon(int side) {

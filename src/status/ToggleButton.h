@@ -10,7 +10,7 @@
 namespace nuvra::status {
 
 // The icon button inside a ToggleButton: draws its icon in its tint, inset on every side, scaled
-// while the toggle pulses.
+// while the toggle pulses, and a ring round it while it has the keyboard focus.
 class ToggleIconButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -93,6 +93,7 @@ void UserTableViewCell::resizeEvent(QResizeEvent*) {
 }
 
 void UserTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
+    setSelectionColor(theme.tableCellSelection());
     setBackgroundColor(theme.mainBackground());
     desc->setLinkColor(tint);
     desc->setActiveLinkColor(mutedTint);

@@ -6,10 +6,13 @@
 #include <QDeadlineTimer>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 #include <QSpontaneKeyEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -248,3 +251,51 @@ TEST_F(Stack, TheBannerRestsBehindTheBarAndShowsBelowIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A screen of a search field over a list, both taking focus, and a label that takes none.
+struct ListScreen {
+    QWidget* screen = new QWidget;
+    QLabel* title = new QLabel(QStringLiteral("Rows"), screen);
+    QLineEdit* search = new QLineEdit(screen);
+    QListWidget* rows = new QListWidget(screen);
+    ListScreen() {
+        auto* layout = new QVBoxLayout(screen);
+        layout->addWidget(title);
+        layout->addWidget(search);
+        layout->addWidget(rows);
+        rows->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    }
+};
+
+} // namespace
+
+// Back from a screen pushed over it (by Escape, as by any pop), the keyboard is where it was on the
+// screen below (the list it opened a row of), not on the screen itself; a screen that had it
+// nowhere gets it on its first widget that takes it.
+TEST_F(Stack, GoingBackPutsTheFocusWhereItWasOnTheScreenBelow) {
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    stack.activateWindow();
+    QApplication::setActiveWindow(&stack);
+    ListScreen below;
+    stack.push(below.screen);
+    below.rows->setFocus();
+    ASSERT_TRUE(below.rows->hasFocus());
+
+    auto* opened = new QWidget;
+    auto* reply = new QToolButton(opened);
+    reply->setFocusPolicy(Qt::StrongFocus);
+    stack.push(opened);
+    reply->setFocus();
+    QTest::keyClick(reply, Qt::Key_Escape);
+    EXPECT_EQ(stack.topScreen(), below.screen);
+    EXPECT_EQ(QApplication::focusWidget(), below.rows) << "the focus went back to the list";
+
+    ListScreen other;
+    stack.push(other.screen);
+    other.screen->setFocus(); // the screen itself, which takes no focus
+    stack.push(new QWidget);
+    stack.pop();
+    EXPECT_EQ(QApplication::focusWidget(), other.search) << "the screen's first widget that takes the focus has it";
+}

@@ -413,6 +413,62 @@ TEST_F(MainWindowTest, ASearchAddedAsAColumnIsScrolledIntoViewAndAnnounced) {
     EXPECT_TRUE(waitFor([&] { return banner->isVisible() && banner->text() == QStringLiteral("Column added"); }));
 }
 
+// Tab goes in reading order: round the sidebar first, its rows for the lists and saved searches that
+// the sync brought after the window was built too, then through the columns from left to right,
+// the strip scrolled to each column the focus enters.
+TEST_F(MainWindowTest, TabGoesThroughTheSidebarThenTheColumnsFromLeftToRight) {
+    nuvra::kit::setReducedMotionOverride(true);
+    MainViewController& main = showMain({220 + 540, 900});
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    syncLists();
+    ExtendedSidebarViewController* sidebar = extendedSidebar(strip()->sidebarViewController());
+    ASSERT_TRUE(sidebar);
+    const QString listName = lists().at(0).name();
+    ASSERT_TRUE(waitFor([&] { return shownRow(sidebar, listName) != nullptr; }));
+    const std::vector<QWidget*> built = columns()->columns();
+    const auto partOf = [&](const QWidget* widget) {
+        if (sidebar->isAncestorOf(widget))
+            return 0;
+        for (size_t i = 0; i < built.size(); ++i)
+            if (built[i]->isAncestorOf(widget))
+                return int(i) + 1;
+        return -1;
+    };
+    QWidget* start = shownRow(sidebar, QStringLiteral("Timeline"));
+    start->setFocus(Qt::TabFocusReason);
+    std::vector<int> parts{0};
+    std::vector<QWidget*> visited{start};
+    for (int i = 0; i < 300; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (focus == start)
+            break;
+        visited.push_back(focus);
+        const int part = partOf(focus);
+        if (part != parts.back())
+            parts.push_back(part);
+        if (part > 0) {
+            const int offset = columns()->scrollView()->horizontalScrollBar()->value();
+            const QRect frame = built[size_t(part - 1)]->geometry();
+            EXPECT_TRUE(frame.left() >= offset && frame.right() < offset + columns()->scrollView()->viewport()->width())
+                << "column " << part << " has the focus out of sight";
+        }
+    }
+    EXPECT_EQ(QApplication::focusWidget(), start) << "Tab does not come round";
+    const auto order = [&](const QString& label) {
+        return std::find(visited.begin(), visited.end(), shownRow(sidebar, label)) - visited.begin();
+    };
+    EXPECT_LT(order(QStringLiteral("Filters")), order(listName));
+    EXPECT_LT(order(listName), order(QStringLiteral("Search"))) << "the list's row is not where it shows";
+    EXPECT_LT(order(QStringLiteral("Search")), std::ptrdiff_t(visited.size()));
+    if (parts.size() > 1 && parts.back() == 0)
+        parts.pop_back(); // round to the sidebar's stops above the row Tab started from
+    EXPECT_EQ(parts, (std::vector<int>{0, 1, 2, 3, 4}));
+    nuvra::kit::setReducedMotionOverride(std::nullopt);
+}
+
 TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds) {
     syncLists();
     write([&] {

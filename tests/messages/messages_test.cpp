@@ -1,6 +1,9 @@
 // The conversation list and the people picker against the local service, driven by real input.
 #include "MessagesFixture.h"
+#include "support/RowPixels.h"
 
+#include "app/SystemAppearance.h"
+#include "app/Theme.h"
 #include "app/ThemeNotifications.h"
 #include "messages/ConversationTableViewCell.h"
 #include "messages/UserPickerViewController.h"
@@ -9,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -294,3 +298,42 @@ TEST_F(PeoplePicker, AFailedSearchShowsItsErrorAndCancelClosesWithoutAPick) {
 }
 
 } // namespace
+
+// By keyboard: the arrows select a conversation, drawn on the theme's selection colour; Return opens
+// it (the row is let go, as a click lets it go); back from the conversation, the keyboard is on the
+// list again with the opened row selected, and the arrows go on from there.
+TEST_F(ConversationList, TheKeyboardSeesTheRowItSelectsAndComesBackToTheRowItOpened) {
+    syncMessages();
+    MessagesView* view = showList();
+    ASSERT_TRUE(waitFor([&] { return view->controller()->conversations().size() == 3 && rowAt(view, 2); }));
+    kit::TableView* table = view->tableView();
+    stack_->activateWindow();
+    QApplication::setActiveWindow(stack_);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(table->selectedRow(), (kit::IndexPath{0, 1}));
+
+    QApplication::processEvents();
+    const QImage picture = table->viewport()->grab().toImage();
+    const QColor plain = testsupport::mostCommonColour(picture, table->rectForRow({0, 0}).adjusted(0, 0, 0, -2));
+    const app::ThemePtr theme = app::Theme::current(app::interfaceStyleOf(view));
+    EXPECT_EQ(testsupport::mostCommonColour(picture, table->rectForRow({0, 1}).adjusted(0, 0, 0, -2)),
+              testsupport::laidOver(theme->tableCellSelection(), plain))
+        << "the selected conversation is not drawn as selected";
+
+    const QString opened = view->controller()->conversations()[1].userId();
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(delegate_.calls.value(0), QStringLiteral("select:") + opened);
+    EXPECT_FALSE(table->selectedRow());
+    auto* conversation = new QWidget;
+    auto* reply = new QLineEdit(conversation);
+    stack_->push(conversation, false);
+    reply->setFocus();
+    QTest::keyClick(reply, Qt::Key_Escape);
+    ASSERT_EQ(stack_->topScreen(), view);
+    EXPECT_EQ(QApplication::focusWidget(), table) << "back from the conversation the focus is lost";
+    EXPECT_EQ(table->selectedRow(), (kit::IndexPath{0, 1})) << "the opened row is not the selected one";
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->selectedRow(), (kit::IndexPath{0, 2}));
+}

@@ -2,8 +2,19 @@
 // mouse event. Tab reaches "Sign in" and Space signs in; the arrow keys move through the home
 // column's rows and Return opens one; Tab reaches the status's like button and Space likes it at
 // the service; Escape goes back; Ctrl+N opens the composer, Ctrl+Return sends what was typed;
-// Ctrl+, opens the settings window and Escape closes it.
+// Ctrl+, opens the settings window and Escape closes it. Along the road the keyboard's place is
+// always in sight: the selected row is drawn, Tab goes in reading order and the strip scrolls to the
+// column it enters, the status's buttons show the focus, and Escape gives the focus back to the
+// list the status was opened from.
 #include "LaunchedShellTest.h"
+#include "support/RowPixels.h"
+
+#include "app/SystemAppearance.h"
+#include "app/Theme.h"
+#include "layout/DesktopColumnLayoutViewController.h"
+#include "layout/DesktopViewController.h"
+#include "layout/MainViewController.h"
+#include "layout/SidebarViewController.h"
 
 #include "compose_screens/ComposeViewController.h"
 #include "detail/LoadStatusDetailView.h"
@@ -19,6 +30,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace nuvra;
 using namespace nuvra::shell;
@@ -46,6 +59,24 @@ protected:
             press(Qt::Key_Tab);
         }
         return false;
+    }
+    // The part of the main window a widget is in: 0 the sidebar, 1 + i the i-th column, -1 neither.
+    static int partOf(layout::DesktopViewController* desktop, const QWidget* widget) {
+        const QWidget* sidebar = desktop->sidebarViewController();
+        if (widget == sidebar || sidebar->isAncestorOf(widget))
+            return 0;
+        const std::vector<QWidget*> columns = desktop->columnsViewController()->columns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] && columns[i]->isAncestorOf(widget))
+                return int(i) + 1;
+        return -1;
+    }
+    // Whether the strip shows the whole column (its left edge, when it is wider than the strip).
+    static bool columnInSight(layout::DesktopColumnLayoutViewController* strip, const QWidget* column) {
+        const int offset = strip->scrollView()->horizontalScrollBar()->value();
+        const int width = strip->scrollView()->viewport()->width();
+        const QRect frame = column->geometry();
+        return frame.left() >= offset && (frame.right() < offset + width || frame.width() > width);
     }
     static void activate(QWidget* window) {
         window->activateWindow();
@@ -78,6 +109,45 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
                !home->loadingView()->isVisible();
     }));
     activate(window);
+
+    // Tab goes round the sidebar first, then through the columns from left to right, each scrolled
+    // into sight as the focus enters it; no hidden button is a stop.
+    auto* main = qobject_cast<layout::MainViewController*>(window->rootViewController());
+    ASSERT_NE(main, nullptr);
+    auto* desktop = qobject_cast<layout::DesktopViewController*>(main->currentViewController());
+    ASSERT_NE(desktop, nullptr);
+    layout::DesktopColumnLayoutViewController* strip = desktop->columnsViewController();
+    const int columnCount = int(strip->columns().size());
+    ASSERT_GE(columnCount, 3);
+    const QSize windowSize = window->size();
+    window->resize(desktop->sidebarWidth() + strip->columnSize() * 3 / 2, windowSize.height());
+    ASSERT_TRUE(waitFor([&] { return strip->scrollView()->horizontalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return partOf(desktop, w) == 0; })) << "Tab does not reach the sidebar";
+    QWidget* start = QApplication::focusWidget();
+    std::vector<int> parts{0};
+    for (int i = 0; i < 400; ++i) {
+        press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "Tab lost the focus";
+        if (focus == start)
+            break;
+        EXPECT_TRUE(focus->isVisible()) << "a hidden stop: " << focus->accessibleName().toStdString();
+        EXPECT_NE(focus->accessibleName(), QStringLiteral("Add column")) << "a hidden button is a stop";
+        const int part = partOf(desktop, focus);
+        if (part != parts.back())
+            parts.push_back(part);
+        if (part > 0) {
+            EXPECT_TRUE(columnInSight(strip, strip->columns()[size_t(part - 1)]))
+                << "the strip does not show column " << part << ", which has the focus";
+        }
+    }
+    ASSERT_EQ(QApplication::focusWidget(), start) << "Tab did not come round";
+    std::vector<int> readingOrder{0};
+    for (int i = 1; i <= columnCount; ++i)
+        readingOrder.push_back(i);
+    EXPECT_EQ(parts, readingOrder) << "Tab does not go through the sidebar, then the columns from left to right";
+    window->resize(windowSize);
+
     kit::TableView* rows = home->tableView();
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == rows; })) << "Tab does not reach the home column's rows";
     press(Qt::Key_Down);
@@ -85,6 +155,14 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     EXPECT_EQ(rows->selectedRow(), (kit::IndexPath{0, 2}));
+    // The selected row is drawn on the theme's selection colour.
+    QApplication::processEvents();
+    const QImage shown = rows->viewport()->grab().toImage();
+    const QColor plain = testsupport::mostCommonColour(shown, rows->rectForRow({0, 1}).adjusted(0, 0, 0, -2));
+    const app::ThemePtr theme = app::Theme::current(app::interfaceStyleOf(window));
+    EXPECT_EQ(testsupport::mostCommonColour(shown, rows->rectForRow({0, 2}).adjusted(0, 0, 0, -2)),
+              testsupport::laidOver(theme->tableCellSelection(), plain))
+        << "the selected row is not drawn as selected";
     press(Qt::Key_Up);
     press(Qt::Key_Up);
     ASSERT_EQ(rows->selectedRow(), (kit::IndexPath{0, 0}));
@@ -107,9 +185,13 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     EXPECT_EQ(opened->statusId(), top.id());
     ASSERT_TRUE(opened->isAncestorOf(QApplication::focusWidget())) << "the opened status has not the focus";
 
-    // Tab reaches its like button; Space likes it.
+    // Tab reaches its like button, which shows the focus; Space likes it.
     QWidget* like = opened->detailView()->focusedCell()->likeButton()->button();
+    const QColor ring = like->palette().color(QPalette::Highlight);
+    EXPECT_EQ(testsupport::pixelsOfColour(like->grab().toImage(), like->rect(), ring), 0);
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == like; })) << "Tab does not reach the like button";
+    EXPECT_TRUE(waitFor([&] { return testsupport::pixelsOfColour(like->grab().toImage(), like->rect(), ring) > 0; }))
+        << "the like button does not show the focus";
     press(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return serviceStatus(likedId)[QStringLiteral("favorited")].asBool() == true; }))
         << "Space on the like button did not like the status";
@@ -118,6 +200,8 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }))
         << "Escape did not go back";
+    EXPECT_EQ(QApplication::focusWidget(), rows) << "back from the status, the focus is not on its list";
+    EXPECT_EQ(rows->selectedRow(), (kit::IndexPath{0, 0})) << "the opened row is not the selected one";
 
     // Ctrl+N opens the composer with the focus in its text; Ctrl+Return sends.
     const int scenes = int(shell->sessions().scenes().size());

@@ -1,16 +1,21 @@
 #include "StatusFixtures.h"
+#include "support/RowPixels.h"
 #include "app/Theme.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsKeys.h"
+#include "kit/TableView.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"
 #include "status/SimpleTableViewCell.h"
+#include "status/StatusReplyTableViewCell.h"
+#include "status/StatusTableViewCell.h"
 #include "status/UserTableViewCell.h"
 
 #include <QApplication>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,6 +23,7 @@ using namespace nuvra::app;
 
 using namespace statustest;
 using namespace nuvra::status;
+using namespace nuvra::testsupport;
 
 namespace {
 
@@ -273,4 +279,99 @@ TEST(UserRow, LongNamesAreElidedAndATextSizeChangeRestylesTheDescription) {
     row.onThemeChange(*dark, dark->tint(), dark->mutedTint());
     EXPECT_EQ(row.desc->attributedText().attributes().font.pixelSize(), 21);
     EXPECT_EQ(row.desc->attributedText().attributes().foreground, dark->primaryTextColor());
+}
+
+namespace {
+
+// A list of three rows of one kind, each made and configured by the kind's maker.
+class RowsOfAKind : public nuvra::kit::TableViewDataSource {
+public:
+    using Maker = std::function<nuvra::kit::TableViewCell*(nuvra::kit::TableViewCell* reused, int row)>;
+    explicit RowsOfAKind(Maker maker) : maker_(std::move(maker)) {}
+    int numberOfSections(const nuvra::kit::TableView&) const override { return 1; }
+    int numberOfRows(const nuvra::kit::TableView&, int) const override { return 3; }
+    QString identifierForRow(const nuvra::kit::TableView&, nuvra::kit::IndexPath path) const override {
+        return QString::number(path.row);
+    }
+    nuvra::kit::TableViewCell* cellForRow(nuvra::kit::TableView& table, nuvra::kit::IndexPath path) override {
+        return maker_(table.dequeueReusableCell(QStringLiteral("row")), path.row);
+    }
+
+private:
+    Maker maker_;
+};
+
+struct RowKind {
+    const char* name;
+    std::function<nuvra::kit::TableViewCell*()> make;
+    std::function<void(nuvra::kit::TableViewCell*, int row)> configure;
+};
+
+const RowKind kRowKinds[] = {
+    {"status", [] { return new StatusTableViewCell(QStringLiteral("row")); },
+     [](nuvra::kit::TableViewCell* cell, int row) {
+         static_cast<StatusTableViewCell*>(cell)->configure(
+             makeStatus(QStringLiteral("A status of a timeline, long enough for a second line of text in its row"),
+                        QString::number(300 + row)));
+     }},
+    {"reply", [] { return new StatusReplyTableViewCell(QStringLiteral("row")); },
+     [](nuvra::kit::TableViewCell* cell, int row) {
+         static_cast<StatusReplyTableViewCell*>(cell)->configure(
+             makeStatus(QStringLiteral("A reply under a status"), QString::number(400 + row)));
+     }},
+    {"user", [] { return new UserTableViewCell(QStringLiteral("row")); },
+     [](nuvra::kit::TableViewCell* cell, int row) {
+         User user = makeUser(QString::number(500 + row), QStringLiteral("grace"), QStringLiteral("Grace"));
+         user.setDesc(QStringLiteral("Writes compilers"));
+         static_cast<UserTableViewCell*>(cell)->configure(user);
+     }},
+    {"plain", [] { return new SimpleTableViewCell(SimpleTableViewCell::Style::defaultStyle, QStringLiteral("row")); },
+     [](nuvra::kit::TableViewCell* cell, int row) {
+         static_cast<SimpleTableViewCell*>(cell)->textLabel()->setText(QStringLiteral("from:ada %1").arg(row));
+     }},
+};
+
+} // namespace
+
+// The row the arrow keys select is drawn on the theme's selection colour laid over the row's own
+// background, in both themes: every part of it, the texts that paint their own pictures too.
+TEST(SelectedRow, EveryKindOfRowShowsItsSelectionInBothThemes) {
+    auto& defaults = nuvra::platform::UserDefaults::standard();
+    defaults.setValue(QStringLiteral("useSystemTintMode"), false);
+    for (const ThemeStyle style : {ThemeStyle::Light, ThemeStyle::Dark}) {
+        Theme::setStyle(false, style);
+        const ThemePtr theme =
+            Theme::current(style == ThemeStyle::Light ? InterfaceStyle::Light : InterfaceStyle::Dark);
+        for (const RowKind& kind : kRowKinds) {
+            SCOPED_TRACE(std::string(kind.name) + (style == ThemeStyle::Light ? " light" : " dark"));
+            nuvra::kit::TableView table;
+            table.registerCell(QStringLiteral("row"), kind.make);
+            RowsOfAKind rows([&](nuvra::kit::TableViewCell* cell, int row) {
+                kind.configure(cell, row);
+                return cell;
+            });
+            theme->applyListPalette(&table, theme->mainBackground(), theme->tint());
+            table.setDataSource(&rows);
+            table.resize(400, 600);
+            table.show();
+            table.setFocus();
+            QTest::keyClick(&table, Qt::Key_Down);
+            QTest::keyClick(&table, Qt::Key_Down);
+            ASSERT_EQ(table.selectedRow(), (nuvra::kit::IndexPath{0, 1}));
+            QApplication::processEvents();
+
+            const QImage picture = table.viewport()->grab().toImage();
+            const QRect plainRow = table.rectForRow({0, 0}).adjusted(0, 0, 0, -2);
+            const QRect selectedRow = table.rectForRow({0, 1}).adjusted(0, 0, 0, -2);
+            const QColor plain = mostCommonColour(picture, plainRow);
+            const QColor expected = laidOver(theme->tableCellSelection(), plain);
+            ASSERT_NE(expected, plain);
+            EXPECT_EQ(mostCommonColour(picture, selectedRow), expected) << "the selected row is not drawn as selected";
+            EXPECT_EQ(pixelsOfColour(picture, selectedRow, plain), 0)
+                << "parts of the selected row keep the plain background";
+        }
+    }
+    defaults.remove(QStringLiteral("selectedThemeStyle"));
+    defaults.remove(QStringLiteral("useSystemTintMode"));
+    Theme::reloadResolver();
 }
