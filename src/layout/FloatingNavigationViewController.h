@@ -55,7 +55,8 @@ private:
 };
 
 // A column kind opened over the layout as a card with its own stack, on a dimming overlay that
-// fades as the card is dragged down; a drag past 60 points dismisses it. Covers its parent.
+// fades as the card is dragged down; a drag past 60 points dismisses it, and so does Escape at the
+// card's root screen (the focus goes back where it was). Covers its parent.
 class FloatingNavigationViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -76,6 +77,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setOverlayAlpha(double alpha);
@@ -85,6 +87,7 @@ private:
     FloatingNavigationCard* card_;
     double overlayAlpha_ = 0;
     QColor overlayColor_ = QColor(0, 0, 0, 100);
+    QPointer<QWidget> focusBefore_;
 };
 
 } // namespace nuvra::layout
