@@ -47,6 +47,16 @@ StatusDetailView::StatusDetailView(const model::Status& status, const model::Acc
     router_ = new status::StatusRowRouter(
         table_, account, [this](kit::IndexPath path) { return statusAt(path); }, this);
     router_->setMenuTheme([this](QMenu* menu) { themeMenu(menu); });
+    // With no other row selected, the row keys act on the focused status, as its buttons do.
+    router_->setUnselectedActions(platform::guarded(this, [this](settings::StatusAction action) {
+        switch (action) {
+        case settings::StatusAction::reply: didTapReply(); return;
+        case settings::StatusAction::quote: didTapQuote(); return;
+        case settings::StatusAction::retweet: didTapRetweet(focusedCell()); return;
+        case settings::StatusAction::like: didTapLike(focusedCell()); return;
+        default: return;
+        }
+    }));
     table_->setDataSource(this);
     table_->setDelegate(this);
     kit::NavigationItem::of(this)->setTitle(tr("Tweet"));
@@ -292,6 +302,18 @@ void StatusDetailView::didSelectRow(kit::TableView&, kit::IndexPath path) {
 
 void StatusDetailView::contextMenuRequested(kit::TableView& table, kit::IndexPath, const QPoint& globalPosition) {
     router_->showContextMenu(table.viewport()->mapFromGlobal(globalPosition), globalPosition);
+}
+
+void StatusDetailView::keyboardMenuRequested(kit::TableView& table, std::optional<kit::IndexPath> path,
+                                             const QPoint& globalPosition) {
+    // With no row selected the menu is the focused status's, shown on it.
+    if (path) {
+        router_->showKeyboardMenu(*path, globalPosition);
+        return;
+    }
+    const QRect row = table.rectForRow(focusedPath());
+    router_->showKeyboardMenu(
+        focusedPath(), row.isNull() ? globalPosition : table.viewport()->mapToGlobal(row.topLeft() + QPoint(24, 24)));
 }
 
 int StatusDetailView::heightForHeaderInSection(const kit::TableView&, int section) const {

@@ -95,6 +95,8 @@ public:
     bool shouldSelectRow(const kit::TableView& table, kit::IndexPath path) const override;
     void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
     void contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) override;
+    void keyboardMenuRequested(kit::TableView& table, std::optional<kit::IndexPath> path,
+                               const QPoint& globalPosition) override;
     int heightForHeaderInSection(const kit::TableView& table, int section) const override;
     int heightForFooterInSection(const kit::TableView& table, int section) const override;
 

@@ -279,6 +279,15 @@ void NavigationStack::keepFocus(bool hadFocus) {
 }
 
 void NavigationStack::keyPressEvent(QKeyEvent* event) {
+    // Return on a focused bar button presses it, as Space does (a tool button takes only Space).
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        enter && button && bar_->isAncestorOf(button) && button->isEnabled()) {
+        button->click();
+        event->accept();
+        return;
+    }
     // Keys that no screen took: the shortcuts miss them when nothing inside has the focus.
     const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
                       (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);

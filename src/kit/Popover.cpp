@@ -3,6 +3,7 @@
 #include "kit/KitAccessibility.h"
 #include "kit/Motion.h"
 
+#include <QAbstractScrollArea>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,23 @@ namespace nuvra::kit {
 namespace {
 constexpr int kScreenMargin = 8;
 constexpr int kContentMargin = 8;
+
+// Where the keys go in the content: its first list (a scroll area) in the focus chain, else its
+// first widget that Tab would stop at, else the content itself.
+QWidget* keyTarget(QWidget* content) {
+    QWidget* firstStop = nullptr;
+    QWidget* widget = content;
+    do {
+        const bool stop = (widget == content || content->isAncestorOf(widget)) &&
+                          (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
+        if (stop && qobject_cast<QAbstractScrollArea*>(widget))
+            return widget;
+        if (stop && !firstStop)
+            firstStop = widget;
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != content);
+    return firstStop ? firstStop : content;
+}
 } // namespace
 
 Popover::Popover(QWidget* content, QWidget* parent)
@@ -60,6 +78,9 @@ void Popover::showAt(const QRect& anchorGlobal) {
 
     setWindowOpacity(0.0);
     show();
+    // The keys go to what the panel shows, not to the window behind it.
+    if (content_)
+        keyTarget(content_)->setFocus(Qt::PopupFocusReason);
     auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);

@@ -7,7 +7,8 @@ namespace nuvra::kit {
 
 // A floating panel anchored to a rectangle, with an arrow pointing at it: below the anchor when
 // the screen has room there, else above. It closes on a click outside, on Escape, or by close();
-// it deletes itself when closed. Fades in (skipped under reduced motion).
+// it deletes itself when closed. Shown, it gives the focus to the content (its first list, else its
+// first tab stop). Fades in (skipped under reduced motion).
 class Popover : public QWidget {
     Q_OBJECT
 public:

@@ -1237,18 +1237,25 @@ void TableView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TableView::contextMenuEvent(QContextMenuEvent* event) {
-    // From the keyboard (the Menu key, Shift+F10) the menu is the selected row's, shown on it,
-    // wherever the pointer is.
-    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
-    const auto path = fromKeyboard ? selectedRow() : indexPathAt(event->pos());
-    if (!path || !delegate_) {
+    if (!delegate_) {
         event->ignore();
         return;
     }
-    const QRect row = rectForRow(*path);
-    const QPoint at = fromKeyboard ? viewport()->mapToGlobal(QPoint(row.left() + row.height() / 2, row.center().y()))
-                                   : event->globalPos();
-    delegate_->contextMenuRequested(*this, *path, at);
+    // From the keyboard (the Menu key, Shift+F10) the menu is the selected row's, shown on it,
+    // wherever the pointer is.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const auto selected = selectedRow();
+        const QRect row = selected ? rectForRow(*selected) : QRect();
+        const QPoint at = selected ? QPoint(row.left() + row.height() / 2, row.center().y()) : QPoint(8, 8);
+        delegate_->keyboardMenuRequested(*this, selected, viewport()->mapToGlobal(at));
+        return;
+    }
+    const auto path = indexPathAt(event->pos());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    delegate_->contextMenuRequested(*this, *path, event->globalPos());
 }
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {

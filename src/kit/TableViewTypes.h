@@ -6,6 +6,7 @@
 
 class QWidget;
 #include <compare>
+#include <optional>
 #include <utility>
 
 namespace nuvra::kit {
@@ -62,6 +63,12 @@ public:
     virtual void didScroll(TableView&) {}
     // A secondary click on a row; globalPosition is in screen coordinates.
     virtual void contextMenuRequested(TableView&, IndexPath, const QPoint& /*globalPosition*/) {}
+    // The menu key (Menu, Shift+F10) with the selected row, or with none selected; globalPosition
+    // is on the row (or at the viewport's top left). By default the selected row's context menu.
+    virtual void keyboardMenuRequested(TableView& table, std::optional<IndexPath> path, const QPoint& globalPosition) {
+        if (path)
+            contextMenuRequested(table, *path, globalPosition);
+    }
     // Section headers and footers: a height above 0 gives the section one, drawn by the view the
     // delegate makes when the band comes into sight (nullptr: an empty band). The table owns the
     // view and deletes it when the band leaves the viewport or the rows are read again.

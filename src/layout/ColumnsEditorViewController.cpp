@@ -12,8 +12,10 @@
 #include "status/StatusFonts.h"
 #include "platform/Guarded.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -84,6 +86,13 @@ ColumnsEditorViewController::ColumnsEditorViewController(const model::Account& a
     tableView_->registerHeaderFooterView(QString::fromLatin1(ColumnsEditorHeader::identifier),
                                          [] { return new ColumnsEditorHeader; });
     tableView_->setReorderingEnabled(true);
+    // The keyboard's drag: the current column whose control has the focus moves up or down a row.
+    new QShortcut(
+        QKeySequence(Qt::ALT | Qt::Key_Up), tableView_, this, [this] { moveFocusedColumn(-1); },
+        Qt::WidgetWithChildrenShortcut);
+    new QShortcut(
+        QKeySequence(Qt::ALT | Qt::Key_Down), tableView_, this, [this] { moveFocusedColumn(1); },
+        Qt::WidgetWithChildrenShortcut);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 0);
@@ -237,6 +246,25 @@ void ColumnsEditorViewController::editTapped(ColumnsEditorCell* cell) {
         commitDelete(path->row);
     else if (path->section == moreSection)
         commitInsert(path->row);
+}
+
+void ColumnsEditorViewController::moveFocusedColumn(int step) {
+    ColumnsEditorCell* cell = nullptr;
+    for (QWidget* widget = QApplication::focusWidget(); widget && !cell; widget = widget->parentWidget())
+        cell = qobject_cast<ColumnsEditorCell*>(widget);
+    const std::optional<kit::IndexPath> path = cell ? tableView_->indexPathForCell(cell) : std::nullopt;
+    if (!path || !canMoveRow(*tableView_, *path))
+        return;
+    const int destination = path->row + step;
+    if (destination < 0 || destination >= int(currentRows_.size()))
+        return;
+    moveColumn(path->row, currentSection, destination);
+    reloadTable();
+    // The focus goes with the moved row, so the next key moves it on.
+    const kit::IndexPath moved{currentSection, destination};
+    tableView_->scrollToRowIfNeeded(moved);
+    if (auto* shown = qobject_cast<ColumnsEditorCell*>(tableView_->cellForRow(moved)))
+        shown->editControl()->setFocus(Qt::TabFocusReason);
 }
 
 bool ColumnsEditorViewController::write(const char* what, const std::function<void()>& block) {

@@ -25,7 +25,8 @@ class ColumnsEditorCell;
 // Where the user chooses an account's columns: a table with the switch for the columns' labels,
 // the current columns (dragged to reorder, removed by their delete control or by dragging them
 // into "More Columns") and the columns not shown yet (added by their insert control; "Media
-// Timeline" asks for its source first). Every change is written at once and announced with
+// Timeline" asks for its source first). Alt+Up and Alt+Down move the current column whose control
+// has the focus. Every change is written at once and announced with
 // "PadLayoutViewController_columnsUpdated". The last column stays: it has no delete control and
 // cannot be dragged.
 class ColumnsEditorViewController : public QWidget,
@@ -81,6 +82,8 @@ private:
     bool write(const char* what, const std::function<void()>& block);
     void addMediaColumn(const model::ColumnType& type);
     void editTapped(ColumnsEditorCell* cell);
+    // Moves the current column of the focused row by `step` rows, keeping the focus on it.
+    void moveFocusedColumn(int step);
     // Writes a current column's move to `row` of `section` (settings: the top; more: removed and
     // offered there) and reads the current columns again.
     void moveColumn(int sourceRow, Section section, int row);

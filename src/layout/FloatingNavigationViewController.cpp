@@ -4,6 +4,8 @@
 #include "platform/Guarded.h"
 #include "kit/Motion.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -121,6 +123,7 @@ FloatingNavigationViewController::FloatingNavigationViewController(const model::
 FloatingNavigationViewController*
 FloatingNavigationViewController::present(QWidget* over, const model::Account& account, const model::ColumnType& type) {
     auto* floating = new FloatingNavigationViewController(account, type, over);
+    floating->focusBefore_ = QApplication::focusWidget();
     floating->setGeometry(over->rect());
     floating->show();
     floating->raise();
@@ -177,11 +180,22 @@ void FloatingNavigationViewController::setOverlayAlpha(double alpha) {
     overlay_->setPalette(palette);
 }
 
+void FloatingNavigationViewController::keyPressEvent(QKeyEvent* event) {
+    // Escape that no screen of the card took (its stack goes back first) closes the card.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void FloatingNavigationViewController::close() {
     stopOverlayFade();
     setOverlayAlpha(0);
     hide();
     deleteLater();
+    if (focusBefore_ && focusBefore_->isVisible())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
 }
 
 void FloatingNavigationViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {

@@ -58,7 +58,8 @@ private:
 
 // A column kind opened over the layout as a card with its own stack, on a dimming overlay that
 // fades in over 0.2 s when it shows and fades out as the card is dragged down; a drag past 60
-// points dismisses it. Covers its parent.
+// points dismisses it, and so does Escape at the card's root screen (the focus goes back where it
+// was). Covers its parent.
 class FloatingNavigationViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -80,6 +81,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setOverlayAlpha(double alpha);
@@ -93,6 +95,7 @@ private:
     double overlayAlpha_ = 0;
     QColor overlayColor_ = QColor(0, 0, 0, 100);
     QPointer<QVariantAnimation> overlayFade_;
+    QPointer<QWidget> focusBefore_;
 };
 
 } // namespace nuvra::layout

@@ -21,6 +21,8 @@ namespace nuvra::media {
 
 namespace {
 constexpr int fadeMs = 300;
+// One press of a zoom key.
+constexpr double zoomStep = 1.5;
 } // namespace
 
 ImageGalleryViewController::ImageGalleryViewController(QList<QUrl> urls, int initialIndex, QWidget* parent)
@@ -50,6 +52,15 @@ ImageGalleryViewController::ImageGalleryViewController(QList<QUrl> urls, int ini
     auto* next = new QShortcut(QKeySequence(Qt::Key_Right), this, this, &ImageGalleryViewController::nextImage);
     previous->setContext(Qt::WindowShortcut);
     next->setContext(Qt::WindowShortcut);
+    const auto addKeys = [this](const QList<QKeySequence>& keys, void (ImageGalleryViewController::*step)()) {
+        for (const QKeySequence& key : keys)
+            new QShortcut(key, this, this, step, Qt::WindowShortcut);
+    };
+    addKeys({QKeySequence(Qt::Key_Escape)}, &ImageGalleryViewController::close);
+    // Ctrl+= too: on most layouts the plus sign needs Shift.
+    addKeys({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &ImageGalleryViewController::zoomIn);
+    addKeys({QKeySequence::ZoomOut}, &ImageGalleryViewController::zoomOut);
+    addKeys({QKeySequence(Qt::CTRL | Qt::Key_0)}, &ImageGalleryViewController::zoomToFit);
     connect(closeButton_, &QPushButton::clicked, this, &ImageGalleryViewController::close);
     connect(shareButton_, &QPushButton::clicked, this, &ImageGalleryViewController::share);
 }
@@ -95,6 +106,21 @@ void ImageGalleryViewController::close() {
         window()->close();
     else
         QWidget::close();
+}
+
+void ImageGalleryViewController::zoomIn() {
+    if (ImageViewController* page = currentPage())
+        page->scrollView()->zoomAroundCentre(zoomStep);
+}
+
+void ImageGalleryViewController::zoomOut() {
+    if (ImageViewController* page = currentPage())
+        page->scrollView()->zoomAroundCentre(1 / zoomStep);
+}
+
+void ImageGalleryViewController::zoomToFit() {
+    if (ImageViewController* page = currentPage())
+        page->scrollView()->zoomAroundCentre(0);
 }
 
 void ImageGalleryViewController::share() {

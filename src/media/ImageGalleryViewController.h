@@ -18,7 +18,8 @@ class ImageViewController;
 // The pictures of the separate media window, one at a time on black, each zooming on its own page.
 // Pages change only by the chevron buttons (shown when there is more than one picture) and the arrow
 // keys, never by a swipe, and never wrap. Zooming in hides the four buttons; a click on a fitted
-// picture shows or hides them. Close closes the window. Main thread only.
+// picture shows or hides them. Close (or Escape) closes the window; Ctrl+Plus and Ctrl+Minus zoom
+// the picture around its centre, Ctrl+0 fits it again. Main thread only.
 class ImageGalleryViewController : public QWidget, public kit::PagerViewDataSource {
     Q_OBJECT
 public:
@@ -42,6 +43,10 @@ public:
     void nextImage();
     void close();
     void share();
+    // The zoom keys' steps on the current picture: in, out, and back to the fitting scale.
+    void zoomIn();
+    void zoomOut();
+    void zoomToFit();
 
     int numberOfPages(const kit::PagerView& pager) const override;
     QWidget* pageAt(kit::PagerView& pager, int index) override;

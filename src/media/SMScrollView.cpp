@@ -185,6 +185,11 @@ void SMScrollView::zoomKeeping(double scale, QPointF anchor) {
     emit didEndZooming(scale_);
 }
 
+void SMScrollView::zoomAroundCentre(double factor) {
+    if (view_ && !zoomed_.isEmpty())
+        zoomKeeping(scale_ * factor, QPointF(width() * 0.5, height() * 0.5));
+}
+
 void SMScrollView::zoomAround(QPointF centre, double scale, bool animated) {
     scale = std::clamp(scale, minimum_, std::max(minimum_, maximum_));
     const QSizeF content(std::floor(zoomed_.width() * scale), std::floor(zoomed_.height() * scale));

@@ -56,6 +56,9 @@ public:
     void zoomAround(QPointF centre, double scale, bool animated);
     // A point of the zoomed view's unscaled coordinates for a point of this widget.
     QPointF zoomedPoint(QPointF widgetPoint) const;
+    // Zooms by the factor (within the minimum and maximum), keeping the point at the view's centre
+    // in place: the zoom keys.
+    void zoomAroundCentre(double factor);
 
     bool isAnimating() const { return animation_ != nullptr; }
 

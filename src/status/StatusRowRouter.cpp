@@ -17,6 +17,7 @@ StatusRowRouter::StatusRowRouter(kit::TableView* table, const model::Account& ac
                                  QObject* parent)
     : QObject(parent), table_(table), account_(account), statusAt_(std::move(statusAt)) {
     platform::assertMainThread("StatusRowRouter");
+    addRowActions();
 }
 
 std::optional<kit::IndexPath> StatusRowRouter::pathOf(kit::TableViewCell* cell) const {

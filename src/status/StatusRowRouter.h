@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QMenu;
 
 namespace nuvra::status {
@@ -25,6 +26,9 @@ class StatusTableViewCell;
 // (a screen with a table delegate of its own calls selectRow and showContextMenu from it). Like
 // and retweet it toggles itself: the mark flips at once, the stored status follows the service's
 // answer, and a request that fails puts the mark back on the row's cell and says so in the banner.
+// Its keys (StatusRowRouterKeys.cpp), while the focus is in the table: R, Q, T and L reply to,
+// quote, retweet and like the selected row's status, and the menu key lists what the row offers a
+// pointer (the author's profile, each link, hashtag and mention) with those actions.
 // Made by the screen, a child of it; held by the table and the cells as a plain delegate. Main thread.
 class StatusRowRouter final : public QObject,
                               public StatusTableViewCellDelegate,
@@ -48,10 +52,21 @@ public:
     // The context menu for the location in the table's viewport, with its preview; none when there
     // is nothing to show. A shown menu deletes itself when closed.
     QMenu* showContextMenu(const QPoint& viewportPoint, const QPoint& globalPosition);
+    // The keyboard's menu of the row: the author's profile (and a retweet's retweeter), each link
+    // of the text, then the row actions; none for a row without a status. Deletes itself when
+    // closed.
+    QMenu* showKeyboardMenu(kit::IndexPath path, const QPoint& globalPosition);
+    // The row actions (Reply, Quote, Retweet, Like), each with its key; they act on the selected row.
+    const QList<QAction*>& rowActions() const { return rowActions_; }
+    // What the row actions do while no row is selected (a screen whose own status is no selectable
+    // row); by default nothing.
+    void setUnselectedActions(std::function<void(settings::StatusAction)> perform);
 
     // kit::TableViewDelegate
     void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
     void contextMenuRequested(kit::TableView& table, kit::IndexPath path, const QPoint& globalPosition) override;
+    void keyboardMenuRequested(kit::TableView& table, std::optional<kit::IndexPath> path,
+                               const QPoint& globalPosition) override;
 
     // StatusTableViewCellDelegate
     void didTapAvatar(StatusTableViewCell* cell) override;
@@ -78,12 +93,16 @@ private:
     std::optional<kit::IndexPath> pathOf(kit::TableViewCell* cell) const;
     std::optional<model::Status> statusOf(kit::TableViewCell* cell) const;
     void toggle(kit::IndexPath path, const model::Status& rowStatus, settings::StatusAction action);
+    void addRowActions();
+    void performOnSelection(settings::StatusAction action);
 
     QPointer<kit::TableView> table_;
     model::Account account_;
     StatusAt statusAt_;
     WeakDelegate<RowRoutes> routes_;
     std::function<void(QMenu*)> menuTheme_;
+    QList<QAction*> rowActions_;
+    std::function<void(settings::StatusAction)> unselectedActions_;
 };
 
 } // namespace nuvra::status

@@ -11,6 +11,7 @@
 #include "platform/Guarded.h"
 
 #include <QMenu>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace nuvra::timeline_screens {
@@ -51,6 +52,10 @@ BookmarksViewController::BookmarksViewController(const model::Account& account, 
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     setupNavigationItems();
+    // Delete removes the selected row, as a swipe does.
+    for (const QKeySequence& key : {QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)})
+        new QShortcut(key, tableView_, this, &BookmarksViewController::removeSelectedRow,
+                      Qt::WidgetWithChildrenShortcut);
     loadingView_->show();
     loadingView_->raise();
 
@@ -147,13 +152,29 @@ QString BookmarksViewController::identifierForRow(const kit::TableView&, kit::In
     return bookmark.isNull() ? QString::number(path.row) : QString::number(bookmark.object().rowId());
 }
 
+void BookmarksViewController::removeBookmark(const model::Bookmark& bookmark) {
+    if (bookmark.isNull() || !bookmark.object().isValid())
+        return;
+    if (const store::MaybeError error = timelines::bookmarks::deleteBookmark(bookmark))
+        qCWarning(lcTimelines) << "the bookmark could not be removed:" << error->message;
+}
+
+void BookmarksViewController::removeSelectedRow() {
+    const std::optional<kit::IndexPath> selected = tableView_->selectedRow();
+    if (!selected)
+        return;
+    const model::Bookmark bookmark = bookmarkAt(selected->row);
+    // The selection moves on to the row that takes the removed one's place (or the one above it at
+    // the end), so the next Delete goes on down the list.
+    const int rows = tableView_->numberOfRows(0);
+    if (rows > 1)
+        tableView_->selectRow(kit::IndexPath{0, selected->row + 1 < rows ? selected->row + 1 : selected->row - 1});
+    removeBookmark(bookmark);
+}
+
 kit::TableViewCell* BookmarksViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     const model::Bookmark bookmark = bookmarkAt(path.row);
-    const auto remove = platform::guarded(this, [bookmark] {
-        if (bookmark.object().isValid())
-            if (const store::MaybeError error = timelines::bookmarks::deleteBookmark(bookmark))
-                qCWarning(lcTimelines) << "the bookmark could not be removed:" << error->message;
-    });
+    const auto remove = platform::guarded(this, [this, bookmark] { removeBookmark(bookmark); });
     if (const model::Status status = bookmark.status(); !status.isNull()) {
         auto* cell = static_cast<BookmarkStatusTableViewCell*>(
             table.dequeueReusableCell(QString(status::StatusTableViewCell::identifier)));

@@ -22,12 +22,12 @@ class QMenu;
 namespace nuvra::timeline_screens {
 
 // The root screen of a bookmarks column: the account's bookmarks, newest first, a status as its
-// status row and a link as its page's title and host. A swipe either way removes a row, the bar's
-// button clears the list after asking, and choosing a row opens the status or the link. The list
-// follows the store, so a bookmark made anywhere shows at once. The screen fetches the page title
-// of a link that has none yet: once per link, one fetch at a time per link, cancelled when the
-// screen closes. What its status rows ask goes to its routes; the avatar's tap to its delegate
-// (with no calling timeline). Main thread only.
+// status row and a link as its page's title and host. A swipe either way, or Delete on the selected
+// row, removes a row, the bar's button clears the list after asking, and choosing a row opens the
+// status or the link. The list follows the store, so a bookmark made anywhere shows at once. The
+// screen fetches the page title of a link that has none yet: once per link, one fetch at a time per
+// link, cancelled when the screen closes. What its status rows ask goes to its routes; the avatar's
+// tap to its delegate (with no calling timeline). Main thread only.
 class BookmarksViewController : public QWidget,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate,
@@ -74,6 +74,8 @@ protected:
 
 private:
     model::Bookmark bookmarkAt(int row) const;
+    void removeBookmark(const model::Bookmark& bookmark);
+    void removeSelectedRow();
     void handleChange(const store::CollectionChange& change);
     void updateEmptyState();
     void setupNavigationItems();

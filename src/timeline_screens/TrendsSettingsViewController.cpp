@@ -35,6 +35,8 @@ kit::TableView* makeTable(QWidget* screen, kit::TableViewDataSource* source, kit
     });
     table->setDataSource(source);
     table->setDelegate(delegate);
+    // The screen's focus is its list's, so the keys pick a place as soon as it shows.
+    screen->setFocusProxy(table);
     return table;
 }
 

@@ -168,6 +168,40 @@ TEST_F(DetailTest, LikeAndRetweetFromTheDetailScreenAndTheirFailures) {
     }
 }
 
+// With no other row selected, the keyboard reaches the focused status: the menu key lists its
+// author with its actions, and the actions' keys act on it as its buttons do.
+TEST_F(DetailTest, TheKeyboardReachesTheFocusedStatusAuthorAndActions) {
+    const QString id = addTweets(QStringLiteral("zoe_writes"), 1).value(0);
+    detail::StatusDetailView* view = openLoaded(id);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+    stack_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stack_));
+    view->tableView()->setFocus(Qt::OtherFocusReason);
+
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(view->tableView(), &key);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    EXPECT_EQ(titles(menu), (QStringList{"Profile of @zoe_writes", "Reply", "Quote", "Retweet", "Like"}));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(routes_.users, QStringList{QStringLiteral("zoe_writes")});
+
+    // From one of its buttons too: the keys belong to the whole list.
+    view->focusedCell()->replyButton()->button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    EXPECT_EQ(routes_.performed, (QList<std::pair<settings::StatusAction, QString>>{
+                                     {settings::StatusAction::reply, id}, {settings::StatusAction::quote, id}}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+    ASSERT_TRUE(waitFor([&] { return view->focusedCell()->likeButton()->isHighlighted(); }));
+    ASSERT_TRUE(waitFor([&] { return view->status().likedByMe(); }));
+    const QJsonArray likes = logged(QStringLiteral("/1.1/favorites/create.json"));
+    ASSERT_EQ(likes.size(), 1);
+    EXPECT_EQ(likes[0][QLatin1String("params")][QLatin1String("id")].toString(), id);
+}
+
 // "Like from" another account sends what that account's own state calls for, signed by it.
 TEST_F(DetailTest, LikeFromAnotherAccountFollowsThatAccountsOwnState) {
     storeAccount(1);

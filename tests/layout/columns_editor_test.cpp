@@ -133,6 +133,37 @@ TEST_F(ColumnsEditorTest, InsertDeleteAndReorderWriteTheStoreAndAnnounceEachChan
     EXPECT_EQ(announcements_, 5);
 }
 
+TEST_F(ColumnsEditorTest, AltUpAndAltDownMoveTheFocusedColumnAndTheFocusGoesWithIt) {
+    showEditor();
+    editor_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor_.get()));
+    ASSERT_EQ(titles(Section::currentSection), (std::vector<QString>{"Timeline", "Mentions", "Messages", "Likes"}));
+    row(Section::currentSection, QStringLiteral("Mentions"))->editControl()->setFocus(Qt::TabFocusReason);
+
+    struct Step {
+        Qt::Key key;
+        std::vector<qint64> stored;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, {1, 0, 2, 4}},   {Qt::Key_Up, {1, 0, 2, 4}} /* already at the top */,
+        {Qt::Key_Down, {0, 1, 2, 4}}, {Qt::Key_Down, {0, 2, 1, 4}},
+        {Qt::Key_Down, {0, 2, 4, 1}}, {Qt::Key_Down, {0, 2, 4, 1}} /* already at the bottom */,
+    };
+    int announced = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key == Qt::Key_Up ? "Alt+Up" : "Alt+Down");
+        const std::vector<qint64> before = storedTypeIds();
+        QTest::keyClick(QApplication::focusWidget(), step.key, Qt::AltModifier);
+        waitForMainQueue();
+        EXPECT_EQ(storedTypeIds(), step.stored);
+        announced += before != step.stored ? 1 : 0;
+        EXPECT_EQ(announcements_, announced);
+        ColumnsEditorCell* mentions = row(Section::currentSection, QStringLiteral("Mentions"));
+        ASSERT_TRUE(mentions);
+        EXPECT_TRUE(mentions->editControl()->hasFocus()) << "the moved row keeps the focus";
+    }
+}
+
 TEST_F(ColumnsEditorTest, TheLastColumnStays) {
     write([&] {
         store::List columns = account_.columns().list();

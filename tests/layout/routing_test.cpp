@@ -24,6 +24,7 @@
 #include "model/EventObserver.h"
 #include "model/VideoEntityVariant.h"
 #include "kit/PreviewMenu.h"
+#include "kit/TableView.h"
 #include "status/VideoPeekController.h"
 #include "status/WebPagePeekController.h"
 #include "status/cells_test_support.h"
@@ -34,6 +35,8 @@
 #include "timeline_screens/TimelineView.h"
 #include "settings_screens/FiltersViewController.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -691,6 +694,134 @@ TEST_F(HostTest, ARowsPictureOpensInAPagerThatKnowsTheRowsStatus) {
     ASSERT_TRUE(pager->entities()[0].status) << "the pager offers the row's status";
     EXPECT_EQ(pager->entities()[0].status->id(), QStringLiteral("400"));
     delete floating;
+    timelines::removeUpdaters(kDemo);
+}
+
+// The same rows by the keyboard alone: the menu key lists what the selected row offers a pointer
+// (its author, a retweet's retweeter, each hashtag, mention and link), Return on an entry opens it
+// through the host, and the row actions have their keys.
+TEST_F(HostTest, TheRowsOfAColumnAreReachedByTheKeyboardAlone) {
+    using statustest::makeStatus;
+    using statustest::makeUser;
+    model::Status linked = cellstest::linkedStatus(QStringLiteral("300"));
+    model::Status carols = makeStatus(QStringLiteral("plain words"), QStringLiteral("150"));
+    carols.setUser(makeUser(QStringLiteral("71"), QStringLiteral("carol")));
+    model::Status retweet = makeStatus(QStringLiteral("RT plain words"), QStringLiteral("200"));
+    retweet.setUser(makeUser(QStringLiteral("70"), QStringLiteral("gus")));
+    for (model::Status* status : {&linked, &carols, &retweet})
+        status->setAccountId(kDemo);
+    retweet.setRetweetedStatus(carols);
+    ASSERT_FALSE(realm().safeWrite([&] {
+        model::HomeTimeline home = model::HomeTimeline::make(kDemo);
+        realm().add(home.object(), store::UpdatePolicy::Modified);
+        home = model::HomeTimeline::find(realm(), kDemo);
+        store::List list = home.statuses().list();
+        list.append(linked.object());
+        list.append(retweet.object());
+        home.setLastUpdate(clock_.now());
+    }));
+    auto* view = qobject_cast<timeline_screens::TimelineView*>(makeColumnViewController(
+        *host_, model::ColumnType::plain(model::ColumnType::Kind::hometimeline), std::nullopt, account_));
+    ASSERT_TRUE(view);
+    host_->push(view);
+    kit::TableView* table = view->tableView();
+    const auto shown = [&] { return host_->topScreen() == view && table->cellForRow({0, 1}); };
+    ASSERT_TRUE(
+        waitFor([&] { return view->controller()->count() == 2 && view->loadingView()->isHidden() && shown(); }));
+    host_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_));
+
+    // The row actions' keys, on the selected row: reply and quote ask for the composer, like and
+    // retweet go to the service.
+    ASSERT_TRUE(service->clearRequests());
+    table->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(table, Qt::Key_Home);
+    activities_.clear();
+    QTest::keyClick(table, Qt::Key_R);
+    QTest::keyClick(table, Qt::Key_Q);
+    ASSERT_EQ(activities_.size(), 2);
+    EXPECT_EQ(activities_[0].userInfo.value(ActivityKeys::inReplyToId), QStringLiteral("300"));
+    EXPECT_EQ(activities_[1].userInfo.value(ActivityKeys::quotingId), QStringLiteral("300"));
+    QTest::keyClick(table, Qt::Key_L);
+    QTest::keyClick(table, Qt::Key_T);
+    const auto asked = [&](const QString& path) {
+        for (const QJsonValue& request : service->requests())
+            if (request[QLatin1String("path")].toString().startsWith(path))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return asked(QStringLiteral("/1.1/favorites/create")); }));
+    EXPECT_TRUE(waitFor([&] { return asked(QStringLiteral("/1.1/statuses/retweet/300")); }));
+
+    // The row picked by its key, then the menu key as the window system sends it.
+    const auto openMenu = [&](Qt::Key row) -> QMenu* {
+        table->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(table, row);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(table, &key);
+        QMenu* menu = nullptr;
+        waitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        });
+        return menu;
+    };
+    const auto entries = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-")
+                                               : action->text() + QLatin1Char(' ') + action->shortcut().toString());
+        return texts;
+    };
+    QMenu* menu = openMenu(Qt::Key_Home);
+    ASSERT_TRUE(menu);
+    const QString webLink = entries(menu).value(3).trimmed();
+    EXPECT_EQ(entries(menu), (QStringList{"Profile of @anna ", "#news ", "@anna ", webLink + QLatin1Char(' '), "-",
+                                          "Reply R", "Quote Q", "Retweet T", "Like L"}));
+    menu->close();
+    menu = openMenu(Qt::Key_End);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(entries(menu).mid(0, 3), (QStringList{"Profile of @carol ", "Profile of @gus ", "-"}))
+        << "a retweet's row names the author it shows, then the retweeter";
+    menu->close();
+
+    struct Entry {
+        Qt::Key row;
+        int downs; // to the entry
+        const char* screen;
+        QVariantMap arguments;
+    };
+    const Entry opens[] = {
+        {Qt::Key_Home, 1, "LoadUserProfileView", {{"screenName", "anna"}}},
+        {Qt::Key_Home, 2, "SearchResultView", {{"query", "#news"}}},
+        {Qt::Key_Home, 3, "LoadUserProfileView", {{"screenName", "anna"}}},
+        {Qt::Key_End, 1, "LoadUserProfileView", {{"screenName", "carol"}}},
+        {Qt::Key_End, 2, "LoadUserProfileView", {{"screenName", "gus"}}},
+    };
+    for (const Entry& entry : opens) {
+        SCOPED_TRACE(entry.downs);
+        QMenu* shownMenu = openMenu(entry.row);
+        ASSERT_TRUE(shownMenu);
+        for (int i = 0; i < entry.downs; ++i)
+            QTest::keyClick(shownMenu, Qt::Key_Down);
+        QTest::keyClick(shownMenu, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return host_->topScreen() != view; }));
+        QWidget* opened = host_->topScreen();
+        EXPECT_EQ(nameOf(opened), QString::fromLatin1(entry.screen));
+        for (auto it = entry.arguments.begin(); it != entry.arguments.end(); ++it)
+            EXPECT_EQ(argumentOf(opened, it.key()), it.value()) << it.key().toStdString();
+        host_->pop(false);
+        ASSERT_TRUE(waitFor(shown));
+    }
+    // The web link goes where links go.
+    menu = openMenu(Qt::Key_Home);
+    ASSERT_TRUE(menu);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return desktopOpened_.size() + launched_.size() == 1; }));
+
+    EXPECT_EQ(host_->topScreen(), view);
     timelines::removeUpdaters(kDemo);
 }
 

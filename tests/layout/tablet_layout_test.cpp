@@ -215,6 +215,37 @@ TEST_F(TabletLayoutTest, AnUnresolvableStoredColumnHasNoRowAndLaterRowsRevealThe
     EXPECT_DOUBLE_EQ(columns->contentOffset(), columns->maximumOffset()) << "the last row shows the last column";
 }
 
+TEST_F(TabletLayoutTest, EscapeGoesBackInAFloatingCardThenClosesItAndTheFocusReturns) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    auto* home = static_cast<ColumnNavigationController*>(columns->columns()[0]);
+    home->topScreen()->setFocus(Qt::OtherFocusReason);
+    QWidget* before = QApplication::focusWidget();
+    ASSERT_TRUE(before);
+
+    tablet->menuDidSelectColumnType(tablet->menuViewController(), ColumnType::plain(Kind::bookmarks));
+    QPointer<FloatingNavigationViewController> floating = columns->findChild<FloatingNavigationViewController*>();
+    ASSERT_TRUE(floating);
+    FloatingNavigationCard* card = floating->card();
+    card->NavigationStack::push(new QWidget, false);
+    ASSERT_EQ(card->count(), 2);
+
+    const auto escape = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && floating->isAncestorOf(focus)) << "the keys go to the card";
+        QTest::keyClick(focus, Qt::Key_Escape);
+    };
+    escape();
+    ASSERT_TRUE(waitFor([&] { return card->count() == 1; })) << "first back to the card's root";
+    EXPECT_TRUE(floating && floating->isVisible());
+    escape();
+    EXPECT_TRUE(waitFor([&] { return floating.isNull() || floating->isHidden(); }));
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
 TEST_F(TabletLayoutTest, AOneFingerDragPast60PointsOpensTheMenuBesideTheColumns) {
     TabletLayoutViewController* tablet = showTablet();
     ASSERT_NE(tablet, nullptr);

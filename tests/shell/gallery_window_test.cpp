@@ -5,6 +5,7 @@
 #include "kit/Motion.h"
 #include "media/ImageGalleryViewController.h"
 #include "media/ImageViewController.h"
+#include "media/SMScrollView.h"
 #include "media/VideoControlsView.h"
 #include "media/VideoViewController.h"
 #include "model/Account.h"
@@ -91,6 +92,42 @@ TEST_F(GalleryWindow, PicturesOfAStatusOpenAtTheirPositionAndPageWithTheArrowKey
     EXPECT_EQ(pictures->buttonsAlpha(), 1.0);
 
     QTest::mouseClick(pictures->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return sessions->scenes().isEmpty(); }));
+}
+
+TEST_F(GalleryWindow, ThePictureZoomsWithTheKeysAndEscapeClosesTheWindow) {
+    SceneOpeners::openGalleryWindow(account(), {photo("w1-800x600.jpg"), photo("w2-800x600.jpg")}, 0);
+    auto* scene = qobject_cast<GallerySceneDelegate*>(opened);
+    ASSERT_TRUE(scene && scene->window());
+    ASSERT_TRUE(waitFor([&] { return !scene->needsWindowSetup(); }));
+    scene->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scene->window()));
+    auto* pictures = scene->window()->findChild<media::ImageGalleryViewController*>();
+    ASSERT_TRUE(pictures);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }));
+    media::SMScrollView* zoom = pictures->currentPage()->scrollView();
+    ASSERT_TRUE(zoom->isZoomedToFit());
+    const double fitted = zoom->zoomScale();
+
+    // The keys act from wherever the focus is in the window.
+    QWidget* keys = pictures->closeButton();
+    QTest::keyClick(keys, Qt::Key_Plus, Qt::ControlModifier);
+    const double once = zoom->zoomScale();
+    EXPECT_GT(once, fitted);
+    EXPECT_EQ(pictures->buttonsAlpha(), 0.0) << "zoomed in, the buttons make way";
+    QTest::keyClick(keys, Qt::Key_Equal, Qt::ControlModifier);
+    const double twice = zoom->zoomScale();
+    EXPECT_GT(twice, once);
+    QTest::keyClick(keys, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(zoom->zoomScale(), twice);
+    EXPECT_GT(zoom->zoomScale(), fitted);
+    QTest::keyClick(keys, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(zoom->isZoomedToFit());
+    EXPECT_EQ(pictures->buttonsAlpha(), 1.0);
+    QTest::keyClick(keys, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(zoom->isZoomedToFit()) << "never below the fitting scale";
+
+    QTest::keyClick(keys, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return sessions->scenes().isEmpty(); }));
 }
 

@@ -195,6 +195,30 @@ TEST_F(BookmarksScreenTest, ASwipeEitherWayRemovesTheRow) {
     EXPECT_EQ(model::Bookmark(screen->bookmarks().at(0)).url().url(), page(QStringLiteral("article.html")));
 }
 
+TEST_F(BookmarksScreenTest, DeleteRemovesTheSelectedRowAndTheSelectionGoesOnDownTheList) {
+    bookmarkLinks({QStringLiteral("article.html"), QStringLiteral("cafe.html")});
+    ASSERT_FALSE(timelines::bookmarks::addStatus(kDemo, statusWith(QStringLiteral("kept for later"))));
+    BookmarksViewController* screen = showScreen();
+    kit::TableView* table = screen->tableView();
+    ASSERT_TRUE(waitFor([&] { return table->cellForRow({0, 2}) != nullptr; }));
+    stack_->activateWindow();
+    table->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stack_));
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(table->selectedRow(), (kit::IndexPath{0, 0}));
+
+    // The status, then the newer link; what is left is the first link, still selected.
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        SCOPED_TRACE(key);
+        const int before = storedBookmarks();
+        QTest::keyClick(table, key);
+        ASSERT_TRUE(waitFor([&] { return storedBookmarks() == before - 1; }));
+        ASSERT_TRUE(waitFor([&] { return table->numberOfRows(0) == before - 1; }));
+        EXPECT_EQ(table->selectedRow(), (kit::IndexPath{0, 0}));
+    }
+    EXPECT_EQ(model::Bookmark(screen->bookmarks().at(0)).url().url(), page(QStringLiteral("article.html")));
+}
+
 TEST_F(BookmarksScreenTest, ClearAllBookmarksAsksFirstThenEmptiesTheList) {
     bookmarkLinks({QStringLiteral("article.html")});
     ASSERT_FALSE(timelines::bookmarks::addStatus(kDemo, statusWith(QStringLiteral("a status"))));

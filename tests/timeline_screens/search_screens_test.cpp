@@ -367,4 +367,39 @@ TEST_F(SearchScreensTest, TheSearchScreenSearchesWhenEditingEndsAndOpensThePicke
     EXPECT_FALSE(docked->focusSearchBar());
 }
 
+TEST_F(SearchScreensTest, ThePickerOpensOnReturnAndIsWorkedByTheKeyboard) {
+    auto* search = show(new SearchView(account_, false, true));
+    stack_->resize(800, 700); // wide enough for a popover
+    stack_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stack_));
+    QWidget* button = search->settingsButton();
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    TrendsSettingsViewController* picker = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<TrendsSettingsViewController*>(); found && found->isVisible())
+                picker = found;
+        return picker != nullptr;
+    })) << "Return presses the bar's button as Space does";
+    ASSERT_TRUE(waitFor([&] { return picker->state() == TrendsSettingsViewController::State::loaded; }));
+    EXPECT_TRUE(picker->window()->isAncestorOf(QApplication::focusWidget())) << "the popover has the keys";
+
+    const auto press = [](Qt::Key key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    };
+    press(Qt::Key_Down, 2); // Worldwide, Germany
+    press(Qt::Key_Return);
+    TrendsSublocationViewController* towns = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        towns = picker->window()->findChild<TrendsSublocationViewController*>();
+        return towns && towns->isVisible() && towns->tableView()->hasFocus();
+    }));
+    press(Qt::Key_Down, 3); // Germany, Berlin, Hamburg
+    press(Qt::Key_Return);
+    EXPECT_EQ(settings::Default::trendsLocation.get(), (Location{QStringLiteral("Hamburg"), 656958, 23424829}));
+    EXPECT_TRUE(waitFor([&] { return !picker->isVisible(); }));
+}
+
 } // namespace
