@@ -38,7 +38,9 @@ void SegmentedControl::setCurrentIndex(int index) {
     current_ = index;
     update();
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::ValueChanged);
+        // A value change is announced with its value, the selected title (what the accessible's
+        // Value text reads): Qt takes an event of this type for its subclass.
+        QAccessibleValueChangeEvent event(this, current_ >= 0 ? titles_.at(current_) : QString());
         QAccessible::updateAccessibility(&event);
     }
     emit currentIndexChanged(index);
