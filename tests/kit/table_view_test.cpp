@@ -275,6 +275,8 @@ TEST_F(TableFixture, ScrollToRowWithOffsetAndCountMismatchReloads) {
         EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
 }
 
+namespace {
+
 // A data source told of a change while the table asks it for a cell (a store's notification delivered
 // inside cellForRow) reloads the table from inside that call.
 class ReloadingSource : public RowsSource {
@@ -294,6 +296,8 @@ public:
         return RowsSource::cellForRow(table, path);
     }
 };
+
+} // namespace
 
 TEST(TableViewReentry, AReloadFromInsideCellForRowWaitsForTheLayoutAndNoRowPastTheNewCountIsAsked) {
     struct Case {
