@@ -38,8 +38,8 @@ void SegmentedControl::setCurrentIndex(int index) {
     current_ = index;
     update();
     if (QAccessible::isActive()) {
-        // A value change is announced with its value, the selected title (what the accessible's
-        // Value text reads): Qt takes an event of this type for its subclass.
+        // Qt and the screen reader's bridge read an event of this type as a value change event:
+        // its value is the selected title, as the accessible's Value text says.
         QAccessibleValueChangeEvent event(this, current_ >= 0 ? titles_.at(current_) : QString());
         QAccessible::updateAccessibility(&event);
     }
