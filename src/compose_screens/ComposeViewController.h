@@ -123,7 +123,8 @@ public:
 
     // Mentions.
     void updateUserSuggestions();
-    void insertSuggestion(const model::User& user, int start, int length);
+    // By value: the user comes from the suggestions, which a change of the text may replace.
+    void insertSuggestion(model::User user, int start, int length);
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
@@ -161,6 +162,7 @@ private:
     std::optional<QList<model::User>> selectedRecipients_;
     int remaining_ = 0;
     bool closing_ = false;
+    bool insertingSuggestion_ = false; // the text changes by the picked suggestion, not by typing
     QPointer<QWidget> observedWindow_;
     QPointer<QMessageBox> saveDraftAlert_;
     ComposeDraftKeeper draftKeeper_;

@@ -4,9 +4,13 @@
 #include "compose_screens/MentionSuggestions.h"
 #include "compose_screens/UserSuggestionView.h"
 
+#include <QScopedValueRollback>
+
 namespace nuvra::compose_screens {
 
 void ComposeViewController::updateUserSuggestions() {
+    if (insertingSuggestion_)
+        return;
     const QTextCursor cursor = composeField_->textCursor();
     const std::optional<MentionAtCaret> mention =
         mentionAtSelection(text(), cursor.selectionStart(), cursor.selectionEnd());
@@ -23,13 +27,18 @@ void ComposeViewController::updateUserSuggestions() {
     userSuggestionView_->setVisible(true);
 }
 
-void ComposeViewController::insertSuggestion(const model::User& user, int start, int length) {
+void ComposeViewController::insertSuggestion(model::User user, int start, int length) {
+    const QString mention = QLatin1Char('@') + user.screenName() + QLatin1Char(' ');
     QString updated = text();
-    updated.replace(start, length, QLatin1Char('@') + user.screenName() + QLatin1Char(' '));
-    composeField_->setPlainText(updated);
-    QTextCursor cursor = composeField_->textCursor();
-    cursor.setPosition(int(start + user.screenName().size() + 2));
-    composeField_->setTextCursor(cursor);
+    updated.replace(start, length, mention);
+    {
+        // The suggestions stay as they are until the pick is done: it is their click that runs here.
+        const QScopedValueRollback inserting(insertingSuggestion_, true);
+        composeField_->setPlainText(updated);
+        QTextCursor cursor = composeField_->textCursor();
+        cursor.setPosition(int(start + mention.size()));
+        composeField_->setTextCursor(cursor);
+    }
     userSuggestionView_->clearSuggestions();
     userSuggestionView_->setVisible(false);
     composeField_->setFocus();

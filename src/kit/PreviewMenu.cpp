@@ -45,7 +45,7 @@ protected:
 } // namespace
 
 PreviewMenu::PreviewMenu(QMenu* menu, QWidget* preview, QWidget* parent)
-    : QObject(parent), menu_(menu), preview_(preview) {
+    : QObject(parent), menu_(menu), filteredMenu_(menu), preview_(preview) {
     frame_ = new PreviewFrame(parent);
     frame_->setObjectName(QStringLiteral("contextMenuPreview"));
     frame_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -129,7 +129,7 @@ void PreviewMenu::commit() {
 
 bool PreviewMenu::eventFilter(QObject* watched, QEvent* event) {
     // The menu grabs the mouse while open: a press on the preview arrives here.
-    if (watched == menu_ && event->type() == QEvent::MouseButtonPress && frame_ && frame_->isVisible()) {
+    if (watched == filteredMenu_ && event->type() == QEvent::MouseButtonPress && frame_ && frame_->isVisible()) {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         if (frame_->geometry().contains(global)) {
             commit();

@@ -39,6 +39,9 @@ protected:
 
 private:
     QPointer<QMenu> menu_;
+    // The menu as the sender of the events filtered, compared only: they go on while the menu is
+    // being destroyed, when it is a QMenu no more.
+    const QObject* filteredMenu_;
     QPointer<QWidget> frame_;
     QPointer<QWidget> preview_;
     bool committed_ = false;

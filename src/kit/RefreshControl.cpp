@@ -22,11 +22,12 @@ RefreshControl::RefreshControl(QWidget* parent) : QWidget(parent), indicator_(ne
 
 void RefreshControl::attach(QAbstractScrollArea* area) {
     platform::assertMainThread("RefreshControl::attach");
-    if (area_)
-        area_->viewport()->removeEventFilter(this);
+    if (viewport_)
+        viewport_->removeEventFilter(this);
     if (scroller_)
         disconnect(scroller_, nullptr, this, nullptr);
     area_ = area;
+    viewport_ = area ? area->viewport() : nullptr;
     scroller_ = TouchScroller::of(area);
     if (!area_)
         return;
@@ -34,10 +35,10 @@ void RefreshControl::attach(QAbstractScrollArea* area) {
         connect(scroller_, &TouchScroller::dragMoved, this, &RefreshControl::touchDragMoved);
         connect(scroller_, &TouchScroller::dragEnded, this, &RefreshControl::touchDragEnded);
     }
-    setParent(area_->viewport());
-    setPalette(area_->viewport()->palette());
+    setParent(viewport_);
+    setPalette(viewport_->palette());
     // Installed after the area's own handling of its content, so it sees the scrolls first.
-    area_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     place();
 }
 
@@ -63,11 +64,11 @@ void RefreshControl::endRefreshing() {
 
 void RefreshControl::place() {
     const int height = refreshing_ ? shownHeight : qMin(int(pull_), shownHeight);
-    if (!area_ || height <= 0) {
+    if (!viewport_ || height <= 0) {
         hide();
         return;
     }
-    setGeometry(0, 0, area_->viewport()->width(), height);
+    setGeometry(0, 0, viewport_->width(), height);
     show();
     raise();
 }
@@ -90,7 +91,9 @@ void RefreshControl::touchDragEnded() {
 }
 
 bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {
-    if (!area_ || watched != area_->viewport())
+    // The viewport's events go on while its area is being destroyed (it hides, its window loses the
+    // focus), when the area is a scroll area no more: only a wheel, which cannot come then, reads it.
+    if (!viewport_ || watched != viewport_)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Resize) {
         place();

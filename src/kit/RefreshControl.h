@@ -51,6 +51,7 @@ private:
 
     ActivityIndicator* indicator_;
     QPointer<QAbstractScrollArea> area_;
+    QPointer<QWidget> viewport_; // the area's, whose events the control watches
     QPointer<TouchScroller> scroller_;
     bool refreshing_ = false;
     bool dragging_ = false;

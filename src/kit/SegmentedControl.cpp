@@ -38,7 +38,9 @@ void SegmentedControl::setCurrentIndex(int index) {
     current_ = index;
     update();
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::ValueChanged);
+        // Qt and the screen reader's bridge read an event of this type as a value change event:
+        // its value is the selected title, as the accessible's Value text says.
+        QAccessibleValueChangeEvent event(this, current_ >= 0 ? titles_.at(current_) : QString());
         QAccessible::updateAccessibility(&event);
     }
     emit currentIndexChanged(index);

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -836,9 +837,12 @@ void TableView::placeCell(int index, TableViewCell& cell, qint64 contentY, int w
 }
 
 TableViewCell* TableView::takeCell(int index) {
-    if (!dataSource_)
+    // With a reload queued the rows are those of before the data source changed: none is asked for.
+    if (!dataSource_ || reloadQueued_ || index < 0 || index >= int(rows_.size()))
         return nullptr;
+    const QScopedValueRollback asking(askingForCell_, true);
     const IndexPath path = pathForIndex(index);
+    const QString id = rows_[size_t(index)].id;
     TableViewCell* cell = dataSource_->cellForRow(*this, path);
     if (!cell || cellRow_.contains(cell))
         return nullptr;
@@ -846,7 +850,13 @@ TableViewCell* TableView::takeCell(int index) {
         cell->setParent(viewport());
         cell->installEventFilter(this);
     }
-    const QString& id = rows_[size_t(index)].id;
+    // The rows changed under the data source's call (a batch update from inside it): the row asked
+    // for is elsewhere or gone, and its cell goes back to the pool.
+    if (index >= int(rows_.size()) || rows_[size_t(index)].id != id) {
+        cell->hide();
+        reusePool_[cell->reuseIdentifier()].push_back(cell);
+        return nullptr;
+    }
     visible_.insert(id, cell);
     cellRow_.insert(cell, id);
     cell->setSelected(!selectedId_.isEmpty() && id == selectedId_);
@@ -893,6 +903,18 @@ void TableView::reloadData(const TableViewAnchor& anchor) {
 }
 
 void TableView::reload(const std::optional<TableViewAnchor>& anchor) {
+    if (anchor)
+        queuedAnchor_ = anchor;
+    if (inRelayout_ || askingForCell_) {
+        if (!std::exchange(reloadQueued_, true))
+            QTimer::singleShot(0, this, [this] {
+                if (std::exchange(reloadQueued_, false)) // unless a reload has run since
+                    reload(std::nullopt);
+            });
+        return;
+    }
+    reloadQueued_ = false;
+    const std::optional<TableViewAnchor> place = std::exchange(queuedAnchor_, std::nullopt);
     // A control of a row with the focus (a button pressed by its key) has it again once the row
     // is shown anew: the row's id, and the control's place among the row's widgets.
     QString focusedRow;
@@ -907,8 +929,8 @@ void TableView::reload(const std::optional<TableViewAnchor>& anchor) {
     }
     recycleAll();
     rebuildRows();
-    if (anchor)
-        takeAnchor(*anchor);
+    if (place)
+        takeAnchor(*place);
     if (!anchor_.rowId.isEmpty() && !indexOfId_.contains(anchor_.rowId))
         anchor_ = {};
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))

@@ -64,7 +64,9 @@ public:
     QWidget* footerView() const { return footer_; }
 
     // Reads every row again and reconfigures the visible cells; measured heights of rows whose
-    // identifiers stay are kept, and so is the anchor row.
+    // identifiers stay are kept, and so is the anchor row. Asked while the table lays itself out
+    // or asks for a cell (a data source told of a change from inside cellForRow), the reload waits
+    // for the next turn of the event loop, and no cell is asked for until it has run.
     void reloadData();
     // As reloadData(), the rows read taking `anchor` as the reader's place (a place restored as the
     // rows come, as setAnchor() puts it): the rows laid out are those it shows, not the first ones.
@@ -343,6 +345,9 @@ private:
     bool pinnedToBottom_ = false;
     bool settingScroll_ = false;
     bool inRelayout_ = false;
+    bool askingForCell_ = false; // takeCell is in the data source's or the delegate's hands
+    bool reloadQueued_ = false;
+    std::optional<TableViewAnchor> queuedAnchor_; // the place the queued reload takes, if one was given
     bool prefetchQueued_ = false;
     bool remeasureQueued_ = false;
     quint64 prefetchTicket_ = 0;         // the latest queueing of the prefetch

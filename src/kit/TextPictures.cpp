@@ -91,10 +91,11 @@ void TextPictureJob::run() {
     std::optional<QImage> picture = draw(request_);
     {
         const std::lock_guard lock(mutex_);
-        if (state_ == State::drawing) {
-            picture_ = std::move(picture);
-            state_ = State::done;
-        }
+        // Taken back or cancelled while it was drawn: thrown away, and not counted.
+        if (state_ != State::drawing)
+            return;
+        picture_ = std::move(picture);
+        state_ = State::done;
     }
     drawnPictures.fetch_add(1, std::memory_order_relaxed);
 }
@@ -117,7 +118,7 @@ void TextPictureJob::cancel() {
     if (held().job.get() == this)
         held() = {};
     const std::lock_guard lock(mutex_);
-    if (state_ == State::queued)
+    if (state_ == State::queued || state_ == State::drawing)
         state_ = State::dropped;
 }
 

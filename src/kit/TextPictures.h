@@ -38,7 +38,7 @@ public:
     // dropped) before that, or when the worker's lines differ from the main thread's: then the view
     // draws it itself.
     std::optional<QImage> take();
-    // Drops the job unless a worker draws it already (its picture is then thrown away).
+    // Drops the job; a worker that draws it already throws its picture away.
     void cancel();
 
     // Draws the request's picture on the calling thread: what a worker does.
@@ -72,7 +72,8 @@ public:
     // core; off, every view draws its own).
     static void setEnabled(bool enabled);
     static bool isEnabled();
-    // Pictures the workers have drawn, and those of them a view has shown, since the start.
+    // Pictures the workers have drawn for views still waiting for them, and those of them a view
+    // has shown, since the start.
     static int drawnCount();
     static int takenCount();
 };

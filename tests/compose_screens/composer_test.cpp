@@ -283,6 +283,23 @@ TEST_F(ComposerTest, MentionSuggestionsComeFromStoredUsersAsTheCaretMoves) {
     EXPECT_EQ(composer->text(), QStringLiteral("hi @grace_hopper x"));
 }
 
+// At the start of the text the caret the pick leaves is in the new mention, whose own suggestions
+// would replace the list under the click that picked from it.
+TEST_F(ComposerTest, ASuggestionPickedForAMentionAtTheStartReplacesWhatWasTyped) {
+    ASSERT_FALSE(realm().safeWrite(
+        [&] { realm().add(user(kAda, QStringLiteral("ada_lovelace")).object(), store::UpdatePolicy::Modified); }));
+    ComposeViewController* composer = open();
+    compose_screens::UserSuggestionView* bar = composer->userSuggestionView();
+    type(QStringLiteral("@ad"));
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->suggestions().size(), 1);
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(0)).center());
+    EXPECT_EQ(composer->text(), QStringLiteral("@ada_lovelace "));
+    EXPECT_FALSE(bar->isVisible());
+    type(QStringLiteral("hi"));
+    EXPECT_EQ(composer->text(), QStringLiteral("@ada_lovelace hi"));
+}
+
 TEST_F(ComposerTest, ClosingWithUnsentTextAsksToSaveADraft) {
     struct Case {
         const char* what;

@@ -1,5 +1,6 @@
 // The kit's controls driven as a user drives them (clicks, drags, keys): what each reports and
 // when, how screen readers see them, and that they draw in the palette they are given.
+#include "support/ActiveAccessibility.h"
 #include "support/EventLoopWaits.h"
 
 #include "kit/ProgressIndicator.h"
@@ -166,7 +167,9 @@ TEST(SegmentedControlTest, SelectedSegmentIsFilledWithHighlightAndWidthsCanFollo
     EXPECT_EQ(control.segmentAt(control.segmentRect(1).center()), 1);
 }
 
+// With a screen reader on, as Qt's accessibility is from here to the end of the program.
 TEST(SegmentedControlTest, ReadsAsTabsWithTheSelectedOneMarked) {
+    nuvra::testsupport::activateAccessibility();
     SegmentedControl control({QStringLiteral("Light"), QStringLiteral("Dark")});
     control.setAccessibleName(QStringLiteral("Theme"));
     present(control, {200, 32});

@@ -7,7 +7,9 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace nuvra::kit;
 
@@ -271,6 +273,70 @@ TEST_F(TableFixture, ScrollToRowWithOffsetAndCountMismatchReloads) {
     EXPECT_EQ(table.totalRowCount(), 197);
     for (TableViewCell* cell : table.visibleCells())
         EXPECT_EQ(static_cast<SizedCell*>(cell)->rowId, table.identifierForRow(*table.indexPathForCell(cell)));
+}
+
+namespace {
+
+// A data source told of a change while the table asks it for a cell (a store's notification delivered
+// inside cellForRow) reloads the table from inside that call.
+class ReloadingSource : public RowsSource {
+public:
+    std::optional<int> keepOnNextAsk; // the rows the next ask leaves, reloading the table
+    int askedPastCount = 0;
+
+    TableViewCell* cellForRow(TableView& table, IndexPath path) override {
+        if (path.row >= int(rows.size()))
+            ++askedPastCount;
+        if (keepOnNextAsk) {
+            rows.resize(size_t(*std::exchange(keepOnNextAsk, std::nullopt)));
+            table.reloadData();
+        }
+        if (path.row >= int(rows.size()))
+            return table.dequeueReusableCell(QStringLiteral("sized")); // a row gone shows nothing
+        return RowsSource::cellForRow(table, path);
+    }
+};
+
+} // namespace
+
+TEST(TableViewReentry, AReloadFromInsideCellForRowWaitsForTheLayoutAndNoRowPastTheNewCountIsAsked) {
+    struct Case {
+        const char* name;
+        int kept;
+        std::function<void(TableView&)> layOut;
+    };
+    const Case cases[] = {
+        {"every row gone while the table reloads (an Edit button)", 0, [](TableView& table) { table.reloadData(); }},
+        {"rows gone while the table scrolls to new ones", 3,
+         [](TableView& table) { table.verticalScrollBar()->setValue(table.verticalScrollBar()->value() + 600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadingSource source;
+        source.fill(200, QStringLiteral("r"));
+        TableView table;
+        table.registerCell(QStringLiteral("sized"), [] { return new SizedCell; });
+        table.setEstimatedRowHeight(50);
+        table.setDataSource(&source);
+        table.resize(320, 400);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        source.keepOnNextAsk = c.kept;
+        c.layOut(table);
+        EXPECT_TRUE(waitFor([&] { return table.totalRowCount() == c.kept; }));
+        EXPECT_EQ(source.askedPastCount, 0);
+        // The cells shown are those of the rows there are.
+        int shown = 0;
+        for (const SizedCell* cell : table.viewport()->findChildren<SizedCell*>()) {
+            if (!cell->isVisible())
+                continue;
+            ++shown;
+            const auto path = table.indexPathForCell(cell);
+            ASSERT_TRUE(path.has_value()) << cell->rowId.toStdString() << " is shown for no row";
+            EXPECT_EQ(cell->rowId, table.identifierForRow(*path));
+        }
+        EXPECT_EQ(shown, c.kept);
+    }
 }
 
 TEST_F(TableFixture, AScrollToARowNeverMeasuredPutsItsTopWhereAskedThoughItLiesDeeperThanItsEstimate) {

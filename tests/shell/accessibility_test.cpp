@@ -1,8 +1,11 @@
 // Every screen of the application, opened in the real application against the local service and
 // signed in through the real flow, read as a screen reader and a keyboard user find it: each
-// visible control has an accessible name and a control's role, and the Tab key reaches it.
+// visible control has an accessible name and a control's role, and the Tab key reaches it. Qt's
+// accessibility is on, as a screen reader turns it on, and every change a widget announces on the
+// way must be well formed.
 #include "AccessibilityAudit.h"
 #include "LaunchedShellTest.h"
+#include "support/ActiveAccessibility.h"
 
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
@@ -44,6 +47,11 @@ const QString kDemoId = QStringLiteral("1000000001");
 
 class AccessibilityTest : public shelltest::LaunchedShellTest {
 protected:
+    static void SetUpTestSuite() {
+        testsupport::activateAccessibility();
+        LaunchedShellTest::SetUpTestSuite();
+    }
+
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);

@@ -6,8 +6,11 @@
 // confirmed posting and the likes it confirmed.
 //
 // NUVRA_MONKEY_SEED and NUVRA_MONKEY_EVENTS run one seed of that many events in place of the
-// suite's runs (scripts/monkey runs many seeds so); NUVRA_MONKEY_BOUND_MS sets the bound.
+// suite's runs (scripts/monkey runs many seeds so); NUVRA_MONKEY_BOUND_MS sets the bound;
+// NUVRA_MONKEY_ACCESSIBILITY=1 runs with Qt's accessibility on, as a screen reader turns it on, and
+// fails on a malformed accessibility event.
 #include "ShellFixture.h"
+#include "support/ActiveAccessibility.h"
 
 #include "api/ApiSettings.h"
 #include "kit/NavigationStack.h"
@@ -77,7 +80,9 @@ struct MonkeyRun {
 // indicator after the navigation bar had freed it.
 const MonkeyRun kShortRun{20261219, 300};
 const QList<MonkeyRun> kKeptRuns = {
-    {5001, 400}, // a profile's bar buttons, made while another screen was on top, leaked at exit
+    {5001, 400},      // a profile's bar buttons, made while another screen was on top, leaked at exit
+    {560898710, 400}, // the drafts list's Edit reloaded the table inside its own layout: a row read past the end
+    {560898737, 400}, // a picked mention suggestion was read after the text it set had replaced the list
 };
 
 int environmentInt(const char* name, int fallback) {
@@ -152,6 +157,8 @@ private:
 class ShellMonkeyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (qEnvironmentVariableIntValue("NUVRA_MONKEY_ACCESSIBILITY") == 1)
+            testsupport::activateAccessibility();
         home = shelltest::makeTemporaryHome();
         service = new ServiceProcess();
         if (service->isRunning()) {
