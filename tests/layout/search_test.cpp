@@ -16,6 +16,7 @@
 #include "timeline_screens/SearchView.h"
 #include "timeline_screens/TimelineView.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -180,7 +181,11 @@ TEST_F(SearchTest, AFailedSearchSaysItFailedAndTryAgainBringsTheResults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(service->clearFaults());
-        ASSERT_TRUE(service->setFault(kSearchPath, c.status, c.body, 1));
+        // A 429 whose reset has passed: an endpoint waits out a reset still to come, Try Again too.
+        QJsonObject fault{{"route", kSearchPath}, {"status", c.status}, {"count", 1}, {"rateLimitReset", 1}};
+        if (!c.body.isEmpty())
+            fault.insert(QStringLiteral("body"), c.body);
+        ASSERT_TRUE(service->setFault(fault));
         host_->showSearch(QStringLiteral("Tom & Jerry"));
         SearchResultView* results = topResults();
         ASSERT_TRUE(results);
