@@ -26,9 +26,9 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableTextOn(const QColor& surface) {
+QColor readableTextOn(const QColor& surface, double minimumContrast) {
     QColor candidate = Qt::white;
-    for (int step = 0; step < kMaximumSteps && contrastRatio(candidate, surface) < kReadableContrast; ++step)
+    for (int step = 0; step < kMaximumSteps && contrastRatio(candidate, surface) < minimumContrast; ++step)
         candidate = QColor::fromHsvF(0, 0, candidate.valueF() * 0.75f);
     return candidate;
 }

@@ -1,5 +1,6 @@
 #include "layout/ComposeButton.h"
 
+#include "app/ReadableColor.h"
 #include "app/Theme.h"
 #include "kit/Icons.h"
 
@@ -9,33 +10,6 @@
 #include <cmath>
 
 namespace nuvra::layout {
-
-namespace {
-
-double luminance(const QColor& color) {
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const QColor rgb = color.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
-
-} // namespace
-
-double contrastRatio(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor contrastingTint(const QColor& tint) {
-    QColor candidate = Qt::white;
-    // Darkening towards black always ends: against a tint too light for white, black reaches 6.
-    for (int step = 0; step < 64 && contrastRatio(candidate, tint) < 3.5; ++step) {
-        const QColor hsv = candidate.toHsv();
-        candidate = QColor::fromHsvF(hsv.hsvHueF() < 0 ? 0 : hsv.hsvHueF(), hsv.hsvSaturationF(), hsv.valueF() * 0.75,
-                                     hsv.alphaF());
-    }
-    return candidate;
-}
 
 ComposeButton::ComposeButton(QWidget* parent) : QWidget(parent), button_(new QPushButton(this)) {
     button_->setObjectName(QStringLiteral("composeButton"));
@@ -137,7 +111,7 @@ bool ComposeButton::eventFilter(QObject* watched, QEvent* event) {
 
 void ComposeButton::onThemeChange(const app::Theme&, const QColor& tint, const QColor&) {
     tint_ = tint;
-    symbolColor_ = contrastingTint(tint);
+    symbolColor_ = app::readableTextOn(tint, app::kSymbolContrast);
     updateLook();
 }
 

@@ -52,10 +52,4 @@ private:
     QColor symbolColor_ = Qt::white;
 };
 
-// The symbol colour that stands out on `tint`: white, darkened step by step (to 0.75 of its
-// brightness each time) until its contrast ratio against the tint is at least 3.5.
-QColor contrastingTint(const QColor& tint);
-// The contrast ratio of two colours (relative luminance, sRGB).
-double contrastRatio(const QColor& a, const QColor& b);
-
 } // namespace nuvra::layout

@@ -1,10 +1,10 @@
 #include "settings_screens/AboutViewController.h"
 
+#include "app/ReadableColor.h"
 #include "app/ColorHelpers.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
-#include "settings_screens/ContrastColor.h"
 #include "settings_screens/ProductInfo.h"
 #include "settings_screens/SettingRow.h"
 #include "settings_screens/SettingsForm.h"
@@ -117,7 +117,7 @@ void AboutViewController::onThemeChange(const app::Theme& theme, const QColor& t
     status::setTextColor(versionLabel_, theme.primaryTextColor());
     status::setTextColor(by_, theme.primaryTextColor());
     logo_->setPixmap(kit::Icons::pixmap(QStringLiteral("Logo"), QSize(96, 96), tint, devicePixelRatioF()));
-    const QColor title = contrastColor(tint);
+    const QColor title = app::readableTextOn(tint, app::kSymbolContrast);
     // Without a store page the button shows at rest: the tint faded, its title in the secondary text.
     const QColor faded = app::withAlpha(tint, 0.35);
     rateButton_->setStyleSheet(

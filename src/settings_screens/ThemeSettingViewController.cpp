@@ -1,5 +1,6 @@
 #include "settings_screens/ThemeSettingViewController.h"
 
+#include "app/ReadableColor.h"
 #include "app/ColorHelpers.h"
 #include "app/ThemeSettings.h"
 #include "kit/Icons.h"
@@ -11,7 +12,6 @@
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
-#include "settings_screens/ContrastColor.h"
 #include "settings_screens/SettingsForm.h"
 #include "status/StatusFonts.h"
 
@@ -55,7 +55,7 @@ void ThemeStyleSelectionViewCell::onThemeChange(const app::Theme& theme, const Q
     SegmentedControlSettingViewCell::onThemeChange(theme, tint, mutedTint);
     kit::setPaletteColors(control(), {{QPalette::Button, theme.mainBackground()},
                                       {QPalette::ButtonText, theme.secondaryTextColor()},
-                                      {QPalette::HighlightedText, contrastColor(tint)}});
+                                      {QPalette::HighlightedText, app::readableTextOn(tint, app::kSymbolContrast)}});
 }
 
 // ---- palette tiles ------------------------------------------------------------------------------
@@ -196,7 +196,7 @@ int TintPickerViewCell::preferredHeight(int) const {
 
 void TintPickerViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     setBackgroundColor(theme.mainBackground());
-    const QColor title = contrastColor(tint);
+    const QColor title = app::readableTextOn(tint, app::kSymbolContrast);
     resetButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                                "border-radius: 4px; padding: 6px 8px; }")
                                     .arg(tint.name(QColor::HexArgb), title.name(QColor::HexArgb)));

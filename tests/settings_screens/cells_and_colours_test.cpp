@@ -4,7 +4,7 @@
 #include "kit/StepSlider.h"
 #include "kit/Switch.h"
 #include "settings_screens/ColorWheel.h"
-#include "settings_screens/ContrastColor.h"
+#include "app/ReadableColor.h"
 #include "settings_screens/SettingCells.h"
 #include "support/EventLoopWaits.h"
 
@@ -82,19 +82,20 @@ TEST(ContrastColorTest, RatiosAndTheTextColourForASurface) {
         {Qt::white, Qt::white, 1.0},
     };
     for (const Pair& pair : pairs)
-        EXPECT_NEAR(contrastRatio(pair.a, pair.b), pair.ratio, 0.01) << pair.a.name().toStdString();
+        EXPECT_NEAR(nuvra::app::contrastRatio(pair.a, pair.b), pair.ratio, 0.01) << pair.a.name().toStdString();
 
     // Dark surfaces keep white text; bright ones get white darkened until the ratio reaches 3.5.
     for (const QColor surface : {QColor(0x00, 0x00, 0x80), QColor(0x1d, 0x4e, 0x89), QColor(Qt::black)})
-        EXPECT_EQ(contrastColor(surface), QColor(Qt::white)) << surface.name().toStdString();
+        EXPECT_EQ(nuvra::app::readableTextOn(surface, nuvra::app::kSymbolContrast), QColor(Qt::white))
+            << surface.name().toStdString();
     for (const QColor surface : {QColor(Qt::yellow), QColor(0x7f, 0xff, 0xd4), QColor(Qt::white)}) {
-        const QColor text = contrastColor(surface);
+        const QColor text = nuvra::app::readableTextOn(surface, nuvra::app::kSymbolContrast);
         EXPECT_NE(text, QColor(Qt::white));
-        EXPECT_GE(contrastRatio(text, surface), 3.5) << surface.name().toStdString();
+        EXPECT_GE(nuvra::app::contrastRatio(text, surface), 3.5) << surface.name().toStdString();
         // One step less dark would not have been enough.
         const QColor lighter =
             QColor::fromHsvF(text.hsvHueF(), text.hsvSaturationF(), std::min(1.0f, text.valueF() / 0.75f));
-        EXPECT_LT(contrastRatio(lighter, surface), 3.5) << surface.name().toStdString();
+        EXPECT_LT(nuvra::app::contrastRatio(lighter, surface), 3.5) << surface.name().toStdString();
         EXPECT_EQ(text.hsvSaturation(), 0) << "grey: white keeps its hue and saturation";
     }
 }
