@@ -1,6 +1,7 @@
 #include "api/OAuthClient.h"
 
 #include "api/ApiSettings.h"
+#include "api/BoundedBody.h"
 #include "api/HTTPRequest.h"
 #include "api/RequestTaskState.h"
 #include "platform/MainThread.h"
@@ -36,11 +37,10 @@ struct OAuthClient::Flight {
     QByteArray verb;
     QByteArray body;
     QPointer<QNetworkReply> reply;
-    QByteArray received;
+    std::shared_ptr<BoundedBody> received; // the current hop's
     qint64 maxReplyBytes = 0;
     int redirects = 0;
     bool timedOut = false;
-    bool tooLarge = false;
     QTimer deadline; // from the start, across the hops
 };
 
@@ -276,7 +276,6 @@ void OAuthClient::send(const std::shared_ptr<Prepared>& prepared, const std::sha
 }
 
 void OAuthClient::sendHop(const std::shared_ptr<Flight>& flight) {
-    flight->received.clear();
     QNetworkReply* reply = flight->verb == "GET"
                                ? networkManager()->get(flight->request)
                                : networkManager()->sendCustomRequest(flight->request, flight->verb, flight->body);
@@ -285,24 +284,7 @@ void OAuthClient::sendHop(const std::shared_ptr<Flight>& flight) {
         QMutexLocker lock(&flight->state->mutex);
         flight->state->reply = reply;
     }
-    const auto refuseLarger = [flight, reply](qint64 bytes) {
-        if (bytes <= flight->maxReplyBytes || flight->tooLarge)
-            return;
-        flight->tooLarge = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseLarger] {
-        bool known = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known)
-            refuseLarger(announced);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [flight, reply, refuseLarger] {
-        if (flight->tooLarge)
-            return;
-        flight->received.append(reply->read(flight->maxReplyBytes + 1 - flight->received.size()));
-        refuseLarger(flight->received.size() + reply->bytesAvailable());
-    });
+    flight->received = BoundedBody::read(reply, flight->maxReplyBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [flight, reply] {
         reply->deleteLater();
         flight->client->finishHop(flight, reply);
@@ -316,7 +298,7 @@ void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply
         if (flight->prepared->failure)
             flight->prepared->failure(error);
     };
-    if (flight->tooLarge)
+    if (flight->received->tooLarge())
         return fail(tooLargeError(flight->maxReplyBytes));
     if (flight->timedOut)
         return fail(RequestError::timedOut());
@@ -350,11 +332,11 @@ void OAuthClient::finishHop(const std::shared_ptr<Flight>& flight, QNetworkReply
         return;
     }
 
-    flight->received.append(reply->read(flight->maxReplyBytes + 1 - flight->received.size()));
-    if (flight->received.size() > flight->maxReplyBytes || reply->bytesAvailable() > 0)
+    std::optional<QByteArray> body = flight->received->take(reply);
+    if (!body)
         return fail(tooLargeError(flight->maxReplyBytes));
     flight->deadline.stop();
-    const QByteArray data = std::move(flight->received);
+    const QByteArray data = std::move(*body);
     const HTTPResponse response = responseOf(reply);
     if (response.statusCode < 400) {
         if (prepared->success)

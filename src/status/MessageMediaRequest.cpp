@@ -1,5 +1,6 @@
 #include "status/MessageMediaRequest.h"
 
+#include "api/BoundedBody.h"
 #include "api/OAuthClient.h"
 #include "kit/ImageLoader.h"
 #include "platform/MainThread.h"
@@ -36,42 +37,17 @@ public:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(30000);
         QPointer<QNetworkReply> reply = kit::ImageLoader::shared().network().get(request);
-        struct Received {
-            QByteArray data;
-            bool tooLarge = false;
-        };
-        auto received = std::make_shared<Received>();
-        const auto refuseLarger = [reply, received](qint64 bytes) {
-            if (bytes <= maxMessageMediaBytes || received->tooLarge)
-                return;
-            received->tooLarge = true;
-            received->data.clear();
-            reply->abort();
-        };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseLarger] {
-            bool known = false;
-            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known)
-                refuseLarger(announced);
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, refuseLarger] {
-            if (received->tooLarge)
-                return;
-            received->data.append(reply->read(maxMessageMediaBytes + 1 - received->data.size()));
-            refuseLarger(received->data.size() + reply->bytesAvailable());
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, received, refuseLarger] {
+        const std::shared_ptr<api::BoundedBody> body = api::BoundedBody::read(reply, maxMessageMediaBytes);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, body] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (!received->tooLarge && reply->error() == QNetworkReply::NoError) {
-                received->data.append(reply->read(maxMessageMediaBytes + 1 - received->data.size()));
-                refuseLarger(received->data.size() + reply->bytesAvailable());
-            }
-            if (received->tooLarge)
+            std::optional<QByteArray> data =
+                reply->error() == QNetworkReply::NoError ? body->take(reply) : std::optional<QByteArray>();
+            if (body->tooLarge())
                 done({}, QStringLiteral("The medium is larger than %1 MB").arg(maxMessageMediaBytes / (1024 * 1024)));
-            else if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+            else if (!data || status < 200 || status >= 300)
                 done({}, reply->errorString().isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reply->errorString());
             else
-                done(std::exchange(received->data, {}), QString());
+                done(std::move(*data), QString());
             reply->deleteLater();
         });
         return [reply] {
