@@ -368,6 +368,10 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.avatar())->text(QAccessible::Name),
               QStringLiteral("Picture of ") + plain().user().name())
         << "the avatar reads as whose picture it is";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.likedByMe())->text(QAccessible::Name),
+              QStringLiteral("Liked by you"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.retweetedByMe())->text(QAccessible::Name),
+              QStringLiteral("Retweeted by you"));
 
     // Without a delegate the toggles still flip.
     cell.setStatusDelegate(nullptr);
