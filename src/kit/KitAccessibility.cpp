@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTextLayout>
+#include <type_traits>
 
 namespace nuvra::kit {
 
@@ -64,20 +65,38 @@ QString nameOr(const QWidget& widget, const QString& fallback) {
     return widget.accessibleName().isEmpty() ? fallback : widget.accessibleName();
 }
 
-// A table or collection: a list whose children are the rows or tiles that have a widget.
+// A table or collection: a list whose children are the rows or tiles that have a widget, after
+// a table's header view and before its footer view while they are shown (a profile's banner and
+// name are its table's header).
 template <class View, class Cell>
 class ListAccessible : public QAccessibleWidget {
 public:
     explicit ListAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
 
-    QList<Cell*> cells() const { return static_cast<View*>(widget())->visibleCells(); }
-    int childCount() const override { return int(cells().size()); }
+    QList<QWidget*> children() const {
+        auto* view = static_cast<View*>(widget());
+        QList<QWidget*> shown;
+        const auto add = [&](QWidget* child) {
+            if (child && child->isVisible())
+                shown.append(child);
+        };
+        if constexpr (std::is_same_v<View, TableView>)
+            add(view->headerView());
+        for (Cell* cell : view->visibleCells())
+            shown.append(cell);
+        if constexpr (std::is_same_v<View, TableView>)
+            add(view->footerView());
+        return shown;
+    }
+    int childCount() const override { return int(children().size()); }
     QAccessibleInterface* child(int index) const override {
-        const QList<Cell*> shown = cells();
+        const QList<QWidget*> shown = children();
         return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child ? int(cells().indexOf(qobject_cast<Cell*>(child->object()))) : -1;
+        return child && child->object() && child->object()->isWidgetType()
+                   ? int(children().indexOf(static_cast<QWidget*>(child->object())))
+                   : -1;
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
