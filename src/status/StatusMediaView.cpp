@@ -15,19 +15,6 @@ namespace nuvra::status {
 
 namespace {
 constexpr int kBadgeImageSide = 28;
-
-// What a screen reader hears for a tile: its kind, its place among several and whose it is.
-QString spokenTile(const model::MediaEntity& entity, int index, int count, const QString& author) {
-    QString kind;
-    switch (entity.type().value_or(model::MediaEntity::Type::photo)) {
-    case model::MediaEntity::Type::video: kind = StatusMediaView::tr("Video"); break;
-    case model::MediaEntity::Type::animatedGif: kind = StatusMediaView::tr("GIF"); break;
-    default: kind = StatusMediaView::tr("Photo"); break;
-    }
-    if (count > 1)
-        kind = StatusMediaView::tr("%1 %2 of %3").arg(kind).arg(index + 1).arg(count);
-    return author.isEmpty() ? kind : StatusMediaView::tr("%1 by @%2").arg(kind, author);
-}
 } // namespace
 
 // ---- tiles -------------------------------------------------------------------------------------
@@ -141,6 +128,18 @@ void StatusMediaView::placeSingle(bool showBadge) {
     videoOverlay_->setVisible(showBadge);
 }
 
+QString StatusMediaView::spokenName(const model::MediaEntity& entity, int index, int count, const QString& author) {
+    QString kind;
+    switch (entity.type().value_or(model::MediaEntity::Type::photo)) {
+    case model::MediaEntity::Type::video: kind = tr("Video"); break;
+    case model::MediaEntity::Type::animatedGif: kind = tr("GIF"); break;
+    default: kind = tr("Photo"); break;
+    }
+    if (count > 1)
+        kind = tr("%1 %2 of %3").arg(kind).arg(index + 1).arg(count);
+    return author.isEmpty() ? kind : tr("%1 by @%2").arg(kind, author);
+}
+
 void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& media, const QString& author) {
     removeTiles();
     const int count = int(std::min<qsizetype>(media.count(), 4));
@@ -154,7 +153,7 @@ void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& medi
         }
         const model::MediaEntity entity = media.at(i);
         tile->currentEntity = entity;
-        tile->setAccessibleName(spokenTile(entity, i, count, author));
+        tile->setAccessibleName(spokenName(entity, i, count, author));
         const auto url = urlFromText(entity.mediaUrl());
         if (!url) {
             tile->clear();

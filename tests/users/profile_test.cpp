@@ -6,12 +6,14 @@
 #include "status/SimpleTableViewCell.h"
 #include "support/DrawnContrast.h"
 #include "users/LoadUserProfileView.h"
+#include "users/UserMediaTableCellView.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointingDevice>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -165,6 +167,12 @@ TEST_F(ProfileTest, AScreenReaderFindsTheBannerPictureNameAndFollowState) {
     UserProfileView* profile = loader->childView();
     ASSERT_TRUE(profile);
     ASSERT_TRUE(waitFor([&] { return relationshipShown(profile) && profile->followsYouBadge()->isVisible(); }));
+    // Tall enough to show the strip of recent media, once it has loaded.
+    loader->resize(loader->width(), 1600);
+    ASSERT_TRUE(waitFor([&] {
+        auto* strip = profile->findChild<users::UserMediaTableCellView*>();
+        return strip && strip->isVisible() && !strip->collection()->visibleCells().isEmpty();
+    }));
     QStringList heard;
     const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* face, int depth) {
         if (!face || depth > 12 || face->state().invisible)
@@ -187,6 +195,12 @@ TEST_F(ProfileTest, AScreenReaderFindsTheBannerPictureNameAndFollowState) {
     };
     for (const QString& line : expected)
         EXPECT_TRUE(heard.contains(line)) << line.toStdString() << " not in\n" << heard.join(u'\n').toStdString();
+    // The strip of recent media: a row that says what it holds, its tiles what they are and whose.
+    EXPECT_TRUE(heard.contains(QStringLiteral("%1 Recent media").arg(int(QAccessible::ListItem))))
+        << heard.join(u'\n').toStdString();
+    const QRegularExpression tile(
+        QStringLiteral("^%1 (Photo|Video|GIF) 1 of \\d+ by @\\w+$").arg(int(QAccessible::ListItem)));
+    EXPECT_FALSE(heard.filter(tile).isEmpty()) << heard.join(u'\n').toStdString();
 }
 
 TEST_F(ProfileTest, TheBarIconsAndTheFollowButtonReadInEachThemeAfterEverySwitch) {
