@@ -61,6 +61,51 @@ QString textsOf(const QWidget& widget) {
     return texts.join(QLatin1Char('\n'));
 }
 
+// A widget that only places others or paints: a plain container with no name, role or keyboard
+// stop of its own. A screen reader would hear it as an unnamed filler around what it holds.
+bool placesOnly(const QWidget& widget) {
+    if (!widget.accessibleName().isEmpty() || widget.focusPolicy() != Qt::NoFocus || PressBehaviour::of(&widget))
+        return false;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&widget));
+    return face && face->role() == QAccessible::Client;
+}
+
+// The shown children of a row, tile or group as a screen reader should find them: a container
+// that only places others gives way to what it holds.
+QList<QWidget*> readableChildren(const QWidget& widget) {
+    QList<QWidget*> children;
+    for (QObject* object : widget.children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisibleTo(&widget))
+            continue;
+        // A picture that names nothing is decoration beside the text that says it.
+        if (qobject_cast<ImageView*>(child) && child->accessibleName().isEmpty())
+            continue;
+        if (placesOnly(*child))
+            children += readableChildren(*child);
+        else
+            children.append(child);
+    }
+    return children;
+}
+
+// An interface whose children are its widget's readable children.
+template <class Base>
+class FlatAccessible : public Base {
+public:
+    using Base::Base;
+    int childCount() const override { return int(readableChildren(*this->widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = readableChildren(*this->widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() && child->object()->isWidgetType()
+                   ? int(readableChildren(*this->widget()).indexOf(static_cast<QWidget*>(child->object())))
+                   : -1;
+    }
+};
+
 QString nameOr(const QWidget& widget, const QString& fallback) {
     return widget.accessibleName().isEmpty() ? fallback : widget.accessibleName();
 }
@@ -143,9 +188,9 @@ protected:
     virtual void press() = 0;
 };
 
-class TableCellAccessible : public ItemAccessible<TableViewCell> {
+class TableCellAccessible : public FlatAccessible<ItemAccessible<TableViewCell>> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using FlatAccessible::FlatAccessible;
 
 protected:
     void press() override {
@@ -160,9 +205,9 @@ protected:
     }
 };
 
-class CollectionCellAccessible : public ItemAccessible<CollectionViewCell> {
+class CollectionCellAccessible : public FlatAccessible<ItemAccessible<CollectionViewCell>> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using FlatAccessible::FlatAccessible;
 
 protected:
     void press() override {
@@ -297,10 +342,10 @@ private:
     QString fallback_;
 };
 
-class PressableAccessible : public QAccessibleWidget {
+class PressableAccessible : public FlatAccessible<QAccessibleWidget> {
 public:
     PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
-        : QAccessibleWidget(widget, behaviour->role), behaviour_(behaviour) {}
+        : FlatAccessible(widget, behaviour->role), behaviour_(behaviour) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return nameOr(*widget(), behaviour_ && behaviour_->text ? behaviour_->text() : textsOf(*widget()));
