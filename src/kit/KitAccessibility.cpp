@@ -78,9 +78,6 @@ QList<QWidget*> readableChildren(const QWidget& widget) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisibleTo(&widget))
             continue;
-        // A picture that names nothing is decoration beside the text that says it.
-        if (qobject_cast<ImageView*>(child) && child->accessibleName().isEmpty())
-            continue;
         if (placesOnly(*child))
             children += readableChildren(*child);
         else
@@ -122,7 +119,11 @@ public:
         auto* view = static_cast<View*>(widget());
         QList<QWidget*> shown;
         const auto add = [&](QWidget* child) {
-            if (child && child->isVisible())
+            if (!child || !child->isVisible())
+                return;
+            if (placesOnly(*child))
+                shown += readableChildren(*child);
+            else
                 shown.append(child);
         };
         if constexpr (std::is_same_v<View, TableView>)
