@@ -78,6 +78,11 @@ QList<QWidget*> readableChildren(const QWidget& widget) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisibleTo(&widget))
             continue;
+        // An icon beside a row's text (a label showing only a picture, named by nothing) says nothing
+        // the text does not.
+        if (const auto* label = qobject_cast<QLabel*>(child);
+            label && label->text().isEmpty() && label->accessibleName().isEmpty() && !label->pixmap().isNull())
+            continue;
         if (placesOnly(*child))
             children += readableChildren(*child);
         else
