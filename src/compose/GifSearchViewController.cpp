@@ -38,6 +38,7 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     bar->addWidget(closeButton_);
     attribution_->setFixedSize(120, 24);
     attribution_->setAlignment(Qt::AlignCenter);
+    attribution_->setAccessibleName(tr("Powered by GIPHY"));
     bar->addStretch(1);
     bar->addWidget(attribution_);
     bar->addStretch(1);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTextLayout>
+#include <type_traits>
 
 namespace nuvra::kit {
 
@@ -60,24 +61,93 @@ QString textsOf(const QWidget& widget) {
     return texts.join(QLatin1Char('\n'));
 }
 
+// A widget that only places others or paints: a plain container with no name, role or keyboard
+// stop of its own. A screen reader would hear it as an unnamed filler around what it holds.
+bool placesOnly(const QWidget& widget) {
+    if (!widget.accessibleName().isEmpty() || widget.focusPolicy() != Qt::NoFocus || PressBehaviour::of(&widget))
+        return false;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&widget));
+    return face && face->role() == QAccessible::Client;
+}
+
+// The shown children of a row, tile or group as a screen reader should find them: a container
+// that only places others gives way to what it holds.
+QList<QWidget*> readableChildren(const QWidget& widget) {
+    QList<QWidget*> children;
+    for (QObject* object : widget.children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisibleTo(&widget))
+            continue;
+        // An icon beside a row's text (a label showing only a picture, named by nothing) says nothing
+        // the text does not.
+        if (const auto* label = qobject_cast<QLabel*>(child);
+            label && label->text().isEmpty() && label->accessibleName().isEmpty() && !label->pixmap().isNull())
+            continue;
+        if (placesOnly(*child))
+            children += readableChildren(*child);
+        else
+            children.append(child);
+    }
+    return children;
+}
+
+// An interface whose children are its widget's readable children.
+template <class Base>
+class FlatAccessible : public Base {
+public:
+    using Base::Base;
+    int childCount() const override { return int(readableChildren(*this->widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = readableChildren(*this->widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() && child->object()->isWidgetType()
+                   ? int(readableChildren(*this->widget()).indexOf(static_cast<QWidget*>(child->object())))
+                   : -1;
+    }
+};
+
 QString nameOr(const QWidget& widget, const QString& fallback) {
     return widget.accessibleName().isEmpty() ? fallback : widget.accessibleName();
 }
 
-// A table or collection: a list whose children are the rows or tiles that have a widget.
+// A table or collection: a list whose children are the rows or tiles that have a widget, after
+// a table's header view and before its footer view while they are shown (a profile's banner and
+// name are its table's header).
 template <class View, class Cell>
 class ListAccessible : public QAccessibleWidget {
 public:
     explicit ListAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
 
-    QList<Cell*> cells() const { return static_cast<View*>(widget())->visibleCells(); }
-    int childCount() const override { return int(cells().size()); }
+    QList<QWidget*> children() const {
+        auto* view = static_cast<View*>(widget());
+        QList<QWidget*> shown;
+        const auto add = [&](QWidget* child) {
+            if (!child || !child->isVisible())
+                return;
+            if (placesOnly(*child))
+                shown += readableChildren(*child);
+            else
+                shown.append(child);
+        };
+        if constexpr (std::is_same_v<View, TableView>)
+            add(view->headerView());
+        for (Cell* cell : view->visibleCells())
+            shown.append(cell);
+        if constexpr (std::is_same_v<View, TableView>)
+            add(view->footerView());
+        return shown;
+    }
+    int childCount() const override { return int(children().size()); }
     QAccessibleInterface* child(int index) const override {
-        const QList<Cell*> shown = cells();
+        const QList<QWidget*> shown = children();
         return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child ? int(cells().indexOf(qobject_cast<Cell*>(child->object()))) : -1;
+        return child && child->object() && child->object()->isWidgetType()
+                   ? int(children().indexOf(static_cast<QWidget*>(child->object())))
+                   : -1;
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
@@ -124,9 +194,9 @@ protected:
     virtual void press() = 0;
 };
 
-class TableCellAccessible : public ItemAccessible<TableViewCell> {
+class TableCellAccessible : public FlatAccessible<ItemAccessible<TableViewCell>> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using FlatAccessible::FlatAccessible;
 
 protected:
     void press() override {
@@ -141,9 +211,9 @@ protected:
     }
 };
 
-class CollectionCellAccessible : public ItemAccessible<CollectionViewCell> {
+class CollectionCellAccessible : public FlatAccessible<ItemAccessible<CollectionViewCell>> {
 public:
-    using ItemAccessible::ItemAccessible;
+    using FlatAccessible::FlatAccessible;
 
 protected:
     void press() override {
@@ -278,10 +348,10 @@ private:
     QString fallback_;
 };
 
-class PressableAccessible : public QAccessibleWidget {
+class PressableAccessible : public FlatAccessible<QAccessibleWidget> {
 public:
     PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
-        : QAccessibleWidget(widget, behaviour->role), behaviour_(behaviour) {}
+        : FlatAccessible(widget, behaviour->role), behaviour_(behaviour) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return nameOr(*widget(), behaviour_ && behaviour_->text ? behaviour_->text() : textsOf(*widget()));

@@ -5,6 +5,7 @@
 #include "media/MediaStatusPreview.h"
 #include "media/PhotoServiceLoader.h"
 #include "media/RoundButton.h"
+#include "status/StatusMediaView.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -82,6 +83,11 @@ int GalleryViewController::numberOfPages(const kit::PagerView&) const {
 QWidget* GalleryViewController::pageAt(kit::PagerView&, int index) {
     const model::MediaEntity& entity = items_[index].entity;
     auto* page = new ImageViewController(QUrl(entity.mediaUrl(), QUrl::StrictMode));
+    const std::optional<model::Status>& shown = items_[index].status;
+    const model::User author =
+        shown ? (shown->retweetedStatus() ? shown->retweetedStatus() : *shown).user() : model::User();
+    page->imageView()->setAccessibleName(status::StatusMediaView::spokenName(entity, index, int(items_.size()),
+                                                                             author ? author.screenName() : QString()));
     connect(page, &ImageViewController::willBeginZooming, this, &GalleryViewController::pageWillBeginZooming);
     connect(page, &ImageViewController::didEndZooming, this, &GalleryViewController::pageDidEndZooming);
     connect(page->scrollView(), &SMScrollView::unpannedDrag, this,

@@ -75,6 +75,7 @@ int ImageGalleryViewController::numberOfPages(const kit::PagerView&) const {
 
 QWidget* ImageGalleryViewController::pageAt(kit::PagerView&, int index) {
     auto* page = new ImageViewController(urls_[index]);
+    page->imageView()->setAccessibleName(tr("Photo %1 of %2").arg(index + 1).arg(urls_.size()));
     connect(page, &ImageViewController::willBeginZooming, this, &ImageGalleryViewController::pageWillBeginZooming);
     connect(page, &ImageViewController::didEndZooming, this, &ImageGalleryViewController::pageDidEndZooming);
     return page;

@@ -119,6 +119,8 @@ void MediaViewCell::configure(const model::MediaEntity& entity, const model::Sta
     status::showStatusText(text_, shown, textAttributes_);
     likeView_->setVisible(status.likedByMe());
     setAccessibleName((author ? author.name() : QString()) + QLatin1Char(' ') + shown.displayText());
+    image_->setAccessibleName(
+        status::StatusMediaView::spokenName(entity, 0, 1, author ? author.screenName() : QString()));
     layoutTexts();
 }
 

@@ -122,6 +122,7 @@ void MessageTableViewCell::configureFailed(const QString& text, const std::optio
     timestamp_->setText(tr("Not sent. Click to send again"));
     status::setTextColor(timestamp_, QColor(0xE0, 0x24, 0x5E));
     avatar_->setImage(account.profileImageUrl());
+    avatar_->setAccessibleName(tr("Your picture"));
     cachedFrames_.reset();
     resizeEvent(nullptr);
     update();
@@ -162,6 +163,7 @@ void MessageTableViewCell::configure(const model::DirectMessageEvent& message, c
             avatar_->setImage(std::optional<QString>());
     } else {
         avatar_->setImage(account.profileImageUrl());
+        avatar_->setAccessibleName(tr("Your picture"));
     }
     cachedFrames_.reset();
     resizeEvent(nullptr);

@@ -12,6 +12,7 @@
 #include "status/StatusFonts.h"
 
 #include <QDesktopServices>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +40,7 @@ AboutViewController::AboutViewController(const model::Account& account, Settings
     headerLayout->setSpacing(0);
     logo_->setFixedSize(96, 96);
     logo_->setAlignment(Qt::AlignCenter);
+    logo_->setAccessibleName(tr("%1 logo").arg(QCoreApplication::applicationName()));
     headerLayout->addWidget(logo_, 0, Qt::AlignHCenter);
     headerLayout->addSpacing(8);
     versionLabel_->setFont(status::systemFont(17, QFont::DemiBold));

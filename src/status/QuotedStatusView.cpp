@@ -1,5 +1,6 @@
 #include "status/QuotedStatusView.h"
 
+#include "kit/KitAccessibility.h"
 #include "status/MediaProportions.h"
 #include "status/RoundedBackground.h"
 #include "status/StatusCellLayout.h"
@@ -84,6 +85,8 @@ QuotedStatusView::QuotedStatusView(QWidget* parent)
     // Clicks on the text are the box's owner's, not links.
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     iv->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
+    // A screen reader hears the box as one group that says whose words it quotes.
+    kit::setAccessiblePress(this, QAccessible::Grouping, {});
     registerForThemeChanges();
     registerForTextSizeChanges();
 }
@@ -179,13 +182,16 @@ void QuotedStatusView::configure(const model::Status& status) {
         header->place(); // the new texts, even when the header keeps its size
     }
     inReplyTo->setHidden(!inReplyTo->label()->configure(status));
+    setAccessibleName(user.isNull()
+                          ? tr("Quoted tweet: %1").arg(shown_.text)
+                          : tr("Quoted tweet by %1, @%2: %3").arg(user.name(), user.screenName(), shown_.text));
     const auto media = status.mediaEntities();
     if (media.isEmpty()) {
         iv->clearImages();
         iv->hide();
     } else {
         iv->show();
-        iv->configure(media);
+        iv->configure(media, user.isNull() ? QString() : user.screenName());
     }
     updateGeometry();
 }

@@ -19,6 +19,7 @@ RetweetedByView::RetweetedByView(QWidget* parent)
       label_(new kit::RichTextView(this)) {
     titleAttrs_.font = systemFont(16, QFont::Light);
     indicator_->setContentMode(kit::ImageView::ContentMode::AspectFit);
+    indicator_->setAccessibleName(tr("Retweet"));
     label_->setMaximumLineCount(1);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);

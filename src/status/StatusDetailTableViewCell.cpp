@@ -148,6 +148,11 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
     inReplyToIndicator_->setVisible(status.inReplyToStatusId().has_value());
     retweetButton_->setCount(status.retweetCount());
     likeButton_->setCount(status.likeCount());
+    // The counts read as what they count, not as a bare number.
+    retweetButton_->label()->setAccessibleName(
+        status.retweetCount() == 1 ? tr("1 retweet") : tr("%1 retweets").arg(retweetButton_->label()->text()));
+    likeButton_->label()->setAccessibleName(status.likeCount() == 1 ? tr("1 like")
+                                                                    : tr("%1 likes").arg(likeButton_->label()->text()));
     showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
     showStatusAuthor(author, avatar_, name_, screenName_);
@@ -165,7 +170,7 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
     } else {
         mediaView_->show();
         singleImageHeight_ = mediaHeightPerWidth(media);
-        mediaView_->configure(media);
+        mediaView_->configure(media, author.isNull() ? QString() : author.screenName());
     }
     id_ = rowStatus.id();
     applyFrames();

@@ -128,18 +128,32 @@ void StatusMediaView::placeSingle(bool showBadge) {
     videoOverlay_->setVisible(showBadge);
 }
 
-void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& media) {
+QString StatusMediaView::spokenName(const model::MediaEntity& entity, int index, int count, const QString& author) {
+    QString kind;
+    switch (entity.type().value_or(model::MediaEntity::Type::photo)) {
+    case model::MediaEntity::Type::video: kind = tr("Video"); break;
+    case model::MediaEntity::Type::animatedGif: kind = tr("GIF"); break;
+    default: kind = tr("Photo"); break;
+    }
+    if (count > 1)
+        kind = tr("%1 %2 of %3").arg(kind).arg(index + 1).arg(count);
+    return author.isEmpty() ? kind : tr("%1 by @%2").arg(kind, author);
+}
+
+void StatusMediaView::configure(const model::ModelList<model::MediaEntity>& media, const QString& author) {
     removeTiles();
     const int count = int(std::min<qsizetype>(media.count(), 4));
     for (int i = 0; i < 4; ++i) {
         EntityImageView* tile = views_[size_t(i)];
         if (i >= count) {
             tile->currentEntity = model::MediaEntity();
+            tile->setAccessibleName(QString());
             tile->clear();
             continue;
         }
         const model::MediaEntity entity = media.at(i);
         tile->currentEntity = entity;
+        tile->setAccessibleName(spokenName(entity, i, count, author));
         const auto url = urlFromText(entity.mediaUrl());
         if (!url) {
             tile->clear();
@@ -164,6 +178,7 @@ void StatusMediaView::configure(const model::ModelList<model::DraftAttachment>& 
     for (int i = 0; i < 4; ++i) {
         EntityImageView* tile = views_[size_t(i)];
         tile->currentEntity = model::MediaEntity();
+        tile->setAccessibleName(i < count ? tr("Attachment %1 of %2").arg(i + 1).arg(count) : QString());
         const auto url = i < count ? urlFromText(attachments.at(i).url()) : std::nullopt;
         if (url)
             tile->setImageUrl(*url);

@@ -63,7 +63,12 @@ public:
     StatusMediaViewDelegate* delegate() const { return delegate_; }
     DisplayMode singleImageDisplayMode = DisplayMode::fit;
 
-    void configure(const model::ModelList<model::MediaEntity>& media);
+    // author is the screen name of whose media they are: a screen reader hears each tile as
+    // "Photo 1 of 3 by @author".
+    void configure(const model::ModelList<model::MediaEntity>& media, const QString& author = QString());
+    // What a screen reader hears for a medium: its kind, its place when it is one of several
+    // (index from 0) and, when known, whose it is.
+    static QString spokenName(const model::MediaEntity& entity, int index, int count, const QString& author);
     void configure(const model::ModelList<model::DraftAttachment>& attachments);
     void clearImages();
     // The placed tile under a point of the strip, with its index.

@@ -82,7 +82,7 @@ void StatusReplyTableViewCell::configure(const model::Status& rowStatus) {
     const auto media = status.mediaEntities();
     mediaView_->setVisible(!media.isEmpty());
     if (!media.isEmpty())
-        mediaView_->configure(media);
+        mediaView_->configure(media, author.isNull() ? QString() : author.screenName());
     id_ = rowStatus.id();
     applyFrames();
 }

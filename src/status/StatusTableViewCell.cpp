@@ -76,6 +76,8 @@ StatusTableViewCell::StatusTableViewCell(const QString& reuseIdentifier, QWidget
     quoteButton_->button()->setAccessibleName(tr("Quote"));
     retweetButton_->button()->setAccessibleName(tr("Retweet"));
     likeButton_->button()->setAccessibleName(tr("Like"));
+    retweetedByMe_->setAccessibleName(tr("Retweeted by you"));
+    likedByMe_->setAccessibleName(tr("Liked by you"));
     // A screen reader hears whether the status is liked or retweeted: the two read as toggles.
     for (ToggleButton* toggle : {retweetButton_, likeButton_})
         kit::setAccessiblePress(
@@ -172,7 +174,7 @@ void StatusTableViewCell::configure(const model::Status& rowStatus) {
         mediaView_->show();
         if (mediaView_->singleImageDisplayMode == StatusMediaView::DisplayMode::fit && mediaViewHeight_)
             mediaViewHeight_ = mediaHeightPerWidth(media);
-        mediaView_->configure(media);
+        mediaView_->configure(media, author.isNull() ? QString() : author.screenName());
     }
 
     showMark(retweetedByMe_, status.retweetedByMe());

@@ -17,7 +17,6 @@ MediaPreviewCell::MediaPreviewCell()
     image_->setContentMode(kit::ImageView::ContentMode::AspectFill);
     image_->setCornerRadius(4);
     videoOverlay_->hide();
-    setAccessibleName(tr("Media"));
     registerForThemeChanges();
 }
 
@@ -26,7 +25,10 @@ bool MediaPreviewCell::showsPlayBadge(const model::MediaEntity& entity) {
     return type != model::MediaEntity::Type::photo && type != model::MediaEntity::Type::instagram;
 }
 
-void MediaPreviewCell::configure(const model::MediaEntity& entity) {
+void MediaPreviewCell::configure(const model::MediaEntity& entity, const QString& spoken) {
+    const QString name = spoken.isEmpty() ? status::StatusMediaView::spokenName(entity, 0, 1, QString()) : spoken;
+    setAccessibleName(name);
+    image_->setAccessibleName(name);
     const QUrl url(entity.mediaUrl(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
         image_->clear();

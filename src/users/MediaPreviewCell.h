@@ -17,7 +17,8 @@ public:
     MediaPreviewCell();
 
     // A medium whose address does not parse shows no picture (a reused tile drops the last one).
-    void configure(const model::MediaEntity& entity);
+    // spoken is what a screen reader hears for the tile (empty: the medium's kind).
+    void configure(const model::MediaEntity& entity, const QString& spoken = QString());
     // The badge shows on every medium but photos and links to the outside photo service.
     static bool showsPlayBadge(const model::MediaEntity& entity);
 

@@ -5,6 +5,16 @@
 
 namespace nuvra::users {
 
+namespace {
+
+// Whose the medium is: the retweeted status's author for a retweet.
+QString authorOf(const model::Status& status) {
+    const model::Status shown = status.retweetedStatus() ? status.retweetedStatus() : status;
+    return shown.user() ? shown.user().screenName() : QString();
+}
+
+} // namespace
+
 UserMediaTableCellView::UserMediaTableCellView() : kit::TableViewCell(QString(identifier)) {
     auto layout = std::make_unique<kit::CollectionViewGridLayout>();
     layout->setScrollDirection(Qt::Horizontal);
@@ -14,6 +24,7 @@ UserMediaTableCellView::UserMediaTableCellView() : kit::TableViewCell(QString(id
     layout->setSectionInset(QMarginsF(sideInset, 0, sideInset, 0));
     collection_ = new kit::CollectionView(std::move(layout), this);
     collection_->setAccessibleName(tr("Recent media"));
+    setAccessibleName(tr("Recent media"));
     collection_->registerCell(QString(MediaPreviewCell::identifier), [] { return new MediaPreviewCell(); });
     collection_->setDataSource(this);
     collection_->setDelegate(this);
@@ -48,7 +59,10 @@ int UserMediaTableCellView::numberOfItems(const kit::CollectionView&, int) const
 kit::CollectionViewCell* UserMediaTableCellView::cellForItem(kit::CollectionView& view, kit::IndexPath path) {
     auto* cell = static_cast<MediaPreviewCell*>(view.dequeueReusableCell(QString(MediaPreviewCell::identifier)));
     if (entities_ && path.row < int(entities_->size()))
-        cell->configure(entities_->at(size_t(path.row)).first);
+        cell->configure(entities_->at(size_t(path.row)).first,
+                        status::StatusMediaView::spokenName(entities_->at(size_t(path.row)).first, path.row,
+                                                            int(entities_->size()),
+                                                            authorOf(entities_->at(size_t(path.row)).second)));
     return cell;
 }
 

@@ -4,6 +4,7 @@
 #include "app/ColorHelpers.h"
 #include "app/ReadableColor.h"
 #include "kit/Icons.h"
+#include "kit/KitAccessibility.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
 #include "model/EventObserver.h"
@@ -137,6 +138,9 @@ UserProfileView::~UserProfileView() {
 
 void UserProfileView::buildHeader() {
     static_cast<ProfileHeader*>(header_)->onResize = [this] { layoutHeader(); };
+    // The banner block reads as one group: whose profile it is, then its picture, name and
+    // follow state.
+    kit::setAccessiblePress(header_, QAccessible::Grouping, {});
     headerImage_->setContentMode(kit::ImageView::ContentMode::AspectFill);
     headerImage_->setAccessibleName(tr("Header"));
     overlay_->setCursor(Qt::PointingHandCursor);
@@ -246,6 +250,7 @@ bool UserProfileView::eventFilter(QObject* watched, QEvent* event) {
 void UserProfileView::updateHeader(const model::User& user) {
     name_->setText(user.name());
     screenName_->setText(QLatin1Char('@') + user.screenName());
+    header_->setAccessibleName(tr("Profile of %1, @%2").arg(user.name(), user.screenName()));
     if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty())
         headerImage_->setBackgroundColor(
             QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -132,6 +133,32 @@ TEST(KitAccessibility, AScreenReaderReadsATableColumnAndPressesItsRowsLinksAndBu
     press(link);
     ASSERT_EQ(taps.count(), 1);
     EXPECT_EQ(taps.first().first().toString(), QStringLiteral("nuvra://user/alice"));
+}
+
+// A table's header view (a column's search field on a bar) is in the list before the rows, and a
+// bar that only places the field gives way to it.
+TEST(KitAccessibility, ATablesHeaderIsReadBeforeItsRowsWithoutItsBar) {
+    Statuses source;
+    TableView table;
+    table.registerCell(QStringLiteral("status"), [] { return new StatusRow; });
+    table.setDelegate(&source);
+    table.setDataSource(&source);
+    auto* bar = new QWidget;
+    auto* field = new QLineEdit(bar);
+    field->setAccessibleName(QStringLiteral("Search in column"));
+    bar->resize(320, 30);
+    table.setHeaderView(bar);
+    table.resize(320, 300);
+    table.show();
+    QCoreApplication::processEvents();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_EQ(list->childCount(), 4);
+    QAccessibleInterface* first = list->child(0);
+    EXPECT_EQ(first->role(), QAccessible::EditableText);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Search in column"));
+    EXPECT_EQ(list->indexOfChild(first), 0);
+    EXPECT_EQ(list->child(1)->role(), QAccessible::ListItem);
 }
 
 namespace {

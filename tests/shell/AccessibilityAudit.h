@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
+#include <functional>
 
 namespace a11ytest {
 
@@ -125,6 +126,29 @@ inline QStringList audit(QWidget* root, int* checked = nullptr) {
         if (!(target->focusPolicy() & Qt::TabFocus) || !chain.contains(target))
             findings << what + QStringLiteral(": the Tab key does not reach it");
     }
+    return findings;
+}
+
+// The pictures a screen reader finds in root's accessibility tree that say nothing: no name, or
+// only the word "Image". A picture inside a control is the control's, which names it.
+inline QStringList unnamedPictures(QWidget* root) {
+    QStringList findings;
+    const std::function<void(QAccessibleInterface*, bool, int)> walk = [&](QAccessibleInterface* face, bool inControl,
+                                                                           int depth) {
+        if (!face || depth > 40 || face->state().invisible)
+            return;
+        const QString name = face->text(QAccessible::Name).trimmed();
+        if (face->role() == QAccessible::Graphic && !inControl && (name.isEmpty() || name == QLatin1String("Image")) &&
+            face->object() && face->object()->isWidgetType())
+            findings << describe(static_cast<QWidget*>(face->object())) + QStringLiteral(": a picture with no name");
+        const bool control = inControl || !isVagueRole(face->role());
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i),
+                 control && face->role() != QAccessible::List && face->role() != QAccessible::ListItem &&
+                     face->role() != QAccessible::Dialog,
+                 depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root), false, 0);
     return findings;
 }
 

@@ -75,7 +75,7 @@ protected:
 void expectNoFindings(const char* screen, QWidget* root) {
     ASSERT_NE(root, nullptr) << screen << " did not open";
     int controls = 0;
-    const QStringList findings = a11ytest::audit(root, &controls);
+    const QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root);
     EXPECT_GT(controls, 0) << screen << " shows no control";
     EXPECT_TRUE(findings.isEmpty()) << screen << ":\n  " << findings.join(QStringLiteral("\n  ")).toStdString();
 }

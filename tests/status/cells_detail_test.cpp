@@ -6,6 +6,7 @@
 #include "status/TapRecognizer.h"
 #include "status/TimestampLabel.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 using namespace nuvra::app;
@@ -132,6 +133,39 @@ TEST(FocusedCell, ShowsTheStatusInFull) {
     cell.onThemeChange(*Theme::defaultDark(), QColor(1, 100, 200), QColor(9, 9, 9));
     EXPECT_EQ(static_cast<ColorFillView*>(cell.inReplyToIndicator())->color(), QColor(9, 9, 9));
     EXPECT_EQ(cell.text()->linkColor(), QColor(1, 100, 200));
+}
+
+// What a screen reader hears of the focused status: counts that say what they count, photos that
+// say whose they are and where they stand, and the quoted status as a group that reads its author
+// and words.
+TEST(FocusedCell, AScreenReaderHearsTheCountsPhotosAndQuote) {
+    const auto heard = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face ? std::pair(face->role(), face->text(QAccessible::Name))
+                    : std::pair(QAccessible::NoRole, QString());
+    };
+    StatusDetailTableViewCell cell;
+    cell.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    Status status = focused();
+    status.setLikeCount(2);
+    addMedia(status, MediaEntity::Type::photo, QStringLiteral("p2"), QString(), 1.0);
+    cell.configure(status);
+    cell.resize(420, cell.preferredHeight(420));
+    cell.show();
+    EXPECT_EQ(heard(cell.retweetButton()->label()).second, QStringLiteral("1,234 retweets"));
+    EXPECT_EQ(heard(cell.likeButton()->label()).second, QStringLiteral("2 likes"));
+    EXPECT_EQ(heard(cell.mediaView()->views()[0]),
+              std::pair(QAccessible::Graphic, QStringLiteral("Photo 1 of 2 by @anna")));
+    EXPECT_EQ(heard(cell.mediaView()->views()[1]).second, QStringLiteral("Photo 2 of 2 by @anna"));
+    EXPECT_EQ(heard(cell.quoted()),
+              std::pair(QAccessible::Grouping, QStringLiteral("Quoted tweet by Anna, @anna: quoted")));
+
+    Status one = makeStatus(QStringLiteral("one"), QStringLiteral("804"));
+    one.setLikeCount(1);
+    addMedia(one, MediaEntity::Type::video, QStringLiteral("v"), QString(), 1.0);
+    cell.configure(one);
+    EXPECT_EQ(heard(cell.likeButton()->label()).second, QStringLiteral("1 like"));
+    EXPECT_EQ(heard(cell.mediaView()->views()[0]).second, QStringLiteral("Video by @anna")) << "alone, no place";
 }
 
 TEST(FocusedCell, TheAuthorsNameIsShownWholeAndTheDateGivesWay) {

@@ -368,11 +368,45 @@ TEST(StatusCell, LikeAndRetweetFlipAndPulseAtOnceTheMarksWaitForTheAnswer) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.avatar())->text(QAccessible::Name),
               QStringLiteral("Picture of ") + plain().user().name())
         << "the avatar reads as whose picture it is";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.likedByMe())->text(QAccessible::Name),
+              QStringLiteral("Liked by you"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(cell.retweetedByMe())->text(QAccessible::Name),
+              QStringLiteral("Retweeted by you"));
 
     // Without a delegate the toggles still flip.
     cell.setStatusDelegate(nullptr);
     QTest::mouseClick(cell.likeButton()->button(), Qt::LeftButton);
     EXPECT_TRUE(cell.likeButton()->isActive());
+}
+
+// A screen reader walking a row finds what it shows, with no unnamed filler layers around it and
+// no picture that says nothing but "Image".
+TEST(StatusCell, AScreenReaderFindsNoUnnamedFillersInARow) {
+    setLayout(0);
+    StatusTableViewCell cell;
+    cell.configure(retweetOfQuote());
+    showAt(cell, kWidth);
+    QStringList fillers;
+    QStringList heard;
+    const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* face, int depth) {
+        if (!face || depth > 10)
+            return;
+        const QString name = face->text(QAccessible::Name);
+        if ((face->role() == QAccessible::Client || face->role() == QAccessible::Graphic) &&
+            (name.isEmpty() || name == QLatin1String("Image")))
+            fillers << QString::fromLatin1(face->object()->metaObject()->className());
+        heard << QStringLiteral("%1 %2").arg(int(face->role())).arg(name);
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(&cell), 0);
+    EXPECT_TRUE(fillers.isEmpty()) << fillers.join(u',').toStdString() << "\n" << heard.join(u'\n').toStdString();
+    // What the row holds is still there.
+    for (const QString& line :
+         {QStringLiteral("%1 Like").arg(int(QAccessible::Button)),
+          QStringLiteral("%1 Quoted tweet by Carl, @carl: the quoted words").arg(int(QAccessible::Grouping)),
+          QStringLiteral("%1 Picture of Dora").arg(int(QAccessible::Graphic))})
+        EXPECT_TRUE(heard.contains(line)) << line.toStdString() << " not in\n" << heard.join(u'\n').toStdString();
 }
 
 TEST(StatusCell, ThemeAndTextSizeRestyleTheShownText) {

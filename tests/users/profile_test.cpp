@@ -6,11 +6,14 @@
 #include "status/SimpleTableViewCell.h"
 #include "support/DrawnContrast.h"
 #include "users/LoadUserProfileView.h"
+#include "users/UserMediaTableCellView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointingDevice>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -155,6 +158,49 @@ TEST_F(ProfileTest, TheFollowButtonAndFollowsYouShowTheFriendship) {
         EXPECT_EQ(profile->nameLabel()->text(), profile->user().name());
         EXPECT_EQ(profile->screenNameLabel()->text(), QLatin1Char('@') + QString::fromLatin1(c.screenName));
     }
+}
+
+// What a screen reader finds under the profile, walking down from it: the banner block with whose
+// profile it is, the picture, the name and the follow state, before the rows.
+TEST_F(ProfileTest, AScreenReaderFindsTheBannerPictureNameAndFollowState) {
+    auto loader = open(QStringLiteral("ada_lovelace"));
+    UserProfileView* profile = loader->childView();
+    ASSERT_TRUE(profile);
+    ASSERT_TRUE(waitFor([&] { return relationshipShown(profile) && profile->followsYouBadge()->isVisible(); }));
+    // Tall enough to show the strip of recent media, once it has loaded.
+    loader->resize(loader->width(), 1600);
+    ASSERT_TRUE(waitFor([&] {
+        auto* strip = profile->findChild<users::UserMediaTableCellView*>();
+        return strip && strip->isVisible() && !strip->collection()->visibleCells().isEmpty();
+    }));
+    QStringList heard;
+    const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* face, int depth) {
+        if (!face || depth > 12 || face->state().invisible)
+            return;
+        if (const QString name = face->text(QAccessible::Name); !name.isEmpty())
+            heard << QStringLiteral("%1 %2").arg(int(face->role())).arg(name);
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(loader.get()), 0);
+    const QString name = profile->user().name();
+    const QStringList expected = {
+        QStringLiteral("%1 Profile of %2, @ada_lovelace").arg(int(QAccessible::Grouping)).arg(name),
+        QStringLiteral("%1 Header").arg(int(QAccessible::Graphic)),
+        QStringLiteral("%1 Picture of %2").arg(int(QAccessible::Graphic)).arg(name),
+        QStringLiteral("%1 %2").arg(int(QAccessible::StaticText)).arg(name),
+        QStringLiteral("%1 @ada_lovelace").arg(int(QAccessible::StaticText)),
+        QStringLiteral("%1 Following").arg(int(QAccessible::Button)),
+        QStringLiteral("%1 Follows you").arg(int(QAccessible::StaticText)),
+    };
+    for (const QString& line : expected)
+        EXPECT_TRUE(heard.contains(line)) << line.toStdString() << " not in\n" << heard.join(u'\n').toStdString();
+    // The strip of recent media: a row that says what it holds, its tiles what they are and whose.
+    EXPECT_TRUE(heard.contains(QStringLiteral("%1 Recent media").arg(int(QAccessible::ListItem))))
+        << heard.join(u'\n').toStdString();
+    const QRegularExpression tile(
+        QStringLiteral("^%1 (Photo|Video|GIF) 1 of \\d+ by @\\w+$").arg(int(QAccessible::ListItem)));
+    EXPECT_FALSE(heard.filter(tile).isEmpty()) << heard.join(u'\n').toStdString();
 }
 
 TEST_F(ProfileTest, TheBarIconsAndTheFollowButtonReadInEachThemeAfterEverySwitch) {
