@@ -514,4 +514,27 @@ TEST_F(PhoneLayoutTest, TheShownTabAnnouncesSuccessAndErrorUnderItsBar) {
     }
 }
 
+// The tab bar has no separator under an open conversation's compose bar, and has it again once
+// the conversation is left.
+TEST_F(PhoneLayoutTest, AnOpenConversationHidesTheTabBarSeparator) {
+    PhoneLayoutViewController* phone = showPhone();
+    ASSERT_NE(phone, nullptr);
+    TabsViewController* tabs = phone->tabsViewController();
+    ASSERT_TRUE(tabs->selectTab(2));
+    TabViewController* messages = tabs->currentViewController();
+    auto* list = qobject_cast<messages::MessagesView*>(messages->topScreen());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(tabs->tabBarSeparator()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !list->tableView()->visibleCells().isEmpty(); }));
+
+    nuvra::kit::TableViewCell* row = list->tableView()->visibleCells().front();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(waitFor([&] { return messages->count() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return tabs->tabBarSeparator()->isHidden(); }));
+
+    QTest::mouseClick(messages->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return messages->count() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return tabs->tabBarSeparator()->isVisible(); }));
+}
+
 } // namespace
