@@ -329,9 +329,7 @@ void ColumnLayoutViewController::showColumn(const model::ColumnType& type) {
 void ColumnLayoutViewController::showTweet(const platform::Notification& notification) {
     const QVariant id = notification.userInfo.value(QStringLiteral("id"));
     const QVariant column = notification.userInfo.value(QStringLiteral("column"));
-    bool isNumber = false;
-    const qint64 typeId = column.toLongLong(&isNumber);
-    if (id.typeId() != QMetaType::QString || !isNumber || columns_.empty())
+    if (id.typeId() != QMetaType::QString || !column.isValid() || columns_.empty())
         return;
     int index = 0;
     if (!account_.isNull() && account_.object().isValid()) {
@@ -339,7 +337,7 @@ void ColumnLayoutViewController::showTweet(const platform::Notification& notific
         for (const model::Column& stored : account_.columns()) {
             if (!stored.columnType())
                 continue;
-            if (stored.typeId() == typeId) {
+            if (showTweetColumnNames(column, stored)) {
                 index = built;
                 break;
             }

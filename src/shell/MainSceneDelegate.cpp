@@ -1,5 +1,7 @@
 #include "shell/MainSceneDelegate.h"
 
+#include "layout/FloatingNavigationViewController.h"
+
 #include "app/SceneOpeners.h"
 #include "app/SystemAppearance.h"
 #include "app/Theme.h"
@@ -367,6 +369,7 @@ void MainSceneDelegate::openURL(const QUrl& url) {
 }
 
 void MainSceneDelegate::handle(const QUrl& url) {
+    using model::ColumnType;
     const QString host = url.host();
     if (host.isEmpty())
         return;
@@ -374,29 +377,52 @@ void MainSceneDelegate::handle(const QUrl& url) {
         host == QLatin1String("new-message") || host == QLatin1String("new-search")) {
         switchToAccount(lastPathComponent(url));
     } else if (host == QLatin1String("timeline")) {
-        showTweet(model::ColumnType::plain(model::ColumnType::Kind::hometimeline).typeId(), url);
+        showTweet(ColumnType::plain(ColumnType::Kind::hometimeline), url);
     } else if (host == QLatin1String("mention")) {
-        showTweet(model::ColumnType::plain(model::ColumnType::Kind::mentions).typeId(), url);
+        showTweet(ColumnType::plain(ColumnType::Kind::mentions), url);
     } else if (host == QLatin1String("list")) {
-        if (queryValue(url, QStringLiteral("l")))
-            showTweet(5, url);
+        if (const auto listId = queryValue(url, QStringLiteral("l"))) {
+            model::TwitterList list = model::TwitterList::make();
+            list.setId(*listId);
+            showTweet(ColumnType::ofList(list), url);
+        }
     } else if (host == QLatin1String("tweet")) {
-        if (const auto id = queryValue(url, QStringLiteral("id")))
+        if (const auto id = queryValue(url, QStringLiteral("id"))) {
+            dismissPresented();
             platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr,
                                                                {{QStringLiteral("id"), *id}});
+        }
     } else if (host == QLatin1String("profile")) {
-        if (const auto name = queryValue(url, QStringLiteral("screen_name")))
+        if (const auto name = queryValue(url, QStringLiteral("screen_name"))) {
+            dismissPresented();
             platform::NotificationCenter::defaultCenter().post(showProfileNotification, nullptr,
                                                                {{QStringLiteral("screen_name"), *name}});
+        }
     }
 }
 
-void MainSceneDelegate::showTweet(qint64 columnTypeId, const QUrl& url) {
+void MainSceneDelegate::showTweet(const model::ColumnType& column, const QUrl& url) {
     const auto id = queryValue(url, QStringLiteral("t"));
     if (!id)
         return;
+    dismissPresented();
     platform::NotificationCenter::defaultCenter().post(
-        showTweetNotification, nullptr, {{QStringLiteral("id"), *id}, {QStringLiteral("column"), columnTypeId}});
+        showTweetNotification, nullptr,
+        {{QStringLiteral("id"), *id}, {QStringLiteral("column"), QVariant::fromValue(column)}});
+}
+
+void MainSceneDelegate::dismissPresented() {
+    if (!window_)
+        return;
+    // What the window shows over its content: its sheets, dialogs and popups, and a column
+    // floating over a touch layout.
+    for (QWidget* child : window_->findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible())
+            child->close();
+    }
+    for (auto* floating : window_->findChildren<layout::FloatingNavigationViewController*>())
+        if (floating->isVisible() && floating->card()->dismiss)
+            floating->card()->dismiss();
 }
 
 void dropAccountUpdaters(const QString& accountId) {

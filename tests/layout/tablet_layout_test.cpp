@@ -316,6 +316,26 @@ TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
          {QStringLiteral("column"), ColumnType::plain(Kind::likes).typeId()}});
     EXPECT_EQ(columns->columns()[2]->count(), 2);
     EXPECT_EQ(columns->columns()[0]->count(), 1);
+
+    // Two list columns: the one whose list the route names opens the status.
+    write([&] {
+        for (const char* id : {"501", "502"}) {
+            nuvra::model::TwitterList list = nuvra::model::TwitterList::make();
+            list.setId(QString::fromLatin1(id));
+            list.setName(QString::fromLatin1(id));
+            account_.columns().append(model::Column::make(ColumnType::ofList(list)));
+        }
+    });
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    ASSERT_TRUE(waitFor([&] { return columns->columns().size() == 5; }));
+    nuvra::model::TwitterList named = nuvra::model::TwitterList::make();
+    named.setId(QStringLiteral("502"));
+    nuvra::platform::NotificationCenter::defaultCenter().post(
+        QStringLiteral("show-tweet"), nullptr,
+        {{QStringLiteral("id"), QStringLiteral("78")},
+         {QStringLiteral("column"), QVariant::fromValue(ColumnType::ofList(named))}});
+    EXPECT_EQ(columns->columns()[4]->count(), 2);
+    EXPECT_EQ(columns->columns()[3]->count(), 1);
 }
 
 // Announcements reach the tablet's banner beside the sidebar, and a floating column's own banner
