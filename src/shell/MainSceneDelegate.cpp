@@ -13,6 +13,7 @@
 #include "shell/SceneSessions.h"
 #include "shell/SessionEndedAlert.h"
 #include "shell/StartupTrace.h"
+#include "api/QueryEncoding.h"
 #include "api/SessionEnd.h"
 #include "model/AccountRemoval.h"
 #include "model/AppGroupExport.h"
@@ -38,7 +39,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace nuvra::shell {
 
@@ -48,12 +48,10 @@ namespace {
 
 constexpr int followNetworkAfterFirstFrameMs = 1000;
 
+// A route's query value; an empty one names nothing to show.
 std::optional<QString> queryValue(const QUrl& url, const QString& name) {
-    const QUrlQuery query(url);
-    if (!query.hasQueryItem(name))
-        return std::nullopt;
-    const QString value = query.queryItemValue(name, QUrl::FullyDecoded);
-    if (value.isEmpty())
+    std::optional<QString> value = api::Query::queryValue(url, name);
+    if (value && value->isEmpty())
         return std::nullopt;
     return value;
 }
