@@ -44,6 +44,10 @@ inline constexpr Endpoint mediaUploadStatus{GET, "media/upload.json", B::query, 
 // Sign-in, on the root of the API host; replies are query-string texts.
 inline constexpr Endpoint requestToken{POST, "oauth/request_token", B::form, R::json, nullptr, TwitterURL::oauth};
 inline constexpr Endpoint accessToken{POST, "oauth/access_token", B::form, R::json, nullptr, TwitterURL::oauth};
+// The application's own bearer token, on the same root; replies are JSON.
+inline constexpr Endpoint appOnlyBearerToken{POST, "oauth2/token", B::form, R::json, nullptr, TwitterURL::oauth};
+inline constexpr Endpoint invalidateBearerToken{POST,    "oauth2/invalidate_token", B::form, R::json,
+                                                nullptr, TwitterURL::oauth};
 
 // Users, blocks and mutes.
 inline constexpr Endpoint showUser{GET, "users/show.json", B::query};

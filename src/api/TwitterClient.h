@@ -114,6 +114,16 @@ public:
     // The first leg alone.
     void requestToken(const QUrl& callbackURL, SignInSuccess success, Failure failure);
 
+    // The application-only bearer token ("grant_type" "client_credentials"): the decoded reply as it
+    // came; no credential changes. Closures run on the main thread.
+    using BearerTokenSuccess = std::function<void(const JSON& reply, const HTTPResponse& response)>;
+    void requestAppOnlyBearerToken(BearerTokenSuccess success, Failure failure);
+    // Invalidates the bearer token. A reply naming an "access_token" clears this client's credential
+    // and hands that token on (its secret empty); any other reply hands on no token.
+    using InvalidatedBearerSuccess =
+        std::function<void(const std::optional<OAuthAccessToken>& token, const HTTPResponse& response)>;
+    void invalidateBearerToken(InvalidatedBearerSuccess success, Failure failure);
+
     // --- Chunked media upload -----------------------------------------------------------------------
     enum class MediaCategory { messageImage, messageGif, messageVideo, tweetVideo, tweetImage, tweetGif };
     static QString mediaCategoryRawValue(MediaCategory category);

@@ -247,4 +247,53 @@ void TwitterClient::requestToken(const QUrl& callbackURL, SignInSuccess success,
         failure);
 }
 
+namespace {
+
+// The decoded reply of a bearer-token request, or the failure it ends in.
+std::optional<JSON> decodeBearerReply(const QByteArray& data, const TwitterClient::Failure& failure) {
+    std::variant<JSON, TwitterError> decoded = JSON::parse(data);
+    if (auto* error = std::get_if<TwitterError>(&decoded)) {
+        if (failure)
+            failure(RequestError(*error));
+        return std::nullopt;
+    }
+    return std::get<JSON>(std::move(decoded));
+}
+
+} // namespace
+
+void TwitterClient::requestAppOnlyBearerToken(BearerTokenSuccess success, Failure failure) {
+    const Parameters parameters{{QStringLiteral("grant_type"), QStringLiteral("client_credentials")}};
+    oauthClient()->signedPost(
+        QString::fromLatin1(Endpoints::appOnlyBearerToken.pathTemplate), Endpoints::appOnlyBearerToken.base, parameters,
+        [success, failure](const QByteArray& data, const HTTPResponse& response) {
+            const std::optional<JSON> reply = decodeBearerReply(data, failure);
+            if (reply && success)
+                success(*reply, response);
+        },
+        failure);
+}
+
+void TwitterClient::invalidateBearerToken(InvalidatedBearerSuccess success, Failure failure) {
+    const std::weak_ptr<OAuthClient> signer = oauthClient();
+    oauthClient()->signedPost(
+        QString::fromLatin1(Endpoints::invalidateBearerToken.pathTemplate), Endpoints::invalidateBearerToken.base, {},
+        [signer, success, failure](const QByteArray& data, const HTTPResponse& response) {
+            const std::optional<JSON> reply = decodeBearerReply(data, failure);
+            if (!reply)
+                return;
+            std::optional<OAuthAccessToken> token;
+            const std::optional<QString> key =
+                reply->kind() == JSON::Kind::Object ? (*reply)["access_token"].asString() : std::nullopt;
+            if (key) {
+                token = OAuthAccessToken{*key, QString(), {}, {}, {}};
+                if (const std::shared_ptr<OAuthClient> client = signer.lock())
+                    client->setCredential(std::nullopt);
+            }
+            if (success)
+                success(token, response);
+        },
+        failure);
+}
+
 } // namespace nuvra::api

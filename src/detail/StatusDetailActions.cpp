@@ -1,5 +1,7 @@
 // What the focused status's buttons, its account sheets and its menus do.
 #include "detail/StatusDetailView.h"
+
+#include "app/ColourLayoutHelpers.h"
 #include "platform/Guarded.h"
 
 #include "api/TwitterClient.h"
@@ -120,8 +122,12 @@ void StatusDetailView::toggle(settings::StatusAction action, const model::Status
     });
     if (fromScreenAccount)
         QTimer::singleShot(0, this, [button, was] {
-            if (status::CounterButton* shown = button())
+            if (status::CounterButton* shown = button()) {
                 shown->setHighlighted(!was);
+                // A mark turned on pulses its icon.
+                if (!was)
+                    app::pulse(shown, 1.0, 1.5, 0.1);
+            }
         });
     auto completion =
         platform::guarded(this, [this, like, fromScreenAccount](bool state, const std::optional<model::Status>& reply) {

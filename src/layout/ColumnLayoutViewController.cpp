@@ -34,7 +34,7 @@ bool useSmallColumns() {
 
 ColumnNavigationController::ColumnNavigationController(const model::Account& account, const model::ColumnType& type,
                                                        QWidget* parent)
-    : NavigationHostViewController(account, true, parent), columnType_(type) {}
+    : NavigationHostViewController(account, true, EventBanner::none, parent), columnType_(type) {}
 
 void ColumnNavigationController::showMenu() {
     if (didTapMenu)
@@ -46,7 +46,8 @@ ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& acc
       account_(account),
       sidebar_(new Sidebar(account, this)),
       scrollContainer_(new QWidget(this)),
-      strip_(new QWidget(scrollContainer_)) {
+      strip_(new QWidget(scrollContainer_)),
+      eventAlertView_(new app::EventAlertView(this)) {
     setObjectName(QStringLiteral("columnLayout"));
     setAutoFillBackground(true);
     scrollContainer_->setObjectName(QStringLiteral("pagingContainer"));
@@ -59,6 +60,8 @@ ColumnLayoutViewController::ColumnLayoutViewController(const model::Account& acc
     scrollContainer_->setAttribute(Qt::WA_AcceptTouchEvents);
     sidebar_->setDelegate(this);
     sidebar_->raise();
+    eventAlertView_->hide();
+    eventAlertView_->setDelegate(this);
     wheelIdle_.setSingleShot(true);
     wheelIdle_.setInterval(150);
     connect(&wheelIdle_, &QTimer::timeout, this, &ColumnLayoutViewController::snapToColumn);
@@ -156,6 +159,48 @@ void ColumnLayoutViewController::layoutColumns() {
                                          std::max(0, int(std::lround(pageWidth_)) - x), scrollContainer_->height());
     offset_ = std::clamp(offset_, 0.0, std::max(0.0, maximumOffset()));
     placeStrip();
+    placeEventAlertView();
+}
+
+void ColumnLayoutViewController::placeEventAlertView() {
+    eventAlertView_->setGeometry(QRect(QPoint(sidebarWidth + 8, eventAlertViewTop_), eventAlertViewSize));
+    eventAlertView_->raise();
+}
+
+void ColumnLayoutViewController::showEventAlertView(app::EventAlertView*) {
+    const auto floating = findChildren<FloatingNavigationViewController*>(QString(), Qt::FindDirectChildrenOnly);
+    if (std::any_of(floating.begin(), floating.end(), [](QWidget* shown) { return shown->isVisible(); }))
+        return;
+    eventAlertView_->setVisible(true); // (its show() is the announcement's)
+    slideEventAlertView(eventAlertViewShownTop, false);
+}
+
+void ColumnLayoutViewController::hideEventAlertView(app::EventAlertView*) {
+    if (eventAlertView_->isHidden())
+        return;
+    slideEventAlertView(eventAlertViewHiddenTop, true);
+}
+
+void ColumnLayoutViewController::slideEventAlertView(int top, bool hideAtEnd) {
+    // One slide at a time: a hide overtaken by a show must not hide the banner at its end.
+    if (eventAlertViewSlide_)
+        eventAlertViewSlide_->stop();
+    auto* slide = new QVariantAnimation(this);
+    slide->setDuration(300);
+    slide->setStartValue(eventAlertViewTop_);
+    slide->setEndValue(top);
+    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        eventAlertViewTop_ = value.toInt();
+        placeEventAlertView();
+    });
+    connect(slide, &QVariantAnimation::finished, this, [this, top, hideAtEnd] {
+        eventAlertViewTop_ = top;
+        placeEventAlertView();
+        if (hideAtEnd)
+            eventAlertView_->hide();
+    });
+    eventAlertViewSlide_ = slide;
+    kit::startAnimation(slide);
 }
 
 double ColumnLayoutViewController::maximumOffset() const {
@@ -284,9 +329,7 @@ void ColumnLayoutViewController::showColumn(const model::ColumnType& type) {
 void ColumnLayoutViewController::showTweet(const platform::Notification& notification) {
     const QVariant id = notification.userInfo.value(QStringLiteral("id"));
     const QVariant column = notification.userInfo.value(QStringLiteral("column"));
-    bool isNumber = false;
-    const qint64 typeId = column.toLongLong(&isNumber);
-    if (id.typeId() != QMetaType::QString || !isNumber || columns_.empty())
+    if (id.typeId() != QMetaType::QString || !column.isValid() || columns_.empty())
         return;
     int index = 0;
     if (!account_.isNull() && account_.object().isValid()) {
@@ -294,7 +337,7 @@ void ColumnLayoutViewController::showTweet(const platform::Notification& notific
         for (const model::Column& stored : account_.columns()) {
             if (!stored.columnType())
                 continue;
-            if (stored.typeId() == typeId) {
+            if (showTweetColumnNames(column, stored)) {
                 index = built;
                 break;
             }

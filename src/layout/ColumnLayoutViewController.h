@@ -42,11 +42,20 @@ private:
 // turn moves it too. A kind without a column floats over the area. Rebuilds on
 // "PadLayoutViewController_columnsUpdated" (keeping the columns of kinds still stored) and on a
 // status-layout change (building every column anew); opens statuses on "show-tweet". Main thread.
-class ColumnLayoutViewController : public QWidget, public app::ResponderTheme, public SidebarDelegate {
+// The layout's event banner (240 by 36) rests out of sight above the top edge and slides down
+// to 8 below it, beside the sidebar; while a floating column is open over the layout, the card's
+// own banner announces instead.
+class ColumnLayoutViewController : public QWidget,
+                                   public app::ResponderTheme,
+                                   public SidebarDelegate,
+                                   public app::EventAlertViewDelegate {
     Q_OBJECT
 public:
     static constexpr int sidebarWidth = 80;
     static constexpr int smallestPageWidth = 300;
+    static constexpr QSize eventAlertViewSize{240, 36};
+    static constexpr int eventAlertViewHiddenTop = -200;
+    static constexpr int eventAlertViewShownTop = 8;
 
     explicit ColumnLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
     ~ColumnLayoutViewController() override;
@@ -76,6 +85,10 @@ public:
     void showColumn(const model::ColumnType& type);
     void showTweet(const platform::Notification& notification);
 
+    app::EventAlertView* eventAlertView() const { return eventAlertView_; }
+    void showEventAlertView(app::EventAlertView* view) override;
+    void hideEventAlertView(app::EventAlertView* view) override;
+
     void sidebarDidSelectAvatar(Sidebar* sidebar) override;
     void sidebarDidSelectCompose(Sidebar* sidebar) override;
     void sidebarDidSelectColumn(Sidebar* sidebar, int index) override;
@@ -95,12 +108,17 @@ private:
     // The widgets given a finger before the pan began let go of it.
     void cancelOneFingerTouches();
     void bounce(QWidget* column);
+    void placeEventAlertView();
+    void slideEventAlertView(int top, bool hideAtEnd);
 
     model::Account account_;
     Sidebar* sidebar_;
     QWidget* scrollContainer_;
     QWidget* strip_;
     std::vector<ColumnNavigationController*> columns_;
+    app::EventAlertView* eventAlertView_;
+    int eventAlertViewTop_ = eventAlertViewHiddenTop;
+    QPointer<QVariantAnimation> eventAlertViewSlide_;
     std::vector<platform::NotificationToken> observations_;
     int visible_ = 1;
     double pageWidth_ = 0;

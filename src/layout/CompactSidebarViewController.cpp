@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace nuvra::layout {
 
@@ -59,7 +61,20 @@ private:
 } // namespace
 
 CompactSidebarViewController::CompactSidebarViewController(const model::Account& account, QWidget* parent)
-    : SidebarBase(account, parent), avatarView_(new status::AvatarView(this)), collectionView_(new QWidget(this)) {
+    : SidebarBase(account, parent),
+      avatarView_(new status::AvatarView(this)),
+      collectionView_(new QScrollArea(this)),
+      iconsView_(new QWidget) {
+    // In a short window the icons scroll between the avatar and the compose button.
+    collectionView_->setWidget(iconsView_);
+    collectionView_->setFocusPolicy(Qt::NoFocus);
+    collectionView_->setFrameShape(QFrame::NoFrame);
+    collectionView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    collectionView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    iconsView_->setAutoFillBackground(false); // after setWidget, which turns it on
+    collectionView_->viewport()->setAutoFillBackground(false);
+    collectionView_->setAutoFillBackground(false);
+    collectionView_->setAccessibleName(tr("Columns"));
     avatarView_->setFixedSize(44, 44);
     avatarView_->setImage(account.profileImageUrl());
     avatarView_->setCursor(Qt::PointingHandCursor);
@@ -79,7 +94,7 @@ CompactSidebarViewController::CompactSidebarViewController(const model::Account&
             const int index = int(items_.size());
             items_.push_back(type);
             const QString title = type.kind() == Kind::list ? QStringLiteral("Lists") : type.title();
-            auto* cell = new CompactSidebarViewCell(type.icon().name, title, collectionView_);
+            auto* cell = new CompactSidebarViewCell(type.icon().name, title, iconsView_);
             cell->onSelect = [this, index] { select(index); };
             cells_.push_back(cell);
         }
@@ -149,6 +164,7 @@ void CompactSidebarViewController::resizeEvent(QResizeEvent* event) {
         cells_[i]->setGeometry(0, y, width(), kItemHeight);
         y += kItemHeight;
     }
+    iconsView_->resize(width(), y + kSectionInset);
 }
 
 void CompactSidebarViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <vector>
 
+class QScrollArea;
+
 namespace nuvra::status {
 class AvatarView;
 }
@@ -27,6 +29,7 @@ public:
     const std::vector<model::ColumnType>& items() const { return items_; }
     std::vector<SidebarHoverCell*> cells() const { return cells_; }
     status::AvatarView* avatarView() const { return avatarView_; }
+    QScrollArea* collectionView() const { return collectionView_; }
     // The Lists menu while it is open.
     QMenu* listsMenu() const { return listsMenu_; }
 
@@ -41,7 +44,8 @@ private:
     void showLists(QWidget* anchor);
 
     status::AvatarView* avatarView_;
-    QWidget* collectionView_;
+    QScrollArea* collectionView_;
+    QWidget* iconsView_;
     std::vector<model::ColumnType> items_;
     std::vector<SidebarHoverCell*> cells_;
     std::vector<int> sectionStarts_;

@@ -19,7 +19,7 @@ SystemFloatingNavigationViewController::SystemFloatingNavigationViewController(c
                                                                                const model::ColumnType& type,
                                                                                FloatingPresentationOptions options,
                                                                                QWidget* parent)
-    : NavigationHostViewController(account, false, parent) {
+    : NavigationHostViewController(account, false, EventBanner::own, parent) {
     NavigationStack::push(makeColumnViewController(*this, type, std::nullopt, account, options), false);
 }
 
@@ -27,7 +27,7 @@ SystemFloatingNavigationViewController::SystemFloatingNavigationViewController(c
 
 FloatingNavigationCard::FloatingNavigationCard(const model::Account& account, const model::ColumnType& type,
                                                QWidget* parent)
-    : NavigationHostViewController(account, false, parent) {
+    : NavigationHostViewController(account, false, EventBanner::own, parent) {
     setObjectName(QStringLiteral("floatingCard"));
     NavigationStack::push(makeColumnViewController(*this, type, std::nullopt, account, {}), false);
     bar()->installEventFilter(this);

@@ -2,8 +2,11 @@
 
 #include "settings_screens/SettingsNotifications.h"
 #include "app/ColumnNotifications.h"
+#include "model/Column.h"
+#include "model/ColumnType.h"
 
 #include <QLatin1StringView>
+#include <QVariant>
 
 namespace nuvra::layout {
 
@@ -15,5 +18,17 @@ inline constexpr QLatin1StringView mainLayoutChangeNotification = settings_scree
 inline constexpr QLatin1StringView columnSizeChangeNotification = settings_screens::columnSizeChangeNotification;
 // "showTabLabels" changed.
 inline constexpr QLatin1StringView tabsAppearanceChangeNotification{"tabsAppearanceChange"};
+
+// Whether the "column" of a "show-tweet" names this stored column: a ColumnType (a list's names
+// its list) or the number its kind is stored under.
+inline bool showTweetColumnNames(const QVariant& column, const model::Column& stored) {
+    if (stored.isNull() || !stored.object().isValid())
+        return false;
+    if (column.metaType() == QMetaType::fromType<model::ColumnType>())
+        return stored.columnType() == column.value<model::ColumnType>();
+    bool isNumber = false;
+    const qint64 typeId = column.toLongLong(&isNumber);
+    return isNumber && stored.typeId() == typeId;
+}
 
 } // namespace nuvra::layout

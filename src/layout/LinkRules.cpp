@@ -1,6 +1,7 @@
 #include "layout/LinkRules.h"
 
 #include "api/ApiSettings.h"
+#include "api/StringHelpers.h"
 #include "settings/Default.h"
 
 #include <QRegularExpression>
@@ -22,13 +23,13 @@ QString serviceWebHost() {
 std::optional<QString> statusIdFromLink(const QUrl& url, const QString& webHost) {
     if (webHost.isEmpty() || !url.isValid())
         return std::nullopt;
-    const QRegularExpression pattern(QStringLiteral("^https://") + QRegularExpression::escape(webHost) +
-                                         QStringLiteral("/[^/?#]+/status/([0-9]+)(?:[/?#].*)?$"),
-                                     QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(url.toString(QUrl::FullyEncoded));
-    if (!match.hasMatch())
+    // The address keeps its host in lower case, as a host is named in any case.
+    const QString pattern = QStringLiteral("^https://") + QRegularExpression::escape(webHost.toLower()) +
+                            QStringLiteral("/[^/?#]+/status/[0-9]+([/?#].*)?$");
+    if (!api::matches(url.toString(QUrl::FullyEncoded), pattern))
         return std::nullopt;
-    return match.captured(1);
+    // "/<name>/status/<id>…": the id is the third segment of the path.
+    return url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts).value(2);
 }
 
 LinkRoute routeOf(const QUrl& url, const QString& webHost) {

@@ -217,7 +217,8 @@ void NavigationHost::commitPreview(QWidget* preview) {
         return;
     }
     if (auto* video = dynamic_cast<status::VideoPeekController*>(preview)) {
-        showMedia(video->entity());
+        // The player goes on from where the preview was.
+        showMedia(video->entity(), {.startTimeMs = video->currentTimeMs()});
         video->deleteLater();
         return;
     }

@@ -1,5 +1,6 @@
 #include "layout/SidebarBase.h"
 
+#include "app/DesktopBridge.h"
 #include "app/ReadableColor.h"
 #include "kit/Icons.h"
 #include "kit/PaletteColors.h"
@@ -13,6 +14,7 @@
 namespace nuvra::layout {
 
 namespace {
+constexpr const char* kSidebarMaterialProperty = "nuvraSidebarMaterial";
 constexpr int kComposeSize = 56;
 constexpr int kComposeInset = 18;
 } // namespace
@@ -55,7 +57,13 @@ void SidebarBase::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (backgroundView_->isHidden())
         return;
-    // The first appearance: the theme background gives way to the window's own, once.
+    // The first appearance: the theme background gives way to the window's own, once. The desktop
+    // puts the sidebar material behind the window's content the first time a sidebar of that
+    // window appears (a sidebar built anew for the other layout asks no second one).
+    if (QWidget* top = window(); top && top->isWindow() && !top->property(kSidebarMaterialProperty).toBool()) {
+        top->setProperty(kSidebarMaterialProperty, true);
+        app::DesktopBridge::setWindowBackground(top);
+    }
     app::Theme::postWindowAppearanceChange();
     auto* effect = new QGraphicsOpacityEffect(backgroundView_);
     backgroundView_->setGraphicsEffect(effect);

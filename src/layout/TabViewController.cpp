@@ -8,7 +8,7 @@
 namespace nuvra::layout {
 
 TabViewController::TabViewController(const model::Account& account, const model::Column& column, QWidget* parent)
-    : NavigationHostViewController(account, true, parent),
+    : NavigationHostViewController(account, true, EventBanner::own, parent),
       column_(column),
       columnType_(column.columnType().value_or(model::ColumnType::plain(model::ColumnType::Kind::hometimeline))) {
     NavigationStack::push(makeColumnViewController(*this, columnType_, column_, account, {}), false);

@@ -1,5 +1,7 @@
 #include "layout/TabsViewController.h"
 
+#include "layout/LayoutNotifications.h"
+
 #include "app/Theme.h"
 #include "kit/NavigationStack.h"
 #include "layout/ColumnViewControllerFactory.h"
@@ -226,12 +228,9 @@ void TabsViewController::openStatus(const platform::Notification& notification) 
     if (id.typeId() != QMetaType::QString)
         return;
     const QVariant column = notification.userInfo.value(QStringLiteral("column"));
-    bool isNumber = false;
-    const qint64 typeId = column.toLongLong(&isNumber);
-    if (column.isValid() && isNumber) {
+    if (column.isValid()) {
         for (int index = 0; index < int(tabs_.size()); ++index) {
-            if (!tabs_[size_t(index)]->column().isNull() && tabs_[size_t(index)]->column().object().isValid() &&
-                tabs_[size_t(index)]->column().typeId() == typeId) {
+            if (showTweetColumnNames(column, tabs_[size_t(index)]->column())) {
                 selectTab(index);
                 break;
             }

@@ -28,9 +28,16 @@ public:
     explicit DimmingView(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("downloadDimming"));
         setAttribute(Qt::WA_DeleteOnClose);
+        // It covers the window however the window is resized.
+        parent->installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.4)));

@@ -57,9 +57,18 @@ ConversationViewController::ConversationViewController(const model::Account& acc
 }
 
 ConversationViewController::~ConversationViewController() {
+    // A screen dropped while in view leaves the tab bar as it found it.
+    if (tabBarSeparatorHidden_)
+        postTabBarSeparator(false);
     // The cells report to this screen; the table goes first.
     delete tableView_;
     tableView_ = nullptr;
+}
+
+void ConversationViewController::postTabBarSeparator(bool hidden) {
+    tabBarSeparatorHidden_ = hidden;
+    platform::NotificationCenter::defaultCenter().post(
+        hidden ? QStringLiteral("hideTabBarSeparator") : QStringLiteral("showTabBarSeparator"), nullptr, {});
 }
 
 void ConversationViewController::markRead(bool receivedOnly) {
@@ -165,6 +174,9 @@ void ConversationViewController::viewDidLoad() {
 
 void ConversationViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The compose bar sits on the tab bar: no line between them while the conversation shows.
+    if (!tabBarSeparatorHidden_)
+        postTabBarSeparator(true);
     if (errorView_->isVisible())
         errorView_->setGeometry(tableView_->geometry());
     if (!event->spontaneous())
@@ -176,6 +188,12 @@ void ConversationViewController::showEvent(QShowEvent* event) {
         QMetaObject::invokeMethod(
             this, [this] { composeView_->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
+}
+
+void ConversationViewController::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (tabBarSeparatorHidden_)
+        postTabBarSeparator(false);
 }
 
 void ConversationViewController::reload() {

@@ -110,6 +110,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void viewDidLoad();
@@ -123,6 +124,8 @@ private:
     void showAttachment(const compose::Attachment& attachment);
     void startSend(const QString& text, const std::optional<compose::Attachment>& attachment);
     void updatePlaceholder();
+    // Posts "hideTabBarSeparator" or "showTabBarSeparator".
+    void postTabBarSeparator(bool hidden);
 
     status::WeakDelegate<ConversationViewControllerDelegate> delegate_;
     model::Account account_;
@@ -147,6 +150,7 @@ private:
     int nextFailedSerial_ = 1;
     int pendingSends_ = 0;
     bool appeared_ = false;
+    bool tabBarSeparatorHidden_ = false;
     QColor secondaryTextColor_;
     QFont placeholderFont_;
 };

@@ -56,7 +56,7 @@ MessagesView::MessagesView(const model::Account& account, bool docked, bool star
     markAllReadButton_->setToolTip(tr("Mark all messages as read"));
     markAllReadButton_->setAutoRaise(true);
     connect(markAllReadButton_, &QToolButton::clicked, this, &MessagesView::markAllRead);
-    // The first item stands at the trailing end of the bar.
+    // The items stand in order from the leading side: the plus ends the bar.
     item->setRightItems({markAllReadButton_, newConversationButton_});
     if (!docked_) {
         avatarButton_ = new status::AvatarView(this);

@@ -1,12 +1,18 @@
 #include "shell/AppDelegate.h"
 
 #include "app/DesktopBridge.h"
+#include "app/SystemAppearance.h"
+#include "app/Theme.h"
+#include "app/ThemeSettings.h"
 #include "platform/TlsWarmUp.h"
 #include "shell/StartupTrace.h"
 #include "shell/UsageReporting.h"
 #include "model/AppGroupExport.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
+
+#include <QGuiApplication>
+#include <utility>
 
 namespace nuvra::shell {
 
@@ -48,11 +54,27 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
         model::AppGroupExport::exportListsToAppGroup();
     });
 
+    followSystemAppearance();
+
     steps_ << QStringLiteral("shortcuts");
     StartupTrace::mark("shortcuts");
     shortcutItems_ = {{QStringLiteral("SearchAction"), QStringLiteral("Search"), {}},
                       {QStringLiteral("TweetAction"), QStringLiteral("New Tweet"), {}}};
     return true;
+}
+
+void AppDelegate::followSystemAppearance() {
+    if (std::exchange(followsSystemAppearance_, true))
+        return;
+    // A switch of the desktop between light and dark while the application is active is a theme
+    // change when the theme follows the system; an inactive application applies it on becoming
+    // active again.
+    connect(&app::SystemAppearance::instance(), &app::SystemAppearance::interfaceStyleChanged, this,
+            [](app::InterfaceStyle style) {
+                if (app::ThemeSettings::useSystemTintMode() &&
+                    QGuiApplication::applicationState() == Qt::ApplicationActive)
+                    app::Theme::apply(style);
+            });
 }
 
 } // namespace nuvra::shell

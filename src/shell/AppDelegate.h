@@ -42,8 +42,11 @@ public:
     QList<ShortcutItem> shortcutItems() const { return shortcutItems_; }
 
 private:
+    void followSystemAppearance();
+
     QStringList steps_;
     bool bridgeLoaded_ = false;
+    bool followsSystemAppearance_ = false;
     QList<ShortcutItem> shortcutItems_;
 };
 

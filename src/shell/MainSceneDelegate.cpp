@@ -1,5 +1,7 @@
 #include "shell/MainSceneDelegate.h"
 
+#include "layout/FloatingNavigationViewController.h"
+
 #include "app/SceneOpeners.h"
 #include "app/SystemAppearance.h"
 #include "app/Theme.h"
@@ -11,6 +13,7 @@
 #include "shell/SceneSessions.h"
 #include "shell/SessionEndedAlert.h"
 #include "shell/StartupTrace.h"
+#include "api/QueryEncoding.h"
 #include "api/SessionEnd.h"
 #include "model/AccountRemoval.h"
 #include "model/AppGroupExport.h"
@@ -36,7 +39,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace nuvra::shell {
 
@@ -46,12 +48,10 @@ namespace {
 
 constexpr int followNetworkAfterFirstFrameMs = 1000;
 
+// A route's query value; an empty one names nothing to show.
 std::optional<QString> queryValue(const QUrl& url, const QString& name) {
-    const QUrlQuery query(url);
-    if (!query.hasQueryItem(name))
-        return std::nullopt;
-    const QString value = query.queryItemValue(name, QUrl::FullyDecoded);
-    if (value.isEmpty())
+    std::optional<QString> value = api::Query::queryValue(url, name);
+    if (value && value->isEmpty())
         return std::nullopt;
     return value;
 }
@@ -367,6 +367,7 @@ void MainSceneDelegate::openURL(const QUrl& url) {
 }
 
 void MainSceneDelegate::handle(const QUrl& url) {
+    using model::ColumnType;
     const QString host = url.host();
     if (host.isEmpty())
         return;
@@ -374,29 +375,52 @@ void MainSceneDelegate::handle(const QUrl& url) {
         host == QLatin1String("new-message") || host == QLatin1String("new-search")) {
         switchToAccount(lastPathComponent(url));
     } else if (host == QLatin1String("timeline")) {
-        showTweet(model::ColumnType::plain(model::ColumnType::Kind::hometimeline).typeId(), url);
+        showTweet(ColumnType::plain(ColumnType::Kind::hometimeline), url);
     } else if (host == QLatin1String("mention")) {
-        showTweet(model::ColumnType::plain(model::ColumnType::Kind::mentions).typeId(), url);
+        showTweet(ColumnType::plain(ColumnType::Kind::mentions), url);
     } else if (host == QLatin1String("list")) {
-        if (queryValue(url, QStringLiteral("l")))
-            showTweet(5, url);
+        if (const auto listId = queryValue(url, QStringLiteral("l"))) {
+            model::TwitterList list = model::TwitterList::make();
+            list.setId(*listId);
+            showTweet(ColumnType::ofList(list), url);
+        }
     } else if (host == QLatin1String("tweet")) {
-        if (const auto id = queryValue(url, QStringLiteral("id")))
+        if (const auto id = queryValue(url, QStringLiteral("id"))) {
+            dismissPresented();
             platform::NotificationCenter::defaultCenter().post(showTweetNotification, nullptr,
                                                                {{QStringLiteral("id"), *id}});
+        }
     } else if (host == QLatin1String("profile")) {
-        if (const auto name = queryValue(url, QStringLiteral("screen_name")))
+        if (const auto name = queryValue(url, QStringLiteral("screen_name"))) {
+            dismissPresented();
             platform::NotificationCenter::defaultCenter().post(showProfileNotification, nullptr,
                                                                {{QStringLiteral("screen_name"), *name}});
+        }
     }
 }
 
-void MainSceneDelegate::showTweet(qint64 columnTypeId, const QUrl& url) {
+void MainSceneDelegate::showTweet(const model::ColumnType& column, const QUrl& url) {
     const auto id = queryValue(url, QStringLiteral("t"));
     if (!id)
         return;
+    dismissPresented();
     platform::NotificationCenter::defaultCenter().post(
-        showTweetNotification, nullptr, {{QStringLiteral("id"), *id}, {QStringLiteral("column"), columnTypeId}});
+        showTweetNotification, nullptr,
+        {{QStringLiteral("id"), *id}, {QStringLiteral("column"), QVariant::fromValue(column)}});
+}
+
+void MainSceneDelegate::dismissPresented() {
+    if (!window_)
+        return;
+    // What the window shows over its content: its sheets, dialogs and popups, and a column
+    // floating over a touch layout.
+    for (QWidget* child : window_->findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible())
+            child->close();
+    }
+    for (auto* floating : window_->findChildren<layout::FloatingNavigationViewController*>())
+        if (floating->isVisible() && floating->card()->dismiss)
+            floating->card()->dismiss();
 }
 
 void dropAccountUpdaters(const QString& accountId) {

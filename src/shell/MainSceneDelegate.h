@@ -2,6 +2,7 @@
 
 #include "app/AccountDelegate.h"
 #include "app/Theme.h"
+#include "model/ColumnType.h"
 #include "shell/AppDelegate.h"
 #include "shell/SceneDelegate.h"
 #include "platform/NotificationCenter.h"
@@ -90,7 +91,9 @@ private:
     void handleShortcutItem(const ShortcutItem& item);
     void show(const model::Account& account);
     void showSignIn();
-    void showTweet(qint64 columnTypeId, const QUrl& url);
+    void showTweet(const model::ColumnType& column, const QUrl& url);
+    // Closes what the window presents over its content, before a route shows something.
+    void dismissPresented();
     void accountSessionDidEnd(const QString& accountId);
 
     QString accountId_;

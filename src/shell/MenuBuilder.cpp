@@ -50,7 +50,7 @@ void buildMenu(QMenuBar* menuBar) {
 
 void newTweet() {
     SceneSessions* sessions = SceneSessions::shared();
-    MainSceneDelegate* main = sessions ? sessions->keyMainScene() : nullptr;
+    MainSceneDelegate* main = sessions ? sessions->keyAccountMainScene() : nullptr;
     if (!main)
         return;
     const model::Account account = main->account();

@@ -149,6 +149,18 @@ MainSceneDelegate* SceneSessions::keyMainScene() const {
     return last;
 }
 
+MainSceneDelegate* SceneSessions::keyAccountMainScene() const {
+    MainSceneDelegate* last = nullptr;
+    for (MainSceneDelegate* main : mainScenes()) {
+        if (main->showsSignIn() || main->account().isNull())
+            continue;
+        if (main->window() && main->window()->isActiveWindow())
+            return main;
+        last = main;
+    }
+    return last;
+}
+
 QList<SceneSessions::StoredScene> SceneSessions::storedScenes() {
     QList<StoredScene> scenes;
     const auto stored = settings::Default::sceneSessions.get();

@@ -52,6 +52,9 @@ public:
     QList<MainSceneDelegate*> mainScenes() const;
     // The main scene of the active window, else the last main scene; nullptr when there is none.
     MainSceneDelegate* keyMainScene() const;
+    // The same among the main scenes that show an account (a window on sign-in is passed over);
+    // nullptr when none does.
+    MainSceneDelegate* keyAccountMainScene() const;
 
     // Closes the windows that work for that account only (its columns, composers and settings),
     // without asking, and keeps none of them for the next launch. The main windows leave the

@@ -92,7 +92,10 @@ void ShellApplication::performShortcutItems(const QStringList& types) {
     // An item may go to any column: none is held back any longer.
     if (!types.isEmpty())
         layout::DesktopColumnLayoutViewController::buildEveryHeldBackColumn();
-    MainSceneDelegate* main = sessions_ ? sessions_->keyMainScene() : nullptr;
+    // A window with an account takes the items before one on sign-in, which ignores them.
+    MainSceneDelegate* main = sessions_ ? sessions_->keyAccountMainScene() : nullptr;
+    if (!main && sessions_)
+        main = sessions_->keyMainScene();
     if (!main)
         return;
     const QList<ShortcutItem> registered = appDelegate_.shortcutItems();

@@ -1,5 +1,7 @@
 #include "status/AvatarView.h"
 
+#include "app/Theme.h"
+
 #include "platform/Settings.h"
 #include "status/UrlText.h"
 
@@ -10,6 +12,11 @@ AvatarView::AvatarView(QWidget* parent) : kit::ImageView(parent) {
     shapeObservation_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString(shapeChangeNotification), [this](const platform::Notification&) { updateShape(); });
     updateShape();
+    registerForThemeChanges();
+}
+
+void AvatarView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
+    setBackgroundColor(theme.mediaPreviewBackground());
 }
 
 void AvatarView::setImage(const model::User& user) {

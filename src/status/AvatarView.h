@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Themed.h"
 #include "model/User.h"
 #include "platform/NotificationCenter.h"
 #include "kit/ImageView.h"
@@ -9,8 +10,9 @@
 namespace nuvra::status {
 
 // A user's or an account's picture: a circle when "roundAvatar" is on, else corners of 6 points;
-// it follows "AvatarView_shapeChange" itself.
-class AvatarView : public kit::ImageView {
+// it follows "AvatarView_shapeChange" itself. Until a picture comes (or when none does) it shows
+// the theme's media preview background.
+class AvatarView : public kit::ImageView, public app::ResponderTheme {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView shapeChangeNotification{"AvatarView_shapeChange"};
@@ -20,6 +22,8 @@ public:
     // The user's profile picture; no user or an address that does not parse clears the image.
     void setImage(const model::User& user);
     void setImage(const std::optional<QString>& urlString);
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,6 +19,10 @@ VideoPeekController::VideoPeekController(const model::MediaEntity& entity, QWidg
             frame_ = frame;
             update();
         });
+        // The player lives no longer than this widget.
+        VideoPlayerEvents events;
+        events.positionChanged = [this](qint64 positionMs) { currentTimeMs_ = positionMs; };
+        player_->setEvents(std::move(events));
     }
     source_ = playableAddress(entity_).value_or(QUrl());
 }
@@ -30,6 +34,7 @@ VideoPeekController::~VideoPeekController() {
 
 void VideoPeekController::load(const QUrl& url) {
     frame_ = QImage();
+    currentTimeMs_.reset();
     if (player_)
         player_->load(url);
 }

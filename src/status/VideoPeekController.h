@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace nuvra::status {
 
@@ -27,6 +28,9 @@ public:
     // The address chosen for the entity, empty when none.
     QUrl sourceUrl() const { return source_; }
 
+    // Where the preview plays, once its player has told; none before.
+    std::optional<qint64> currentTimeMs() const { return currentTimeMs_; }
+
     // Stops what plays and plays this address from the start, looping.
     virtual void load(const QUrl& url);
 
@@ -43,6 +47,7 @@ private:
     std::unique_ptr<VideoPlayer> player_;
     QUrl source_;
     bool started_ = false;
+    std::optional<qint64> currentTimeMs_;
 };
 
 } // namespace nuvra::status

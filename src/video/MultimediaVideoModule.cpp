@@ -4,6 +4,8 @@
 #include <QtMultimedia/QMediaPlayer>
 #include <QtMultimedia/QVideoFrame>
 #include <QtMultimedia/QVideoSink>
+#include <optional>
+#include <utility>
 
 namespace nuvra::video {
 
@@ -41,6 +43,14 @@ public:
             if (!ready_ && duration > 0 && !failed_)
                 announceReady(duration);
         });
+        // A seek asked before the media can seek (as a start time is, when it becomes ready) waits
+        // for it: the backend drops it otherwise.
+        connect(player_, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+            if (seekable && pendingSeek_) {
+                seeking_ = true;
+                player_->setPosition(*std::exchange(pendingSeek_, std::nullopt));
+            }
+        });
         connect(player_, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error, const QString& reason) { fail(reason); });
         connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
@@ -64,6 +74,7 @@ public:
         ready_ = false;
         failed_ = false;
         lastPosition_ = 0;
+        pendingSeek_.reset();
         player_->stop();
         player_->setSource(QUrl());
         player_->setSource(url);
@@ -75,6 +86,11 @@ public:
     void seek(qint64 positionMs) override {
         seeking_ = true;
         lastPosition_ = positionMs;
+        if (!player_->isSeekable()) {
+            pendingSeek_ = positionMs;
+            return;
+        }
+        pendingSeek_.reset();
         player_->setPosition(positionMs);
     }
     void setEvents(status::VideoPlayerEvents events) override { events_ = std::move(events); }
@@ -98,6 +114,7 @@ private:
     bool failed_ = false;
     bool seeking_ = false;
     qint64 lastPosition_ = 0;
+    std::optional<qint64> pendingSeek_;
     QMediaPlayer* player_;
     QAudioOutput* audio_;
     QVideoSink* sink_;

@@ -258,6 +258,42 @@ TEST_F(ServiceTest, CallbackWithAVerifierButNoTokenFailsTheSignIn) {
     EXPECT_TRUE(loggedRequests(*service, QStringLiteral("/oauth/access_token")).isEmpty());
 }
 
+// The application's bearer token: asked for with the client-credentials grant and handed on as
+// it came, the signed-in credential left as it was; its invalidation clears the credential and
+// hands on the token the service names.
+TEST_F(ServiceTest, TheBearerTokenIsRequestedAndInvalidatedOnTheSignInRoot) {
+    auto client = std::make_shared<TwitterClient>();
+    const auto user = ServiceProcess::account(0);
+    client->oauthClient()->setCredential(Credential{OAuthAccessToken{user.token, user.tokenSecret, {}, {}, {}}});
+
+    std::optional<JSON> bearer;
+    std::optional<RequestError> error;
+    client->requestAppOnlyBearerToken([&](const JSON& reply, const HTTPResponse&) { bearer = reply; },
+                                      [&](const RequestError& e) { error = e; });
+    ASSERT_TRUE(waitFor([&] { return bearer || error; }));
+    ASSERT_TRUE(bearer) << error->description().toStdString();
+    EXPECT_EQ((*bearer)["token_type"].asString(), QStringLiteral("bearer"));
+    EXPECT_TRUE((*bearer)["access_token"].asString());
+    EXPECT_EQ(client->oauthClient()->credential()->accessToken->key, user.token) << "no credential changes";
+    const QJsonArray asked = loggedRequests(*service, QStringLiteral("/oauth2/token"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][QLatin1String("method")].toString(), QStringLiteral("POST"));
+    EXPECT_EQ(asked[0][QLatin1String("params")][QLatin1String("grant_type")].toString(),
+              QStringLiteral("client_credentials"));
+
+    std::optional<std::optional<OAuthAccessToken>> invalidated;
+    client->invalidateBearerToken(
+        [&](const std::optional<OAuthAccessToken>& token, const HTTPResponse&) { invalidated = token; },
+        [&](const RequestError& e) { error = e; });
+    ASSERT_TRUE(waitFor([&] { return invalidated || error; }));
+    ASSERT_TRUE(invalidated) << error->description().toStdString();
+    ASSERT_TRUE(*invalidated);
+    EXPECT_FALSE((*invalidated)->key.isEmpty());
+    EXPECT_TRUE((*invalidated)->secret.isEmpty());
+    EXPECT_FALSE(client->oauthClient()->credential()) << "the credential is cleared";
+    EXPECT_EQ(loggedRequests(*service, QStringLiteral("/oauth2/invalidate_token")).size(), 1);
+}
+
 TEST_F(ServiceTest, HomeTimelinePagesBySinceAndMaxId) {
     auto client = accountClient();
     Outcome first;

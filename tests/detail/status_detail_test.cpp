@@ -1,5 +1,6 @@
 #include "DetailFixture.h"
 
+#include "app/ColourLayoutHelpers.h"
 #include "app/ThemeNotifications.h"
 #include "model/Bookmark.h"
 #include "status/CounterButton.h"
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace detailtest;
 
@@ -136,8 +138,17 @@ TEST_F(DetailTest, LikeAndRetweetFromTheDetailScreenAndTheirFailures) {
     ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
     status::CounterButton* like = view->focusedCell()->likeButton();
     EXPECT_FALSE(like->isHighlighted());
+    // The icon pulses as the mark turns on: up to half as large again and back.
+    double largest = 1.0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { largest = std::max(largest, nuvra::app::pulseScale(view->focusedCell()->likeButton())); });
+    sampler.start(5);
     click(like->button());
     ASSERT_TRUE(waitFor([&] { return view->focusedCell()->likeButton()->isHighlighted(); }));
+    EXPECT_TRUE(waitFor([&] { return largest > 1.3; }, 3000)) << "it pulsed to " << largest;
+    sampler.stop();
+    EXPECT_LE(largest, 1.5);
     ASSERT_TRUE(waitFor([&] { return view->status().likedByMe() && view->status().likeCount() == 1; }));
     const QJsonArray likes = logged(QStringLiteral("/1.1/favorites/create.json"));
     ASSERT_EQ(likes.size(), 1);

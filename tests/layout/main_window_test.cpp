@@ -645,6 +645,40 @@ TEST_F(MainWindowTest, CompactWindowShowsOneColumnSwitchedByTheSidebar) {
     EXPECT_EQ(columns()->columns().size(), 4u);
 }
 
+// In a short window the last icons lie below the compose button's edge: the wheel brings them
+// into view, and they answer a click there.
+TEST_F(MainWindowTest, CompactSidebarIconsScrollInAShortWindow) {
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);
+    showMain({1000, 420});
+    auto* compact = qobject_cast<CompactDesktopViewController*>(main_->currentViewController());
+    ASSERT_TRUE(compact);
+    auto* icons = qobject_cast<CompactSidebarViewController*>(compact->sidebarViewController()->currentSidebar());
+    ASSERT_TRUE(icons);
+    const auto& items = icons->items();
+    const size_t searchIndex =
+        size_t(std::find_if(items.begin(), items.end(), [](const ColumnType& t) { return t.kind() == Kind::search; }) -
+               items.begin());
+    ASSERT_LT(searchIndex, items.size());
+    QWidget* search = icons->cells()[searchIndex];
+    auto wholeInView = [&] { return search->visibleRegion().boundingRect() == search->rect(); };
+    ASSERT_FALSE(wholeInView());
+
+    // The wheel over the icons turns their scroll area (the one the icons lie in).
+    auto* area = icons->findChild<QAbstractScrollArea*>();
+    ASSERT_TRUE(area && area->isAncestorOf(search)) << "the icons lie in a scroll area";
+    for (int turn = 0; turn < 20 && !wholeInView(); ++turn) {
+        const QPointF at = area->viewport()->rect().center();
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+    }
+    ASSERT_TRUE(wholeInView());
+    EXPECT_LT(search->mapTo(icons, search->rect().bottomLeft()).y(), icons->composeButton()->y());
+    click(search);
+    EXPECT_EQ(compact->contentColumnType()->kind(), Kind::search);
+}
+
 TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::sidebarSize), 90.0);
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout), true);

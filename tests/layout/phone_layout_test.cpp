@@ -3,6 +3,7 @@
 #include "LayoutFixture.h"
 #include "TouchInput.h"
 
+#include "app/EventAlertView.h"
 #include "kit/Motion.h"
 #include "layout/ComposeButton.h"
 #include "layout/FloatingComposeMenu.h"
@@ -27,6 +28,7 @@
 using namespace layouttest;
 using namespace nuvra::layout;
 using namespace touchtest;
+using nuvra::app::EventAlertView;
 
 namespace {
 
@@ -483,6 +485,56 @@ TEST_F(PhoneLayoutTest, TheMenuListsTheKindsThenTheListsAndSavedSearchesAsTheSto
     EXPECT_TRUE(menu->nightModeButton()->isVisible());
     EXPECT_LT(menu->nightModeButton()->x(), menu->settingsButton()->x());
     defaults.remove(QStringLiteral("useSystemTintMode"));
+}
+
+// The shown tab announces under its bar.
+TEST_F(PhoneLayoutTest, TheShownTabAnnouncesSuccessAndErrorUnderItsBar) {
+    PhoneLayoutViewController* phone = showPhone();
+    ASSERT_NE(phone, nullptr);
+    auto* tab = qobject_cast<TabViewController*>(phone->tabsViewController()->currentViewController());
+    ASSERT_TRUE(tab);
+    auto shown = [&] {
+        QList<EventAlertView*> banners;
+        for (EventAlertView* banner : main_->findChildren<EventAlertView*>())
+            if (banner->isVisibleTo(main_.get()))
+                banners.push_back(banner);
+        return banners;
+    };
+    const int underBar = tab->bar()->geometry().bottom() + 1 + 6;
+    for (const auto& [name, message] : {std::pair{"EventObserver_success", "Bookmarked"},
+                                        std::pair{"EventObserver_error", "Cannot post the Tweet"}}) {
+        nuvra::platform::NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(name), nullptr, {{QStringLiteral("message"), QString::fromLatin1(message)}});
+        ASSERT_TRUE(waitFor([&] { return shown().size() == 1 && shown().front()->y() == underBar; })) << message;
+        EventAlertView* banner = shown().front();
+        EXPECT_EQ(banner->text(), QString::fromLatin1(message));
+        EXPECT_EQ(banner->parentWidget(), tab);
+        QTest::mouseClick(banner, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); })) << message;
+    }
+}
+
+// The tab bar has no separator under an open conversation's compose bar, and has it again once
+// the conversation is left.
+TEST_F(PhoneLayoutTest, AnOpenConversationHidesTheTabBarSeparator) {
+    PhoneLayoutViewController* phone = showPhone();
+    ASSERT_NE(phone, nullptr);
+    TabsViewController* tabs = phone->tabsViewController();
+    ASSERT_TRUE(tabs->selectTab(2));
+    TabViewController* messages = tabs->currentViewController();
+    auto* list = qobject_cast<messages::MessagesView*>(messages->topScreen());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(tabs->tabBarSeparator()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !list->tableView()->visibleCells().isEmpty(); }));
+
+    nuvra::kit::TableViewCell* row = list->tableView()->visibleCells().front();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(waitFor([&] { return messages->count() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return tabs->tabBarSeparator()->isHidden(); }));
+
+    QTest::mouseClick(messages->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return messages->count() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return tabs->tabBarSeparator()->isVisible(); }));
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "layout/SaveFileChooser.h"
 #include "media/GalleryViewController.h"
 #include "media/MediaTimelineView.h"
+#include "media/VideoControlsView.h"
 #include "media/VideoDownloaderViewController.h"
+#include "media/VideoView.h"
 #include "media/VideoViewController.h"
+#include "status/VideoPlayer.h"
 #include "users/EditListViewController.h"
 #include "users/EditProfileViewController.h"
 #include "users/LoadUserProfileView.h"
@@ -42,6 +45,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QSlider>
 #include <QTemporaryDir>
 
 using namespace nuvra::app;
@@ -378,6 +382,46 @@ TEST_F(HostTest, TheDesktopColumnOpensComposerAndMediaInWindowsOfTheirOwn) {
     for (const UserActivity& activity : activities_)
         EXPECT_EQ(activity.userInfo.value(ActivityKeys::accountId), kDemo);
     EXPECT_EQ(host_->count(), 1) << "the column's stack does not change";
+}
+
+// A video preview committed while it plays opens the player where the preview was, not at the
+// start.
+TEST_F(HostTest, ACommittedVideoPreviewOpensThePlayerWhereThePreviewPlayed) {
+    ASSERT_TRUE(status::loadVideoModule(QStringLiteral(NUVRA_VIDEO_MODULE)));
+    auto* floating = new NavigationHostViewController(account_, false);
+    floating->resize(400, 600);
+    floating->push(new QWidget);
+    floating->QWidget::show();
+    model::MediaEntity video = model::MediaEntity::make();
+    video.setType(model::MediaEntity::Type::video);
+    video.setMediaUrl(QStringLiteral("https://video.example/1.jpg"));
+    model::VideoEntityVariant mp4 = model::VideoEntityVariant::make();
+    mp4.setContentType(QStringLiteral("video/mp4"));
+    mp4.setBitrate(832000);
+    mp4.setUrl(service->baseUrl().resolved(QUrl(QStringLiteral("media/sample-320x180.mp4"))).toString());
+    video.variants().append(mp4);
+
+    auto* preview = dynamic_cast<status::VideoPeekController*>(floating->previewController(
+        status::ContextMenuItem{status::ContextMenuItem::VideoEntity{floating, video, std::nullopt}}));
+    ASSERT_TRUE(preview);
+    preview->resize(320, 180);
+    preview->show();
+    ASSERT_TRUE(waitFor([&] { return preview->currentTimeMs().value_or(0) >= 1500; }, 20000));
+    const qint64 at = *preview->currentTimeMs();
+    floating->commitPreview(preview);
+
+    auto* player = floating->findChild<media::VideoViewController*>();
+    ASSERT_TRUE(player);
+    // What the player reports until it is where the preview was: it starts there, so nothing of the
+    // stretch before it plays on the way.
+    std::vector<qint64> reported;
+    QObject::connect(player->videoView(), &media::VideoView::didChangeTime, player,
+                     [&](double seconds) { reported.push_back(qint64(seconds * 1000)); });
+    ASSERT_TRUE(waitFor([&] { return !reported.empty() && reported.back() >= at - 100; }, 20000));
+    ASSERT_FALSE(player->videoView()->hasFailed());
+    for (const qint64 position : reported)
+        EXPECT_FALSE(position > 300 && position < at - 300) << position << " on the way to " << at;
+    delete floating;
 }
 
 TEST_F(HostTest, AFloatingHostPresentsComposerAndMediaOverItself) {

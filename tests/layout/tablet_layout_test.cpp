@@ -3,6 +3,7 @@
 #include "LayoutFixture.h"
 #include "TouchInput.h"
 
+#include "app/EventAlertView.h"
 #include "kit/RichTextView.h"
 #include "kit/TableViewCell.h"
 #include "kit/TouchScroller.h"
@@ -23,6 +24,7 @@
 using namespace layouttest;
 using namespace nuvra::layout;
 using namespace touchtest;
+using nuvra::app::EventAlertView;
 
 namespace {
 
@@ -345,6 +347,65 @@ TEST_F(TabletLayoutTest, ZeroColumnsAndTwoColumnsOfOneKindLayOutWithoutFault) {
          {QStringLiteral("column"), ColumnType::plain(Kind::likes).typeId()}});
     EXPECT_EQ(columns->columns()[2]->count(), 2);
     EXPECT_EQ(columns->columns()[0]->count(), 1);
+
+    // Two list columns: the one whose list the route names opens the status.
+    write([&] {
+        for (const char* id : {"501", "502"}) {
+            nuvra::model::TwitterList list = nuvra::model::TwitterList::make();
+            list.setId(QString::fromLatin1(id));
+            list.setName(QString::fromLatin1(id));
+            account_.columns().append(model::Column::make(ColumnType::ofList(list)));
+        }
+    });
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(columnsUpdatedNotification));
+    ASSERT_TRUE(waitFor([&] { return columns->columns().size() == 5; }));
+    nuvra::model::TwitterList named = nuvra::model::TwitterList::make();
+    named.setId(QStringLiteral("502"));
+    nuvra::platform::NotificationCenter::defaultCenter().post(
+        QStringLiteral("show-tweet"), nullptr,
+        {{QStringLiteral("id"), QStringLiteral("78")},
+         {QStringLiteral("column"), QVariant::fromValue(ColumnType::ofList(named))}});
+    EXPECT_EQ(columns->columns()[4]->count(), 2);
+    EXPECT_EQ(columns->columns()[3]->count(), 1);
+}
+
+// Announcements reach the tablet's banner beside the sidebar, and a floating column's own banner
+// under its bar while the column floats over the layout.
+TEST_F(TabletLayoutTest, SuccessAndErrorBannersShowOverTheColumnsAndInAFloatingColumn) {
+    TabletLayoutViewController* tablet = showTablet();
+    ASSERT_NE(tablet, nullptr);
+    ColumnLayoutViewController* columns = tablet->columnsViewController();
+    auto announce = [](const char* name, const QString& message) {
+        nuvra::platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr,
+                                                                  {{QStringLiteral("message"), message}});
+    };
+    // The banners in view in the window, with what they say.
+    auto shown = [&] {
+        QList<EventAlertView*> banners;
+        for (EventAlertView* banner : main_->findChildren<EventAlertView*>())
+            if (banner->isVisibleTo(main_.get()))
+                banners.push_back(banner);
+        return banners;
+    };
+
+    announce("EventObserver_success", QStringLiteral("Bookmarked"));
+    ASSERT_TRUE(waitFor([&] { return shown().size() == 1 && shown().front()->y() == 8; }));
+    EventAlertView* banner = shown().front();
+    EXPECT_EQ(banner->text(), QStringLiteral("Bookmarked"));
+    EXPECT_EQ(banner->parentWidget(), columns);
+    EXPECT_EQ(banner->geometry(), QRect(ColumnLayoutViewController::sidebarWidth + 8, 8, 240, 36));
+    QTest::mouseClick(banner, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown().isEmpty(); }));
+
+    columns->showColumn(ColumnType::plain(Kind::bookmarks));
+    auto* floating = columns->findChild<FloatingNavigationViewController*>();
+    ASSERT_TRUE(floating);
+    announce("EventObserver_error", QStringLiteral("Cannot block @someone"));
+    const int underBar = floating->card()->bar()->geometry().bottom() + 1 + 6;
+    ASSERT_TRUE(waitFor([&] { return shown().size() == 1 && shown().front()->y() == underBar; }))
+        << "the card alone announces while it floats over the layout";
+    EXPECT_EQ(shown().front()->text(), QStringLiteral("Cannot block @someone"));
+    EXPECT_EQ(shown().front()->parentWidget(), floating->card());
 }
 
 } // namespace

@@ -73,6 +73,27 @@ TEST_F(Downloader, SavesTheServedVideoUnderItsOwnNameAndReplacesAnEarlierCopy) {
     }
 }
 
+// The backdrop covers the window as the window is resized, and the sheet stays in its middle.
+TEST_F(Downloader, TheBackdropFollowsTheWindowsSize) {
+    auto* sheet = new VideoDownloaderViewController(mediatest::video(media(QStringLiteral("clip-320x180.mp4"))));
+    QPointer<VideoDownloaderViewController> alive = sheet;
+    sheet->presentOver(&window);
+    ASSERT_TRUE(alive && alive->isVisible());
+    QWidget* dimming = window.findChild<QWidget*>(QStringLiteral("downloadDimming"));
+    ASSERT_TRUE(dimming);
+    window.resize(1000, 700);
+    EXPECT_EQ(dimming->geometry(), window.rect());
+    EXPECT_EQ(sheet->mapTo(&window, QPoint(0, 0)), QPoint(380, 270));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    waitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !alive;
+        },
+        20000);
+    window.resize(800, 600);
+}
+
 TEST_F(Downloader, RefusesAnErrorPageAndAHostileNameAndCancelsCleanly) {
     // A 404 page is never saved as the video.
     QList<std::optional<QString>> done = download(mediatest::video(media(QStringLiteral("gone.xyz"))));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -148,6 +149,16 @@ TEST_F(ConversationList, ClicksOnARowAndItsAvatarAskTheHost) {
     QTest::mouseClick(cell->avatar(), Qt::LeftButton, {}, cell->avatar()->rect().center());
     ASSERT_TRUE(waitFor([&] { return delegate_.calls.size() == 2; }));
     EXPECT_EQ(delegate_.calls.value(1), QStringLiteral("user:") + first);
+}
+
+// The bar's "New Message" plus stands at the trailing end, "Mark All Read" before it.
+TEST_F(ConversationList, TheNewMessageButtonStandsAtTheBarsTrailingEnd) {
+    MessagesView* view = showList();
+    QToolButton* plus = view->newConversationButton();
+    QToolButton* markAll = view->markAllReadButton();
+    ASSERT_TRUE(waitFor([&] { return plus->isVisible() && markAll->isVisible(); }));
+    const QWidget* top = view->window();
+    EXPECT_GT(plus->mapTo(top, QPoint(0, 0)).x(), markAll->mapTo(top, QPoint(markAll->width(), 0)).x() - 1);
 }
 
 TEST_F(ConversationList, AnAccountThatSyncedBeforeWithNoMessagesShowsNoMessagesAtOnce) {

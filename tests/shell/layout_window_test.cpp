@@ -264,6 +264,37 @@ TEST_F(LayoutWindowTest, TheBannerRestsBesideTheComposeButtonOfEitherLayout) {
     }
 }
 
+// The first sidebar the main window shows asks the desktop bridge for the sidebar material behind
+// the window's content, which then lies behind everything the window shows; the sidebar of the
+// other layout asks no second one.
+TEST_F(LayoutWindowTest, TheFirstSidebarPutsTheSidebarMaterialBehindTheMainWindowOnce) {
+    MainSceneDelegate* scene = signedInMainScene();
+    ASSERT_NE(scene, nullptr);
+    DesktopWindow* window = scene->window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    layout::MainViewController* root = mainView(scene);
+    ASSERT_NE(root, nullptr);
+    const auto materials = [&] {
+        return window->findChildren<QWidget*>(QStringLiteral("SidebarEffectView"), Qt::FindDirectChildrenOnly);
+    };
+    ASSERT_TRUE(waitFor([&] { return materials().size() == 1; }, 5000));
+    const QObjectList stack = window->children(); // bottom first
+    EXPECT_LT(stack.indexOf(materials().front()), stack.indexOf(window->rootViewController()));
+
+    const bool compact = nuvra::platform::UserDefaults::standard()
+                             .boolValue(QString(nuvra::platform::SettingsKeys::useCompactLayout))
+                             .value_or(false);
+    const QPointer<layout::DesktopWindowLayout> before = root->currentViewController();
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useCompactLayout),
+                                                       !compact);
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString(layout::mainLayoutChangeNotification), nullptr);
+    ASSERT_TRUE(waitFor([&] { return root->currentViewController() && !before; }));
+    ASSERT_TRUE(waitFor([&] { return root->currentViewController()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(materials().size(), 1);
+}
+
 TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
     MainSceneDelegate* scene = signedInMainScene();
     ASSERT_NE(scene, nullptr);

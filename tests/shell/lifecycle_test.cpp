@@ -11,6 +11,7 @@
 #include "shell/ColumnSceneDelegate.h"
 #include "app/FirstFrame.h"
 #include "shell/ResolveAccount.h"
+#include "model/ColumnType.h"
 #include "model/DataTrim.h"
 #include "model/StoreAccess.h"
 #include "platform/BackgroundTasks.h"
@@ -19,6 +20,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QPointer>
 #include <qpa/qwindowsysteminterface.h>
@@ -293,6 +295,100 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     setApplicationState(Qt::ApplicationActive);
     EXPECT_EQ(applied, 1) << "only the signed-in window applies";
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+// "New Tweet" from a window on sign-in writes as the account of another main window.
+TEST_F(LifecycleTest, NewTweetFromAWindowOnSignInComposesForAWindowWithAnAccount) {
+    nuvra::platform::settings::setCurrentAccount(QString());
+    auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
+    nuvra::platform::settings::setCurrentAccount(account.id());
+    ASSERT_NE(signIn, nullptr);
+    ASSERT_TRUE(signIn->showsSignIn());
+    activate(signIn->window());
+    QTest::keyClick(signIn->window()->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return scenesOfType(ActivityTypes::compose).size() == 1; }, 5000));
+    EXPECT_EQ(scenesOfType(ActivityTypes::compose)
+                  .first()
+                  ->stateRestorationActivity()
+                  ->userInfo.value(ActivityKeys::accountId)
+                  .toString(),
+              account.id());
+}
+
+// While the application is active, the desktop's switch between light and dark applies the theme
+// for the new style when the theme follows the system, and nothing when a style is chosen.
+TEST_F(LifecycleTest, ASwitchOfTheSystemAppearanceWhileActiveAppliesTheTheme) {
+    const QPalette original = QApplication::palette();
+    const bool wasDark = SystemAppearance::instance().interfaceStyle() == InterfaceStyle::Dark;
+    QPalette other = original;
+    other.setColor(QPalette::Window, wasDark ? QColor(240, 240, 240) : QColor(20, 20, 20));
+    other.setColor(QPalette::WindowText, wasDark ? QColor(20, 20, 20) : QColor(240, 240, 240));
+    for (const bool followSystem : {true, false}) {
+        nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::useSystemTintMode),
+                                                           followSystem);
+        std::vector<std::optional<int>> applied;
+        auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+            QString(ThemeNotifications::themeChanged), [&](const nuvra::platform::Notification& notification) {
+                const QVariant style = notification.userInfo.value(QString(ThemeNotifications::userInterfaceStyleKey));
+                applied.push_back(style.isValid() ? std::optional<int>(style.toInt()) : std::nullopt);
+            });
+        QApplication::setPalette(other);
+        QCoreApplication::processEvents();
+        if (followSystem) {
+            ASSERT_EQ(applied.size(), 1u);
+            EXPECT_EQ(applied.front(), int(wasDark ? InterfaceStyle::Light : InterfaceStyle::Dark));
+        } else {
+            EXPECT_TRUE(applied.empty());
+        }
+        QApplication::setPalette(original);
+        QCoreApplication::processEvents();
+    }
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+// The desktop entry routes both schemes to the program: the sign-in callback and the commands.
+TEST_F(LifecycleTest, TheDesktopEntryRegistersTheSignInAndTheCommandSchemes) {
+    QFile entry(qEnvironmentVariable("NUVRA_SOURCE_DIR") + QStringLiteral("/data/nuvra.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList types;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("MimeType=")))
+            types = line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(types.contains(QStringLiteral("x-scheme-handler/nuvra-auth")));
+    EXPECT_TRUE(types.contains(QStringLiteral("x-scheme-handler/nuvra")));
+}
+
+// A display route closes the sheet the window shows before it posts; a route missing its query
+// leaves the sheet and posts nothing; the list route names its list.
+TEST_F(LifecycleTest, DisplayRoutesCloseTheWindowsSheetAndTheListRouteNamesItsList) {
+    std::vector<QVariantMap> posted;
+    auto observation = nuvra::platform::NotificationCenter::defaultCenter().addObserver(
+        QString(MainSceneDelegate::showTweetNotification),
+        [&](const nuvra::platform::Notification& notification) { posted.push_back(notification.userInfo); });
+    auto* sheet = new QDialog(scene->window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->show();
+    QPointer<QDialog> shown = sheet;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+
+    for (const char* incomplete : {"nuvra://tweet", "nuvra://list?t=9", "nuvra://timeline"}) {
+        scene->openURL(QUrl(QString::fromLatin1(incomplete)));
+        EXPECT_TRUE(posted.empty()) << incomplete;
+        EXPECT_TRUE(shown && shown->isVisible()) << incomplete;
+    }
+    scene->openURL(QUrl(QStringLiteral("nuvra://tweet?id=5")));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted.back().value(QStringLiteral("id")).toString(), QStringLiteral("5"));
+    EXPECT_TRUE(waitFor([&] { return !shown || !shown->isVisible(); }, 3000)) << "the sheet is closed";
+
+    scene->openURL(QUrl(QStringLiteral("nuvra://list?l=42&t=9")));
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted.back().value(QStringLiteral("id")).toString(), QStringLiteral("9"));
+    const QVariant column = posted.back().value(QStringLiteral("column"));
+    ASSERT_EQ(column.metaType(), QMetaType::fromType<model::ColumnType>());
+    EXPECT_EQ(column.value<model::ColumnType>().kind(), model::ColumnType::Kind::list);
+    EXPECT_EQ(column.value<model::ColumnType>().list().id(), QStringLiteral("42"));
 }
 
 } // namespace

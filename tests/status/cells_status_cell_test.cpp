@@ -3,6 +3,7 @@
 #include "kit/Motion.h"
 #include "kit/TextMetricsCache.h"
 #include "platform/NotificationCenter.h"
+#include "status/AvatarView.h"
 #include "status/StatusReplyTableViewCell.h"
 
 #include <QAccessible>
@@ -458,6 +459,44 @@ QImage drawnWithoutPictures(StatusTableViewCell& cell) {
 // palette of its list (the window's and the list's at each theme change) does not walk the row's
 // widgets, and after a theme change the row is, pixel for pixel, the row that takes its list's new
 // palette.
+// An avatar without its picture yet shows the theme's media preview background, and follows a
+// theme change.
+TEST(StatusCell, AnAvatarWithoutItsPictureShowsTheThemesPreviewBackground) {
+    auto& defaults = nuvra::platform::UserDefaults::standard();
+    nuvra::kit::setReducedMotionOverride(true);
+    defaults.setValue(QStringLiteral("useSystemTintMode"), false);
+    Theme::setStyle(false, ThemeStyle::Light);
+    // The colour as it shows over white (it may be translucent).
+    const auto overWhite = [](const QColor& color) {
+        QImage pixel(1, 1, QImage::Format_ARGB32);
+        pixel.fill(Qt::white);
+        QPainter(&pixel).fillRect(0, 0, 1, 1, color);
+        return pixel.pixelColor(0, 0);
+    };
+    {
+        QWidget holder;
+        QPalette white = holder.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        holder.setPalette(white);
+        holder.setAutoFillBackground(true);
+        auto* avatar = new AvatarView(&holder);
+        avatar->setGeometry(0, 0, 48, 48);
+        holder.resize(48, 48);
+        holder.show();
+        QApplication::processEvents();
+        const auto centre = [&] { return holder.grab().toImage().pixelColor(24, 24); };
+        EXPECT_EQ(centre(), overWhite(Theme::desktopLight()->mediaPreviewBackground()));
+        Theme::setStyle(false, ThemeStyle::Dark);
+        QApplication::processEvents();
+        EXPECT_EQ(centre(), overWhite(Theme::desktopDark()->mediaPreviewBackground()));
+        Theme::setStyle(false, ThemeStyle::Light);
+    }
+    defaults.remove(QStringLiteral("selectedThemeStyle"));
+    defaults.remove(QStringLiteral("useSystemTintMode"));
+    Theme::reloadResolver();
+    nuvra::kit::setReducedMotionOverride(std::nullopt);
+}
+
 TEST(StatusCell, ARowHoldsItsPaletteYetDrawsAsARowThatTakesItsListsPalette) {
     setLayout(0);
     auto& defaults = nuvra::platform::UserDefaults::standard();

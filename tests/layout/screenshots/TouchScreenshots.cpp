@@ -1,14 +1,17 @@
 // Renders an account's main window in the touch layouts, the tablet's three columns and the
-// phone's tabs with and without the menu, and a floating column over each, with the light and the
-// dark palette, to PNG files for the eye. The account, its lists and saved searches are written
+// phone's tabs with and without the menu, and a floating column over each, each layout with a
+// success or an error banner too, with the light and the dark palette, to PNG files for the eye. The account, its lists and saved searches are written
 // into a store in a temporary folder.
 #include "platform/Keychain.h"
 #include "platform/MemoryKeychainBackend.h"
 #include "app/Theme.h"
+#include "layout/FloatingNavigationViewController.h"
 #include "layout/InterfaceIdiom.h"
 #include "layout/ColumnLayoutViewController.h"
 #include "layout/PhoneLayoutViewController.h"
+#include "layout/TabViewController.h"
 #include "layout/TabletLayoutViewController.h"
+#include "layout/TabsViewController.h"
 #include "layout/MainViewController.h"
 #include "model/Account.h"
 #include "model/AccountRows.h"
@@ -81,6 +84,11 @@ bool save(QWidget& widget, const QString& folder, const QString& name) {
     return true;
 }
 
+void announce(const char* name, const QString& message) {
+    nuvra::platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr,
+                                                              {{QStringLiteral("message"), message}});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,9 +127,17 @@ int main(int argc, char** argv) {
             settle(800);
             written += save(main, folder, QStringLiteral("tablet-columns-%1.png").arg(suffix));
             if (auto* tablet = qobject_cast<layout::TabletLayoutViewController*>(main.layoutWidget())) {
-                tablet->columnsViewController()->showColumn(ColumnType::plain(Kind::bookmarks));
+                layout::ColumnLayoutViewController* columns = tablet->columnsViewController();
+                announce("EventObserver_success", QStringLiteral("Bookmarked"));
+                settle(300);
+                written += save(main, folder, QStringLiteral("tablet-banner-%1.png").arg(suffix));
+                columns->eventAlertView()->hideAlert();
+                columns->showColumn(ColumnType::plain(Kind::bookmarks));
                 settle(300);
                 written += save(main, folder, QStringLiteral("tablet-floating-%1.png").arg(suffix));
+                announce("EventObserver_error", QStringLiteral("Cannot block @nuvra_demo"));
+                settle(300);
+                written += save(main, folder, QStringLiteral("tablet-floating-banner-%1.png").arg(suffix));
             }
         }
         layout::setInterfaceIdiom(layout::InterfaceIdiom::phone);
@@ -132,6 +148,11 @@ int main(int argc, char** argv) {
             settle(800);
             written += save(main, folder, QStringLiteral("phone-tabs-%1.png").arg(suffix));
             if (auto* phone = qobject_cast<layout::PhoneLayoutViewController*>(main.layoutWidget())) {
+                announce("EventObserver_error", QStringLiteral("Cannot post the Tweet"));
+                settle(300);
+                written += save(main, folder, QStringLiteral("phone-banner-%1.png").arg(suffix));
+                if (layout::TabViewController* tab = phone->tabsViewController()->currentViewController())
+                    tab->eventAlertView()->hideAlert();
                 phone->openMenu();
                 settle(300);
                 written += save(main, folder, QStringLiteral("phone-menu-%1.png").arg(suffix));
@@ -141,5 +162,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return written == 10 ? 0 : 1;
+    return written == 16 ? 0 : 1;
 }
