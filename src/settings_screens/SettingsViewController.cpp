@@ -1,8 +1,10 @@
 #include "settings_screens/SettingsViewController.h"
 
+#include "app/ColumnNotifications.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
@@ -149,6 +151,17 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     const QString stored = storedBrowser();
     if (std::none_of(browsers_.begin(), browsers_.end(), [&](const auto& entry) { return entry.second == stored; }))
         settings::Default::webBrowser.set(QStringLiteral("safari"));
+
+    if (delegate_ && delegate_->offersColumnCount()) {
+        platform::UserDefaults& defaults = platform::UserDefaults::standard();
+        smallColumns_ = new SwitchSettingViewCell(
+            QStringLiteral("Use Small Columns"), defaults.boolValue(QString(Keys::useSmallColumns)).value_or(true),
+            [](bool on) {
+                platform::UserDefaults::standard().setValue(QString(Keys::useSmallColumns), on);
+                platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification));
+            });
+        form_->addSection(QString(), {smallColumns_});
+    }
 
     columns_ = new SettingRow(QStringLiteral("Columns"), SettingRow::Accessory::disclosure);
     connect(columns_, &SettingRow::activated, this, [this] {

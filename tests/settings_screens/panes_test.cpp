@@ -7,6 +7,7 @@
 #include "kit/NavigationStack.h"
 #include "kit/StepSlider.h"
 #include "kit/Switch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
@@ -43,6 +44,8 @@ struct RecordingDelegate : SettingsScreensDelegate {
         asked << "profile " + screenName + " as " + account.id();
     }
     QStringList installedBrowsers() const override { return browsers; }
+    bool offersColumnCount() const override { return columnCount; }
+    bool columnCount = false;
     void openLink(const QUrl& url) override { asked << "open " + url.toString(QUrl::FullyEncoded); }
 };
 
@@ -56,7 +59,7 @@ protected:
         auto& defaults = platform::UserDefaults::standard();
         for (QLatin1StringView key :
              {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
-              Keys::textSize, Keys::webBrowser, Keys::syncReadingPosition})
+              Keys::textSize, Keys::webBrowser, Keys::syncReadingPosition, Keys::useSmallColumns})
             defaults.remove(QString(key));
         account_ = model::Account::make();
         account_.setId(QStringLiteral("42"));
@@ -197,6 +200,33 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     EXPECT_NE(qobject_cast<AboutViewController*>(stack_->topScreen()), nullptr);
     EXPECT_EQ(SettingsViewController::version(),
               QStringLiteral("Nuvra ") + ProductInfo::shortVersion() + " (" + ProductInfo::buildNumber() + ")");
+}
+
+// The column count is a choice only where the layout has one (the tablet's): its switch comes
+// first, stores the choice and announces it once a change; elsewhere the list starts with Columns.
+TEST_F(PanesTest, UseSmallColumnsLeadsTheListWhereTheLayoutOffersAColumnCount) {
+    int announced = 0;
+    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("PadLayoutViewController_columnsUpdated"), [&](const platform::Notification&) { ++announced; });
+    for (const bool offered : {false, true}) {
+        delegate_.columnCount = offered;
+        auto* screen = push(new SettingsViewController(account_, &delegate_));
+        const QWidget* first = screen->form()->rows(0).front();
+        if (!offered) {
+            EXPECT_EQ(screen->smallColumnsRow(), nullptr);
+            EXPECT_EQ(first, screen->columnsRow());
+            continue;
+        }
+        ASSERT_NE(screen->smallColumnsRow(), nullptr);
+        EXPECT_EQ(first, screen->smallColumnsRow());
+        EXPECT_EQ(screen->smallColumnsRow()->label()->text(), QStringLiteral("Use Small Columns"));
+        EXPECT_TRUE(screen->smallColumnsRow()->sw()->isChecked()) << "three columns until chosen otherwise";
+        for (const bool expected : {false, true}) {
+            QTest::mouseClick(screen->smallColumnsRow()->sw(), Qt::LeftButton);
+            EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(Keys::useSmallColumns)), expected);
+        }
+        EXPECT_EQ(announced, 2);
+    }
 }
 
 TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) {
