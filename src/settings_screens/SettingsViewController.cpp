@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/AboutViewController.h"
+#include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/GestureSettingViewControlle.h"
 #include "settings_screens/NavigationPush.h"
@@ -18,7 +19,6 @@
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/SettingsScreensDelegate.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -118,13 +118,7 @@ void IconPickerViewCell::setSurfaceColor(const QColor& color) {
 }
 
 void IconPickerViewCell::setIcon(int index) {
-    if (index < 0 || size_t(index) >= icons().size())
-        return;
-    QApplication::setWindowIcon(iconAt(index));
-    // Windows already open keep an icon of their own only when one was set on them; these follow.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isWindow() && !window->isHidden())
-            window->setWindowIcon(QApplication::windowIcon());
+    AppIcon::choose(index);
 }
 
 // ---- the list -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "model/AppGroupExport.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
+#include "settings_screens/AppIcon.h"
 
 namespace nuvra::shell {
 
@@ -37,6 +38,7 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     steps_ << QStringLiteral("defaults");
     StartupTrace::mark("defaults");
     settings::Default::registerDefaults();
+    settings_screens::AppIcon::applyStored();
 
     steps_ << QStringLiteral("export");
     StartupTrace::mark("export");

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/AboutViewController.h"
+#include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/GestureSettingViewControlle.h"
 #include "settings_screens/ProductInfo.h"
@@ -24,6 +25,8 @@
 #include "status/StatusTableViewCell.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSettings>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -57,9 +60,9 @@ class PanesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& defaults = platform::UserDefaults::standard();
-        for (QLatin1StringView key :
-             {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
-              Keys::textSize, Keys::webBrowser, Keys::syncReadingPosition, Keys::useSmallColumns})
+        for (QLatin1StringView key : {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions,
+                                      Keys::fullsizeMedia, Keys::roundAvatar, Keys::textSize, Keys::webBrowser,
+                                      Keys::syncReadingPosition, Keys::useSmallColumns, Keys::alternateIconName})
             defaults.remove(QString(key));
         account_ = model::Account::make();
         account_.setId(QStringLiteral("42"));
@@ -200,6 +203,50 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     EXPECT_NE(qobject_cast<AboutViewController*>(stack_->topScreen()), nullptr);
     EXPECT_EQ(SettingsViewController::version(),
               QStringLiteral("Nuvra ") + ProductInfo::shortVersion() + " (" + ProductInfo::buildNumber() + ")");
+}
+
+// The chosen icon outlasts the run: it is stored, a later start puts it on the windows again, and
+// the user's desktop entry names a picture of it; the primary icon takes both back.
+TEST_F(PanesTest, TheChosenAppIconIsKeptAcrossStartsAndGivenToTheDesktopEntry) {
+    const auto pictureOf = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+    auto* screen = push(new SettingsViewController(account_, &delegate_));
+    IconPickerViewCell* icons = screen->iconRow();
+    screen->form()->ensureWidgetVisible(icons);
+    QTest::mouseClick(icons->buttons().back(), Qt::LeftButton);
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), pictureOf(IconPickerViewCell::iconAt(4)));
+
+    QApplication::setWindowIcon(QIcon()); // a new start
+    AppIcon::applyStored();
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), pictureOf(IconPickerViewCell::iconAt(4)));
+
+    QSettings entry(AppIcon::desktopEntryPath(), QSettings::IniFormat);
+    const QString iconFile = entry.value(QStringLiteral("Desktop Entry/Icon")).toString();
+    EXPECT_EQ(iconFile, AppIcon::iconFilePath(4));
+    EXPECT_EQ(entry.value(QStringLiteral("Desktop Entry/Exec")).toString(), QStringLiteral("Nuvra %u"));
+    EXPECT_EQ(entry.value(QStringLiteral("Desktop Action TweetAction/Icon")).toString(),
+              QStringLiteral("document-new"));
+    const QImage written(iconFile);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(16, 2),
+              pictureOf(IconPickerViewCell::iconAt(4)).pixelColor(16, 2));
+
+    QTest::mouseClick(icons->buttons().front(), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(AppIcon::desktopEntryPath()));
+    EXPECT_FALSE(QFile::exists(iconFile));
+    QApplication::setWindowIcon(QIcon());
+    AppIcon::applyStored();
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), pictureOf(IconPickerViewCell::iconAt(0)));
+
+    // A desktop entry of the user's own stays as it is.
+    QFile own(AppIcon::desktopEntryPath());
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("[Desktop Entry]\nName=Mine\nIcon=mine\n");
+    own.close();
+    QTest::mouseClick(icons->buttons()[2], Qt::LeftButton);
+    QTest::mouseClick(icons->buttons().front(), Qt::LeftButton);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("[Desktop Entry]\nName=Mine\nIcon=mine\n"));
+    own.remove();
 }
 
 // The column count is a choice only where the layout has one (the tablet's): its switch comes
