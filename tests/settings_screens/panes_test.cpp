@@ -285,8 +285,9 @@ TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) 
     clickRow(screen->feedbackRow());
     clickRow(screen->serviceAccountRow());
     clickRow(screen->makerRow());
-    screen->form()->ensureWidgetVisible(screen->moreAppsRow());
-    clickRow(screen->moreAppsRow()); // no developer page: nothing
+    // No page of the maker's other applications in this build: no row that would do nothing.
+    EXPECT_EQ(screen->moreAppsRow(), nullptr);
+    EXPECT_EQ(screen->form()->sectionCount(), 2);
     ASSERT_EQ(delegate_.asked.size(), 3);
     EXPECT_TRUE(delegate_.asked[0].startsWith("open mailto:" + ProductInfo::feedbackAddress() + "?subject=Nuvra%20"));
     EXPECT_EQ(delegate_.asked[1], "profile " + ProductInfo::serviceAccountScreenName() + " as 42");
