@@ -112,6 +112,8 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
         {screen->fullsizeMediaRow(), Keys::fullsizeMedia, QStringLiteral("StatusTableViewCell_LayoutChange")},
         {screen->tweetActionsRow(), Keys::showTweetActions, QStringLiteral("StatusTableViewCell_LayoutChange")},
     };
+    EXPECT_FALSE(screen->tweetActionsRow()->sw()->isChecked()) << "no tweet actions until chosen";
+    EXPECT_FALSE(preview->showsActionBar());
     for (const Switch& s : switches) {
         const bool was = s.row->sw()->isChecked();
         const size_t before = posted[s.notification].size();
@@ -120,8 +122,10 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
         ASSERT_EQ(posted[s.notification].size(), before + 1) << s.key.data();
         EXPECT_EQ(posted[s.notification].back(), screen);
     }
-    // Tweet actions off rebuilt the preview without its action bar: a shorter row, and the header follows.
+    // Tweet actions, off until chosen, now on: the preview was rebuilt with the action bar, and the
+    // header follows its taller row.
     EXPECT_TRUE(preview.isNull()) << "a new preview";
+    EXPECT_TRUE(screen->previewCell()->showsActionBar());
     ASSERT_TRUE(waitFor([&] { return screen->previewContainer()->height() == screen->previewCell()->height() + 24; }));
 
     // Layout: "Wide" stores 1, posts with no sender, moves the check and rebuilds the preview.
