@@ -29,6 +29,11 @@ std::optional<ThemeResolver>& sharedResolver() {
     return resolver;
 }
 
+Theme::PaletteSource& paletteSource() {
+    static Theme::PaletteSource source;
+    return source;
+}
+
 } // namespace
 
 std::optional<ThemeStyle> themeStyleFromValue(qint64 value) {
@@ -109,10 +114,19 @@ const ThemeResolver& Theme::resolver() {
     return *sharedResolver();
 }
 
+void Theme::setPaletteSource(PaletteSource source) {
+    paletteSource() = std::move(source);
+}
+
 void Theme::reloadResolver() {
     ThemeResolver resolver;
     resolver.lightTheme = desktopLight();
     resolver.darkTheme = desktopDark();
+    if (const PaletteSource& source = paletteSource())
+        if (auto chosen = source(); chosen && chosen->first && chosen->second) {
+            resolver.lightTheme = std::move(chosen->first);
+            resolver.darkTheme = std::move(chosen->second);
+        }
     resolver.selectedStyle = ThemeSettings::selectedThemeStyle() == 1 ? ThemeStyle::Dark : ThemeStyle::Light;
     resolver.useSystemStyle = ThemeSettings::useSystemTintMode();
     sharedResolver() = std::move(resolver);

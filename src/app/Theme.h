@@ -5,8 +5,10 @@
 #include <QMetaType>
 #include <QPalette>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -115,8 +117,13 @@ public:
     static ThemePtr defaultDark();
     static ThemePtr alternativeDark();
     static ThemePtr black();
-    static ThemePtr desktopLight(); // the two palettes the resolver uses
+    static ThemePtr desktopLight(); // the two palettes the resolver uses unless a source is set
     static ThemePtr desktopDark();
+
+    // The light and dark palettes for the resolver, or none for the desktop's two. The launch sets
+    // it (the touch layouts draw with the palettes the user chose); an empty source is the desktop's.
+    using PaletteSource = std::function<std::optional<std::pair<ThemePtr, ThemePtr>>()>;
+    static void setPaletteSource(PaletteSource source);
 
     // The process-wide resolver (main thread only). resolver() reloads it first when it is empty.
     static const ThemeResolver& resolver();

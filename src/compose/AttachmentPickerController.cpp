@@ -1,19 +1,21 @@
 #include "compose/AttachmentPickerController.h"
 
 #include "app/Theme.h"
+#include "compose/AttachmentViewCell.h"
 #include "compose/VideoExport.h"
+#include "compose/VideoTools.h"
 #include "kit/FormattedDuration.h"
 #include "kit/Icons.h"
 #include "kit/ImageView.h"
 #include "kit/LocalImageDataLoader.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Guarded.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -92,33 +94,18 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
     gridLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     for (int i = 0; i < items_.size(); ++i) {
         const LibraryItem& item = items_[i];
-        auto* cell = new QPushButton(grid);
-        cell->setCheckable(true);
-        cell->setFixedSize(kPickerSide, kPickerSide);
+        auto* cell = new AttachmentViewCell(kPickerSide, grid);
         cell->setAccessibleName(QFileInfo(item.path).fileName());
-        auto* image = new kit::ImageView(cell);
-        image->setGeometry(cell->rect());
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        image->setContentMode(kit::ImageView::ContentMode::AspectFill);
         if (item.type != AttachmentType::video && loader_->allowPickedFile(item.path)) {
             kit::ImageRequest request;
             request.loader = loader_;
             request.maxPixelSize = QSize(2 * kPickerSide, 2 * kPickerSide);
-            image->setImageUrl(kit::LocalImageDataLoader::urlForFile(item.path), request);
+            cell->imageView()->setImageUrl(kit::LocalImageDataLoader::urlForFile(item.path), request);
         }
         if (item.type == AttachmentType::gif)
             badge(QStringLiteral("GIF"), cell);
-        if (item.type == AttachmentType::video) {
-            QPointer<QPushButton> guarded(cell);
-            const QString path = item.path;
-            platform::DispatchQueue::global(platform::QualityOfService::Utility).async([guarded, path] {
-                const std::optional<double> seconds = videoDuration(path);
-                platform::DispatchQueue::main().async([guarded, seconds] {
-                    if (guarded && seconds)
-                        badge(kit::formattedDuration(*seconds), guarded)->show();
-                });
-            });
-        }
+        if (item.type == AttachmentType::video)
+            showVideoFacts(cell, item.path);
         connect(cell, &QPushButton::clicked, this, [this, i] { toggle(i); });
         gridLayout->addWidget(cell, i / 4, i % 4);
         cells_.append(cell);
@@ -128,6 +115,24 @@ AttachmentPickerController::AttachmentPickerController(const QList<LibraryItem>&
     connect(doneButton_, &QPushButton::clicked, this, &AttachmentPickerController::close);
     updateTitle();
     registerForThemeChanges();
+}
+
+void AttachmentPickerController::showVideoFacts(AttachmentViewCell* cell, const QString& path) {
+    auto show = platform::guarded(cell, [cell](const QImage& still, std::optional<double> seconds) {
+        if (!still.isNull())
+            cell->imageView()->setPixmap(QPixmap::fromImage(still));
+        if (seconds)
+            badge(kit::formattedDuration(*seconds), cell)->show();
+    });
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([show, path] {
+        VideoToolsModule* tools = videoToolsModule();
+        QImage still = tools ? tools->still(path) : QImage();
+        if (!still.isNull())
+            still = still.scaled(2 * kPickerSide, 2 * kPickerSide, Qt::KeepAspectRatioByExpanding,
+                                 Qt::SmoothTransformation);
+        const std::optional<double> seconds = videoDuration(path);
+        platform::DispatchQueue::main().async([show, still, seconds] { show(still, seconds); });
+    });
 }
 
 void AttachmentPickerController::updateTitle() {
@@ -190,10 +195,8 @@ void AttachmentPickerController::onThemeChange(const app::Theme& theme, const QC
     p.setColor(QPalette::WindowText, theme.primaryTextColor());
     setPalette(p);
     setAutoFillBackground(true);
-    for (QPushButton* cell : std::as_const(cells_))
-        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; } QPushButton:checked { "
-                                           "border: 3px solid %2; }")
-                                .arg(theme.secondaryBackground().name(), tint.name()));
+    for (AttachmentViewCell* cell : std::as_const(cells_))
+        cell->applyColors(theme.secondaryBackground(), tint);
 }
 
 } // namespace nuvra::compose

@@ -2,6 +2,7 @@
 
 #include "app/Themed.h"
 #include "compose/Attachment.h"
+#include "compose/AttachmentViewCell.h"
 
 #include <QList>
 #include <QString>
@@ -51,7 +52,7 @@ public:
 
     QString title() const { return title_; }
     const QList<LibraryItem>& items() const { return items_; }
-    QList<QPushButton*> cells() const { return cells_; }
+    QList<AttachmentViewCell*> cells() const { return cells_; }
     QPushButton* doneButton() const { return doneButton_; }
     bool canSelect(int index) const;
     void toggle(int index);
@@ -61,10 +62,12 @@ public:
 
 private:
     void updateTitle();
+    // The video's first picture as its thumbnail and its length as its badge, read off the main thread.
+    void showVideoFacts(AttachmentViewCell* cell, const QString& path);
 
     QList<LibraryItem> items_;
     QList<bool> selected_;
-    QList<QPushButton*> cells_;
+    QList<AttachmentViewCell*> cells_;
     int maxAttachments_;
     int currentSelectionCount_ = 0;
     bool didSelectVideo_ = false;

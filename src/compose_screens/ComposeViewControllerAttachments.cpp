@@ -6,7 +6,7 @@
 #include "compose/GifDownload.h"
 #include "compose/GifSearchViewController.h"
 #include "compose_screens/AttachmentStripView.h"
-#include "compose_screens/CameraViewController.h"
+#include "compose/CameraViewController.h"
 #include "compose_screens/ComposeViewController.h"
 
 #include "app/EventAlertView.h"
@@ -226,7 +226,7 @@ void ComposeViewController::showGifSearch() {
 }
 
 void ComposeViewController::showCamera() {
-    auto* camera = new CameraViewController(std::make_unique<compose::CameraCapture>());
+    auto* camera = new compose::CameraViewController(std::make_unique<compose::CameraCapture>());
     camera->didTakePhoto = platform::guarded(this, [this](const QUrl& file) {
         // The list may have filled while the sheet was open: the photo then goes.
         if (!compose::canAddAttachment(attachments_, AttachmentType::image)) {

@@ -39,6 +39,10 @@ bool fullsizeMedia(const UserDefaults& defaults) {
     return defaults.boolValue(key(SettingsKeys::fullsizeMedia)).value_or(true);
 }
 
+bool showTweetActions(const UserDefaults& defaults) {
+    return defaults.boolValue(key(SettingsKeys::showTweetActions)).value_or(false);
+}
+
 int selectedThemeStyle(const UserDefaults& defaults) {
     return clampedInt(defaults.integerValue(key(SettingsKeys::selectedThemeStyle)).value_or(0));
 }

@@ -18,6 +18,7 @@ bool roundAvatar(const UserDefaults& defaults = UserDefaults::standard());      
 QString dateFormat(const UserDefaults& defaults = UserDefaults::standard());       // "relative"
 bool syncReadingPosition(const UserDefaults& defaults = UserDefaults::standard()); // true
 bool fullsizeMedia(const UserDefaults& defaults = UserDefaults::standard());       // true
+bool showTweetActions(const UserDefaults& defaults = UserDefaults::standard());    // false
 
 int selectedThemeStyle(const UserDefaults& defaults = UserDefaults::standard()); // 0; 1 = dark
 void setSelectedThemeStyle(int style, UserDefaults& defaults = UserDefaults::standard());

@@ -30,6 +30,7 @@ inline constexpr QLatin1StringView swipeGestures{"swipeGestures"};
 inline constexpr QLatin1StringView currentAccount{"currentAccount"};
 inline constexpr QLatin1StringView sidebarSize{"sidebar-size"};
 inline constexpr QLatin1StringView showTweetActions{"showTweetActions"};
+inline constexpr QLatin1StringView alternateIconName{"alternateIconName"};
 inline constexpr QLatin1StringView betaCheck{"betaCheck"};
 inline constexpr QLatin1StringView firstLaunch{"firstLaunch"};
 inline constexpr QLatin1StringView reduceMotion{"reduceMotion"};

@@ -19,6 +19,15 @@
 
 namespace nuvra::settings_screens {
 
+namespace {
+
+bool isWebPage(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
 AboutViewController::AboutViewController(const model::Account& account, SettingsScreensDelegate* delegate,
                                          QWidget* parent)
     : QWidget(parent),
@@ -74,11 +83,13 @@ AboutViewController::AboutViewController(const model::Account& account, Settings
     connect(maker_, &SettingRow::activated, this, [this] { showProfile(ProductInfo::makerScreenName()); });
     form_->addSection(QStringLiteral("Follow Nuvra on Twitter"), {serviceAccount_, maker_});
 
-    moreApps_ =
-        new SettingRow(QStringLiteral("More apps by ") + ProductInfo::makerName(), SettingRow::Accessory::disclosure);
-    connect(moreApps_, &SettingRow::activated, this,
-            [this] { openLink(QUrl(ProductInfo::developerPageAddress(), QUrl::StrictMode)); });
-    form_->addSection(QString(), {moreApps_});
+    // The maker's other applications have a row only in a build that names their page.
+    if (const QUrl page(ProductInfo::developerPageAddress(), QUrl::StrictMode); isWebPage(page)) {
+        moreApps_ = new SettingRow(QStringLiteral("More apps by ") + ProductInfo::makerName(),
+                                   SettingRow::Accessory::disclosure);
+        connect(moreApps_, &SettingRow::activated, this, [this, page] { openLink(page); });
+        form_->addSection(QString(), {moreApps_});
+    }
     registerForThemeChanges();
 }
 

@@ -32,6 +32,7 @@ public:
     SettingRow* feedbackRow() const { return feedback_; }
     SettingRow* serviceAccountRow() const { return serviceAccount_; }
     SettingRow* makerRow() const { return maker_; }
+    // None in a build that names no page of the maker's other applications.
     SettingRow* moreAppsRow() const { return moreApps_; }
 
     void requestReviewManually();
@@ -54,7 +55,7 @@ private:
     SettingRow* feedback_;
     SettingRow* serviceAccount_;
     SettingRow* maker_;
-    SettingRow* moreApps_;
+    SettingRow* moreApps_ = nullptr;
 };
 
 } // namespace nuvra::settings_screens

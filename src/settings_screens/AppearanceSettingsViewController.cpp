@@ -43,10 +43,6 @@ void post(QLatin1StringView name, const QObject* object) {
     platform::NotificationCenter::defaultCenter().post(QString(name), object);
 }
 
-bool showTweetActions() {
-    return defaults().boolValue(QString(Keys::showTweetActions)).value_or(true);
-}
-
 // A status that is never stored: a line of verse from the product's own account, ten minutes ago.
 model::Status sampleStatus() {
     model::User user = model::User::make();
@@ -85,8 +81,8 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
                                                    defaults().setValue(QString(Keys::fullsizeMedia), on);
                                                    post(status::StatusTableViewCell::layoutChangeNotification, this);
                                                });
-    tweetActions_ = new SwitchSettingViewCell(QStringLiteral("Show tweet actions in timeline"), showTweetActions(),
-                                              [this](bool on) {
+    tweetActions_ = new SwitchSettingViewCell(QStringLiteral("Show tweet actions in timeline"),
+                                              platform::settings::showTweetActions(), [this](bool on) {
                                                   defaults().setValue(QString(Keys::showTweetActions), on);
                                                   post(status::StatusTableViewCell::layoutChangeNotification, this);
                                                   reloadPreview();

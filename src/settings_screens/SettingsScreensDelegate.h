@@ -23,6 +23,8 @@ public:
     virtual QStringList installedBrowsers() const = 0;
     // Opens an http, https or mailto address outside the application.
     virtual void openLink(const QUrl& url) = 0;
+    // Whether the window's layout lets the user choose between two and three columns (the tablet's).
+    virtual bool offersColumnCount() const { return false; }
 };
 
 } // namespace nuvra::settings_screens

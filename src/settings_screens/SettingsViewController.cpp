@@ -1,12 +1,15 @@
 #include "settings_screens/SettingsViewController.h"
 
+#include "app/ColumnNotifications.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/AboutViewController.h"
+#include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/GestureSettingViewControlle.h"
 #include "settings_screens/NavigationPush.h"
@@ -16,7 +19,6 @@
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/SettingsScreensDelegate.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -116,13 +118,7 @@ void IconPickerViewCell::setSurfaceColor(const QColor& color) {
 }
 
 void IconPickerViewCell::setIcon(int index) {
-    if (index < 0 || size_t(index) >= icons().size())
-        return;
-    QApplication::setWindowIcon(iconAt(index));
-    // Windows already open keep an icon of their own only when one was set on them; these follow.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isWindow() && !window->isHidden())
-            window->setWindowIcon(QApplication::windowIcon());
+    AppIcon::choose(index);
 }
 
 // ---- the list -------------------------------------------------------------------------------------
@@ -149,6 +145,17 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     const QString stored = storedBrowser();
     if (std::none_of(browsers_.begin(), browsers_.end(), [&](const auto& entry) { return entry.second == stored; }))
         settings::Default::webBrowser.set(QStringLiteral("safari"));
+
+    if (delegate_ && delegate_->offersColumnCount()) {
+        platform::UserDefaults& defaults = platform::UserDefaults::standard();
+        smallColumns_ = new SwitchSettingViewCell(
+            QStringLiteral("Use Small Columns"), defaults.boolValue(QString(Keys::useSmallColumns)).value_or(true),
+            [](bool on) {
+                platform::UserDefaults::standard().setValue(QString(Keys::useSmallColumns), on);
+                platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification));
+            });
+        form_->addSection(QString(), {smallColumns_});
+    }
 
     columns_ = new SettingRow(QStringLiteral("Columns"), SettingRow::Accessory::disclosure);
     connect(columns_, &SettingRow::activated, this, [this] {

@@ -41,7 +41,7 @@ private:
     std::vector<QPushButton*> buttons_;
 };
 
-// The settings list: the account's columns, appearance and swipe gestures, reading-position sync,
+// The settings list: the column count (where the layout offers one), the account's columns, appearance and swipe gestures, reading-position sync,
 // the web browser, the application's icon and About. Rows act at once; there is no save step.
 class SettingsViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
@@ -56,6 +56,8 @@ public:
     const std::vector<std::pair<QString, QString>>& browsers() const { return browsers_; }
 
     SettingsForm* form() const { return form_; }
+    // Only where the layout offers a choice of column count; else none.
+    SwitchSettingViewCell* smallColumnsRow() const { return smallColumns_; }
     SettingRow* columnsRow() const { return columns_; }
     SettingRow* appearanceRow() const { return appearance_; }
     SettingRow* gesturesRow() const { return gestures_; }
@@ -73,6 +75,7 @@ private:
     SettingsScreensDelegate* delegate_;
     std::vector<std::pair<QString, QString>> browsers_;
     SettingsForm* form_;
+    SwitchSettingViewCell* smallColumns_ = nullptr;
     SettingRow* columns_;
     SettingRow* appearance_;
     SettingRow* gestures_;

@@ -10,6 +10,7 @@
 #include "model/AppGroupExport.h"
 #include "platform/MainThread.h"
 #include "settings/Default.h"
+#include "settings_screens/AppIcon.h"
 
 #include <QGuiApplication>
 #include <utility>
@@ -43,6 +44,7 @@ bool AppDelegate::didFinishLaunching(const Options& options) {
     steps_ << QStringLiteral("defaults");
     StartupTrace::mark("defaults");
     settings::Default::registerDefaults();
+    settings_screens::AppIcon::applyStored();
 
     steps_ << QStringLiteral("export");
     StartupTrace::mark("export");

@@ -6,6 +6,7 @@
 #include "shell/SceneSessions.h"
 #include "shell/StartupProbe.h"
 #include "api/TwitterClient.h"
+#include "layout/InterfaceIdiom.h"
 #include "media/PhotoServiceLoader.h"
 #include "model/AppGroupExport.h"
 #include "platform/LogCategories.h"
@@ -26,6 +27,12 @@ LaunchWiring::LaunchWiring(const QString& instanceServerName) {
         [instanceServerName](const QUrl& page) { return openAuthorizePage(instanceServerName, page); });
     model::AppGroupExport::setTintColorSource(
         [] { return app::hexString(settings::Default::selectedLightTheme.get()->resolvedTint()); });
+    app::Theme::setPaletteSource([]() -> std::optional<std::pair<app::ThemePtr, app::ThemePtr>> {
+        if (layout::interfaceIdiom() == layout::InterfaceIdiom::desktop)
+            return std::nullopt;
+        return std::pair(settings::Default::selectedLightTheme.get(), settings::Default::selectedDarkTheme.get());
+    });
+    app::Theme::reloadResolver();
     media::registerPhotoServiceLoader();
     startupProbe_ = installStartupProbe();
 }
@@ -34,6 +41,8 @@ LaunchWiring::~LaunchWiring() {
     app::setSceneActivationHandler({});
     api::TwitterClient::setAuthorizePageOpener({});
     model::AppGroupExport::setTintColorSource({});
+    app::Theme::setPaletteSource({});
+    app::Theme::reloadResolver();
     delete startupProbe_.data();
 }
 

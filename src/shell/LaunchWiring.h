@@ -12,6 +12,8 @@ namespace nuvra::shell {
 //  - the sign-in's authorize page opens as openAuthorizePage describes, handing the
 //    callback to the instance listening on `instanceServerName`;
 //  - the app-group export reads the tint of the selected light theme;
+//  - the theme resolver draws the touch layouts with the palettes chosen in the theme settings
+//    (the desktop keeps its own two);
 //  - the start-up probe watches for the first painted home row, when the environment asks for it
 //    (see StartupProbe.h).
 // Everything else the windows show the shell builds itself. Destroying the wiring removes every

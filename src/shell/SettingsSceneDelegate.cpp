@@ -5,6 +5,7 @@
 #include "kit/PaletteColors.h"
 #include "layout/BrowserChoice.h"
 #include "layout/ColumnsEditorViewController.h"
+#include "layout/InterfaceIdiom.h"
 #include "layout/NavigationHostViewController.h"
 #include "settings_screens/AboutViewController.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
@@ -141,6 +142,10 @@ void SettingsSceneDelegate::showProfile(const QString& screenName, const model::
 
 QStringList SettingsSceneDelegate::installedBrowsers() const {
     return layout::BrowserChoice::installedBrowsers();
+}
+
+bool SettingsSceneDelegate::offersColumnCount() const {
+    return layout::interfaceIdiom() == layout::InterfaceIdiom::tablet;
 }
 
 void SettingsSceneDelegate::openLink(const QUrl& url) {

@@ -39,6 +39,7 @@ public:
     void showProfile(const QString& screenName, const model::Account& account) override;
     QStringList installedBrowsers() const override;
     void openLink(const QUrl& url) override;
+    bool offersColumnCount() const override;
 
 private:
     QWidget* makePane(int index);

@@ -138,7 +138,7 @@ StatusCellFrames layoutStatusCell(const StatusCellLayoutInput& in, int width) {
                               {&f.quoted, in.showQuoted, in.quotedHeight},
                               {&f.media, in.showMedia, mediaHeight},
                               {&f.retweetedBy, in.showRetweetedBy, in.retweetedByHeight},
-                              {&f.actionBar, true, actionBarHeight}},
+                              {&f.actionBar, in.showActionBar, actionBarHeight}},
                              bodyX, bodyTop, bodyWidth, bodySpacing);
     } else {
         const int textWidth = in.showMedia ? std::max(0, bodyWidth - compactMediaSide - compactRowSpacing) : bodyWidth;
@@ -154,11 +154,17 @@ StatusCellFrames layoutStatusCell(const StatusCellLayoutInput& in, int width) {
         } else {
             f.media = QRect();
         }
-        f.actionBar = QRect(bodyX, rowBottom + bodySpacing, bodyWidth, actionBarHeight(bodyWidth));
-        bottom = f.actionBar.bottom() + 1;
+        if (in.showActionBar) {
+            f.actionBar = QRect(bodyX, rowBottom + bodySpacing, bodyWidth, actionBarHeight(bodyWidth));
+            bottom = f.actionBar.bottom() + 1;
+        } else {
+            f.actionBar = QRect();
+            bottom = rowBottom;
+        }
     }
     f.body = QRect(bodyX, bodyTop, bodyWidth, bottom - bodyTop);
-    layoutActionBar(f);
+    if (in.showActionBar)
+        layoutActionBar(f);
     f.height = std::max(bottom + bottomInset, f.avatar.bottom() + 1 + 12);
     return f;
 }

@@ -43,6 +43,8 @@ struct StatusCellLayoutInput {
     bool showQuoted = false;
     bool showMedia = false;
     bool showRetweetedBy = false;
+    // The reply, quote, retweet and like buttons under the body ("showTweetActions").
+    bool showActionBar = true;
     // The media height per width in the regular and wide layouts (9/16, or 1 / the single
     // medium's ratio in fit mode); capped at maximumMediaHeight.
     double mediaHeightMultiplier = defaultMediaHeightPerWidth;

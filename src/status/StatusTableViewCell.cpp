@@ -133,6 +133,8 @@ StatusTableViewCell::~StatusTableViewCell() = default;
 
 void StatusTableViewCell::applyLayout() {
     layout_ = currentStatusCellLayout();
+    showsActionBar_ = platform::settings::showTweetActions();
+    actionBar_->setVisible(showsActionBar_);
     switch (layout_) {
     case StatusCellLayout::regular:
         mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fit;
@@ -360,6 +362,7 @@ const StatusCellFrames& StatusTableViewCell::framesForWidth(int width) const {
     in.showQuoted = !quoted_->isHidden();
     in.showMedia = !mediaView_->isHidden();
     in.showRetweetedBy = !retweetedBy_->isHidden();
+    in.showActionBar = showsActionBar_;
     in.mediaHeightMultiplier = mediaViewHeight_.value_or(defaultMediaHeightPerWidth);
     in.inReplyToHeight = [this](int w) { return inReplyTo_->heightForWidth(w); };
     in.textHeight = [this](int w) { return text_->heightForWidth(w); };

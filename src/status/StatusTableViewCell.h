@@ -52,6 +52,9 @@ public:
     void setMeasuresOnly(bool measuresOnly) { measuresOnly_ = measuresOnly; }
 
     StatusCellLayout layout() const { return layout_; }
+    // Whether the row shows its reply, quote, retweet and like buttons ("showTweetActions", read when
+    // the layout is applied).
+    bool showsActionBar() const { return showsActionBar_; }
     AvatarView* avatar() const { return avatar_; }
     ElidedLabel* name() const { return name_; }
     ElidedLabel* screenName() const { return screenName_; }
@@ -139,6 +142,7 @@ private:
     WeakDelegate<StatusTableViewCellDelegate> statusDelegate_;
     std::optional<QString> id_;
     StatusCellLayout layout_ = StatusCellLayout::regular;
+    bool showsActionBar_ = false;
     AvatarView* avatar_;
     ElidedLabel* name_;
     ElidedLabel* screenName_;

@@ -1,6 +1,8 @@
 #include "users/EditProfileViewController.h"
 
 #include "api/TwitterClient.h"
+#include "compose/CameraCapture.h"
+#include "compose/CameraViewController.h"
 #include "kit/LocalImageDataLoader.h"
 #include "model/EventObserver.h"
 #include "platform/DispatchQueue.h"
@@ -12,6 +14,7 @@
 
 #include <QBuffer>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
 
@@ -134,7 +137,21 @@ void EditProfileViewController::save() {
         });
 }
 
-QFileDialog* EditProfileViewController::choosePicture(Picture picture) {
+QMenu* EditProfileViewController::choosePicture(Picture picture) {
+    QWidget* anchor = picture == Picture::avatar ? static_cast<QWidget*>(avatar_) : header_;
+    auto* menu =
+        new QMenu(picture == Picture::avatar ? tr("Update your profile photo") : tr("Update your header photo"), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Browse Library"), this, [this, picture] { browseLibrary(picture); });
+    if (compose::cameraAvailable())
+        menu->addAction(tr("Camera"), this, [this, picture] { openCamera(picture); });
+    menu->addSeparator();
+    menu->addAction(tr("Cancel"));
+    menu->popup(anchor->mapToGlobal(anchor->rect().center()));
+    return menu;
+}
+
+QFileDialog* EditProfileViewController::browseLibrary(Picture picture) {
     auto* dialog = new QFileDialog(
         this, picture == Picture::avatar ? tr("Update your profile photo") : tr("Update your header photo"),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
@@ -145,6 +162,14 @@ QFileDialog* EditProfileViewController::choosePicture(Picture picture) {
             [this, picture](const QString& path) { uploadPictureFile(picture, path); });
     dialog->open();
     return dialog;
+}
+
+compose::CameraViewController* EditProfileViewController::openCamera(Picture picture) {
+    auto* camera = new compose::CameraViewController(std::make_unique<compose::CameraCapture>());
+    camera->didTakePhoto =
+        platform::guarded(this, [this, picture](const QUrl& file) { uploadPictureFile(picture, file.toLocalFile()); });
+    camera->present(window());
+    return camera;
 }
 
 void EditProfileViewController::uploadPictureFile(Picture picture, const QString& path) {

@@ -13,6 +13,11 @@
 #include <optional>
 
 class QFileDialog;
+class QMenu;
+
+namespace nuvra::compose {
+class CameraViewController;
+}
 
 namespace nuvra::kit {
 class LocalImageDataLoader;
@@ -21,7 +26,7 @@ class LocalImageDataLoader;
 namespace nuvra::users {
 
 // The account's own profile as a form: the header picture with the avatar on it, then name,
-// location, website and bio. A picture picked from a file is shown at once and uploaded on its own
+// location, website and bio. A picture picked from a file or taken with the camera is shown at once and uploaded on its own
 // (JPEG, lowered in quality steps of 5 until it fits its limit); "Save" sends only the texts that
 // were changed. On success the stored account takes the service's answer; a refused save says
 // "Cannot update profile" and keeps what was typed; a refused or too large picture says so and the
@@ -43,8 +48,13 @@ public:
     kit::ImageView* headerImage() const { return header_; }
 
     void save() override;
+    // What a click on the avatar or the header offers, as a menu at it: "Browse Library", "Camera"
+    // (where a camera can be had) and "Cancel".
+    QMenu* choosePicture(Picture picture);
     // The file dialog on the pictures folder for the avatar or the header.
-    QFileDialog* choosePicture(Picture picture);
+    QFileDialog* browseLibrary(Picture picture);
+    // The camera sheet; its photo is shown and uploaded as a picked file is.
+    compose::CameraViewController* openCamera(Picture picture);
     // Reads the picked file (off the main thread), then shows and uploads it; a file that is no
     // picture says "Cannot read the picture".
     void uploadPictureFile(Picture picture, const QString& path);

@@ -1,11 +1,18 @@
 #include "compose/Attachment.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/AttachmentPickerController.h"
+#include "compose/VideoTools.h"
+#include "kit/ImageView.h"
 #include "model/AttachmentFolder.h"
+#include "support/EventLoopWaits.h"
+#include "support/ServiceSuite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -150,6 +157,58 @@ TEST(AttachmentPicker, EnforcesWhatMayBePickedTogether) {
 
     AttachmentPickerController single(items, 1);
     EXPECT_EQ(single.title(), QStringLiteral("Select an image or video"));
+}
+
+// The tiles of the picker with a photo and a video the local service serves.
+class PickerTiles : public ServiceSuite {
+protected:
+    QString download(const QString& name) {
+        QNetworkAccessManager network;
+        QNetworkReply* reply =
+            network.get(QNetworkRequest(service->baseUrl().resolved(QUrl(QStringLiteral("media/") + name))));
+        if (!waitFor([&] { return reply->isFinished(); }, 20000) || reply->error() != QNetworkReply::NoError)
+            return QString();
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(reply->readAll());
+        delete reply;
+        return file.fileName();
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(PickerTiles, APickedTileIsMarkedAndDimmedAndAVideoTileShowsAPictureOfTheVideo) {
+    ASSERT_TRUE(loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
+    const QString photo = folder.filePath(QStringLiteral("white.png"));
+    QImage white(64, 64, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(photo));
+    const QString clip = download(QStringLiteral("clip-320x180.mp4"));
+    ASSERT_FALSE(clip.isEmpty());
+    AttachmentPickerController picker(AttachmentPickerController::libraryItems(folder.path()), 4);
+    ASSERT_EQ(picker.items().size(), 2);
+    picker.resize(480, 300);
+    picker.show();
+    const int photoIndex = picker.items()[0].type == AttachmentType::image ? 0 : 1;
+    AttachmentViewCell* photoTile = picker.cells()[photoIndex];
+    AttachmentViewCell* videoTile = picker.cells()[1 - photoIndex];
+    ASSERT_TRUE(waitFor([&] { return !photoTile->imageView()->pixmap().isNull(); }, 20000));
+
+    const QPoint corner(6, 6);
+    EXPECT_EQ(photoTile->grab().toImage().pixelColor(corner), QColor(Qt::white)) << "not picked: as it is";
+    QTest::mouseClick(photoTile, Qt::LeftButton);
+    EXPECT_EQ(picker.title(), QStringLiteral("1 / 4"));
+    EXPECT_TRUE(photoTile->selectionMark()->isVisible());
+    const QColor dimmed = photoTile->grab().toImage().pixelColor(corner);
+    EXPECT_NEAR(dimmed.red(), 127, 2) << "black at half over white";
+    EXPECT_EQ(dimmed.red(), dimmed.blue());
+    QTest::mouseClick(photoTile, Qt::LeftButton);
+    EXPECT_FALSE(photoTile->selectionMark()->isVisible());
+    EXPECT_EQ(photoTile->grab().toImage().pixelColor(corner), QColor(Qt::white)) << "unpicked: as it was";
+
+    EXPECT_TRUE(waitFor([&] { return !videoTile->imageView()->pixmap().isNull(); }, 20000))
+        << "the video's own picture, not a blank tile";
 }
 
 } // namespace

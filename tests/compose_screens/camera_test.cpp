@@ -3,7 +3,7 @@
 #include "compose/CameraCapture.h"
 #include "compose/VideoTools.h"
 #include "compose_screens/AttachmentStripView.h"
-#include "compose_screens/CameraViewController.h"
+#include "compose/CameraViewController.h"
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 #include <gst/gst.h>
 
 using namespace composertest;
-using compose_screens::CameraViewController;
+using compose::CameraViewController;
 
 namespace {
 

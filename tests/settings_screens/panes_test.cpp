@@ -7,10 +7,12 @@
 #include "kit/NavigationStack.h"
 #include "kit/StepSlider.h"
 #include "kit/Switch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/AboutViewController.h"
+#include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/GeneralSettings.h"
 #include "settings_screens/GestureSettingViewControlle.h"
@@ -24,6 +26,8 @@
 #include "status/StatusTableViewCell.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSettings>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -46,6 +50,8 @@ struct RecordingDelegate : SettingsScreensDelegate {
         asked << "profile " + screenName + " as " + account.id();
     }
     QStringList installedBrowsers() const override { return browsers; }
+    bool offersColumnCount() const override { return columnCount; }
+    bool columnCount = false;
     void openLink(const QUrl& url) override { asked << "open " + url.toString(QUrl::FullyEncoded); }
 };
 
@@ -68,7 +74,8 @@ protected:
         auto& defaults = platform::UserDefaults::standard();
         for (QLatin1StringView key :
              {Keys::statusCellLayout, Keys::dateFormat, Keys::showTweetActions, Keys::fullsizeMedia, Keys::roundAvatar,
-              Keys::textSize, Keys::columnSize, Keys::webBrowser, Keys::syncReadingPosition})
+              Keys::textSize, Keys::columnSize, Keys::webBrowser, Keys::syncReadingPosition, Keys::useSmallColumns,
+              Keys::alternateIconName})
             defaults.remove(QString(key));
         account_ = model::Account::make();
         account_.setId(QStringLiteral("42"));
@@ -118,6 +125,8 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
         {screen->fullsizeMediaRow(), Keys::fullsizeMedia, QStringLiteral("StatusTableViewCell_LayoutChange")},
         {screen->tweetActionsRow(), Keys::showTweetActions, QStringLiteral("StatusTableViewCell_LayoutChange")},
     };
+    EXPECT_FALSE(screen->tweetActionsRow()->sw()->isChecked()) << "no tweet actions until chosen";
+    EXPECT_FALSE(preview->showsActionBar());
     for (const Switch& s : switches) {
         const bool was = s.row->sw()->isChecked();
         const size_t before = posted[s.notification].size();
@@ -126,8 +135,10 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
         ASSERT_EQ(posted[s.notification].size(), before + 1) << s.key.data();
         EXPECT_EQ(posted[s.notification].back(), screen);
     }
-    // Tweet actions off rebuilt the preview without its action bar: a shorter row, and the header follows.
+    // Tweet actions, off until chosen, now on: the preview was rebuilt with the action bar, and the
+    // header follows its taller row.
     EXPECT_TRUE(preview.isNull()) << "a new preview";
+    EXPECT_TRUE(screen->previewCell()->showsActionBar());
     ASSERT_TRUE(waitFor([&] { return screen->previewContainer()->height() == screen->previewCell()->height() + 24; }));
 
     // Layout: "Wide" stores 1, posts with no sender, moves the check and rebuilds the preview.
@@ -211,6 +222,77 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
               QStringLiteral("Nuvra ") + ProductInfo::shortVersion() + " (" + ProductInfo::buildNumber() + ")");
 }
 
+// The chosen icon outlasts the run: it is stored, a later start puts it on the windows again, and
+// the user's desktop entry names a picture of it; the primary icon takes both back.
+TEST_F(PanesTest, TheChosenAppIconIsKeptAcrossStartsAndGivenToTheDesktopEntry) {
+    const auto pictureOf = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+    auto* screen = push(new SettingsViewController(account_, &delegate_));
+    IconPickerViewCell* icons = screen->iconRow();
+    screen->form()->ensureWidgetVisible(icons);
+    QTest::mouseClick(icons->buttons().back(), Qt::LeftButton);
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), pictureOf(IconPickerViewCell::iconAt(4)));
+
+    QApplication::setWindowIcon(QIcon()); // a new start
+    AppIcon::applyStored();
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), pictureOf(IconPickerViewCell::iconAt(4)));
+
+    QSettings entry(AppIcon::desktopEntryPath(), QSettings::IniFormat);
+    const QString iconFile = entry.value(QStringLiteral("Desktop Entry/Icon")).toString();
+    EXPECT_EQ(iconFile, AppIcon::iconFilePath(4));
+    EXPECT_EQ(entry.value(QStringLiteral("Desktop Entry/Exec")).toString(), QStringLiteral("Nuvra %u"));
+    EXPECT_EQ(entry.value(QStringLiteral("Desktop Action TweetAction/Icon")).toString(),
+              QStringLiteral("document-new"));
+    const QImage written(iconFile);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(16, 2),
+              pictureOf(IconPickerViewCell::iconAt(4)).pixelColor(16, 2));
+
+    QTest::mouseClick(icons->buttons().front(), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(AppIcon::desktopEntryPath()));
+    EXPECT_FALSE(QFile::exists(iconFile));
+    QApplication::setWindowIcon(QIcon());
+    AppIcon::applyStored();
+    EXPECT_EQ(pictureOf(QApplication::windowIcon()), pictureOf(IconPickerViewCell::iconAt(0)));
+
+    // A desktop entry of the user's own stays as it is.
+    QFile own(AppIcon::desktopEntryPath());
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("[Desktop Entry]\nName=Mine\nIcon=mine\n");
+    own.close();
+    QTest::mouseClick(icons->buttons()[2], Qt::LeftButton);
+    QTest::mouseClick(icons->buttons().front(), Qt::LeftButton);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("[Desktop Entry]\nName=Mine\nIcon=mine\n"));
+    own.remove();
+}
+
+// The column count is a choice only where the layout has one (the tablet's): its switch comes
+// first, stores the choice and announces it once a change; elsewhere the list starts with Columns.
+TEST_F(PanesTest, UseSmallColumnsLeadsTheListWhereTheLayoutOffersAColumnCount) {
+    int announced = 0;
+    const platform::NotificationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("PadLayoutViewController_columnsUpdated"), [&](const platform::Notification&) { ++announced; });
+    for (const bool offered : {false, true}) {
+        delegate_.columnCount = offered;
+        auto* screen = push(new SettingsViewController(account_, &delegate_));
+        const QWidget* first = screen->form()->rows(0).front();
+        if (!offered) {
+            EXPECT_EQ(screen->smallColumnsRow(), nullptr);
+            EXPECT_EQ(first, screen->columnsRow());
+            continue;
+        }
+        ASSERT_NE(screen->smallColumnsRow(), nullptr);
+        EXPECT_EQ(first, screen->smallColumnsRow());
+        EXPECT_EQ(screen->smallColumnsRow()->label()->text(), QStringLiteral("Use Small Columns"));
+        EXPECT_TRUE(screen->smallColumnsRow()->sw()->isChecked()) << "three columns until chosen otherwise";
+        for (const bool expected : {false, true}) {
+            QTest::mouseClick(screen->smallColumnsRow()->sw(), Qt::LeftButton);
+            EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(Keys::useSmallColumns)), expected);
+        }
+        EXPECT_EQ(announced, 2);
+    }
+}
+
 TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) {
     auto* screen = push(new AboutViewController(account_, &delegate_));
     EXPECT_EQ(screen->versionLabel()->text(), QStringLiteral("Nuvra ") + ProductInfo::shortVersion());
@@ -220,8 +302,9 @@ TEST_F(PanesTest, AboutShowsTheVersionAndItsLinksLeaveOnlyAsWebOrMailAddresses) 
     clickRow(screen->feedbackRow());
     clickRow(screen->serviceAccountRow());
     clickRow(screen->makerRow());
-    screen->form()->ensureWidgetVisible(screen->moreAppsRow());
-    clickRow(screen->moreAppsRow()); // no developer page: nothing
+    // No page of the maker's other applications in this build: no row that would do nothing.
+    EXPECT_EQ(screen->moreAppsRow(), nullptr);
+    EXPECT_EQ(screen->form()->sectionCount(), 2);
     ASSERT_EQ(delegate_.asked.size(), 3);
     EXPECT_TRUE(delegate_.asked[0].startsWith("open mailto:" + ProductInfo::feedbackAddress() + "?subject=Nuvra%20"));
     EXPECT_EQ(delegate_.asked[1], "profile " + ProductInfo::serviceAccountScreenName() + " as 42");

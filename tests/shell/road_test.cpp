@@ -36,6 +36,8 @@
 #include "messages/ConversationViewController.h"
 #include "messages/MessageTableViewCell.h"
 #include "messages/MessagesView.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timeline_screens/TimelineView.h"
@@ -83,6 +85,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service->isRunning()) << service->errorString().toStdString();
         ASSERT_TRUE(launched);
+        // The road likes from the rows' own buttons, which "Show tweet actions in timeline" shows.
+        platform::UserDefaults::standard().setValue(QString(platform::SettingsKeys::showTweetActions), true);
     }
 
     static MainSceneDelegate* firstMainScene() {

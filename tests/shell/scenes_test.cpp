@@ -25,6 +25,9 @@
 #include "settings_screens/GeneralSettings.h"
 #include "settings_screens/SettingRow.h"
 #include "settings_screens/SettingsForm.h"
+#include "settings_screens/ThemeSettingViewController.h"
+#include "layout/InterfaceIdiom.h"
+#include "app/ThemeSettings.h"
 #include <QLabel>
 #include "shell/SettingsSceneDelegate.h"
 #include "store/Configuration.h"
@@ -381,6 +384,42 @@ TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
     auto* profile = qobject_cast<nuvra::users::LoadUserProfileView*>(scene->stack()->topScreen());
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(scene->stack()->count(), 2);
+}
+
+// A palette tile chosen in the theme pane is what the touch layouts draw with; the desktop keeps
+// its own two palettes.
+TEST_F(ScenesTest, AChosenPaletteTileDrawsTheTouchLayoutsAndLeavesTheDesktopsPalettes) {
+    nuvra::platform::UserDefaults& defaults = nuvra::platform::UserDefaults::standard();
+    app::ThemeSettings::setUseSystemTintMode(false);
+    app::Theme::selectStyle(app::ThemeStyle::Light);
+    struct Case {
+        nuvra::layout::InterfaceIdiom idiom;
+        QString drawnWith;
+    };
+    const Case cases[] = {{nuvra::layout::InterfaceIdiom::desktop, app::Theme::desktopLight()->name()},
+                          {nuvra::layout::InterfaceIdiom::tablet, QStringLiteral("sepia")},
+                          {nuvra::layout::InterfaceIdiom::phone, QStringLiteral("sepia")}};
+    for (const Case& c : cases) {
+        nuvra::layout::setInterfaceIdiom(c.idiom);
+        defaults.remove(QStringLiteral("selectedLightTheme"));
+        nuvra::settings_screens::ThemeSettingViewController pane;
+        pane.resize(520, 900);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        nuvra::settings_screens::ThemeTile* sepia = pane.palettesRow()->lightTiles()[2];
+        ASSERT_EQ(sepia->theme()->name(), QStringLiteral("sepia"));
+        QTest::mouseClick(sepia, Qt::LeftButton);
+        EXPECT_TRUE(sepia->isSelected());
+        EXPECT_EQ(app::Theme::current(app::InterfaceStyle::Light)->name(), c.drawnWith);
+        EXPECT_EQ(pane.palette().color(QPalette::Window),
+                  app::Theme::current(app::InterfaceStyle::Light)->secondaryBackground())
+            << "the pane itself is drawn with it";
+    }
+    defaults.remove(QStringLiteral("interfaceIdiom"));
+    defaults.remove(QStringLiteral("selectedLightTheme"));
+    app::Theme::reloadResolver();
+    app::Theme::apply();
+    EXPECT_EQ(app::Theme::current(app::InterfaceStyle::Light)->name(), app::Theme::desktopLight()->name());
 }
 
 TEST_F(ScenesTest, WithoutAnyAccountTheSettingsWindowDoesNotOpen) {

@@ -93,6 +93,7 @@ protected:
     void SetUp() override {
         setLayout(GetParam());
         setFullsizeMedia(true);
+        setTweetActions(true);
     }
 };
 
@@ -240,6 +241,32 @@ TEST_P(LayoutTest, FixturesGetTheLayoutsGeometry) {
     }
 }
 
+// The action bar is there only while "Show tweet actions in timeline" is on, which it is not until
+// chosen; without it the row ends under its body, in every layout.
+TEST_P(LayoutTest, TheActionBarFollowsShowTweetActionsAndIsOffUntilChosen) {
+    nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::showTweetActions));
+    const int bottomInset = GetParam() == 0 ? 12 : 10;
+    StatusTableViewCell plainRow;
+    plainRow.configure(plain());
+    showAt(plainRow, kWidth);
+    EXPECT_FALSE(plainRow.showsActionBar());
+    EXPECT_FALSE(plainRow.likeButton()->isVisible());
+    const StatusCellFrames& without = plainRow.framesForWidth(kWidth);
+    EXPECT_TRUE(without.actionBar.isEmpty());
+    EXPECT_EQ(without.height, std::max(without.body.bottom() + 1 + bottomInset, 12 + 48 + 12));
+    EXPECT_EQ(without.body.bottom(), without.text.bottom());
+
+    setTweetActions(true);
+    StatusTableViewCell actionsRow;
+    actionsRow.configure(plain());
+    showAt(actionsRow, kWidth);
+    EXPECT_TRUE(actionsRow.likeButton()->isVisible());
+    const StatusCellFrames& with = actionsRow.framesForWidth(kWidth);
+    EXPECT_EQ(with.actionBar.y(), with.text.bottom() + 1 + 8);
+    EXPECT_EQ(with.height, with.actionBar.bottom() + 1 + bottomInset);
+    EXPECT_GT(with.height, without.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cells, LayoutTest, ::testing::Values(0, 1, 2), [](const auto& info) {
     return std::string(info.param == 0 ? "regular" : info.param == 1 ? "wide" : "compact");
 });
@@ -266,6 +293,7 @@ TEST(StatusCell, UnknownLayoutValuesReadAsRegularAndFullsizeOffFillsA16By9Strip)
 
 TEST(StatusCell, WideCellsKeepTheActionBarWithin400PointsAndLongNamesGiveWayFirst) {
     setLayout(0);
+    setTweetActions(true);
     StatusTableViewCell cell;
     Status status = plain();
     status.setUser(makeUser(QStringLiteral("10"), QStringLiteral("anna"),

@@ -27,6 +27,10 @@ inline void setFullsizeMedia(bool on) {
     nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::fullsizeMedia), on);
 }
 
+inline void setTweetActions(bool on) {
+    nuvra::platform::UserDefaults::standard().setValue(QString(nuvra::platform::SettingsKeys::showTweetActions), on);
+}
+
 // Spins the event loop until the condition holds or the time runs out; returns the condition.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
     QElapsedTimer timer;

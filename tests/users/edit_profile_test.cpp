@@ -1,10 +1,13 @@
 #include "UsersFixture.h"
 
+#include "compose/CameraViewController.h"
+#include "compose/VideoTools.h"
 #include "users/EditProfileViewController.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -155,7 +158,7 @@ TEST_F(EditProfileTest, APickedFileIsReadAndUploadedOrWhyNotIsSaid) {
     ASSERT_TRUE(noise(600).save(noisyPath));
     const QString uploads = QStringLiteral("/1.1/account/update_profile_image.json");
     const auto pick = [&](const QString& path) {
-        QFileDialog* dialog = form->choosePicture(EditProfileViewController::Picture::avatar);
+        QFileDialog* dialog = form->browseLibrary(EditProfileViewController::Picture::avatar);
         ASSERT_TRUE(dialog);
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept(); // what its Open button does
@@ -186,6 +189,43 @@ TEST_F(EditProfileTest, APickedFileIsReadAndUploadedOrWhyNotIsSaid) {
     }));
     EXPECT_EQ(requestsTo(uploads).size(), 1);
     EXPECT_TRUE(banners.posted.isEmpty());
+}
+
+// A click on the avatar offers the library and the camera; the camera's photo is shown and uploaded.
+TEST_F(EditProfileTest, TheCameraIsOfferedForThePictureAndItsPhotoIsUploaded) {
+    ASSERT_TRUE(compose::loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
+    qputenv("NUVRA_CAMERA_SOURCE", "videotestsrc pattern=solid-color foreground-color=0xff3060c0 ! "
+                                   "video/x-raw,width=64,height=48");
+    EditProfileViewController* form = present();
+    QTest::mouseClick(form->avatar(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(
+        waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 10000));
+    QStringList offered;
+    QAction* camera = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        offered << action->text();
+        if (action->text() == QStringLiteral("Camera"))
+            camera = action;
+    }
+    EXPECT_EQ(offered, (QStringList{"Browse Library", "Camera", "Cancel"}));
+    ASSERT_NE(camera, nullptr);
+    menu->setActiveAction(camera);
+    QTest::keyClick(menu, Qt::Key_Return);
+
+    compose::CameraViewController* sheet = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            sheet = form->window()->findChild<compose::CameraViewController*>();
+            return sheet && sheet->takePhotoButton()->isEnabled();
+        },
+        20000));
+    QTest::mouseClick(sheet->takePhotoButton(), Qt::LeftButton);
+    const QString uploads = QStringLiteral("/1.1/account/update_profile_image.json");
+    EXPECT_TRUE(waitFor([&] { return requestsTo(uploads).size() == 1; }, 20000)) << "the photo goes up as the avatar";
+    qunsetenv("NUVRA_CAMERA_SOURCE");
 }
 
 } // namespace

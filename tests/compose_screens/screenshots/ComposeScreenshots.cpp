@@ -3,6 +3,7 @@
 // service), mention suggestions, and the recipients popup as a popover and as a sheet.
 #include "app/Theme.h"
 #include "compose/AttachmentFiles.h"
+#include "compose/AttachmentPickerController.h"
 #include "compose/GifSearchViewController.h"
 #include "compose_screens/ComposeTextField.h"
 #include "compose_screens/ComposeViewController.h"
@@ -19,6 +20,9 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,8 +120,24 @@ int main(int argc, char** argv) {
         home.filePath(QStringLiteral("default.realm")), settings::applicationStoreClasses()));
     const store::RealmRef realm = store::Realm::openDefault();
     QProcess service;
-    if (const auto gifs = startService(service))
+    QString clip; // the service's video, for the picker's video tile
+    if (const auto gifs = startService(service)) {
         compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{*gifs, QStringLiteral("nuvra-gif-key")});
+        QNetworkAccessManager network;
+        QNetworkReply* reply =
+            network.get(QNetworkRequest(gifs->resolved(QUrl(QStringLiteral("/media/clip-320x180.mp4")))));
+        QDeadlineTimer deadline(10000);
+        while (!reply->isFinished() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QFile file(home.filePath(QStringLiteral("clip.mp4")));
+        if (reply->isFinished() && reply->error() == QNetworkReply::NoError && file.open(QIODevice::WriteOnly)) {
+            file.write(reply->readAll());
+            clip = file.fileName();
+        } else {
+            qWarning() << "no video for the picker:" << reply->errorString();
+        }
+        delete reply;
+    }
 
     const QString accountId = QStringLiteral("1000000001");
     model::Account account = model::Account::make();
@@ -208,6 +228,22 @@ int main(int argc, char** argv) {
                 save(sheet->grab().toImage(), folder, QStringLiteral("compose-gif-search") + suffix);
                 sheet->close();
             }
+        }
+        {
+            // The picture picker with two photos picked and a video tile.
+            QList<compose::LibraryItem> items;
+            for (const compose::Attachment& picture : pictures)
+                items.append({picture.url.toLocalFile(), compose::AttachmentType::image});
+            if (!clip.isEmpty())
+                items.append({clip, compose::AttachmentType::video});
+            compose::AttachmentPickerController picker(items, 4);
+            picker.resize(470, 300);
+            picker.show();
+            settle(1500);
+            QTest::mouseClick(picker.cells()[0], Qt::LeftButton);
+            QTest::mouseClick(picker.cells()[2], Qt::LeftButton);
+            settle(300);
+            save(picker.grab().toImage(), folder, QStringLiteral("compose-picker") + suffix);
         }
         {
             // GStreamer's test pattern stands in for a camera.

@@ -1,4 +1,4 @@
-#include "compose_screens/CameraViewController.h"
+#include "compose/CameraViewController.h"
 
 #include "compose/CameraCapture.h"
 #include "kit/PaletteColors.h"
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace nuvra::compose_screens {
+namespace nuvra::compose {
 
 namespace {
 
@@ -58,7 +58,7 @@ private:
 
 } // namespace
 
-CameraViewController::CameraViewController(std::unique_ptr<compose::CameraCapture> capture, QWidget* parent)
+CameraViewController::CameraViewController(std::unique_ptr<CameraCapture> capture, QWidget* parent)
     : kit::AlertViewController(parent),
       capture_(capture.release()),
       viewfinder_(new CameraViewfinder(contentView())),
@@ -87,14 +87,14 @@ CameraViewController::CameraViewController(std::unique_ptr<compose::CameraCaptur
     font.setWeight(QFont::DemiBold);
     takePhoto_->setFont(font);
     connect(takePhoto_, &QPushButton::clicked, this, &CameraViewController::takePhoto);
-    connect(cancelButton(), &QPushButton::clicked, capture_, &compose::CameraCapture::stop);
+    connect(cancelButton(), &QPushButton::clicked, capture_, &CameraCapture::stop);
 
-    connect(capture_, &compose::CameraCapture::frameReady, this, [this](const QImage& frame) {
+    connect(capture_, &CameraCapture::frameReady, this, [this](const QImage& frame) {
         static_cast<CameraViewfinder*>(viewfinder_)->setFrame(frame);
         message_->hide();
         takePhoto_->setEnabled(true);
     });
-    connect(capture_, &compose::CameraCapture::failed, this, [this](const QString& message) {
+    connect(capture_, &CameraCapture::failed, this, [this](const QString& message) {
         showMessage(message);
         takePhoto_->setEnabled(false);
     });
@@ -143,4 +143,4 @@ void CameraViewController::onThemeChange(const app::Theme& theme, const QColor& 
     kit::setPaletteColors(takePhoto_, {{QPalette::ButtonText, tint}});
 }
 
-} // namespace nuvra::compose_screens
+} // namespace nuvra::compose

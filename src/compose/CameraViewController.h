@@ -13,10 +13,8 @@ class QLabel;
 class QPushButton;
 
 namespace nuvra::compose {
-class CameraCapture;
-}
 
-namespace nuvra::compose_screens {
+class CameraCapture;
 
 // The camera as a sheet: the live viewfinder, "Take Photo", and the kit's "Cancel". The capture
 // starts when the sheet is first shown. Until its first frame the viewfinder says so; a capture
@@ -27,10 +25,10 @@ namespace nuvra::compose_screens {
 class CameraViewController : public kit::AlertViewController, public app::ResponderTheme {
     Q_OBJECT
 public:
-    explicit CameraViewController(std::unique_ptr<compose::CameraCapture> capture, QWidget* parent = nullptr);
+    explicit CameraViewController(std::unique_ptr<CameraCapture> capture, QWidget* parent = nullptr);
     ~CameraViewController() override;
 
-    compose::CameraCapture* capture() const { return capture_; }
+    CameraCapture* capture() const { return capture_; }
     QWidget* viewfinder() const { return viewfinder_; }
     QLabel* messageLabel() const { return message_; }
     QPushButton* takePhotoButton() const { return takePhoto_; }
@@ -48,11 +46,11 @@ private:
     void takePhoto();
     void showMessage(const QString& text);
 
-    compose::CameraCapture* capture_;
+    CameraCapture* capture_;
     QWidget* viewfinder_;
     QLabel* message_;
     QPushButton* takePhoto_;
     bool started_ = false;
 };
 
-} // namespace nuvra::compose_screens
+} // namespace nuvra::compose
