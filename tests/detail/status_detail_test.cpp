@@ -1,4 +1,5 @@
 #include "DetailFixture.h"
+#include "support/RowHeights.h"
 
 #include "app/ColourLayoutHelpers.h"
 #include "app/ThemeNotifications.h"
@@ -53,14 +54,7 @@ TEST_F(DetailTest, RowsTakeTheHeightOfEachNewTextSizeAtOnce) {
     detail::StatusDetailView* view = openLoaded(kDeep3);
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
-    const auto rowsFit = [&] {
-        QCoreApplication::processEvents();
-        const QList<kit::TableViewCell*> cells = view->tableView()->visibleCells();
-        for (kit::TableViewCell* cell : cells)
-            if (cell->height() != cell->preferredHeight(cell->width()))
-                return false;
-        return !cells.isEmpty();
-    };
+    const auto rowsFit = [&] { return testsupport::shownRowsFitTheirContent(view->tableView()); };
     for (const int size : {8, -4, 3, 0}) {
         app::ThemeNotifications::setTextSize(size);
         EXPECT_TRUE(waitFor(rowsFit)) << "text size " << size;

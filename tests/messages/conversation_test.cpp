@@ -1,6 +1,7 @@
 // The conversation screen against the local service: bubbles, signed media, sending with an
 // attachment, failures that keep what was typed, and arrivals.
 #include "MessagesFixture.h"
+#include "support/RowHeights.h"
 
 #include "app/ThemeNotifications.h"
 #include "compose/GifSearch.h"
@@ -402,14 +403,7 @@ TEST_F(Conversation, BubblesTakeTheHeightOfEachNewTextSizeAtOnce) {
     syncMessages();
     ConversationViewController* screen = open(kGrace);
     ASSERT_TRUE(waitFor([&] { return rows(screen) > 0 && cellAt(screen, rows(screen) - 1) != nullptr; }));
-    const auto bubblesFit = [&] {
-        QCoreApplication::processEvents();
-        const QList<kit::TableViewCell*> cells = screen->tableView()->visibleCells();
-        for (kit::TableViewCell* cell : cells)
-            if (cell->height() != cell->preferredHeight(cell->width()))
-                return false;
-        return !cells.isEmpty();
-    };
+    const auto bubblesFit = [&] { return testsupport::shownRowsFitTheirContent(screen->tableView()); };
     for (const int size : {8, -4, 3, 0}) {
         app::ThemeNotifications::setTextSize(size);
         EXPECT_TRUE(waitFor(bubblesFit)) << "text size " << size;

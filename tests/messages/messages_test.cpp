@@ -1,5 +1,6 @@
 // The conversation list and the people picker against the local service, driven by real input.
 #include "MessagesFixture.h"
+#include "support/RowHeights.h"
 #include "support/RowPixels.h"
 
 #include "app/SystemAppearance.h"
@@ -117,14 +118,7 @@ TEST_F(ConversationList, RowsTakeTheHeightOfEachNewTextSizeAtOnce) {
     syncMessages();
     MessagesView* view = showList();
     ASSERT_TRUE(waitFor([&] { return rowAt(view, 2) != nullptr; }));
-    const auto rowsFit = [&] {
-        QCoreApplication::processEvents();
-        const QList<kit::TableViewCell*> cells = view->tableView()->visibleCells();
-        for (kit::TableViewCell* cell : cells)
-            if (cell->height() != cell->preferredHeight(cell->width()))
-                return false;
-        return !cells.isEmpty();
-    };
+    const auto rowsFit = [&] { return testsupport::shownRowsFitTheirContent(view->tableView()); };
     for (const int size : {8, -4, 3, 0}) {
         app::ThemeNotifications::setTextSize(size);
         EXPECT_TRUE(waitFor(rowsFit)) << "text size " << size;
