@@ -1,5 +1,7 @@
 #include "AnimatedGif.h"
 
+#include "GifBytes.h"
+
 #include <QList>
 
 namespace nuvra::service {
@@ -10,11 +12,6 @@ constexpr int kMinCodeSize = 2; // a palette of four colours
 constexpr int kClearCode = 1 << kMinCodeSize;
 constexpr int kEndCode = kClearCode + 1;
 constexpr int kMaxCode = 4095;
-
-void appendLittle16(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
 
 int bitLength(int value) {
     int bits = 0;
@@ -58,15 +55,7 @@ QByteArray plainColourFrameData(qint64 pixels, int colour) {
     put(kEndCode);
     if (bitCount > 0)
         codes.append(char(bits & 0xff));
-    QByteArray out;
-    out.append(char(kMinCodeSize));
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        out.append(char(block.size()));
-        out.append(block);
-    }
-    out.append(char(0));
-    return out;
+    return gifImageData(kMinCodeSize, codes);
 }
 
 } // namespace

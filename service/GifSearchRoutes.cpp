@@ -1,6 +1,7 @@
 #include "GifSearchRoutes.h"
 
 #include "FormCodec.h"
+#include "GifBytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,20 +37,7 @@ QByteArray gifFrameData(int pixels, quint8 colour) {
     put(257);
     if (bitCount > 0)
         codes.append(char(bits & 0xff));
-    QByteArray out;
-    out.append(char(8));
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        out.append(char(block.size()));
-        out.append(block);
-    }
-    out.append(char(0));
-    return out;
-}
-
-void appendShort(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
+    return gifImageData(8, codes);
 }
 
 QJsonObject gifObject(int index, const QByteArray& base) {
@@ -84,8 +72,8 @@ HttpResponse jsonReply(const QJsonObject& object, int status = 200) {
 QByteArray sampleGif(int index, int width, int height) {
     static const quint8 palette[][3] = {{29, 161, 242}, {224, 36, 94}, {23, 191, 99}, {255, 173, 31}, {121, 75, 196}};
     QByteArray out("GIF89a");
-    appendShort(out, width);
-    appendShort(out, height);
+    appendLittle16(out, width);
+    appendLittle16(out, height);
     out.append(char(0xf7)); // global colour table of 256 entries
     out.append(char(0));
     out.append(char(0));
@@ -100,10 +88,10 @@ QByteArray sampleGif(int index, int width, int height) {
         out.append(QByteArray::fromHex("21f90404320000"
                                        "00")); // 0.5 s a frame
         out.append(char(0x2c));
-        appendShort(out, 0);
-        appendShort(out, 0);
-        appendShort(out, width);
-        appendShort(out, height);
+        appendLittle16(out, 0);
+        appendLittle16(out, 0);
+        appendLittle16(out, width);
+        appendLittle16(out, height);
         out.append(char(0));
         out.append(gifFrameData(width * height, quint8((index + frame) % 5)));
     }
