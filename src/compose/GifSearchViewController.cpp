@@ -1,8 +1,9 @@
 #include "compose/GifSearchViewController.h"
 
 #include "app/Theme.h"
+#include "compose/GifCellView.h"
+#include "compose/GifPreviewCache.h"
 #include "kit/Icons.h"
-#include "kit/ImageView.h"
 #include "kit/NavigationItem.h"
 #include "kit/SearchBar.h"
 
@@ -12,9 +13,18 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace nuvra::compose {
+
+namespace {
+// The pickers open now: the copies of the previews go with the last.
+int& openPickers() {
+    static int count = 0;
+    return count;
+}
+} // namespace
 
 GifSearchViewController::GifSearchViewController(QWidget* parent)
     : QWidget(parent),
@@ -27,6 +37,7 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
       grid_(new QWidget),
       gridLayout_(new QGridLayout(grid_)),
       empty_(new QLabel(tr("No GIFs"), this)) {
+    ++openPickers();
     setObjectName(QStringLiteral("GifSearchViewController"));
     setWindowTitle(tr("Search Gif"));
     kit::NavigationItem::of(this)->setTitle(tr("Search Gif"));
@@ -64,6 +75,10 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     connect(closeButton_, &QPushButton::clicked, this, &GifSearchViewController::close);
     connect(searchBar_, &kit::SearchBar::textEdited, this, &GifSearchViewController::search);
     connect(searchBar_, &kit::SearchBar::searchButtonClicked, this, &GifSearchViewController::search);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &GifSearchViewController::updateDisplayedCells);
+    scroll_->viewport()->installEventFilter(this);
+    grid_->installEventFilter(this);
     registerForThemeChanges();
     if (settings_.isAvailable())
         request(trendingGifsUrl(settings_));
@@ -72,6 +87,11 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
 GifSearchViewController::~GifSearchViewController() {
     if (reply_)
         reply_->abort();
+    // The tiles stop and let their downloads go before the copies are deleted.
+    qDeleteAll(cells_);
+    cells_.clear();
+    if (--openPickers() == 0)
+        gifPreviewCache().clear();
 }
 
 bool GifSearchViewController::isAvailable() {
@@ -111,30 +131,59 @@ void GifSearchViewController::request(const QUrl& url) {
 
 void GifSearchViewController::showGifs(const QList<Gif>& gifs) {
     gifs_ = gifs;
-    for (QPushButton* cell : std::as_const(cells_))
-        cell->deleteLater();
+    qDeleteAll(cells_);
     cells_.clear();
     const int side = std::max(80, (scroll_->viewport()->width() - 8 * 3) / 2);
     for (int i = 0; i < gifs.size(); ++i) {
         const Gif& gif = gifs[i];
-        auto* cell = new QPushButton(grid_);
-        cell->setFlat(true);
+        auto* cell = new GifCellView(gif, network_, grid_);
         cell->setAccessibleName(tr("GIF %1").arg(i + 1));
-        cell->setCursor(Qt::PointingHandCursor);
         const int height = std::max(40, side * gif.size.height() / std::max(1, gif.size.width()));
         cell->setFixedSize(side, height);
-        auto* image = new kit::ImageView(cell);
-        image->setGeometry(cell->rect());
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        image->setContentMode(kit::ImageView::ContentMode::AspectFill);
-        image->setImageUrl(gif.url);
         connect(cell, &QPushButton::clicked, this, [this, i] { pick(i); });
         gridLayout_->addWidget(cell, i / 2, i % 2);
+        // Shown now, not on the layout's next turn, so the layout places it at once.
+        cell->show();
         cells_.append(cell);
     }
     empty_->setVisible(gifs.isEmpty());
     scroll_->setVisible(!gifs.isEmpty());
+    // The grid takes its new height now, as the scroll area would give it later, so the tiles are
+    // in their places when it is seen which of them are in view.
+    gridLayout_->activate();
+    const QSize least = grid_->minimumSizeHint();
+    grid_->resize(std::max(scroll_->viewport()->width(), least.width()),
+                  std::max(scroll_->viewport()->height(), least.height()));
+    updateDisplayedCells();
     emit resultsChanged();
+}
+
+void GifSearchViewController::updateDisplayedCells() {
+    QWidget* viewport = scroll_->viewport();
+    const bool shown = isVisible() && scroll_->isVisible();
+    for (GifCellView* cell : std::as_const(cells_)) {
+        const QRect area(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+        cell->setDisplayed(shown && cell->isVisible() && area.intersects(viewport->rect()));
+    }
+}
+
+bool GifSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's layout places the tiles, and the viewport's size sets what is in view.
+    if ((watched == grid_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize ||
+                              event->type() == QEvent::Move)) ||
+        (watched == scroll_->viewport() && event->type() == QEvent::Resize))
+        QMetaObject::invokeMethod(this, &GifSearchViewController::updateDisplayedCells, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void GifSearchViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateDisplayedCells();
+}
+
+void GifSearchViewController::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateDisplayedCells();
 }
 
 void GifSearchViewController::pick(int index) {
