@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Themed.h"
+#include "compose/GifCellView.h"
 #include "compose/GifSearch.h"
 
 #include <QPointer>
@@ -20,8 +21,6 @@ class SearchBar;
 }
 
 namespace nuvra::compose {
-
-class GifCellView;
 
 // Search of the GIF service: trending GIFs when it opens, then the results of each non-blank
 // search (as it is typed, and again on Return), in a grid of two columns; a click picks the GIF
