@@ -7,7 +7,6 @@
 #include "kit/NavigationItem.h"
 #include "kit/SearchBar.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,9 +15,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
+
 namespace nuvra::compose {
 
 namespace {
+constexpr int kInset = 8;
+
 // The pickers open now: the copies of the previews go with the last.
 int& openPickers() {
     static int count = 0;
@@ -35,7 +39,6 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
       attribution_(new QLabel(this)),
       scroll_(new QScrollArea(this)),
       grid_(new QWidget),
-      gridLayout_(new QGridLayout(grid_)),
       empty_(new QLabel(tr("No GIFs"), this)) {
     ++openPickers();
     setObjectName(QStringLiteral("GifSearchViewController"));
@@ -56,13 +59,10 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     layout->addLayout(bar);
     searchBar_->setPlaceholderText(tr("Search GIFs"));
     layout->addWidget(searchBar_);
-    gridLayout_->setContentsMargins(8, 8, 8, 8);
-    gridLayout_->setSpacing(8);
-    gridLayout_->setAlignment(Qt::AlignTop);
     scroll_->setWidget(grid_);
     // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
+    scroll_->setWidgetResizable(false);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll_, 1);
@@ -78,7 +78,6 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &GifSearchViewController::updateDisplayedCells);
     scroll_->viewport()->installEventFilter(this);
-    grid_->installEventFilter(this);
     registerForThemeChanges();
     if (settings_.isAvailable())
         request(trendingGifsUrl(settings_));
@@ -133,29 +132,33 @@ void GifSearchViewController::showGifs(const QList<Gif>& gifs) {
     gifs_ = gifs;
     qDeleteAll(cells_);
     cells_.clear();
-    const int side = std::max(80, (scroll_->viewport()->width() - 8 * 3) / 2);
     for (int i = 0; i < gifs.size(); ++i) {
-        const Gif& gif = gifs[i];
-        auto* cell = new GifCellView(gif, network_, grid_);
+        auto* cell = new GifCellView(gifs[i], network_, grid_);
         cell->setAccessibleName(tr("GIF %1").arg(i + 1));
-        const int height = std::max(40, side * gif.size.height() / std::max(1, gif.size.width()));
-        cell->setFixedSize(side, height);
         connect(cell, &QPushButton::clicked, this, [this, i] { pick(i); });
-        gridLayout_->addWidget(cell, i / 2, i % 2);
-        // Shown now, not on the layout's next turn, so the layout places it at once.
         cell->show();
         cells_.append(cell);
     }
     empty_->setVisible(gifs.isEmpty());
     scroll_->setVisible(!gifs.isEmpty());
-    // The grid takes its new height now, as the scroll area would give it later, so the tiles are
-    // in their places when it is seen which of them are in view.
-    gridLayout_->activate();
-    const QSize least = grid_->minimumSizeHint();
-    grid_->resize(std::max(scroll_->viewport()->width(), least.width()),
-                  std::max(scroll_->viewport()->height(), least.height()));
-    updateDisplayedCells();
+    layoutCells();
     emit resultsChanged();
+}
+
+void GifSearchViewController::layoutCells() {
+    layoutPending_ = false;
+    const int width = scroll_->viewport()->width();
+    const int column = std::max(40, (width - 3 * kInset) / 2);
+    std::array<int, 2> bottoms{kInset, kInset};
+    for (GifCellView* cell : std::as_const(cells_)) {
+        const QSize size = cell->gif().size;
+        const int height = std::max(20, int(std::lround(double(column) * size.height() / std::max(1, size.width()))));
+        const int at = bottoms[1] < bottoms[0] ? 1 : 0;
+        cell->setGeometry(kInset + at * (column + kInset), bottoms[at], column, height);
+        bottoms[at] += height + kInset;
+    }
+    grid_->resize(width, std::max(bottoms[0], bottoms[1]));
+    updateDisplayedCells();
 }
 
 void GifSearchViewController::updateDisplayedCells() {
@@ -168,11 +171,10 @@ void GifSearchViewController::updateDisplayedCells() {
 }
 
 bool GifSearchViewController::eventFilter(QObject* watched, QEvent* event) {
-    // The grid's layout places the tiles, and the viewport's size sets what is in view.
-    if ((watched == grid_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize ||
-                              event->type() == QEvent::Move)) ||
-        (watched == scroll_->viewport() && event->type() == QEvent::Resize))
-        QMetaObject::invokeMethod(this, &GifSearchViewController::updateDisplayedCells, Qt::QueuedConnection);
+    // The viewport's width sets the columns' (a scroll bar that comes or goes changes it too); placed
+    // on the next turn, once the scroll area has settled.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !std::exchange(layoutPending_, true))
+        QMetaObject::invokeMethod(this, &GifSearchViewController::layoutCells, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

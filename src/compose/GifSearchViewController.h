@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QGridLayout;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -63,6 +62,9 @@ signals:
 private:
     void request(const QUrl& url);
     void showGifs(const QList<Gif>& gifs);
+    // Two columns of the viewport's width with 8 points around and between the tiles, each tile in
+    // its GIF's proportions under the shorter column (a waterfall).
+    void layoutCells();
     // Tells each tile whether it lies in the grid's visible area now.
     void updateDisplayedCells();
 
@@ -76,8 +78,8 @@ private:
     QLabel* attribution_;
     QScrollArea* scroll_;
     QWidget* grid_;
-    QGridLayout* gridLayout_;
     QLabel* empty_;
+    bool layoutPending_ = false;
 };
 
 } // namespace nuvra::compose
