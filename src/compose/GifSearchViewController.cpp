@@ -5,6 +5,8 @@
 #include "compose/GifPreviewCache.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "kit/ScrollIndicatorStyle.h"
 #include "kit/SearchBar.h"
 
 #include <QLabel>
@@ -64,6 +66,8 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(false);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The kit's thin indicator, in the theme's colours, as every list has.
+    scroll_->verticalScrollBar()->setStyle(kit::ScrollIndicatorStyle::shared());
     scroll_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll_, 1);
     empty_->setAlignment(Qt::AlignCenter);
@@ -212,6 +216,9 @@ void GifSearchViewController::onThemeChange(const app::Theme& theme, const QColo
     p.setColor(QPalette::WindowText, theme.primaryTextColor());
     setPalette(p);
     setAutoFillBackground(true);
+    // Under the scroll indicator too (the search field keeps its own colours).
+    kit::setPaletteColors(
+        scroll_, {{QPalette::Base, theme.secondaryBackground()}, {QPalette::Window, theme.secondaryBackground()}});
     const bool dark = theme.mainBackground().lightnessF() < 0.5;
     attribution_->setPixmap(
         kit::Icons::icon(dark ? QStringLiteral("Giphy Dark") : QStringLiteral("Giphy Light")).pixmap(QSize(120, 24)));
