@@ -7,6 +7,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
 #include "kit/StepSlider.h"
+#include "model/MediaEntity.h"
 #include "model/Status.h"
 #include "model/User.h"
 #include "platform/NotificationCenter.h"
@@ -20,6 +21,7 @@
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/ThemeSettingViewController.h"
 #include "status/AvatarView.h"
+#include "status/StatusMediaView.h"
 #include "status/StatusTableViewCell.h"
 #include "status/TimestampLabel.h"
 
@@ -43,7 +45,11 @@ void post(QLatin1StringView name, const QObject* object) {
     platform::NotificationCenter::defaultCenter().post(QString(name), object);
 }
 
-// A status that is never stored: a line of verse from the product's own account, ten minutes ago.
+// The sample status's picture, a resource of the application.
+const QString mediaPreviewResource = QStringLiteral(":/nuvra/media_preview.png");
+
+// A status that is never stored: a line of verse from the product's own account, ten minutes ago,
+// with one picture.
 model::Status sampleStatus() {
     model::User user = model::User::make();
     user.setId(QStringLiteral("0"));
@@ -56,6 +62,12 @@ model::Status sampleStatus() {
     status.setDisplayText(text);
     status.setTimestamp(QDateTime::currentDateTimeUtc().addSecs(-608));
     status.setUser(user);
+    model::MediaEntity picture = model::MediaEntity::make();
+    picture.setType(model::MediaEntity::Type::photo);
+    picture.setMediaUrl(QStringLiteral("qrc") + mediaPreviewResource);
+    picture.setAspectRatio(16.0 / 9.0);
+    auto media = status.mediaEntities();
+    media.append(picture);
     return status;
 }
 
@@ -144,6 +156,9 @@ void AppearanceSettingsViewController::reloadPreview() {
     delete preview_;
     preview_ = new status::StatusTableViewCell(QString(status::StatusTableViewCell::identifier), previewContainer_);
     preview_->configure(sampleStatus());
+    // The image loader fetches from the network only: the picture of the resource goes in by hand,
+    // as the avatar's does.
+    preview_->mediaView()->views()[0]->setPixmap(QPixmap(mediaPreviewResource));
     preview_->avatar()->setPixmap(
         kit::Icons::pixmap(QStringLiteral("Logo"), QSize(48, 48), Qt::white, devicePixelRatioF()));
     kit::setPaletteColors(preview_->avatar(), {{QPalette::Window, app::colorFromHex(u"555")}});

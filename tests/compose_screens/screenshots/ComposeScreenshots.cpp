@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
     qputenv("NUVRA_REDUCED_MOTION", "1");
+    // The GIF grid's previews play through the build's video module.
+    qputenv("NUVRA_PLUGIN_DIR", QByteArray(NUVRA_PLUGIN_FOLDER));
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_COMPOSE_SCREENSHOT_DIR);
     QDir().mkpath(folder);
@@ -223,7 +225,20 @@ int main(int argc, char** argv) {
         {
             Window window(account);
             window.composer->showGifSearch();
-            settle(1500);
+            // Until the tiles in view play their previews (a few seconds at most).
+            QDeadlineTimer deadline(10000);
+            const auto playing = [&] {
+                auto* picker = window.widget.findChild<compose::GifSearchViewController*>();
+                if (!picker || picker->cells().isEmpty())
+                    return false;
+                for (compose::GifCellView* cell : picker->cells())
+                    if (cell->isDisplayed() && !cell->showsPreview() && !cell->previewFailed())
+                        return false;
+                return true;
+            };
+            while (!playing() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            settle(300);
             if (auto* sheet = window.widget.findChild<QDialog*>(QStringLiteral("gifSheet"))) {
                 save(sheet->grab().toImage(), folder, QStringLiteral("compose-gif-search") + suffix);
                 sheet->close();
