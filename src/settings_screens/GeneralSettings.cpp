@@ -187,7 +187,7 @@ GeneralSettings::GeneralSettings(Settings* settings, SettingsScreensDelegate* de
     connect(settings_, &Settings::changed, this, &GeneralSettings::refresh);
 
     if (const store::RealmRef realm = model::openStore()) {
-        accounts_ = realm->objects(QString::fromLatin1(model::Account::className));
+        accounts_ = model::Account::all(*realm);
         accountsToken_ = accounts_.observe([this](const store::CollectionChange& change) {
             if (change.kind != store::CollectionChange::Kind::Error)
                 readAccounts();
