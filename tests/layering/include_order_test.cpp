@@ -271,6 +271,15 @@ QStringList queryFreeFolders(const LayerRules& rules) {
     return rules.screens + QStringList{QStringLiteral("layout"), QStringLiteral("shell")};
 }
 
+// The folders that read and write the settings only through their typed accessors: all but
+// platform/ and settings/, which hold those accessors.
+QStringList settingsAccessorFolders(const LayerRules& rules) {
+    QStringList folders = rules.order + plugins;
+    folders.removeAll(QStringLiteral("platform"));
+    folders.removeAll(QStringLiteral("settings"));
+    return folders;
+}
+
 // Each place in the code of the folders' files (comments and string literals aside) that matches
 // the pattern, named by its first group. The file is matched as a whole, so that a call's
 // arguments on the next line are seen.
@@ -311,6 +320,13 @@ std::vector<Violation> checkStoreQueries(const QString& srcRoot, const LayerRule
         QStringLiteral(R"re((?:\.|->)\s*(filter|sorted|distinct|distinctValues|objects?)\s*\(\s*[^)\s])re"));
     return findInCode(srcRoot, queryFreeFolders(rules), query,
                       QStringLiteral("queries the store in place of a finder of the class it reads"));
+}
+
+// The standard defaults reached past the typed accessors of platform/Settings.h and settings/Default.h.
+std::vector<Violation> checkRawSettings(const QString& srcRoot, const LayerRules& rules) {
+    static const QRegularExpression raw(QStringLiteral(R"re(\b(UserDefaults\s*::\s*standard)\s*\()re"));
+    return findInCode(srcRoot, settingsAccessorFolders(rules), raw,
+                      QStringLiteral("reads or writes a setting past its typed accessor"));
 }
 
 LayerRules projectRules() {
@@ -389,6 +405,39 @@ TEST(StoreQueries, CatchesAQuerySpelledInPlace) {
         QTemporaryDir dir;
         ASSERT_TRUE(writeFile(dir, c.file, c.text));
         const auto violations = checkStoreQueries(dir.path(), projectRules());
+        EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << c.text << describe(violations);
+    }
+}
+
+TEST(Settings, OnlyPlatformAndSettingsReachTheStandardDefaults) {
+    const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
+    ASSERT_TRUE(QFileInfo::exists(src));
+    const auto violations = checkRawSettings(src, projectRules());
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(Settings, CatchesARawReadOrWriteOfTheStandardDefaults) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"layout/Columns.cpp", "bool small = platform::UserDefaults::standard().boolValue(key).value_or(true);\n",
+         false},
+        {"settings_screens/Theme.cpp", "platform::UserDefaults& defaults = platform::UserDefaults::standard();\n",
+         false},
+        {"api/ApiSettings.cpp", "const auto& d = UserDefaults::standard();\n", false},
+        {"timelines/Marker.cpp", "stores.local = &platform::UserDefaults::suite(localSuiteName);\n", true},
+        {"layout/Columns.cpp", "bool small = settings::Default::useSmallColumns.get();\n", true},
+        {"layout/Columns.cpp", "// not platform::UserDefaults::standard() here\n", true},
+        {"settings/Default.cpp", "return platform::UserDefaults::standard();\n", true},
+        {"platform/Settings.h", "bool roundAvatar(const UserDefaults& d = UserDefaults::standard());\n", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir, c.file, c.text));
+        const auto violations = checkRawSettings(dir.path(), projectRules());
         EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << c.text << describe(violations);
     }
 }
