@@ -477,7 +477,7 @@ void ComposeViewController::showAccountPicker() {
     store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return;
-    const std::vector<store::Object> accounts = realm->objects(QStringLiteral("Account")).objects();
+    const std::vector<store::Object> accounts = model::Account::all(*realm).objects();
     if (accounts.size() < 2)
         return;
     QList<kit::AlertAction> actions{{tr("Cancel"), kit::AlertActionStyle::Cancel, {}}};

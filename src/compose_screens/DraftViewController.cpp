@@ -123,11 +123,7 @@ DraftViewController::DraftViewController(const model::Account& account, const st
       editButton_(new QPushButton(tr("Edit"), this)) {
     setObjectName(QStringLiteral("DraftViewController"));
     if (store::RealmRef realm = store::Realm::openDefault()) {
-        store::Results drafts = realm->objects(QStringLiteral("StatusUpdateDraft"));
-        drafts_ =
-            (leaveOut ? drafts.filter(QStringLiteral("accountId = %@ AND createdAt != %@"), {account.id(), *leaveOut})
-                      : drafts.filter(QStringLiteral("accountId = %@"), {account.id()}))
-                .sorted(QStringLiteral("createdAt"), false);
+        drafts_ = model::StatusUpdateDraft::ofAccount(*realm, account.id(), leaveOut);
     }
     kit::NavigationItem::of(this)->setTitle(tr("Drafts"));
     auto* layout = new QVBoxLayout(this);

@@ -63,16 +63,11 @@ void LoadStatusDetailView::viewDidLoad() {
     repliesIndicator_->startAnimating();
     kit::NavigationItem::of(this)->setRightItems({repliesIndicator_});
     const store::RealmRef realm = store::Realm::openDefault();
-    const store::Object found =
-        realm ? realm->objects(QStringLiteral("Status"))
-                    .filter(QStringLiteral("id == %@ AND accountId == %@"), {statusId_, account_.id()})
-                    .first()
-              : store::Object();
-    if (!found) {
+    const model::Status stored = realm ? model::Status::find(*realm, account_.id(), statusId_) : model::Status();
+    if (stored.isNull()) {
         fetchStatus();
         return;
     }
-    const model::Status stored(found);
     const model::Status shown = stored.shownStatus();
     // A quote whose quoted status was never stored is asked for again, quote and all.
     if (shown.quotedStatusId() && shown.quotedStatus().isNull())

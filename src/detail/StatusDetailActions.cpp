@@ -166,9 +166,7 @@ QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget
     Actions actions;
     const store::RealmRef realm = store::Realm::openDefault();
     if (realm) {
-        const std::vector<store::Object> others = realm->objects(QString::fromLatin1(model::Account::className))
-                                                      .filter(QStringLiteral("id != %@"), {account_.id()})
-                                                      .objects();
+        const std::vector<store::Object> others = model::Account::allBut(*realm, account_.id()).objects();
         for (const store::Object& object : others) {
             const model::Account other(object);
             const QString otherId = other.id();
@@ -189,11 +187,8 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
     const timelines::TimelineAccount acting = timelines::TimelineAccount::stored(accountId, screenName);
     const QString id = status_.shownStatus().id();
     if (const store::RealmRef realm = store::Realm::openDefault()) {
-        const store::Object stored = realm->objects(QStringLiteral("Status"))
-                                         .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, accountId})
-                                         .first();
-        if (stored) {
-            toggle(action, model::Status(stored), acting, false);
+        if (const model::Status stored = model::Status::find(*realm, accountId, id); !stored.isNull()) {
+            toggle(action, stored, acting, false);
             return;
         }
     }

@@ -45,9 +45,7 @@ ConversationViewController::ConversationViewController(const model::Account& acc
     setObjectName(QStringLiteral("ConversationViewController"));
     realm_ = store::Realm::openDefault();
     if (realm_) {
-        messages_ = realm_->objects(model::DirectMessageEvent::classRef()->name())
-                        .filter(QStringLiteral("accountId = %@ AND userId = %@"), {account_.id(), user_.id()})
-                        .sorted(QStringLiteral("timestamp"), true);
+        messages_ = model::DirectMessageEvent::conversation(*realm_, account_.id(), user_.id());
     } else {
         qCWarning(lcMessages) << "the store cannot be opened for a conversation";
     }
@@ -74,9 +72,7 @@ void ConversationViewController::postTabBarSeparator(bool hidden) {
 void ConversationViewController::markRead(bool receivedOnly) {
     if (!realm_ || messages_.isNull())
         return;
-    const store::Results unread = receivedOnly
-                                      ? messages_.filter(QStringLiteral("read == %@ AND incoming == %@"), {false, true})
-                                      : messages_.filter(QStringLiteral("read == %@"), {false});
+    const store::Results unread = model::DirectMessageEvent::unreadAmong(messages_, receivedOnly);
     if (unread.isEmpty())
         return;
     const store::MaybeError error = realm_->safeWrite([&] { unread.setValue(QStringLiteral("read"), true); });

@@ -12,7 +12,6 @@
 #include "model/User.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
-#include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/NavigationPush.h"
 #include "settings_screens/ProductInfo.h"
@@ -32,14 +31,8 @@ namespace nuvra::settings_screens {
 
 namespace {
 
-namespace Keys = platform::SettingsKeys;
-
 constexpr int kPreviewInset = 12;
 constexpr int kPreviewSideInset = 16;
-
-platform::UserDefaults& defaults() {
-    return platform::UserDefaults::standard();
-}
 
 void post(QLatin1StringView name, const QObject* object) {
     platform::NotificationCenter::defaultCenter().post(QString(name), object);
@@ -85,17 +78,17 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
     connect(themeRow_, &SettingRow::activated, this, [this] { pushFrom(this, new ThemeSettingViewController); });
     roundAvatars_ = new SwitchSettingViewCell(QStringLiteral("Use round avatars"), platform::settings::roundAvatar(),
                                               [this](bool on) {
-                                                  defaults().setValue(QString(Keys::roundAvatar), on);
+                                                  platform::settings::setRoundAvatar(on);
                                                   post(status::AvatarView::shapeChangeNotification, this);
                                               });
     fullsizeMedia_ = new SwitchSettingViewCell(QStringLiteral("Show full size timeline images"),
                                                platform::settings::fullsizeMedia(), [this](bool on) {
-                                                   defaults().setValue(QString(Keys::fullsizeMedia), on);
+                                                   platform::settings::setFullsizeMedia(on);
                                                    post(status::StatusTableViewCell::layoutChangeNotification, this);
                                                });
     tweetActions_ = new SwitchSettingViewCell(QStringLiteral("Show tweet actions in timeline"),
                                               platform::settings::showTweetActions(), [this](bool on) {
-                                                  defaults().setValue(QString(Keys::showTweetActions), on);
+                                                  platform::settings::setShowTweetActions(on);
                                                   post(status::StatusTableViewCell::layoutChangeNotification, this);
                                                   reloadPreview();
                                               });
@@ -106,7 +99,7 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
         const int value = int(layoutRows_.size());
         auto* row = new SettingRow(title);
         connect(row, &SettingRow::activated, this, [this, value] {
-            defaults().setValue(QString(Keys::statusCellLayout), qlonglong(value));
+            settings::Default::statusCellLayout.set(value);
             post(status::StatusTableViewCell::layoutChangeNotification, nullptr);
             reloadPreview();
             refreshChecks();
@@ -126,7 +119,7 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
         auto* row = new SettingRow(value == QStringLiteral("absolute") ? QStringLiteral("Absolute")
                                                                        : QStringLiteral("Relative"));
         connect(row, &SettingRow::activated, this, [this, value] {
-            defaults().setValue(QString(Keys::dateFormat), value);
+            platform::settings::setDateFormat(value);
             post(status::TimestampLabel::formatChangeNotification, this);
             refreshChecks();
         });
@@ -145,11 +138,11 @@ void AppearanceSettingsViewController::refreshChecks() {
     const int layout = settings::Default::statusCellLayout.get();
     for (size_t i = 0; i < layoutRows_.size(); ++i)
         layoutRows_[i]->setAccessory(int(i) == layout ? SettingRow::Accessory::checkmark : SettingRow::Accessory::none);
-    const std::optional<QString> format = defaults().stringValue(QString(Keys::dateFormat));
+    const QString format = platform::settings::dateFormat();
     dateFormatRows_[0]->setAccessory(format == QStringLiteral("absolute") ? SettingRow::Accessory::checkmark
                                                                           : SettingRow::Accessory::none);
-    dateFormatRows_[1]->setAccessory(!format || *format == QStringLiteral("relative") ? SettingRow::Accessory::checkmark
-                                                                                      : SettingRow::Accessory::none);
+    dateFormatRows_[1]->setAccessory(format == QStringLiteral("relative") ? SettingRow::Accessory::checkmark
+                                                                          : SettingRow::Accessory::none);
 }
 
 void AppearanceSettingsViewController::reloadPreview() {

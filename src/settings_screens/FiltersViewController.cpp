@@ -102,16 +102,9 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
     kit::NavigationItem::of(this)->setRightItems({editButton_});
 
     if (const store::RealmRef realm = model::openStore()) {
-        const QString predicate = QStringLiteral("accountId == %@");
-        keywords_ = realm->objects(settings::KeywordFilter::classRef()->name())
-                        .filter(predicate, {accountId_})
-                        .sorted(QStringLiteral("keyword"));
-        users_ = realm->objects(settings::UserFilter::classRef()->name())
-                     .filter(predicate, {accountId_})
-                     .sorted(QStringLiteral("userScreenName"));
-        clients_ = realm->objects(settings::ClientFilter::classRef()->name())
-                       .filter(predicate, {accountId_})
-                       .sorted(QStringLiteral("client"));
+        keywords_ = settings::KeywordFilter::ofAccount(*realm, accountId_);
+        users_ = settings::UserFilter::ofAccount(*realm, accountId_);
+        clients_ = settings::ClientFilter::ofAccount(*realm, accountId_);
     }
     tableView_->setDelegate(this);
     tableView_->setDataSource(this);

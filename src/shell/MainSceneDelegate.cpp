@@ -332,8 +332,7 @@ void MainSceneDelegate::leaveRemovedAccount(const QString& removedId) {
     const store::RealmRef realm = model::openStore();
     Account next;
     if (realm) {
-        const store::Results others =
-            realm->objects(QString::fromLatin1(Account::className)).filter(QStringLiteral("id != %@"), {removedId});
+        const store::Results others = Account::allBut(*realm, removedId);
         if (others.count() > 0)
             next = Account(others.at(0));
     }

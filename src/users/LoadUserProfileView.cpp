@@ -76,10 +76,8 @@ void LoadUserProfileView::load() {
     if (user_) {
         embedProfile(*user_);
     } else if (const store::RealmRef realm = store::Realm::openDefault()) {
-        const store::Object stored =
-            realm->objects(QStringLiteral("User")).filter(QStringLiteral("screenName == %@"), {screenName_}).first();
-        if (!stored.isNull())
-            embedProfile(model::User(stored));
+        if (const model::User stored = model::User::findByScreenName(*realm, screenName_); !stored.isNull())
+            embedProfile(stored);
     }
     setupNavigationItems();
 }
