@@ -369,6 +369,43 @@ TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
     ASSERT_TRUE(waitFor([&] { return composer->account().id() == kAda; }));
 }
 
+// With a second account to write as, a badge in the tint at the avatar's corner says so, its arrows
+// readable on the tint in both themes, and a click on it picks the account as the avatar does.
+TEST_F(ComposerTest, ASecondAccountPutsTheSwitchBadgeAtTheAvatarsCorner) {
+    const auto badgeOf = [](ComposeViewController* composer) {
+        return composer->findChild<QWidget*>(QStringLiteral("switchAccountBadge"));
+    };
+    EXPECT_EQ(badgeOf(open()), nullptr) << "one account: no badge";
+
+    storeAccount(1);
+    for (const app::ThemeStyle style : {app::ThemeStyle::Light, app::ThemeStyle::Dark}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        ComposeViewController* composer = open();
+        QWidget* badge = badgeOf(composer);
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->isVisible());
+        EXPECT_EQ(badge->size(), QSize(16, 16));
+        EXPECT_EQ(badge->geometry().bottomRight(), composer->avatarView()->geometry().bottomRight() + QPoint(4, 4));
+        // Beside the arrows, inside the rim: the tint.
+        const drawncontrast::Drawn drawn = drawncontrast::drawnContrast(badge, {3, 8});
+        EXPECT_LT(
+            app::contrastRatio(drawn.surface, app::Theme::current(app::InterfaceStyle::Unspecified)->resolvedTint()),
+            1.1)
+            << drawn.surface.name().toStdString();
+        EXPECT_GE(drawn.contrast, app::kSymbolContrast) << "the arrows read on the tint";
+    }
+    app::Theme::setStyle(false, app::ThemeStyle::Light);
+
+    QTest::mouseClick(badgeOf(composer_), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        for (QMenu* menu : composer_->findChildren<QMenu*>())
+            if (menu->isVisible())
+                return true;
+        return false;
+    })) << "the badge picks the account";
+}
+
 // Files from a file manager, dropped on the text (enter, move, drop) or pasted into it.
 enum class Arrival { dropped, pasted };
 

@@ -1,6 +1,7 @@
 // Renders the composer with the real widgets to PNG files, light and dark: empty, a reply with its
-// quoted status, four pictures, over the limit, the drafts list, the GIF search (against the local
-// service), mention suggestions, and the recipients popup as a popover and as a sheet.
+// quoted status, four pictures, the avatar's badge with two accounts, over the limit, the drafts
+// list, the GIF search (against the local service), mention suggestions, and the recipients popup
+// as a popover and as a sheet.
 #include "app/Theme.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/AttachmentPickerController.h"
@@ -203,6 +204,24 @@ int main(int argc, char** argv) {
                 account,
                 QString(14, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("This is far too long. ")));
             save(window.widget.grab().toImage(), folder, QStringLiteral("compose-over-limit") + suffix);
+        }
+        {
+            // A second stored account: the avatar's badge offers the switch.
+            realm->safeWrite([&] {
+                for (const auto& [id, screenName] : {std::pair{accountId, QStringLiteral("nuvra_demo")},
+                                                     {QStringLiteral("1000000002"), QStringLiteral("ada")}}) {
+                    model::Account stored = model::Account::make();
+                    stored.setId(id);
+                    stored.setName(screenName);
+                    stored.setScreenName(screenName);
+                    realm->add(stored.object(), store::UpdatePolicy::Modified);
+                }
+            });
+            {
+                Window window(account);
+                save(window.widget.grab().toImage(), folder, QStringLiteral("compose-two-accounts") + suffix);
+            }
+            realm->safeWrite([&] { realm->remove(realm->objects(QStringLiteral("Account"))); });
         }
         {
             Window window(account, QStringLiteral("Thanks "));
