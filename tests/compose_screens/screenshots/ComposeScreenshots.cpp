@@ -94,7 +94,7 @@ struct Window {
     ComposeViewController* composer;
 };
 
-// The local service, for the GIF search; none when it cannot be started.
+// The local service's root, for the GIF search and the avatars; none when it cannot be started.
 std::optional<QUrl> startService(QProcess& process) {
     process.start(QStringLiteral(NUVRA_SERVICE_BINARY),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
@@ -105,7 +105,7 @@ std::optional<QUrl> startService(QProcess& process) {
     const QString address = line.section(QLatin1Char(' '), -1);
     if (!line.startsWith(QLatin1String("listening on")))
         return std::nullopt;
-    return QUrl(QStringLiteral("http://") + address + QStringLiteral("/gifs/"));
+    return QUrl(QStringLiteral("http://") + address + QLatin1Char('/'));
 }
 
 } // namespace
@@ -122,11 +122,13 @@ int main(int argc, char** argv) {
     const store::RealmRef realm = store::Realm::openDefault();
     QProcess service;
     QString clip; // the service's video, for the picker's video tile
-    if (const auto gifs = startService(service)) {
-        compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{*gifs, QStringLiteral("nuvra-gif-key")});
+    const std::optional<QUrl> serviceRoot = startService(service);
+    if (serviceRoot) {
+        const QUrl gifs = serviceRoot->resolved(QUrl(QStringLiteral("/gifs/")));
+        compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{gifs, QStringLiteral("nuvra-gif-key")});
         QNetworkAccessManager network;
         QNetworkReply* reply =
-            network.get(QNetworkRequest(gifs->resolved(QUrl(QStringLiteral("/media/clip-320x180.mp4")))));
+            network.get(QNetworkRequest(serviceRoot->resolved(QUrl(QStringLiteral("/media/clip-320x180.mp4")))));
         QDeadlineTimer deadline(10000);
         while (!reply->isFinished() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -148,10 +150,15 @@ int main(int argc, char** argv) {
     realm->safeWrite([&] {
         for (const auto& [id, screenName, name] : {std::tuple{"21", "grace_hopper", "Grace Hopper"},
                                                    {"22", "greta_t", "Greta T."},
-                                                   {"23", "graham_b", "Graham Bell"}})
-            realm->add(
-                user(QString::fromLatin1(id), QString::fromLatin1(screenName), QString::fromLatin1(name)).object(),
-                store::UpdatePolicy::Modified);
+                                                   {"23", "graham_b", "Graham Bell"}}) {
+            model::User made =
+                user(QString::fromLatin1(id), QString::fromLatin1(screenName), QString::fromLatin1(name));
+            if (serviceRoot)
+                made.setProfileImageUrl(
+                    serviceRoot->resolved(QUrl(QStringLiteral("/media/avatar-%1_normal.png").arg(made.screenName())))
+                        .toString());
+            realm->add(made.object(), store::UpdatePolicy::Modified);
+        }
     });
 
     QList<compose::Attachment> pictures;
@@ -227,7 +234,7 @@ int main(int argc, char** argv) {
             Window window(account, QStringLiteral("Thanks "));
             window.composer->composeField()->setFocus();
             QTest::keyClicks(window.composer->composeField(), QStringLiteral("@gr"));
-            settle(200);
+            settle(800); // the avatars come from the service
             save(window.widget.grab().toImage(), folder, QStringLiteral("compose-mentions") + suffix);
         }
         {
