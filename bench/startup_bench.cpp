@@ -83,6 +83,13 @@ bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
+// The application's program: this build's, or another build's that NUVRA_STARTUP_APP names (a copy
+// of `nuvra_with_test_keychain` with its `plugins` folder beside it), to hold builds side by side.
+QString applicationPath() {
+    const QString other = qEnvironmentVariable("NUVRA_STARTUP_APP");
+    return other.isEmpty() ? QStringLiteral(NUVRA_APP_PATH) : other;
+}
+
 // Runs in a started program before it executes (a QProcess child modifier); none when empty.
 using ChildSetup = std::function<void()>;
 
@@ -142,7 +149,7 @@ public:
         // The launch of every day is not the first: the first moves the tokens into the keychain
         // and stores what the window saves.
         QString failure;
-        if (timeToFirstPaint(QStringLiteral(NUVRA_APP_PATH), environment(), &failure) < 0) {
+        if (timeToFirstPaint(applicationPath(), environment(), &failure) < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(failure));
             return;
         }
@@ -294,14 +301,15 @@ void runRounds(benchmark::State& state, Rounds rounds) {
     std::fprintf(stderr, "load average before the rounds: %.2f\n", loadBefore);
     std::vector<double> app, floor, bare;
     enum Program { Bare, Floor, App };
-    const std::array<const char*, 3> paths = {BARE_QT_WINDOW_PATH, FLOOR_PROGRAM_PATH, NUVRA_APP_PATH};
+    const std::array<QString, 3> paths = {QStringLiteral(BARE_QT_WINDOW_PATH), QStringLiteral(FLOOR_PROGRAM_PATH),
+                                          applicationPath()};
     // Restores the home, leaves the machine idle for the pause, starts the program and times it to
     // its first painted frame.
     const auto start = [&](Program program, QString* failure) {
         if (!home.restore())
             return -1.0;
         std::this_thread::sleep_for(pause);
-        return timeToFirstPaint(QString::fromUtf8(paths[program]), env, failure, setup);
+        return timeToFirstPaint(paths[program], env, failure, setup);
     };
     int round = 0;
     for (auto _ : state) {
