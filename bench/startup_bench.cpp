@@ -19,8 +19,8 @@
 // Three sets of rounds:
 //  - back to back, the starts seconds apart, as a developer restarts the program;
 //  - after a pause, as a user's first start of the day: before each start the machine is left
-//    idle for NUVRA_STARTUP_PAUSE_S seconds (15 by default), NUVRA_STARTUP_PAUSED_ROUNDS rounds
-//    (5 by default, 0 leaves the set out), the order of the three programs turning each round;
+//    idle for NUVRA_STARTUP_PAUSE_S seconds (30 by default), NUVRA_STARTUP_PAUSED_ROUNDS rounds
+//    (4 by default, 0 leaves the set out), the order of the three programs turning each round;
 //    counter "after_pause_to_back_to_back" holds its application against the first set's;
 //  - on one core: back to back, each program bound to the first core the bench may use.
 #include "model/StoreConfiguration.h"
@@ -296,7 +296,7 @@ void runRounds(benchmark::State& state, Rounds rounds) {
         return;
     }
     const auto pause =
-        std::chrono::seconds(rounds == Rounds::AfterPause ? environmentNumber("NUVRA_STARTUP_PAUSE_S", 15) : 0);
+        std::chrono::seconds(rounds == Rounds::AfterPause ? environmentNumber("NUVRA_STARTUP_PAUSE_S", 30) : 0);
     const double loadBefore = loadAverage();
     std::fprintf(stderr, "load average before the rounds: %.2f\n", loadBefore);
     std::vector<double> app, floor, bare;
@@ -381,7 +381,7 @@ BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(15)->Unit(bench
 
 // A round after a pause lasts three pauses: their number is the environment's.
 [[maybe_unused]] const bool registeredAfterPause = [] {
-    const int rounds = environmentNumber("NUVRA_STARTUP_PAUSED_ROUNDS", 5);
+    const int rounds = environmentNumber("NUVRA_STARTUP_PAUSED_ROUNDS", 4);
     if (rounds > 0)
         benchmark::RegisterBenchmark("BM_StartAfterPauseBesideFloors",
                                      [](benchmark::State& state) { runRounds(state, Rounds::AfterPause); })
