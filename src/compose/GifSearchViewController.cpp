@@ -5,6 +5,7 @@
 #include "kit/ImageView.h"
 #include "kit/NavigationItem.h"
 #include "kit/SearchBar.h"
+#include "kit/FocusRing.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -61,6 +62,7 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     // The sheet holding this closes by Close or Escape only: Close is never its default button,
     // so Return in the field runs the search again (after a failure, too) instead.
     closeButton_->setAutoDefault(false);
+    kit::FocusRing::attach(closeButton_);
     connect(closeButton_, &QPushButton::clicked, this, &GifSearchViewController::close);
     connect(searchBar_, &kit::SearchBar::textEdited, this, &GifSearchViewController::search);
     connect(searchBar_, &kit::SearchBar::searchButtonClicked, this, &GifSearchViewController::search);
