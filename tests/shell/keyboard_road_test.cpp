@@ -21,14 +21,22 @@
 #include "detail/StatusDetailView.h"
 #include "kit/NavigationStack.h"
 #include "model/Timelines.h"
+#include "media/ImageGalleryViewController.h"
+#include "media/ImageViewController.h"
+#include "media/SMScrollView.h"
 #include "shell/ComposeSceneDelegate.h"
+#include "shell/GallerySceneDelegate.h"
 #include "shell/LoginViewController.h"
 #include "shell/SettingsSceneDelegate.h"
 #include "status/StatusDetailTableViewCell.h"
+#include "timeline_screens/SearchResultView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timelines/PersistedTimelineController.h"
+#include "users/LoadUserProfileView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,6 +85,38 @@ protected:
         const int width = strip->scrollView()->viewport()->width();
         const QRect frame = column->geometry();
         return frame.left() >= offset && (frame.right() < offset + width || frame.width() > width);
+    }
+    // The menu key as the desktop gives it: the platform turns it into a context menu of the
+    // keyboard's reason, sent to the widget with the focus.
+    static void pressMenuKey() {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus for the menu key";
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), target->mapToGlobal(QPoint()));
+        QApplication::sendEvent(target, &key);
+    }
+    // In the menu that is open, Down to the first entry whose title starts with title, and Return.
+    static bool choose(const QString& title) {
+        QMenu* menu = nullptr;
+        if (!waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000))
+            return false;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            if (menu->activeAction() && menu->activeAction()->text().startsWith(title)) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                return true;
+            }
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return false;
+    }
+    // The first scene of the kind opened since before was taken, or none.
+    template <class Scene>
+    static Scene* newScene(const QList<SceneDelegate*>& before) {
+        for (SceneDelegate* candidate : shell->sessions().scenes())
+            if (!before.contains(candidate))
+                if (auto* found = qobject_cast<Scene*>(candidate))
+                    return found;
+        return nullptr;
     }
     static void activate(QWidget* window) {
         window->activateWindow();
@@ -202,6 +242,88 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
         << "Escape did not go back";
     EXPECT_EQ(QApplication::focusWidget(), rows) << "back from the status, the focus is not on its list";
     EXPECT_EQ(rows->selectedRow(), (kit::IndexPath{0, 0})) << "the opened row is not the selected one";
+
+    // The menu key on a row or a status lists what a pointer reaches in it: its author's profile,
+    // the links of its text and its pictures, each opened from the menu.
+    const auto firstRow = [&](const std::function<bool(const model::Status&)>& wanted) {
+        for (int i = 0; i < home->controller()->count(); ++i)
+            if (wanted(home->controller()->statusAt(i).shownStatus()))
+                return i;
+        return -1;
+    };
+    const auto selectRow = [&](int index) {
+        for (int i = 0; i < 100 && rows->selectedRow() && rows->selectedRow()->row < index; ++i)
+            press(Qt::Key_Down);
+        for (int i = 0; i < 100 && rows->selectedRow() && rows->selectedRow()->row > index; ++i)
+            press(Qt::Key_Up);
+        return rows->selectedRow() == kit::IndexPath{0, index};
+    };
+    const int linked = firstRow([](const model::Status& status) { return status.hashtagEntities().count() > 0; });
+    ASSERT_GE(linked, 0) << "no row of home has a hashtag";
+    const model::Status linkedStatus = home->controller()->statusAt(linked).shownStatus();
+    ASSERT_TRUE(selectRow(linked));
+    press(Qt::Key_Return);
+    detail::LoadStatusDetailView* linkedDetail = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        linkedDetail = qobject_cast<detail::LoadStatusDetailView*>(column->topScreen());
+        return linkedDetail && linkedDetail->detailView() && linkedDetail->detailView()->focusedCell() &&
+               linkedDetail->detailView()->focusedCell()->isVisible() && !column->isTransitioning() &&
+               linkedDetail->isAncestorOf(QApplication::focusWidget());
+    })) << "Return did not open the status with the hashtag";
+    pressMenuKey();
+    ASSERT_TRUE(choose(QStringLiteral("Profile of @") + linkedStatus.user().screenName()))
+        << "the menu key does not list the author's profile";
+    ASSERT_TRUE(waitFor([&] {
+        auto* profile = qobject_cast<users::LoadUserProfileView*>(column->topScreen());
+        return profile && profile->screenName() == linkedStatus.user().screenName() && !column->isTransitioning();
+    })) << "the author's profile did not open";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        return column->topScreen() == linkedDetail && !column->isTransitioning() &&
+               linkedDetail->isAncestorOf(QApplication::focusWidget());
+    })) << "Escape did not go back to the status";
+    const QString hashtag = QLatin1Char('#') + linkedStatus.hashtagEntities().at(0).text();
+    pressMenuKey();
+    ASSERT_TRUE(choose(hashtag)) << "the menu key does not list the hashtag " << hashtag.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        auto* results = qobject_cast<timeline_screens::SearchResultView*>(column->topScreen());
+        return results && results->query() == hashtag && !column->isTransitioning();
+    })) << "the hashtag's results did not open";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return column->topScreen() == linkedDetail && !column->isTransitioning(); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        return column->topScreen() == home && !column->isTransitioning() && QApplication::focusWidget() == rows;
+    })) << "Escape did not go back to the list";
+
+    // A row's picture opens from its menu; the picture zooms with the keys and Escape closes it.
+    const int pictured = firstRow([](const model::Status& status) {
+        const auto media = status.mediaEntities();
+        return media.count() > 1 && media.at(0).type() == model::MediaEntity::Type::photo;
+    });
+    ASSERT_GE(pictured, 0) << "no row of home has pictures";
+    ASSERT_TRUE(selectRow(pictured));
+    QList<SceneDelegate*> before = shell->sessions().scenes();
+    pressMenuKey();
+    ASSERT_TRUE(choose(QStringLiteral("Photo 2 of "))) << "the menu key does not list the row's pictures";
+    GallerySceneDelegate* gallery = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (gallery = newScene<GallerySceneDelegate>(before)) && gallery->window(); }))
+        << "the picture did not open";
+    activate(gallery->window());
+    auto* pictures = gallery->window()->findChild<media::ImageGalleryViewController*>();
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }));
+    EXPECT_EQ(pictures->currentIndex(), 1) << "the picture chosen is not the one shown";
+    media::SMScrollView* zoom = pictures->currentPage()->scrollView();
+    const double fitted = zoom->zoomScale();
+    press(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(zoom->zoomScale(), fitted) << "Ctrl+Plus did not zoom in";
+    press(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(zoom->isZoomedToFit()) << "Ctrl+0 did not fit the picture again";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(gallery); }))
+        << "Escape did not close the picture";
+    activate(window);
 
     // Ctrl+N opens the composer with the focus in its text; Ctrl+Return sends.
     const int scenes = int(shell->sessions().scenes().size());
