@@ -26,6 +26,12 @@
 #include "media/SMScrollView.h"
 #include "shell/ComposeSceneDelegate.h"
 #include "shell/GallerySceneDelegate.h"
+#include "settings_screens/SettingRow.h"
+#include "layout/ColumnsEditorCells.h"
+#include "layout/ColumnsEditorViewController.h"
+#include "model/Bookmark.h"
+#include "model/StoreAccess.h"
+#include "timeline_screens/BookmarksViewController.h"
 #include "shell/LoginViewController.h"
 #include "shell/SettingsSceneDelegate.h"
 #include "status/StatusDetailTableViewCell.h"
@@ -36,6 +42,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -108,6 +119,16 @@ protected:
         }
         QTest::keyClick(menu, Qt::Key_Escape);
         return false;
+    }
+    // A key that opens a menu running its own event loop (a button's menu): the choice is made
+    // from inside that loop, the key's press returns once the menu has closed. False when the
+    // menu did not list the entry.
+    static bool pressAndChoose(Qt::Key key, const QString& title) {
+        auto chosen = std::make_shared<std::optional<bool>>();
+        QTimer::singleShot(0, qApp, [chosen, title] { *chosen = choose(title); });
+        press(key);
+        waitFor([&] { return chosen->has_value(); }, 10000);
+        return chosen->value_or(false);
     }
     // The first scene of the kind opened since before was taken, or none.
     template <class Scene>
@@ -236,6 +257,66 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     ASSERT_TRUE(waitFor([&] { return serviceStatus(likedId)[QStringLiteral("favorited")].asBool() == true; }))
         << "Space on the like button did not like the status";
 
+    // R answers the status: the reply takes a picture picked from a file by name, and Ctrl+Return
+    // sends both.
+    const QString pictureFile = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                    .filePath(QStringLiteral("keyboard-reply.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pictureFile).absolutePath()));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0x33, 0x99, 0x66));
+    ASSERT_TRUE(picture.save(pictureFile));
+    QList<SceneDelegate*> before = shell->sessions().scenes();
+    press(Qt::Key_R);
+    ComposeSceneDelegate* replying = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (replying = newScene<ComposeSceneDelegate>(before)) && replying->composer() &&
+               replying->composer()->isVisible();
+    })) << "R opened no reply";
+    compose_screens::ComposeViewController* reply = replying->composer();
+    activate(reply->window());
+    ASSERT_TRUE(waitFor([&] { return reply->isAncestorOf(QApplication::focusWidget()); }))
+        << "the reply has not the focus";
+    type(QStringLiteral("A picture, by keys"));
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == reply->attachButton(); })) << "Tab does not reach Attach media";
+    ASSERT_TRUE(pressAndChoose(Qt::Key_Space, QStringLiteral("Pick File"))) << "the attach menu has no Pick File";
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        files = reply->window()->findChild<QFileDialog*>(QStringLiteral("composeFilePicker"));
+        return files && files->isVisible();
+    })) << "Pick File opened no file dialog";
+    activate(files);
+    ASSERT_TRUE(waitFor([&] { return files->isAncestorOf(QApplication::focusWidget()); }));
+    type(pictureFile);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return reply->attachments().size() == 1; })) << "the picture was not attached";
+    activate(reply->window());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonValue& entry : service->requests()) {
+            const QJsonValue params = entry[QLatin1String("params")];
+            if (entry[QLatin1String("path")].toString() == QLatin1String("/1.1/statuses/update.json") &&
+                entry[QLatin1String("status")].toInt() == 200 &&
+                params[QLatin1String("in_reply_to_status_id")].toString() == likedId &&
+                !params[QLatin1String("media_ids")].toString().isEmpty())
+                return true;
+        }
+        return false;
+    })) << "Ctrl+Return sent no reply with its picture";
+    ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(replying); })) << "the reply stays open";
+
+    // The status's More menu bookmarks it.
+    activate(window);
+    const auto storedBookmarks = [] {
+        const store::RealmRef realm = model::openStore();
+        return realm ? int(realm->objects(QString::fromLatin1(model::Bookmark::className)).count()) : -1;
+    };
+    const int bookmarks = storedBookmarks();
+    QWidget* more = opened->detailView()->focusedCell()->moreButton()->button();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == more; })) << "Tab does not reach the status's More";
+    ASSERT_TRUE(pressAndChoose(Qt::Key_Space, QStringLiteral("Add to Bookmarks")))
+        << "the More menu has no Add to Bookmarks";
+    ASSERT_TRUE(waitFor([&] { return storedBookmarks() == bookmarks + 1; })) << "the status was not bookmarked";
+
     // Escape goes back to the column.
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }))
@@ -303,7 +384,7 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     });
     ASSERT_GE(pictured, 0) << "no row of home has pictures";
     ASSERT_TRUE(selectRow(pictured));
-    QList<SceneDelegate*> before = shell->sessions().scenes();
+    before = shell->sessions().scenes();
     pressMenuKey();
     ASSERT_TRUE(choose(QStringLiteral("Photo 2 of "))) << "the menu key does not list the row's pictures";
     GallerySceneDelegate* gallery = nullptr;
@@ -324,6 +405,85 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(gallery); }))
         << "Escape did not close the picture";
     activate(window);
+
+    // The sidebar's Bookmarks opens them; Delete removes the selected one.
+    before = shell->sessions().scenes();
+    ASSERT_TRUE(tabTo([&](QWidget* w) {
+        return partOf(desktop, w) == 0 && w->accessibleName().startsWith(QStringLiteral("Bookmarks"));
+    })) << "Tab does not reach the sidebar's Bookmarks";
+    press(Qt::Key_Return);
+    timeline_screens::BookmarksViewController* marked = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<timeline_screens::BookmarksViewController*>(); found && found->isVisible())
+                marked = found;
+        return marked && marked->tableView()->numberOfRows(0) > 0;
+    })) << "the sidebar's Bookmarks showed no bookmark";
+    activate(marked->window());
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == marked->tableView(); })) << "Tab does not reach the bookmarks";
+    press(Qt::Key_Down);
+    ASSERT_TRUE(marked->tableView()->selectedRow().has_value());
+    const int markedBefore = storedBookmarks();
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(waitFor([&] { return storedBookmarks() == markedBefore - 1; })) << "Delete removed no bookmark";
+    if (marked->window() != window) {
+        press(Qt::Key_W, Qt::ControlModifier);
+        waitFor([&] { return int(shell->sessions().scenes().size()) == int(before.size()); }, 5000);
+    }
+
+    // The settings' General pane: the account's columns editor moves a column with Alt+Down, and
+    // a theme row switches the theme.
+    activate(window);
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    auto* preferences = newScene<SettingsSceneDelegate>(before);
+    ASSERT_NE(preferences, nullptr) << "Ctrl+, opened no window";
+    activate(preferences->window());
+    const auto storedColumns = [&] {
+        std::vector<qint64> ids;
+        const store::RealmRef realm = model::openStore();
+        const model::Account account = realm ? model::Account::find(*realm, scene->accountId()) : model::Account();
+        if (!account.isNull())
+            for (const model::Column& stored : account.columns())
+                ids.push_back(stored.typeId());
+        return ids;
+    };
+    const std::vector<qint64> columnsBefore = storedColumns();
+    ASSERT_GE(columnsBefore.size(), 2u);
+    const auto settingRow = [](const QString& title) {
+        return [title](QWidget* w) {
+            auto* row = qobject_cast<settings_screens::SettingRow*>(w);
+            return row && row->isVisible() && row->title() == title;
+        };
+    };
+    ASSERT_TRUE(tabTo(settingRow(QLatin1Char('@') + scene->account().screenName())))
+        << "Tab does not reach the account's columns";
+    press(Qt::Key_Return);
+    layout::ColumnsEditorViewController* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        editor = preferences->window()->findChild<layout::ColumnsEditorViewController*>();
+        return editor && editor->isVisible() &&
+               !editor->rows(layout::ColumnsEditorViewController::currentSection).empty();
+    })) << "Return did not open the columns editor";
+    ASSERT_TRUE(tabTo([&](QWidget* w) {
+        const auto rows = editor->rows(layout::ColumnsEditorViewController::currentSection);
+        return !rows.empty() && rows.front()->isAncestorOf(w);
+    })) << "Tab does not reach the first column's row";
+    press(Qt::Key_Down, Qt::AltModifier);
+    std::vector<qint64> moved = columnsBefore;
+    std::swap(moved[0], moved[1]);
+    ASSERT_TRUE(waitFor([&] { return storedColumns() == moved; })) << "Alt+Down did not move the first column down";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !editor || !editor->isVisible(); })) << "Escape did not leave the columns editor";
+
+    const app::InterfaceStyle styleBefore = app::interfaceStyleOf(window);
+    const QString other = styleBefore == app::InterfaceStyle::Dark ? QStringLiteral("Light") : QStringLiteral("Dark");
+    ASSERT_TRUE(tabTo(settingRow(other))) << "Tab does not reach the theme " << other.toStdString();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return app::interfaceStyleOf(window) != styleBefore; }))
+        << "the theme row did not switch the theme";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(preferences); }))
+        << "Escape did not close the settings window";
 
     // Ctrl+N opens the composer with the focus in its text; Ctrl+Return sends.
     const int scenes = int(shell->sessions().scenes().size());
