@@ -1,5 +1,7 @@
 #include "kit/FocusRing.h"
 
+#include "kit/KitAccessibility.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -11,6 +13,7 @@ FocusRing* FocusRing::attach(QWidget* control, std::function<bool()> shown) {
 
 FocusRing::FocusRing(QWidget* control, std::function<bool()> shown)
     : QWidget(control), control_(control), shown_(std::move(shown)) {
+    installKitAccessibility();
     setObjectName(QStringLiteral("focusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
