@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
 class HeldBackColumnsTest : public MainWindowTest {
 protected:
     void showHeldBack() {
-        DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+        DesktopColumnLayoutViewController::holdBackColumns(true);
         main_ = std::make_unique<MainViewController>(account_);
-        DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+        DesktopColumnLayoutViewController::holdBackColumns(false);
         main_->resize(1600, 900);
         main_->show();
     }
@@ -242,9 +242,9 @@ TEST_F(HeldBackColumnsTest, AColumnAskedForInTheFirstTurnsIsThereAtOnce) {
     EXPECT_TRUE(built[3]->isVisible());
 
     // A rebuild while columns are held back builds them all.
-    DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+    DesktopColumnLayoutViewController::holdBackColumns(true);
     main_ = std::make_unique<MainViewController>(account_);
-    DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+    DesktopColumnLayoutViewController::holdBackColumns(false);
     main_->resize(1600, 900);
     main_->show();
     ASSERT_EQ(columns()->heldBackColumnCount(), 3);
