@@ -1,6 +1,7 @@
 // Renders the composer with the real widgets to PNG files, light and dark: empty, a reply with its
 // quoted status, four pictures, over the limit, the drafts list, the GIF search (against the local
 // service), mention suggestions, and the recipients popup as a popover and as a sheet.
+#include "app/DialogTheming.h"
 #include "app/Theme.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/AttachmentPickerController.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
     qputenv("NUVRA_REDUCED_MOTION", "1");
     QApplication app(argc, argv);
+    // The sheets and their buttons in the theme's dialog colours, as the application gives them.
+    nuvra::app::DialogTheming::install();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_COMPOSE_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(
