@@ -3,13 +3,14 @@
 // through the real flow (the authorize page, the callback handed over through the single-instance
 // socket) and reads the home column; likes its top status there and in its detail screen; answers
 // it with a picture from a compose window; quotes it, and posts a text of the limit with a long link
-// and an emoji; follows its author from the profile; finds a word of it
-// in a search window opened from the sidebar; sends a message with a picture; opens a status's
-// pictures in a media window that pages; turns the columns dark in the settings window; adds a
-// column from the sidebar and opens a list in a column window of its own; adds a second account,
-// switches to it and back, and removes it; then quits from the File menu and starts again on the
-// same home, finding the windows, their columns and the home column's reading position as they
-// were. Each step checks its outcome at the service and in the store or on screen.
+// and an emoji; reads a failed post's banner whole; follows its author from the profile; finds a
+// word of it in a search window opened from the sidebar; sends a message with a picture, seen in
+// the compose bar first; opens a status's pictures in a media window that pages; turns the columns
+// dark in the settings window; adds a column from the sidebar and opens a list in a column window
+// of its own; adds a second account, switches to it and back, and removes it; places and sizes the
+// main window and leaves a search window with results; then quits from the File menu and starts
+// again on the same home, finding the windows at their places and sizes, their columns, the
+// search's results and the home column's reading position as they were. Each step checks its outcome at the service and in the store or on screen.
 //
 // Besides the road: a revoked token is repaired by signing in again; an account removed in one of
 // two windows leaves both.
