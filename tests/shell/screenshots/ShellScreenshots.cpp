@@ -1,7 +1,7 @@
 // Renders the application's own screens with the real windows, light and dark, to PNG files for the
 // eye: the welcome screen, the main window of a signed-in account with its columns filled by the
 // local service, the same with the keyboard's focus in a column's list, the account selector opened
-// from the sidebar, and a success and an error banner.
+// from the sidebar, a success and an error banner, and an error banner too long for one line.
 // Settings, store and keychain of the run live in a temporary folder.
 #include "platform/Settings.h"
 #include "platform/Keychain.h"
@@ -182,6 +182,10 @@ int main(int argc, char** argv) {
             model::EventObserver::postError(QStringLiteral("Cannot send message"));
             settle(500);
             written += save(window->grab(), folder, QStringLiteral("banner-error-%1.png").arg(suffix));
+            model::EventObserver::postError(
+                QStringLiteral("Cannot post tweet: the service refused it. It is kept in Drafts."));
+            settle(500);
+            written += save(window->grab(), folder, QStringLiteral("banner-long-error-%1.png").arg(suffix));
             window->close();
             settle(100);
         }
