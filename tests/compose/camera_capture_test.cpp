@@ -68,7 +68,7 @@ TEST_F(CameraCaptureTest, TheSourcesFramesArriveOnTheMainThreadInTheirColours) {
     capture.stop();
     EXPECT_FALSE(capture.isRunning());
     const int stoppedAt = frames;
-    settle(200); // nothing must arrive: hops queued before the stop find the run gone
+    waitForQueuedWork(); // nothing must arrive: the hops queued before the stop have run and found the run gone
     EXPECT_EQ(frames, stoppedAt);
 }
 

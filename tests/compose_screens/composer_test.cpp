@@ -346,7 +346,7 @@ namespace {
 TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
     ComposeViewController* composer = open();
     QTest::mouseClick(composer->avatarView(), Qt::LeftButton);
-    settle(50); // not an outcome: a menu that should not open gets its chance
+    waitForQueuedWork(); // not an outcome: a menu that should not open gets its chance
     for (QMenu* menu : composer->findChildren<QMenu*>())
         EXPECT_FALSE(menu->isVisible()) << "one account: nothing to choose";
 
@@ -462,13 +462,13 @@ TEST_F(ComposerTest, ReturnInTheGifSearchSearchesAndOnlyCloseOrEscapeCloseTheShe
     ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 1; }));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 2; })) << "Return searches";
-    settle(50); // not an outcome: a close would be queued behind the key
+    waitForQueuedWork(); // not an outcome: a close would be queued behind the key
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open with its search";
     EXPECT_EQ(field->text(), QStringLiteral("cat"));
     // Return again, the field no longer editing: still nothing closes.
     QTest::keyClick(sheet, Qt::Key_Return);
-    settle(50);
+    waitForQueuedWork(); // a close would be queued behind the key
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(composer->attachments().isEmpty());

@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override {
         delete stack_;
-        settle(50); // not an outcome: lets late replies of closed screens end before the next test
+        waitForQueuedWork(); // not an outcome: what the closed screens queued ends before the next test
     }
 
     detail::LoadStatusDetailView* open(const QString& statusId) {

@@ -107,7 +107,7 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         }
         // Within 48 hours nothing is asked again.
         main.checkForBetaVersion();
-        settle(200); // nothing must be sent: a while to see no request goes
+        waitForQueuedWork(); // nothing must be sent: a request would have started by now
         EXPECT_EQ(server.requests, 1);
     }
     nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));

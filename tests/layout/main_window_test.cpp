@@ -502,7 +502,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
                table(after[5])->verticalScrollBar()->maximum() > 0;
     }));
     table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
-    settle(); // nothing else must move: a while to see the other column stays
+    waitForQueuedWork(); // nothing else must move: what the scroll queued has run
     EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
     EXPECT_EQ(table(after[5])->verticalScrollBar()->value(), 0);
 

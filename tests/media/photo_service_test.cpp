@@ -41,7 +41,7 @@ protected:
         });
         EXPECT_EQ(result.calls, 0) << "never inside the call";
         waitFor([&] { return result.calls > 0; }, 20000);
-        settle(50); // nothing more must arrive: a while to see no second answer comes
+        waitForQueuedWork(); // nothing more must arrive: a second answer would be queued with the first
         return result;
     }
     int postPageRequests(const QString& shortcode) {

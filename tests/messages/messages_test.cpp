@@ -256,7 +256,7 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     service->clearRequests();
     ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/users/search.json"}, {"delayMs", 400}, {"count", 2}}));
     QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("  "));
-    settle(50); // not an outcome: gives a request that should not exist time to leave
+    waitForQueuedWork(); // not an outcome: a request that should not exist would have started by now
     EXPECT_EQ(requestCount(QStringLiteral("/1.1/users/search.json")), 0);
     picker->searchBar()->lineEdit()->clear();
     int changes = 0;
