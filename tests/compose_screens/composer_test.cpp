@@ -174,7 +174,7 @@ TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
     EXPECT_FALSE(composer->tweetButton()->isEnabled());
     EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("-10"));
     send();
-    settle(200); // not an outcome: gives a wrong post the time to go out
+    settle(200); // not an outcome: a wrong post would go out after the picture's upload, a round trip later
     EXPECT_TRUE(requestsTo(kUpdatePath).isEmpty());
     EXPECT_TRUE(window_->isVisible());
 }

@@ -263,7 +263,9 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     QObject::connect(picker, &UserPickerViewController::usersChanged, picker, [&] { ++changes; });
     QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("ada"));
     ASSERT_TRUE(waitFor([&] { return changes >= 1; }));
-    settle(600); // not an outcome: lets a reply that should have been cancelled arrive if it were not
+    // Not an outcome: lets a reply that should have been cancelled arrive if it were not; the service holds
+    // it 400 ms, and a cancelled request leaves no trace to wait for.
+    settle(600);
     EXPECT_EQ(changes, 1);
     int adaRow = -1;
     for (size_t i = 0; i < picker->users().size(); ++i)

@@ -254,7 +254,7 @@ TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn)
     const int before = int(shell->sessions().scenes().size());
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
                                                          {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
-    settle(300); // nothing must open: a while to see no window comes
+    settle(300); // nothing must open: the items come through the instance's socket, so a while to see none opens
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 }
 
