@@ -109,7 +109,8 @@ protected:
     }
     void TearDown() override {
         delete stack_;
-        settle(50); // not an outcome: lets late replies of closed screens end before the next test
+        settle(50); // not an outcome: late replies of closed screens end before the next test; they come from
+                    // the network, with nothing before them to wait for
     }
 
     detail::LoadStatusDetailView* open(const QString& statusId) {

@@ -502,7 +502,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
                table(after[5])->verticalScrollBar()->maximum() > 0;
     }));
     table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
-    settle(); // nothing else must move: a while to see the other column stays
+    waitForQueuedWork(); // nothing else must move: what the scroll queued has run
     EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
     EXPECT_EQ(table(after[5])->verticalScrollBar()->value(), 0);
 
@@ -779,7 +779,7 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     ASSERT_TRUE(banner->isVisible()) << "it slides out first";
     layout->showEventAlertView(banner);
     ASSERT_TRUE(waitFor(atRest, 5000));
-    settle(400); // nothing must move: a while to see the overtaken slide does not hide it
+    settle(400); // nothing must move: past the end the overtaken slide would have had, which shows only in moves
     EXPECT_TRUE(atRest()) << "the overtaken slide did not hide it";
 
     // Asked to hide twice, it goes once and stays under the bottom edge.

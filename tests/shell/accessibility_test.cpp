@@ -170,7 +170,7 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
         return [&, open]() -> QWidget* {
             open();
             waitFor([&] { return column->topScreen() != home && !column->isTransitioning(); }, 10000);
-            settle(300); // what the screen loads of the service
+            settle(300); // what the screen loads of the service: screens of many kinds, with no one event that says so
             return column;
         };
     };

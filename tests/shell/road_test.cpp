@@ -178,7 +178,7 @@ protected:
     static layout::SidebarAddCell* sidebarRow(layout::ExtendedSidebarViewController* sidebar, const QString& label) {
         layout::SidebarAddCell* row = nullptr;
         waitFor([&] {
-            settle(30); // between looks: rows are rebuilt after each change of the columns
+            waitForQueuedWork(); // between looks: the rebuild each change of the columns queues has run
             return (row = sidebar->cell(label)) && row->isVisible();
         });
         return row;
@@ -1114,7 +1114,7 @@ TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
     ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kDemoId).isNull(); }, 10000));
-    QTest::qWait(50); // nothing must change now: a while to see the windows stay on Ada
+    waitForQueuedWork(); // nothing must change now: a switch would be posted with the removal's notices
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
     EXPECT_NE(homeColumn(second->window(), kAdaId), nullptr);

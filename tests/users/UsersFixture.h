@@ -127,7 +127,7 @@ protected:
     }
     void TearDown() override {
         service->clearFaults();
-        settle(20); // not an outcome: replies still queued end before the next test
+        waitForQueuedWork(); // not an outcome: replies still queued end before the next test
     }
     // The widget shown in a window of a reasonable size, as a column shows it.
     template <class Screen>

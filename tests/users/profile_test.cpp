@@ -366,7 +366,7 @@ TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFaile
     trigger(loader.get(), QStringLiteral("Mute"));
     ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
     EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("+@ada_lovelace muted"));
-    settle(200);
+    waitForQueuedWork(); // a second banner would be posted with the first
     EXPECT_TRUE(banners.posted.isEmpty()) << "one mute, one banner: " << banners.posted.join(u',').toStdString();
 
     // Block: the button says so; a refused unblock keeps the block.
