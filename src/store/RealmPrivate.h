@@ -354,7 +354,13 @@ private:
     };
     QHash<QByteArray, ParkedTracker> parked_;
     QWaitCondition parkedChanged_;
-    std::map<quint64, std::shared_ptr<const CommitRecord>> history_;
+    // The logs of the last commits, for observers and trackers that are behind (see recordCommit).
+    struct PastCommit {
+        std::shared_ptr<const CommitRecord> record;
+        qsizetype entries = 0;
+    };
+    std::map<quint64, PastCommit> history_;
+    qsizetype historyEntries_ = 0;
     QList<RealmPrivate*> observing_;
 };
 
