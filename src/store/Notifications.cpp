@@ -542,6 +542,7 @@ void RealmPrivate::deliver(bool fromEventLoop) {
                 unmoved = true;
                 state.version = version;
                 state.complete = true;
+                co->baselineVersion = version;
                 if (co->tracker)
                     co->trackerGeneration = snapshotGeneration;
                 if (!co->trackerGeneration)
