@@ -1,6 +1,6 @@
 // The object store as the application uses it, beside plain SQLite with a connection and its
-// statements kept open, side by side in one run, over stored home timelines of 1,000, 10,000 and
-// 50,000 statuses (the model's schema and indexes, the stored-timeline controller's query):
+// statements kept open, side by side in one run, over stored home timelines of 1,000, 10,000,
+// 50,000 and 200,000 statuses (the model's schema and indexes, the stored-timeline controller's query):
 //  (a) storing a 200-status page at the top and delivering its change set to an observer, beside
 //      raw inserts of the same rows; counter change_set_ms: the main thread's part;
 //  (b) opening the timeline (not yet evaluated) and reading the 30 rows a screen shows first,
@@ -565,16 +565,24 @@ void BM_LikeThroughAStoreBackedTable(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StorePageBesideRaw)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StorePageBesideRaw)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_OpenTimelineRead30BesideRaw)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
+    ->Arg(200000)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
 BENCHMARK(BM_LikeThroughAStoreBackedTable)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
+    ->Arg(200000)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(100);

@@ -2,9 +2,12 @@
 // (a) a profile opened with 200 recent statuses of its user: the frames from the reply (the
 //     statuses handed to the screen) until its header and first rows are painted;
 // (b) the profile's media grid of 2,000 tiles scrolled top to bottom twice (the second pass with
-//     every picture decoded and cached), beside a QListView of as many plain rows.
+//     every picture decoded and cached), beside a QListView of as many plain rows;
+// (c) a long profile's tweets (3,604 statuses paged from the local service) scrolled to their end
+//     and closed: the resident memory before it opened, at its end, and once it closed.
 #include "api/ApiSettings.h"
 #include "kit/CollectionView.h"
+#include "kit/NavigationStack.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
 #include "model/StoreAccess.h"
@@ -21,15 +24,21 @@
 #include "users/UserMediaTimelineView.h"
 #include "users/UserProfileView.h"
 #include "users/UserTweetsLoader.h"
+#include "users/UserTweetsView.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace nuvra;
 
@@ -168,5 +177,139 @@ void BM_ScrollMediaGrid(benchmark::State& state) {
                 secondCpu.p50, secondCpu.p99, secondCpu.max, listCpu.p99);
 }
 BENCHMARK(BM_ScrollMediaGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// (c) ----------------------------------------------------------------------------------------
+
+constexpr int kLongProfileStatuses = 3604;
+const QString kLongProfileUser = QStringLiteral("1000000006");
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// The service's sample data with the news account's timeline made 3,604 statuses long: the sample's
+// statuses again, as its own and not replies, numbered above every other status.
+bool writeLongProfileData(const QString& path) {
+    QFile sample(QStringLiteral(NUVRA_SOURCE_DIR "/service/data/sample.json"));
+    if (!sample.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject data = QJsonDocument::fromJson(sample.readAll()).object();
+    QJsonArray tweets = data.value(QStringLiteral("tweets")).toArray();
+    const QJsonArray templates = tweets;
+    int own = 0;
+    for (const QJsonValue& tweet : templates)
+        own += tweet.toObject().value(QStringLiteral("user_id_str")).toString() == kLongProfileUser ? 1 : 0;
+    for (int i = 0; own < kLongProfileStatuses; ++i, ++own) {
+        QJsonObject tweet = templates.at(i % templates.size()).toObject();
+        tweet[QStringLiteral("id_str")] = QString::number(1'740'000'000'000'000'000LL + i);
+        tweet[QStringLiteral("user_id_str")] = kLongProfileUser;
+        for (const char* key : {"in_reply_to_screen_name", "in_reply_to_status_id_str", "in_reply_to_user_id_str"})
+            tweet.remove(QLatin1String(key));
+        tweets.append(tweet);
+    }
+    data[QStringLiteral("tweets")] = tweets;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(data).toJson(QJsonDocument::Compact)) > 0;
+}
+
+void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
+    (void)fixture(); // the store and the keychain in memory
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("long-profile.json"));
+    if (!writeLongProfileData(data)) {
+        state.SkipWithError("the service's sample data cannot be read");
+        return;
+    }
+    QProcess service;
+    service.start(QStringLiteral(NUVRA_SERVICE_BINARY),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data});
+    if (!service.waitForReadyRead(10000)) {
+        state.SkipWithError("the local service does not start");
+        return;
+    }
+    const QString address = QString::fromUtf8(service.readLine()).trimmed().section(QLatin1Char(' '), -1);
+    api::ApiSettings settings =
+        api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://") + address + QLatin1Char('/')));
+    settings.consumerKey = QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
+    settings.consumerSecret = QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
+    api::ApiSettings::setCurrent(settings);
+    model::Account account = model::Account::make();
+    account.setId(QStringLiteral("1000000001"));
+    account.setName(QStringLiteral("Demo"));
+    account.setScreenName(QStringLiteral("demo"));
+    account.setAccessToken(QStringLiteral("1000000001-NuvraDemoAccessToken0000000000000000000"));
+    account.setAccessTokenSecret(QStringLiteral("NuvraDemoTokenSecret000000000000000000000000"));
+    {
+        const store::RealmRef realm = model::openStore();
+        account = model::Account::addToStore(*realm, account);
+    }
+    model::User user = model::User::make();
+    user.setId(kLongProfileUser);
+    user.setName(QStringLiteral("News Bot"));
+    user.setScreenName(QStringLiteral("news_bot"));
+    settle(200);
+    double before = 0, atEnd = 0, afterClose = 0, heapInUse = 0;
+    int rows = 0, statuses = 0;
+    for (auto _ : state) {
+        // The profile's tweets pushed onto a column's stack, read to their end and popped, as a
+        // reader opens and closes them.
+        kit::NavigationStack stack;
+        stack.resize(kViewport.width(), kViewport.height() + kit::NavigationStack::barHeight);
+        stack.setRoot(new QWidget);
+        stack.show();
+        settle(50);
+        before = residentMiB();
+        auto* view = new users::UserTweetsView(account, user);
+        stack.push(view, false);
+        {
+            const std::shared_ptr<users::UserTweetsLoader> loader = view->loader();
+            bool failed = false;
+            loader->addFailureObserver([&failed](const QString&) { failed = true; });
+            kit::TableView* table = view->tweetsTab()->tableView();
+            QScrollBar* bar = table->verticalScrollBar();
+            // A page at a time, as a reader wheels through it, until the last page has come and is shown.
+            QDeadlineTimer deadline(300'000);
+            while (!deadline.hasExpired() && !failed &&
+                   (!loader->firstLoadComplete() || loader->hasMore() || loader->isLoading() ||
+                    bar->value() < bar->maximum())) {
+                bar->setValue(bar->value() + std::max(1, bar->pageStep()));
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            settle(200);
+            rows = table->totalRowCount();
+            statuses = int(loader->statuses().size());
+            atEnd = residentMiB();
+        }
+        stack.pop(false);
+        // What the application's event loop does with the popped screen (a bench's processEvents
+        // turns run no deferred deletions).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle(500);
+        afterClose = residentMiB();
+        const struct mallinfo2 heap = mallinfo2();
+        heapInUse = double(heap.uordblks + heap.hblkhd) / 1048576.0;
+    }
+    service.kill();
+    service.waitForFinished();
+    if (statuses < kLongProfileStatuses)
+        state.SkipWithError("the profile's tweets did not all arrive");
+    state.counters["rows"] = rows;
+    state.counters["rss_before_mib"] = before;
+    state.counters["rss_at_end_mib"] = atEnd;
+    state.counters["rss_after_close_mib"] = afterClose;
+    state.counters["kept_after_close_mib"] = afterClose - before;
+    state.counters["kept_goal_mib"] = 10;
+    std::printf("heap in use once closed: %.1f MiB\n", heapInUse);
+    std::printf("long profile, %d rows: RSS %.1f MiB before it opened, %.1f MiB at its end, %.1f MiB once closed: "
+                "%.1f MiB kept (goal <= 10 MiB)\n",
+                rows, before, atEnd, afterClose, afterClose - before);
+}
+BENCHMARK(BM_LongProfileGivesBackItsMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace nuvra::api;
 using namespace nuvra::settings;
@@ -66,10 +67,12 @@ double residentBytes() {
 }
 
 // Where the resident memory is: the heap and other private memory, and mapped files (the store's
-// file, fonts, libraries).
+// file, fonts, libraries); of the heap, what is allocated and what is free but kept by the allocator.
 void printResident(const char* when) {
-    std::printf("%-34s RSS %7.1f MB  anonymous %7.1f MB  files %7.1f MB\n", when, residentBytes() / 1e6,
-                statusBytes("RssAnon") / 1e6, statusBytes("RssFile") / 1e6);
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%-34s RSS %7.1f MB  anonymous %7.1f MB  files %7.1f MB  heap in use %7.1f MB, free %7.1f MB\n", when,
+                residentBytes() / 1e6, statusBytes("RssAnon") / 1e6, statusBytes("RssFile") / 1e6,
+                double(heap.uordblks + heap.hblkhd) / 1e6, double(heap.fordblks) / 1e6);
     std::fflush(stdout);
 }
 

@@ -99,6 +99,15 @@ ImageLoader::~ImageLoader() {
     }
 }
 
+void ImageLoader::dropUnshownPictures() {
+    for (const QString& key : memory_.keys()) {
+        const ImageResult* result = memory_.object(key);
+        if (result && result->pixmap.isDetached() &&
+            (result->animationData.isEmpty() || result->animationData.isDetached()))
+            memory_.remove(key);
+    }
+}
+
 ImageLoader& ImageLoader::shared() {
     static ImageLoader* loader = [] {
         auto* created = new ImageLoader(Options{}, QCoreApplication::instance());

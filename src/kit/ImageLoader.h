@@ -75,6 +75,9 @@ public:
     ~ImageLoader() override;
 
     static ImageLoader& shared();
+    // Forgets the decoded pictures in memory that no view holds any more (a closed screen's): they
+    // come back from the disk cache when asked for again.
+    void dropUnshownPictures();
 
     // Calls completion once with the result, unless the token is cancelled first. An image in the
     // memory cache is delivered before load() returns (and the token is then inactive).

@@ -151,6 +151,13 @@ QCache<ImageView::ShownKey, QPixmap>& ImageView::shownPictures() {
     return *cache;
 }
 
+void ImageView::dropUnshownPictures() {
+    QCache<ShownKey, QPixmap>& cache = shownPictures();
+    for (const ShownKey& key : cache.keys())
+        if (const QPixmap* picture = cache.object(key); picture && picture->isDetached())
+            cache.remove(key);
+}
+
 const QPixmap& ImageView::shownPicture() {
     const qreal ratio = devicePixelRatioF();
     const QPixmap& picture = frame_.isNull() ? pixmap_ : frame_;

@@ -40,6 +40,8 @@ public:
     // or loading does nothing. The loader defaults to the shared one.
     void setImageUrl(const QUrl& url, const ImageRequest& options = ImageRequest(), ImageLoader* loader = nullptr);
     QUrl imageUrl() const { return url_; }
+    // Forgets the shown pictures no view shows any more (a closed screen's).
+    static void dropUnshownPictures();
     bool isLoading() const { return token_.isActive(); }
 
     void setContentMode(ContentMode mode);

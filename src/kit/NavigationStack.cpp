@@ -1,5 +1,6 @@
 #include "kit/NavigationStack.h"
 
+#include "kit/ClosedScreens.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
 #include "platform/MainThread.h"
@@ -163,8 +164,7 @@ QWidget* NavigationStack::popFrom(bool animated, double progress) {
     } else {
         revealed->setGeometry(content_->rect());
         revealed->show();
-        leaving->hide();
-        leaving->deleteLater();
+        discardClosedScreen(leaving);
     }
     keepFocus(hadFocus);
     emit screenPopped(leaving);
@@ -177,8 +177,7 @@ void NavigationStack::popToRoot(bool animated) {
     while (screens_.size() > 2) {
         QWidget* middle = screens_.takeAt(screens_.size() - 2);
         coveredFocus_.remove(middle);
-        middle->hide();
-        middle->deleteLater();
+        discardClosedScreen(middle);
     }
     pop(animated);
 }
@@ -187,8 +186,7 @@ void NavigationStack::setRoot(QWidget* screen) {
     finishTransition();
     for (const QPointer<QWidget>& old : std::as_const(screens_)) {
         if (old && old != screen) {
-            old->hide();
-            old->deleteLater();
+            discardClosedScreen(old);
         }
     }
     screens_.clear();
@@ -243,8 +241,7 @@ void NavigationStack::finishTransition() {
         covered_->hide();
     covered_ = nullptr;
     if (leaving_) {
-        leaving_->hide();
-        leaving_->deleteLater();
+        discardClosedScreen(leaving_);
     }
     leaving_ = nullptr;
     layoutScreens();

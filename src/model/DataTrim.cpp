@@ -3,6 +3,7 @@
 #include "model/JsonRead.h"
 #include "model/StoreAccess.h"
 #include "platform/DispatchQueue.h"
+#include "platform/FreedMemory.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"
@@ -99,6 +100,10 @@ int DataTrim::trimAccountData(store::Realm& realm, const Account& account) {
         });
         deleted += trimStatuses(realm, timeline, column, listCap, "a trimmed list timeline");
     }
+    // What the deleted rows held (their cached rows, the commit's log) is freed: the heap gives it
+    // back instead of keeping the process as large as before the trim.
+    if (deleted > 0)
+        platform::returnFreedMemory();
     return deleted;
 }
 

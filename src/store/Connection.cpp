@@ -119,11 +119,14 @@ Connection* Connection::open(const QString& path, QString* error, StoreError* fa
     sqlite3_busy_timeout(c->db_, busyTimeoutMs);
     // FULL with WAL: each commit syncs the log, so a committed write survives a killed process
     // and a power loss.
+    // Each connection keeps at most 4 MB of the file's pages: 16 MB filled up with the file as it grew
+    // (the main window's whole store after an hour) and wrote and read no faster, the system
+    // keeping the file's pages anyway.
     // Pages are read with read(), not through a memory mapping: a mapped page that the file no longer
     // holds (a file cut short under the running program) kills the process with SIGBUS, where a read
     // comes back as an error. The mapping saved nothing measurable on the store's reads.
     if (!c->exec("PRAGMA synchronous=FULL", error) || !c->exec("PRAGMA foreign_keys=OFF", error) ||
-        !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-16000", error) ||
+        !c->exec("PRAGMA temp_store=MEMORY", error) || !c->exec("PRAGMA cache_size=-4000", error) ||
         !c->exec("PRAGMA mmap_size=0", error)
         // The log is copied into the file once it holds 16 MB rather than SQLite's 4 MB: the pages
         // every commit touches (the ends of tables and indexes, the top of a timeline) are then

@@ -452,7 +452,7 @@ bool Core::untouched(const Query& query, const CompiledQuery& compiled, quint64 
         auto it = history_.find(g);
         if (it == history_.end())
             return false; // not known (an old, failed or unfinished commit): assume it mattered
-        if (it->second && logTouches(query, compiled, it->second->log, ignoreSourceList))
+        if (it->second.record && logTouches(query, compiled, it->second.record->log, ignoreSourceList))
             return false;
     }
     return true;
@@ -464,8 +464,8 @@ bool Core::changesBetween(quint64 from, quint64 to, ChangeLog* merged) {
         auto it = history_.find(g);
         if (it == history_.end())
             return false;
-        if (it->second)
-            merged->merge(it->second->log);
+        if (it->second.record)
+            merged->merge(it->second.record->log);
     }
     return true;
 }
@@ -569,11 +569,39 @@ std::shared_ptr<ResultTracker> Core::takeParkedTracker(const QByteArray& key, qu
     return parked.ready ? std::move(parked.tracker) : nullptr;
 }
 
+namespace {
+
+// The rows a log names (inserted, deleted, changed) and its lists' operations.
+qsizetype logEntries(const ChangeLog& log) {
+    qsizetype entries = log.lists.size();
+    for (const ClassChanges& c : log.classes)
+        entries += c.inserted.size() + c.deleted.size() + c.modified.size();
+    for (const ListOps& ops : log.listOps)
+        entries += qsizetype(ops.ops.size());
+    return entries;
+}
+
+// The last commits are kept, up to this many, and fewer when they name many rows: the hourly trim
+// deletes tens of thousands, and 256 commits of pages and trims held megabytes for as long as the
+// program ran. An observer further behind than what is kept evaluates its result again.
+constexpr size_t kMostKeptCommits = 256;
+constexpr qsizetype kMostKeptEntries = 40000;
+// However many rows they name: observers a few commits behind are the common case.
+constexpr size_t kFewestKeptCommits = 8;
+
+} // namespace
+
 void Core::recordCommit(quint64 generation, const std::shared_ptr<const CommitRecord>& record) {
     QMutexLocker lock(&mutex_);
-    history_[generation] = record;
-    while (history_.size() > 256)
+    PastCommit& kept = history_[generation];
+    historyEntries_ -= kept.entries;
+    kept = {record, record ? logEntries(record->log) : 0};
+    historyEntries_ += kept.entries;
+    while (history_.size() > kMostKeptCommits ||
+           (history_.size() > kFewestKeptCommits && historyEntries_ > kMostKeptEntries)) {
+        historyEntries_ -= history_.begin()->second.entries;
         history_.erase(history_.begin());
+    }
 }
 
 Connection* Core::takeConnection(StoreError* error) {

@@ -216,6 +216,39 @@ CollectionChange diff(const std::vector<qint64>& before, const std::vector<qint6
     return change;
 }
 
+// Whether the state's ids are still those its observer's baseline was copied from.
+bool stateIsBaseline(const CollectionObserver& co) {
+    return co.baselineVersion && co.state->complete && co.state->version == co.baselineVersion;
+}
+
+// The state's ids become the baseline of the next delivery; ids that did not move are not copied
+// again (a long result's copy would cost more than the rest of a like's delivery).
+void keepBaseline(CollectionObserver& co, bool unmoved) {
+    if (!unmoved || !stateIsBaseline(co))
+        co.baseline = co.state->ids;
+    co.baselineVersion = co.state->complete ? co.state->version : 0;
+}
+
+// The change of a result whose rows all stayed in place: the rows among `affected`. The tracker
+// finds where they are, so a few changed rows cost what they are, not what the result is long.
+CollectionChange modifiedInPlace(const CollectionObserver& co, const QHash<qint64, quint64>* affected) {
+    const std::vector<qint64>& ids = co.state->ids;
+    if (affected && co.tracker && co.trackerGeneration && size_t(affected->size()) < ids.size() &&
+        co.tracker->ids().size() == ids.size()) {
+        const std::vector<int> indices = co.tracker->indicesOf(*affected);
+        if (std::all_of(indices.begin(), indices.end(), [&](int i) { return affected->contains(ids[size_t(i)]); })) {
+            CollectionChange change;
+            change.kind = CollectionChange::Kind::Update;
+            for (int i : indices) {
+                change.modifications.append(i);
+                change.modificationsNew.append(i);
+            }
+            return change;
+        }
+    }
+    return diff(ids, ids, affected);
+}
+
 } // namespace
 
 bool logTouches(const Query& q, const CompiledQuery& compiled, const ChangeLog& log, bool ignoreSourceList) {
@@ -460,7 +493,7 @@ void RealmPrivate::deliver(bool fromEventLoop) {
         if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
             ResultsState& state = *co->state;
             const auto deliverInitial = [&] {
-                co->baseline = state.ids;
+                keepBaseline(*co, false);
                 co->baselineFrom = snapshotFrom;
                 co->initialDone = true;
                 CollectionChange change;
@@ -501,10 +534,15 @@ void RealmPrivate::deliver(bool fromEventLoop) {
             bool skippedAll = false;
             const Affected affected = affectedFor(co->id, &skippedAll);
             std::optional<CollectionChange> incremental;
+            // The commits left the query alone: every row stays where it was (a like, an edit).
+            bool unmoved = false;
             if (baselineHolds(this, *co)) {
-                state.ids = co->baseline;
+                if (!stateIsBaseline(*co))
+                    state.ids = co->baseline;
+                unmoved = true;
                 state.version = version;
                 state.complete = true;
+                co->baselineVersion = version;
                 if (co->tracker)
                     co->trackerGeneration = snapshotGeneration;
                 if (!co->trackerGeneration)
@@ -532,7 +570,7 @@ void RealmPrivate::deliver(bool fromEventLoop) {
             }
             co->baselineFrom = snapshotFrom;
             if (skippedAll) {
-                co->baseline = state.ids;
+                keepBaseline(*co, unmoved);
                 continue;
             }
             CollectionChange change;
@@ -551,9 +589,10 @@ void RealmPrivate::deliver(bool fromEventLoop) {
                 change.modificationsNew = newIndices;
             } else {
                 auto a = affected.constFind(state.query.cls);
-                change = diff(co->baseline, state.ids, a == affected.constEnd() ? nullptr : &a.value());
+                const QHash<qint64, quint64>* rows = a == affected.constEnd() ? nullptr : &a.value();
+                change = unmoved ? modifiedInPlace(*co, rows) : diff(co->baseline, state.ids, rows);
             }
-            co->baseline = state.ids;
+            keepBaseline(*co, unmoved);
             if (!change.isEmpty() && o->active)
                 co->callback(change);
         } else if (auto* oo = dynamic_cast<ObjectObserver*>(o.get())) {

@@ -262,7 +262,8 @@ struct CollectionObserver : Observer {
     bool firstRowsAhead = false;     // the observation asked for its first rows ahead of the whole
     bool firstRowsDelivered = false; // and they were delivered
     std::vector<qint64> baseline;
-    quint64 baselineFrom = 0; // the baseline's snapshot held every commit up to this one (0 = not known)
+    quint64 baselineVersion = 0; // the state's version whose ids the baseline holds (0 = none known)
+    quint64 baselineFrom = 0;    // the baseline's snapshot held every commit up to this one (0 = not known)
     bool initialDone = false;
     std::function<void(const CollectionChange&)> callback;
 };
@@ -353,7 +354,13 @@ private:
     };
     QHash<QByteArray, ParkedTracker> parked_;
     QWaitCondition parkedChanged_;
-    std::map<quint64, std::shared_ptr<const CommitRecord>> history_;
+    // The logs of the last commits, for observers and trackers that are behind (see recordCommit).
+    struct PastCommit {
+        std::shared_ptr<const CommitRecord> record;
+        qsizetype entries = 0;
+    };
+    std::map<quint64, PastCommit> history_;
+    qsizetype historyEntries_ = 0;
     QList<RealmPrivate*> observing_;
 };
 

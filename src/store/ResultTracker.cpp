@@ -289,6 +289,28 @@ qsizetype ResultTracker::find(const std::vector<Entry>& in, const Entry& e) cons
     return qsizetype(it - in.begin());
 }
 
+std::vector<int> ResultTracker::indicesOf(const QHash<qint64, quint64>& rows) const {
+    std::vector<int> indices;
+    auto add = [&](const Entry& e) {
+        if (const qsizetype i = find(result_, e); i >= 0)
+            indices.push_back(int(i));
+    };
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const auto member = rows_.find(it.key());
+        if (member == rows_.end() || !member->second.info.pass)
+            continue;
+        if (list_) {
+            for (qint64 p : member->second.positions)
+                add({p, it.key()});
+        } else {
+            add({it.key(), it.key()});
+        }
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
 void ResultTracker::rebuildIds() {
     ids_.resize(result_.size());
     for (size_t i = 0; i < result_.size(); ++i)

@@ -49,6 +49,11 @@ public:
     // rewritten whole, too many rows touched, a failed read): the caller evaluates whole.
     bool apply(RealmPrivate* r, const ChangeLog& log, const Affected& affected, CollectionChange* change);
 
+    // The indices in the result, ascending, of the entries of these rows (a row listed twice has
+    // two): what a commit that leaves the result's rows where they are reports as modified, found
+    // without walking the result.
+    std::vector<int> indicesOf(const QHash<qint64, quint64>& rows) const;
+
 private:
     struct RowInfo {
         bool pass = false;

@@ -1,3 +1,6 @@
+#include "kit/ImageLoader.h"
+#include "kit/ImageView.h"
+#include "kit/LocalImageDataLoader.h"
 #include "kit/NavigationStack.h"
 #include "support/EventLoopWaits.h"
 #include "support/OutsideText.h"
@@ -9,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QSpontaneKeyEvent>
 #include <QToolButton>
@@ -38,6 +42,43 @@ protected:
     }
     NavigationStack stack;
 };
+
+// A popped screen's pictures leave the loader's memory once the screen is gone; a picture the
+// screen below still shows stays.
+TEST_F(Stack, APoppedScreenTakesItsPicturesOutOfMemoryAndLeavesThoseShownBelow) {
+    QTemporaryDir folder;
+    auto local = std::make_shared<LocalImageDataLoader>(folder.path());
+    auto request = [&](const QString& name, Qt::GlobalColor colour) {
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(folder.filePath(name)));
+        return ImageRequest{LocalImageDataLoader::urlForFile(folder.filePath(name)), {}, {}, local};
+    };
+    const ImageRequest below = request(QStringLiteral("below.png"), Qt::red);
+    const ImageRequest popped = request(QStringLiteral("popped.png"), Qt::blue);
+    auto shown = [&](QWidget* screen, const ImageRequest& picture) {
+        auto* view = new ImageView(screen);
+        view->resize(16, 12);
+        bool loaded = false;
+        ImageLoadToken token = ImageLoader::shared().load(picture, [&](const ImageResult& result) {
+            view->setPixmap(result.pixmap);
+            loaded = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return loaded; }));
+    };
+    QWidget* root = screen(QStringLiteral("Root"));
+    stack.push(root, false);
+    shown(root, below);
+    QWidget* top = screen(QStringLiteral("Top"));
+    stack.push(top, false);
+    shown(top, popped);
+    ASSERT_TRUE(ImageLoader::shared().cachedResult(popped));
+
+    stack.pop(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop does
+    EXPECT_TRUE(waitFor([&] { return !ImageLoader::shared().cachedResult(popped); }, 2000));
+    EXPECT_TRUE(ImageLoader::shared().cachedResult(below));
+}
 
 TEST_F(Stack, PushAndPopShowTheTopScreenTitleAndBackButton) {
     qputenv("NUVRA_REDUCED_MOTION", "1");

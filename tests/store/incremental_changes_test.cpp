@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace storetest;
@@ -378,6 +379,75 @@ TEST_F(IncrementalChangesTest, AChangeOfALinkedAuthorIsAModificationInPlace) {
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(changes[1].modifications, expected);
     EXPECT_EQ(changes[1].modificationsNew, expected);
+}
+
+// A like or a rename leaves every row where it was: the rows it reached are modifications at their
+// places, each entry of a status listed twice, none of a status the result leaves out.
+TEST_F(IncrementalChangesTest, ALikeOrARenameIsAModificationOfEveryEntryItReachesAndNoOther) {
+    const std::vector<std::pair<const char*, std::function<Results()>>> queries = {
+        {"list, distinct",
+         [&] { return list().filter(QStringLiteral("TRUEPREDICATE")).distinct({QStringLiteral("id")}); }},
+        {"list, filtered",
+         [&] { return list().filter(QStringLiteral("text CONTAINS %@"), {QStringLiteral("alpha")}); }},
+        {"list, sorted and distinct",
+         [&] {
+             return list()
+                 .filter(QStringLiteral("TRUEPREDICATE"))
+                 .sorted(QStringLiteral("text"), false)
+                 .distinct({QStringLiteral("id")});
+         }},
+        {"table, filtered and sorted",
+         [&] {
+             return realm->objects(QStringLiteral("Status"))
+                 .filter(QStringLiteral("accountId == %@ AND text CONTAINS %@"), {kAccount, QStringLiteral("alpha")})
+                 .sorted(QStringLiteral("text"));
+         }},
+    };
+    // Statuses 3 and 10 are listed a second time at the top.
+    ASSERT_FALSE(realm->safeWrite([&] { list().insert(0, std::vector<Object>{list().at(2), list().at(9)}); }));
+    for (const auto& [name, make] : queries) {
+        SCOPED_TRACE(name);
+        Results rows = make();
+        Recording recorded;
+        NotificationToken token = recorded.follow(rows);
+        realm->refresh();
+        ASSERT_EQ(recorded.changes.size(), 1u);
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<Object> all = allStatuses();
+            // Status 10, listed twice; 21, which repeats the id of 16 (so distinct leaves it out); 3,
+            // which the filter leaves out; then every status the filter leaves out; then an author.
+            std::set<qint64> liked;
+            Object renamed;
+            ASSERT_FALSE(realm->safeWrite([&] {
+                if (round == 2) {
+                    renamed = users[3];
+                    renamed.setValue(u"name", QStringLiteral("Renamed"));
+                    return;
+                }
+                for (const Object& s : all)
+                    if (s.string(u"text") == u"text beta 3" || s.string(u"text") == u"text alpha 10" ||
+                        s.string(u"text") == u"text beta 21" || (round == 1 && s.string(u"text").contains(u"beta"))) {
+                        Object copy = s;
+                        copy.setValue(u"likeCount", 100 + round);
+                        liked.insert(s.rowId());
+                    }
+            }));
+            realm->refresh();
+            ASSERT_EQ(recorded.changes.size(), size_t(round + 2));
+            const CollectionChange& change = recorded.changes.back();
+            EXPECT_TRUE(change.insertions.isEmpty());
+            EXPECT_TRUE(change.deletions.isEmpty());
+            QList<int> expected;
+            for (int i = 0; i < int(rows.count()); ++i) {
+                const Object row = rows.at(i);
+                if (liked.count(row.rowId()) || (!renamed.isNull() && row.link(u"user") == renamed))
+                    expected << i;
+            }
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(change.modifications, expected);
+            EXPECT_EQ(change.modificationsNew, expected);
+        }
+    }
 }
 
 } // namespace
