@@ -56,8 +56,7 @@ private:
 class FormSliderRow : public FormRow {
     Q_OBJECT
 public:
-    FormSliderRow(int value, int minimum, int maximum, std::function<void(int)> onChange,
-                  QWidget* parent = nullptr);
+    FormSliderRow(int value, int minimum, int maximum, std::function<void(int)> onChange, QWidget* parent = nullptr);
 
     StepSlider* slider() const { return slider_; }
     int preferredHeight(int width) const override;

@@ -116,8 +116,7 @@ void FormValueRow::restyle() {
     setFormTextColor(subtitle_, secondary_);
     const qreal ratio = devicePixelRatioF();
     if (!iconName_.isEmpty())
-        icon_->setPixmap(
-            Icons::pixmap(iconName_, QSize(iconSize, iconSize), templateIcon_ ? tint_ : QColor(), ratio));
+        icon_->setPixmap(Icons::pixmap(iconName_, QSize(iconSize, iconSize), templateIcon_ ? tint_ : QColor(), ratio));
     switch (accessory_) {
     case Accessory::none: accessoryLabel_->clear(); break;
     case Accessory::checkmark:
