@@ -66,18 +66,8 @@ void StatusDetailTableViewCell::setupLayout() {
         if (auto* d = delegate())
             d->didTapSourceLabel(sourceView_);
     });
-    routeStatusMediaTaps(this, mediaView_, quoted_);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::center;
-    routeStatusTextLinks(
-        text_, this,
-        [this](const StatusLink& link) {
-            if (auto* d = delegate())
-                d->didSelectLink(link);
-        },
-        [this](const StatusLink& link, const QPoint& point) {
-            if (auto* d = delegate())
-                d->didLongPressLink(link, text_, point);
-        });
+    routeLinksAndMedia();
     new TapRecognizer(quoted_, [this] {
         if (auto* d = delegate())
             d->didTapQuotedStatus();
@@ -121,7 +111,7 @@ void StatusDetailTableViewCell::setLocale(const QLocale& locale) {
     locale_ = locale;
     for (CounterButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_})
         button->setNumberLocale(locale);
-    frames_.invalidate();
+    invalidateFrames();
 }
 
 void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
@@ -155,16 +145,6 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
     relayout();
 }
 
-void StatusDetailTableViewCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {
-    if (auto* d = delegate())
-        d->didSelectMedia(entity);
-}
-
-void StatusDetailTableViewCell::didSelectImage(EntityImageView*, int index, const QList<model::MediaEntity>& entities) {
-    if (auto* d = delegate())
-        d->didSelectImage(index, entities);
-}
-
 void StatusDetailTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     applyRowTheme(theme, tint, mutedTint);
     timestamp_->setTextColor(theme.secondaryTextColor());
@@ -180,8 +160,9 @@ void StatusDetailTableViewCell::onTextSizeChange(double size) {
     relayout();
 }
 
-StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width) const {
-    Frames f;
+std::unique_ptr<StatusThreadRowCell::Frames> StatusDetailTableViewCell::framesFor(int width) const {
+    auto frames = std::make_unique<DetailFrames>();
+    DetailFrames& f = *frames;
     StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     in.timestampWidth = timestamp_->naturalWidth();
     // The full date is long: it is cut (down to a few characters) before the author's name is.
@@ -213,23 +194,11 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
         f.buttons[size_t(i)] =
             QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth, buttons[i]->sizeHint().height());
     f.height = stack.rowHeight(f.header.avatar);
-    return f;
+    return frames;
 }
 
-int StatusDetailTableViewCell::preferredHeight(int width) const {
-    return frames_.at(width, [this](int w) { return framesFor(w); }).height;
-}
-
-void StatusDetailTableViewCell::relayout() {
-    frames_.invalidate();
-    applyFrames();
-}
-
-void StatusDetailTableViewCell::applyFrames() {
-    if (width() <= 0)
-        return;
-    const Frames f = frames_.at(width(), [this](int w) { return framesFor(w); });
-    placeSharedParts(f.header, f.text, f.quoted, f.retweetedBy, f.media);
+void StatusDetailTableViewCell::placeOwnParts(const Frames& frames) {
+    const auto& f = static_cast<const DetailFrames&>(frames);
     timestamp_->setGeometry(f.timestamp);
     setGeometryIfShown(sourceView_, f.source);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};

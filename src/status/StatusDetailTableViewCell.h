@@ -2,7 +2,6 @@
 
 #include "model/Status.h"
 #include "status/CounterButton.h"
-#include "status/FramesByWidth.h"
 #include "status/MediaProportions.h"
 #include "status/StatusLink.h"
 #include "status/StatusThreadRowCell.h"
@@ -17,7 +16,7 @@ class StatusDetailTableViewCell;
 
 // Receives every action of the focused status cell; the status-detail screen acts on its own
 // focused status.
-class StatusDetailTableViewCellDelegate {
+class StatusDetailTableViewCellDelegate : public StatusThreadRowDelegate {
 public:
     virtual ~StatusDetailTableViewCellDelegate() = default;
     virtual void didTapAvatar() = 0;
@@ -31,10 +30,6 @@ public:
     virtual void didTapMore(QWidget* button) = 0;
     virtual void didTapSourceLabel(QWidget* label) = 0;
     virtual void didTapRetweeters() = 0;
-    virtual void didSelectLink(const StatusLink& link) = 0;
-    virtual void didLongPressLink(const StatusLink& link, QWidget* sourceView, const QPoint& point) = 0;
-    virtual void didSelectMedia(const model::MediaEntity& entity) = 0;
-    virtual void didSelectImage(int index, const QList<model::MediaEntity>& entities) = 0;
 };
 
 // The focused status on the status-detail screen, shown in full: larger text, the absolute date
@@ -66,28 +61,20 @@ public:
 
     virtual void configure(const model::Status& status);
 
-    int preferredHeight(int width) const override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
-    // StatusMediaViewDelegate
-    void didSelectMedia(EntityImageView* view, const model::MediaEntity& entity) override;
-    void didSelectImage(EntityImageView* view, int index, const QList<model::MediaEntity>& entities) override;
-
 protected:
     virtual void setupLayout();
-    void applyFrames() override;
+    StatusThreadRowDelegate* threadRowDelegate() const override { return delegate(); }
+    std::unique_ptr<Frames> framesFor(int width) const override;
+    void placeOwnParts(const Frames& frames) override;
 
 private:
-    struct Frames {
-        StatusRowHeaderFrames header;
-        QRect timestamp;
-        QRect text, quoted, media, retweetedBy, actionRow, source;
+    struct DetailFrames : Frames {
+        QRect timestamp, actionRow, source;
         std::array<QRect, 5> buttons;
-        int height = 0;
     };
-    Frames framesFor(int width) const;
-    void relayout();
 
     WeakDelegate<StatusDetailTableViewCellDelegate> delegate_;
     ElidedLabel* timestamp_;
@@ -99,7 +86,6 @@ private:
     CounterButton* moreButton_;
     ElidedLabel* sourceView_;
     double singleImageHeight_ = defaultMediaHeightPerWidth;
-    FramesByWidth<Frames> frames_;
 };
 
 } // namespace nuvra::status

@@ -35,18 +35,8 @@ void StatusReplyTableViewCell::setupLayout() {
     });
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(timestamp_, &TimestampLabel::formatChanged, this, [this] { relayout(); });
-    routeStatusMediaTaps(this, mediaView_, quoted_);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::fill;
-    routeStatusTextLinks(
-        text_, this,
-        [this](const StatusLink& link) {
-            if (auto* d = delegate())
-                d->didSelectLink(link);
-        },
-        [this](const StatusLink& link, const QPoint& point) {
-            if (auto* d = delegate())
-                d->didLongPressLink(link, text_, point);
-        });
+    routeLinksAndMedia();
     new TapRecognizer(quoted_, [this] {
         if (auto* d = delegate())
             d->didTapQuotedStatus(this);
@@ -71,16 +61,6 @@ void StatusReplyTableViewCell::showThreadLines(bool above, bool below) {
     replyIndicator_->setVisible(below);
 }
 
-void StatusReplyTableViewCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {
-    if (auto* d = delegate())
-        d->didSelectMedia(entity);
-}
-
-void StatusReplyTableViewCell::didSelectImage(EntityImageView*, int index, const QList<model::MediaEntity>& entities) {
-    if (auto* d = delegate())
-        d->didSelectImage(index, entities);
-}
-
 void StatusReplyTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
     applyRowTheme(theme, tint, mutedTint);
     static_cast<ColorFillView*>(replyIndicator_)->setColor(mutedTint);
@@ -95,8 +75,9 @@ void StatusReplyTableViewCell::onTextSizeChange(double size) {
     relayout();
 }
 
-StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) const {
-    Frames f;
+std::unique_ptr<StatusThreadRowCell::Frames> StatusReplyTableViewCell::framesFor(int width) const {
+    auto frames = std::make_unique<ReplyFrames>();
+    ReplyFrames& f = *frames;
     StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     const QSize timestampSize = timestamp_->sizeHint();
     in.timestampWidth = timestampSize.width();
@@ -114,23 +95,11 @@ StatusReplyTableViewCell::Frames StatusReplyTableViewCell::framesFor(int width) 
         stack.place(!mediaView_->isHidden(), [](int w) { return int(std::lround(w * defaultMediaHeightPerWidth)); });
     f.height = stack.rowHeight(avatarFrame);
     f.replyIndicatorTop = QPoint(f.header.inReplyToLine.x(), avatarFrame.bottom() + 1 + 2);
-    return f;
+    return frames;
 }
 
-int StatusReplyTableViewCell::preferredHeight(int width) const {
-    return frames_.at(width, [this](int w) { return framesFor(w); }).height;
-}
-
-void StatusReplyTableViewCell::relayout() {
-    frames_.invalidate();
-    applyFrames();
-}
-
-void StatusReplyTableViewCell::applyFrames() {
-    if (width() <= 0)
-        return;
-    const Frames f = frames_.at(width(), [this](int w) { return framesFor(w); });
-    placeSharedParts(f.header, f.text, f.quoted, f.retweetedBy, f.media);
+void StatusReplyTableViewCell::placeOwnParts(const Frames& frames) {
+    const auto& f = static_cast<const ReplyFrames&>(frames);
     // The line runs to the cell's bottom edge, which may lie below the row's preferred height.
     replyIndicator_->setGeometry(QRect(f.replyIndicatorTop, QSize(2, std::max(0, height() - f.replyIndicatorTop.y()))));
     timestamp_->setGeometry(f.header.timestampSlot);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/Status.h"
-#include "status/FramesByWidth.h"
 #include "status/StatusLink.h"
 #include "status/StatusThreadRowCell.h"
 #include "status/TimestampLabel.h"
@@ -20,15 +19,11 @@ struct StatusReply {
     bool hasReply = false;
 };
 
-class StatusReplyTableViewCellDelegate {
+class StatusReplyTableViewCellDelegate : public StatusThreadRowDelegate {
 public:
     virtual ~StatusReplyTableViewCellDelegate() = default;
     virtual void didTapAvatar(StatusReplyTableViewCell* cell) = 0;
     virtual void didTapQuotedStatus(StatusReplyTableViewCell* cell) = 0;
-    virtual void didSelectLink(const StatusLink& link) = 0;
-    virtual void didLongPressLink(const StatusLink& link, QWidget* sourceView, const QPoint& point) = 0;
-    virtual void didSelectMedia(const model::MediaEntity& entity) = 0;
-    virtual void didSelectImage(int index, const QList<model::MediaEntity>& entities) = 0;
 };
 
 // The compact row of a status in the reply chain above the focused status and in the replies
@@ -52,32 +47,23 @@ public:
     // The screen's part: the thread lines from the row's place in the list.
     void showThreadLines(bool above, bool below);
 
-    int preferredHeight(int width) const override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
     void onTextSizeChange(double size) override;
 
-    // StatusMediaViewDelegate
-    void didSelectMedia(EntityImageView* view, const model::MediaEntity& entity) override;
-    void didSelectImage(EntityImageView* view, int index, const QList<model::MediaEntity>& entities) override;
-
 protected:
     virtual void setupLayout();
-    void applyFrames() override;
+    StatusThreadRowDelegate* threadRowDelegate() const override { return delegate(); }
+    std::unique_ptr<Frames> framesFor(int width) const override;
+    void placeOwnParts(const Frames& frames) override;
 
 private:
-    struct Frames {
-        StatusRowHeaderFrames header;
+    struct ReplyFrames : Frames {
         QPoint replyIndicatorTop;
-        QRect text, quoted, retweetedBy, media;
-        int height = 0;
     };
-    Frames framesFor(int width) const;
-    void relayout();
 
     WeakDelegate<StatusReplyTableViewCellDelegate> delegate_;
     TimestampLabel* timestamp_;
     QWidget* replyIndicator_;
-    FramesByWidth<Frames> frames_;
 };
 
 } // namespace nuvra::status

@@ -33,6 +33,30 @@ void StatusThreadRowCell::makeMediaPart() {
     hideRowPlacedPart(mediaView_);
 }
 
+void StatusThreadRowCell::routeLinksAndMedia() {
+    routeStatusMediaTaps(this, mediaView_, quoted_);
+    routeStatusTextLinks(
+        text_, this,
+        [this](const StatusLink& link) {
+            if (auto* d = threadRowDelegate())
+                d->didSelectLink(link);
+        },
+        [this](const StatusLink& link, const QPoint& point) {
+            if (auto* d = threadRowDelegate())
+                d->didLongPressLink(link, text_, point);
+        });
+}
+
+void StatusThreadRowCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {
+    if (auto* d = threadRowDelegate())
+        d->didSelectMedia(entity);
+}
+
+void StatusThreadRowCell::didSelectImage(EntityImageView*, int index, const QList<model::MediaEntity>& entities) {
+    if (auto* d = threadRowDelegate())
+        d->didSelectImage(index, entities);
+}
+
 model::Status StatusThreadRowCell::showStatus(const model::Status& rowStatus) {
     const model::Status status = showRetweetedBy(rowStatus, retweetedBy_);
     showStatusText(text_, status, textAttributes_);
@@ -52,14 +76,37 @@ void StatusThreadRowCell::applyRowTheme(const app::Theme& theme, const QColor& t
     contentView_->setSeparatorColor(theme.toolbarSeparator());
 }
 
-void StatusThreadRowCell::placeSharedParts(const StatusRowHeaderFrames& header, const QRect& text, const QRect& quoted,
-                                           const QRect& retweetedBy, const QRect& media) {
+int StatusThreadRowCell::preferredHeight(int width) const {
+    return framesAt(width).height;
+}
+
+const StatusThreadRowCell::Frames& StatusThreadRowCell::framesAt(int width) const {
+    if (!frames_ || width != framesWidth_) {
+        frames_ = framesFor(width);
+        framesWidth_ = width;
+    }
+    return *frames_;
+}
+
+void StatusThreadRowCell::relayout() {
+    invalidateFrames();
+    applyFrames();
+}
+
+void StatusThreadRowCell::applyFrames() {
+    if (width() <= 0)
+        return;
+    // Held while placing: a part that asks the row's height at another width lays it out anew.
+    framesAt(width());
+    const std::shared_ptr<const Frames> frames = frames_;
+    const Frames& f = *frames;
     contentView_->setGeometry(rect());
-    placeStatusRowHeader(header, avatar_, inReplyToIndicator_, name_, verifiedBadge_, screenName_);
-    text_->setGeometry(text);
-    setGeometryIfShown(quoted_, quoted);
-    setGeometryIfShown(mediaView_, media);
-    setGeometryIfShown(retweetedBy_, retweetedBy);
+    placeStatusRowHeader(f.header, avatar_, inReplyToIndicator_, name_, verifiedBadge_, screenName_);
+    text_->setGeometry(f.text);
+    setGeometryIfShown(quoted_, f.quoted);
+    setGeometryIfShown(mediaView_, f.media);
+    setGeometryIfShown(retweetedBy_, f.retweetedBy);
+    placeOwnParts(f);
 }
 
 void StatusThreadRowCell::resizeEvent(QResizeEvent* event) {
