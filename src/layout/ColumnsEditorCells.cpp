@@ -1,5 +1,6 @@
 #include "layout/ColumnsEditorCells.h"
 
+#include "app/FormTheming.h"
 #include "kit/Switch.h"
 #include "status/StatusFonts.h"
 
@@ -58,7 +59,13 @@ QString ColumnsEditorCell::title() const {
 }
 
 ColumnsEditorSwitchCell::ColumnsEditorSwitchCell()
-    : settings_screens::SwitchSettingViewCell(tr("Show Columns Label"), false, {}, QString::fromLatin1(identifier)) {}
+    : kit::FormSwitchRow(tr("Show Columns Label"), false, {}, QString::fromLatin1(identifier)) {
+    registerForThemeChanges();
+}
+
+void ColumnsEditorSwitchCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+    applyFormColors(app::formColors(theme, tint));
+}
 
 ColumnsEditorHeader::ColumnsEditorHeader()
     : kit::TableViewHeaderFooterView(QString::fromLatin1(identifier)), label_(new QLabel(this)) {

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/Themed.h"
+#include "kit/FormControlRows.h"
 #include "kit/TableViewCell.h"
 #include "kit/TableViewHeaderFooterView.h"
-#include "settings_screens/SettingCells.h"
 
 class QLabel;
 class QPushButton;
-
-namespace nuvra::kit {
-class Switch;
-}
 
 namespace nuvra::layout {
 
@@ -41,15 +38,15 @@ private:
     QWidget* handle_;
 };
 
-// The row of the switch that shows the columns' labels: the settings' switch row.
-class ColumnsEditorSwitchCell : public settings_screens::SwitchSettingViewCell {
+// The row of the switch that shows the columns' labels: a form's switch row, in the theme's colours.
+class ColumnsEditorSwitchCell : public kit::FormSwitchRow, public app::ResponderTheme {
     Q_OBJECT
 public:
     static constexpr const char* identifier = "switch";
 
     ColumnsEditorSwitchCell();
 
-    kit::Switch* toggle() const { return sw(); }
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 };
 
 // A section's title band ("Current Columns", "More Columns").

@@ -5,6 +5,7 @@
 #include "kit/LoadingCover.h"
 #include "kit/NavigationItem.h"
 #include "media/MediaViewCell.h"
+#include "status/ColumnMoreMenu.h"
 #include "status/ContextMenuItem.h"
 #include "status/ContextMenuWithPreview.h"
 #include "status/StatusLink.h"
@@ -127,22 +128,9 @@ QList<QAction*> MediaTimelineView::moreMenuActions(QMenu* menu) {
 }
 
 QMenu* MediaTimelineView::moreMenu(QWidget* sender) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("moreMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (column_ && column_->object().isValid()) {
-        if (const std::optional<model::ColumnType> type = column_->columnType())
-            menu->setTitle(type->title());
-    }
-    if (!menu->title().isEmpty())
-        menu->addSection(menu->title());
-    menu->addActions(moreMenuActions(menu));
-    menu->addSeparator();
-    menu->addAction(tr("Cancel"));
-    menu->setPalette(menuPalette_);
-    const QPoint at = sender ? sender->mapToGlobal(QPoint(0, sender->height())) : mapToGlobal(QPoint(width() / 2, 0));
-    menu->popup(at);
-    return menu;
+    return status::popUpColumnMoreMenu(
+        this, sender, column_, [this](QMenu* menu) { return moreMenuActions(menu); },
+        [this](QMenu* menu) { menu->setPalette(menuPalette_); });
 }
 
 void MediaTimelineView::setShowRetweets(bool value) {

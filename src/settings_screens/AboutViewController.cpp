@@ -6,7 +6,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
 #include "settings_screens/ProductInfo.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/SettingsScreensDelegate.h"
 #include "status/StatusFonts.h"
@@ -68,26 +68,26 @@ AboutViewController::AboutViewController(const model::Account& account, Settings
     headerLayout->addWidget(rateButton_);
     form_->setHeaderWidget(header);
 
-    feedback_ = new SettingRow(QStringLiteral("Send Feedback"), SettingRow::Accessory::disclosure);
-    connect(feedback_, &SettingRow::activated, this, &AboutViewController::sendFeedback);
+    feedback_ = new kit::FormValueRow(QStringLiteral("Send Feedback"), kit::FormValueRow::Accessory::disclosure);
+    connect(feedback_, &kit::FormValueRow::activated, this, &AboutViewController::sendFeedback);
     form_->addSection(QString(), {feedback_});
 
-    serviceAccount_ = new SettingRow(QStringLiteral("Nuvra"), SettingRow::Accessory::disclosure);
+    serviceAccount_ = new kit::FormValueRow(QStringLiteral("Nuvra"), kit::FormValueRow::Accessory::disclosure);
     serviceAccount_->setSubtitle(QStringLiteral("@") + ProductInfo::serviceAccountScreenName());
     serviceAccount_->setIconName(QStringLiteral("Logo"));
-    connect(serviceAccount_, &SettingRow::activated, this,
+    connect(serviceAccount_, &kit::FormValueRow::activated, this,
             [this] { showProfile(ProductInfo::serviceAccountScreenName()); });
-    maker_ = new SettingRow(ProductInfo::makerName(), SettingRow::Accessory::disclosure);
+    maker_ = new kit::FormValueRow(ProductInfo::makerName(), kit::FormValueRow::Accessory::disclosure);
     maker_->setSubtitle(QStringLiteral("@") + ProductInfo::makerScreenName());
     maker_->setIconName(QStringLiteral("person.crop.circle"));
-    connect(maker_, &SettingRow::activated, this, [this] { showProfile(ProductInfo::makerScreenName()); });
+    connect(maker_, &kit::FormValueRow::activated, this, [this] { showProfile(ProductInfo::makerScreenName()); });
     form_->addSection(QStringLiteral("Follow Nuvra on Twitter"), {serviceAccount_, maker_});
 
     // The maker's other applications have a row only in a build that names their page.
     if (const QUrl page(ProductInfo::developerPageAddress(), QUrl::StrictMode); isWebPage(page)) {
-        moreApps_ = new SettingRow(QStringLiteral("More apps by ") + ProductInfo::makerName(),
-                                   SettingRow::Accessory::disclosure);
-        connect(moreApps_, &SettingRow::activated, this, [this, page] { openLink(page); });
+        moreApps_ = new kit::FormValueRow(QStringLiteral("More apps by ") + ProductInfo::makerName(),
+                                          kit::FormValueRow::Accessory::disclosure);
+        connect(moreApps_, &kit::FormValueRow::activated, this, [this, page] { openLink(page); });
         form_->addSection(QString(), {moreApps_});
     }
     registerForThemeChanges();

@@ -9,9 +9,12 @@
 class QLabel;
 class QPushButton;
 
+namespace nuvra::kit {
+class FormValueRow;
+} // namespace nuvra::kit
+
 namespace nuvra::settings_screens {
 
-class SettingRow;
 class SettingsForm;
 class SettingsScreensDelegate;
 
@@ -29,11 +32,11 @@ public:
     QLabel* versionLabel() const { return versionLabel_; }
     QLabel* byLabel() const { return by_; }
     QPushButton* rateButton() const { return rateButton_; }
-    SettingRow* feedbackRow() const { return feedback_; }
-    SettingRow* serviceAccountRow() const { return serviceAccount_; }
-    SettingRow* makerRow() const { return maker_; }
+    kit::FormValueRow* feedbackRow() const { return feedback_; }
+    kit::FormValueRow* serviceAccountRow() const { return serviceAccount_; }
+    kit::FormValueRow* makerRow() const { return maker_; }
     // None in a build that names no page of the maker's other applications.
-    SettingRow* moreAppsRow() const { return moreApps_; }
+    kit::FormValueRow* moreAppsRow() const { return moreApps_; }
 
     void requestReviewManually();
     // Opens the address when it is http, https or mailto; false for any other.
@@ -52,10 +55,10 @@ private:
     QLabel* versionLabel_;
     QLabel* by_;
     QPushButton* rateButton_;
-    SettingRow* feedback_;
-    SettingRow* serviceAccount_;
-    SettingRow* maker_;
-    SettingRow* moreApps_ = nullptr;
+    kit::FormValueRow* feedback_;
+    kit::FormValueRow* serviceAccount_;
+    kit::FormValueRow* maker_;
+    kit::FormValueRow* moreApps_ = nullptr;
 };
 
 } // namespace nuvra::settings_screens

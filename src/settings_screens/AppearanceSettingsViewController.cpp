@@ -15,8 +15,8 @@
 #include "settings/Default.h"
 #include "settings_screens/NavigationPush.h"
 #include "settings_screens/ProductInfo.h"
-#include "settings_screens/SettingCells.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/ThemeSettingViewController.h"
 #include "status/AvatarView.h"
@@ -74,31 +74,31 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
     layout->addWidget(form_);
     form_->setHeaderWidget(previewContainer_);
 
-    themeRow_ = new SettingRow(QStringLiteral("Theme"), SettingRow::Accessory::disclosure);
-    connect(themeRow_, &SettingRow::activated, this, [this] { pushFrom(this, new ThemeSettingViewController); });
-    roundAvatars_ = new SwitchSettingViewCell(QStringLiteral("Use round avatars"), platform::settings::roundAvatar(),
-                                              [this](bool on) {
-                                                  platform::settings::setRoundAvatar(on);
-                                                  post(status::AvatarView::shapeChangeNotification, this);
-                                              });
-    fullsizeMedia_ = new SwitchSettingViewCell(QStringLiteral("Show full size timeline images"),
-                                               platform::settings::fullsizeMedia(), [this](bool on) {
-                                                   platform::settings::setFullsizeMedia(on);
-                                                   post(status::StatusTableViewCell::layoutChangeNotification, this);
-                                               });
-    tweetActions_ = new SwitchSettingViewCell(QStringLiteral("Show tweet actions in timeline"),
-                                              platform::settings::showTweetActions(), [this](bool on) {
-                                                  platform::settings::setShowTweetActions(on);
-                                                  post(status::StatusTableViewCell::layoutChangeNotification, this);
-                                                  reloadPreview();
-                                              });
+    themeRow_ = new kit::FormValueRow(QStringLiteral("Theme"), kit::FormValueRow::Accessory::disclosure);
+    connect(themeRow_, &kit::FormValueRow::activated, this, [this] { pushFrom(this, new ThemeSettingViewController); });
+    roundAvatars_ =
+        new kit::FormSwitchRow(QStringLiteral("Use round avatars"), platform::settings::roundAvatar(), [this](bool on) {
+            platform::settings::setRoundAvatar(on);
+            post(status::AvatarView::shapeChangeNotification, this);
+        });
+    fullsizeMedia_ = new kit::FormSwitchRow(QStringLiteral("Show full size timeline images"),
+                                            platform::settings::fullsizeMedia(), [this](bool on) {
+                                                platform::settings::setFullsizeMedia(on);
+                                                post(status::StatusTableViewCell::layoutChangeNotification, this);
+                                            });
+    tweetActions_ = new kit::FormSwitchRow(QStringLiteral("Show tweet actions in timeline"),
+                                           platform::settings::showTweetActions(), [this](bool on) {
+                                               platform::settings::setShowTweetActions(on);
+                                               post(status::StatusTableViewCell::layoutChangeNotification, this);
+                                               reloadPreview();
+                                           });
     form_->addSection(QString(), {themeRow_, roundAvatars_, fullsizeMedia_, tweetActions_});
 
     QList<QWidget*> layouts;
     for (const QString& title : {QStringLiteral("Regular"), QStringLiteral("Wide"), QStringLiteral("Compact")}) {
         const int value = int(layoutRows_.size());
-        auto* row = new SettingRow(title);
-        connect(row, &SettingRow::activated, this, [this, value] {
+        auto* row = new kit::FormValueRow(title);
+        connect(row, &kit::FormValueRow::activated, this, [this, value] {
             settings::Default::statusCellLayout.set(value);
             post(status::StatusTableViewCell::layoutChangeNotification, nullptr);
             reloadPreview();
@@ -109,16 +109,16 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
     }
     form_->addSection(QStringLiteral("Layout"), layouts);
 
-    textSize_ = new SliderSettingViewCell(app::ThemeSettings::textSize(), -4, 6,
-                                          [](int size) { app::ThemeNotifications::setTextSize(size); });
+    textSize_ = new kit::FormSliderRow(app::ThemeSettings::textSize(), -4, 6,
+                                       [](int size) { app::ThemeNotifications::setTextSize(size); });
     textSize_->slider()->setAccessibleName(QStringLiteral("Text size"));
     form_->addSection(QStringLiteral("Text size"), {textSize_});
 
     QList<QWidget*> formats;
     for (const QString& value : {QStringLiteral("absolute"), QStringLiteral("relative")}) {
-        auto* row = new SettingRow(value == QStringLiteral("absolute") ? QStringLiteral("Absolute")
-                                                                       : QStringLiteral("Relative"));
-        connect(row, &SettingRow::activated, this, [this, value] {
+        auto* row = new kit::FormValueRow(value == QStringLiteral("absolute") ? QStringLiteral("Absolute")
+                                                                              : QStringLiteral("Relative"));
+        connect(row, &kit::FormValueRow::activated, this, [this, value] {
             platform::settings::setDateFormat(value);
             post(status::TimestampLabel::formatChangeNotification, this);
             refreshChecks();
@@ -137,12 +137,13 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
 void AppearanceSettingsViewController::refreshChecks() {
     const int layout = settings::Default::statusCellLayout.get();
     for (size_t i = 0; i < layoutRows_.size(); ++i)
-        layoutRows_[i]->setAccessory(int(i) == layout ? SettingRow::Accessory::checkmark : SettingRow::Accessory::none);
+        layoutRows_[i]->setAccessory(int(i) == layout ? kit::FormValueRow::Accessory::checkmark
+                                                      : kit::FormValueRow::Accessory::none);
     const QString format = platform::settings::dateFormat();
-    dateFormatRows_[0]->setAccessory(format == QStringLiteral("absolute") ? SettingRow::Accessory::checkmark
-                                                                          : SettingRow::Accessory::none);
-    dateFormatRows_[1]->setAccessory(format == QStringLiteral("relative") ? SettingRow::Accessory::checkmark
-                                                                          : SettingRow::Accessory::none);
+    dateFormatRows_[0]->setAccessory(format == QStringLiteral("absolute") ? kit::FormValueRow::Accessory::checkmark
+                                                                          : kit::FormValueRow::Accessory::none);
+    dateFormatRows_[1]->setAccessory(format == QStringLiteral("relative") ? kit::FormValueRow::Accessory::checkmark
+                                                                          : kit::FormValueRow::Accessory::none);
 }
 
 void AppearanceSettingsViewController::reloadPreview() {

@@ -7,12 +7,15 @@
 #include <QWidget>
 #include <vector>
 
+namespace nuvra::kit {
+class FormSliderRow;
+class FormSwitchRow;
+class FormValueRow;
+} // namespace nuvra::kit
+
 namespace nuvra::settings_screens {
 
-class SettingRow;
 class SettingsForm;
-class SliderSettingViewCell;
-class SwitchSettingViewCell;
 
 // The look of the status rows, with a live preview on top: a sample status in the real status
 // cell, so each change shows at once. Rows: the theme screen, round avatars, full-size timeline
@@ -26,13 +29,13 @@ public:
     SettingsForm* form() const { return form_; }
     status::StatusTableViewCell* previewCell() const { return preview_; }
     QWidget* previewContainer() const { return previewContainer_; }
-    SettingRow* themeRow() const { return themeRow_; }
-    SwitchSettingViewCell* roundAvatarsRow() const { return roundAvatars_; }
-    SwitchSettingViewCell* fullsizeMediaRow() const { return fullsizeMedia_; }
-    SwitchSettingViewCell* tweetActionsRow() const { return tweetActions_; }
-    const std::vector<SettingRow*>& layoutRows() const { return layoutRows_; }
-    SliderSettingViewCell* textSizeRow() const { return textSize_; }
-    const std::vector<SettingRow*>& dateFormatRows() const { return dateFormatRows_; }
+    kit::FormValueRow* themeRow() const { return themeRow_; }
+    kit::FormSwitchRow* roundAvatarsRow() const { return roundAvatars_; }
+    kit::FormSwitchRow* fullsizeMediaRow() const { return fullsizeMedia_; }
+    kit::FormSwitchRow* tweetActionsRow() const { return tweetActions_; }
+    const std::vector<kit::FormValueRow*>& layoutRows() const { return layoutRows_; }
+    kit::FormSliderRow* textSizeRow() const { return textSize_; }
+    const std::vector<kit::FormValueRow*>& dateFormatRows() const { return dateFormatRows_; }
 
     // Builds the preview cell again (its layout is chosen when it is made) and sizes the header.
     void reloadPreview();
@@ -51,13 +54,13 @@ private:
     SettingsForm* form_;
     QWidget* previewContainer_;
     QPointer<status::StatusTableViewCell> preview_;
-    SettingRow* themeRow_;
-    SwitchSettingViewCell* roundAvatars_;
-    SwitchSettingViewCell* fullsizeMedia_;
-    SwitchSettingViewCell* tweetActions_;
-    std::vector<SettingRow*> layoutRows_;
-    SliderSettingViewCell* textSize_;
-    std::vector<SettingRow*> dateFormatRows_;
+    kit::FormValueRow* themeRow_;
+    kit::FormSwitchRow* roundAvatars_;
+    kit::FormSwitchRow* fullsizeMedia_;
+    kit::FormSwitchRow* tweetActions_;
+    std::vector<kit::FormValueRow*> layoutRows_;
+    kit::FormSliderRow* textSize_;
+    std::vector<kit::FormValueRow*> dateFormatRows_;
 };
 
 } // namespace nuvra::settings_screens

@@ -11,8 +11,8 @@
 #include "platform/Settings.h"
 #include "settings/Default.h"
 #include "settings_screens/ProductInfo.h"
-#include "settings_screens/SettingCells.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/SettingsScreensDelegate.h"
 #include "status/AvatarView.h"
@@ -129,22 +129,22 @@ GeneralSettings::GeneralSettings(Settings* settings, SettingsScreensDelegate* de
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
 
-    compactLayout_ = new SwitchSettingViewCell(QStringLiteral("Use Compact Layout"), settings_->useCompactLayout(),
-                                               [this](bool on) { settings_->setUseCompactLayout(on); });
+    compactLayout_ = new kit::FormSwitchRow(QStringLiteral("Use Compact Layout"), settings_->useCompactLayout(),
+                                            [this](bool on) { settings_->setUseCompactLayout(on); });
     form_->addSection(QString(), {compactLayout_}, QStringLiteral("Show a single column in the main window."));
 
     form_->addSection(QStringLiteral("Columns"), {});
-    columnSizeRow_ = new SliderSettingViewCell(int(settings_->columnSize()), 300, 600, {});
+    columnSizeRow_ = new kit::FormSliderRow(int(settings_->columnSize()), 300, 600, {});
     columnSizeRow_->slider()->setSingleStep(30);
     columnSizeRow_->slider()->setPageStep(30);
     columnSizeRow_->slider()->setAccessibleName(QStringLiteral("Column Size"));
     form_->addSection(QStringLiteral("Column Size"), {columnSizeRow_});
 
-    const auto choiceRows = [this](const auto& cases, std::vector<SettingRow*>& out, auto choose) {
+    const auto choiceRows = [this](const auto& cases, std::vector<kit::FormValueRow*>& out, auto choose) {
         QList<QWidget*> made;
         for (const auto value : cases) {
-            auto* row = new SettingRow(Settings::title(value));
-            connect(row, &SettingRow::activated, this, [choose, value] { choose(value); });
+            auto* row = new kit::FormValueRow(Settings::title(value));
+            connect(row, &kit::FormValueRow::activated, this, [choose, value] { choose(value); });
             out.push_back(row);
             made.append(row);
         }
@@ -155,19 +155,19 @@ GeneralSettings::GeneralSettings(Settings* settings, SettingsScreensDelegate* de
     form_->addSection(QStringLiteral("Layout"), choiceRows(kLayouts, layoutRows_, [this](Settings::Layout value) {
                           settings_->setLayout(value);
                       }));
-    textSizeRow_ = new SliderSettingViewCell(int(settings_->textSize()), -4, 8, {});
+    textSizeRow_ = new kit::FormSliderRow(int(settings_->textSize()), -4, 8, {});
     textSizeRow_->slider()->setAccessibleName(QStringLiteral("Text Size"));
     form_->addSection(QStringLiteral("Text Size"), {textSizeRow_});
     form_->addSection(QStringLiteral("Date Format"),
                       choiceRows(kDateFormats, dateFormatRows_,
                                  [this](Settings::DateFormat value) { settings_->setDateFormat(value); }));
-    roundAvatars_ = new SwitchSettingViewCell(QStringLiteral("Use Round Avatars"), settings_->useRoundAvatars(),
-                                              [this](bool on) { settings_->setUseRoundAvatars(on); });
+    roundAvatars_ = new kit::FormSwitchRow(QStringLiteral("Use Round Avatars"), settings_->useRoundAvatars(),
+                                           [this](bool on) { settings_->setUseRoundAvatars(on); });
     form_->addSection(QString(), {roundAvatars_});
-    feedback_ = new SettingRow(QStringLiteral("Send Feedback"));
-    feedback_->setRole(SettingRow::Role::action);
+    feedback_ = new kit::FormValueRow(QStringLiteral("Send Feedback"));
+    feedback_->setRole(kit::FormValueRow::Role::action);
     feedback_->setIconName(QStringLiteral("exclamationmark.circle"));
-    connect(feedback_, &SettingRow::activated, this, &GeneralSettings::sendFeedback);
+    connect(feedback_, &kit::FormValueRow::activated, this, &GeneralSettings::sendFeedback);
     form_->addSection(QString(), {feedback_});
 
     // The sliders write at every step of a drag, not only when let go; setValue never reaches here
@@ -189,10 +189,10 @@ GeneralSettings::GeneralSettings(Settings* settings, SettingsScreensDelegate* de
     refresh();
 }
 
-QList<SettingRow*> GeneralSettings::accountRows() const {
-    QList<SettingRow*> out;
+QList<kit::FormValueRow*> GeneralSettings::accountRows() const {
+    QList<kit::FormValueRow*> out;
     for (QWidget* row : form_->rows(columnsSection))
-        if (auto* setting = qobject_cast<SettingRow*>(row); setting && !row->property("deleted").toBool())
+        if (auto* setting = qobject_cast<kit::FormValueRow*>(row); setting && !row->property("deleted").toBool())
             out.append(setting);
     return out;
 }
@@ -211,9 +211,10 @@ void GeneralSettings::readAccounts() {
         return;
     for (const store::Object& object : accounts_) {
         const model::Account account(object);
-        auto* row = new SettingRow(QStringLiteral("@") + account.screenName(), SettingRow::Accessory::disclosure);
+        auto* row =
+            new kit::FormValueRow(QStringLiteral("@") + account.screenName(), kit::FormValueRow::Accessory::disclosure);
         const QString id = account.id();
-        connect(row, &SettingRow::activated, this, [this, id] {
+        connect(row, &kit::FormValueRow::activated, this, [this, id] {
             const store::RealmRef realm = model::openStore();
             const model::Account chosen = realm ? model::Account::find(*realm, id) : model::Account();
             if (!chosen.isNull() && delegate_)
@@ -227,17 +228,18 @@ void GeneralSettings::refresh() {
     const bool columns = !settings_->useCompactLayout();
     form_->setSectionVisible(columnsSection, columns);
     form_->setSectionVisible(columnSizeSection, columns);
-    compactLayout_->sw()->setChecked(settings_->useCompactLayout());
-    roundAvatars_->sw()->setChecked(settings_->useRoundAvatars());
+    compactLayout_->toggle()->setChecked(settings_->useCompactLayout());
+    roundAvatars_->toggle()->setChecked(settings_->useRoundAvatars());
     for (size_t i = 0; i < themeRows_.size(); ++i)
-        themeRows_[i]->setAccessory(kThemes[i] == settings_->theme() ? SettingRow::Accessory::checkmark
-                                                                     : SettingRow::Accessory::none);
+        themeRows_[i]->setAccessory(kThemes[i] == settings_->theme() ? kit::FormValueRow::Accessory::checkmark
+                                                                     : kit::FormValueRow::Accessory::none);
     for (size_t i = 0; i < layoutRows_.size(); ++i)
-        layoutRows_[i]->setAccessory(kLayouts[i] == settings_->layout() ? SettingRow::Accessory::checkmark
-                                                                        : SettingRow::Accessory::none);
+        layoutRows_[i]->setAccessory(kLayouts[i] == settings_->layout() ? kit::FormValueRow::Accessory::checkmark
+                                                                        : kit::FormValueRow::Accessory::none);
     for (size_t i = 0; i < dateFormatRows_.size(); ++i)
-        dateFormatRows_[i]->setAccessory(kDateFormats[i] == settings_->dateFormat() ? SettingRow::Accessory::checkmark
-                                                                                    : SettingRow::Accessory::none);
+        dateFormatRows_[i]->setAccessory(kDateFormats[i] == settings_->dateFormat()
+                                             ? kit::FormValueRow::Accessory::checkmark
+                                             : kit::FormValueRow::Accessory::none);
 }
 
 void GeneralSettings::sendFeedback() {

@@ -11,13 +11,16 @@
 #include <QWidget>
 #include <vector>
 
+namespace nuvra::kit {
+class FormSliderRow;
+class FormSwitchRow;
+class FormValueRow;
+} // namespace nuvra::kit
+
 namespace nuvra::settings_screens {
 
-class SettingRow;
 class SettingsForm;
 class SettingsScreensDelegate;
-class SliderSettingViewCell;
-class SwitchSettingViewCell;
 
 // The settings the general pane shows, read from the standard defaults once, at creation. Every
 // setter stores its value and announces it at once (also when the value is unchanged), so the
@@ -74,16 +77,16 @@ public:
 
     Settings* settings() const { return settings_; }
     SettingsForm* form() const { return form_; }
-    SwitchSettingViewCell* compactLayoutRow() const { return compactLayout_; }
-    SwitchSettingViewCell* roundAvatarsRow() const { return roundAvatars_; }
-    SliderSettingViewCell* columnSizeRow() const { return columnSizeRow_; }
-    SliderSettingViewCell* textSizeRow() const { return textSizeRow_; }
+    kit::FormSwitchRow* compactLayoutRow() const { return compactLayout_; }
+    kit::FormSwitchRow* roundAvatarsRow() const { return roundAvatars_; }
+    kit::FormSliderRow* columnSizeRow() const { return columnSizeRow_; }
+    kit::FormSliderRow* textSizeRow() const { return textSizeRow_; }
     // The rows of the "Columns" section, one per stored account, and the choice rows.
-    QList<SettingRow*> accountRows() const;
-    const std::vector<SettingRow*>& themeRows() const { return themeRows_; }
-    const std::vector<SettingRow*>& layoutRows() const { return layoutRows_; }
-    const std::vector<SettingRow*>& dateFormatRows() const { return dateFormatRows_; }
-    SettingRow* feedbackRow() const { return feedback_; }
+    QList<kit::FormValueRow*> accountRows() const;
+    const std::vector<kit::FormValueRow*>& themeRows() const { return themeRows_; }
+    const std::vector<kit::FormValueRow*>& layoutRows() const { return layoutRows_; }
+    const std::vector<kit::FormValueRow*>& dateFormatRows() const { return dateFormatRows_; }
+    kit::FormValueRow* feedbackRow() const { return feedback_; }
     bool showsColumnSections() const;
 
     static constexpr int columnsSection = 1;
@@ -99,14 +102,14 @@ private:
     SettingsForm* form_;
     store::Results accounts_;
     store::NotificationToken accountsToken_;
-    SwitchSettingViewCell* compactLayout_;
-    SwitchSettingViewCell* roundAvatars_;
-    SliderSettingViewCell* columnSizeRow_;
-    SliderSettingViewCell* textSizeRow_;
-    std::vector<SettingRow*> themeRows_;
-    std::vector<SettingRow*> layoutRows_;
-    std::vector<SettingRow*> dateFormatRows_;
-    SettingRow* feedback_;
+    kit::FormSwitchRow* compactLayout_;
+    kit::FormSwitchRow* roundAvatars_;
+    kit::FormSliderRow* columnSizeRow_;
+    kit::FormSliderRow* textSizeRow_;
+    std::vector<kit::FormValueRow*> themeRows_;
+    std::vector<kit::FormValueRow*> layoutRows_;
+    std::vector<kit::FormValueRow*> dateFormatRows_;
+    kit::FormValueRow* feedback_;
 };
 
 } // namespace nuvra::settings_screens

@@ -13,8 +13,8 @@
 #include "settings_screens/GestureSettingViewControlle.h"
 #include "settings_screens/NavigationPush.h"
 #include "settings_screens/ProductInfo.h"
-#include "settings_screens/SettingCells.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/SettingsScreensDelegate.h"
 
@@ -144,38 +144,37 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
         settings::Default::webBrowser.set(QStringLiteral("safari"));
 
     if (delegate_ && delegate_->offersColumnCount()) {
-        smallColumns_ = new SwitchSettingViewCell(
-            QStringLiteral("Use Small Columns"), settings::Default::useSmallColumns.get(), [](bool on) {
-                settings::Default::useSmallColumns.set(on);
+        smallColumns_ =
+            kit::boundSwitchRow(QStringLiteral("Use Small Columns"), settings::Default::useSmallColumns, [](bool) {
                 platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification));
             });
         form_->addSection(QString(), {smallColumns_});
     }
 
-    columns_ = new SettingRow(QStringLiteral("Columns"), SettingRow::Accessory::disclosure);
-    connect(columns_, &SettingRow::activated, this, [this] {
+    columns_ = new kit::FormValueRow(QStringLiteral("Columns"), kit::FormValueRow::Accessory::disclosure);
+    connect(columns_, &kit::FormValueRow::activated, this, [this] {
         if (delegate_)
             delegate_->presentColumnsEditor(account_);
     });
     form_->addSection(QString(), {columns_}, QStringLiteral("Organize your main screen columns."));
 
-    appearance_ = new SettingRow(QStringLiteral("Appearance"), SettingRow::Accessory::disclosure);
-    connect(appearance_, &SettingRow::activated, this,
+    appearance_ = new kit::FormValueRow(QStringLiteral("Appearance"), kit::FormValueRow::Accessory::disclosure);
+    connect(appearance_, &kit::FormValueRow::activated, this,
             [this] { pushFrom(this, new AppearanceSettingsViewController); });
-    gestures_ = new SettingRow(QStringLiteral("Swipe Gestures"), SettingRow::Accessory::disclosure);
-    connect(gestures_, &SettingRow::activated, this, [this] { pushFrom(this, new GestureSettingViewControlle); });
+    gestures_ = new kit::FormValueRow(QStringLiteral("Swipe Gestures"), kit::FormValueRow::Accessory::disclosure);
+    connect(gestures_, &kit::FormValueRow::activated, this,
+            [this] { pushFrom(this, new GestureSettingViewControlle); });
     form_->addSection(QString(), {appearance_, gestures_});
 
-    sync_ =
-        new SwitchSettingViewCell(QStringLiteral("Sync Reading Position"), platform::settings::syncReadingPosition(),
-                                  [](bool on) { platform::settings::setSyncReadingPosition(on); });
+    sync_ = new kit::FormSwitchRow(QStringLiteral("Sync Reading Position"), platform::settings::syncReadingPosition(),
+                                   [](bool on) { platform::settings::setSyncReadingPosition(on); });
     form_->addSection(QString(), {sync_},
                       QStringLiteral("Keep your timeline reading position in sync with your other computers."));
 
     QList<QWidget*> browserRows;
     for (const auto& [title, id] : browsers_) {
-        auto* row = new SettingRow(title);
-        connect(row, &SettingRow::activated, this, [this, id = id] {
+        auto* row = new kit::FormValueRow(title);
+        connect(row, &kit::FormValueRow::activated, this, [this, id = id] {
             settings::Default::webBrowser.set(id);
             refreshBrowsers();
         });
@@ -187,8 +186,8 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     icon_ = new IconPickerViewCell;
     form_->addSection(QStringLiteral("App Icon"), {icon_});
 
-    about_ = new SettingRow(QStringLiteral("About"), SettingRow::Accessory::disclosure);
-    connect(about_, &SettingRow::activated, this,
+    about_ = new kit::FormValueRow(QStringLiteral("About"), kit::FormValueRow::Accessory::disclosure);
+    connect(about_, &kit::FormValueRow::activated, this,
             [this] { pushFrom(this, new AboutViewController(account_, delegate_)); });
     form_->addSection(QString(), {about_}, version());
 
@@ -199,8 +198,8 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
 void SettingsViewController::refreshBrowsers() {
     const QString stored = storedBrowser();
     for (size_t i = 0; i < browserRows_.size(); ++i)
-        browserRows_[i]->setAccessory(browsers_[i].second == stored ? SettingRow::Accessory::checkmark
-                                                                    : SettingRow::Accessory::none);
+        browserRows_[i]->setAccessory(browsers_[i].second == stored ? kit::FormValueRow::Accessory::checkmark
+                                                                    : kit::FormValueRow::Accessory::none);
 }
 
 void SettingsViewController::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {

@@ -12,12 +12,15 @@
 class QPushButton;
 class QScrollArea;
 
+namespace nuvra::kit {
+class FormSwitchRow;
+class FormValueRow;
+} // namespace nuvra::kit
+
 namespace nuvra::settings_screens {
 
-class SettingRow;
 class SettingsForm;
 class SettingsScreensDelegate;
-class SwitchSettingViewCell;
 
 // The strip of the application's icons: choosing one makes it the icon of every window and of the
 // application on the desktop.
@@ -57,14 +60,14 @@ public:
 
     SettingsForm* form() const { return form_; }
     // Only where the layout offers a choice of column count; else none.
-    SwitchSettingViewCell* smallColumnsRow() const { return smallColumns_; }
-    SettingRow* columnsRow() const { return columns_; }
-    SettingRow* appearanceRow() const { return appearance_; }
-    SettingRow* gesturesRow() const { return gestures_; }
-    SwitchSettingViewCell* syncRow() const { return sync_; }
-    const std::vector<SettingRow*>& browserRows() const { return browserRows_; }
+    kit::FormSwitchRow* smallColumnsRow() const { return smallColumns_; }
+    kit::FormValueRow* columnsRow() const { return columns_; }
+    kit::FormValueRow* appearanceRow() const { return appearance_; }
+    kit::FormValueRow* gesturesRow() const { return gestures_; }
+    kit::FormSwitchRow* syncRow() const { return sync_; }
+    const std::vector<kit::FormValueRow*>& browserRows() const { return browserRows_; }
     IconPickerViewCell* iconRow() const { return icon_; }
-    SettingRow* aboutRow() const { return about_; }
+    kit::FormValueRow* aboutRow() const { return about_; }
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
@@ -75,14 +78,14 @@ private:
     SettingsScreensDelegate* delegate_;
     std::vector<std::pair<QString, QString>> browsers_;
     SettingsForm* form_;
-    SwitchSettingViewCell* smallColumns_ = nullptr;
-    SettingRow* columns_;
-    SettingRow* appearance_;
-    SettingRow* gestures_;
-    SwitchSettingViewCell* sync_;
-    std::vector<SettingRow*> browserRows_;
+    kit::FormSwitchRow* smallColumns_ = nullptr;
+    kit::FormValueRow* columns_;
+    kit::FormValueRow* appearance_;
+    kit::FormValueRow* gestures_;
+    kit::FormSwitchRow* sync_;
+    std::vector<kit::FormValueRow*> browserRows_;
     IconPickerViewCell* icon_;
-    SettingRow* about_;
+    kit::FormValueRow* about_;
 };
 
 } // namespace nuvra::settings_screens

@@ -41,7 +41,7 @@ void applyTheme() {
 
 ThemeStyleSelectionViewCell::ThemeStyleSelectionViewCell(const QStringList& titles, int selectedIndex,
                                                          std::function<void(int)> onChange, QWidget* parent)
-    : SegmentedControlSettingViewCell(titles, selectedIndex, std::move(onChange), parent) {
+    : kit::FormSegmentedRow(titles, selectedIndex, std::move(onChange), parent) {
     control()->setAccessibleName(tr("Appearance"));
 }
 
@@ -50,11 +50,12 @@ void ThemeStyleSelectionViewCell::setEnabledStyle(bool enabled) {
     control()->setEnabled(enabled);
 }
 
-void ThemeStyleSelectionViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    SegmentedControlSettingViewCell::onThemeChange(theme, tint, mutedTint);
-    kit::setPaletteColors(control(), {{QPalette::Button, theme.mainBackground()},
-                                      {QPalette::ButtonText, theme.secondaryTextColor()},
-                                      {QPalette::HighlightedText, app::readableTextOn(tint, app::kSymbolContrast)}});
+void ThemeStyleSelectionViewCell::applyFormColors(const kit::FormColors& colors) {
+    kit::FormSegmentedRow::applyFormColors(colors);
+    kit::setPaletteColors(control(),
+                          {{QPalette::Button, colors.rowBackground},
+                           {QPalette::ButtonText, colors.secondaryText},
+                           {QPalette::HighlightedText, app::readableTextOn(colors.tint, app::kSymbolContrast)}});
 }
 
 // ---- palette tiles ------------------------------------------------------------------------------
@@ -204,11 +205,11 @@ ThemeSettingViewController::ThemeSettingViewController(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form_);
-    systemRow_ = new SwitchSettingViewCell(QStringLiteral("Use system light/dark mode"),
-                                           app::ThemeSettings::useSystemTintMode(), [](bool on) {
-                                               app::ThemeSettings::setUseSystemTintMode(on);
-                                               applyTheme();
-                                           });
+    systemRow_ = new kit::FormSwitchRow(QStringLiteral("Use system light/dark mode"),
+                                        app::ThemeSettings::useSystemTintMode(), [](bool on) {
+                                            app::ThemeSettings::setUseSystemTintMode(on);
+                                            applyTheme();
+                                        });
     styleRow_ = new ThemeStyleSelectionViewCell(
         {QStringLiteral("Light"), QStringLiteral("Dark")}, app::ThemeSettings::selectedThemeStyle() == 1 ? 1 : 0,
         [](int index) { app::Theme::selectStyle(index == 1 ? app::ThemeStyle::Dark : app::ThemeStyle::Light); });
@@ -230,7 +231,7 @@ void ThemeSettingViewController::onThemeChange(const app::Theme& theme, const QC
     kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()}});
     // Every row follows the stored settings again, as a reload of the rows would.
     const bool followSystem = app::ThemeSettings::useSystemTintMode();
-    systemRow_->sw()->setChecked(followSystem);
+    systemRow_->toggle()->setChecked(followSystem);
     styleRow_->setEnabledStyle(!followSystem);
     styleRow_->control()->setCurrentIndex(app::ThemeSettings::selectedThemeStyle() == 1 ? 1 : 0);
     palettesRow_->refresh(tint);

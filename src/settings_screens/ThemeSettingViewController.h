@@ -3,7 +3,7 @@
 #include "app/Theme.h"
 #include "app/Themed.h"
 #include "settings_screens/ColorWheel.h"
-#include "settings_screens/SettingCells.h"
+#include "kit/FormControlRows.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,7 +17,7 @@ class SettingsForm;
 
 // The Light/Dark control: enabled only while the system's appearance is not followed; the chosen
 // segment's title in the contrast colour of the tint.
-class ThemeStyleSelectionViewCell : public SegmentedControlSettingViewCell {
+class ThemeStyleSelectionViewCell : public kit::FormSegmentedRow {
     Q_OBJECT
 public:
     ThemeStyleSelectionViewCell(const QStringList& titles, int selectedIndex, std::function<void(int)> onChange,
@@ -25,7 +25,7 @@ public:
 
     bool isEnabledStyle() const { return isEnabled_; }
     void setEnabledStyle(bool enabled);
-    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void applyFormColors(const kit::FormColors& colors) override;
 
 private:
     bool isEnabled_ = true;
@@ -110,7 +110,7 @@ public:
     explicit ThemeSettingViewController(QWidget* parent = nullptr);
 
     SettingsForm* form() const { return form_; }
-    SwitchSettingViewCell* systemRow() const { return systemRow_; }
+    kit::FormSwitchRow* systemRow() const { return systemRow_; }
     ThemeStyleSelectionViewCell* styleRow() const { return styleRow_; }
     ThemeSelectionViewCell* palettesRow() const { return palettesRow_; }
     TintPickerViewCell* tintRow() const { return tintRow_; }
@@ -119,7 +119,7 @@ public:
 
 private:
     SettingsForm* form_;
-    SwitchSettingViewCell* systemRow_;
+    kit::FormSwitchRow* systemRow_;
     ThemeStyleSelectionViewCell* styleRow_;
     ThemeSelectionViewCell* palettesRow_;
     TintPickerViewCell* tintRow_;

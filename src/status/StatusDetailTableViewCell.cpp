@@ -15,39 +15,21 @@ namespace nuvra::status {
 
 using namespace StatusRowMetrics;
 
-struct StatusDetailTableViewCell::Frames {
-    StatusRowHeaderFrames header;
-    QRect timestamp;
-    QRect text, quoted, media, retweetedBy, actionRow, source;
-    std::array<QRect, 5> buttons;
-    int height = 0;
-};
-
 StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentifier, QWidget* parent)
-    : kit::TableViewCell(reuseIdentifier, parent),
-      contentView_(new CellContentView(this)),
-      avatar_(new AvatarView(contentView_)),
-      verifiedBadge_(makeVerifiedBadge(contentView_, badge, devicePixelRatioF())),
-      name_(new ElidedLabel(contentView_)),
-      screenName_(new ElidedLabel(contentView_)),
-      timestamp_(new ElidedLabel(contentView_)),
-      text_(new kit::RichTextView(contentView_)),
-      retweetedBy_(new RetweetedByView(contentView_)),
-      quoted_(new QuotedStatusView(contentView_)),
-      inReplyToIndicator_(new ColorFillView(contentView_)),
-      replyButton_(new CounterButton(QStringLiteral("arrowshape.turn.up.left"), QString(), 0, contentView_)),
-      quoteButton_(new CounterButton(QStringLiteral("quote.bubble"), QString(), 0, contentView_)),
-      retweetButton_(new CounterButton(QStringLiteral("arrow.2.squarepath"), QStringLiteral("arrow.2.squarepath"), 0,
-                                       contentView_)),
-      likeButton_(new CounterButton(QStringLiteral("heart"), QStringLiteral("heart.fill"), 0, contentView_)),
-      moreButton_(new CounterButton(QStringLiteral("ellipsis"), QString(), 0, contentView_)),
-      sourceView_(new ElidedLabel(contentView_)),
-      mediaView_(new StatusMediaView(contentView_)) {
+    : StatusThreadRowCell(reuseIdentifier, parent) {
+    makeHeaderParts();
+    timestamp_ = new ElidedLabel(contentView_);
+    makeBodyParts();
+    replyButton_ = new CounterButton(QStringLiteral("arrowshape.turn.up.left"), QString(), 0, contentView_);
+    quoteButton_ = new CounterButton(QStringLiteral("quote.bubble"), QString(), 0, contentView_);
+    retweetButton_ =
+        new CounterButton(QStringLiteral("arrow.2.squarepath"), QStringLiteral("arrow.2.squarepath"), 0, contentView_);
+    likeButton_ = new CounterButton(QStringLiteral("heart"), QStringLiteral("heart.fill"), 0, contentView_);
+    moreButton_ = new CounterButton(QStringLiteral("ellipsis"), QString(), 0, contentView_);
+    sourceView_ = new ElidedLabel(contentView_);
+    makeMediaPart();
     textAttributes_.font = systemFont(18);
     textAttributes_.lineSpacing = 2;
-    hideRowPlacedPart(retweetedBy_);
-    hideRowPlacedPart(quoted_);
-    hideRowPlacedPart(mediaView_);
     hideRowPlacedPart(sourceView_);
     // The one status of its screen: its actions are for the Tab key, in the order they are shown.
     const std::pair<CounterButton*, QString> actions[] = {{replyButton_, tr("Reply")},
@@ -84,18 +66,8 @@ void StatusDetailTableViewCell::setupLayout() {
         if (auto* d = delegate())
             d->didTapSourceLabel(sourceView_);
     });
-    routeStatusMediaTaps(this, mediaView_, quoted_);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::center;
-    routeStatusTextLinks(
-        text_, this,
-        [this](const StatusLink& link) {
-            if (auto* d = delegate())
-                d->didSelectLink(link);
-        },
-        [this](const StatusLink& link, const QPoint& point) {
-            if (auto* d = delegate())
-                d->didLongPressLink(link, text_, point);
-        });
+    routeLinksAndMedia();
     new TapRecognizer(quoted_, [this] {
         if (auto* d = delegate())
             d->didTapQuotedStatus();
@@ -139,10 +111,11 @@ void StatusDetailTableViewCell::setLocale(const QLocale& locale) {
     locale_ = locale;
     for (CounterButton* button : {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_})
         button->setNumberLocale(locale);
+    invalidateFrames();
 }
 
 void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
-    const model::Status status = showRetweetedBy(rowStatus, retweetedBy_);
+    const model::Status status = showStatus(rowStatus);
     retweetButton_->setHighlighted(status.retweetedByMe());
     likeButton_->setHighlighted(status.likedByMe());
     inReplyToIndicator_->setVisible(status.inReplyToStatusId().has_value());
@@ -153,13 +126,9 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
         status.retweetCount() == 1 ? tr("1 retweet") : tr("%1 retweets").arg(retweetButton_->label()->text()));
     likeButton_->label()->setAccessibleName(status.likeCount() == 1 ? tr("1 like")
                                                                     : tr("%1 likes").arg(likeButton_->label()->text()));
-    showStatusText(text_, status, textAttributes_);
     const model::User author = status.user();
-    showStatusAuthor(author, avatar_, name_, screenName_);
-    verifiedBadge_->setVisible(!author.isNull() && author.verified());
     const auto date = status.timestamp();
     timestamp_->setText(date ? absoluteDateText(*date, locale_) : QStringLiteral("--"));
-    showQuotedStatus(quoted_, status);
     const QString source = status.displaySource();
     sourceView_->setText(QStringLiteral("via ") + source);
     sourceView_->setVisible(!source.isEmpty());
@@ -173,35 +142,13 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
         mediaView_->configure(media, author.isNull() ? QString() : author.screenName());
     }
     id_ = rowStatus.id();
-    applyFrames();
-}
-
-void StatusDetailTableViewCell::didSelectMedia(EntityImageView*, const model::MediaEntity& entity) {
-    if (auto* d = delegate())
-        d->didSelectMedia(entity);
-}
-
-void StatusDetailTableViewCell::didSelectImage(EntityImageView*, int index, const QList<model::MediaEntity>& entities) {
-    if (auto* d = delegate())
-        d->didSelectImage(index, entities);
+    relayout();
 }
 
 void StatusDetailTableViewCell::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) {
-    applyStatusTextTheme(text_, textAttributes_, theme, tint, mutedTint);
+    applyRowTheme(theme, tint, mutedTint);
     timestamp_->setTextColor(theme.secondaryTextColor());
-    setStatusNameColors(name_, screenName_, theme);
     sourceView_->setTextColor(theme.secondaryTextColor());
-    static_cast<ColorFillView*>(inReplyToIndicator_)->setColor(mutedTint);
-    setSelectionColor(theme.tableCellSelection());
-    setBackgroundColor(theme.mainBackground());
-    contentView_->setSeparatorColor(theme.toolbarSeparator());
-}
-
-void StatusDetailTableViewCell::shownBackgroundChanged(const QColor& shown) {
-    // The content covers the cell: it and the text on it show the selection in the cell's place.
-    const QColor background = shown.isValid() ? shown : backgroundColor();
-    contentView_->setBackgroundColor(background);
-    text_->setOpaqueBackground(background);
 }
 
 void StatusDetailTableViewCell::onTextSizeChange(double size) {
@@ -210,11 +157,12 @@ void StatusDetailTableViewCell::onTextSizeChange(double size) {
     timestamp_->setTextFont(systemFont(15 + size, QFont::Light));
     setStatusNameFonts(name_, screenName_, size);
     sourceView_->setTextFont(systemFont(14 + size, QFont::Light));
-    applyFrames();
+    relayout();
 }
 
-StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width) const {
-    Frames f;
+std::unique_ptr<StatusThreadRowCell::Frames> StatusDetailTableViewCell::framesFor(int width) const {
+    auto frames = std::make_unique<DetailFrames>();
+    DetailFrames& f = *frames;
     StatusRowHeaderInput in = statusRowHeaderInput(name_, verifiedBadge_, screenName_);
     in.timestampWidth = timestamp_->naturalWidth();
     // The full date is long: it is cut (down to a few characters) before the author's name is.
@@ -246,29 +194,12 @@ StatusDetailTableViewCell::Frames StatusDetailTableViewCell::framesFor(int width
         f.buttons[size_t(i)] =
             QRect(margin + i * (buttonWidth + spacing), f.actionRow.y(), buttonWidth, buttons[i]->sizeHint().height());
     f.height = stack.rowHeight(f.header.avatar);
-    return f;
+    return frames;
 }
 
-int StatusDetailTableViewCell::preferredHeight(int width) const {
-    return framesFor(width).height;
-}
-
-void StatusDetailTableViewCell::resizeEvent(QResizeEvent* event) {
-    kit::TableViewCell::resizeEvent(event);
-    applyFrames();
-}
-
-void StatusDetailTableViewCell::applyFrames() {
-    if (width() <= 0)
-        return;
-    contentView_->setGeometry(rect());
-    const Frames f = framesFor(width());
-    placeStatusRowHeader(f.header, avatar_, inReplyToIndicator_, name_, verifiedBadge_, screenName_);
+void StatusDetailTableViewCell::placeOwnParts(const Frames& frames) {
+    const auto& f = static_cast<const DetailFrames&>(frames);
     timestamp_->setGeometry(f.timestamp);
-    text_->setGeometry(f.text);
-    setGeometryIfShown(quoted_, f.quoted);
-    setGeometryIfShown(mediaView_, f.media);
-    setGeometryIfShown(retweetedBy_, f.retweetedBy);
     setGeometryIfShown(sourceView_, f.source);
     CounterButton* buttons[] = {replyButton_, quoteButton_, retweetButton_, likeButton_, moreButton_};
     for (size_t i = 0; i < 5; ++i)

@@ -5,6 +5,7 @@
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteIcon.h"
+#include "status/ColumnMoreMenu.h"
 #include "store/Realm.h"
 
 #include <QMenu>
@@ -66,22 +67,9 @@ QList<QAction*> TimelineView::moreMenuActions(QMenu* menu) {
 }
 
 QMenu* TimelineView::moreMenu(QWidget* sender) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("moreMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (column_ && column_->object().isValid()) {
-        if (const std::optional<model::ColumnType> type = column_->columnType())
-            menu->setTitle(type->title());
-    }
-    if (!menu->title().isEmpty())
-        menu->addSection(menu->title());
-    menu->addActions(moreMenuActions(menu));
-    menu->addSeparator();
-    menu->addAction(tr("Cancel"));
-    applyMenuTheme(menu);
-    const QPoint at = sender ? sender->mapToGlobal(QPoint(0, sender->height())) : mapToGlobal(QPoint(width() / 2, 0));
-    menu->popup(at);
-    return menu;
+    return status::popUpColumnMoreMenu(
+        this, sender, column_, [this](QMenu* menu) { return moreMenuActions(menu); },
+        [this](QMenu* menu) { applyMenuTheme(menu); });
 }
 
 void TimelineView::setShowRetweets(bool value) {

@@ -6,6 +6,7 @@
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 #include "timelines/FailureMessage.h"
+#include "timelines/OlderPage.h"
 #include "timelines/RefreshInterval.h"
 #include "timelines/StatusIds.h"
 #include "timelines/TimelineWrite.h"
@@ -146,9 +147,7 @@ void SearchResultController::loadMore(std::function<void()> completion) {
             platform::DispatchQueue::main().async([weak, completion, isPage, nonRetweets, found = std::move(found)] {
                 if (const auto self = weak.lock()) {
                     if (isPage) {
-                        self->statuses_.insert(self->statuses_.end(), found.begin(), found.end());
-                        if (TimelineListView* view = self->view_.get())
-                            view->reload(false);
+                        appendOlderPage(self->statuses_, found, self->view_.get());
                         self->hasMore_ = nonRetweets > 0;
                     } else {
                         self->hasMore_ = false;

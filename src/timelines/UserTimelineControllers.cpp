@@ -1,6 +1,7 @@
 #include "timelines/UserTimelineControllers.h"
 
 #include "platform/LogCategories.h"
+#include "timelines/OlderPage.h"
 #include "timelines/StatusIds.h"
 #include "timelines/TimelineWrite.h"
 
@@ -56,9 +57,7 @@ void UserHomeTimelineController::fetch(const std::optional<QString>& maxId, std:
             if (const auto self = weak.lock()) {
                 if (reply.asArray()) {
                     const std::vector<model::Status> page = model::Status::fromJsonArray(reply, self->account_.id);
-                    self->statuses_.insert(self->statuses_.end(), page.begin(), page.end());
-                    if (TimelineListView* view = self->view_.get())
-                        view->reload(false);
+                    appendOlderPage(self->statuses_, page, self->view_.get());
                     self->hasMore_ = !page.empty();
                 } else {
                     self->hasMore_ = false;
@@ -98,10 +97,7 @@ void UserMentionsTimelineController::load() {
                 return;
             std::vector<model::Status> found =
                 withoutRetweets(model::Status::fromJsonArray(statuses, self->account_.id));
-            self->statuses_.insert(self->statuses_.end(), std::make_move_iterator(found.begin()),
-                                   std::make_move_iterator(found.end()));
-            if (TimelineListView* view = self->view_.get())
-                view->reload(false);
+            appendOlderPage(self->statuses_, std::move(found), self->view_.get());
         },
         [weak](const api::RequestError& error) {
             qCInfo(lcTimelines) << "user mentions failed:" << error.description();
@@ -213,10 +209,8 @@ void UserLikesTimelineController::loadMore(std::function<void()> completion) {
                     const auto self = weak.lock();
                     if (!self)
                         return;
-                    self->statuses_.insert(self->statuses_.end(), rows.begin(), rows.end());
                     self->hasMore_ = !rows.empty();
-                    if (TimelineListView* view = self->view_.get())
-                        view->reload(false);
+                    appendOlderPage(self->statuses_, rows, self->view_.get());
                 });
                 complete();
             },

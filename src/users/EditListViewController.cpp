@@ -1,10 +1,15 @@
 #include "users/EditListViewController.h"
 
 #include "api/TwitterClient.h"
+#include "kit/GrowingTextEdit.h"
+#include "kit/Switch.h"
 #include "platform/Guarded.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
 #include "timelines/TimelineAccount.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 namespace nuvra::users {
 
@@ -13,10 +18,13 @@ EditListViewController::EditListViewController(const model::Account& account, co
     : FormSheet(tr("Edit list"), parent),
       account_(account),
       listId_(list.id()),
-      name_(new FormTextFieldCell(tr("Name"), list.name())),
-      desc_(new FormTextViewCell(tr("Description"), list.desc())),
-      visibility_(new FormSwitchCell(tr("Public"), !list.isPrivate())) {
+      name_(new kit::FormTextFieldRow(tr("Name"), list.name())),
+      desc_(new kit::FormTextViewRow(tr("Description"), list.desc())),
+      visibility_(new kit::FormSwitchRow(tr("Public"), !list.isPrivate(), {})) {
     setObjectName(QStringLiteral("EditListViewController"));
+    // The sheet's switch row: at least 48 high, its title in the sheet's own font.
+    visibility_->setMinimumHeight(48);
+    visibility_->label()->setFont(QFont());
     addRow(name_);
     addRow(desc_);
     addRow(visibility_);

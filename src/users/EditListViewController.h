@@ -2,7 +2,8 @@
 
 #include "model/Account.h"
 #include "model/TwitterList.h"
-#include "users/FormCells.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormTextRows.h"
 #include "users/FormSheet.h"
 
 namespace nuvra::users {
@@ -16,18 +17,18 @@ class EditListViewController : public FormSheet {
 public:
     EditListViewController(const model::Account& account, const model::TwitterList& list, QWidget* parent = nullptr);
 
-    FormTextFieldCell* nameRow() const { return name_; }
-    FormTextViewCell* descriptionRow() const { return desc_; }
-    FormSwitchCell* visibilityRow() const { return visibility_; }
+    kit::FormTextFieldRow* nameRow() const { return name_; }
+    kit::FormTextViewRow* descriptionRow() const { return desc_; }
+    kit::FormSwitchRow* visibilityRow() const { return visibility_; }
 
     void save() override;
 
 private:
     model::Account account_;
     QString listId_;
-    FormTextFieldCell* name_;
-    FormTextViewCell* desc_;
-    FormSwitchCell* visibility_;
+    kit::FormTextFieldRow* name_;
+    kit::FormTextViewRow* desc_;
+    kit::FormSwitchRow* visibility_;
 };
 
 } // namespace nuvra::users

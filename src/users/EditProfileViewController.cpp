@@ -3,6 +3,7 @@
 #include "api/TwitterClient.h"
 #include "compose/CameraCapture.h"
 #include "compose/CameraViewController.h"
+#include "kit/GrowingTextEdit.h"
 #include "kit/LocalImageDataLoader.h"
 #include "model/EventObserver.h"
 #include "platform/DispatchQueue.h"
@@ -14,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -50,10 +52,10 @@ EditProfileViewController::EditProfileViewController(const model::Account& accou
       headerBlock_(new QWidget),
       header_(new kit::ImageView(headerBlock_)),
       avatar_(new status::AvatarView(headerBlock_)),
-      name_(new FormTextFieldCell(tr("Name"), account_.name())),
-      location_(new FormTextFieldCell(tr("Location"), account_.location())),
-      website_(new FormTextFieldCell(tr("Website"), account_.website())),
-      bio_(new FormTextViewCell(tr("Bio"), account_.desc())) {
+      name_(new kit::FormTextFieldRow(tr("Name"), account_.name())),
+      location_(new kit::FormTextFieldRow(tr("Location"), account_.location())),
+      website_(new kit::FormTextFieldRow(tr("Website"), account_.website())),
+      bio_(new kit::FormTextViewRow(tr("Bio"), account_.desc())) {
     setObjectName(QStringLiteral("EditProfileViewController"));
     headerBlock_->setFixedHeight(headerBlockHeight);
     header_->setContentMode(kit::ImageView::ContentMode::AspectFill);

@@ -3,7 +3,7 @@
 #include "kit/ImageView.h"
 #include "model/Account.h"
 #include "status/AvatarView.h"
-#include "users/FormCells.h"
+#include "kit/FormTextRows.h"
 #include "users/FormSheet.h"
 
 #include <QByteArray>
@@ -40,10 +40,10 @@ public:
 
     explicit EditProfileViewController(const model::Account& account, QWidget* parent = nullptr);
 
-    FormTextFieldCell* nameRow() const { return name_; }
-    FormTextFieldCell* locationRow() const { return location_; }
-    FormTextFieldCell* websiteRow() const { return website_; }
-    FormTextViewCell* bioRow() const { return bio_; }
+    kit::FormTextFieldRow* nameRow() const { return name_; }
+    kit::FormTextFieldRow* locationRow() const { return location_; }
+    kit::FormTextFieldRow* websiteRow() const { return website_; }
+    kit::FormTextViewRow* bioRow() const { return bio_; }
     status::AvatarView* avatar() const { return avatar_; }
     kit::ImageView* headerImage() const { return header_; }
 
@@ -80,10 +80,10 @@ private:
     QWidget* headerBlock_;
     kit::ImageView* header_;
     status::AvatarView* avatar_;
-    FormTextFieldCell* name_;
-    FormTextFieldCell* location_;
-    FormTextFieldCell* website_;
-    FormTextViewCell* bio_;
+    kit::FormTextFieldRow* name_;
+    kit::FormTextFieldRow* location_;
+    kit::FormTextFieldRow* website_;
+    kit::FormTextViewRow* bio_;
     std::shared_ptr<kit::LocalImageDataLoader> pictureFiles_;
     std::optional<qint64> limitOverride_;
 };

@@ -1,5 +1,6 @@
 #include "users/FormSheet.h"
 
+#include "app/FormTheming.h"
 #include "kit/Alerts.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
@@ -18,9 +19,7 @@ FormSheet::FormSheet(const QString& title, QWidget* parent)
       title_(new kit::PlainTextLabel(title, bar_)), // a user's name over their lists
       save_(new QPushButton(tr("Save"), bar_)),
       saving_(new kit::ActivityIndicator(bar_)),
-      scroll_(new QScrollArea(this)),
-      content_(new QWidget),
-      rows_(new QVBoxLayout(content_)) {
+      form_(new kit::Form(this)) {
     kit::NavigationItem::of(this)->setTitle(title);
     setAccessibleName(title);
     auto* bar = new QHBoxLayout(bar_);
@@ -42,28 +41,23 @@ FormSheet::FormSheet(const QString& title, QWidget* parent)
     saving_->hide();
     connect(cancel_, &QPushButton::clicked, this, &FormSheet::dismiss);
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    rows_->setContentsMargins(0, 12, 0, 12);
-    rows_->setSpacing(1);
-    rows_->addStretch();
-    scroll_->setWidget(content_);
-    // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
+    form_->setColumnMargins({0, 12, 0, 12});
+    form_->setColumnSpacing(1);
+    form_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar_);
-    layout->addWidget(scroll_, 1);
+    layout->addWidget(form_, 1);
     registerForThemeChanges();
 }
 
 void FormSheet::addRow(QWidget* row) {
-    rows_->insertWidget(rows_->count() - 1, row);
+    form_->addColumnRow(row);
 }
 
 void FormSheet::addSpacing(int points) {
-    rows_->insertSpacing(rows_->count() - 1, points);
+    form_->addColumnSpacing(points);
 }
 
 void FormSheet::setSaving(bool saving) {
@@ -97,8 +91,7 @@ void FormSheet::showSaveFailure(const QString& title, const api::RequestError& e
 
 void FormSheet::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     theme.applyListPalette(this, theme.secondaryBackground(), tint);
-    content_->setAutoFillBackground(true);
-    kit::setPaletteColors(content_, {{QPalette::Window, theme.secondaryBackground()}});
+    form_->setColors(app::formColors(theme, tint));
     bar_->setAutoFillBackground(true);
     kit::setPaletteColors(
         bar_, {{QPalette::Window, theme.toolbarBackground()}, {QPalette::WindowText, theme.primaryTextColor()}});

@@ -3,17 +3,16 @@
 #include "api/RequestError.h"
 #include "app/Themed.h"
 #include "kit/ActivityIndicator.h"
+#include "kit/Form.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace nuvra::users {
 
 // What the edit forms share: a bar with "Cancel", the title and "Save" (a spinner in its place
-// while a save runs), over a scrolling column of rows with a hairline between them. Dismissing
+// while a save runs), over a form whose rows stand straight in its column, a hairline apart. Dismissing
 // closes the sheet the form was presented in. Main thread.
 class FormSheet : public QWidget, public app::ResponderTheme {
     Q_OBJECT
@@ -41,7 +40,6 @@ protected:
     // "Save" back, and an alert with the title and the service's message.
     void showSaveFailure(const QString& title, const api::RequestError& error);
     virtual void save() = 0;
-    QVBoxLayout* rows() const { return rows_; }
 
 private:
     QWidget* bar_;
@@ -49,9 +47,7 @@ private:
     QLabel* title_;
     QPushButton* save_;
     kit::ActivityIndicator* saving_;
-    QScrollArea* scroll_;
-    QWidget* content_;
-    QVBoxLayout* rows_;
+    kit::Form* form_;
 };
 
 } // namespace nuvra::users

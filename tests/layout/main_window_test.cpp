@@ -25,7 +25,8 @@
 #include "timeline_screens/SearchResultView.h"
 #include "timeline_screens/TimelineView.h"
 #include "users/EditProfileViewController.h"
-#include "users/FormCells.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormTextRows.h"
 
 #include <QDialog>
 #include <QLabel>

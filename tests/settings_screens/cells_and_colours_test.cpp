@@ -5,7 +5,7 @@
 #include "kit/Switch.h"
 #include "settings_screens/ColorWheel.h"
 #include "app/ReadableColor.h"
-#include "settings_screens/SettingCells.h"
+#include "kit/FormControlRows.h"
 #include "support/EventLoopWaits.h"
 
 #include <QTest>
@@ -28,18 +28,17 @@ void showAt(Widget& widget, int width, int height) {
 
 TEST(SettingCellsTest, EachRowReportsTheUsersChangeOnceWithItsNewValue) {
     std::vector<bool> switched;
-    SwitchSettingViewCell switchRow(QStringLiteral("Use round avatars"), true,
-                                    [&](bool on) { switched.push_back(on); });
+    kit::FormSwitchRow switchRow(QStringLiteral("Use round avatars"), true, [&](bool on) { switched.push_back(on); });
     showAt(switchRow, 400, 44);
-    EXPECT_TRUE(switchRow.sw()->isChecked());
-    QTest::mouseClick(switchRow.sw(), Qt::LeftButton);
-    QTest::mouseClick(switchRow.sw(), Qt::LeftButton);
-    switchRow.sw()->setChecked(false); // a change by code is not the user's
+    EXPECT_TRUE(switchRow.toggle()->isChecked());
+    QTest::mouseClick(switchRow.toggle(), Qt::LeftButton);
+    QTest::mouseClick(switchRow.toggle(), Qt::LeftButton);
+    switchRow.toggle()->setChecked(false); // a change by code is not the user's
     EXPECT_EQ(switched, (std::vector<bool>{false, true}));
 
     std::vector<int> chosen;
-    SegmentedControlSettingViewCell segmented({QStringLiteral("Light"), QStringLiteral("Dark")}, 0,
-                                              [&](int index) { chosen.push_back(index); });
+    kit::FormSegmentedRow segmented({QStringLiteral("Light"), QStringLiteral("Dark")}, 0,
+                                    [&](int index) { chosen.push_back(index); });
     showAt(segmented, 400, 44);
     kit::SegmentedControl* control = segmented.control();
     QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(1).center());
@@ -49,7 +48,7 @@ TEST(SettingCellsTest, EachRowReportsTheUsersChangeOnceWithItsNewValue) {
 
 TEST(SettingCellsTest, TheSliderHasAStepPerWholeNumberAndReportsOnceWhenLetGo) {
     std::vector<int> reported;
-    SliderSettingViewCell row(0, -4, 6, [&](int value) { reported.push_back(value); });
+    kit::FormSliderRow row(0, -4, 6, [&](int value) { reported.push_back(value); });
     showAt(row, 420, 52);
     kit::StepSlider* slider = row.slider();
     EXPECT_EQ(slider->stepCount(), 10) << "ten steps, eleven dots";

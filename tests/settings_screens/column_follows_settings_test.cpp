@@ -13,8 +13,8 @@
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/GeneralSettings.h"
-#include "settings_screens/SettingCells.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/ThemeSettingViewController.h"
 #include "status/AvatarView.h"
@@ -22,8 +22,8 @@
 #include <QPushButton>
 
 using namespace columntest;
+using nuvra::kit::FormValueRow;
 using nuvra::settings_screens::GeneralSettings;
-using nuvra::settings_screens::SettingRow;
 using nuvra::settings_screens::Settings;
 
 namespace {
@@ -118,8 +118,8 @@ TEST_F(ColumnFollowsSettingsTest, EachControlReachesTheOpenColumnAtOnceAndIsKept
     ASSERT_TRUE(waitFor([&] { return firstCell() && firstCell()->layout() == status::StatusCellLayout::wide; }));
 
     // Round avatars off: the column's avatars get their rounded corners.
-    ASSERT_TRUE(pane_->roundAvatarsRow()->sw()->isChecked());
-    click(pane_->roundAvatarsRow()->sw());
+    ASSERT_TRUE(pane_->roundAvatarsRow()->toggle()->isChecked());
+    click(pane_->roundAvatarsRow()->toggle());
     EXPECT_FALSE(platform::settings::roundAvatar());
     EXPECT_EQ(posted["AvatarView_shapeChange"], 1);
     EXPECT_DOUBLE_EQ(firstCell()->avatar()->cornerRadius(), 6);
@@ -145,7 +145,7 @@ TEST_F(ColumnFollowsSettingsTest, EachControlReachesTheOpenColumnAtOnceAndIsKept
     QTest::keyClick(columnSlider, Qt::Key_Right);
     EXPECT_EQ(settings::Default::columnSize.get(), 390) << "a step is 30";
     EXPECT_EQ(posted["it.orbeck.ios.nuvra.column_size_change"], 1);
-    click(pane_->compactLayoutRow()->sw());
+    click(pane_->compactLayoutRow()->toggle());
     EXPECT_TRUE(settings::Default::useCompactLayout.get());
     EXPECT_EQ(posted["it.orbeck.ios.nuvra.main_layout_change"], 1);
     EXPECT_FALSE(pane_->showsColumnSections()) << "no columns in the compact window";
@@ -196,7 +196,7 @@ TEST_F(ColumnFollowsSettingsTest, ThePaletteTilesAndTheStyleControlFollowTheStor
     app::Theme::reloadResolver();
     app::Theme::apply();
     EXPECT_FALSE(screen->styleRow()->control()->isEnabled());
-    click(screen->systemRow()->sw());
+    click(screen->systemRow()->toggle());
     EXPECT_FALSE(app::ThemeSettings::useSystemTintMode());
     EXPECT_TRUE(screen->styleRow()->control()->isEnabled()) << "enabled once the screen follows the change";
     // Dark, then the "Black" tile: stored as the dark palette, bordered in the tint.

@@ -17,8 +17,8 @@
 #include "settings_screens/GeneralSettings.h"
 #include "settings_screens/GestureSettingViewControlle.h"
 #include "settings_screens/ProductInfo.h"
-#include "settings_screens/SettingCells.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormControlRows.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/SettingsScreensDelegate.h"
 #include "settings_screens/SettingsViewController.h"
@@ -136,7 +136,7 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
 
     // Switches: each stores its boolean and posts with the screen as sender.
     struct Switch {
-        SwitchSettingViewCell* row;
+        kit::FormSwitchRow* row;
         QLatin1StringView key;
         QString notification;
     };
@@ -145,12 +145,12 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
         {screen->fullsizeMediaRow(), Keys::fullsizeMedia, QStringLiteral("StatusTableViewCell_LayoutChange")},
         {screen->tweetActionsRow(), Keys::showTweetActions, QStringLiteral("StatusTableViewCell_LayoutChange")},
     };
-    EXPECT_FALSE(screen->tweetActionsRow()->sw()->isChecked()) << "no tweet actions until chosen";
+    EXPECT_FALSE(screen->tweetActionsRow()->toggle()->isChecked()) << "no tweet actions until chosen";
     EXPECT_FALSE(preview->showsActionBar());
     for (const Switch& s : switches) {
-        const bool was = s.row->sw()->isChecked();
+        const bool was = s.row->toggle()->isChecked();
         const size_t before = posted[s.notification].size();
-        QTest::mouseClick(s.row->sw(), Qt::LeftButton);
+        QTest::mouseClick(s.row->toggle(), Qt::LeftButton);
         EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(s.key)), !was) << s.key.data();
         ASSERT_EQ(posted[s.notification].size(), before + 1) << s.key.data();
         EXPECT_EQ(posted[s.notification].back(), screen);
@@ -214,8 +214,8 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     EXPECT_FALSE(screen->browserRows()[1]->isChecked());
 
     // Sync posts nothing and stores its boolean.
-    const bool sync = screen->syncRow()->sw()->isChecked();
-    QTest::mouseClick(screen->syncRow()->sw(), Qt::LeftButton);
+    const bool sync = screen->syncRow()->toggle()->isChecked();
+    QTest::mouseClick(screen->syncRow()->toggle(), Qt::LeftButton);
     EXPECT_EQ(platform::settings::syncReadingPosition(), !sync);
 
     // The icon strip changes the application's icon; the first button restores the primary one.
@@ -305,9 +305,9 @@ TEST_F(PanesTest, UseSmallColumnsLeadsTheListWhereTheLayoutOffersAColumnCount) {
         ASSERT_NE(screen->smallColumnsRow(), nullptr);
         EXPECT_EQ(first, screen->smallColumnsRow());
         EXPECT_EQ(screen->smallColumnsRow()->label()->text(), QStringLiteral("Use Small Columns"));
-        EXPECT_TRUE(screen->smallColumnsRow()->sw()->isChecked()) << "three columns until chosen otherwise";
+        EXPECT_TRUE(screen->smallColumnsRow()->toggle()->isChecked()) << "three columns until chosen otherwise";
         for (const bool expected : {false, true}) {
-            QTest::mouseClick(screen->smallColumnsRow()->sw(), Qt::LeftButton);
+            QTest::mouseClick(screen->smallColumnsRow()->toggle(), Qt::LeftButton);
             EXPECT_EQ(platform::UserDefaults::standard().boolValue(QString(Keys::useSmallColumns)), expected);
         }
         EXPECT_EQ(announced, 2);
@@ -375,7 +375,7 @@ TEST_F(PanesTest, TheWheelScrollsTheGeneralPanePastItsSlidersAndMovesOnlyAFocuse
     ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "the pane is taller than its window";
     struct Case {
         const char* name;
-        SliderSettingViewCell* row;
+        kit::FormSliderRow* row;
         int start;
     };
     const Case cases[] = {{"column size", pane->columnSizeRow(), 360}, {"text size", pane->textSizeRow(), 0}};

@@ -64,7 +64,7 @@
 #include "users/LoadUserProfileView.h"
 #include "shell/SettingsSceneDelegate.h"
 #include "settings_screens/GeneralSettings.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "app/Theme.h"
 #include "timeline_screens/SearchResultView.h"
@@ -730,7 +730,7 @@ void ShellRoadTest::changeTheTheme() {
     ASSERT_NE(settingsScene, nullptr) << "Ctrl+, opens the settings window";
     auto* general = qobject_cast<settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen());
     ASSERT_NE(general, nullptr);
-    settings_screens::SettingRow* dark = general->themeRows()[2];
+    kit::FormValueRow* dark = general->themeRows()[2];
     general->form()->ensureWidgetVisible(dark);
     QTest::mouseClick(dark, Qt::LeftButton, {}, QPoint(20, dark->height() / 2));
     const QColor darkBackground = app::Theme::resolver().darkTheme->secondaryBackground();

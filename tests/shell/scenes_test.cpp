@@ -23,7 +23,7 @@
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/FiltersViewController.h"
 #include "settings_screens/GeneralSettings.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormValueRow.h"
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/ThemeSettingViewController.h"
 #include "layout/InterfaceIdiom.h"
@@ -347,13 +347,13 @@ TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
     ASSERT_NE(general, nullptr);
     ASSERT_TRUE(waitFor([&] { return general->accountRows().size() >= 2; }));
     QStringList names;
-    for (const nuvra::settings_screens::SettingRow* row : general->accountRows())
+    for (const nuvra::kit::FormValueRow* row : general->accountRows())
         names << row->title();
     EXPECT_TRUE(names.contains(QStringLiteral("@shown")));
     EXPECT_TRUE(names.contains(QStringLiteral("@other")));
 
     // An account's row pushes its columns editor above the pane; Escape comes back.
-    nuvra::settings_screens::SettingRow* row = general->accountRows()[names.indexOf(QStringLiteral("@shown"))];
+    nuvra::kit::FormValueRow* row = general->accountRows()[names.indexOf(QStringLiteral("@shown"))];
     general->form()->ensureWidgetVisible(row);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
     auto* editor = qobject_cast<nuvra::layout::ColumnsEditorViewController*>(scene->stack()->topScreen());

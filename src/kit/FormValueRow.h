@@ -1,24 +1,23 @@
 #pragma once
 
-#include "app/Themed.h"
-#include "kit/TableViewCell.h"
+#include "kit/FormRow.h"
 
 #include <QPixmap>
 
 class QLabel;
 
-namespace nuvra::settings_screens {
+namespace nuvra::kit {
 
 // A row that acts when clicked (or with Return or Space while it has the focus): a choice with its
 // check mark, a row that opens a further screen (disclosure), or a plain action row. The title is
 // drawn in the primary text colour, or in the tint for an action row; an optional icon leads.
-class SettingRow : public kit::TableViewCell, public app::ResponderTheme {
+class FormValueRow : public FormRow {
     Q_OBJECT
 public:
     enum class Accessory { none, checkmark, disclosure };
     enum class Role { plain, action };
 
-    explicit SettingRow(const QString& title, Accessory accessory = Accessory::none, QWidget* parent = nullptr);
+    explicit FormValueRow(const QString& title, Accessory accessory = Accessory::none, QWidget* parent = nullptr);
 
     QString title() const;
     void setTitle(const QString& title);
@@ -33,7 +32,7 @@ public:
     void setSubtitle(const QString& subtitle);
 
     int preferredHeight(int width) const override;
-    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+    void applyFormColors(const FormColors& colors) override;
 
 signals:
     void activated();
@@ -64,4 +63,4 @@ private:
     QColor secondary_;
 };
 
-} // namespace nuvra::settings_screens
+} // namespace nuvra::kit
