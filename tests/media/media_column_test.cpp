@@ -233,14 +233,22 @@ TEST_F(MediaColumn, TheMoreButtonSwitchesRetweetsAndKeepsTheChoiceInTheColumn) {
         clickAction(menu, c.title);
         EXPECT_EQ(view->controller()->showRetweets(), c.showsAfter);
         EXPECT_TRUE(waitFor([&] { return (retweets() > 0) == c.showsAfter; }));
-        std::vector<QString> expected;
-        for (int i = 0; i < view->controller()->count(); ++i)
-            for (const model::MediaEntity& entity : view->controller()->statusAt(i).shownStatus().mediaEntities())
-                expected.push_back(entity.id());
-        std::vector<QString> tiles;
-        for (const MediaTimelineView::Entity& item : view->items())
-            tiles.push_back(item.entity.id());
-        EXPECT_EQ(tiles, expected) << "the tiles follow the statuses listed";
+        const auto listedEntities = [&] {
+            std::vector<QString> ids;
+            for (int i = 0; i < view->controller()->count(); ++i)
+                for (const model::MediaEntity& entity : view->controller()->statusAt(i).shownStatus().mediaEntities())
+                    ids.push_back(entity.id());
+            return ids;
+        };
+        const auto tileEntities = [&] {
+            std::vector<QString> ids;
+            for (const MediaTimelineView::Entity& item : view->items())
+                ids.push_back(item.entity.id());
+            return ids;
+        };
+        // The tiles are laid out again on the turn after the statuses change.
+        static_cast<void>(waitFor([&] { return tileEntities() == listedEntities(); }));
+        EXPECT_EQ(tileEntities(), listedEntities()) << "the tiles follow the statuses listed";
         EXPECT_EQ(column.showRetweets(), c.showsAfter) << "the column keeps the choice";
     }
 }
