@@ -177,6 +177,8 @@ TEST_F(DetailTest, LikeAndRetweetFromTheDetailScreenAndTheirFailures) {
     sampler.stop();
     EXPECT_LE(largest, 1.5);
     ASSERT_TRUE(waitFor([&] { return view->status().likedByMe() && view->status().likeCount() == 1; }));
+    // The mark is shown before the request reaches the service.
+    ASSERT_TRUE(waitFor([&] { return !logged(QStringLiteral("/1.1/favorites/create.json")).isEmpty(); }));
     const QJsonArray likes = logged(QStringLiteral("/1.1/favorites/create.json"));
     ASSERT_EQ(likes.size(), 1);
     EXPECT_EQ(likes[0][QLatin1String("params")][QLatin1String("id")].toString(), id);
@@ -235,6 +237,8 @@ TEST_F(DetailTest, TheKeyboardReachesTheFocusedStatusAuthorAndActions) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
     ASSERT_TRUE(waitFor([&] { return view->focusedCell()->likeButton()->isHighlighted(); }));
     ASSERT_TRUE(waitFor([&] { return view->status().likedByMe(); }));
+    // The mark is shown before the request reaches the service.
+    ASSERT_TRUE(waitFor([&] { return !logged(QStringLiteral("/1.1/favorites/create.json")).isEmpty(); }));
     const QJsonArray likes = logged(QStringLiteral("/1.1/favorites/create.json"));
     ASSERT_EQ(likes.size(), 1);
     EXPECT_EQ(likes[0][QLatin1String("params")][QLatin1String("id")].toString(), id);
