@@ -26,7 +26,7 @@
 #include "media/SMScrollView.h"
 #include "shell/ComposeSceneDelegate.h"
 #include "shell/GallerySceneDelegate.h"
-#include "settings_screens/SettingRow.h"
+#include "kit/FormValueRow.h"
 #include "layout/ColumnsEditorCells.h"
 #include "layout/ColumnsEditorViewController.h"
 #include "model/Bookmark.h"
@@ -451,7 +451,7 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     ASSERT_GE(columnsBefore.size(), 2u);
     const auto settingRow = [](const QString& title) {
         return [title](QWidget* w) {
-            auto* row = qobject_cast<settings_screens::SettingRow*>(w);
+            auto* row = qobject_cast<kit::FormValueRow*>(w);
             return row && row->isVisible() && row->title() == title;
         };
     };
