@@ -2,6 +2,10 @@
 
 #include "FormCodec.h"
 #include "GifBytes.h"
+#include "MotionJpegMp4.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +17,7 @@ namespace {
 
 constexpr int kGifCount = 48;
 const char* const kGifWords[] = {"cat", "dog", "party", "wow", "yes", "no", "dance", "happy"};
+constexpr quint8 kPalette[][3] = {{29, 161, 242}, {224, 36, 94}, {23, 191, 99}, {255, 173, 31}, {121, 75, 196}};
 
 // GIF image data without compression: 9-bit codes, a clear code before each run of 254 pixels,
 // so the code width never grows.
@@ -50,7 +55,7 @@ QJsonObject gifObject(int index, const QByteArray& base) {
         {QStringLiteral("width"), QString::number(width)},
         {QStringLiteral("height"), QString::number(height)}};
     const QJsonObject fixed{{QStringLiteral("url"), root + name + QStringLiteral("-%1x%2.gif").arg(width).arg(height)},
-                            {QStringLiteral("mp4"), root + name + QStringLiteral(".mp4")},
+                            {QStringLiteral("mp4"), root + name + QStringLiteral("-%1x%2.mp4").arg(width).arg(height)},
                             {QStringLiteral("width"), QString::number(width)},
                             {QStringLiteral("height"), QString::number(height)}};
     return {{QStringLiteral("id"), name},
@@ -69,8 +74,29 @@ HttpResponse jsonReply(const QJsonObject& object, int status = 200) {
 
 } // namespace
 
+QByteArray sampleGifPreview(int index, int width, int height) {
+    constexpr int kFrames = 10;
+    QList<QByteArray> frames;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const quint8* colour = kPalette[(index + frame / (kFrames / 2)) % 5];
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(colour[0], colour[1], colour[2]));
+        const int bar = (width - 16) * frame / (kFrames - 1);
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = bar; x < bar + 16; ++x)
+                line[x] = qRgb(250, 250, 250);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 85);
+        frames.append(bytes);
+    }
+    return motionJpegMp4(QSize(width, height), frames, 100);
+}
+
 QByteArray sampleGif(int index, int width, int height) {
-    static const quint8 palette[][3] = {{29, 161, 242}, {224, 36, 94}, {23, 191, 99}, {255, 173, 31}, {121, 75, 196}};
     QByteArray out("GIF89a");
     appendLittle16(out, width);
     appendLittle16(out, height);
@@ -78,7 +104,7 @@ QByteArray sampleGif(int index, int width, int height) {
     out.append(char(0));
     out.append(char(0));
     for (int i = 0; i < 256; ++i) {
-        const quint8* colour = palette[i % 5];
+        const quint8* colour = kPalette[i % 5];
         out.append(char(colour[0]));
         out.append(char(colour[1]));
         out.append(char(colour[2]));
@@ -121,6 +147,9 @@ HttpResponse handleGifSearch(const HttpRequest& request) {
         if (name.endsWith(QLatin1String(".gif"))) {
             response.setHeader("content-type", "image/gif");
             response.body = sampleGif(index, width, height);
+        } else if (name.endsWith(QLatin1String(".mp4"))) {
+            response.setHeader("content-type", "video/mp4");
+            response.body = sampleGifPreview(index, width, height);
         } else {
             response.status = 404;
         }

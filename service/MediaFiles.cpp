@@ -1,6 +1,7 @@
 #include "MediaFiles.h"
 
 #include "AnimatedGif.h"
+#include "MotionJpegMp4.h"
 #include "SolidAvi.h"
 
 #include <QBuffer>
@@ -33,37 +34,6 @@ QByteArray picture(const QString& name, int width, int height, const char* forma
     return bytes;
 }
 
-void put32(QByteArray& out, quint32 value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xff));
-}
-
-void put16(QByteArray& out, quint16 value) {
-    out.append(char(value >> 8));
-    out.append(char(value & 0xff));
-}
-
-QByteArray box(const char* type, const QByteArray& payload) {
-    QByteArray out;
-    put32(out, quint32(payload.size() + 8));
-    out.append(type, 4);
-    return out + payload;
-}
-
-// A box with a version byte and three flag bytes before its payload.
-QByteArray fullBox(const char* type, quint32 versionAndFlags, const QByteArray& payload) {
-    QByteArray head;
-    put32(head, versionAndFlags);
-    return box(type, head + payload);
-}
-
-QByteArray unityMatrix() {
-    QByteArray out;
-    for (quint32 v : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u})
-        put32(out, v);
-    return out;
-}
-
 // One frame of the sample video: a gradient with a bar that moves across as the frames go by.
 QByteArray sampleFrame(int index, int frames, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -82,120 +52,13 @@ QByteArray sampleFrame(int index, int frames, int width, int height) {
     return bytes;
 }
 
-// A real, playable MPEG-4 file (ISO base media, one video track of Motion-JPEG frames at 10 frames a
-// second), written here because the machine has no H.264 encoder to call. Its movie box comes before
-// the data, so a player starts while it downloads.
+// The sample video: 3 s of 320 x 180 at 10 frames a second.
 QByteArray sampleMp4() {
-    constexpr int kWidth = 320, kHeight = 180, kFrames = 30, kFrameMs = 100;
-    constexpr quint32 kDuration = kFrames * kFrameMs;
+    constexpr int kFrames = 30;
     QList<QByteArray> frames;
     for (int i = 0; i < kFrames; ++i)
-        frames.append(sampleFrame(i, kFrames, kWidth, kHeight));
-
-    QByteArray ftypPayload("isom", 4);
-    put32(ftypPayload, 0x200);
-    ftypPayload.append("isomiso2mp41", 12);
-    const QByteArray ftyp = box("ftyp", ftypPayload);
-
-    QByteArray mvhd;
-    put32(mvhd, 0);
-    put32(mvhd, 0);
-    put32(mvhd, 1000);
-    put32(mvhd, kDuration);
-    put32(mvhd, 0x00010000);
-    put16(mvhd, 0x0100);
-    mvhd.append(10, '\0');
-    mvhd += unityMatrix();
-    mvhd.append(24, '\0');
-    put32(mvhd, 2);
-
-    QByteArray tkhd;
-    put32(tkhd, 0);
-    put32(tkhd, 0);
-    put32(tkhd, 1);
-    put32(tkhd, 0);
-    put32(tkhd, kDuration);
-    tkhd.append(8, '\0');
-    put16(tkhd, 0);
-    put16(tkhd, 0);
-    put16(tkhd, 0);
-    put16(tkhd, 0);
-    tkhd += unityMatrix();
-    put32(tkhd, quint32(kWidth) << 16);
-    put32(tkhd, quint32(kHeight) << 16);
-
-    QByteArray mdhd;
-    put32(mdhd, 0);
-    put32(mdhd, 0);
-    put32(mdhd, 1000);
-    put32(mdhd, kDuration);
-    put16(mdhd, 0x55c4); // "und"
-    put16(mdhd, 0);
-
-    QByteArray hdlr;
-    put32(hdlr, 0);
-    hdlr.append("vide", 4);
-    hdlr.append(12, '\0');
-    hdlr.append("VideoHandler", 13);
-
-    QByteArray vmhd;
-    put16(vmhd, 0);
-    vmhd.append(6, '\0');
-    QByteArray dref;
-    put32(dref, 1);
-    dref += fullBox("url ", 1, {});
-    const QByteArray dinf = box("dinf", fullBox("dref", 0, dref));
-
-    QByteArray entry;
-    entry.append(6, '\0');
-    put16(entry, 1); // data reference index
-    entry.append(16, '\0');
-    put16(entry, kWidth);
-    put16(entry, kHeight);
-    put32(entry, 0x00480000);
-    put32(entry, 0x00480000);
-    put32(entry, 0);
-    put16(entry, 1);
-    QByteArray compressor(32, '\0');
-    compressor[0] = 10;
-    compressor.replace(1, 10, "Photo JPEG");
-    entry += compressor;
-    put16(entry, 0x18);
-    put16(entry, 0xffff);
-    QByteArray stsd;
-    put32(stsd, 1);
-    stsd += box("jpeg", entry);
-
-    QByteArray stts;
-    put32(stts, 1);
-    put32(stts, kFrames);
-    put32(stts, kFrameMs);
-    QByteArray stsc;
-    put32(stsc, 1);
-    put32(stsc, 1);
-    put32(stsc, kFrames);
-    put32(stsc, 1);
-    QByteArray stsz;
-    put32(stsz, 0);
-    put32(stsz, kFrames);
-    for (const QByteArray& frame : frames)
-        put32(stsz, quint32(frame.size()));
-
-    // The chunk offset depends on the movie box's size, which does not depend on the offset's value.
-    const auto movie = [&](quint32 chunkOffset) {
-        QByteArray stco;
-        put32(stco, 1);
-        put32(stco, chunkOffset);
-        const QByteArray stbl =
-            box("stbl", fullBox("stsd", 0, stsd) + fullBox("stts", 0, stts) + fullBox("stsc", 0, stsc) +
-                            fullBox("stsz", 0, stsz) + fullBox("stco", 0, stco));
-        const QByteArray minf = box("minf", fullBox("vmhd", 1, vmhd) + dinf + stbl);
-        const QByteArray mdia = box("mdia", fullBox("mdhd", 0, mdhd) + fullBox("hdlr", 0, hdlr) + minf);
-        const QByteArray trak = box("trak", fullBox("tkhd", 3, tkhd) + mdia);
-        return box("moov", fullBox("mvhd", 0, mvhd) + trak);
-    };
-    const quint32 dataOffset = quint32(ftyp.size() + movie(0).size() + 8);
-    return ftyp + movie(dataOffset) + box("mdat", frames.join());
+        frames.append(sampleFrame(i, kFrames, 320, 180));
+    return motionJpegMp4(QSize(320, 180), frames, 100);
 }
 
 QByteArray tinyGif() {

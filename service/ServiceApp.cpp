@@ -145,14 +145,16 @@ HttpResponse ServiceApp::dispatch(const HttpRequest& request, QJsonObject& logEn
     const QByteArray path = request.path;
     if (path.startsWith("/__control/"))
         return handleControl(request);
-    if (path.startsWith("/media/") && (request.method == "GET" || request.method == "HEAD")) {
+    const bool fetch = request.method == "GET" || request.method == "HEAD";
+    if (fetch && (path.startsWith("/media/") || path.startsWith("/gifs/media/"))) {
         if (mediaRequests_.size() >= kMaxLoggedRequests)
             mediaRequests_.removeFirst();
         mediaRequests_.append(QJsonObject{{QStringLiteral("method"), QString::fromLatin1(request.method)},
                                           {QStringLiteral("path"), FormCodec::percentDecode(path, false)},
                                           {QStringLiteral("query"), QString::fromLatin1(request.rawQuery)}});
-        return handleMediaFile(request);
     }
+    if (fetch && path.startsWith("/media/"))
+        return handleMediaFile(request);
     if (path.startsWith("/dm_media/") && (request.method == "GET" || request.method == "HEAD"))
         return handleMessageMedia(request, logEntry);
 

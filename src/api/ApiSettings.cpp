@@ -1,6 +1,6 @@
 #include "api/ApiSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -30,17 +30,7 @@ std::optional<ApiSettings>& currentStorage() {
 
 // Built-in values, then the user's settings, then NUVRA_SERVICE_URL (a local stand-in of the service).
 ApiSettings loadSettings() {
-    QVariantMap values;
-    const auto& defaults = platform::UserDefaults::standard();
-    for (const QLatin1StringView key :
-         {ApiSettings::kServiceRootKey, ApiSettings::kApiBaseKey, ApiSettings::kUploadBaseKey,
-          ApiSettings::kOAuthBaseKey, ApiSettings::kWebBaseKey, ApiSettings::kMessageMediaBaseKey,
-          ApiSettings::kConsumerKeyKey, ApiSettings::kConsumerSecretKey}) {
-        const QVariant value = defaults.object(QString(key));
-        if (value.isValid())
-            values.insert(QString(key), value);
-    }
-    ApiSettings settings = ApiSettings::fromValues(values);
+    ApiSettings settings = ApiSettings::fromValues(platform::settings::serviceSettings());
     const QByteArray root = qgetenv("NUVRA_SERVICE_URL");
     if (!root.isEmpty())
         settings = ApiSettings::forServiceRoot(QUrl(QString::fromUtf8(root)), settings);

@@ -4,7 +4,7 @@
 #include "compose/VideoTools.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 
 #include <QDir>
 #include <QTimer>
@@ -27,8 +27,6 @@ struct CameraFrames {
 };
 
 namespace {
-
-const QString cameraSourceKey = QStringLiteral("cameraSource");
 
 // GStreamer's threads: a waiting frame and an error or the end of the stream go to the main thread.
 CameraStreamEvents streamEvents(const std::weak_ptr<CameraFrames>& weak) {
@@ -55,7 +53,7 @@ QString configuredCameraSource() {
     const QString fromEnvironment = qEnvironmentVariable("NUVRA_CAMERA_SOURCE").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return platform::UserDefaults::standard().stringValue(cameraSourceKey).value_or(QString()).trimmed();
+    return settings::Default::cameraSource.get().trimmed();
 }
 
 QString cameraSource() {

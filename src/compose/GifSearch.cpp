@@ -1,6 +1,6 @@
 #include "compose/GifSearch.h"
 
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,9 +27,8 @@ GifSearchSettings GifSearchSettings::current() {
             return *installedGifSettings();
     }
     GifSearchSettings settings;
-    const auto& defaults = platform::UserDefaults::standard();
-    settings.base = QUrl(defaults.object(QStringLiteral("gifSearchBase")).toString());
-    settings.apiKey = defaults.object(QStringLiteral("gifSearchApiKey")).toString();
+    settings.base = QUrl(settings::Default::gifSearchBase.get());
+    settings.apiKey = settings::Default::gifSearchApiKey.get();
     const QByteArray base = qgetenv("NUVRA_GIF_SEARCH_URL");
     if (!base.isEmpty())
         settings.base = QUrl(QString::fromUtf8(base));

@@ -1,20 +1,37 @@
 #include "compose/GifSearchViewController.h"
 
 #include "app/Theme.h"
+#include "compose/GifCellView.h"
+#include "compose/GifPreviewCache.h"
 #include "kit/Icons.h"
-#include "kit/ImageView.h"
 #include "kit/NavigationItem.h"
+#include "kit/PaletteColors.h"
+#include "kit/ScrollIndicatorStyle.h"
 #include "kit/SearchBar.h"
+#include "kit/FocusRing.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
+
 namespace nuvra::compose {
+
+namespace {
+constexpr int kInset = 8;
+
+// The pickers open now: the copies of the previews go with the last.
+int& openPickers() {
+    static int count = 0;
+    return count;
+}
+} // namespace
 
 GifSearchViewController::GifSearchViewController(QWidget* parent)
     : QWidget(parent),
@@ -25,8 +42,8 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
       attribution_(new QLabel(this)),
       scroll_(new QScrollArea(this)),
       grid_(new QWidget),
-      gridLayout_(new QGridLayout(grid_)),
       empty_(new QLabel(tr("No GIFs"), this)) {
+    ++openPickers();
     setObjectName(QStringLiteral("GifSearchViewController"));
     setWindowTitle(tr("Search Gif"));
     kit::NavigationItem::of(this)->setTitle(tr("Search Gif"));
@@ -45,14 +62,13 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     layout->addLayout(bar);
     searchBar_->setPlaceholderText(tr("Search GIFs"));
     layout->addWidget(searchBar_);
-    gridLayout_->setContentsMargins(8, 8, 8, 8);
-    gridLayout_->setSpacing(8);
-    gridLayout_->setAlignment(Qt::AlignTop);
     scroll_->setWidget(grid_);
     // Only a holder: the Tab key goes to what it holds, and it scrolls to show that.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
+    scroll_->setWidgetResizable(false);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The kit's thin indicator, in the theme's colours, as every list has.
+    scroll_->verticalScrollBar()->setStyle(kit::ScrollIndicatorStyle::shared());
     scroll_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll_, 1);
     empty_->setAlignment(Qt::AlignCenter);
@@ -61,9 +77,13 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     // The sheet holding this closes by Close or Escape only: Close is never its default button,
     // so Return in the field runs the search again (after a failure, too) instead.
     closeButton_->setAutoDefault(false);
+    kit::FocusRing::attach(closeButton_);
     connect(closeButton_, &QPushButton::clicked, this, &GifSearchViewController::close);
     connect(searchBar_, &kit::SearchBar::textEdited, this, &GifSearchViewController::search);
     connect(searchBar_, &kit::SearchBar::searchButtonClicked, this, &GifSearchViewController::search);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &GifSearchViewController::updateDisplayedCells);
+    scroll_->viewport()->installEventFilter(this);
     registerForThemeChanges();
     if (settings_.isAvailable())
         request(trendingGifsUrl(settings_));
@@ -72,6 +92,11 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
 GifSearchViewController::~GifSearchViewController() {
     if (reply_)
         reply_->abort();
+    // The tiles stop and let their downloads go before the copies are deleted.
+    qDeleteAll(cells_);
+    cells_.clear();
+    if (--openPickers() == 0)
+        gifPreviewCache().clear();
 }
 
 bool GifSearchViewController::isAvailable() {
@@ -111,30 +136,62 @@ void GifSearchViewController::request(const QUrl& url) {
 
 void GifSearchViewController::showGifs(const QList<Gif>& gifs) {
     gifs_ = gifs;
-    for (QPushButton* cell : std::as_const(cells_))
-        cell->deleteLater();
+    qDeleteAll(cells_);
     cells_.clear();
-    const int side = std::max(80, (scroll_->viewport()->width() - 8 * 3) / 2);
     for (int i = 0; i < gifs.size(); ++i) {
-        const Gif& gif = gifs[i];
-        auto* cell = new QPushButton(grid_);
-        cell->setFlat(true);
+        auto* cell = new GifCellView(gifs[i], network_, grid_);
         cell->setAccessibleName(tr("GIF %1").arg(i + 1));
-        cell->setCursor(Qt::PointingHandCursor);
-        const int height = std::max(40, side * gif.size.height() / std::max(1, gif.size.width()));
-        cell->setFixedSize(side, height);
-        auto* image = new kit::ImageView(cell);
-        image->setGeometry(cell->rect());
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        image->setContentMode(kit::ImageView::ContentMode::AspectFill);
-        image->setImageUrl(gif.url);
         connect(cell, &QPushButton::clicked, this, [this, i] { pick(i); });
-        gridLayout_->addWidget(cell, i / 2, i % 2);
+        cell->show();
         cells_.append(cell);
     }
     empty_->setVisible(gifs.isEmpty());
     scroll_->setVisible(!gifs.isEmpty());
+    layoutCells();
     emit resultsChanged();
+}
+
+void GifSearchViewController::layoutCells() {
+    layoutPending_ = false;
+    const int width = scroll_->viewport()->width();
+    const int column = std::max(40, (width - 3 * kInset) / 2);
+    std::array<int, 2> bottoms{kInset, kInset};
+    for (GifCellView* cell : std::as_const(cells_)) {
+        const QSize size = cell->gif().size;
+        const int height = std::max(20, int(std::lround(double(column) * size.height() / std::max(1, size.width()))));
+        const int at = bottoms[1] < bottoms[0] ? 1 : 0;
+        cell->setGeometry(kInset + at * (column + kInset), bottoms[at], column, height);
+        bottoms[at] += height + kInset;
+    }
+    grid_->resize(width, std::max(bottoms[0], bottoms[1]));
+    updateDisplayedCells();
+}
+
+void GifSearchViewController::updateDisplayedCells() {
+    QWidget* viewport = scroll_->viewport();
+    const bool shown = isVisible() && scroll_->isVisible();
+    for (GifCellView* cell : std::as_const(cells_)) {
+        const QRect area(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+        cell->setDisplayed(shown && cell->isVisible() && area.intersects(viewport->rect()));
+    }
+}
+
+bool GifSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport's width sets the columns' (a scroll bar that comes or goes changes it too); placed
+    // on the next turn, once the scroll area has settled.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !std::exchange(layoutPending_, true))
+        QMetaObject::invokeMethod(this, &GifSearchViewController::layoutCells, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void GifSearchViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateDisplayedCells();
+}
+
+void GifSearchViewController::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateDisplayedCells();
 }
 
 void GifSearchViewController::pick(int index) {
@@ -161,6 +218,9 @@ void GifSearchViewController::onThemeChange(const app::Theme& theme, const QColo
     p.setColor(QPalette::WindowText, theme.primaryTextColor());
     setPalette(p);
     setAutoFillBackground(true);
+    // Under the scroll indicator too (the search field keeps its own colours).
+    kit::setPaletteColors(
+        scroll_, {{QPalette::Base, theme.secondaryBackground()}, {QPalette::Window, theme.secondaryBackground()}});
     const bool dark = theme.mainBackground().lightnessF() < 0.5;
     attribution_->setPixmap(
         kit::Icons::icon(dark ? QStringLiteral("Giphy Dark") : QStringLiteral("Giphy Light")).pixmap(QSize(120, 24)));

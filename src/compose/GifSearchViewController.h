@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Themed.h"
+#include "compose/GifCellView.h"
 #include "compose/GifSearch.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class QGridLayout;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -17,8 +17,7 @@ class QScrollArea;
 
 namespace nuvra::kit {
 class SearchBar;
-class ImageView;
-} // namespace nuvra::kit
+}
 
 namespace nuvra::compose {
 
@@ -26,7 +25,8 @@ namespace nuvra::compose {
 // search (as it is typed, and again on Return), in a grid of two columns; a click picks the GIF
 // and closes. One request at a time: a new search cancels the one before. A failed request, and a
 // reply that is not JSON or holds no GIF list, leave the grid as it was; a reply with an empty list
-// shows the empty state.
+// shows the empty state. The tiles in the grid's visible area play their previews (GifCellView),
+// the others are stopped; when the last open picker goes, gifPreviewCache() is emptied.
 class GifSearchViewController : public QWidget, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ public:
     kit::SearchBar* searchBar() const { return searchBar_; }
     QPushButton* closeButton() const { return closeButton_; }
     const QList<Gif>& gifs() const { return gifs_; }
-    QList<QPushButton*> cells() const { return cells_; }
+    QList<GifCellView*> cells() const { return cells_; }
     QLabel* emptyLabel() const { return empty_; }
     // Whether a request is awaited.
     bool isLoading() const;
@@ -51,25 +51,35 @@ public:
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 signals:
     void resultsChanged();
 
 private:
     void request(const QUrl& url);
     void showGifs(const QList<Gif>& gifs);
+    // Two columns of the viewport's width with 8 points around and between the tiles, each tile in
+    // its GIF's proportions under the shorter column (a waterfall).
+    void layoutCells();
+    // Tells each tile whether it lies in the grid's visible area now.
+    void updateDisplayedCells();
 
     GifSearchSettings settings_;
     QNetworkAccessManager* network_;
     QPointer<QNetworkReply> reply_;
     QList<Gif> gifs_;
-    QList<QPushButton*> cells_;
+    QList<GifCellView*> cells_;
     kit::SearchBar* searchBar_;
     QPushButton* closeButton_;
     QLabel* attribution_;
     QScrollArea* scroll_;
     QWidget* grid_;
-    QGridLayout* gridLayout_;
     QLabel* empty_;
+    bool layoutPending_ = false;
 };
 
 } // namespace nuvra::compose

@@ -11,6 +11,7 @@
 #include "model/AttachmentFolder.h"
 #include "status/SwipableTableViewCell.h"
 #include "store/Realm.h"
+#include "kit/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,11 +124,7 @@ DraftViewController::DraftViewController(const model::Account& account, const st
       editButton_(new QPushButton(tr("Edit"), this)) {
     setObjectName(QStringLiteral("DraftViewController"));
     if (store::RealmRef realm = store::Realm::openDefault()) {
-        store::Results drafts = realm->objects(QStringLiteral("StatusUpdateDraft"));
-        drafts_ =
-            (leaveOut ? drafts.filter(QStringLiteral("accountId = %@ AND createdAt != %@"), {account.id(), *leaveOut})
-                      : drafts.filter(QStringLiteral("accountId = %@"), {account.id()}))
-                .sorted(QStringLiteral("createdAt"), false);
+        drafts_ = model::StatusUpdateDraft::ofAccount(*realm, account.id(), leaveOut);
     }
     kit::NavigationItem::of(this)->setTitle(tr("Drafts"));
     auto* layout = new QVBoxLayout(this);
@@ -146,6 +143,8 @@ DraftViewController::DraftViewController(const model::Account& account, const st
     layout->addLayout(bar);
     layout->addWidget(tableView_, 1);
     closeButton_->setDefault(true);
+    kit::FocusRing::attach(closeButton_);
+    kit::FocusRing::attach(editButton_);
     tableView_->registerCell(QStringLiteral("cell"), [] { return new DraftViewCell; });
     tableView_->setEstimatedRowHeight(80);
     tableView_->setDataSource(this);

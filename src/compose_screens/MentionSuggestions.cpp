@@ -22,20 +22,7 @@ QList<model::User> suggestedUsers(const QString& accountId, const QString& typed
     store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return users;
-    const QString pattern = QLatin1Char('*') + typed + QLatin1Char('*');
-    const QString predicate = QStringLiteral("screenName LIKE[c] %@");
-    store::Results matches;
-    const store::Object following = realm->object(QStringLiteral("AccountFollowing"), accountId);
-    if (!following.isNull())
-        matches = model::AccountFollowing(following)
-                      .following()
-                      .list()
-                      .filter(predicate, {pattern})
-                      .distinct({QStringLiteral("screenName")});
-    if (matches.isNull() || matches.isEmpty())
-        matches = realm->objects(QStringLiteral("User"))
-                      .filter(predicate, {pattern})
-                      .distinct({QStringLiteral("screenName")});
+    const store::Results matches = model::AccountFollowing::usersMatching(*realm, accountId, typed);
     const qsizetype shown = std::min<qsizetype>(matches.count(), 50);
     for (qsizetype i = 0; i < shown; ++i)
         users.append(model::User(matches.at(i)));

@@ -26,11 +26,9 @@ RecipientsViewController::RecipientsViewController(const model::Status& status, 
     for (const model::User& candidate : recipients) {
         model::User shown = candidate;
         if (realm) {
-            const store::Object stored = realm->objects(QStringLiteral("User"))
-                                             .filter(QStringLiteral("screenName == %@"), {candidate.screenName()})
-                                             .first();
-            if (!stored.isNull())
-                shown = model::User(stored);
+            if (const model::User stored = model::User::findByScreenName(*realm, candidate.screenName());
+                !stored.isNull())
+                shown = stored;
         }
         otherRecipients_.append(shown);
         bool isSelected = false;

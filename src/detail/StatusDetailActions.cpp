@@ -81,8 +81,8 @@ void StatusDetailView::didTapSourceLabel(QWidget* label) {
 }
 
 void StatusDetailView::didTapRetweeters() {
-    if (StatusDetailViewDelegate* d = delegate())
-        d->didSelectRetweeters(this, status_);
+    if (status::ScreenRoutes* r = screenRoutes())
+        r->showRetweeters(status_);
 }
 
 void StatusDetailView::didSelectLink(const status::StatusLink& link) {
@@ -166,9 +166,7 @@ QMenu* StatusDetailView::showAccountSheet(settings::StatusAction action, QWidget
     Actions actions;
     const store::RealmRef realm = store::Realm::openDefault();
     if (realm) {
-        const std::vector<store::Object> others = realm->objects(QString::fromLatin1(model::Account::className))
-                                                      .filter(QStringLiteral("id != %@"), {account_.id()})
-                                                      .objects();
+        const std::vector<store::Object> others = model::Account::allBut(*realm, account_.id()).objects();
         for (const store::Object& object : others) {
             const model::Account other(object);
             const QString otherId = other.id();
@@ -189,11 +187,8 @@ void StatusDetailView::toggleFrom(settings::StatusAction action, const QString& 
     const timelines::TimelineAccount acting = timelines::TimelineAccount::stored(accountId, screenName);
     const QString id = status_.shownStatus().id();
     if (const store::RealmRef realm = store::Realm::openDefault()) {
-        const store::Object stored = realm->objects(QStringLiteral("Status"))
-                                         .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, accountId})
-                                         .first();
-        if (stored) {
-            toggle(action, model::Status(stored), acting, false);
+        if (const model::Status stored = model::Status::find(*realm, accountId, id); !stored.isNull()) {
+            toggle(action, stored, acting, false);
             return;
         }
     }
@@ -249,15 +244,15 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
         });
     };
     add(actions, tr("Share Tweet Text"), platform::guarded(this, [this, shown, source] {
-            if (delegate())
-                delegate()->shareText(this, shown.displayText(), source);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->shareText(shown.displayText(), source);
         }));
     add(actions, tr("Share Tweet Link"), perform(settings::StatusAction::share));
     add(actions, tr("Add to Bookmarks"), perform(settings::StatusAction::bookmark));
     add(actions, tr("Show Thread"), perform(settings::StatusAction::showThread));
     add(actions, tr("Translate"), platform::guarded(this, [this, focused] {
-            if (delegate())
-                delegate()->translate(this, focused);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->translate(focused);
         }));
     add(actions, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
     const model::Account account = account_;

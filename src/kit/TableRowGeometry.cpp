@@ -76,6 +76,7 @@ void TableRowGeometry::restartHeightsAt(int width) {
     for (size_t i = 0; i < rows_.size(); ++i)
         setStartingHeight(rows_[i], pathForIndex(int(i)), width);
     invalidateTopsFrom(0);
+    bandsStale_ = true;
 }
 
 void TableRowGeometry::reestimateUnmeasuredRows() {
@@ -103,6 +104,7 @@ bool TableRowGeometry::measure(int index, int width, int height) {
         return false;
     row.height = height;
     invalidateTopsFrom(index + 1);
+    bandsStale_ = true;
     return true;
 }
 
@@ -208,6 +210,31 @@ void TableRowGeometry::setSectionBands(std::vector<SectionBand> bands) {
                                  [](const SectionBand& band) { return band.header > 0 || band.footer > 0; });
     sectionBands_ = any ? std::move(bands) : std::vector<SectionBand>();
     invalidateTopsFrom(0);
+}
+
+void TableRowGeometry::readSectionBands(int viewportHeight) {
+    // The sizing reads the rows' places without the old bands.
+    setSectionBands({});
+    setSectionBands(sizing_.askSectionBands());
+    bandsStale_ = false;
+    bandsViewportHeight_ = viewportHeight;
+}
+
+bool TableRowGeometry::refreshSectionBands(int viewportHeight) {
+    bandsStale_ = false;
+    bandsViewportHeight_ = viewportHeight;
+    std::vector<SectionBand> bands = sizing_.askSectionBands();
+    if (std::none_of(bands.begin(), bands.end(),
+                     [](const SectionBand& band) { return band.header > 0 || band.footer > 0; }))
+        bands.clear();
+    const auto same = [](const SectionBand& a, const SectionBand& b) {
+        return a.header == b.header && a.footer == b.footer;
+    };
+    if (std::equal(bands.begin(), bands.end(), sectionBands_.begin(), sectionBands_.end(), same))
+        return false;
+    sectionBands_ = std::move(bands);
+    invalidateTopsFrom(0);
+    return true;
 }
 
 void TableRowGeometry::ensureTops() const {

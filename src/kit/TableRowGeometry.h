@@ -40,6 +40,8 @@ public:
         virtual int estimatedHeight(IndexPath) const { return -1; }
         // The heights of the views above the first and below the last row, at `width`.
         virtual std::pair<int, int> headerAndFooterHeights(int /*width*/) const { return {0, 0}; }
+        // The header and footer band of each section; empty for none.
+        virtual std::vector<SectionBand> askSectionBands() const { return {}; }
     };
 
     explicit TableRowGeometry(const Sizing& sizing) : sizing_(sizing) {}
@@ -75,14 +77,15 @@ public:
     // rows the table has.
     void dropHeightsOfGoneRowsIfMany();
 
-    // Every row starts again at `width` (see startingHeight).
+    // Every row starts again at `width` (see startingHeight); the section bands are then stale.
     void restartHeightsAt(int width);
     // Unmeasured rows take their estimate again.
     void reestimateUnmeasuredRows();
     // A reloaded row forgets its measured heights; until it is measured again it keeps the height it
     // had, unless its height is fixed.
     void restartReloadedRow(int index, IndexPath path, int width);
-    // Records the height the row measured at `width`; true if its height changed.
+    // Records the height the row measured at `width`; true if its height changed, and then the
+    // section bands are stale.
     bool measure(int index, int width, int height);
     void forgetMeasuredHeights() { heightCache_.clear(); }
     void forgetMeasuredHeights(const QString& id) { heightCache_.remove(id); }
@@ -95,8 +98,14 @@ public:
     void spliceRows(const std::vector<int>& deletions, const std::vector<int>& insertions,
                     const std::function<QString(IndexPath)>& identifierFor, int width);
 
-    // Section bands; empty when no section has one.
+    // Section bands; empty when no section has one. They are read from the sizing with the rows,
+    // and asked again once rows were measured, the width changed or the viewport's height did,
+    // since a band may be sized by them.
     void setSectionBands(std::vector<SectionBand> bands);
+    void readSectionBands(int viewportHeight);
+    bool sectionBandsStale(int viewportHeight) const { return bandsStale_ || viewportHeight != bandsViewportHeight_; }
+    // Asks the sizing again; true when a band changed.
+    bool refreshSectionBands(int viewportHeight);
     bool hasSectionBands() const { return !sectionBands_.empty(); }
     int sectionBandCount() const { return int(sectionBands_.size()); }
     const SectionBand& sectionBand(int section) const { return sectionBands_[size_t(section)]; }
@@ -153,6 +162,8 @@ private:
     // Measured heights per row id, for the last few widths the row was measured at.
     QHash<QString, std::vector<std::pair<int, int>>> heightCache_;
     std::vector<SectionBand> sectionBands_;
+    bool bandsStale_ = false;                 // a row's height changed since the bands were read
+    int bandsViewportHeight_ = -1;            // the viewport's height when they were read
     mutable std::vector<qint64> sectionTops_; // top of each section's header band, with tops_
     int estimatedRowHeight_ = 44;
     int fixedRowHeight_ = 0;

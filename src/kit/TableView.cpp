@@ -1,6 +1,7 @@
 #include "kit/TableView.h"
 
 #include "platform/LogCategories.h"
+#include "kit/FocusRing.h"
 #include "kit/KitAccessibility.h"
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/TableViewCell.h"
@@ -36,6 +37,8 @@ TableView::TableView(QWidget* parent)
     verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = FocusRing::attach(this, [this] { return selectedId_.isEmpty(); });
+    focusRing_->setRadius(4);
     reorder_ = new ReorderDrag(*this, *this);
     scroller_ = new TouchScroller(this);
     scroller_->setCanBegin([this] { return !reorder_->isActive(); });
@@ -138,7 +141,7 @@ void TableView::rebuildRows() {
             geometry_.appendRow(dataSource_->identifierForRow(*this, path), path, width);
         }
     }
-    readSectionBands();
+    geometry_.readSectionBands(viewport()->height());
     measuredWidth_ = width;
     // Heights of rows that left the table go once they outnumber the rows it has.
     geometry_.dropHeightsOfGoneRowsIfMany();
@@ -254,6 +257,8 @@ void TableView::relayout() {
     QElapsedTimer rowWork;
     rowWork.start();
     for (int pass = 0; pass < 8; ++pass) {
+        if (geometry_.sectionBandsStale(viewportHeight))
+            geometry_.refreshSectionBands(viewportHeight);
         geometry_.ensureTops();
         const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
         y = pinnedToBottom_ ? maxY : std::clamp<qint64>(anchorContentY(), 0, maxY);
@@ -550,6 +555,7 @@ void TableView::reload(const std::optional<TableViewAnchor>& anchor) {
         anchor_ = {};
     if (!selectedId_.isEmpty() && !geometry_.contains(selectedId_))
         selectedId_.clear();
+    focusRing_->refresh();
     relayout();
     if (TableViewCell* cell = focusedIndex >= 0 ? cells_.cellFor(focusedRow) : nullptr) {
         const QList<QWidget*> widgets = cell->findChildren<QWidget*>();
@@ -593,6 +599,7 @@ void TableView::selectRow(std::optional<IndexPath> path) {
     selectedId_ = id;
     if (TableViewCell* cell = cells_.cellFor(selectedId_))
         cell->setSelected(true);
+    focusRing_->refresh();
 }
 
 std::optional<IndexPath> TableView::hoveredRow() const {

@@ -30,6 +30,7 @@ namespace nuvra::kit {
 //   out a few a frame.
 // It coordinates the objects that keep its state: the rows' geometry (TableRowGeometry), the cells
 // (CellPool), the preparation ahead (RowPreparation), the reorder drag and the touch scroller.
+class FocusRing;
 class TableViewHeaderFooterView;
 
 class TableView : public QAbstractScrollArea,
@@ -250,7 +251,6 @@ private:
     void askToPrefetchNearViewport();
     void setHoveredId(const QString& id);
     // Section bands (TableViewSections.cpp).
-    void readSectionBands();
     void dropSectionViews();
     void placeSectionViews(qint64 contentY, int viewportHeight, int width);
     // Keyboard (TableViewKeyboard.cpp): the row index a key moves the selection to, or -1.
@@ -261,6 +261,9 @@ private:
     int fixedHeight(IndexPath path) const override;
     int estimatedHeight(IndexPath path) const override;
     std::pair<int, int> headerAndFooterHeights(int width) const override;
+    // The delegate's section bands; asked again once rows were measured, the width changed or the
+    // viewport's height did, since a band may be sized by them (TableViewSections.cpp).
+    std::vector<TableRowGeometry::SectionBand> askSectionBands() const override;
     // What the preparation ahead asks (RowPreparation::Rows).
     bool canPrepareRows() const override;
     View preparationView() const override;
@@ -306,6 +309,7 @@ private:
     int prefetchDistance_ = -1;
 
     QString selectedId_;
+    FocusRing* focusRing_ = nullptr; // the keyboard's place while no row is selected
     QString hoveredId_;
     QString pressedId_;
     QPoint pressPosition_;

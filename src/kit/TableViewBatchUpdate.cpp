@@ -1,6 +1,7 @@
 // Batch updates of TableView: rows inserted, deleted, reloaded and moved, the reader's row kept.
 #include "platform/LogCategories.h"
 #include "kit/TableView.h"
+#include "kit/FocusRing.h"
 
 #include <QSet>
 #include <algorithm>
@@ -103,6 +104,7 @@ void TableView::performBatchUpdates(const TableViewUpdates& updates) {
     }
     if (!selectedId_.isEmpty() && !geometry_.contains(selectedId_))
         selectedId_.clear();
+    focusRing_->refresh();
     if (prefetcher_ && isVisible()) {
         std::vector<int> inserted;
         for (const IndexPath& path : updates.insertions)

@@ -19,17 +19,15 @@ int TableView::headerFooterPoolSize() const {
     return cells_.headerFooterPoolSize();
 }
 
-void TableView::readSectionBands() {
-    if (!delegate_) {
-        geometry_.setSectionBands({});
-        return;
-    }
+std::vector<TableRowGeometry::SectionBand> TableView::askSectionBands() const {
+    if (!delegate_)
+        return {};
     std::vector<TableRowGeometry::SectionBand> bands(size_t(geometry_.numberOfSections()));
     for (size_t section = 0; section < bands.size(); ++section) {
         bands[section].header = std::max(0, delegate_->heightForHeaderInSection(*this, int(section)));
         bands[section].footer = std::max(0, delegate_->heightForFooterInSection(*this, int(section)));
     }
-    geometry_.setSectionBands(std::move(bands));
+    return bands;
 }
 
 void TableView::dropSectionViews() {

@@ -123,7 +123,7 @@ AccountSelectorViewController::AccountSelectorViewController(QWidget* parent)
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
     if (realm_) {
-        const store::Results accounts = realm_->objects(QString::fromLatin1(model::Account::className));
+        const store::Results accounts = model::Account::all(*realm_);
         for (qsizetype i = 0; i < accounts.count(); ++i) {
             auto* row = new AccountSelectorView(model::Account(accounts.at(i)), this);
             row->setFixedHeight(kRowHeight);

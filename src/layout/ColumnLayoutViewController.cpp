@@ -8,7 +8,7 @@
 #include "layout/LayoutNotifications.h"
 #include "model/AccountSync.h"
 #include "platform/DispatchQueue.h"
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/TimelineListView.h"
 #include "platform/Guarded.h"
@@ -27,7 +27,7 @@ namespace nuvra::layout {
 namespace {
 
 bool useSmallColumns() {
-    return platform::UserDefaults::standard().boolValue(QLatin1StringView("useSmallColumns")).value_or(true);
+    return settings::Default::useSmallColumns.get();
 }
 
 } // namespace

@@ -79,19 +79,17 @@ std::optional<ColumnWindowTarget> resolveColumnWindow(const QVariantMap& userInf
     }
     // Records are looked up, never created: a window for a list that is gone shows nothing.
     if (const std::optional<QString> listId = stringOf(userInfo, app::ActivityKeys::listId)) {
-        const store::Object record = realm->object(QString::fromLatin1(model::AccountLists::className), account.id());
-        if (!record.isNull()) {
-            for (const model::TwitterList& list : model::AccountLists(record).lists()) {
+        if (const model::AccountLists record = model::AccountLists::find(*realm, account.id()); !record.isNull()) {
+            for (const model::TwitterList& list : record.lists()) {
                 if (list.id() == *listId)
                     return ColumnWindowTarget{account, ColumnType::ofList(list)};
             }
         }
     }
     if (const std::optional<QString> searchId = stringOf(userInfo, app::ActivityKeys::searchId)) {
-        const store::Object record =
-            realm->object(QString::fromLatin1(model::AccountSavedSearches::className), account.id());
-        if (!record.isNull()) {
-            for (const model::TwitterSavedSearch& search : model::AccountSavedSearches(record).searches()) {
+        if (const model::AccountSavedSearches record = model::AccountSavedSearches::find(*realm, account.id());
+            !record.isNull()) {
+            for (const model::TwitterSavedSearch& search : record.searches()) {
                 if (search.id() == *searchId)
                     return ColumnWindowTarget{account, ColumnType::ofSavedSearch(search)};
             }

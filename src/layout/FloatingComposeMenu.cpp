@@ -16,7 +16,7 @@ FloatingComposeMenu::FloatingComposeMenu(double backgroundAlpha, QWidget* parent
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     if (realm_) {
-        allAccounts_ = realm_->objects(QString::fromLatin1(model::Account::className));
+        allAccounts_ = model::Account::all(*realm_);
         notificationToken_ = allAccounts_->observe(
             platform::guarded(this, [this](const store::CollectionChange&) { reloadAccounts(); }));
     }

@@ -47,12 +47,6 @@ QUrl mailTo(const QString& body) {
     return QUrl(QStringLiteral("mailto:?body=") + QString::fromLatin1(QUrl::toPercentEncoding(body)));
 }
 
-bool bookmarkExists(store::Realm& realm, const QString& predicate, const QString& accountId, const QString& value) {
-    return realm.objects(QString::fromLatin1(model::Bookmark::className))
-               .filter(predicate, {accountId, value})
-               .count() > 0;
-}
-
 } // namespace
 
 void NavigationHost::open(const std::optional<QString>& urlString) {
@@ -157,7 +151,7 @@ QMenu* NavigationHost::didLongPressLink(const status::StatusLink& link, QWidget*
 void NavigationHost::addBookmark(const QUrl& url) {
     const QString address = url.toString(QUrl::FullyEncoded);
     const store::RealmRef realm = store::Realm::openDefault();
-    if (realm && bookmarkExists(*realm, QStringLiteral("accountId == %@ AND url.url == %@"), account().id(), address)) {
+    if (realm && model::Bookmark::existsForUrl(*realm, account().id(), address)) {
         model::EventObserver::postSuccess(QObject::tr("Bookmarked"));
         return;
     }

@@ -261,9 +261,7 @@ void NavigationHost::translate(const model::Status& status) {
 
 void NavigationHost::addBookmark(const model::Status& status) {
     const store::RealmRef realm = store::Realm::openDefault();
-    if (realm && realm->objects(QString::fromLatin1(model::Bookmark::className))
-                         .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {account().id(), status.id()})
-                         .count() > 0) {
+    if (realm && model::Bookmark::existsForStatus(*realm, account().id(), status.id())) {
         model::EventObserver::postSuccess(QObject::tr("Bookmarked"));
         return;
     }

@@ -3,7 +3,7 @@
 #include "api/ApiSettings.h"
 #include "kit/ImageLoader.h"
 #include "platform/NetworkAddressPolicy.h"
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 
 #include <QHostAddress>
 
@@ -64,7 +64,7 @@ bool isPhotoServiceUrl(const QUrl& url) {
 }
 
 QUrl photoServicePostBase() {
-    if (const auto stored = platform::UserDefaults::standard().stringValue(photoServicePostBaseKey)) {
+    if (const auto stored = settings::Default::photoServicePostBase.get()) {
         const QUrl url(*stored, QUrl::StrictMode);
         if (url.isValid() && !url.isRelative())
             return url;

@@ -21,7 +21,6 @@ bool isPhotoServiceUrl(const QUrl& url);
 // while the service's web site is on this machine (the local stand-in), its "/p/"; else the photo
 // service's own.
 QUrl photoServicePostBase();
-inline const QString photoServicePostBaseKey = QStringLiteral("photoServicePostBase");
 
 // Registers the loader with the shared image loader, under photoServiceLoaderName.
 void registerPhotoServiceLoader();

@@ -1,5 +1,6 @@
 #include "messages/ConversationViewController.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
@@ -45,9 +46,7 @@ ConversationViewController::ConversationViewController(const model::Account& acc
     setObjectName(QStringLiteral("ConversationViewController"));
     realm_ = store::Realm::openDefault();
     if (realm_) {
-        messages_ = realm_->objects(model::DirectMessageEvent::classRef()->name())
-                        .filter(QStringLiteral("accountId = %@ AND userId = %@"), {account_.id(), user_.id()})
-                        .sorted(QStringLiteral("timestamp"), true);
+        messages_ = model::DirectMessageEvent::conversation(*realm_, account_.id(), user_.id());
     } else {
         qCWarning(lcMessages) << "the store cannot be opened for a conversation";
     }
@@ -74,9 +73,7 @@ void ConversationViewController::postTabBarSeparator(bool hidden) {
 void ConversationViewController::markRead(bool receivedOnly) {
     if (!realm_ || messages_.isNull())
         return;
-    const store::Results unread = receivedOnly
-                                      ? messages_.filter(QStringLiteral("read == %@ AND incoming == %@"), {false, true})
-                                      : messages_.filter(QStringLiteral("read == %@"), {false});
+    const store::Results unread = model::DirectMessageEvent::unreadAmong(messages_, receivedOnly);
     if (unread.isEmpty())
         return;
     const store::MaybeError error = realm_->safeWrite([&] { unread.setValue(QStringLiteral("read"), true); });
@@ -118,6 +115,8 @@ void ConversationViewController::viewDidLoad() {
     attachmentButton_->setIconSize(QSize(22, 22));
     attachmentButton_->setAccessibleName(tr("Attach"));
     attachmentButton_->setAutoRaise(true);
+    kit::FocusRing::attach(attachmentButton_);
+    kit::FocusRing::attach(sendButton_)->setRadius(kButtonSide / 2.0);
     connect(attachmentButton_, &QToolButton::clicked, this, &ConversationViewController::pickMedia);
     composeView_->setMaximumLineCount(4);
     composeView_->setAccessibleName(tr("Direct message"));

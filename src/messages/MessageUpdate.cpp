@@ -101,10 +101,8 @@ void MessageUpdate::accepted(const std::shared_ptr<Work>& work, const api::JSON&
     std::optional<model::User> user;
     if (realm) {
         realm->refresh();
-        const store::Object stored =
-            realm->objects(model::User::classRef()->name()).filter(QStringLiteral("id = %@"), {recipientId_}).first();
-        if (!stored.isNull())
-            user = model::User(stored.detached());
+        if (const model::User stored = model::User::find(*realm, recipientId_); !stored.isNull())
+            user = model::User(stored.object().detached());
     }
     if (!user && !recipient_.isNull())
         user = model::User(recipient_.object().detached());

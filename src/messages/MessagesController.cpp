@@ -30,8 +30,7 @@ void MessagesController::refresh() {
             view_->updateEmptyState();
         return;
     }
-    const model::DirectMessageUpdate last(
-        realm_->object(model::DirectMessageUpdate::classRef()->name(), account_.id()));
+    const model::DirectMessageUpdate last = model::DirectMessageUpdate::find(*realm_, account_.id());
     firstRefresh_ = last.isNull() || !last.lastUpdate();
     std::weak_ptr<bool> alive = alive_;
     MessagesController* self = this;
@@ -39,8 +38,7 @@ void MessagesController::refresh() {
         if (alive.lock() && *alive.lock())
             self->updateCompleted();
     });
-    const store::Results messages = realm_->objects(model::DirectMessageEvent::classRef()->name())
-                                        .filter(QStringLiteral("accountId == %@"), {account_.id()});
+    const store::Results messages = model::DirectMessageEvent::ofAccount(*realm_, account_.id());
     notificationToken_ = messages.observe([alive, self](const store::CollectionChange& change) {
         if (!alive.lock() || !*alive.lock())
             return;
@@ -77,9 +75,7 @@ std::vector<model::DirectMessageEvent> MessagesController::newestPerPartner(cons
 void MessagesController::reload() {
     if (!realm_)
         return;
-    conversations_ = newestPerPartner(realm_->objects(model::DirectMessageEvent::classRef()->name())
-                                          .filter(QStringLiteral("accountId == %@"), {account_.id()})
-                                          .sorted(QStringLiteral("timestamp"), false));
+    conversations_ = newestPerPartner(model::DirectMessageEvent::ofAccountNewestFirst(*realm_, account_.id()));
     if (view_)
         view_->reloadConversations();
 }
@@ -87,8 +83,7 @@ void MessagesController::reload() {
 void MessagesController::markAllRead() {
     if (!realm_)
         return;
-    const store::Results unread = realm_->objects(model::DirectMessageEvent::classRef()->name())
-                                      .filter(QStringLiteral("accountId = %@ AND read == %@"), {account_.id(), false});
+    const store::Results unread = model::DirectMessageEvent::unreadOfAccount(*realm_, account_.id());
     const store::MaybeError error = realm_->safeWrite([&] { unread.setValue(QStringLiteral("read"), true); });
     if (error) {
         qCWarning(lcMessages) << "marking all messages read failed:" << error->message;

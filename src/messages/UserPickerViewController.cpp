@@ -52,8 +52,7 @@ UserPickerViewController::UserPickerViewController(const model::Account& account
     std::vector<model::User> followed;
     store::StoreError error;
     if (const store::RealmRef realm = store::Realm::openDefault(&error)) {
-        const model::AccountFollowing following(
-            realm->object(model::AccountFollowing::classRef()->name(), account_.id()));
+        const model::AccountFollowing following = model::AccountFollowing::find(*realm, account_.id());
         if (!following.isNull())
             for (const model::User& user : following.following())
                 followed.push_back(user);

@@ -147,6 +147,14 @@ Account Account::addToStore(store::Realm& realm, const Account& account, QString
     return Account(stored);
 }
 
+store::Results Account::all(store::Realm& realm) {
+    return realm.objects(QString::fromLatin1(className));
+}
+
+store::Results Account::allBut(store::Realm& realm, const QString& accountId) {
+    return all(realm).filter(QStringLiteral("id != %@"), {accountId});
+}
+
 int Account::moveStoredCredentialsToKeychain(store::Realm& realm) {
     const store::Results rows =
         realm.objects(QString::fromLatin1(className))

@@ -51,6 +51,10 @@ public:
 
     // The stored account with that id on the handle, or a null account.
     static Account find(store::Realm& realm, const QString& accountId);
+    // Every stored account.
+    static store::Results all(store::Realm& realm);
+    // Every stored account but the one with that id.
+    static store::Results allBut(store::Realm& realm, const QString& accountId);
 
     QString id() const { return text(Prop::id); }
     QString name() const { return text(Prop::name); }

@@ -31,6 +31,30 @@ AccountFollowing AccountFollowing::getOrCreate(store::Realm& realm, const QStrin
     return AccountFollowing(getOrCreateRow(realm, className, accountId));
 }
 
+AccountLists AccountLists::find(store::Realm& realm, const QString& accountId) {
+    return AccountLists(realm.object(QString::fromLatin1(className), accountId));
+}
+
+AccountSavedSearches AccountSavedSearches::find(store::Realm& realm, const QString& accountId) {
+    return AccountSavedSearches(realm.object(QString::fromLatin1(className), accountId));
+}
+
+AccountFollowing AccountFollowing::find(store::Realm& realm, const QString& accountId) {
+    return AccountFollowing(realm.object(QString::fromLatin1(className), accountId));
+}
+
+store::Results AccountFollowing::usersMatching(store::Realm& realm, const QString& accountId, const QString& typed) {
+    const QString pattern = QLatin1Char('*') + typed + QLatin1Char('*');
+    const QString predicate = QStringLiteral("screenName LIKE[c] %@");
+    store::Results matches;
+    if (const AccountFollowing following = find(realm, accountId); !following.isNull())
+        matches = following.following().list().filter(predicate, {pattern}).distinct({QStringLiteral("screenName")});
+    if (matches.isNull() || matches.isEmpty())
+        matches =
+            realm.objects(QStringLiteral("User")).filter(predicate, {pattern}).distinct({QStringLiteral("screenName")});
+    return matches;
+}
+
 BlockedUser BlockedUser::make(const QString& accountId, const QString& userId) {
     BlockedUser row{store::Object(classRef())};
     row.setText(Prop::accountId, accountId);

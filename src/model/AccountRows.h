@@ -25,6 +25,8 @@ public:
     explicit AccountLists(store::Object object) : ModelObject(std::move(object)) {}
     // The account's row, created empty on first need (in its own write: never inside a write).
     static AccountLists getOrCreate(store::Realm& realm, const QString& accountId);
+    // The account's stored row, or a null one.
+    static AccountLists find(store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
     ModelList<TwitterList> lists() const { return ModelList<TwitterList>(object_.list(Prop::lists)); }
@@ -42,6 +44,8 @@ public:
     AccountSavedSearches() = default;
     explicit AccountSavedSearches(store::Object object) : ModelObject(std::move(object)) {}
     static AccountSavedSearches getOrCreate(store::Realm& realm, const QString& accountId);
+    // The account's stored row, or a null one.
+    static AccountSavedSearches find(store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
     ModelList<TwitterSavedSearch> searches() const {
@@ -61,6 +65,11 @@ public:
     AccountFollowing() = default;
     explicit AccountFollowing(store::Object object) : ModelObject(std::move(object)) {}
     static AccountFollowing getOrCreate(store::Realm& realm, const QString& accountId);
+    // The account's stored row, or a null one.
+    static AccountFollowing find(store::Realm& realm, const QString& accountId);
+    // The users whose screen name holds `typed`, ignoring case, one a screen name: among those the
+    // account follows when one of them matches, else among every stored user.
+    static store::Results usersMatching(store::Realm& realm, const QString& accountId, const QString& typed);
 
     QString accountId() const { return text(Prop::accountId); }
     ModelList<User> following() const { return ModelList<User>(object_.list(Prop::following)); }

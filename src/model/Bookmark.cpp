@@ -1,5 +1,7 @@
 #include "model/Bookmark.h"
 
+#include "store/Realm.h"
+
 namespace nuvra::model {
 
 BookmarkUrl BookmarkUrl::make(const QString& url) {
@@ -24,6 +26,28 @@ Bookmark Bookmark::ofUrl(const QString& accountId, const QString& url) {
     bookmark.setOptionalDate(Prop::createdAt, QDateTime::currentDateTimeUtc());
     bookmark.object_.setLink(Prop::url, BookmarkUrl::make(url).object());
     return bookmark;
+}
+
+store::Results Bookmark::ofAccount(store::Realm& realm, const QString& accountId) {
+    return realm.objects(classRef()->name()).filter(QStringLiteral("accountId = %@"), {accountId});
+}
+
+store::Results Bookmark::shownOfAccount(store::Realm& realm, const QString& accountId) {
+    return realm.objects(QString::fromLatin1(className))
+        .filter(QStringLiteral("accountId = %@ AND (status != nil OR url != nil)"), {accountId})
+        .sorted(QStringLiteral("createdAt"), false);
+}
+
+bool Bookmark::existsForStatus(store::Realm& realm, const QString& accountId, const QString& statusId) {
+    return realm.objects(QString::fromLatin1(className))
+               .filter(QStringLiteral("accountId == %@ AND status.id == %@"), {accountId, statusId})
+               .count() > 0;
+}
+
+bool Bookmark::existsForUrl(store::Realm& realm, const QString& accountId, const QString& url) {
+    return realm.objects(QString::fromLatin1(className))
+               .filter(QStringLiteral("accountId == %@ AND url.url == %@"), {accountId, url})
+               .count() > 0;
 }
 
 } // namespace nuvra::model

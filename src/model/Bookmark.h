@@ -2,9 +2,14 @@
 
 #include "model/ModelObject.h"
 #include "model/Status.h"
+#include "store/Results.h"
 #include "store/Schema.h"
 
 #include <QDateTime>
+
+namespace nuvra::store {
+class Realm;
+}
 
 namespace nuvra::model {
 
@@ -49,6 +54,14 @@ public:
     // A new unstored bookmark of a status, holding a detached deep copy of it, made now.
     static Bookmark ofStatus(const QString& accountId, const Status& status);
     static Bookmark ofUrl(const QString& accountId, const QString& url);
+
+    // Every stored bookmark of the account.
+    static store::Results ofAccount(store::Realm& realm, const QString& accountId);
+    // The account's bookmarks that hold a status or a link, newest first.
+    static store::Results shownOfAccount(store::Realm& realm, const QString& accountId);
+    // Whether the account has bookmarked a copy of the status of that id, or that link.
+    static bool existsForStatus(store::Realm& realm, const QString& accountId, const QString& statusId);
+    static bool existsForUrl(store::Realm& realm, const QString& accountId, const QString& url);
 
     QString accountId() const { return text(Prop::accountId); }
     Status status() const { return Status(object_.link(Prop::status)); }

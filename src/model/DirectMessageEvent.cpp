@@ -7,6 +7,7 @@
 #include "model/StatusEntity.h"
 #include "model/TextPositions.h"
 #include "platform/LogCategories.h"
+#include "store/Realm.h"
 
 namespace nuvra::model {
 
@@ -155,6 +156,34 @@ store::ClassRef DirectMessageUpdate::classRef() {
                                                 QStringLiteral("accountId")),
                             {"accountId", "lastUpdate"});
     return ref;
+}
+
+store::Results DirectMessageEvent::ofAccount(store::Realm& realm, const QString& accountId) {
+    return realm.objects(classRef()->name()).filter(QStringLiteral("accountId == %@"), {accountId});
+}
+
+store::Results DirectMessageEvent::ofAccountNewestFirst(store::Realm& realm, const QString& accountId) {
+    return ofAccount(realm, accountId).sorted(QStringLiteral("timestamp"), false);
+}
+
+store::Results DirectMessageEvent::unreadOfAccount(store::Realm& realm, const QString& accountId) {
+    return realm.objects(classRef()->name())
+        .filter(QStringLiteral("accountId = %@ AND read == %@"), {accountId, false});
+}
+
+store::Results DirectMessageEvent::conversation(store::Realm& realm, const QString& accountId, const QString& userId) {
+    return realm.objects(classRef()->name())
+        .filter(QStringLiteral("accountId = %@ AND userId = %@"), {accountId, userId})
+        .sorted(QStringLiteral("timestamp"), true);
+}
+
+store::Results DirectMessageEvent::unreadAmong(const store::Results& messages, bool receivedOnly) {
+    return receivedOnly ? messages.filter(QStringLiteral("read == %@ AND incoming == %@"), {false, true})
+                        : messages.filter(QStringLiteral("read == %@"), {false});
+}
+
+DirectMessageUpdate DirectMessageUpdate::find(store::Realm& realm, const QString& accountId) {
+    return DirectMessageUpdate(realm.object(classRef()->name(), accountId));
 }
 
 DirectMessageUpdate DirectMessageUpdate::make() {

@@ -7,9 +7,14 @@
 #include "model/UrlEntity.h"
 #include "model/User.h"
 #include "model/UserMentionEntity.h"
+#include "store/Results.h"
 #include "store/Schema.h"
 
 #include <QDateTime>
+
+namespace nuvra::store {
+class Realm;
+}
 
 namespace nuvra::model {
 
@@ -46,6 +51,16 @@ public:
     // "created_timestamp", an "id", or "message_create" with "sender_id" and "target"."recipient_id".
     // `user` and `read` are left to the caller.
     static std::optional<DirectMessageEvent> fromJson(const api::JSON& json, const QString& accountId);
+
+    // Every stored message of the account, in no particular order, and newest first.
+    static store::Results ofAccount(store::Realm& realm, const QString& accountId);
+    static store::Results ofAccountNewestFirst(store::Realm& realm, const QString& accountId);
+    // The account's unread messages.
+    static store::Results unreadOfAccount(store::Realm& realm, const QString& accountId);
+    // The account's conversation with one user, oldest first.
+    static store::Results conversation(store::Realm& realm, const QString& accountId, const QString& userId);
+    // The unread ones among `messages`; with `receivedOnly`, only those the other side sent.
+    static store::Results unreadAmong(const store::Results& messages, bool receivedOnly);
 
     QString accountId() const { return ModelObject::text(Prop::accountId); }
     QString id() const { return ModelObject::text(Prop::id); }
@@ -98,6 +113,8 @@ public:
     DirectMessageUpdate() = default;
     explicit DirectMessageUpdate(store::Object object) : ModelObject(std::move(object)) {}
     static DirectMessageUpdate make();
+    // The account's stored row, or a null one.
+    static DirectMessageUpdate find(store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
     std::optional<QDateTime> lastUpdate() const { return optionalDate(Prop::lastUpdate); }

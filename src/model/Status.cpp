@@ -115,13 +115,21 @@ void Status::addLinkMedia() {
     }
 }
 
+store::Results Status::storedCopies(store::Realm& realm, const QString& accountId, const QString& id) {
+    return realm.objects(QStringLiteral("Status"))
+        .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, accountId});
+}
+
+Status Status::find(store::Realm& realm, const QString& accountId, const QString& id) {
+    return Status(storedCopies(realm, accountId, id).first());
+}
+
 store::MaybeError Status::updateStoredCopies(const Status& status, const QString& accountId) {
     store::StoreError error;
     const store::RealmRef realm = store::Realm::openDefault(&error);
     if (!realm)
         return error;
-    const store::Results copies = realm->objects(QStringLiteral("Status"))
-                                      .filter(QStringLiteral("id == %@ AND accountId == %@"), {status.id(), accountId});
+    const store::Results copies = storedCopies(*realm, accountId, status.id());
     const bool retweeted = status.retweetedByMe();
     const bool liked = status.likedByMe();
     const qlonglong retweets = status.retweetCount();

@@ -7,11 +7,16 @@
 #include "model/UrlEntity.h"
 #include "model/User.h"
 #include "model/UserMentionEntity.h"
+#include "store/Results.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
 
 #include <QDateTime>
 #include <vector>
+
+namespace nuvra::store {
+class Realm;
+}
 
 namespace nuvra::model {
 
@@ -71,6 +76,11 @@ public:
     // Every tweet of a reply's array, in order; tweets that do not map are left out, counted in one
     // line of the log for the page that names the first few and their reasons.
     static std::vector<Status> fromJsonArray(const api::JSON& array, const QString& accountId);
+
+    // Every stored copy of the tweet of that id the account holds (nested copies included).
+    static store::Results storedCopies(store::Realm& realm, const QString& accountId, const QString& id);
+    // The first of them, or a null status when the account holds none.
+    static Status find(store::Realm& realm, const QString& accountId, const QString& id);
 
     QString accountId() const { return ModelObject::text(Prop::accountId); }
     QString id() const { return ModelObject::text(Prop::id); }

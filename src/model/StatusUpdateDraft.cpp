@@ -95,6 +95,14 @@ StatusUpdateDraft StatusUpdateDraft::find(store::Realm& realm, const QString& ac
                                  .first());
 }
 
+store::Results StatusUpdateDraft::ofAccount(store::Realm& realm, const QString& accountId,
+                                            const std::optional<QDateTime>& leaveOut) {
+    const store::Results drafts = realm.objects(QStringLiteral("StatusUpdateDraft"));
+    return (leaveOut ? drafts.filter(QStringLiteral("accountId = %@ AND createdAt != %@"), {accountId, *leaveOut})
+                     : drafts.filter(QStringLiteral("accountId = %@"), {accountId}))
+        .sorted(QStringLiteral("createdAt"), false);
+}
+
 QStringList StatusUpdateDraft::remove(const StatusUpdateDraft& draft, store::Realm& realm) {
     QStringList files;
     for (const DraftAttachment& attachment : draft.media()) {

@@ -2,6 +2,7 @@
 
 #include "model/ModelObject.h"
 #include "model/Status.h"
+#include "store/Results.h"
 #include "store/Schema.h"
 
 #include <QDateTime>
@@ -75,6 +76,9 @@ public:
 
     // The stored draft of the account made at that moment (to the millisecond); null when none is.
     static StatusUpdateDraft find(store::Realm& realm, const QString& accountId, const QDateTime& createdAt);
+    // The account's stored drafts, newest first, without the one made at `leaveOut` when given.
+    static store::Results ofAccount(store::Realm& realm, const QString& accountId,
+                                    const std::optional<QDateTime>& leaveOut = std::nullopt);
 
     // Deletes a stored draft inside the caller's write on `realm`: its reply and quote copies with
     // everything they hold, its attachments and the draft itself. Returns the local files of its

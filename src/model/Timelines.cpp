@@ -1,11 +1,22 @@
 #include "model/Timelines.h"
 
+#include "model/Account.h"
 #include "model/ModelSchema.h"
+#include "platform/LogCategories.h"
 
 namespace nuvra::model {
 
 using store::Ownership;
 using store::Property;
+
+namespace {
+
+bool accountIsStored(store::Realm& realm, const QString& accountId) {
+    realm.refresh();
+    return !Account::find(realm, accountId).isNull();
+}
+
+} // namespace
 
 template <const char* Name>
 store::ClassRef AccountTimeline<Name>::classRef() {
@@ -30,6 +41,13 @@ AccountTimeline<Name> AccountTimeline<Name>::make(const QString& accountId) {
 template <const char* Name>
 AccountTimeline<Name> AccountTimeline<Name>::find(store::Realm& realm, const QString& accountId) {
     return AccountTimeline(realm.object(QString::fromLatin1(Name), accountId));
+}
+
+template <const char* Name>
+AccountTimeline<Name> AccountTimeline<Name>::ensure(store::Realm& realm, const QString& accountId) {
+    if (!accountIsStored(realm, accountId))
+        return find(realm, accountId);
+    return AccountTimeline(realm.getOrCreate(QString::fromLatin1(Name), accountId));
 }
 
 template class AccountTimeline<kHomeTimelineName>;
@@ -58,6 +76,16 @@ TwitterListTimeline TwitterListTimeline::find(store::Realm& realm, const QString
     return TwitterListTimeline(realm.objects(QString::fromLatin1(className))
                                    .filter(QStringLiteral("accountId = %@ AND listId = %@"), {accountId, listId})
                                    .first());
+}
+
+TwitterListTimeline TwitterListTimeline::ensure(store::Realm& realm, const QString& accountId, const QString& listId) {
+    const TwitterListTimeline found = find(realm, accountId, listId);
+    if (!found.isNull() || !accountIsStored(realm, accountId))
+        return found;
+    const TwitterListTimeline made = make(accountId, listId);
+    if (const store::MaybeError error = realm.safeWrite([&] { realm.add(made.object()); }))
+        qCWarning(lcModel) << "creating a list timeline failed:" << error->message;
+    return find(realm, accountId, listId);
 }
 
 } // namespace nuvra::model

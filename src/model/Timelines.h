@@ -45,6 +45,11 @@ public:
     static AccountTimeline make(const QString& accountId);
     // The account's stored timeline, or a null one.
     static AccountTimeline find(store::Realm& realm, const QString& accountId);
+    // The account's stored timeline, created holding only the account id when it is missing (it
+    // normally comes with the account at sign-in), in its own write: never inside a write. Null when
+    // it is missing and the account is gone, so that a column built for an account removed meanwhile
+    // does not bring its timeline back.
+    static AccountTimeline ensure(store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
 };
@@ -76,6 +81,9 @@ public:
     static TwitterListTimeline make(const QString& accountId, const QString& listId);
     // The first stored row of the account and list, or a null one.
     static TwitterListTimeline find(store::Realm& realm, const QString& accountId, const QString& listId);
+    // The stored timeline of the account and list, created empty when it is missing, in its own
+    // write: never inside a write. Null when it is missing and the account is gone (or the write fails).
+    static TwitterListTimeline ensure(store::Realm& realm, const QString& accountId, const QString& listId);
 
     QString accountId() const { return text(Prop::accountId); }
     QString listId() const { return text(Prop::listId); }

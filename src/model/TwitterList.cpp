@@ -54,6 +54,10 @@ std::optional<TwitterList> TwitterList::fromJson(const api::JSON& json) {
     return list;
 }
 
+store::Results TwitterList::storedCopies(store::Realm& realm, const QString& listId) {
+    return realm.objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {listId});
+}
+
 void TwitterList::updateStoredCopies(const TwitterList& list, const QString& accountId) {
     store::StoreError error;
     const store::RealmRef realm = store::Realm::openDefault(&error);
@@ -61,8 +65,7 @@ void TwitterList::updateStoredCopies(const TwitterList& list, const QString& acc
         qCWarning(lcModel) << "stored copies of list" << list.id() << "not updated:" << error.message;
         return;
     }
-    const store::Results copies =
-        realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {list.id()});
+    const store::Results copies = storedCopies(*realm, list.id());
     copies.setValue(QStringLiteral("name"), list.name());
     copies.setValue(QStringLiteral("desc"), list.desc().value_or(QStringLiteral("")));
     copies.setValue(QStringLiteral("isPrivate"), list.isPrivate());

@@ -3,9 +3,14 @@
 #include "api/JSON.h"
 #include "model/ModelObject.h"
 #include "model/User.h"
+#include "store/Results.h"
 #include "store/Schema.h"
 
 #include <QDateTime>
+
+namespace nuvra::store {
+class Realm;
+}
 
 namespace nuvra::model {
 
@@ -48,6 +53,8 @@ public:
     // that account's copies only: those of its lists row and of its columns. Call inside a write of
     // the calling thread's default store.
     static void updateStoredCopies(const TwitterList& list, const QString& accountId);
+    // Every stored copy of the list of that id, whichever account or column holds it.
+    static store::Results storedCopies(store::Realm& realm, const QString& listId);
 };
 
 // One of the user's saved searches.

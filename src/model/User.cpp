@@ -5,6 +5,7 @@
 #include "model/ModelSchema.h"
 #include "model/ServiceDate.h"
 #include "platform/TweetTextExtractor.h"
+#include "store/Realm.h"
 
 namespace nuvra::model {
 
@@ -64,6 +65,14 @@ User User::make() {
     HashtagEntity::classRef();
     UserMentionEntity::classRef();
     return User(store::Object(classRef()));
+}
+
+User User::find(store::Realm& realm, const QString& id) {
+    return User(realm.objects(classRef()->name()).filter(QStringLiteral("id = %@"), {id}).first());
+}
+
+User User::findByScreenName(store::Realm& realm, const QString& screenName) {
+    return User(realm.objects(QStringLiteral("User")).filter(QStringLiteral("screenName == %@"), {screenName}).first());
 }
 
 QString User::webLink() const {

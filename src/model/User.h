@@ -9,6 +9,10 @@
 
 #include <QDateTime>
 
+namespace nuvra::store {
+class Realm;
+}
+
 namespace nuvra::model {
 
 // A user's profile as last received. No primary key: every holder (status, message, list) keeps
@@ -47,6 +51,11 @@ public:
     // A user object of the service; absent when it is no object or lacks "id_str", "name" or
     // "screen_name" as texts. Builds an unmanaged user for the caller to add inside a write.
     static std::optional<User> fromJson(const api::JSON& json);
+
+    // The first stored copy of the user of that id, or a null user.
+    static User find(store::Realm& realm, const QString& id);
+    // The first stored copy of the user of that screen name (as the service spells it), or a null user.
+    static User findByScreenName(store::Realm& realm, const QString& screenName);
 
     QString id() const { return text(Prop::id); }
     QString name() const { return text(Prop::name); }

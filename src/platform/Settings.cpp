@@ -43,6 +43,26 @@ bool showTweetActions(const UserDefaults& defaults) {
     return defaults.boolValue(key(SettingsKeys::showTweetActions)).value_or(false);
 }
 
+void setRoundAvatar(bool on, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::roundAvatar), on);
+}
+
+void setDateFormat(const QString& format, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::dateFormat), format);
+}
+
+void setSyncReadingPosition(bool on, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::syncReadingPosition), on);
+}
+
+void setFullsizeMedia(bool on, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::fullsizeMedia), on);
+}
+
+void setShowTweetActions(bool on, UserDefaults& defaults) {
+    defaults.setValue(key(SettingsKeys::showTweetActions), on);
+}
+
 int selectedThemeStyle(const UserDefaults& defaults) {
     return clampedInt(defaults.integerValue(key(SettingsKeys::selectedThemeStyle)).value_or(0));
 }
@@ -61,6 +81,13 @@ void setUseSystemTintMode(bool useSystem, UserDefaults& defaults) {
 
 std::optional<QString> tintColorText(const UserDefaults& defaults) {
     return defaults.stringValue(key(SettingsKeys::tintColor));
+}
+
+void setTintColorText(const std::optional<QString>& text, UserDefaults& defaults) {
+    if (text)
+        defaults.setValue(key(SettingsKeys::tintColor), *text);
+    else
+        defaults.remove(key(SettingsKeys::tintColor));
 }
 
 std::optional<QString> mutedTintColorText(const UserDefaults& defaults) {
@@ -104,6 +131,19 @@ double clampedSetting(QLatin1StringView name, double value, double low, double h
 
 bool reduceMotion(const UserDefaults& defaults) {
     return defaults.boolValue(key(SettingsKeys::reduceMotion)).value_or(false);
+}
+
+QVariantMap serviceSettings(const UserDefaults& defaults) {
+    QVariantMap values;
+    for (const QLatin1StringView name :
+         {SettingsKeys::serviceRoot, SettingsKeys::serviceApiBase, SettingsKeys::serviceUploadBase,
+          SettingsKeys::serviceOAuthBase, SettingsKeys::serviceWebBase, SettingsKeys::serviceMessageMediaBase,
+          SettingsKeys::serviceConsumerKey, SettingsKeys::serviceConsumerSecret}) {
+        const QVariant value = defaults.object(key(name));
+        if (value.isValid())
+            values.insert(key(name), value);
+    }
+    return values;
 }
 
 double lastDataTrim(const UserDefaults& defaults) {

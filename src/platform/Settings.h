@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -19,12 +20,19 @@ QString dateFormat(const UserDefaults& defaults = UserDefaults::standard());    
 bool syncReadingPosition(const UserDefaults& defaults = UserDefaults::standard()); // true
 bool fullsizeMedia(const UserDefaults& defaults = UserDefaults::standard());       // true
 bool showTweetActions(const UserDefaults& defaults = UserDefaults::standard());    // false
+void setRoundAvatar(bool on, UserDefaults& defaults = UserDefaults::standard());
+void setDateFormat(const QString& format, UserDefaults& defaults = UserDefaults::standard());
+void setSyncReadingPosition(bool on, UserDefaults& defaults = UserDefaults::standard());
+void setFullsizeMedia(bool on, UserDefaults& defaults = UserDefaults::standard());
+void setShowTweetActions(bool on, UserDefaults& defaults = UserDefaults::standard());
 
 int selectedThemeStyle(const UserDefaults& defaults = UserDefaults::standard()); // 0; 1 = dark
 void setSelectedThemeStyle(int style, UserDefaults& defaults = UserDefaults::standard());
 bool useSystemTintMode(const UserDefaults& defaults = UserDefaults::standard()); // false
 void setUseSystemTintMode(bool useSystem, UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> tintColorText(const UserDefaults& defaults = UserDefaults::standard());
+// None removes the key.
+void setTintColorText(const std::optional<QString>& text, UserDefaults& defaults = UserDefaults::standard());
 std::optional<QString> mutedTintColorText(const UserDefaults& defaults = UserDefaults::standard());
 // The steps of the text size slider; a stored size outside them reads as the nearest.
 inline constexpr int smallestTextSize = -4;
@@ -42,6 +50,10 @@ void setCurrentAccount(const QString& accountId, UserDefaults& defaults = UserDe
 double clampedSetting(QLatin1StringView key, double value, double low, double high, double fallback);
 
 bool reduceMotion(const UserDefaults& defaults = UserDefaults::standard()); // false
+
+// The service settings the user has set ("serviceRoot", "serviceApiBase" and the others of
+// SettingsKeys), by key, as stored; those not set are left out.
+QVariantMap serviceSettings(const UserDefaults& defaults = UserDefaults::standard());
 
 // Seconds since 1970 of the last data trim; 0 when never written.
 double lastDataTrim(const UserDefaults& defaults = UserDefaults::standard());

@@ -39,6 +39,10 @@ inline constexpr QLatin1StringView sceneSessions{"sceneSessions"};
 inline constexpr QLatin1StringView usageReportingAppSecret{"usageReportingAppSecret"};
 inline constexpr QLatin1StringView betaVersionUrl{"betaVersionUrl"};
 inline constexpr QLatin1StringView betaDownloadUrl{"betaDownloadUrl"};
+inline constexpr QLatin1StringView gifSearchBase{"gifSearchBase"};
+inline constexpr QLatin1StringView gifSearchApiKey{"gifSearchApiKey"};
+inline constexpr QLatin1StringView cameraSource{"cameraSource"};
+inline constexpr QLatin1StringView photoServicePostBase{"photoServicePostBase"};
 
 // Where the service lives and how the application signs towards it.
 inline constexpr QLatin1StringView serviceRoot{"serviceRoot"};

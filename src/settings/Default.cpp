@@ -51,6 +51,15 @@ void OptionalSetting<T>::set(const T& value) const {
     defaults().setValue(key, QVariant::fromValue(value));
 }
 
+template <typename T>
+void OptionalSetting<T>::remove() const {
+    defaults().remove(key);
+}
+
+QString LooseTextSetting::get() const {
+    return defaults().object(key).toString();
+}
+
 double RangedSetting::get() const {
     const std::optional<double> stored = defaults().doubleValue(key);
     return stored ? platform::settings::clampedSetting(key, *stored, low, high, fallback) : fallback;
@@ -79,6 +88,12 @@ const OptionalSetting<QVariantList> Default::sceneSessions{keys::sceneSessions};
 const OptionalSetting<double> Default::betaCheck{keys::betaCheck};
 const OptionalSetting<QString> Default::betaVersionUrl{keys::betaVersionUrl};
 const OptionalSetting<QString> Default::betaDownloadUrl{keys::betaDownloadUrl};
+const SimpleSetting<bool> Default::useSmallColumns{keys::useSmallColumns, true};
+const OptionalSetting<QString> Default::alternateIconName{keys::alternateIconName};
+const LooseTextSetting Default::gifSearchBase{keys::gifSearchBase};
+const LooseTextSetting Default::gifSearchApiKey{keys::gifSearchApiKey};
+const SimpleSetting<QString> Default::cameraSource{keys::cameraSource, QString()};
+const OptionalSetting<QString> Default::photoServicePostBase{keys::photoServicePostBase};
 
 const Default::PaletteSetting Default::selectedLightTheme{platform::SettingsKeys::selectedLightTheme,
                                                           &app::Theme::defaultLight};
@@ -87,6 +102,7 @@ const Default::PaletteSetting Default::selectedDarkTheme{platform::SettingsKeys:
 const Default::TrendsLocationSetting Default::trendsLocation{};
 const Default::StatusCellLayoutSetting Default::statusCellLayout{};
 const Default::MutedTintColorSetting Default::mutedTintColor{};
+const Default::TintColorSetting Default::tintColor{};
 const Default::LastDataTrimSetting Default::lastDataTrim{};
 const Default::SwipeGesturesSetting Default::swipeGestures{};
 
@@ -135,6 +151,14 @@ void Default::TrendsLocationSetting::set(const std::optional<Location>& location
 int Default::StatusCellLayoutSetting::get() const {
     const qlonglong layout = defaults().integerValue(platform::SettingsKeys::statusCellLayout).value_or(0);
     return layout >= 0 && layout <= 2 ? int(layout) : 0;
+}
+
+void Default::StatusCellLayoutSetting::set(int layout) const {
+    defaults().setValue(platform::SettingsKeys::statusCellLayout, qlonglong(layout));
+}
+
+void Default::TintColorSetting::set(const std::optional<QColor>& color) const {
+    platform::settings::setTintColorText(color ? app::hexString(*color) : std::nullopt);
 }
 
 void Default::MutedTintColorSetting::set(const std::optional<QColor>& color) const {

@@ -30,6 +30,13 @@ struct OptionalSetting {
     QLatin1StringView key;
     std::optional<T> get() const;
     void set(const T& value) const;
+    void remove() const;
+};
+
+// Whatever value is stored under the key, as text: empty when there is none or it has no text form.
+struct LooseTextSetting {
+    QLatin1StringView key;
+    QString get() const;
 };
 
 // A number under its key in the standard defaults, held to [low, high]: a stored value outside
@@ -68,6 +75,12 @@ public:
     static const OptionalSetting<double> betaCheck; // seconds since 1970 of the last check
     static const OptionalSetting<QString> betaVersionUrl;
     static const OptionalSetting<QString> betaDownloadUrl;
+    static const SimpleSetting<bool> useSmallColumns; // true
+    static const OptionalSetting<QString> alternateIconName;
+    static const LooseTextSetting gifSearchBase;
+    static const LooseTextSetting gifSearchApiKey;
+    static const SimpleSetting<QString> cameraSource; // empty: the first video device
+    static const OptionalSetting<QString> photoServicePostBase;
 
     struct PaletteSetting {
         QLatin1StringView key;
@@ -86,6 +99,7 @@ public:
 
     struct StatusCellLayoutSetting {
         int get() const; // 0 regular, 1 wide, 2 compact; anything else reads as 0
+        void set(int layout) const;
     };
     static const StatusCellLayoutSetting statusCellLayout;
 
@@ -94,6 +108,12 @@ public:
         void set(const std::optional<QColor>& color) const;
     };
     static const MutedTintColorSetting mutedTintColor;
+
+    struct TintColorSetting {
+        // Stores the colour's text as the theme reads it, or removes the key for none or a colour without text.
+        void set(const std::optional<QColor>& color) const;
+    };
+    static const TintColorSetting tintColor;
 
     struct LastDataTrimSetting {
         double get() const;                                   // seconds since 1970; 0 when never written

@@ -1,6 +1,7 @@
 #include "settings/MuteFilters.h"
 
 #include "model/ModelSchema.h"
+#include "store/Realm.h"
 
 namespace nuvra::settings {
 
@@ -58,6 +59,27 @@ ClientFilter ClientFilter::make(const QString& accountId, const QString& client)
 
 QList<ClassRef> filterClasses() {
     return {KeywordFilter::classRef(), UserFilter::classRef(), ClientFilter::classRef()};
+}
+
+namespace {
+
+store::Results filtersOf(store::Realm& realm, const store::ClassRef& filterClass, const QString& accountId,
+                         const QString& sortKey) {
+    return realm.objects(filterClass->name()).filter(QStringLiteral("accountId == %@"), {accountId}).sorted(sortKey);
+}
+
+} // namespace
+
+store::Results KeywordFilter::ofAccount(store::Realm& realm, const QString& accountId) {
+    return filtersOf(realm, classRef(), accountId, QStringLiteral("keyword"));
+}
+
+store::Results UserFilter::ofAccount(store::Realm& realm, const QString& accountId) {
+    return filtersOf(realm, classRef(), accountId, QStringLiteral("userScreenName"));
+}
+
+store::Results ClientFilter::ofAccount(store::Realm& realm, const QString& accountId) {
+    return filtersOf(realm, classRef(), accountId, QStringLiteral("client"));
 }
 
 } // namespace nuvra::settings

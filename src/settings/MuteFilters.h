@@ -1,7 +1,12 @@
 #pragma once
 
 #include "model/ModelObject.h"
+#include "store/Results.h"
 #include "store/Schema.h"
+
+namespace nuvra::store {
+class Realm;
+}
 
 namespace nuvra::settings {
 
@@ -19,6 +24,8 @@ public:
     KeywordFilter() = default;
     explicit KeywordFilter(nuvra::store::Object object) : ModelObject(std::move(object)) {}
     static KeywordFilter make(const QString& accountId, const QString& keyword);
+    // The account's stored keyword filters, by keyword.
+    static nuvra::store::Results ofAccount(nuvra::store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
     QString keyword() const { return text(Prop::keyword); }
@@ -35,6 +42,8 @@ public:
     UserFilter() = default;
     explicit UserFilter(nuvra::store::Object object) : ModelObject(std::move(object)) {}
     static UserFilter make(const QString& accountId, const QString& userId, const QString& userScreenName);
+    // The account's stored user filters, by screen name.
+    static nuvra::store::Results ofAccount(nuvra::store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
     QString userId() const { return text(Prop::userId); }
@@ -52,6 +61,8 @@ public:
     ClientFilter() = default;
     explicit ClientFilter(nuvra::store::Object object) : ModelObject(std::move(object)) {}
     static ClientFilter make(const QString& accountId, const QString& client);
+    // The account's stored application filters, by application.
+    static nuvra::store::Results ofAccount(nuvra::store::Realm& realm, const QString& accountId);
 
     QString accountId() const { return text(Prop::accountId); }
     QString client() const { return text(Prop::client); }

@@ -2,7 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "platform/SettingsKeys.h"
-#include "platform/UserDefaults.h"
+#include "settings/Default.h"
 #include "settings_screens/SettingsViewController.h"
 
 #include <QApplication>
@@ -86,8 +86,7 @@ QString iconFilePath(int index) {
 }
 
 int storedIndex() {
-    const std::optional<QString> name =
-        platform::UserDefaults::standard().stringValue(QString(platform::SettingsKeys::alternateIconName));
+    const std::optional<QString> name = settings::Default::alternateIconName.get();
     if (!name)
         return 0;
     const auto& icons = IconPickerViewCell::icons();
@@ -101,14 +100,13 @@ void choose(int index) {
     const auto& icons = IconPickerViewCell::icons();
     if (index < 0 || size_t(index) >= icons.size())
         return;
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
     applyToWindows(index);
     if (index == 0) {
-        defaults.remove(QString(platform::SettingsKeys::alternateIconName));
+        settings::Default::alternateIconName.remove();
         removeDesktopEntry();
         return;
     }
-    defaults.setValue(QString(platform::SettingsKeys::alternateIconName), icons[size_t(index)].first);
+    settings::Default::alternateIconName.set(icons[size_t(index)].first);
     if (!writeDesktopEntry(index))
         qCWarning(lcApp) << "the desktop entry keeps its icon:" << desktopEntryPath()
                          << "is the user's own or could not be written";

@@ -7,11 +7,11 @@
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
 #include "kit/StepSlider.h"
+#include "model/MediaEntity.h"
 #include "model/Status.h"
 #include "model/User.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
-#include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/NavigationPush.h"
 #include "settings_screens/ProductInfo.h"
@@ -20,6 +20,7 @@
 #include "settings_screens/SettingsForm.h"
 #include "settings_screens/ThemeSettingViewController.h"
 #include "status/AvatarView.h"
+#include "status/StatusMediaView.h"
 #include "status/StatusTableViewCell.h"
 #include "status/TimestampLabel.h"
 
@@ -30,20 +31,18 @@ namespace nuvra::settings_screens {
 
 namespace {
 
-namespace Keys = platform::SettingsKeys;
-
 constexpr int kPreviewInset = 12;
 constexpr int kPreviewSideInset = 16;
-
-platform::UserDefaults& defaults() {
-    return platform::UserDefaults::standard();
-}
 
 void post(QLatin1StringView name, const QObject* object) {
     platform::NotificationCenter::defaultCenter().post(QString(name), object);
 }
 
-// A status that is never stored: a line of verse from the product's own account, ten minutes ago.
+// The sample status's picture, a resource of the application.
+const QString mediaPreviewResource = QStringLiteral(":/nuvra/media_preview.png");
+
+// A status that is never stored: a line of verse from the product's own account, ten minutes ago,
+// with one picture.
 model::Status sampleStatus() {
     model::User user = model::User::make();
     user.setId(QStringLiteral("0"));
@@ -56,6 +55,12 @@ model::Status sampleStatus() {
     status.setDisplayText(text);
     status.setTimestamp(QDateTime::currentDateTimeUtc().addSecs(-608));
     status.setUser(user);
+    model::MediaEntity picture = model::MediaEntity::make();
+    picture.setType(model::MediaEntity::Type::photo);
+    picture.setMediaUrl(QStringLiteral("qrc") + mediaPreviewResource);
+    picture.setAspectRatio(16.0 / 9.0);
+    auto media = status.mediaEntities();
+    media.append(picture);
     return status;
 }
 
@@ -73,17 +78,17 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
     connect(themeRow_, &SettingRow::activated, this, [this] { pushFrom(this, new ThemeSettingViewController); });
     roundAvatars_ = new SwitchSettingViewCell(QStringLiteral("Use round avatars"), platform::settings::roundAvatar(),
                                               [this](bool on) {
-                                                  defaults().setValue(QString(Keys::roundAvatar), on);
+                                                  platform::settings::setRoundAvatar(on);
                                                   post(status::AvatarView::shapeChangeNotification, this);
                                               });
     fullsizeMedia_ = new SwitchSettingViewCell(QStringLiteral("Show full size timeline images"),
                                                platform::settings::fullsizeMedia(), [this](bool on) {
-                                                   defaults().setValue(QString(Keys::fullsizeMedia), on);
+                                                   platform::settings::setFullsizeMedia(on);
                                                    post(status::StatusTableViewCell::layoutChangeNotification, this);
                                                });
     tweetActions_ = new SwitchSettingViewCell(QStringLiteral("Show tweet actions in timeline"),
                                               platform::settings::showTweetActions(), [this](bool on) {
-                                                  defaults().setValue(QString(Keys::showTweetActions), on);
+                                                  platform::settings::setShowTweetActions(on);
                                                   post(status::StatusTableViewCell::layoutChangeNotification, this);
                                                   reloadPreview();
                                               });
@@ -94,7 +99,7 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
         const int value = int(layoutRows_.size());
         auto* row = new SettingRow(title);
         connect(row, &SettingRow::activated, this, [this, value] {
-            defaults().setValue(QString(Keys::statusCellLayout), qlonglong(value));
+            settings::Default::statusCellLayout.set(value);
             post(status::StatusTableViewCell::layoutChangeNotification, nullptr);
             reloadPreview();
             refreshChecks();
@@ -114,7 +119,7 @@ AppearanceSettingsViewController::AppearanceSettingsViewController(QWidget* pare
         auto* row = new SettingRow(value == QStringLiteral("absolute") ? QStringLiteral("Absolute")
                                                                        : QStringLiteral("Relative"));
         connect(row, &SettingRow::activated, this, [this, value] {
-            defaults().setValue(QString(Keys::dateFormat), value);
+            platform::settings::setDateFormat(value);
             post(status::TimestampLabel::formatChangeNotification, this);
             refreshChecks();
         });
@@ -133,17 +138,20 @@ void AppearanceSettingsViewController::refreshChecks() {
     const int layout = settings::Default::statusCellLayout.get();
     for (size_t i = 0; i < layoutRows_.size(); ++i)
         layoutRows_[i]->setAccessory(int(i) == layout ? SettingRow::Accessory::checkmark : SettingRow::Accessory::none);
-    const std::optional<QString> format = defaults().stringValue(QString(Keys::dateFormat));
+    const QString format = platform::settings::dateFormat();
     dateFormatRows_[0]->setAccessory(format == QStringLiteral("absolute") ? SettingRow::Accessory::checkmark
                                                                           : SettingRow::Accessory::none);
-    dateFormatRows_[1]->setAccessory(!format || *format == QStringLiteral("relative") ? SettingRow::Accessory::checkmark
-                                                                                      : SettingRow::Accessory::none);
+    dateFormatRows_[1]->setAccessory(format == QStringLiteral("relative") ? SettingRow::Accessory::checkmark
+                                                                          : SettingRow::Accessory::none);
 }
 
 void AppearanceSettingsViewController::reloadPreview() {
     delete preview_;
     preview_ = new status::StatusTableViewCell(QString(status::StatusTableViewCell::identifier), previewContainer_);
     preview_->configure(sampleStatus());
+    // The image loader fetches from the network only: the picture of the resource goes in by hand,
+    // as the avatar's does.
+    preview_->mediaView()->views()[0]->setPixmap(QPixmap(mediaPreviewResource));
     preview_->avatar()->setPixmap(
         kit::Icons::pixmap(QStringLiteral("Logo"), QSize(48, 48), Qt::white, devicePixelRatioF()));
     kit::setPaletteColors(preview_->avatar(), {{QPalette::Window, app::colorFromHex(u"555")}});

@@ -16,6 +16,7 @@
 #include "status/StatusFonts.h"
 #include "timelines/FailureMessage.h"
 #include "platform/Guarded.h"
+#include "kit/FocusRing.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -97,21 +98,15 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
 
     // A bar button: flat, in the tint.
     editButton_->setFlat(true);
+    kit::FocusRing::attach(editButton_);
     editButton_->setCursor(Qt::PointingHandCursor);
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
     kit::NavigationItem::of(this)->setRightItems({editButton_});
 
     if (const store::RealmRef realm = model::openStore()) {
-        const QString predicate = QStringLiteral("accountId == %@");
-        keywords_ = realm->objects(settings::KeywordFilter::classRef()->name())
-                        .filter(predicate, {accountId_})
-                        .sorted(QStringLiteral("keyword"));
-        users_ = realm->objects(settings::UserFilter::classRef()->name())
-                     .filter(predicate, {accountId_})
-                     .sorted(QStringLiteral("userScreenName"));
-        clients_ = realm->objects(settings::ClientFilter::classRef()->name())
-                       .filter(predicate, {accountId_})
-                       .sorted(QStringLiteral("client"));
+        keywords_ = settings::KeywordFilter::ofAccount(*realm, accountId_);
+        users_ = settings::UserFilter::ofAccount(*realm, accountId_);
+        clients_ = settings::ClientFilter::ofAccount(*realm, accountId_);
     }
     tableView_->setDelegate(this);
     tableView_->setDataSource(this);

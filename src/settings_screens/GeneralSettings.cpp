@@ -9,7 +9,6 @@
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
-#include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/ProductInfo.h"
 #include "settings_screens/SettingCells.h"
@@ -26,12 +25,6 @@
 namespace nuvra::settings_screens {
 
 namespace {
-
-namespace Keys = platform::SettingsKeys;
-
-platform::UserDefaults& standardDefaults() {
-    return platform::UserDefaults::standard();
-}
 
 void postSettingChange(QLatin1StringView name, const QObject* object = nullptr) {
     platform::NotificationCenter::defaultCenter().post(QString(name), object);
@@ -72,9 +65,8 @@ Settings::Settings(QObject* parent) : QObject(parent) {
     else
         theme_ = app::ThemeSettings::selectedThemeStyle() == 1 ? Theme::dark : Theme::light;
     layout_ = Layout(settings::Default::statusCellLayout.get());
-    dateFormat_ = standardDefaults().stringValue(QString(Keys::dateFormat)) == QStringLiteral("absolute")
-                      ? DateFormat::absolute
-                      : DateFormat::relative;
+    dateFormat_ =
+        platform::settings::dateFormat() == QStringLiteral("absolute") ? DateFormat::absolute : DateFormat::relative;
     textSize_ = app::ThemeSettings::textSize();
     useCompactLayout_ = settings::Default::useCompactLayout.get();
     columnSize_ = settings::Default::columnSize.get();
@@ -89,7 +81,7 @@ void Settings::setUseCompactLayout(bool on) {
 
 void Settings::setUseRoundAvatars(bool on) {
     useRoundAvatars_ = on;
-    standardDefaults().setValue(QString(Keys::roundAvatar), on);
+    platform::settings::setRoundAvatar(on);
     postSettingChange(status::AvatarView::shapeChangeNotification, this);
     emit changed();
 }
@@ -103,15 +95,15 @@ void Settings::setTheme(Theme theme) {
 
 void Settings::setLayout(Layout layout) {
     layout_ = layout;
-    standardDefaults().setValue(QString(Keys::statusCellLayout), qlonglong(layout));
+    settings::Default::statusCellLayout.set(int(layout));
     postSettingChange(status::StatusTableViewCell::layoutChangeNotification);
     emit changed();
 }
 
 void Settings::setDateFormat(DateFormat format) {
     dateFormat_ = format;
-    standardDefaults().setValue(QString(Keys::dateFormat), format == DateFormat::absolute ? QStringLiteral("absolute")
-                                                                                          : QStringLiteral("relative"));
+    platform::settings::setDateFormat(format == DateFormat::absolute ? QStringLiteral("absolute")
+                                                                     : QStringLiteral("relative"));
     postSettingChange(status::TimestampLabel::formatChangeNotification);
     emit changed();
 }
@@ -187,7 +179,7 @@ GeneralSettings::GeneralSettings(Settings* settings, SettingsScreensDelegate* de
     connect(settings_, &Settings::changed, this, &GeneralSettings::refresh);
 
     if (const store::RealmRef realm = model::openStore()) {
-        accounts_ = realm->objects(QString::fromLatin1(model::Account::className));
+        accounts_ = model::Account::all(*realm);
         accountsToken_ = accounts_.observe([this](const store::CollectionChange& change) {
             if (change.kind != store::CollectionChange::Kind::Error)
                 readAccounts();

@@ -6,7 +6,6 @@
 #include "kit/PaletteColors.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
-#include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/AboutViewController.h"
 #include "settings_screens/AppIcon.h"
@@ -28,8 +27,6 @@
 namespace nuvra::settings_screens {
 
 namespace {
-
-namespace Keys = platform::SettingsKeys;
 
 const std::pair<const char*, const char*> kInstallable[] = {
     {"Brave", "brave"}, {"Firefox", "firefox"}, {"Firefox Focus", "firefox-focus"}, {"Google Chrome", "googlechrome"}};
@@ -147,11 +144,9 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
         settings::Default::webBrowser.set(QStringLiteral("safari"));
 
     if (delegate_ && delegate_->offersColumnCount()) {
-        platform::UserDefaults& defaults = platform::UserDefaults::standard();
         smallColumns_ = new SwitchSettingViewCell(
-            QStringLiteral("Use Small Columns"), defaults.boolValue(QString(Keys::useSmallColumns)).value_or(true),
-            [](bool on) {
-                platform::UserDefaults::standard().setValue(QString(Keys::useSmallColumns), on);
+            QStringLiteral("Use Small Columns"), settings::Default::useSmallColumns.get(), [](bool on) {
+                settings::Default::useSmallColumns.set(on);
                 platform::NotificationCenter::defaultCenter().post(QString(app::columnsUpdatedNotification));
             });
         form_->addSection(QString(), {smallColumns_});
@@ -171,9 +166,9 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     connect(gestures_, &SettingRow::activated, this, [this] { pushFrom(this, new GestureSettingViewControlle); });
     form_->addSection(QString(), {appearance_, gestures_});
 
-    sync_ = new SwitchSettingViewCell(
-        QStringLiteral("Sync Reading Position"), platform::settings::syncReadingPosition(),
-        [](bool on) { platform::UserDefaults::standard().setValue(QString(Keys::syncReadingPosition), on); });
+    sync_ =
+        new SwitchSettingViewCell(QStringLiteral("Sync Reading Position"), platform::settings::syncReadingPosition(),
+                                  [](bool on) { platform::settings::setSyncReadingPosition(on); });
     form_->addSection(QString(), {sync_},
                       QStringLiteral("Keep your timeline reading position in sync with your other computers."));
 

@@ -10,7 +10,6 @@
 #include "kit/SegmentedControl.h"
 #include "kit/Switch.h"
 #include "platform/SettingsKeys.h"
-#include "platform/UserDefaults.h"
 #include "settings/Default.h"
 #include "settings_screens/SettingsForm.h"
 #include "status/StatusFonts.h"
@@ -174,19 +173,14 @@ TintPickerViewCell::TintPickerViewCell(QWidget* parent)
 }
 
 void TintPickerViewCell::didSelectColor(const QColor& color) {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (const std::optional<QString> hex = app::hexString(color))
-        defaults.setValue(QString(platform::SettingsKeys::tintColor), *hex);
-    else
-        defaults.remove(QString(platform::SettingsKeys::tintColor));
+    settings::Default::tintColor.set(color);
     settings::Default::mutedTintColor.set(app::withAlpha(color, 0.7));
     app::Theme::apply();
 }
 
 void TintPickerViewCell::reset() {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.remove(QString(platform::SettingsKeys::tintColor));
-    defaults.remove(QString(platform::SettingsKeys::mutedTintColor));
+    settings::Default::tintColor.set(std::nullopt);
+    settings::Default::mutedTintColor.set(std::nullopt);
     app::Theme::apply();
 }
 

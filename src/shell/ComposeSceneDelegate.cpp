@@ -16,9 +16,7 @@ model::Status storedStatus(const QString& accountId, const QVariant& id) {
     store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return {};
-    return model::Status(realm->objects(QStringLiteral("Status"))
-                             .filter(QStringLiteral("accountId == %@ AND id == %@"), {accountId, statusId})
-                             .first());
+    return model::Status::find(*realm, accountId, statusId);
 }
 
 model::StatusUpdateDraft keptDraft(const QString& accountId, const QVariant& createdAt) {

@@ -38,9 +38,7 @@ BookmarksViewController::BookmarksViewController(const model::Account& account, 
     router_->setMenuTheme([this](QMenu* menu) { menu->setPalette(menuPalette_); });
 
     if (const store::RealmRef realm = store::Realm::openDefault())
-        bookmarks_ = realm->objects(QString::fromLatin1(model::Bookmark::className))
-                         .filter(QStringLiteral("accountId = %@ AND (status != nil OR url != nil)"), {account_.id()})
-                         .sorted(QStringLiteral("createdAt"), false);
+        bookmarks_ = model::Bookmark::shownOfAccount(*realm, account_.id());
 
     emptyView_->showMessage(tr("No bookmarks"));
     emptyView_->hide();

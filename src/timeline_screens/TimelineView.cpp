@@ -374,47 +374,12 @@ void TimelineView::saveLastRead() {
     controller_->markPosition(state->cellId);
 }
 
-namespace {
-
-struct PendingPlace {
-    model::Column column;
-    timelines::TableScrollState state;
-};
-
-std::vector<PendingPlace>& pendingPlaces() {
-    static std::vector<PendingPlace> places;
-    return places;
-}
-
-void writePendingPlaces() {
-    std::vector<PendingPlace> places = std::exchange(pendingPlaces(), {});
-    if (places.empty())
-        return;
-    if (const store::RealmRef realm = store::Realm::openDefault())
-        realm->safeWrite([&] {
-            for (PendingPlace& place : places)
-                if (place.column.object().isValid())
-                    timelines::writeScrollState(place.column, place.state);
-        });
-}
-
-} // namespace
-
 void TimelineView::saveLastReadOnNextTurn() {
     const std::optional<timelines::TableScrollState> state = placeToSave();
     if (!state)
         return;
     controller_->markPosition(state->cellId);
-    // Quitting closes the windows and then ends the loop: no next turn comes, so what is still
-    // waiting is written as the application quits.
-    static const bool flushedOnQuit = [] {
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &writePendingPlaces);
-        return true;
-    }();
-    (void)flushedOnQuit;
-    if (pendingPlaces().empty())
-        QTimer::singleShot(0, QCoreApplication::instance(), &writePendingPlaces);
-    pendingPlaces().push_back({*column_, *state});
+    timelines::writeScrollStateOnNextTurn(*column_, *state);
 }
 
 std::optional<timelines::TableScrollState> TimelineView::storedPosition() const {

@@ -54,15 +54,13 @@ model::TwitterList TwitterListView::list() const {
             return copy;
     }
     if (realm->schemaFor(QString::fromLatin1(model::AccountLists::className))) {
-        const model::AccountLists lists(
-            realm->object(QString::fromLatin1(model::AccountLists::className), account().id()));
+        const model::AccountLists lists = model::AccountLists::find(*realm, account().id());
         if (!lists.isNull())
             for (const model::TwitterList& copy : lists.lists())
                 if (copy.id() == listId_)
                     return copy;
     }
-    const store::Object any =
-        realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {listId_}).first();
+    const store::Object any = model::TwitterList::storedCopies(*realm, listId_).first();
     return any.isNull() ? lastSeen_ : model::TwitterList(any);
 }
 
@@ -70,7 +68,7 @@ void TwitterListView::observeStoredCopies() {
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return;
-    storedCopies_ = realm->objects(QStringLiteral("TwitterList")).filter(QStringLiteral("id == %@"), {listId_});
+    storedCopies_ = model::TwitterList::storedCopies(*realm, listId_);
     copiesToken_ = storedCopies_.observe(platform::guarded(this, [this](const store::CollectionChange& change) {
         if (change.kind != store::CollectionChange::Kind::Initial)
             storedCopiesDidChange();

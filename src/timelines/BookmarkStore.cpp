@@ -72,10 +72,7 @@ store::MaybeError deleteAllBookmarks(const QString& accountId) {
     const store::RealmRef realm = store::Realm::openDefault(&openError);
     if (!realm)
         return openError;
-    return realm->safeWrite([&] {
-        realm->removeCascading(
-            realm->objects(model::Bookmark::classRef()->name()).filter(QStringLiteral("accountId = %@"), {accountId}));
-    });
+    return realm->safeWrite([&] { realm->removeCascading(model::Bookmark::ofAccount(*realm, accountId)); });
 }
 
 PageFetch fetchPageDetails(const model::BookmarkUrl& bookmarkUrl, std::function<void()> completion) {

@@ -10,24 +10,13 @@ namespace nuvra::timelines {
 
 namespace {
 
-// Whether the account is still stored: a column built for an account removed meanwhile must not
-// bring its timelines back.
-bool accountIsStored(store::Realm& realm, const QString& accountId) {
-    realm.refresh();
-    return !model::Account::find(realm, accountId).isNull();
-}
-
-// The account's stored home, mentions or likes timeline; created holding only the account id
-// when it is missing (it normally comes with the account at sign-in) and the account is stored.
+// The account's stored home, mentions or likes timeline, made when missing.
 template <class AccountTimelineType>
 model::Timeline accountTimeline(const QString& accountId) {
     const store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
         return {};
-    const QString className = QString::fromLatin1(AccountTimelineType::className);
-    if (!accountIsStored(*realm, accountId))
-        return AccountTimelineType(realm->object(className, accountId));
-    return AccountTimelineType(realm->getOrCreate(className, accountId));
+    return AccountTimelineType::ensure(*realm, accountId);
 }
 
 } // namespace
@@ -301,17 +290,8 @@ std::shared_ptr<PersistedTimelineController> MentionController::create(const mod
 std::shared_ptr<PersistedTimelineController>
 TwitterListController::create(const model::Account& account, const model::TwitterList& list, TimelineListView* view) {
     model::Timeline timeline;
-    if (const store::RealmRef realm = store::Realm::openDefault()) {
-        model::TwitterListTimeline found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
-        if (found.isNull() && accountIsStored(*realm, account.id())) {
-            model::TwitterListTimeline made = model::TwitterListTimeline::make(account.id(), list.id());
-            const store::MaybeError error = realm->safeWrite([&] { realm->add(made.object()); });
-            if (error)
-                qCWarning(lcTimelines) << "creating a list timeline failed:" << error->message;
-            found = model::TwitterListTimeline::find(*realm, account.id(), list.id());
-        }
-        timeline = found;
-    }
+    if (const store::RealmRef realm = store::Realm::openDefault())
+        timeline = model::TwitterListTimeline::ensure(*realm, account.id(), list.id());
     return PersistedTimelineController::create(TimelineAccount::of(account), timeline,
                                                TwitterListUpdater::updater(list, account), view, list.name(), true,
                                                QStringLiteral("list-") + list.id());

@@ -37,9 +37,7 @@ void setStoredMark(const QStringList& ids, const QString& accountId, Mark mark, 
     const QString property = mark == Mark::liked ? QStringLiteral("likedByMe") : QStringLiteral("retweetedByMe");
     const store::MaybeError error = realm->safeWrite([&] {
         for (const QString& id : ids)
-            realm->objects(QStringLiteral("Status"))
-                .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, accountId})
-                .setValue(property, value);
+            model::Status::storedCopies(*realm, accountId, id).setValue(property, value);
     });
     if (error)
         qCWarning(lcTimelines) << "could not store the mark:" << error->message;

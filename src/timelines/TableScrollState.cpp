@@ -1,14 +1,43 @@
 #include "timelines/TableScrollState.h"
 
+#include "platform/MainThread.h"
+#include "store/Realm.h"
 #include "timelines/TimelineController.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace nuvra::timelines {
 
 namespace {
 
 constexpr int rowsAboveBottom = 10;
+
+struct PendingPlace {
+    model::Column column;
+    TableScrollState state;
+};
+
+std::vector<PendingPlace>& pendingPlaces() {
+    static std::vector<PendingPlace> places;
+    return places;
+}
+
+void writePendingPlaces() {
+    std::vector<PendingPlace> places = std::exchange(pendingPlaces(), {});
+    if (places.empty())
+        return;
+    if (const store::RealmRef realm = store::Realm::openDefault())
+        realm->safeWrite([&] {
+            for (PendingPlace& place : places)
+                if (place.column.object().isValid())
+                    writeScrollState(place.column, place.state);
+        });
+}
 
 } // namespace
 
@@ -32,6 +61,20 @@ void writeScrollState(model::Column& column, const TableScrollState& state) {
     column.setScrollId(state.cellId);
     column.setScrollOffset(state.cellOffset);
     column.setLastReadId(laterLastReadId(column.lastReadId(), state.lastReadId));
+}
+
+void writeScrollStateOnNextTurn(const model::Column& column, const TableScrollState& state) {
+    platform::assertMainThread("writeScrollStateOnNextTurn");
+    // Quitting closes the windows and then ends the loop: no next turn comes, so what is still
+    // waiting is written as the application quits.
+    static const bool flushedOnQuit = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &writePendingPlaces);
+        return true;
+    }();
+    (void)flushedOnQuit;
+    if (pendingPlaces().empty())
+        QTimer::singleShot(0, QCoreApplication::instance(), &writePendingPlaces);
+    pendingPlaces().push_back({column, state});
 }
 
 std::optional<TableScrollState> storedScrollState(const model::Column& column) {

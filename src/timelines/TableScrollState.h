@@ -31,6 +31,10 @@ std::optional<QString> laterLastReadId(const std::optional<QString>& stored, con
 // Writes the state into the column (scrollId, scrollOffset, and lastReadId by laterLastReadId).
 // Inside a write of the column's store.
 void writeScrollState(model::Column& column, const TableScrollState& state);
+// Writes the state into the column on the next turn of the main loop, in one write with every
+// other place handed over before then; what is still waiting when the application quits is
+// written then. A column deleted meanwhile is left out. Main thread.
+void writeScrollStateOnNextTurn(const model::Column& column, const TableScrollState& state);
 
 // The position the column keeps; none when it has no scroll id.
 std::optional<TableScrollState> storedScrollState(const model::Column& column);

@@ -4,7 +4,6 @@
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"
-#include "platform/UserDefaults.h"
 
 #include <QSysInfo>
 
@@ -16,8 +15,6 @@ TweetMarkerUpdater::TweetMarkerUpdater(const QString& collectionId, const QStrin
         stores_.cloud = &platform::CloudKeyValueStore::defaultStore();
     if (!stores_.local)
         stores_.local = &platform::UserDefaults::suite(localSuiteName);
-    if (!stores_.settings)
-        stores_.settings = &platform::UserDefaults::standard();
     if (!stores_.center)
         stores_.center = &platform::NotificationCenter::defaultCenter();
     if (stores_.deviceName.isEmpty())
@@ -32,7 +29,8 @@ TweetMarkerUpdater::~TweetMarkerUpdater() {
 }
 
 bool TweetMarkerUpdater::enabled() const {
-    return platform::settings::syncReadingPosition(*stores_.settings);
+    return stores_.settings ? platform::settings::syncReadingPosition(*stores_.settings)
+                            : platform::settings::syncReadingPosition();
 }
 
 void TweetMarkerUpdater::mark(const QString& statusId) {

@@ -5,6 +5,7 @@
 #include "app/ReadableColor.h"
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
+#include "kit/Motion.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
 #include "model/EventObserver.h"
@@ -18,7 +19,6 @@
 #include "users/UserInfoTableCellView.h"
 #include "users/UserMediaTableCellView.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <functional>
 #include <QDialog>
@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QUrl>
+#include <QVariantAnimation>
 
 namespace nuvra::users {
 
@@ -68,6 +69,25 @@ protected:
 
 QString countText(qint64 count) {
     return count >= 1 ? QLocale().toString(count) : QString();
+}
+
+// The rows that open another screen of the user, in the order of the connections and timelines
+// sections: each row's title, the count it shows (none for the mentions) and where it leads.
+struct LinkRow {
+    const char* title;
+    qint64 (model::User::*count)() const;
+    void (status::ScreenRoutes::*route)(const model::User&);
+};
+constexpr LinkRow linkRows[] = {
+    {QT_TR_NOOP("Followers"), &model::User::followersCount, &status::ScreenRoutes::showFollowers},
+    {QT_TR_NOOP("Following"), &model::User::followingCount, &status::ScreenRoutes::showFollowing},
+    {QT_TR_NOOP("Tweets"), &model::User::statusesCount, &status::ScreenRoutes::showTweets},
+    {QT_TR_NOOP("Mentions"), nullptr, &status::ScreenRoutes::showMentions},
+    {QT_TR_NOOP("Likes"), &model::User::favoritesCount, &status::ScreenRoutes::showLikes},
+};
+
+const LinkRow& linkRow(kit::IndexPath path) {
+    return linkRows[(path.section == UserProfileView::connections ? 0 : 2) + path.row];
 }
 } // namespace
 
@@ -196,7 +216,7 @@ void UserProfileView::layoutHeader() {
     const double fade = std::clamp(stretch / 36.0, 0.0, 1.0);
     for (QWidget* view : fadingViews())
         if (auto* effect = static_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()))
-            effect->setOpacity(fade);
+            effect->setOpacity(fade * appearance(view));
     avatar_->setGeometry(12, headerHeight - avatarSide / 2, avatarSide, avatarSide);
     verified_->setGeometry(avatar_->geometry().right() + 1 - badgeSide, avatar_->geometry().bottom() + 1 - badgeSide,
                            badgeSide, badgeSide);
@@ -212,6 +232,23 @@ void UserProfileView::layoutHeader() {
     const int screenNameRight = followsYou_->isHidden() ? w - 8 : followsYou_->x() - 6;
     screenName_->setGeometry(textX, headerHeight + 2, std::max(0, screenNameRight - textX),
                              screenName_->sizeHint().height());
+}
+
+double UserProfileView::appearance(const QWidget* view) const {
+    return appearance_.value(view, 1.0);
+}
+
+void UserProfileView::fadeIn(QWidget* view) {
+    appearance_.insert(view, 0.0);
+    auto* fade = new QVariantAnimation(view);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(300);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, view](const QVariant& value) {
+        appearance_.insert(view, value.toDouble());
+        layoutHeader();
+    });
+    kit::startAnimation(fade);
 }
 
 void UserProfileView::showEvent(QShowEvent* event) {
@@ -232,13 +269,13 @@ void UserProfileView::resizeEvent(QResizeEvent* event) {
 bool UserProfileView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == avatar_) {
-            if (UserProfileViewDelegate* d = delegate())
-                d->showAvatar(this, controller_->user());
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showAvatar(controller_->user());
             return true;
         }
         if (watched == overlay_) {
-            if (UserProfileViewDelegate* d = delegate())
-                d->showHeader(this, controller_->user());
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showHeader(controller_->user());
             return true;
         }
     }
@@ -251,9 +288,13 @@ void UserProfileView::updateHeader(const model::User& user) {
     name_->setText(user.name());
     screenName_->setText(QLatin1Char('@') + user.screenName());
     header_->setAccessibleName(tr("Profile of %1, @%2").arg(user.name(), user.screenName()));
-    if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty())
-        headerImage_->setBackgroundColor(
-            QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));
+    if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty()) {
+        const QColor parsed(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color);
+        if (parsed.isValid()) {
+            profileColor_ = parsed;
+            headerImage_->setBackgroundColor(parsed);
+        }
+    }
     if (const std::optional<QString> banner = user.profileBackgroundImageUrl()) {
         const QUrl url(*banner);
         if (url.isValid() && !url.scheme().isEmpty()) {
@@ -282,9 +323,14 @@ void UserProfileView::updateFollowButton(bool following, bool followedBy, bool b
         followButton_->setText(following ? tr("Following") : tr("Follow"));
     followButton_->setEnabled(!blocked && !busy);
     followButton_->setAccessibleName(followButton_->text());
-    followButton_->show();
-    if (followedBy)
+    if (followButton_->isHidden()) {
+        fadeIn(followButton_);
+        followButton_->show();
+    }
+    if (followsYou_->isHidden() && followedBy) {
+        fadeIn(followsYou_);
         followsYou_->show();
+    }
     layoutHeader();
     // The protected notice depends on whether the account follows.
     table_->reloadData();
@@ -339,8 +385,8 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
             static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::identifier)));
         cell->configure(user);
         cell->onWebsite = [this] {
-            if (UserProfileViewDelegate* d = delegate())
-                d->openWebsite(this, controller_->user());
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->openWebsite(controller_->user());
         };
         cell->onLink = [this](const status::StatusLink& link) {
             if (status::RowRoutes* r = routes())
@@ -355,24 +401,13 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     case connections:
     case timelines: {
         auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(linkIdentifier)));
-        struct Row {
-            QString title;
-            QString detail;
-        };
-        const Row rows[] = {{tr("Followers"), countText(user.followersCount())},
-                            {tr("Following"), countText(user.followingCount())},
-                            {tr("Tweets"), countText(user.statusesCount())},
-                            {tr("Mentions"), QString()},
-                            {tr("Likes"), countText(user.favoritesCount())}};
-        const Row& row = rows[(path.section == connections ? 0 : 2) + path.row];
+        const LinkRow& row = linkRow(path);
+        const QString title = tr(row.title);
+        const QString count = row.count ? countText((user.*row.count)()) : QString();
         cell->setBackgroundColor(mainBackground_);
-        cell->textLabel()->setText(row.title);
-        cell->detailTextLabel()->setText(row.detail.isEmpty() ? QStringLiteral("›")
-                                                              : row.detail + QStringLiteral("  ›"));
-        cell->setAccessibleName(row.detail.isEmpty() ? row.title : row.title + QLatin1Char(' ') + row.detail);
-        // The row lays its labels out on resize: a reused row of another width of title does so now.
-        QResizeEvent relayout(cell->size(), cell->size());
-        QCoreApplication::sendEvent(cell, &relayout);
+        cell->setText(title);
+        cell->setDetailText(count.isEmpty() ? QStringLiteral("›") : count + QStringLiteral("  ›"));
+        cell->setAccessibleName(count.isEmpty() ? title : title + QLatin1Char(' ') + count);
         return cell;
     }
     case media: {
@@ -408,22 +443,9 @@ void UserProfileView::didSelectRow(kit::TableView& table, kit::IndexPath path) {
         router_->selectRow(path);
         return;
     }
-    UserProfileViewDelegate* d = delegate();
-    if (!d)
-        return;
-    const model::User user = controller_->user();
-    if (path.section == connections) {
-        if (path.row == 0)
-            d->showFollowers(this, user);
-        else
-            d->showFollowing(this, user);
-    } else if (path.section == timelines) {
-        if (path.row == 0)
-            d->showTweets(this, user);
-        else if (path.row == 1)
-            d->showMentions(this, user);
-        else
-            d->showLikes(this, user);
+    if (status::ScreenRoutes* r = screenRoutes()) {
+        const model::User user = controller_->user();
+        (r->*linkRow(path).route)(user);
     }
 }
 
@@ -503,8 +525,8 @@ QMenu* UserProfileView::showActions(QWidget* anchor) {
     menu->setObjectName(QStringLiteral("profileActions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(tr("Send Private Message"), this, [this, user] {
-        if (UserProfileViewDelegate* d = delegate())
-            d->sendMessage(this, user);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->sendMessage(user);
     });
     menu->addAction(tr("Add/Remove from Lists"), this, [this] { showListMemberships(); });
     menu->addAction(tr("View on Twitter"), this, [user] {
@@ -563,7 +585,7 @@ void UserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint,
                        "QPushButton#followButton:disabled { background: %2; }")
             .arg(tint.name(), tint.darker(130).name(), label.name(), app::withAlpha(label, 0.7).name(QColor::HexArgb)));
     avatar_->setStyleSheet(QString());
-    headerImage_->setBackgroundColor(theme.mediaPreviewBackground());
+    headerImage_->setBackgroundColor(profileColor_.value_or(theme.mediaPreviewBackground()));
     table_->reloadData();
 }
 

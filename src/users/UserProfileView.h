@@ -9,15 +9,17 @@
 #include "status/AvatarView.h"
 #include "status/RowRoutes.h"
 #include "status/StatusRowRouter.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "users/ProfileController.h"
-#include "users/UserProfileViewDelegate.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -27,8 +29,8 @@ namespace nuvra::users {
 // verified badge, follow button and "Follows you" over the top of a table of the description, the
 // counts, links to the user's tweets, mentions and likes, a strip of recent media and up to ten
 // recent tweets. Its data and every relationship change come from its ProfileController: the own
-// account's or another user's, chosen by user id. What it opens goes to its delegate (the host),
-// what its rows ask to its routes. Main thread only.
+// account's or another user's, chosen by user id. What it opens goes to its screen routes (the
+// host), what its rows ask to its row routes. Main thread only.
 class UserProfileView : public QWidget,
                         public ProfileDisplay,
                         public kit::TableViewDataSource,
@@ -43,8 +45,8 @@ public:
     UserProfileView(const model::User& user, const model::Account& account, QWidget* parent = nullptr);
     ~UserProfileView() override;
 
-    UserProfileViewDelegate* delegate() const { return delegate_.get(); }
-    void setDelegate(UserProfileViewDelegate* delegate) { delegate_.set(delegate); }
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
     status::RowRoutes* routes() const { return router_->routes(); }
     void setRoutes(status::RowRoutes* routes) { router_->setRoutes(routes); }
 
@@ -111,10 +113,13 @@ protected:
 private:
     void buildHeader();
     void layoutHeader();
+    // The header view's own alpha, beside the fade of the scroll: 0 to 1 over 0.3 s as it first shows.
+    double appearance(const QWidget* view) const;
+    void fadeIn(QWidget* view);
     QLabel* sectionLabel(const QString& text, QWidget* parent) const;
     void reportSpam();
 
-    status::WeakDelegate<UserProfileViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;
     std::shared_ptr<ProfileController> controller_;
     kit::TableView* table_;
@@ -132,6 +137,8 @@ private:
     QColor tint_;
     QColor secondaryText_;
     QColor mainBackground_;
+    std::optional<QColor> profileColor_; // the user's, under the banner whatever the theme
+    QHash<const QWidget*, double> appearance_;
     double textSize_ = 0;
     bool loaded_ = false;
 };

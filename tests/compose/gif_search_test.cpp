@@ -1,12 +1,21 @@
+#include "compose/GifCellView.h"
+#include "compose/GifPreviewCache.h"
 #include "compose/GifSearch.h"
 #include "compose/GifSearchViewController.h"
+#include "kit/ImageView.h"
 #include "kit/SearchBar.h"
 #include "support/EventLoopWaits.h"
 #include "support/ServiceSuite.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -78,12 +87,37 @@ class GifSearchScreen : public ServiceSuite {
 protected:
     void SetUp() override {
         ServiceSuite::SetUp();
+        // The previews play through the build's video module.
+        qputenv("NUVRA_PLUGIN_DIR", QFileInfo(QStringLiteral(NUVRA_VIDEO_MODULE)).path().toUtf8());
         GifSearchSettings::setCurrent(GifSearchSettings{service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))),
                                                         QStringLiteral("nuvra-gif-key")});
     }
     void TearDown() override {
         GifSearchSettings::setCurrent(std::nullopt);
         service->clearFaults();
+    }
+
+    // How often the service was asked for this file.
+    static int downloadsOf(const QUrl& url) {
+        int count = 0;
+        for (const QJsonValue& entry : service->control("GET", QStringLiteral("/__control/media-requests")).toArray())
+            count += entry.toObject().value(QLatin1String("path")).toString() == url.path();
+        return count;
+    }
+
+    // The service's previews cross the tile with a white bar, which no GIF picture has.
+    static bool showsTheWhiteBar(GifCellView* cell) {
+        const QImage picture = cell->grab().toImage();
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, picture.height() / 2);
+            if (c.red() > 225 && c.green() > 225 && c.blue() > 225)
+                return true;
+        }
+        return false;
+    }
+
+    static int previewFiles() {
+        return int(QDir(GifPreviewCache::folder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size());
     }
 };
 
@@ -103,6 +137,72 @@ TEST_F(GifSearchScreen, ASearchAnsweredWithoutAGifListLeavesTheGridAsItWas) {
         EXPECT_EQ(picker.gifs(), trending);
         EXPECT_EQ(picker.cells().size(), 30);
         EXPECT_FALSE(picker.emptyLabel()->isVisible()) << "no empty state for a reply that says nothing";
+    }
+}
+
+TEST_F(GifSearchScreen, TheTilesInViewPlayTheirPreviewsAndATileShownAgainDownloadsNothing) {
+    {
+        GifSearchViewController picker;
+        picker.resize(400, 420);
+        picker.show();
+        ASSERT_TRUE(waitFor([&] { return picker.cells().size() == 30; }));
+        GifCellView* first = picker.cells().first();
+        GifCellView* last = picker.cells().last();
+        const QUrl firstPreview = first->gif().previewUrl;
+        ASSERT_TRUE(waitFor([&] { return first->showsPreview() && first->isPlaying(); }))
+            << "a tile in view plays its preview";
+        EXPECT_FALSE(first->pictureView()->isVisible()) << "the preview covers the picture";
+        EXPECT_TRUE(waitFor([&] { return showsTheWhiteBar(first); })) << "what is drawn is the preview's frame";
+        EXPECT_FALSE(last->isDisplayed());
+        EXPECT_FALSE(last->isPlaying());
+        EXPECT_EQ(downloadsOf(last->gif().previewUrl), 0) << "a tile out of view fetches nothing";
+        EXPECT_EQ(downloadsOf(firstPreview), 1);
+
+        QScrollBar* scroll = picker.findChild<QScrollArea*>()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        ASSERT_TRUE(waitFor([&] { return last->isPlaying(); })) << "the tile scrolled in plays";
+        EXPECT_FALSE(first->isPlaying()) << "the tile scrolled out is stopped";
+        scroll->setValue(0);
+        ASSERT_TRUE(waitFor([&] { return first->isPlaying(); })) << "and plays again when scrolled back";
+        EXPECT_EQ(downloadsOf(firstPreview), 1) << "from its copy";
+
+        // New results with the same GIF: a new tile, the same copy.
+        QTest::keyClicks(picker.searchBar()->lineEdit(), QStringLiteral("cat"));
+        ASSERT_TRUE(waitFor([&] { return !picker.isLoading() && picker.cells().size() < 30; }));
+        GifCellView* again = picker.cells().first();
+        ASSERT_EQ(again->gif().previewUrl, firstPreview);
+        ASSERT_TRUE(waitFor([&] { return again->showsPreview() && again->isPlaying(); }));
+        EXPECT_EQ(downloadsOf(firstPreview), 1);
+        EXPECT_GT(gifPreviewCache().count(), 0);
+        EXPECT_EQ(previewFiles(), gifPreviewCache().count());
+    }
+    EXPECT_EQ(gifPreviewCache().count(), 0) << "closing the picker lets its copies go";
+    EXPECT_EQ(previewFiles(), 0) << "and deletes their files";
+}
+
+TEST_F(GifSearchScreen, APreviewThatCannotBeFetchedLeavesThePicture) {
+    struct Case {
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {{404, ""}, {200, "html"}, {200, "truncated"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_TRUE(
+            service->setFault(QStringLiteral("/gifs/media/gif-0-120x90.mp4"), c.status, QString::fromLatin1(c.body)));
+        GifSearchViewController picker;
+        picker.resize(400, 420);
+        picker.show();
+        ASSERT_TRUE(waitFor([&] { return picker.cells().size() == 30; }));
+        GifCellView* broken = picker.cells().at(0);
+        GifCellView* fine = picker.cells().at(1);
+        ASSERT_TRUE(waitFor([&] { return broken->previewFailed() && fine->showsPreview(); }));
+        EXPECT_FALSE(broken->showsPreview());
+        EXPECT_FALSE(broken->isPlaying());
+        EXPECT_TRUE(broken->pictureView()->isVisible()) << "the GIF's picture stays";
+        EXPECT_TRUE(waitFor([&] { return !broken->pictureView()->pixmap().isNull(); }));
+        EXPECT_FALSE(showsTheWhiteBar(broken));
+        ASSERT_TRUE(service->clearFaults());
     }
 }
 

@@ -265,6 +265,70 @@ std::vector<Violation> checkNamespaces(const QString& srcRoot) {
     return violations;
 }
 
+// The folders that reach the store's queries only through the finders of the classes they read
+// (model/, settings/): the screens, layout and shell.
+QStringList queryFreeFolders(const LayerRules& rules) {
+    return rules.screens + QStringList{QStringLiteral("layout"), QStringLiteral("shell")};
+}
+
+// The folders that read and write the settings only through their typed accessors: all but
+// platform/ and settings/, which hold those accessors.
+QStringList settingsAccessorFolders(const LayerRules& rules) {
+    QStringList folders = rules.order + plugins;
+    folders.removeAll(QStringLiteral("platform"));
+    folders.removeAll(QStringLiteral("settings"));
+    return folders;
+}
+
+// Each place in the code of the folders' files (comments and string literals aside) that matches
+// the pattern, named by its first group. The file is matched as a whole, so that a call's
+// arguments on the next line are seen.
+std::vector<Violation> findInCode(const QString& srcRoot, const QStringList& folders, const QRegularExpression& pattern,
+                                  const QString& why) {
+    std::vector<Violation> violations;
+    const QDir root(srcRoot);
+    for (const QString& folder : folders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            QStringList code;
+            LexState lexState;
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+                code.append(codeOf(line, lexState));
+            const QString text = code.join(QLatin1Char('\n'));
+            for (auto found = pattern.globalMatch(text); found.hasNext();) {
+                const auto match = found.next();
+                const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                violations.push_back({root.relativeFilePath(path),
+                                      0,
+                                      {},
+                                      QStringLiteral("line %1: %2(…) %3").arg(line).arg(match.captured(1), why)});
+            }
+        }
+    }
+    return violations;
+}
+
+// A query of the store spelled in place: a result or list filtered, sorted or made distinct, or
+// objects looked up by their class's name.
+std::vector<Violation> checkStoreQueries(const QString& srcRoot, const LayerRules& rules) {
+    static const QRegularExpression query(
+        QStringLiteral(R"re((?:\.|->)\s*(filter|sorted|distinct|distinctValues|objects?)\s*\(\s*[^)\s])re"));
+    return findInCode(srcRoot, queryFreeFolders(rules), query,
+                      QStringLiteral("queries the store in place of a finder of the class it reads"));
+}
+
+// The standard defaults reached past the typed accessors of platform/Settings.h and settings/Default.h.
+std::vector<Violation> checkRawSettings(const QString& srcRoot, const LayerRules& rules) {
+    static const QRegularExpression raw(QStringLiteral(R"re(\b(UserDefaults\s*::\s*standard)\s*\()re"));
+    return findInCode(srcRoot, settingsAccessorFolders(rules), raw,
+                      QStringLiteral("reads or writes a setting past its typed accessor"));
+}
+
 LayerRules projectRules() {
     const auto split = [](const char* text) {
         return QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -305,6 +369,77 @@ TEST(Namespaces, EachFolderDeclaresItsCodeInItsOwnNamespace) {
     const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
     const auto violations = checkNamespaces(src);
     EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(StoreQueries, ScreensLayoutAndShellQueryTheStoreThroughFinders) {
+    const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
+    ASSERT_TRUE(QFileInfo::exists(src));
+    const auto violations = checkStoreQueries(src, projectRules());
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(StoreQueries, CatchesAQuerySpelledInPlace) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"detail/Load.cpp",
+         "auto s = realm->objects(QStringLiteral(\"Status\")).filter(QStringLiteral(\"id == %@\"), {id});\n", false},
+        {"users/Load.cpp", "auto u = realm->objects(model::User::classRef()->name());\n", false},
+        {"layout/Menus.cpp", "results\n    .filter(predicate, {accountId})\n", false},
+        {"shell/Scene.cpp", "auto all = realm->objects(\n    QString::fromLatin1(model::Account::className));\n",
+         false},
+        {"shell/Scene.cpp", "auto r = bookmarks_.sorted(QStringLiteral(\"createdAt\"), false);\n", false},
+        {"compose_screens/Mentions.cpp", "auto r = users.distinct({QStringLiteral(\"screenName\")});\n", false},
+        {"messages/Picker.cpp", "auto row = realm->object(className, accountId);\n", false},
+        {"detail/Load.cpp", "const model::Status s = model::Status::find(*realm, accountId, id);\n", true},
+        {"detail/Load.cpp", "const store::Object& o = status.object();\nfor (auto& x : results.objects()) {}\n", true},
+        {"detail/Load.cpp", "// realm->objects(\"Status\").filter(\"id == %@\")\n", true},
+        {"detail/Load.cpp", "setObjectName(QStringLiteral(\"a.filter(b)\"));\n", true},
+        {"timelines/Controller.cpp", "auto r = list.filter(predicate, arguments);\n", true},
+        {"model/Status.cpp", "return realm.objects(QStringLiteral(\"Status\")).filter(p, {id});\n", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir, c.file, c.text));
+        const auto violations = checkStoreQueries(dir.path(), projectRules());
+        EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << c.text << describe(violations);
+    }
+}
+
+TEST(Settings, OnlyPlatformAndSettingsReachTheStandardDefaults) {
+    const QString src = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR")) + QStringLiteral("/src");
+    ASSERT_TRUE(QFileInfo::exists(src));
+    const auto violations = checkRawSettings(src, projectRules());
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(Settings, CatchesARawReadOrWriteOfTheStandardDefaults) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"layout/Columns.cpp", "bool small = platform::UserDefaults::standard().boolValue(key).value_or(true);\n",
+         false},
+        {"settings_screens/Theme.cpp", "platform::UserDefaults& defaults = platform::UserDefaults::standard();\n",
+         false},
+        {"api/ApiSettings.cpp", "const auto& d = UserDefaults::standard();\n", false},
+        {"timelines/Marker.cpp", "stores.local = &platform::UserDefaults::suite(localSuiteName);\n", true},
+        {"layout/Columns.cpp", "bool small = settings::Default::useSmallColumns.get();\n", true},
+        {"layout/Columns.cpp", "// not platform::UserDefaults::standard() here\n", true},
+        {"settings/Default.cpp", "return platform::UserDefaults::standard();\n", true},
+        {"platform/Settings.h", "bool roundAvatar(const UserDefaults& d = UserDefaults::standard());\n", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir, c.file, c.text));
+        const auto violations = checkRawSettings(dir.path(), projectRules());
+        EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << c.text << describe(violations);
+    }
 }
 
 TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {

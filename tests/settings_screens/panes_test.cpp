@@ -23,6 +23,7 @@
 #include "settings_screens/SettingsScreensDelegate.h"
 #include "settings_screens/SettingsViewController.h"
 #include "settings_screens/ThemeSettingViewController.h"
+#include "status/StatusMediaView.h"
 #include "status/StatusTableViewCell.h"
 
 #include <QApplication>
@@ -66,6 +67,24 @@ void turnWheel(QWidget* window, QPoint at, int turn) {
     QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(at), QPointF(window->mapToGlobal(at)),
                                              QPoint(), QPoint(0, turn));
     QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+// The preview's status shows one picture, the application's sample, drawn in its strip.
+void expectTheSamplePicture(status::StatusTableViewCell* cell) {
+    const QImage sample(QStringLiteral(":/nuvra/media_preview.png"));
+    ASSERT_FALSE(sample.isNull());
+    ASSERT_TRUE(cell->mediaView()->isVisible());
+    nuvra::kit::ImageView* tile = cell->mediaView()->views()[0];
+    ASSERT_TRUE(tile->isVisible());
+    ASSERT_FALSE(cell->mediaView()->views()[1]->isVisible());
+    ASSERT_GT(tile->height(), 40);
+    // The tile is drawn in the sample's proportions, so its middle is the sample's middle.
+    const QColor drawn = tile->grab().toImage().pixelColor(tile->width() / 2, tile->height() / 2);
+    const QColor expected = sample.pixelColor(sample.width() / 2, sample.height() / 2);
+    EXPECT_LE(std::abs(drawn.red() - expected.red()) + std::abs(drawn.green() - expected.green()) +
+                  std::abs(drawn.blue() - expected.blue()),
+              24)
+        << drawn.name().toStdString() << " " << expected.name().toStdString();
 }
 
 class PanesTest : public ::testing::Test {
@@ -113,6 +132,7 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
     EXPECT_EQ(preview->name()->text(), QStringLiteral("Nuvra"));
     EXPECT_TRUE(preview->timestamp()->text().contains(QLatin1String("10")));
     ASSERT_TRUE(waitFor([&] { return screen->previewContainer()->height() == preview->height() + 24; }));
+    expectTheSamplePicture(preview);
 
     // Switches: each stores its boolean and posts with the screen as sender.
     struct Switch {
@@ -149,6 +169,7 @@ TEST_F(PanesTest, AppearanceStoresEachChangeAnnouncesItAndRebuildsThePreview) {
     EXPECT_TRUE(screen->layoutRows()[1]->isChecked());
     EXPECT_FALSE(screen->layoutRows()[0]->isChecked());
     EXPECT_EQ(screen->previewCell()->layout(), status::StatusCellLayout::wide);
+    expectTheSamplePicture(screen->previewCell());
 
     // Text size: the step slider, moved with the pointer and let go: stored and posted once.
     kit::StepSlider* slider = screen->textSizeRow()->slider();

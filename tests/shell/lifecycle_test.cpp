@@ -10,6 +10,8 @@
 #include "app/ThemeNotifications.h"
 #include "shell/ColumnSceneDelegate.h"
 #include "app/FirstFrame.h"
+#include "kit/ActivityIndicator.h"
+#include "shell/LoginViewController.h"
 #include "shell/ResolveAccount.h"
 #include "model/ColumnType.h"
 #include "model/DataTrim.h"
@@ -21,6 +23,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
 #include <QFile>
 #include <QPointer>
 #include <qpa/qwindowsysteminterface.h>
@@ -37,7 +41,7 @@ namespace {
 void setApplicationState(Qt::ApplicationState state) {
     QWindowSystemInterface::handleApplicationStateChanged(state);
     QCoreApplication::processEvents();
-    settle(20); // not an outcome: the scenes' handlers the change posts run before the test goes on
+    waitForQueuedWork(); // not an outcome: the scenes' handlers the change posts run before the test goes on
 }
 
 class LifecycleTest : public ::testing::Test {
@@ -254,7 +258,7 @@ TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn)
     const int before = int(shell->sessions().scenes().size());
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
                                                          {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
-    settle(300); // nothing must open: a while to see no window comes
+    settle(300); // nothing must open: the items come through the instance's socket, so a while to see none opens
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 }
 
@@ -264,7 +268,7 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
     ASSERT_FALSE(scene->window()->isActiveWindow());
     scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(1)); // TweetAction
     scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(0)); // SearchAction
-    settle(100); // nothing must open: a while to see no window comes
+    waitForQueuedWork(); // nothing must open: a window would be queued by the items
     EXPECT_EQ(shell->sessions().scenes().size(), 1) << "nothing happens before the window is active";
     activate(scene->window());
     ASSERT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == 2; }, 5000));
@@ -284,7 +288,7 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     const int before = int(shell->sessions().scenes().size());
     for (const ShortcutItem& item : shell->appDelegate().shortcutItems())
         signIn->performActionForShortcutItem(item);
-    settle(200); // nothing must open: a while to see no window comes
+    waitForQueuedWork(); // nothing must open: a window would be queued by the items
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 
     // Coming back to the foreground, the welcome screen takes no style of its own.
@@ -295,6 +299,53 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     setApplicationState(Qt::ApplicationActive);
     EXPECT_EQ(applied, 1) << "only the signed-in window applies";
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+// "Sign in" fades out before the spinner takes its place, and fades back in when the sign-in is
+// cancelled.
+TEST_F(LifecycleTest, TheSignInButtonFadesOutAndBackIn) {
+    nuvra::platform::settings::setCurrentAccount(QString());
+    auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
+    nuvra::platform::settings::setCurrentAccount(account.id());
+    ASSERT_NE(signIn, nullptr);
+    ASSERT_TRUE(signIn->showsSignIn());
+    activate(signIn->window());
+    auto* login = qobject_cast<LoginViewController*>(signIn->window()->rootViewController());
+    ASSERT_NE(login, nullptr);
+    QPushButton* button = login->signInButton();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(waitFor([&] { return button->isVisible() && effect->opacity() == 1.0; }));
+    // The sign-in waits at its first step while the button fades.
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/oauth/request_token"}, {"delayMs", 5000}, {"count", 1}}));
+    qputenv("NUVRA_REDUCED_MOTION", "0");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QList<double> fading; // the button's opacity while it still shows
+    ASSERT_TRUE(waitFor([&] {
+        if (button->isVisible())
+            fading.append(effect->opacity());
+        return !button->isVisible();
+    }));
+    EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](double o) { return o > 0 && o < 1; }))
+        << "the button went at once";
+    EXPECT_TRUE(std::is_sorted(fading.rbegin(), fading.rend()));
+    EXPECT_TRUE(login->loadingIndicator()->isAnimating());
+
+    ASSERT_TRUE(login->cancelButton()->isVisible());
+    QTest::mouseClick(login->cancelButton(), Qt::LeftButton);
+    QList<double> returning;
+    ASSERT_TRUE(waitFor([&] {
+        if (button->isVisible())
+            returning.append(effect->opacity());
+        return !returning.isEmpty() && returning.last() == 1.0;
+    }));
+    EXPECT_LT(returning.first(), 0.5) << "the button came back at once";
+    EXPECT_TRUE(std::is_sorted(returning.begin(), returning.end()));
+    EXPECT_FALSE(login->loadingIndicator()->isAnimating());
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    service->clearFaults();
+    signIn->window()->close();
 }
 
 // "New Tweet" from a window on sign-in writes as the account of another main window.

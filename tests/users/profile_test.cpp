@@ -44,7 +44,7 @@ protected:
     // friendship with the account is known (for another user) or its profile is embedded.
     std::unique_ptr<LoadUserProfileView> open(const QString& screenName) {
         auto loader = std::make_unique<LoadUserProfileView>(screenName, account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
         EXPECT_TRUE(waitFor([&] { return loader->childView() != nullptr; })) << screenName.toStdString();
         return loader;
@@ -93,9 +93,9 @@ TEST_F(ProfileTest, TheOwnProfileHasEditAnotherHasActionsAndReply) {
     for (const Case& c : {Case{"nuvra_demo", true}, Case{"Nuvra_Demo", true}, Case{"ada_lovelace", false}}) {
         SCOPED_TRACE(c.screenName);
         auto loader = std::make_unique<LoadUserProfileView>(QString::fromLatin1(c.screenName), account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
-        ASSERT_TRUE(waitFor([&] { return loader->childView() || loader->errorView()->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return loader->childView() || loader->stateView()->isVisible(); }));
         EXPECT_EQ(loader->editButton() != nullptr, c.own);
         EXPECT_EQ(loader->actionsButton() != nullptr, !c.own);
         EXPECT_EQ(loader->replyButton() != nullptr, !c.own);
@@ -160,6 +160,63 @@ TEST_F(ProfileTest, TheFollowButtonAndFollowsYouShowTheFriendship) {
     }
 }
 
+// The follow button and "Follows you" fade in over 0.3 s as the friendship comes, at once under
+// reduced motion.
+TEST_F(ProfileTest, TheFollowButtonAndFollowsYouFadeInAsTheFriendshipComes) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        qputenv("NUVRA_REDUCED_MOTION", reduced ? "1" : "0");
+        auto loader = open(QStringLiteral("ada_lovelace"));
+        UserProfileView* profile = loader->childView();
+        ASSERT_TRUE(profile);
+        const std::vector<QWidget*> views{profile->followButton(), profile->followsYouBadge()};
+        // Each opacity a view is drawn with, from the moment it shows until it is whole.
+        std::vector<QList<double>> seen(views.size());
+        const auto opacity = [](QWidget* view) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+            return effect ? effect->opacity() : -1.0;
+        };
+        ASSERT_TRUE(waitFor([&] {
+            bool whole = true;
+            for (size_t i = 0; i < views.size(); ++i) {
+                if (views[i]->isVisible())
+                    seen[i].append(opacity(views[i]));
+                whole = whole && !seen[i].isEmpty() && seen[i].last() == 1.0;
+            }
+            return whole;
+        }));
+        for (size_t i = 0; i < views.size(); ++i) {
+            SCOPED_TRACE(views[i]->objectName().toStdString());
+            if (reduced) {
+                EXPECT_EQ(seen[i].first(), 1.0) << "shown whole at once";
+            } else {
+                EXPECT_LT(seen[i].first(), 0.5) << "it starts faint";
+                EXPECT_TRUE(std::is_sorted(seen[i].begin(), seen[i].end()));
+            }
+        }
+    }
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+}
+
+// The user's profile colour stays under the banner through every change of theme.
+TEST_F(ProfileTest, TheProfileColourOutlastsThemeChanges) {
+    auto loader = open(QStringLiteral("ada_lovelace"));
+    UserProfileView* profile = loader->childView();
+    ASSERT_TRUE(profile);
+    ASSERT_TRUE(waitFor([&] { return profile->user().profileColor().has_value(); }));
+    const QColor colour(QLatin1Char('#') + *profile->user().profileColor());
+    EXPECT_EQ(profile->headerImage()->backgroundColor(), colour);
+    for (const app::ThemeStyle style : {app::ThemeStyle::Dark, app::ThemeStyle::Light}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        const QColor text = app::Theme::current(app::InterfaceStyle::Unspecified)->primaryTextColor();
+        ASSERT_TRUE(waitFor([&] { return profile->screenNameLabel()->palette().color(QPalette::WindowText) == text; }))
+            << "the theme never reached the profile";
+        EXPECT_EQ(profile->headerImage()->backgroundColor(), colour);
+    }
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
+}
+
 // What a screen reader finds under the profile, walking down from it: the banner block with whose
 // profile it is, the picture, the name and the follow state, before the rows.
 TEST_F(ProfileTest, AScreenReaderFindsTheBannerPictureNameAndFollowState) {
@@ -208,7 +265,7 @@ TEST_F(ProfileTest, TheBarIconsAndTheFollowButtonReadInEachThemeAfterEverySwitch
     kit::NavigationStack stack;
     stack.resize(420, 800);
     auto* loader = new LoadUserProfileView(QStringLiteral("news_bot"), account_, true);
-    loader->setDelegate(&host_);
+    loader->setScreenRoutes(&host_);
     loader->setRoutes(&host_);
     stack.setRoot(loader);
     stack.show();
@@ -309,7 +366,7 @@ TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFaile
     trigger(loader.get(), QStringLiteral("Mute"));
     ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
     EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("+@ada_lovelace muted"));
-    settle(200);
+    waitForQueuedWork(); // a second banner would be posted with the first
     EXPECT_TRUE(banners.posted.isEmpty()) << "one mute, one banner: " << banners.posted.join(u',').toStdString();
 
     // Block: the button says so; a refused unblock keeps the block.
@@ -368,7 +425,7 @@ TEST_F(ProfileTest, AfterABlockOrAMuteTheProfileStillActsOnItsUser) {
 
         BannerRecorder banners;
         auto loader = std::make_unique<LoadUserProfileView>(author, account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
         ASSERT_TRUE(waitFor([&] { return relationshipShown(loader->childView()); }));
         trigger(loader.get(), QString::fromLatin1(c.first));
@@ -409,18 +466,18 @@ TEST_F(ProfileTest, AMissingASuspendedAndAFailedLookUpShowTheirStates) {
         }
         const QString name = c.fault.isEmpty() ? QStringLiteral("nobody_at_all") : QStringLiteral("grace_hopper");
         auto loader = std::make_unique<LoadUserProfileView>(name, account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
-        ASSERT_TRUE(waitFor([&] { return loader->errorView()->isVisible(); }));
-        EXPECT_FALSE(loader->indicator()->isVisible()) << "no spinner turns for ever";
-        EXPECT_TRUE(loader->errorView()->message().contains(QString::fromLatin1(c.message)))
-            << loader->errorView()->message().toStdString();
-        EXPECT_EQ(loader->errorView()->tryAgainButton()->isVisible(), c.tryAgain);
+        ASSERT_TRUE(waitFor([&] { return loader->stateView()->isVisible(); }));
+        EXPECT_FALSE(loader->cover()->isVisible()) << "no spinner turns for ever";
+        EXPECT_TRUE(loader->stateView()->message().contains(QString::fromLatin1(c.message)))
+            << loader->stateView()->message().toStdString();
+        EXPECT_EQ(loader->stateView()->tryAgainButton()->isVisible(), c.tryAgain);
         if (c.tryAgain) {
             service->clearFaults();
-            QTest::mouseClick(loader->errorView()->tryAgainButton(), Qt::LeftButton);
+            QTest::mouseClick(loader->stateView()->tryAgainButton(), Qt::LeftButton);
             ASSERT_TRUE(waitFor([&] { return loader->childView() != nullptr; }));
-            EXPECT_FALSE(loader->errorView()->isVisible());
+            EXPECT_FALSE(loader->stateView()->isVisible());
         }
     }
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/Themed.h"
+#include "compose/GifSearch.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace nuvra::kit {
+class ImageView;
+}
+namespace nuvra::status {
+class VideoPlayer;
+}
+
+namespace nuvra::compose {
+
+// One tile of the GIF grid. It shows the GIF's picture until the GIF's MPEG-4 preview plays, and
+// plays that preview muted and in a loop while the grid tells it that it is displayed; out of view
+// its player is stopped and let go, and the last frame stays. The preview is fetched once into
+// gifPreviewCache() and always plays from that copy, so a tile shown again downloads nothing.
+// When the preview cannot be fetched or played, or the video module is missing, the picture stays.
+// Main thread only.
+class GifCellView : public QPushButton, public app::ResponderTheme {
+    Q_OBJECT
+public:
+    // Largest preview fetched; a larger one is left and the picture stays.
+    static constexpr qint64 kMaxPreviewBytes = 8 * 1024 * 1024;
+
+    // The preview is fetched through network, which must outlive the tile.
+    GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget* parent = nullptr);
+    ~GifCellView() override;
+
+    const Gif& gif() const { return gif_; }
+    kit::ImageView* pictureView() const { return picture_; }
+
+    // Whether the tile lies in the grid's visible area: it plays only then.
+    void setDisplayed(bool displayed);
+    bool isDisplayed() const { return displayed_; }
+    // Whether its preview plays now.
+    bool isPlaying() const;
+    // Whether a frame of the preview is shown in place of the picture.
+    bool showsPreview() const { return !frame_.isNull(); }
+    // Whether the preview could not be fetched or played: the picture stays for the tile's life.
+    bool previewFailed() const { return failed_; }
+
+    void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
+
+signals:
+    void previewStateChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fetchPreview();
+    void play(const QString& file);
+    void stop();
+    void fail();
+    void showFrame(const QImage& frame);
+
+    Gif gif_;
+    QNetworkAccessManager* network_;
+    kit::ImageView* picture_;
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<status::VideoPlayer> player_;
+    QImage frame_;
+    QColor background_;
+    int players_ = 0; // players made, so a failure of one let go is told apart
+    bool displayed_ = false;
+    bool failed_ = false;
+};
+
+} // namespace nuvra::compose
