@@ -1,20 +1,19 @@
 #pragma once
 
-#include "kit/TableViewRowIndex.h"
+#include "kit/CellPool.h"
+#include "kit/ReorderDrag.h"
+#include "kit/RowPreparation.h"
+#include "kit/TableRowGeometry.h"
 #include "kit/TableViewTypes.h"
 #include "kit/TouchScroller.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
-#include <algorithm>
-#include <functional>
 #include <optional>
-#include <vector>
+#include <utility>
 
 namespace nuvra::kit {
 
@@ -29,10 +28,15 @@ namespace nuvra::kit {
 // - the rows prepared ahead in idle time (see prefetchDistance) share a bounded part of each
 //   frame with the rows the layout itself had to make, so rows that arrive in a batch are laid
 //   out a few a frame.
+// It coordinates the objects that keep its state: the rows' geometry (TableRowGeometry), the cells
+// (CellPool), the preparation ahead (RowPreparation), the reorder drag and the touch scroller.
 class FocusRing;
 class TableViewHeaderFooterView;
 
-class TableView : public QAbstractScrollArea {
+class TableView : public QAbstractScrollArea,
+                  private TableRowGeometry::Sizing,
+                  private RowPreparation::Rows,
+                  private ReorderDrag::Host {
     Q_OBJECT
 public:
     explicit TableView(QWidget* parent = nullptr);
@@ -46,17 +50,17 @@ public:
     TableViewDataSource* dataSource() const { return dataSource_; }
     TableViewDelegate* delegate() const { return delegate_; }
 
-    using CellFactory = std::function<TableViewCell*()>;
+    using CellFactory = CellPool::CellFactory;
     void registerCell(const QString& reuseIdentifier, CellFactory factory);
     // A recycled cell of that identifier (prepareForReuse() already called) or a new one from its
     // factory; nullptr for an identifier never registered.
     TableViewCell* dequeueReusableCell(const QString& reuseIdentifier);
 
     void setEstimatedRowHeight(int height);
-    int estimatedRowHeight() const { return estimatedRowHeight_; }
+    int estimatedRowHeight() const { return geometry_.estimatedRowHeight(); }
     // A fixed height for every row; 0 (the default) measures each row's cell.
     void setRowHeight(int height);
-    int rowHeight() const { return fixedRowHeight_; }
+    int rowHeight() const { return geometry_.fixedRowHeight(); }
 
     // Views above the first and below the last row; the table owns them.
     void setHeaderView(QWidget* view);
@@ -87,9 +91,9 @@ public:
     // filled and measured with what they then show.
     void reloadDataRemeasuredSoon();
 
-    int numberOfSections() const { return int(sectionStarts_.size()); }
-    int numberOfRows(int section) const;
-    int totalRowCount() const { return int(rows_.size()); }
+    int numberOfSections() const { return geometry_.numberOfSections(); }
+    int numberOfRows(int section) const { return geometry_.numberOfRows(section); }
+    int totalRowCount() const { return geometry_.rowCount(); }
 
     std::optional<IndexPath> indexPathAt(const QPoint& viewportPoint) const;
     // The row's frame in viewport coordinates (estimated until it has been measured).
@@ -127,16 +131,10 @@ public:
     // painted into their caches), so scrolling into them only moves them; -1: half the viewport.
     void setPrefetchDistance(int pixels) { prefetchDistance_ = pixels; }
     int prefetchDistance() const;
-    // The main thread's time for rows in one frame (from one paint of the viewport or its rows to
-    // the next):
-    // cells the layout made and measured count against it, and the idle preparation stops before
-    // a row its cost so far says would not fit, going on after the next paint.
-    static constexpr qint64 frameRowBudgetNs = 3'000'000;
-    // A scrolling frame (from the scroll to the preparation after its paint, its layout and paint
-    // included) prepares the rows its next step brings in within the budget above, and the rest of
-    // the band only while it stays under this, bar the round's first step: the frames stay even,
-    // and the rows that come in were mostly prepared in the frames before.
-    static constexpr qint64 scrollFrameGoalNs = 3'500'000;
+    // The main thread's time for rows in one frame, and a scrolling frame's goal (see
+    // RowPreparation).
+    static constexpr qint64 frameRowBudgetNs = RowPreparation::frameRowBudgetNs;
+    static constexpr qint64 scrollFrameGoalNs = RowPreparation::scrollFrameGoalNs;
     // Makes cells of that identifier in idle turns, within the frame's budget, until the reuse
     // pool and the shown rows hold `count` of them: a table waiting for its first rows has their
     // cells made and styled before they arrive.
@@ -146,12 +144,12 @@ public:
     int measureCount() const { return measureCount_; }
     // Idle work is queued or waits for the next frame (rows of the band to prepare, cells to make):
     // lets tests wait for the table to settle, however few rows a loaded machine prepares a turn.
-    bool hasIdleWork() const { return prefetchQueued_ || prefetchWaitsForFrame_; }
+    bool hasIdleWork() const { return preparation_.hasIdleWork(); }
 
     // Section header and footer views recycled as cells are: a view the delegate dequeues here
     // goes back to its identifier's pool when its band leaves the viewport (other views are
     // deleted then). Registering a factory again drops that identifier's pooled views.
-    using HeaderFooterFactory = std::function<TableViewHeaderFooterView*()>;
+    using HeaderFooterFactory = CellPool::HeaderFooterFactory;
     void registerHeaderFooterView(const QString& reuseIdentifier, HeaderFooterFactory factory);
     TableViewHeaderFooterView* dequeueReusableHeaderFooterView(const QString& reuseIdentifier);
     int headerFooterPoolSize() const;
@@ -173,9 +171,9 @@ public:
     // Rows the data source lets move (canMoveRow) can be dragged, within their section or into
     // another; the drop calls the data source's moveRow, then moves the row here. Held near the
     // viewport's top or bottom edge, the drag scrolls the table, faster the closer to the edge.
-    void setReorderingEnabled(bool enabled) { reorderingEnabled_ = enabled; }
-    bool isReorderingEnabled() const { return reorderingEnabled_; }
-    bool isReordering() const { return reorder_.active; }
+    void setReorderingEnabled(bool enabled) { reorder_->setEnabled(enabled); }
+    bool isReorderingEnabled() const { return reorder_->isEnabled(); }
+    bool isReordering() const { return reorder_->isActive(); }
 
     // Keyboard: arrows, Page Up/Down, Home and End select; Return and Enter open the selected
     // row (TableViewDelegate::didSelectRow, as a click does). The row scrolls into view.
@@ -212,15 +210,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Row {
-        QString id;
-        int height = 0;
-        bool measured = false;
-    };
+    using Row = TableRowGeometry::Row;
 
-    // A row's height before it shows at `width`: the fixed height (the table's or the delegate's),
-    // else the height it was measured at for this width, else its estimate.
-    void setStartingHeight(Row& row, IndexPath path, int width) const;
     void rebuildRows();
     void reload(const std::optional<TableViewAnchor>& anchor);
     // The reader's place becomes `anchor`, its top exact and the table no longer pinned to its
@@ -229,27 +220,21 @@ private:
     // Applies a batch to the rows without reading the rows that stay; false when the batch is not
     // of that kind (see TableViewBatchUpdate.cpp).
     bool applyRowChangesInPlace(const TableViewUpdates& updates);
-    void ensureTops() const;
-    // Tops of rows from `index` on are stale (a height above them or the rows from there changed).
-    void invalidateTopsFrom(int index) const { topsFrom_ = std::min(topsFrom_, std::max(0, index)); }
-    int rowIndexAtContentY(qint64 y) const;
-    qint64 rowTop(int index) const;
-    int flatIndex(IndexPath path) const;
-    IndexPath pathForIndex(int index) const;
+    int rowIndexAtContentY(qint64 y) const { return geometry_.rowIndexAtContentY(y); }
+    qint64 rowTop(int index) const { return geometry_.rowTop(index); }
+    int flatIndex(IndexPath path) const { return geometry_.flatIndex(path); }
+    IndexPath pathForIndex(int index) const { return geometry_.pathForIndex(index); }
     // Heights of the header and footer views, read once per width and kept until a view or its
     // size hint changes.
-    int headerHeight() const;
-    int footerHeight() const;
-    void readHeaderAndFooterHeights() const;
-    void forgetHeaderAndFooterHeights();
+    int headerHeight() const { return header_ ? geometry_.headerHeight(viewportWidth()) : 0; }
+    int footerHeight() const { return footer_ ? geometry_.footerHeight(viewportWidth()) : 0; }
     int viewportWidth() const;
-    int estimateFor(IndexPath path) const;
-    std::optional<int> cachedHeight(const QString& id, int width) const;
-    void storeHeight(const QString& id, int width, int height);
     qint64 anchorContentY() const;
     void anchorAtContentY(qint64 y);
     void relayout();
-    // Tells the delegate and the scrolled signal of a scroll the program asked for, when the rows moved.
+    // Tells the delegate and the scrolled signal of a scroll.
+    void reportScrolled();
+    // Tells them of a scroll the program asked for, when the rows moved.
     void reportProgramScroll(int offsetBefore);
     // Measures row `index` with its cell unless it was measured at this width; true if its height
     // changed.
@@ -260,80 +245,49 @@ private:
     void recycle(const QString& id);
     void recycleAll();
     void updateHover();
-    std::pair<int, int> bandRows() const; // first and last row index within the prefetch band
-    void prefetch();
-    // The rows' share of the frame (see frameRowBudgetNs).
-    qint64 rowWorkThisFrame();
-    void chargeRowWork(qint64 ns);
-    // The time of the scrolling frame so far (see scrollFrameGoalNs); 0 when no scroll is on.
-    qint64 scrollFrameSoFar() const;
-    void startNewFrame();
-    void framePainted();
-    // The budget is spent: the preparation goes on after the next paint, or once a frame's time
-    // has passed without one.
-    void prefetchInNextFrame();
-    void queuePrefetch();
-    void runQueuedPrefetch(quint64 ticket);
-    void makePreparedCells();
-    // A new cell of that identifier from its factory, parented, hidden and polished; null if none.
-    TableViewCell* makeCell(const QString& reuseIdentifier);
+    std::pair<int, int> bandRows() const; // first and last row index within the preparation band
     // Names the unmeasured rows among `indexes` not named before to the prefetch data source.
     void askToPrefetch(const std::vector<int>& indexes);
     void askToPrefetchNearViewport();
     void setHoveredId(const QString& id);
-    // Section bands (TableViewSections.cpp). The delegate is asked again once rows were measured
-    // or the viewport's height changed, since a band may be sized by them; true when one changed.
-    void readSectionBands();
-    bool refreshSectionBands();
+    // Section bands (TableViewSections.cpp).
     void dropSectionViews();
-    // Puts a band view that left sight back in its pool, or deletes it when it is not pooled.
-    void releaseSectionView(QWidget* view);
     void placeSectionViews(qint64 contentY, int viewportHeight, int width);
-    qint64 sectionHeaderTop(int section) const;
-    qint64 sectionFooterTop(int section) const;
     // Keyboard (TableViewKeyboard.cpp): the row index a key moves the selection to, or -1.
     int keyTarget(int key) const;
     int nextSelectableIndex(int from, int step) const;
-    // Reordering (TableViewReorder.cpp); each returns true when it took the event.
-    bool reorderMouseMove(QMouseEvent* event);
-    bool reorderMouseRelease(QMouseEvent* event);
-    void cancelReorder();
-    // Follows the pointer at `position` (viewport coordinates): the lifted cell, the drop line and
-    // the edge scrolling.
-    void updateReorder(QPoint position);
-    // Where the lifted row would land: a section and its row there, among the rows that stay.
-    std::optional<IndexPath> reorderTarget() const;
-    qint64 sectionContentTop(int section) const;
-    void autoScrollStep();
-    // Pixels to scroll per step for a pointer at viewport height `y`: negative up, 0 outside the
-    // edge zones.
-    int autoScrollSpeed(int y) const;
+
+    // What the geometry asks (TableRowGeometry::Sizing).
+    int fixedHeight(IndexPath path) const override;
+    int estimatedHeight(IndexPath path) const override;
+    std::pair<int, int> headerAndFooterHeights(int width) const override;
+    // The delegate's section bands; asked again once rows were measured, the width changed or the
+    // viewport's height did, since a band may be sized by them (TableViewSections.cpp).
+    std::vector<TableRowGeometry::SectionBand> askSectionBands() const override;
+    // What the preparation ahead asks (RowPreparation::Rows).
+    bool canPrepareRows() const override;
+    View preparationView() const override;
+    int rowAtViewportY(qint64 y) const override;
+    TableViewCell* makeMeasuredCell(int index, int width) override;
+    void placePreparedCell(int index, TableViewCell& cell, int width) override;
+    void layOutPreparedRows() override;
+    // What the reorder drag asks (ReorderDrag::Host).
+    qint64 sectionViewportTop(int section) const override;
+    int sectionHeaderBandHeight(int section) const override;
+    void autoScrollBy(int pixels) override;
+    void reportAutoScroll() override;
+    void layOutRows() override;
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
     TableViewDataSourcePrefetching* prefetcher_ = nullptr;
     QSet<QString> prefetchAsked_; // row ids named at measuredWidth_
-    QHash<QString, CellFactory> factories_;
-    QHash<QString, std::vector<TableViewCell*>> reusePool_;
-    QHash<QString, TableViewCell*> visible_; // row id -> cell
-    QHash<TableViewCell*, QString> cellRow_; // cell -> row id, for visible cells
-
-    std::vector<Row> rows_;
-    std::vector<int> sectionStarts_;
-    TableViewRowIndex indexOfId_;
-    mutable std::vector<qint64> tops_; // tops_[i]: top of row i below the header; tops_[n]: total
-    // The first row whose top is stale; past the last row when every top is known.
-    mutable int topsFrom_ = 0;
-    // Measured heights per row id, for the last few widths the row was measured at.
-    QHash<QString, std::vector<std::pair<int, int>>> heightCache_;
+    TableRowGeometry geometry_;
+    CellPool cells_;
+    RowPreparation preparation_;
 
     QPointer<QWidget> header_;
     QPointer<QWidget> footer_;
-    mutable int headerHeight_ = 0;
-    mutable int footerHeight_ = 0;
-    mutable int headerFooterWidth_ = -1; // the width they were read at; -1: read them again
-    int estimatedRowHeight_ = 44;
-    int fixedRowHeight_ = 0;
     int measuredWidth_ = -1;
     int measureCount_ = 0;
 
@@ -351,23 +305,8 @@ private:
     bool askingForCell_ = false; // takeCell is in the data source's or the delegate's hands
     bool reloadQueued_ = false;
     std::optional<TableViewAnchor> queuedAnchor_; // the place the queued reload takes, if one was given
-    bool prefetchQueued_ = false;
     bool remeasureQueued_ = false;
-    quint64 prefetchTicket_ = 0;         // the latest queueing of the prefetch
-    bool prefetchPostedByPaint_ = false; // a paint has posted the queued prefetch
     int prefetchDistance_ = -1;
-    QElapsedTimer frameClock_; // since the last paint of the viewport or a row
-    qint64 frameRowWorkNs_ = 0;
-    QElapsedTimer scrollFrame_;         // since the first scroll after the last paint
-    bool scrollFramePainted_ = false;   // and that frame has been painted
-    int scrollStep_ = 0;                // how far the frame has scrolled
-    qint64 rowPrepareNs_ = 0;           // what making and measuring a row's cell ahead has cost lately
-    qint64 displayNs_ = 0;              // and what showing it has
-    qint64 partNs_ = 0;                 // and what one part of its preparation has (see prefetch)
-    QSet<QString> awaitingDisplay_;     // rows whose cells were made ahead and wait hidden to be shown
-    std::vector<QString> partsPending_; // rows shown ahead whose cells have parts left to prepare
-    bool prefetchWaitsForFrame_ = false;
-    QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 
     QString selectedId_;
     FocusRing* focusRing_ = nullptr; // the keyboard's place while no row is selected
@@ -375,34 +314,11 @@ private:
     QString pressedId_;
     QPoint pressPosition_;
 
-    struct SectionBand {
-        int header = 0;
-        int footer = 0;
-    };
-    std::vector<SectionBand> askSectionBands() const;
-    std::vector<SectionBand> sectionBands_;   // empty when no section has a band
-    bool bandsStale_ = false;                 // a row's height changed since the bands were read
-    int bandsViewportHeight_ = -1;            // the viewport's height when they were read
-    mutable std::vector<qint64> sectionTops_; // top of each section's header band, with tops_
     QHash<int, QPointer<QWidget>> sectionHeaderViews_;
     QHash<int, QPointer<QWidget>> sectionFooterViews_;
-    QHash<QString, HeaderFooterFactory> headerFooterFactories_;
-    QHash<QString, std::vector<TableViewHeaderFooterView*>> headerFooterPool_;
 
-    struct ReorderDrag {
-        bool active = false;
-        QString rowId;
-        int grabOffset = 0; // the press point's distance below the row's top
-        int cellTop = 0;    // where the lifted cell is drawn, in viewport coordinates
-        QPointer<TableViewCell> cell;
-        QPointer<QWidget> indicator;
-        QPoint position;                   // the pointer's last place in the viewport
-        bool cellFilledBackground = false; // the lifted cell's own setting, put back at the drop
-    };
     TouchScroller* scroller_;
-    QTimer autoScrollTimer_;
-    bool reorderingEnabled_ = false;
-    ReorderDrag reorder_;
+    ReorderDrag* reorder_;
 };
 
 } // namespace nuvra::kit

@@ -1,4 +1,7 @@
+// Batch updates of TableView: rows inserted, deleted, reloaded and moved, the reader's row kept.
+#include "platform/LogCategories.h"
 #include "kit/TableView.h"
+#include "kit/FocusRing.h"
 
 #include <QSet>
 #include <algorithm>
@@ -9,7 +12,7 @@ namespace nuvra::kit {
 // their identifiers and heights, and only the inserted rows are asked for theirs. A long table
 // fed by a store then costs per update what the update holds (and moving its row entries).
 bool TableView::applyRowChangesInPlace(const TableViewUpdates& updates) {
-    if (!dataSource_ || !updates.moves.isEmpty() || sectionStarts_.size() != 1 ||
+    if (!dataSource_ || !updates.moves.isEmpty() || geometry_.numberOfSections() != 1 ||
         dataSource_->numberOfSections(*this) != 1)
         return false;
     auto inSection = [](const QList<IndexPath>& paths) {
@@ -27,7 +30,7 @@ bool TableView::applyRowChangesInPlace(const TableViewUpdates& updates) {
     if (std::adjacent_find(deletions.begin(), deletions.end()) != deletions.end() ||
         std::adjacent_find(insertions.begin(), insertions.end()) != insertions.end())
         return false;
-    const int oldCount = int(rows_.size());
+    const int oldCount = geometry_.rowCount();
     const int newCount = oldCount - int(deletions.size()) + int(insertions.size());
     if ((!deletions.empty() && (deletions.front() < 0 || deletions.back() >= oldCount)) ||
         (!insertions.empty() && (insertions.front() < 0 || insertions.back() >= newCount)) ||
@@ -35,69 +38,96 @@ bool TableView::applyRowChangesInPlace(const TableViewUpdates& updates) {
         return false;
     if (deletions.empty() && insertions.empty())
         return true; // reloads only: the rows stay
-
-    // The rows that stay keep their order; each keeps its shift (new index less old) within a run
-    // of rows between two changes. The id index moves the longest run by its shared shift and the
-    // other rows one by one, so a page inserted on top costs the page, not the rows below it.
-    struct Run {
-        int newFirst = 0;
-        int count = 0;
-        int delta = 0;
-    };
-    std::vector<Run> runs;
-    std::vector<Row> next;
-    next.reserve(size_t(newCount));
-    for (int i : deletions)
-        indexOfId_.remove(rows_[size_t(i)].id);
-    const int width = viewportWidth();
-    size_t old = 0, del = 0, ins = 0;
-    std::vector<int> inserted; // indexes in `next` of the new rows
-    for (int i = 0; i < newCount; ++i) {
-        if (ins < insertions.size() && insertions[ins] == i) {
-            ++ins;
-            inserted.push_back(i);
-            next.push_back(Row{});
-            continue;
-        }
-        while (del < deletions.size() && deletions[del] == int(old)) {
-            ++del;
-            ++old;
-        }
-        const int delta = i - int(old);
-        if (runs.empty() || runs.back().delta != delta || runs.back().newFirst + runs.back().count != i)
-            runs.push_back({i, 0, delta});
-        ++runs.back().count;
-        next.push_back(std::move(rows_[old++]));
-    }
-    rows_ = std::move(next);
-    const auto longest =
-        std::max_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.count < b.count; });
-    const int sharedDelta = longest == runs.end() ? 0 : longest->delta;
-    indexOfId_.shiftAll(sharedDelta);
-    for (auto run = runs.begin(); run != runs.end(); ++run) {
-        if (run == longest || run->delta == sharedDelta)
-            continue;
-        for (int i = run->newFirst; i < run->newFirst + run->count; ++i)
-            indexOfId_.shiftOne(rows_[size_t(i)].id, run->delta - sharedDelta);
-    }
-    // Identifiers of the new rows, unique among the rows that stay.
-    QSet<QString> taken;
-    for (int i : inserted) {
-        const IndexPath path{0, i};
-        QString id = dataSource_->identifierForRow(*this, path);
-        if (indexOfId_.contains(id) || taken.contains(id))
-            id += QChar(0x1f) + QString::number(i);
-        taken.insert(id);
-        Row& row = rows_[size_t(i)];
-        row.id = id;
-        setStartingHeight(row, path, width);
-    }
-    for (int i : inserted)
-        indexOfId_.insert(rows_[size_t(i)].id, i);
-    const int firstChanged =
-        std::min(deletions.empty() ? newCount : deletions.front(), insertions.empty() ? newCount : insertions.front());
-    invalidateTopsFrom(firstChanged);
+    geometry_.spliceRows(
+        deletions, insertions, [this](IndexPath path) { return dataSource_->identifierForRow(*this, path); },
+        viewportWidth());
     return true;
+}
+
+void TableView::performBatchUpdates(const TableViewUpdates& updates) {
+    // When the reader's row goes, the next row that stays takes its place, else the one before:
+    // found now, among the rows as they are.
+    QString anchorAfter, anchorBefore;
+    if (const int oldAnchorIndex = anchor_.rowId.isEmpty() ? -1 : geometry_.indexOf(anchor_.rowId);
+        oldAnchorIndex >= 0 && !updates.deletions.isEmpty()) {
+        std::vector<int> deleted;
+        for (const IndexPath& path : updates.deletions)
+            deleted.push_back(flatIndex(path));
+        std::sort(deleted.begin(), deleted.end());
+        const auto isDeleted = [&](int i) { return std::binary_search(deleted.begin(), deleted.end(), i); };
+        if (isDeleted(oldAnchorIndex)) {
+            for (int i = oldAnchorIndex + 1; anchorAfter.isEmpty() && i < geometry_.rowCount(); ++i)
+                if (!isDeleted(i))
+                    anchorAfter = geometry_.idAt(i);
+            for (int i = oldAnchorIndex - 1; anchorBefore.isEmpty() && i >= 0; --i)
+                if (!isDeleted(i))
+                    anchorBefore = geometry_.idAt(i);
+        }
+    }
+
+    QSet<QString> reloaded;
+    for (const IndexPath& path : updates.reloads) {
+        const int index = flatIndex(path);
+        if (index >= 0 && !reloaded.contains(geometry_.idAt(index))) {
+            const QString id = geometry_.idAt(index);
+            reloaded.insert(id);
+            geometry_.forgetMeasuredHeights(id);
+            recycle(id);
+            // Measured again when it shows; until then it keeps the height it had, so the rows
+            // below it keep their places unless its new content is taller or shorter.
+            geometry_.restartReloadedRow(index, path, viewportWidth());
+        }
+    }
+
+    const qsizetype expected = qsizetype(geometry_.rowCount()) - updates.deletions.size() + updates.insertions.size();
+    if (!applyRowChangesInPlace(updates))
+        rebuildRows();
+    if (qsizetype(geometry_.rowCount()) != expected) {
+        qCWarning(lcPlatform) << "TableView: batch update with" << updates.deletions.size() << "deletions and"
+                              << updates.insertions.size() << "insertions gives" << geometry_.rowCount()
+                              << "rows; reloading";
+        recycleAll();
+    } else {
+        const QList<QString> shown = cells_.shown().keys();
+        for (const QString& id : shown)
+            if (!geometry_.contains(id))
+                recycle(id);
+    }
+
+    if (!anchor_.rowId.isEmpty() && !geometry_.contains(anchor_.rowId)) {
+        if (!anchorAfter.isEmpty() && geometry_.contains(anchorAfter))
+            anchor_ = {anchorAfter, 0};
+        else if (!anchorBefore.isEmpty() && geometry_.contains(anchorBefore))
+            anchor_ = {anchorBefore, 0};
+        else
+            anchor_ = {};
+    }
+    if (!selectedId_.isEmpty() && !geometry_.contains(selectedId_))
+        selectedId_.clear();
+    focusRing_->refresh();
+    if (prefetcher_ && isVisible()) {
+        std::vector<int> inserted;
+        for (const IndexPath& path : updates.insertions)
+            inserted.push_back(flatIndex(path));
+        askToPrefetch(inserted);
+    }
+    relayout();
+}
+
+void TableView::insertRows(const QList<IndexPath>& paths) {
+    performBatchUpdates({.insertions = paths});
+}
+
+void TableView::deleteRows(const QList<IndexPath>& paths) {
+    performBatchUpdates({.deletions = paths});
+}
+
+void TableView::reloadRows(const QList<IndexPath>& paths) {
+    performBatchUpdates({.reloads = paths});
+}
+
+void TableView::moveRow(IndexPath from, IndexPath to) {
+    performBatchUpdates({.moves = {{from, to}}});
 }
 
 } // namespace nuvra::kit

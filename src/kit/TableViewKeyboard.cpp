@@ -8,17 +8,17 @@
 namespace nuvra::kit {
 
 int TableView::nextSelectableIndex(int from, int step) const {
-    for (int index = from; index >= 0 && index < int(rows_.size()); index += step)
+    for (int index = from; index >= 0 && index < geometry_.rowCount(); index += step)
         if (!delegate_ || delegate_->shouldSelectRow(*this, pathForIndex(index)))
             return index;
     return -1;
 }
 
 int TableView::keyTarget(int key) const {
-    if (rows_.empty())
+    if (geometry_.isEmpty())
         return -1;
-    const int last = int(rows_.size()) - 1;
-    const int selected = selectedId_.isEmpty() ? -1 : indexOfId_.indexOf(selectedId_);
+    const int last = geometry_.rowCount() - 1;
+    const int selected = selectedId_.isEmpty() ? -1 : geometry_.indexOf(selectedId_);
     const int page = std::max(1, viewport()->height());
     switch (key) {
     case Qt::Key_Down: return nextSelectableIndex(selected + 1, 1);
@@ -56,8 +56,8 @@ void TableView::scrollToRowIfNeeded(IndexPath path) {
 }
 
 void TableView::keyPressEvent(QKeyEvent* event) {
-    if (reorder_.active && event->key() == Qt::Key_Escape) {
-        cancelReorder();
+    if (reorder_->isActive() && event->key() == Qt::Key_Escape) {
+        reorder_->cancel();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -1,6 +1,5 @@
 // Section header and footer bands of TableView: their heights join the cumulative row tops, and
 // their views exist only while the band is in sight, and dequeued views are recycled.
-#include "platform/LogCategories.h"
 #include "kit/TableView.h"
 #include "kit/TableViewHeaderFooterView.h"
 
@@ -9,127 +8,49 @@
 namespace nuvra::kit {
 
 void TableView::registerHeaderFooterView(const QString& reuseIdentifier, HeaderFooterFactory factory) {
-    const bool replacing = headerFooterFactories_.contains(reuseIdentifier);
-    headerFooterFactories_.insert(reuseIdentifier, std::move(factory));
-    if (replacing)
-        for (TableViewHeaderFooterView* view : headerFooterPool_.take(reuseIdentifier))
-            delete view;
+    cells_.registerHeaderFooterView(reuseIdentifier, std::move(factory));
 }
 
 TableViewHeaderFooterView* TableView::dequeueReusableHeaderFooterView(const QString& reuseIdentifier) {
-    auto pool = headerFooterPool_.find(reuseIdentifier);
-    if (pool != headerFooterPool_.end() && !pool->empty()) {
-        TableViewHeaderFooterView* view = pool->back();
-        pool->pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    const auto factory = headerFooterFactories_.constFind(reuseIdentifier);
-    if (factory == headerFooterFactories_.constEnd()) {
-        qCWarning(lcPlatform) << "TableView: no header or footer view registered for" << reuseIdentifier;
-        return nullptr;
-    }
-    TableViewHeaderFooterView* view = (*factory)();
-    if (!view)
-        return nullptr;
-    view->setParent(viewport());
-    view->hide();
-    view->ensurePolished();
-    return view;
+    return cells_.dequeueHeaderFooterView(reuseIdentifier);
 }
 
 int TableView::headerFooterPoolSize() const {
-    int size = 0;
-    for (const auto& pool : headerFooterPool_)
-        size += int(pool.size());
-    return size;
+    return cells_.headerFooterPoolSize();
 }
 
-void TableView::releaseSectionView(QWidget* view) {
-    if (!view)
-        return;
-    auto* reusable = qobject_cast<TableViewHeaderFooterView*>(view);
-    // Only views of a registered identifier go back; a view the delegate made itself is deleted.
-    if (!reusable || !headerFooterFactories_.contains(reusable->reuseIdentifier())) {
-        delete view;
-        return;
-    }
-    view->hide();
-    auto& pool = headerFooterPool_[reusable->reuseIdentifier()];
-    if (std::find(pool.begin(), pool.end(), reusable) == pool.end())
-        pool.push_back(reusable);
-}
-
-void TableView::readSectionBands() {
-    sectionBands_.clear();
-    invalidateTopsFrom(0);
-    sectionBands_ = askSectionBands();
-    invalidateTopsFrom(0);
-    bandsStale_ = false;
-    bandsViewportHeight_ = viewport()->height();
-}
-
-std::vector<TableView::SectionBand> TableView::askSectionBands() const {
+std::vector<TableRowGeometry::SectionBand> TableView::askSectionBands() const {
     if (!delegate_)
         return {};
-    bool any = false;
-    std::vector<SectionBand> bands(sectionStarts_.size());
+    std::vector<TableRowGeometry::SectionBand> bands(size_t(geometry_.numberOfSections()));
     for (size_t section = 0; section < bands.size(); ++section) {
         bands[section].header = std::max(0, delegate_->heightForHeaderInSection(*this, int(section)));
         bands[section].footer = std::max(0, delegate_->heightForFooterInSection(*this, int(section)));
-        any = any || bands[section].header > 0 || bands[section].footer > 0;
     }
-    if (!any)
-        return {};
     return bands;
-}
-
-bool TableView::refreshSectionBands() {
-    bandsStale_ = false;
-    bandsViewportHeight_ = viewport()->height();
-    std::vector<SectionBand> bands = askSectionBands();
-    const auto same = [](const SectionBand& a, const SectionBand& b) {
-        return a.header == b.header && a.footer == b.footer;
-    };
-    if (std::equal(bands.begin(), bands.end(), sectionBands_.begin(), sectionBands_.end(), same))
-        return false;
-    sectionBands_ = std::move(bands);
-    invalidateTopsFrom(0);
-    return true;
 }
 
 void TableView::dropSectionViews() {
     for (const QPointer<QWidget>& view : std::as_const(sectionHeaderViews_))
-        releaseSectionView(view.data());
+        cells_.release(view.data());
     for (const QPointer<QWidget>& view : std::as_const(sectionFooterViews_))
-        releaseSectionView(view.data());
+        cells_.release(view.data());
     sectionHeaderViews_.clear();
     sectionFooterViews_.clear();
 }
 
-qint64 TableView::sectionHeaderTop(int section) const {
-    ensureTops();
-    return sectionTops_[size_t(section)];
-}
-
-qint64 TableView::sectionFooterTop(int section) const {
-    ensureTops();
-    const qint64 sectionEnd = section + 1 < int(sectionTops_.size()) ? sectionTops_[size_t(section) + 1] : tops_.back();
-    return sectionEnd - sectionBands_[size_t(section)].footer;
-}
-
 QRect TableView::rectForHeaderInSection(int section) const {
-    if (section < 0 || section >= int(sectionBands_.size()) || sectionBands_[size_t(section)].header <= 0)
+    if (section < 0 || section >= geometry_.sectionBandCount() || geometry_.sectionBand(section).header <= 0)
         return {};
-    return QRect(0, int(headerHeight() + sectionHeaderTop(section) - scrollY_), viewportWidth(),
-                 sectionBands_[size_t(section)].header);
+    return QRect(0, int(headerHeight() + geometry_.sectionHeaderTop(section) - scrollY_), viewportWidth(),
+                 geometry_.sectionBand(section).header);
 }
 
 QRect TableView::rectForFooterInSection(int section) const {
-    if (section < 0 || section >= int(sectionBands_.size()) || sectionBands_[size_t(section)].footer <= 0)
+    if (section < 0 || section >= geometry_.sectionBandCount() || geometry_.sectionBand(section).footer <= 0)
         return {};
-    return QRect(0, int(headerHeight() + sectionFooterTop(section) - scrollY_), viewportWidth(),
-                 sectionBands_[size_t(section)].footer);
+    return QRect(0, int(headerHeight() + geometry_.sectionFooterTop(section) - scrollY_), viewportWidth(),
+                 geometry_.sectionBand(section).footer);
 }
 
 void TableView::placeSectionViews(qint64 contentY, int viewportHeight, int width) {
@@ -140,7 +61,7 @@ void TableView::placeSectionViews(qint64 contentY, int viewportHeight, int width
         QPointer<QWidget> view = views.value(section);
         if (!inSight) {
             if (view)
-                releaseSectionView(view.data());
+                cells_.release(view.data());
             views.remove(section);
             return;
         }
@@ -156,12 +77,12 @@ void TableView::placeSectionViews(qint64 contentY, int viewportHeight, int width
             view->show();
         }
     };
-    for (int section = 0; section < int(sectionBands_.size()); ++section) {
-        const SectionBand& band = sectionBands_[size_t(section)];
+    for (int section = 0; section < geometry_.sectionBandCount(); ++section) {
+        const TableRowGeometry::SectionBand& band = geometry_.sectionBand(section);
         if (!delegate_)
             break;
-        place(sectionHeaderViews_, section, sectionHeaderTop(section), band.header, true);
-        place(sectionFooterViews_, section, sectionFooterTop(section), band.footer, false);
+        place(sectionHeaderViews_, section, geometry_.sectionHeaderTop(section), band.header, true);
+        place(sectionFooterViews_, section, geometry_.sectionFooterTop(section), band.footer, false);
     }
 }
 

@@ -368,9 +368,311 @@ bool RealmPrivate::deferDelivery(bool fromEventLoop) {
     return false;
 }
 
+namespace {
+
+using CommitRecords = std::vector<std::shared_ptr<const CommitRecord>>;
+
+// Observations that ended, or whose observer went, are dropped; a handle nobody observes leaves the
+// file's observing handles.
+void dropEndedObservations(RealmPrivate& r) {
+    r.observers.erase(std::remove_if(r.observers.begin(), r.observers.end(),
+                                     [](const std::weak_ptr<Observer>& o) {
+                                         auto s = o.lock();
+                                         return !s || !s->active;
+                                     }),
+                      r.observers.end());
+    if (r.observers.empty())
+        r.core->removeObserving(&r);
+}
+
+// A delivery while another thread's commit finishes waits for it (see deferDelivery): the records
+// go back to the queue, and the read stays as it is until then, so what the main thread reads
+// meanwhile agrees with what its observers were told.
+bool deliveryPutOff(RealmPrivate& r, const CommitRecords& records, bool fromEventLoop) {
+    if (r.observers.empty() || (records.empty() && (r.snapshotGeneration || !r.awaitsWorkerTracker())) ||
+        !r.deferDelivery(fromEventLoop))
+        return false;
+    {
+        QMutexLocker lock(&r.pendingMutex);
+        r.pending.insert(r.pending.begin(), records.begin(), records.end());
+    }
+    if (records.empty())
+        r.schedule();
+    return true;
+}
+
+// The new snapshot is taken now, so every read until the next delivery agrees with it.
+void takeDeliverySnapshot(RealmPrivate& r, const CommitRecords& records) {
+    if (!records.empty()) {
+        r.endRead();
+        if (!r.observers.empty())
+            r.settleSnapshot();
+    } else if (!r.snapshotGeneration && r.awaitsWorkerTracker()) {
+        r.settleSnapshot();
+    }
+}
+
+// One delivery of a handle's commits to its observers, and what the observers share of it: the
+// rows the commits reached, and the changes since each tracker's snapshot, each worked out once,
+// when first asked for.
+class CommitDelivery {
+public:
+    CommitDelivery(RealmPrivate& realm, const CommitRecords& records, bool fromEventLoop)
+        : r_(realm), records_(records), fromEventLoop_(fromEventLoop) {
+        for (const auto& rec : records_)
+            all_.merge(rec->log);
+    }
+    const ChangeLog& all() const { return all_; }
+
+    void toCollection(CollectionObserver& co);
+    void toObject(ObjectObserver& oo);
+
+private:
+    // The rows reached by the commits the observer was not left out of; `skippedAll`: it was left
+    // out of every one.
+    Affected affectedFor(quint64 id, bool* skippedAll);
+    const std::optional<std::pair<ChangeLog, Affected>>& changesSince(quint64 from);
+    std::shared_ptr<ResultTracker> builtElsewhere(CollectionObserver& co);
+    bool track(CollectionObserver& co);
+    // The result read whole: from a tracker built now where one can be, else by the query.
+    void evaluateWhole(CollectionObserver& co);
+    void deliverInitial(CollectionObserver& co);
+    // A first delivery whose tracker a worker is still building: at most the first rows now.
+    bool waitsForWorkersTracker(CollectionObserver& co);
+    // The result brought to the new snapshot; the change from the tracker when it could follow.
+    // `unmoved`: the commits left the query alone, so every row stays where it was (a like, an edit).
+    std::optional<CollectionChange> bringUpToDate(CollectionObserver& co, bool* unmoved);
+    CollectionChange changeOf(CollectionObserver& co, std::optional<CollectionChange> incremental,
+                              const Affected& affected, bool unmoved) const;
+
+    RealmPrivate& r_;
+    const CommitRecords& records_;
+    const bool fromEventLoop_;
+    ChangeLog all_;
+    std::optional<Affected> affectedAll_;
+    // The changes since a tracker's snapshot, and the rows they reach, shared by the observers
+    // whose trackers stand at the same snapshot.
+    std::map<quint64, std::optional<std::pair<ChangeLog, Affected>>> sinceGeneration_;
+};
+
+Affected CommitDelivery::affectedFor(quint64 id, bool* skippedAll) {
+    bool anySkipped = false, allSkipped = !records_.empty();
+    for (const auto& rec : records_) {
+        if (rec->skip.contains(id))
+            anySkipped = true;
+        else
+            allSkipped = false;
+    }
+    *skippedAll = allSkipped;
+    if (!anySkipped) {
+        if (!affectedAll_)
+            affectedAll_ = computeAffected(&r_, all_);
+        return *affectedAll_;
+    }
+    ChangeLog partial;
+    for (const auto& rec : records_)
+        if (!rec->skip.contains(id))
+            partial.merge(rec->log);
+    return computeAffected(&r_, partial);
+}
+
+const std::optional<std::pair<ChangeLog, Affected>>& CommitDelivery::changesSince(quint64 from) {
+    auto it = sinceGeneration_.find(from);
+    if (it != sinceGeneration_.end())
+        return it->second;
+    std::optional<std::pair<ChangeLog, Affected>>& entry = sinceGeneration_[from];
+    ChangeLog log;
+    if (from && r_.snapshotGeneration && from <= r_.snapshotGeneration &&
+        r_.core->changesBetween(from, r_.snapshotGeneration, &log)) {
+        Affected reached = computeAffected(&r_, log);
+        entry.emplace(std::move(log), std::move(reached));
+    }
+    return entry;
+}
+
+// The tracker a worker built since the observation began, brought to this snapshot. Its key was
+// taken with the query compiled then: on the same snapshot the query compiles the same, and across
+// commits `apply` compiles it again and gives up when it changed.
+std::shared_ptr<ResultTracker> CommitDelivery::builtElsewhere(CollectionObserver& co) {
+    if (co.trackerBuildKey.isEmpty())
+        return nullptr;
+    quint64 generation = 0;
+    std::shared_ptr<ResultTracker> tracker = r_.core->takeParkedTracker(co.trackerBuildKey, &generation, true);
+    co.trackerBuildKey.clear();
+    if (!tracker || !r_.snapshotGeneration || generation > r_.snapshotGeneration)
+        return nullptr;
+    tracker->adoptQuery(co.state->query);
+    if (generation == r_.snapshotGeneration)
+        return tracker;
+    const auto& since = changesSince(generation);
+    CollectionChange ignored;
+    return since && tracker->apply(&r_, since->first, since->second, &ignored) ? tracker : nullptr;
+}
+
+bool CommitDelivery::track(CollectionObserver& co) {
+    co.tracker = builtElsewhere(co);
+    if (!co.tracker && r_.snapshotGeneration)
+        co.tracker = ResultTracker::build(&r_, co.state->query);
+    co.trackerGeneration = co.tracker ? r_.snapshotGeneration : 0;
+    return co.tracker != nullptr;
+}
+
+void CommitDelivery::evaluateWhole(CollectionObserver& co) {
+    ResultsState& state = *co.state;
+    if (state.error.isEmpty() && track(co)) {
+        state.ids = co.tracker->ids();
+        state.version = r_.version;
+        state.complete = true;
+    } else {
+        r_.evaluate(state);
+    }
+}
+
+void CommitDelivery::deliverInitial(CollectionObserver& co) {
+    const ResultsState& state = *co.state;
+    keepBaseline(co, false);
+    co.baselineFrom = r_.snapshotFrom;
+    co.initialDone = true;
+    CollectionChange change;
+    change.kind = state.error.isEmpty() ? CollectionChange::Kind::Initial : CollectionChange::Kind::Error;
+    change.error = state.error;
+    co.callback(change);
+}
+
+bool CommitDelivery::waitsForWorkersTracker(CollectionObserver& co) {
+    if (co.initialDone || !fromEventLoop_ || co.trackerBuildKey.isEmpty() ||
+        !r_.core->trackerBuildUnderWay(co.trackerBuildKey))
+        return false;
+    ResultsState& state = *co.state;
+    if (co.firstRowsAhead && !co.firstRowsDelivered && state.error.isEmpty()) {
+        co.firstRowsDelivered = true;
+        r_.ensurePrefix(state, RealmPrivate::kRowsReadWithFirstResults);
+        if (state.complete && state.version == r_.version) {
+            // Short enough to have been read whole: that is the delivery. The worker's tracker is
+            // taken at the first commit that needs one.
+            deliverInitial(co);
+        } else if (state.error.isEmpty()) {
+            CollectionChange change;
+            change.firstRowsOnly = true;
+            co.callback(change);
+        }
+    }
+    return true; // delivered once the worker is done
+}
+
+std::optional<CollectionChange> CommitDelivery::bringUpToDate(CollectionObserver& co, bool* unmoved) {
+    ResultsState& state = *co.state;
+    std::optional<CollectionChange> incremental;
+    *unmoved = false;
+    if (baselineHolds(&r_, co)) {
+        if (!stateIsBaseline(co))
+            state.ids = co.baseline;
+        *unmoved = true;
+        state.version = r_.version;
+        state.complete = true;
+        co.baselineVersion = r_.version;
+        if (co.tracker)
+            co.trackerGeneration = r_.snapshotGeneration;
+        if (!co.trackerGeneration)
+            co.tracker.reset();
+    } else if (co.tracker && co.trackerGeneration) {
+        // From what the commits touched, when every one of them is known.
+        const auto& since = changesSince(co.trackerGeneration);
+        CollectionChange change;
+        if (since && co.tracker->apply(&r_, since->first, since->second, &change)) {
+            co.trackerGeneration = r_.snapshotGeneration;
+            state.ids = co.tracker->ids();
+            state.version = r_.version;
+            state.complete = true;
+            incremental = std::move(change);
+        }
+    }
+    if (!incremental && (state.version != r_.version || !state.complete))
+        evaluateWhole(co);
+    return incremental;
+}
+
+CollectionChange CommitDelivery::changeOf(CollectionObserver& co, std::optional<CollectionChange> incremental,
+                                          const Affected& affected, bool unmoved) const {
+    const ResultsState& state = *co.state;
+    auto a = affected.constFind(state.query.cls);
+    if (!incremental) {
+        const QHash<qint64, quint64>* rows = a == affected.constEnd() ? nullptr : &a.value();
+        return unmoved ? modifiedInPlace(co, rows) : diff(co.baseline, state.ids, rows);
+    }
+    CollectionChange change = std::move(*incremental);
+    // Rows changed only by commits this observer was left out of are no modifications.
+    QList<int> oldIndices, newIndices;
+    for (qsizetype i = 0; i < change.modifications.size(); ++i) {
+        if (a != affected.constEnd() && a->contains(state.ids[size_t(change.modificationsNew[i])])) {
+            oldIndices.append(change.modifications[i]);
+            newIndices.append(change.modificationsNew[i]);
+        }
+    }
+    change.modifications = oldIndices;
+    change.modificationsNew = newIndices;
+    return change;
+}
+
+void CommitDelivery::toCollection(CollectionObserver& co) {
+    if (waitsForWorkersTracker(co))
+        return;
+    if (!co.initialDone) {
+        evaluateWhole(co);
+        deliverInitial(co);
+        return;
+    }
+    if (records_.empty())
+        return;
+    bool skippedAll = false;
+    const Affected affected = affectedFor(co.id, &skippedAll);
+    bool unmoved = false;
+    std::optional<CollectionChange> incremental = bringUpToDate(co, &unmoved);
+    co.baselineFrom = r_.snapshotFrom;
+    if (skippedAll) {
+        keepBaseline(co, unmoved);
+        return;
+    }
+    const CollectionChange change = changeOf(co, std::move(incremental), affected, unmoved);
+    keepBaseline(co, unmoved);
+    if (!change.isEmpty() && co.active)
+        co.callback(change);
+}
+
+void CommitDelivery::toObject(ObjectObserver& oo) {
+    if (records_.empty())
+        return;
+    bool skippedAll = false;
+    const Affected affected = affectedFor(oo.id, &skippedAll);
+    if (skippedAll)
+        return;
+    auto c = all_.classes.constFind(oo.cls);
+    if (c != all_.classes.constEnd() && c->deleted.contains(oo.row)) {
+        ObjectChange change;
+        change.kind = ObjectChange::Kind::Deleted;
+        oo.active = false;
+        oo.callback(change);
+        return;
+    }
+    auto a = affected.constFind(oo.cls);
+    if (a == affected.constEnd())
+        return;
+    const quint64 mask = a->value(oo.row, 0);
+    if (!mask)
+        return;
+    ObjectChange change;
+    const ObjectSchema& s = *r_.cls(oo.cls).schema;
+    for (int i = 0; i < s.propertyCount(); ++i)
+        if (mask & propBit(i))
+            change.properties << s.property(i).name;
+    oo.callback(change);
+}
+
+} // namespace
+
 void RealmPrivate::deliver(bool fromEventLoop) {
     const RealmRef keep = self(); // alive while callbacks run
-    std::vector<std::shared_ptr<const CommitRecord>> records;
+    CommitRecords records;
     {
         QMutexLocker lock(&pendingMutex);
         deliveryScheduled = false;
@@ -387,242 +689,20 @@ void RealmPrivate::deliver(bool fromEventLoop) {
                 d->schedule();
         }
     } done{this};
-    observers.erase(std::remove_if(observers.begin(), observers.end(),
-                                   [](const std::weak_ptr<Observer>& o) {
-                                       auto s = o.lock();
-                                       return !s || !s->active;
-                                   }),
-                    observers.end());
-    if (observers.empty())
-        core->removeObserving(this);
-
-    if (!observers.empty() && (!records.empty() || (!snapshotGeneration && awaitsWorkerTracker())) &&
-        deferDelivery(fromEventLoop)) {
-        // The read stays as it is until then, so what the main thread reads meanwhile agrees with
-        // what its observers were told.
-        {
-            QMutexLocker lock(&pendingMutex);
-            pending.insert(pending.begin(), records.begin(), records.end());
-        }
-        if (records.empty())
-            schedule();
+    dropEndedObservations(*this);
+    if (deliveryPutOff(*this, records, fromEventLoop))
         return;
-    }
-
-    ChangeLog all;
-    for (const auto& rec : records)
-        all.merge(rec->log);
-    if (!records.empty()) {
-        // The new snapshot is taken now, so every read until the next delivery agrees with it.
-        endRead();
-        if (!observers.empty())
-            settleSnapshot();
-    } else if (!snapshotGeneration && awaitsWorkerTracker()) {
-        settleSnapshot();
-    }
-
-    std::optional<Affected> affectedAll;
-    auto affectedFor = [&](quint64 id, bool* skippedAll) -> Affected {
-        bool anySkipped = false, allSkipped = !records.empty();
-        for (const auto& rec : records) {
-            if (rec->skip.contains(id))
-                anySkipped = true;
-            else
-                allSkipped = false;
-        }
-        *skippedAll = allSkipped;
-        if (!anySkipped) {
-            if (!affectedAll)
-                affectedAll = computeAffected(this, all);
-            return *affectedAll;
-        }
-        ChangeLog partial;
-        for (const auto& rec : records)
-            if (!rec->skip.contains(id))
-                partial.merge(rec->log);
-        return computeAffected(this, partial);
-    };
-
-    // The changes since a tracker's snapshot, and the rows they reach, shared by the observers
-    // whose trackers stand at the same snapshot.
-    std::map<quint64, std::optional<std::pair<ChangeLog, Affected>>> sinceGeneration;
-    auto changesSince = [&](quint64 from) -> const std::optional<std::pair<ChangeLog, Affected>>& {
-        auto it = sinceGeneration.find(from);
-        if (it != sinceGeneration.end())
-            return it->second;
-        std::optional<std::pair<ChangeLog, Affected>>& entry = sinceGeneration[from];
-        ChangeLog log;
-        if (from && snapshotGeneration && from <= snapshotGeneration &&
-            core->changesBetween(from, snapshotGeneration, &log)) {
-            Affected reached = computeAffected(this, log);
-            entry.emplace(std::move(log), std::move(reached));
-        }
-        return entry;
-    };
-    // The tracker a worker built since the observation began, brought to this snapshot. Its key
-    // was taken with the query compiled then: on the same snapshot the query compiles the same,
-    // and across commits `apply` compiles it again and gives up when it changed.
-    auto builtElsewhere = [&](CollectionObserver& co) -> std::shared_ptr<ResultTracker> {
-        if (co.trackerBuildKey.isEmpty())
-            return nullptr;
-        quint64 generation = 0;
-        std::shared_ptr<ResultTracker> tracker = core->takeParkedTracker(co.trackerBuildKey, &generation, true);
-        co.trackerBuildKey.clear();
-        if (!tracker || !snapshotGeneration || generation > snapshotGeneration)
-            return nullptr;
-        tracker->adoptQuery(co.state->query);
-        if (generation == snapshotGeneration)
-            return tracker;
-        const auto& since = changesSince(generation);
-        CollectionChange ignored;
-        return since && tracker->apply(this, since->first, since->second, &ignored) ? tracker : nullptr;
-    };
-    auto track = [&](CollectionObserver& co) {
-        co.tracker = builtElsewhere(co);
-        if (!co.tracker && snapshotGeneration)
-            co.tracker = ResultTracker::build(this, co.state->query);
-        co.trackerGeneration = co.tracker ? snapshotGeneration : 0;
-        return co.tracker != nullptr;
-    };
-
+    CommitDelivery delivery(*this, records, fromEventLoop);
+    takeDeliverySnapshot(*this, records);
     const auto current = observers; // callbacks may add or end observations
     for (const auto& weak : current) {
         std::shared_ptr<Observer> o = weak.lock();
         if (!o || !o->active)
             continue;
-        if (auto* co = dynamic_cast<CollectionObserver*>(o.get())) {
-            ResultsState& state = *co->state;
-            const auto deliverInitial = [&] {
-                keepBaseline(*co, false);
-                co->baselineFrom = snapshotFrom;
-                co->initialDone = true;
-                CollectionChange change;
-                change.kind = state.error.isEmpty() ? CollectionChange::Kind::Initial : CollectionChange::Kind::Error;
-                change.error = state.error;
-                co->callback(change);
-            };
-            if (!co->initialDone && fromEventLoop && !co->trackerBuildKey.isEmpty() &&
-                core->trackerBuildUnderWay(co->trackerBuildKey)) {
-                if (co->firstRowsAhead && !co->firstRowsDelivered && state.error.isEmpty()) {
-                    co->firstRowsDelivered = true;
-                    ensurePrefix(state, kRowsReadWithFirstResults);
-                    if (state.complete && state.version == version) {
-                        // Short enough to have been read whole: that is the delivery. The
-                        // worker's tracker is taken at the first commit that needs one.
-                        deliverInitial();
-                    } else if (state.error.isEmpty()) {
-                        CollectionChange change;
-                        change.firstRowsOnly = true;
-                        co->callback(change);
-                    }
-                }
-                continue; // delivered once the worker is done
-            }
-            if (!co->initialDone) {
-                if (state.error.isEmpty() && track(*co)) {
-                    state.ids = co->tracker->ids();
-                    state.version = version;
-                    state.complete = true;
-                } else {
-                    evaluate(state);
-                }
-                deliverInitial();
-                continue;
-            }
-            if (records.empty())
-                continue;
-            bool skippedAll = false;
-            const Affected affected = affectedFor(co->id, &skippedAll);
-            std::optional<CollectionChange> incremental;
-            // The commits left the query alone: every row stays where it was (a like, an edit).
-            bool unmoved = false;
-            if (baselineHolds(this, *co)) {
-                if (!stateIsBaseline(*co))
-                    state.ids = co->baseline;
-                unmoved = true;
-                state.version = version;
-                state.complete = true;
-                co->baselineVersion = version;
-                if (co->tracker)
-                    co->trackerGeneration = snapshotGeneration;
-                if (!co->trackerGeneration)
-                    co->tracker.reset();
-            } else if (co->tracker && co->trackerGeneration) {
-                // From what the commits touched, when every one of them is known.
-                const auto& since = changesSince(co->trackerGeneration);
-                CollectionChange change;
-                if (since && co->tracker->apply(this, since->first, since->second, &change)) {
-                    co->trackerGeneration = snapshotGeneration;
-                    state.ids = co->tracker->ids();
-                    state.version = version;
-                    state.complete = true;
-                    incremental = std::move(change);
-                }
-            }
-            if (!incremental && (state.version != version || !state.complete)) {
-                if (state.error.isEmpty() && track(*co)) {
-                    state.ids = co->tracker->ids();
-                    state.version = version;
-                    state.complete = true;
-                } else {
-                    evaluate(state);
-                }
-            }
-            co->baselineFrom = snapshotFrom;
-            if (skippedAll) {
-                keepBaseline(*co, unmoved);
-                continue;
-            }
-            CollectionChange change;
-            if (incremental) {
-                change = std::move(*incremental);
-                // Rows changed only by commits this observer was left out of are no modifications.
-                auto a = affected.constFind(state.query.cls);
-                QList<int> oldIndices, newIndices;
-                for (qsizetype i = 0; i < change.modifications.size(); ++i) {
-                    if (a != affected.constEnd() && a->contains(state.ids[size_t(change.modificationsNew[i])])) {
-                        oldIndices.append(change.modifications[i]);
-                        newIndices.append(change.modificationsNew[i]);
-                    }
-                }
-                change.modifications = oldIndices;
-                change.modificationsNew = newIndices;
-            } else {
-                auto a = affected.constFind(state.query.cls);
-                const QHash<qint64, quint64>* rows = a == affected.constEnd() ? nullptr : &a.value();
-                change = unmoved ? modifiedInPlace(*co, rows) : diff(co->baseline, state.ids, rows);
-            }
-            keepBaseline(*co, unmoved);
-            if (!change.isEmpty() && o->active)
-                co->callback(change);
-        } else if (auto* oo = dynamic_cast<ObjectObserver*>(o.get())) {
-            if (records.empty())
-                continue;
-            bool skippedAll = false;
-            const Affected affected = affectedFor(oo->id, &skippedAll);
-            if (skippedAll)
-                continue;
-            auto c = all.classes.constFind(oo->cls);
-            if (c != all.classes.constEnd() && c->deleted.contains(oo->row)) {
-                ObjectChange change;
-                change.kind = ObjectChange::Kind::Deleted;
-                oo->active = false;
-                oo->callback(change);
-                continue;
-            }
-            auto a = affected.constFind(oo->cls);
-            if (a == affected.constEnd())
-                continue;
-            const quint64 mask = a->value(oo->row, 0);
-            if (!mask)
-                continue;
-            ObjectChange change;
-            const ObjectSchema& s = *cls(oo->cls).schema;
-            for (int i = 0; i < s.propertyCount(); ++i)
-                if (mask & propBit(i))
-                    change.properties << s.property(i).name;
-            oo->callback(change);
-        }
+        if (auto* co = dynamic_cast<CollectionObserver*>(o.get()))
+            delivery.toCollection(*co);
+        else if (auto* oo = dynamic_cast<ObjectObserver*>(o.get()))
+            delivery.toObject(*oo);
     }
 }
 

@@ -317,6 +317,38 @@ void ResultTracker::rebuildIds() {
         ids_[i] = result_[i].row;
 }
 
+// What one commit changes in the result, as apply() finds it step by step.
+struct ResultTracker::Delta {
+    struct GroupChange {
+        std::optional<Entry> oldWinner;
+        qsizetype oldIndex = -1;
+    };
+
+    // The row's info as read for this commit; a row that no longer exists passes nothing.
+    const RowInfo& freshInfo(qint64 row) const {
+        static const RowInfo gone;
+        auto it = fresh.find(row);
+        return it == fresh.end() ? gone : it->second;
+    }
+
+    std::vector<Entry> removed, added; // entries that left the source and joined it
+    std::vector<qint64> candidates;    // rows whose passing, order or key may have changed
+    std::unordered_map<qint64, RowInfo> fresh;
+    std::vector<Entry> out, in; // passing entries going out (old infos) and coming in (new ones)
+    std::unordered_set<qint64> removedPositions;
+    std::vector<qint64> changedRows;
+    std::unordered_set<qint64> outPositions;
+    std::unordered_map<std::string, GroupChange> touchedGroups;
+    std::vector<qsizetype> leavingIndex; // without distinct: the old index of each entry going out
+    std::vector<Entry> joining;
+    std::vector<qsizetype> leaveIndices;
+    // The new result (see mergeResult).
+    bool inPlace = false;
+    bool allStay = false;
+    std::vector<Entry>* kept = nullptr;
+    std::vector<Entry>* merged = nullptr;
+};
+
 bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected& affected, CollectionChange* change) {
     // The query is compiled again: its arguments may be results whose rows changed.
     {
@@ -324,8 +356,22 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
         if (now.condition != compiled_.condition || now.conditionBinds != compiled_.conditionBinds)
             return false;
     }
-    // 1. Entries that left the source and entries that joined it.
-    std::vector<Entry> removed, added;
+    Delta d;
+    if (!collectSourceChanges(log, d) || !readCandidates(r, affected, d) || !findPassingChanges(log, d))
+        return false;
+    findOldPlaces(d);
+    if (!updateMembers(log, d) || !findLeavingAndJoining(d))
+        return false;
+    mergeResult(d, change);
+    reportModifications(affected, d, change);
+    if (!d.inPlace) {
+        result_.swap(merged_);
+        rebuildIds();
+    }
+    return true;
+}
+
+bool ResultTracker::collectSourceChanges(const ChangeLog& log, Delta& d) const {
     if (list_) {
         auto owner = log.classes.constFind(query_.ownerCls);
         if (owner != log.classes.constEnd() && owner->deleted.contains(query_.ownerRow))
@@ -339,51 +385,44 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
                 if (op.inserted)
                     joined[op.pos] = op.target;
                 else if (!joined.erase(op.pos))
-                    removed.push_back({op.pos, op.target});
+                    d.removed.push_back({op.pos, op.target});
             }
-            added.reserve(joined.size());
+            d.added.reserve(joined.size());
             for (const auto& [pos, row] : joined)
-                added.push_back({pos, row});
+                d.added.push_back({pos, row});
         }
     } else if (auto c = log.classes.constFind(query_.cls); c != log.classes.constEnd()) {
         for (qint64 row : c->deleted)
             if (rows_.count(row))
-                removed.push_back({row, row});
+                d.removed.push_back({row, row});
         for (qint64 row : c->inserted)
-            added.push_back({row, row});
+            d.added.push_back({row, row});
     }
+    return true;
+}
 
-    // 2. Rows whose passing, order or key may have changed, read again.
-    std::vector<qint64> candidates;
+bool ResultTracker::readCandidates(RealmPrivate* r, const Affected& affected, Delta& d) const {
     std::unordered_set<qint64> seen;
-    for (const Entry& e : added)
+    for (const Entry& e : d.added)
         if (seen.insert(e.row).second)
-            candidates.push_back(e.row);
+            d.candidates.push_back(e.row);
     if (auto a = affected.constFind(query_.cls); a != affected.constEnd()) {
         for (auto it = a->cbegin(); it != a->cend(); ++it) {
             const qint64 row = it.key();
             if (list_ && !rows_.count(row))
                 continue;
             if (seen.insert(row).second)
-                candidates.push_back(row);
+                d.candidates.push_back(row);
         }
     }
-    if (candidates.size() > 256 + sourceSize_ / 4)
+    if (d.candidates.size() > 256 + sourceSize_ / 4)
         return false; // most of the result is touched: evaluating it whole costs less
-    std::unordered_map<qint64, RowInfo> fresh;
-    if (!readInfos(r, candidates, &fresh))
-        return false;
-    static const RowInfo gone;
-    auto freshInfo = [&](qint64 row) -> const RowInfo& {
-        auto it = fresh.find(row);
-        return it == fresh.end() ? gone : it->second;
-    };
+    return readInfos(r, d.candidates, &d.fresh);
+}
 
-    // 3. Passing entries that go out (with their old infos) and come in (with their new ones).
-    std::vector<Entry> out, in;
-    std::unordered_set<qint64> removedPositions;
-    for (const Entry& e : removed) {
-        removedPositions.insert(e.natural);
+bool ResultTracker::findPassingChanges(const ChangeLog& log, Delta& d) const {
+    for (const Entry& e : d.removed) {
+        d.removedPositions.insert(e.natural);
         auto it = rows_.find(e.row);
         if (it == rows_.end()) {
             if (list_)
@@ -391,56 +430,51 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             continue;
         }
         if (it->second.info.pass)
-            out.push_back(e);
+            d.out.push_back(e);
     }
-    std::vector<qint64> changedRows;
-    for (qint64 row : candidates) {
+    for (qint64 row : d.candidates) {
         auto old = rows_.find(row);
-        const RowInfo& now = freshInfo(row);
+        const RowInfo& now = d.freshInfo(row);
         if (old != rows_.end() && old->second.info.sameAs(now))
             continue;
-        changedRows.push_back(row);
+        d.changedRows.push_back(row);
         if (list_) {
             if (old == rows_.end())
                 continue;
             for (qint64 p : old->second.positions) {
-                if (removedPositions.count(p))
+                if (d.removedPositions.count(p))
                     continue;
                 if (old->second.info.pass)
-                    out.push_back({p, row});
+                    d.out.push_back({p, row});
                 if (now.pass)
-                    in.push_back({p, row});
+                    d.in.push_back({p, row});
             }
         } else {
             if (deletedIn(log, query_.cls, row))
                 continue;
             if (old != rows_.end() && old->second.info.pass)
-                out.push_back({row, row});
+                d.out.push_back({row, row});
             if (now.pass)
-                in.push_back({row, row});
+                d.in.push_back({row, row});
         }
     }
     if (list_) // a table's new rows are among the changed rows already
-        for (const Entry& e : added)
-            if (freshInfo(e.row).pass)
-                in.push_back(e);
+        for (const Entry& e : d.added)
+            if (d.freshInfo(e.row).pass)
+                d.in.push_back(e);
+    return true;
+}
 
-    // 4. What leaves and joins the result. Old indices are found while the old infos still hold.
-    std::unordered_set<qint64> outPositions;
-    for (const Entry& e : out)
-        outPositions.insert(e.natural);
-    struct GroupChange {
-        std::optional<Entry> oldWinner;
-        qsizetype oldIndex = -1;
-    };
-    std::unordered_map<std::string, GroupChange> touchedGroups;
-    std::vector<qsizetype> leavingIndex; // without distinct: the old index of each entry going out
+void ResultTracker::findOldPlaces(Delta& d) const {
+    // Found while the old infos still hold.
+    for (const Entry& e : d.out)
+        d.outPositions.insert(e.natural);
     if (distinct_) {
-        for (const Entry& e : out)
-            touchedGroups.try_emplace(info(e.row).key);
-        for (const Entry& e : in)
-            touchedGroups.try_emplace(freshInfo(e.row).key);
-        for (auto& [key, g] : touchedGroups) {
+        for (const Entry& e : d.out)
+            d.touchedGroups.try_emplace(info(e.row).key);
+        for (const Entry& e : d.in)
+            d.touchedGroups.try_emplace(d.freshInfo(e.row).key);
+        for (auto& [key, g] : d.touchedGroups) {
             auto it = groups_.find(key);
             if (it != groups_.end() && !it->second.empty()) {
                 g.oldWinner = it->second.front();
@@ -448,14 +482,15 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             }
         }
     } else {
-        leavingIndex.reserve(out.size());
-        for (const Entry& e : out)
-            leavingIndex.push_back(find(result_, e));
+        d.leavingIndex.reserve(d.out.size());
+        for (const Entry& e : d.out)
+            d.leavingIndex.push_back(find(result_, e));
     }
+}
 
-    // 5. The new infos and memberships.
+bool ResultTracker::updateMembers(const ChangeLog& log, const Delta& d) {
     if (distinct_) {
-        for (const Entry& e : out) {
+        for (const Entry& e : d.out) {
             auto g = groups_.find(info(e.row).key);
             if (g == groups_.end())
                 return false;
@@ -467,7 +502,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
         }
     }
     if (list_) {
-        for (const Entry& e : removed) {
+        for (const Entry& e : d.removed) {
             auto member = rows_.find(e.row);
             if (member == rows_.end())
                 continue;
@@ -477,20 +512,20 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
                 rows_.erase(member);
             --sourceSize_;
         }
-        for (const Entry& e : added) {
+        for (const Entry& e : d.added) {
             rows_[e.row].positions.push_back(e.natural);
             ++sourceSize_;
         }
-        for (qint64 row : candidates)
+        for (qint64 row : d.candidates)
             if (auto member = rows_.find(row); member != rows_.end())
-                member->second.info = freshInfo(row);
+                member->second.info = d.freshInfo(row);
     } else {
-        for (const Entry& e : removed) {
+        for (const Entry& e : d.removed) {
             rows_.erase(e.row);
             --sourceSize_;
         }
-        for (qint64 row : changedRows) {
-            const RowInfo& now = freshInfo(row);
+        for (qint64 row : d.changedRows) {
+            const RowInfo& now = d.freshInfo(row);
             const bool was = rows_.count(row) > 0;
             if (now.pass && !deletedIn(log, query_.cls, row)) {
                 rows_[row].info = now;
@@ -501,89 +536,103 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             }
         }
     }
-    std::vector<Entry> joining;
-    std::vector<qsizetype> leaveIndices;
+    return true;
+}
+
+bool ResultTracker::findLeavingAndJoining(Delta& d) {
     if (distinct_) {
-        for (const Entry& e : in) {
-            auto& v = groups_[info(e.row).key];
-            v.insert(
-                std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }), e);
-        }
-        // A row whose first entry goes while a later entry of it stays (a status listed twice)
-        // may keep its place: checked once every leaving row is known.
-        std::vector<std::pair<qsizetype, Entry>> samePlace; // (old index, the row's new entry)
-        for (auto& [key, g] : touchedGroups) {
-            std::optional<Entry> winner;
-            if (auto it = groups_.find(key); it != groups_.end() && !it->second.empty())
-                winner = it->second.front();
-            const bool same = g.oldWinner && winner && g.oldWinner->natural == winner->natural &&
-                              !outPositions.count(winner->natural);
-            if (g.oldWinner && !same) {
-                if (g.oldIndex < 0)
-                    return false;
-                leaveIndices.push_back(g.oldIndex);
-            }
-            if (winner && !same) {
-                if (g.oldWinner && winner->row == g.oldWinner->row && !outPositions.count(winner->natural))
-                    samePlace.emplace_back(g.oldIndex, *winner);
-                else
-                    joining.push_back(*winner);
-            }
-        }
-        if (!samePlace.empty()) {
-            std::sort(leaveIndices.begin(), leaveIndices.end());
-            auto leaving = [&](qsizetype i) { return std::binary_search(leaveIndices.begin(), leaveIndices.end(), i); };
-            std::vector<qsizetype> stays;
-            for (const auto& [index, entry] : samePlace) {
-                // Its new entry must fall between the rows that stay on either side of it.
-                qsizetype before = index - 1, after = index + 1;
-                while (before >= 0 && leaving(before))
-                    --before;
-                while (after < qsizetype(result_.size()) && leaving(after))
-                    ++after;
-                const bool fits = (before < 0 || less(result_[size_t(before)], entry)) &&
-                                  (after >= qsizetype(result_.size()) || less(entry, result_[size_t(after)]));
-                if (fits) {
-                    result_[size_t(index)] = entry;
-                    stays.push_back(index);
-                } else {
-                    joining.push_back(entry);
-                }
-            }
-            std::sort(stays.begin(), stays.end());
-            leaveIndices.erase(
-                std::remove_if(leaveIndices.begin(), leaveIndices.end(),
-                               [&](qsizetype i) { return std::binary_search(stays.begin(), stays.end(), i); }),
-                leaveIndices.end());
-        }
+        if (!regroupDistinct(d))
+            return false;
     } else {
-        for (qsizetype i : leavingIndex) {
+        for (qsizetype i : d.leavingIndex) {
             if (i < 0)
                 return false;
-            leaveIndices.push_back(i);
+            d.leaveIndices.push_back(i);
         }
-        joining = in;
+        d.joining = d.in;
     }
-    std::sort(leaveIndices.begin(), leaveIndices.end());
-    leaveIndices.erase(std::unique(leaveIndices.begin(), leaveIndices.end()), leaveIndices.end());
+    std::sort(d.leaveIndices.begin(), d.leaveIndices.end());
+    d.leaveIndices.erase(std::unique(d.leaveIndices.begin(), d.leaveIndices.end()), d.leaveIndices.end());
+    return true;
+}
 
-    // 6. The new result: what stays, with the joining entries merged in. A commit that only
-    //    changes rows in place (a like) leaves the result as it is; otherwise the buffers of the
-    //    last commit are reused, so a long result costs copies and no allocations.
-    const bool inPlace = leaveIndices.empty() && joining.empty();
+bool ResultTracker::regroupDistinct(Delta& d) {
+    for (const Entry& e : d.in) {
+        auto& v = groups_[info(e.row).key];
+        v.insert(std::upper_bound(v.begin(), v.end(), e, [&](const Entry& a, const Entry& b) { return less(a, b); }),
+                 e);
+    }
+    // A row whose first entry goes while a later entry of it stays (a status listed twice) may keep
+    // its place: checked once every leaving row is known.
+    std::vector<std::pair<qsizetype, Entry>> samePlace; // (old index, the row's new entry)
+    for (auto& [key, g] : d.touchedGroups) {
+        std::optional<Entry> winner;
+        if (auto it = groups_.find(key); it != groups_.end() && !it->second.empty())
+            winner = it->second.front();
+        const bool same =
+            g.oldWinner && winner && g.oldWinner->natural == winner->natural && !d.outPositions.count(winner->natural);
+        if (g.oldWinner && !same) {
+            if (g.oldIndex < 0)
+                return false;
+            d.leaveIndices.push_back(g.oldIndex);
+        }
+        if (winner && !same) {
+            if (g.oldWinner && winner->row == g.oldWinner->row && !d.outPositions.count(winner->natural))
+                samePlace.emplace_back(g.oldIndex, *winner);
+            else
+                d.joining.push_back(*winner);
+        }
+    }
+    if (!samePlace.empty())
+        keepSamePlaces(samePlace, d);
+    return true;
+}
+
+void ResultTracker::keepSamePlaces(const std::vector<std::pair<qsizetype, Entry>>& samePlace, Delta& d) {
+    std::sort(d.leaveIndices.begin(), d.leaveIndices.end());
+    auto leaving = [&](qsizetype i) { return std::binary_search(d.leaveIndices.begin(), d.leaveIndices.end(), i); };
+    std::vector<qsizetype> stays;
+    for (const auto& [index, entry] : samePlace) {
+        // Its new entry must fall between the rows that stay on either side of it.
+        qsizetype before = index - 1, after = index + 1;
+        while (before >= 0 && leaving(before))
+            --before;
+        while (after < qsizetype(result_.size()) && leaving(after))
+            ++after;
+        const bool fits = (before < 0 || less(result_[size_t(before)], entry)) &&
+                          (after >= qsizetype(result_.size()) || less(entry, result_[size_t(after)]));
+        if (fits) {
+            result_[size_t(index)] = entry;
+            stays.push_back(index);
+        } else {
+            d.joining.push_back(entry);
+        }
+    }
+    std::sort(stays.begin(), stays.end());
+    d.leaveIndices.erase(std::remove_if(d.leaveIndices.begin(), d.leaveIndices.end(),
+                                        [&](qsizetype i) { return std::binary_search(stays.begin(), stays.end(), i); }),
+                         d.leaveIndices.end());
+}
+
+void ResultTracker::mergeResult(Delta& d, CollectionChange* change) {
+    // What stays, with the joining entries merged in. A commit that only changes rows in place (a
+    // like) leaves the result as it is; otherwise the buffers of the last commit are reused, so a
+    // long result costs copies and no allocations.
+    d.inPlace = d.leaveIndices.empty() && d.joining.empty();
     // Nothing leaves (a page put on top): the result itself is what stays.
-    const bool allStay = leaveIndices.empty();
-    std::vector<Entry>& kept = allStay ? result_ : kept_;
-    std::vector<Entry>& merged = inPlace ? result_ : merged_;
+    d.allStay = d.leaveIndices.empty();
+    std::vector<Entry>& kept = d.allStay ? result_ : kept_;
+    d.kept = &kept;
+    d.merged = d.inPlace ? &result_ : &merged_;
     QList<int> insertions;
-    if (!inPlace && !allStay) {
+    if (!d.inPlace && !d.allStay) {
         kept_.clear();
         keptOld_.clear();
         kept_.reserve(result_.size());
         keptOld_.reserve(result_.size());
         size_t next = 0;
         for (qsizetype i = 0; i < qsizetype(result_.size()); ++i) {
-            if (next < leaveIndices.size() && leaveIndices[next] == i) {
+            if (next < d.leaveIndices.size() && d.leaveIndices[next] == i) {
                 ++next;
                 continue;
             }
@@ -591,12 +640,12 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             keptOld_.push_back(i);
         }
     }
-    if (!inPlace) {
-        std::sort(joining.begin(), joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
+    if (!d.inPlace) {
+        std::sort(d.joining.begin(), d.joining.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
         merged_.clear();
-        merged_.reserve(kept.size() + joining.size());
+        merged_.reserve(kept.size() + d.joining.size());
         auto from = kept.begin();
-        for (const Entry& j : joining) {
+        for (const Entry& j : d.joining) {
             auto at = std::lower_bound(from, kept.end(), j, [&](const Entry& a, const Entry& b) { return less(a, b); });
             merged_.insert(merged_.end(), from, at);
             insertions.append(int(merged_.size()));
@@ -605,20 +654,23 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
         }
         merged_.insert(merged_.end(), from, kept.end());
     }
-    auto oldIndexOfKept = [&](qsizetype k) { return allStay ? k : keptOld_[size_t(k)]; };
-
     change->kind = CollectionChange::Kind::Update;
     change->deletions.clear();
-    for (qsizetype i : leaveIndices)
+    for (qsizetype i : d.leaveIndices)
         change->deletions.append(int(i));
     change->insertions = insertions;
+}
 
-    // 7. Rows that stayed in place but changed, or whose linked objects did.
+void ResultTracker::reportModifications(const Affected& affected, const Delta& d, CollectionChange* change) const {
+    // Rows that stayed in place but changed, or whose linked objects did.
     change->modifications.clear();
     change->modificationsNew.clear();
+    const std::vector<Entry>& kept = *d.kept;
+    const std::vector<Entry>& merged = *d.merged;
+    auto oldIndexOfKept = [&](qsizetype k) { return d.allStay ? k : keptOld_[size_t(k)]; };
     if (auto a = affected.constFind(query_.cls); a != affected.constEnd() && !merged.empty()) {
         std::unordered_set<qint64> joined;
-        for (const Entry& j : joining)
+        for (const Entry& j : d.joining)
             joined.insert(j.natural);
         std::vector<std::pair<int, int>> pairs;
         auto visit = [&](const Entry& e) {
@@ -627,7 +679,7 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             const qsizetype k = find(kept, e);
             if (k < 0)
                 return;
-            const qsizetype n = inPlace ? k : find(merged, e);
+            const qsizetype n = d.inPlace ? k : find(merged, e);
             if (n >= 0)
                 pairs.emplace_back(int(oldIndexOfKept(k)), int(n));
         };
@@ -649,11 +701,6 @@ bool ResultTracker::apply(RealmPrivate* r, const ChangeLog& log, const Affected&
             change->modificationsNew.append(n);
         }
     }
-    if (!inPlace) {
-        result_.swap(merged_);
-        rebuildIds();
-    }
-    return true;
 }
 
 } // namespace nuvra::store

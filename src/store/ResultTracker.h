@@ -83,6 +83,27 @@ private:
     // Index of the entry in `in` (ordered by the current row infos), or -1.
     qsizetype find(const std::vector<Entry>& in, const Entry& e) const;
     void rebuildIds();
+    // The steps of apply(), in order; each false when the tracker cannot follow the commit.
+    struct Delta;
+    // The entries that left the source and joined it.
+    bool collectSourceChanges(const ChangeLog& log, Delta& d) const;
+    // The rows whose passing, order or key may have changed, read again.
+    bool readCandidates(RealmPrivate* r, const Affected& affected, Delta& d) const;
+    // The passing entries that go out (with their old infos) and come in (with their new ones).
+    bool findPassingChanges(const ChangeLog& log, Delta& d) const;
+    // Where what leaves sat in the old result, and the distinct groups it touches.
+    void findOldPlaces(Delta& d) const;
+    // The new infos and memberships.
+    bool updateMembers(const ChangeLog& log, const Delta& d);
+    // The old indices that leave the result and the entries that join it.
+    bool findLeavingAndJoining(Delta& d);
+    bool regroupDistinct(Delta& d);
+    // A row whose first entry goes while a later one stays keeps its place where it still fits.
+    void keepSamePlaces(const std::vector<std::pair<qsizetype, Entry>>& samePlace, Delta& d);
+    // The new result in the scratch buffers, and the change's deletions and insertions.
+    void mergeResult(Delta& d, CollectionChange* change);
+    // The change's modifications: rows that stayed but changed, or whose linked objects did.
+    void reportModifications(const Affected& affected, const Delta& d, CollectionChange* change) const;
 
     Query query_;
     CompiledQuery compiled_;
