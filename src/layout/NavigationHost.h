@@ -13,8 +13,7 @@
 #include "status/ScreenRoutes.h"
 #include "settings/StatusAction.h"
 #include "status/StatusLink.h"
-#include "timeline_screens/SearchViewDelegate.h"
-#include "timeline_screens/TimelineViewDelegate.h"
+#include "timeline_screens/SearchResultViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 #include "users/UserListType.h"
 #include "messages/ConversationViewControllerDelegate.h"
@@ -59,9 +58,7 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 // Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public status::ScreenRoutes,
-                       public timeline_screens::TimelineViewDelegate,
                        public timeline_screens::TwitterListViewDelegate,
-                       public timeline_screens::SearchViewDelegate,
                        public timeline_screens::SearchResultViewDelegate,
                        public messages::MessagesViewDelegate,
                        public messages::ConversationViewControllerDelegate {
@@ -95,7 +92,7 @@ public:
     void showThread(const model::Status& status);
     void showConversation(const model::User& user) override;
     void sendMessage(const model::User& user) override;
-    void showMembers(const model::TwitterList& list);
+    void showMembers(const model::TwitterList& list) override;
     void showRetweeters(const model::Status& status) override;
     void showFollowers(const model::User& user) override;
     void showFollowing(const model::User& user) override;
@@ -111,7 +108,7 @@ public:
     void showAvatar(const model::User& user) override;
     void showHeader(const model::User& user) override;
     void editProfile() override;
-    void editList(const model::TwitterList& list);
+    void editList(const model::TwitterList& list) override;
     void shareText(const QString& text, QWidget* source) override { presentShareSheet(text, source, std::nullopt); }
 
     // ---- links and the browser
@@ -146,16 +143,7 @@ public:
     void commitPreview(QWidget* preview) override;
 
     // ---- the screens' own requests
-    void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
-    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
-    void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override { editList(list); }
-    void didSearch(timeline_screens::SearchView*, const QString& query) override { showSearch(query); }
-    void didSelectSavedSearch(timeline_screens::SearchView*, const model::TwitterSavedSearch& savedSearch) override {
-        showSearch(savedSearch.query());
-    }
-    void didTapAvatar(timeline_screens::SearchView*) override { showMenu(); }
-    QWidget* peopleView(timeline_screens::SearchResultView*, const model::Account& account,
-                        const QString& query) override;
+    QWidget* peopleView(const model::Account& account, const QString& query) override;
     void didTapAvatar(messages::MessagesView*) override { showMenu(); }
     void didSelectConversation(messages::MessagesView*, const model::DirectMessageEvent& message) override {
         didSelectConversation(message);
