@@ -51,7 +51,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::messages: {
         auto* view = new messages::MessagesView(account, host.docked(),
                                                 options.testFlag(FloatingPresentationOption::startNewConversation));
-        view->setDelegate(&host);
+        view->setScreenRoutes(&host);
         return view;
     }
     case Kind::search: {

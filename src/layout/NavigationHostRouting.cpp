@@ -125,7 +125,7 @@ void NavigationHost::showThread(const model::Status& status) {
 void NavigationHost::showConversation(const model::User& user) {
     platform::assertMainThread("NavigationHost");
     auto* screen = new messages::ConversationViewController(account(), user);
-    screen->setDelegate(this);
+    screen->setRoutes(this);
     push(screen);
 }
 

@@ -114,7 +114,7 @@ QObject* reportsTo(QWidget* screen) {
     if (auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(screen))
         return dynamic_cast<QObject*>(bookmarks->routes());
     if (auto* conversation = qobject_cast<messages::ConversationViewController*>(screen))
-        return dynamic_cast<QObject*>(conversation->delegate());
+        return dynamic_cast<QObject*>(conversation->routes());
     return nullptr;
 }
 
@@ -576,14 +576,14 @@ TEST_F(HostTest, TheMessagesColumnIsTheConversationListWiredToTheHost) {
             *host_, model::ColumnType::plain(model::ColumnType::Kind::messages), std::nullopt, account_, options));
         auto* list = qobject_cast<messages::MessagesView*>(root.get());
         ASSERT_TRUE(list);
-        EXPECT_EQ(list->delegate(), static_cast<messages::MessagesViewDelegate*>(host_));
+        EXPECT_EQ(list->screenRoutes(), static_cast<status::ScreenRoutes*>(host_));
         EXPECT_TRUE(list->docked());
         EXPECT_EQ(list->startNewConversationOnLaunch(),
                   options.testFlag(FloatingPresentationOption::startNewConversation));
         EXPECT_EQ(list->account().id(), kDemo);
         // What the list asks opens the conversation on the column's stack, wired to the host.
         const int before = host_->count();
-        list->delegate()->showConversation(list, user(QStringLiteral("7"), QStringLiteral("anna")));
+        list->screenRoutes()->showConversation(user(QStringLiteral("7"), QStringLiteral("anna")));
         ASSERT_EQ(host_->count(), before + 1);
         auto* conversation = qobject_cast<messages::ConversationViewController*>(host_->topScreen());
         ASSERT_TRUE(conversation);
