@@ -17,7 +17,7 @@ QWidget* timeline(NavigationHost& host, const model::Account& account, const tim
                   const std::optional<model::Column>& column, const QString& emptyText) {
     auto* view = new timeline_screens::TimelineView(account, kind, column, host.docked(), emptyText);
     view->setRoutes(&host);
-    view->setDelegate(&host);
+    view->setScreenRoutes(&host);
     return view;
 }
 
@@ -33,7 +33,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
         auto* view = new timeline_screens::TwitterListView(account, columnType.list(), column, host.docked(),
                                                            QObject::tr("No tweets"));
         view->setRoutes(&host);
-        view->setDelegate(&host);
+        view->setScreenRoutes(&host);
         view->setListDelegate(&host);
         return view;
     }
@@ -51,13 +51,13 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::messages: {
         auto* view = new messages::MessagesView(account, host.docked(),
                                                 options.testFlag(FloatingPresentationOption::startNewConversation));
-        view->setDelegate(&host);
+        view->setScreenRoutes(&host);
         return view;
     }
     case Kind::search: {
         auto* view = new timeline_screens::SearchView(
             account, options.testFlag(FloatingPresentationOption::focusSearchBar), host.docked());
-        view->setDelegate(&host);
+        view->setScreenRoutes(&host);
         return view;
     }
     case Kind::profile: {
@@ -71,7 +71,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
     case Kind::bookmarks: {
         auto* view = new timeline_screens::BookmarksViewController(account, host.docked());
         view->setRoutes(&host);
-        view->setDelegate(&host);
+        view->setScreenRoutes(&host);
         return view;
     }
     }

@@ -13,12 +13,9 @@
 #include "status/ScreenRoutes.h"
 #include "settings/StatusAction.h"
 #include "status/StatusLink.h"
-#include "timeline_screens/SearchViewDelegate.h"
-#include "timeline_screens/TimelineViewDelegate.h"
+#include "timeline_screens/SearchResultViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 #include "users/UserListType.h"
-#include "messages/ConversationViewControllerDelegate.h"
-#include "messages/MessagesViewDelegate.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -48,23 +45,19 @@ struct MediaContext {
 using ShareItem = std::variant<QString, QUrl, QPixmap>;
 
 // The one routing protocol of the column containers. What a row of any screen asks (RowRoutes) and
-// what a screen asks that belongs to no one screen (ScreenRoutes) are answered here, once; a
-// screen's own requests come through its own delegate interface, which the host implements in a
-// line each. The shared operations below build the next screen, make the
-// container its routes and delegate, and push it onto the container's own stack (or present it over
-// the container). A container supplies only the requirements: its account and docked flag, push,
-// show, present, its menu, and where it wants the composer and large media (the defaults present
-// them over the container). How a new screen plugs in: the README's "Screens" section.
+// what a screen asks that belongs to no one screen (ScreenRoutes) are answered here, once; the few
+// requests that are one screen's own come through that screen's delegate interface. The shared
+// operations below build the next screen, make the container its routes and delegate, and push it
+// onto the container's own stack (or present it over the container). A container supplies only the
+// requirements: its account and docked flag, push, show, present, its menu, and where it wants the
+// composer and large media (the defaults present them over the container). How a new screen plugs
+// in: the README's "Screens" section.
 //
 // Main thread only.
 class NavigationHost : public status::RowRoutes,
                        public status::ScreenRoutes,
-                       public timeline_screens::TimelineViewDelegate,
                        public timeline_screens::TwitterListViewDelegate,
-                       public timeline_screens::SearchViewDelegate,
-                       public timeline_screens::SearchResultViewDelegate,
-                       public messages::MessagesViewDelegate,
-                       public messages::ConversationViewControllerDelegate {
+                       public timeline_screens::SearchResultViewDelegate {
 public:
     ~NavigationHost() override = default;
 
@@ -95,7 +88,6 @@ public:
     void showThread(const model::Status& status);
     void showConversation(const model::User& user) override;
     void sendMessage(const model::User& user) override;
-    void showMembers(const model::TwitterList& list);
     void showRetweeters(const model::Status& status) override;
     void showFollowers(const model::User& user) override;
     void showFollowing(const model::User& user) override;
@@ -111,7 +103,6 @@ public:
     void showAvatar(const model::User& user) override;
     void showHeader(const model::User& user) override;
     void editProfile() override;
-    void editList(const model::TwitterList& list);
     void shareText(const QString& text, QWidget* source) override { presentShareSheet(text, source, std::nullopt); }
 
     // ---- links and the browser
@@ -145,33 +136,10 @@ public:
     QWidget* previewController(const status::ContextMenuItem& item) override;
     void commitPreview(QWidget* preview) override;
 
-    // ---- the screens' own requests
-    void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
-    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
-    void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override { editList(list); }
-    void didSearch(timeline_screens::SearchView*, const QString& query) override { showSearch(query); }
-    void didSelectSavedSearch(timeline_screens::SearchView*, const model::TwitterSavedSearch& savedSearch) override {
-        showSearch(savedSearch.query());
-    }
-    void didTapAvatar(timeline_screens::SearchView*) override { showMenu(); }
-    QWidget* peopleView(timeline_screens::SearchResultView*, const model::Account& account,
-                        const QString& query) override;
-    void didTapAvatar(messages::MessagesView*) override { showMenu(); }
-    void didSelectConversation(messages::MessagesView*, const model::DirectMessageEvent& message) override {
-        didSelectConversation(message);
-    }
-    void showConversation(messages::MessagesView*, const model::User& user) override { showConversation(user); }
-    void showUser(messages::MessagesView*, const model::User& user) override { showUser(user); }
-    void didSelectLink(messages::ConversationViewController*, const status::StatusLink& link) override {
-        didSelectLink(link);
-    }
-    void didLongPressLink(messages::ConversationViewController*, const status::StatusLink& link, QWidget* view,
-                          const QPoint& point) override {
-        didLongPressLink(link, view, point);
-    }
-    void didSelectMedia(messages::ConversationViewController*, const model::MediaEntity& entity) override {
-        showMedia(entity);
-    }
+    // ---- the screens' own requests: a list's members and edit form, the results' people list
+    void showMembers(const model::TwitterList& list) override;
+    void editList(const model::TwitterList& list) override;
+    QWidget* peopleView(const model::Account& account, const QString& query) override;
 
 protected:
     // Offers to copy an address that is not opened (a scheme other than http and https).

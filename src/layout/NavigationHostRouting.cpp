@@ -99,13 +99,12 @@ QWidget* NavigationHost::searchResultScreen(const QString& query) {
         return nullptr;
     auto* screen = new timeline_screens::SearchResultView(account(), trimmed);
     screen->setRoutes(this);
-    screen->setTimelineDelegate(this);
+    screen->setScreenRoutes(this);
     screen->setDelegate(this);
     return screen;
 }
 
-QWidget* NavigationHost::peopleView(timeline_screens::SearchResultView*, const model::Account& account,
-                                    const QString& query) {
+QWidget* NavigationHost::peopleView(const model::Account& account, const QString& query) {
     auto* view = new users::UserListView(account, users::UserListType::search(query));
     view->setRoutes(this);
     return view;
@@ -126,7 +125,7 @@ void NavigationHost::showThread(const model::Status& status) {
 void NavigationHost::showConversation(const model::User& user) {
     platform::assertMainThread("NavigationHost");
     auto* screen = new messages::ConversationViewController(account(), user);
-    screen->setDelegate(this);
+    screen->setRoutes(this);
     push(screen);
 }
 

@@ -257,19 +257,19 @@ void ConversationViewController::didSelectRow(kit::TableView& table, kit::IndexP
 }
 
 void ConversationViewController::messageCellDidSelectLink(const status::StatusLink& link) {
-    if (auto* delegate = this->delegate())
-        delegate->didSelectLink(this, link);
+    if (status::RowRoutes* r = routes())
+        r->didSelectLink(link);
 }
 
 void ConversationViewController::messageCellDidLongPressLink(const status::StatusLink& link, QWidget* view,
                                                              const QPoint& point) {
-    if (auto* delegate = this->delegate())
-        delegate->didLongPressLink(this, link, view, point);
+    if (status::RowRoutes* r = routes())
+        r->didLongPressLink(link, view, point);
 }
 
 void ConversationViewController::messageCellDidSelectMedia(const model::MediaEntity& entity) {
-    if (auto* delegate = this->delegate())
-        delegate->didSelectMedia(this, entity);
+    if (status::RowRoutes* r = routes())
+        r->didSelectMedia(entity, std::nullopt);
 }
 
 // ---- sending

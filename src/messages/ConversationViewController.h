@@ -8,11 +8,11 @@
 #include "kit/LoadingCover.h"
 #include "kit/TableView.h"
 #include "messages/ConversationAttachmentView.h"
-#include "messages/ConversationViewControllerDelegate.h"
 #include "messages/MessageTableViewCell.h"
 #include "messages/MessageUpdate.h"
 #include "model/Account.h"
 #include "model/User.h"
+#include "status/RowRoutes.h"
 #include "status/WeakDelegate.h"
 #include "store/Realm.h"
 
@@ -47,9 +47,9 @@ public:
                                const std::optional<QString>& initialText = std::nullopt, QWidget* parent = nullptr);
     ~ConversationViewController() override;
 
-    ConversationViewControllerDelegate* delegate() const { return delegate_.get(); }
-    // Held weakly when the delegate is a QObject.
-    void setDelegate(ConversationViewControllerDelegate* delegate) { delegate_.set(delegate); }
+    // Where the links and media of its bubbles open; held weakly when a QObject.
+    status::RowRoutes* routes() const { return routes_.get(); }
+    void setRoutes(status::RowRoutes* routes) { routes_.set(routes); }
 
     const model::Account& account() const { return account_; }
     const model::User& user() const { return user_; }
@@ -127,7 +127,7 @@ private:
     // Posts "hideTabBarSeparator" or "showTabBarSeparator".
     void postTabBarSeparator(bool hidden);
 
-    status::WeakDelegate<ConversationViewControllerDelegate> delegate_;
+    status::WeakDelegate<status::RowRoutes> routes_;
     model::Account account_;
     model::User user_;
     std::shared_ptr<api::TwitterClient> client_;

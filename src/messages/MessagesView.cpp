@@ -64,8 +64,8 @@ MessagesView::MessagesView(const model::Account& account, bool docked, bool star
         avatarButton_->setAccessibleName(tr("Accounts"));
         avatarButton_->setImage(account_.profileImageUrl());
         new status::TapRecognizer(avatarButton_, [this] {
-            if (auto* delegate = this->delegate())
-                delegate->didTapAvatar(this);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showMenu();
         });
         item->setLeftItems({avatarButton_});
     }
@@ -141,8 +141,8 @@ void MessagesView::closePicker() {
 
 void MessagesView::didPickUser(const model::User& user) {
     closePicker();
-    if (auto* delegate = this->delegate())
-        delegate->showConversation(this, user);
+    if (status::ScreenRoutes* r = screenRoutes())
+        r->showConversation(user);
 }
 
 void MessagesView::reloadConversations() {
@@ -205,15 +205,15 @@ void MessagesView::avatarTapped(int row) {
         return;
     const model::User user = rows[row].user();
     if (!user.isNull())
-        if (auto* delegate = this->delegate())
-            delegate->showUser(this, user);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->showUser(user);
 }
 
 void MessagesView::didSelectRow(kit::TableView& table, kit::IndexPath path) {
     const auto& rows = controller_->conversations();
     if (path.row < int(rows.size()))
-        if (auto* delegate = this->delegate())
-            delegate->didSelectConversation(this, rows[path.row]);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->didSelectConversation(rows[path.row]);
     openedRowId_ = table.identifierForRow(path);
     table.selectRow(std::nullopt);
 }

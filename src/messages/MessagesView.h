@@ -7,10 +7,10 @@
 #include "kit/RefreshControl.h"
 #include "kit/TableView.h"
 #include "messages/MessagesController.h"
-#include "messages/MessagesViewDelegate.h"
 #include "messages/UserPickerViewController.h"
 #include "model/Account.h"
 #include "status/AvatarView.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 
 #include <QPointer>
@@ -25,8 +25,8 @@ namespace nuvra::messages {
 // the newest message, the most recent first, drawn from the store alone (its controller starts the
 // account's sync and follows the store). Pull to refresh; "+" opens the people picker to start a
 // conversation; the mark-all-read button marks every message of the account read; an undocked list
-// shows the account's avatar, which goes to the host's account menu. A click on a row asks the host
-// to open that conversation, on a row's avatar to show that user. A store that cannot be read
+// shows the account's avatar, which goes to the host's account menu. A click on a row asks the screen
+// routes to open that conversation, on a row's avatar to show that user. A store that cannot be read
 // shows its error in place of the list. Main thread only.
 class MessagesView : public QWidget,
                      public kit::TableViewDataSource,
@@ -38,9 +38,10 @@ public:
                  QWidget* parent = nullptr);
     ~MessagesView() override;
 
-    MessagesViewDelegate* delegate() const { return delegate_.get(); }
-    // Held weakly when the delegate is a QObject.
-    void setDelegate(MessagesViewDelegate* delegate) { delegate_.set(delegate); }
+    // Where the conversations, the users and the account menu it asks for open; held weakly when
+    // a QObject.
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
 
     const model::Account& account() const { return account_; }
     bool docked() const { return docked_; }
@@ -85,7 +86,7 @@ private:
     void closePicker();
     void avatarTapped(int row);
 
-    status::WeakDelegate<MessagesViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;
     std::shared_ptr<api::TwitterClient> client_;
     bool docked_;

@@ -83,8 +83,8 @@ void BookmarksViewController::setupNavigationItems() {
         avatar->setAccessibleName(tr("Accounts"));
         avatar->avatar()->setImage(account_.profileImageUrl());
         connect(avatar, &ToolbarAvatarView::tapped, this, [this] {
-            if (TimelineViewDelegate* d = delegate())
-                d->didTapAvatar(nullptr);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showMenu();
         });
         item->setLeftItems({avatar});
     }

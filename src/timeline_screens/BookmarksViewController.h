@@ -4,6 +4,7 @@
 #include "model/Account.h"
 #include "model/Bookmark.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 #include "status/StatusRowRouter.h"
 #include "status/WeakDelegate.h"
 #include "store/Results.h"
@@ -11,7 +12,6 @@
 #include "kit/LoadingCover.h"
 #include "kit/TableView.h"
 #include "timelines/BookmarkStore.h"
-#include "timeline_screens/TimelineViewDelegate.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,7 +27,7 @@ namespace nuvra::timeline_screens {
 // status or the link. The list follows the store, so a bookmark made anywhere shows at once. The
 // screen fetches the page title of a link that has none yet: once per link, one fetch at a time per
 // link, cancelled when the screen closes. What its status rows ask goes to its routes; the avatar's
-// tap to its delegate (with no calling timeline). Main thread only.
+// tap to its screen routes. Main thread only.
 class BookmarksViewController : public QWidget,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate,
@@ -39,8 +39,9 @@ public:
     BookmarksViewController(const model::Account& account, bool docked, QWidget* parent = nullptr);
     ~BookmarksViewController() override;
 
-    TimelineViewDelegate* delegate() const { return delegate_.get(); }
-    void setDelegate(TimelineViewDelegate* delegate) { delegate_.set(delegate); }
+    // Where the account avatar's tap goes; held weakly when a QObject.
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
     status::RowRoutes* routes() const { return router_->routes(); }
     void setRoutes(status::RowRoutes* routes) { router_->setRoutes(routes); }
 
@@ -81,7 +82,7 @@ private:
     void setupNavigationItems();
     void fetchTitleIfNeeded(const model::BookmarkUrl& url);
 
-    status::WeakDelegate<TimelineViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;
     bool docked_;
     kit::TableView* tableView_;

@@ -85,11 +85,11 @@ void SearchResultView::setRoutes(status::RowRoutes* routes) {
             view->setRoutes(routes);
 }
 
-void SearchResultView::setTimelineDelegate(TimelineViewDelegate* delegate) {
-    timelineDelegate_.set(delegate);
+void SearchResultView::setScreenRoutes(status::ScreenRoutes* routes) {
+    screenRoutes_.set(routes);
     for (TimelineView* view : {recent_, popular_})
         if (view)
-            view->setDelegate(delegate);
+            view->setScreenRoutes(routes);
 }
 
 TimelineView* SearchResultView::makeTimeline(int type) {
@@ -100,7 +100,7 @@ TimelineView* SearchResultView::makeTimeline(int type) {
     view->setObjectName(type == popular ? QStringLiteral("popularResults") : QStringLiteral("recentResults"));
     view->hide();
     view->setRoutes(routes_.get());
-    view->setDelegate(timelineDelegate_.get());
+    view->setScreenRoutes(screenRoutes_.get());
     return view;
 }
 
@@ -121,7 +121,7 @@ QWidget* SearchResultView::peopleViewController() {
         SearchResultViewDelegate* d = delegate();
         if (!d)
             return nullptr;
-        people_ = d->peopleView(this, account_, query_);
+        people_ = d->peopleView(account_, query_);
         if (people_) {
             people_->setParent(content_);
             people_->hide();

@@ -3,10 +3,10 @@
 #include "app/Themed.h"
 #include "model/Account.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "kit/SegmentedControl.h"
-#include "timeline_screens/SearchViewDelegate.h"
-#include "timeline_screens/TimelineViewDelegate.h"
+#include "timeline_screens/SearchResultViewDelegate.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -31,11 +31,12 @@ public:
 
     // Handed to both status timelines (now and when they are made).
     void setRoutes(status::RowRoutes* routes);
-    void setTimelineDelegate(TimelineViewDelegate* delegate);
+    void setScreenRoutes(status::ScreenRoutes* routes);
     // Gives the People segment its list; held weakly when a QObject.
     void setDelegate(SearchResultViewDelegate* delegate) { delegate_.set(delegate); }
     SearchResultViewDelegate* delegate() const { return delegate_.get(); }
     status::RowRoutes* routes() const { return routes_.get(); }
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
 
     const model::Account& account() const { return account_; }
     const QString& query() const { return query_; }
@@ -64,7 +65,7 @@ private:
     model::Account account_;
     QString query_;
     status::WeakDelegate<status::RowRoutes> routes_;
-    status::WeakDelegate<TimelineViewDelegate> timelineDelegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     status::WeakDelegate<SearchResultViewDelegate> delegate_;
     QWidget* toolbar_;
     kit::SegmentedControl* filters_;

@@ -26,12 +26,12 @@ SearchView::SearchView(const model::Account& account, bool focusSearchBar, bool 
     platform::assertMainThread("SearchView");
     setObjectName(QStringLiteral("SearchView"));
     shortcutsView_->didSelectSavedSearch = [this](const model::TwitterSavedSearch& savedSearch) {
-        if (SearchViewDelegate* d = delegate())
-            d->didSelectSavedSearch(this, savedSearch);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->showSearch(savedSearch.query());
     };
     shortcutsView_->didSelectTrend = [this](const QString& name) {
-        if (SearchViewDelegate* d = delegate())
-            d->didSearch(this, name);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->showSearch(name);
     };
 
     kit::NavigationItem* item = kit::NavigationItem::of(this);
@@ -72,8 +72,8 @@ QWidget* SearchView::avatarButtonItem() {
     button->setAccessibleName(tr("Accounts"));
     button->avatar()->setImage(account_.profileImageUrl());
     connect(button, &ToolbarAvatarView::tapped, this, [this] {
-        if (SearchViewDelegate* d = delegate())
-            d->didTapAvatar(this);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->showMenu();
     });
     return button;
 }
@@ -85,8 +85,8 @@ void SearchView::searchBarEditingEnded() {
     const QString query = searchBar_->text().trimmed();
     if (query.isEmpty())
         return;
-    if (SearchViewDelegate* d = delegate())
-        d->didSearch(this, query);
+    if (status::ScreenRoutes* r = screenRoutes())
+        r->showSearch(query);
 }
 
 TrendsSettingsViewController* SearchView::settingsTapped(QWidget* sender) {

@@ -2,10 +2,10 @@
 
 #include "app/Themed.h"
 #include "model/Account.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "kit/SearchBar.h"
 #include "timeline_screens/SearchShortcutsViewController.h"
-#include "timeline_screens/SearchViewDelegate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ class TrendsSettingsViewController;
 // The root screen of a search column: a search field above the search shortcuts (saved searches
 // and trends), the account avatar at the left of the bar (not when docked) and a button at the
 // right that opens the trends-location picker. It shows no results itself: a query confirmed in
-// the field (Return, or leaving it), a chosen trend or a chosen saved search goes to the delegate.
+// the field (Return, or leaving it), a chosen trend or a chosen saved search goes to the screen routes as a search.
 // Typing alone searches nothing; the query is trimmed and an empty one is not sent. Main thread.
 class SearchView : public QWidget, public app::ResponderTheme {
     Q_OBJECT
@@ -25,9 +25,9 @@ public:
     SearchView(const model::Account& account, bool focusSearchBar, bool docked, QWidget* parent = nullptr);
     ~SearchView() override;
 
-    SearchViewDelegate* delegate() const { return delegate_.get(); }
-    // Held weakly when the delegate is a QObject.
-    void setDelegate(SearchViewDelegate* delegate) { delegate_.set(delegate); }
+    // Where the searches and the account avatar's tap go; held weakly when a QObject.
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
 
     const model::Account& account() const { return account_; }
     bool docked() const { return docked_; }
@@ -50,7 +50,7 @@ private:
     QWidget* avatarButtonItem();
     void searchBarEditingEnded();
 
-    status::WeakDelegate<SearchViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;
     bool docked_;
     bool focusSearchBar_;

@@ -10,7 +10,6 @@
 #include "kit/TextMetricsCache.h"
 #include "status/StatusTableViewCell.h"
 #include "status/StatusText.h"
-#include "status/WeakDelegate.h"
 #include "store/Realm.h"
 #include "timelines/PersistedTimelineController.h"
 #include "timelines/SearchResultController.h"
@@ -43,12 +42,9 @@ constexpr int loadMoreSpinnerMs = 300;
 constexpr int endRefreshingDelayMs = 1000;
 } // namespace
 
-struct TimelineView::WeakTimelineDelegate : status::WeakDelegate<TimelineViewDelegate> {};
-
 TimelineView::TimelineView(const model::Account& account, const TimelineKind& kind, std::optional<model::Column> column,
                            bool docked, const QString& emptyText, QWidget* parent)
     : QWidget(parent),
-      delegate_(std::make_unique<WeakTimelineDelegate>()),
       account_(account),
       docked_(docked),
       tableView_(new kit::TableView(this)),
@@ -114,13 +110,6 @@ TimelineView::~TimelineView() {
     // The table's cells report to this view; the table goes first.
     delete tableView_;
     tableView_ = nullptr;
-}
-
-TimelineViewDelegate* TimelineView::delegate() const {
-    return delegate_->get();
-}
-void TimelineView::setDelegate(TimelineViewDelegate* delegate) {
-    delegate_->set(delegate);
 }
 
 std::shared_ptr<timelines::TimelineController> TimelineView::makeController(const TimelineKind& kind,

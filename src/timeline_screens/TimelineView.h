@@ -12,13 +12,14 @@
 #include "kit/TableView.h"
 #include "kit/TextLayoutAhead.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 #include "status/StatusRowRouter.h"
+#include "status/WeakDelegate.h"
 #include "timelines/TableScrollState.h"
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
 #include "timeline_screens/TimelineKind.h"
 #include "timeline_screens/TimelineLoadingView.h"
-#include "timeline_screens/TimelineViewDelegate.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ namespace nuvra::timeline_screens {
 // eye), saves the place and the last-read status into the column, counts the unread statuses above
 // the last-read one on a badge, loads older statuses at the bottom, filters the column by a search
 // field. What its rows ask goes through its status row router to the routes (the column's
-// navigation host); only the account avatar's tap goes to its own delegate. The view's first show
+// navigation host); the account avatar's tap goes to its screen routes. The view's first show
 // loads the controller. Main thread only.
 class TimelineView : public QWidget,
                      public timelines::TimelineListView,
@@ -66,9 +67,9 @@ public:
     // position), so a crash loses no more of it than that.
     static constexpr std::chrono::milliseconds placeSettleDelay{2000};
 
-    TimelineViewDelegate* delegate() const;
-    // Held weakly when the delegate is a QObject.
-    void setDelegate(TimelineViewDelegate* delegate);
+    // Where the screen's own asks go (the account avatar's tap); held weakly when a QObject.
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
     // Where the rows' taps, actions and context menus go; held weakly when a QObject.
     status::RowRoutes* routes() const { return rowRouter_->routes(); }
     void setRoutes(status::RowRoutes* routes) { rowRouter_->setRoutes(routes); }
@@ -187,8 +188,7 @@ private:
     void reloadWholeAfterFirstRows();
     void applicationStateChanged(Qt::ApplicationState state);
 
-    struct WeakTimelineDelegate;
-    std::unique_ptr<WeakTimelineDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     std::shared_ptr<timelines::TimelineController> controller_;
     model::Account account_;
     bool docked_;

@@ -20,8 +20,8 @@ QWidget* TimelineView::avatarButton() {
     button->setObjectName(QStringLiteral("avatarButton"));
     button->avatar()->setImage(account_.profileImageUrl());
     connect(button, &ToolbarAvatarView::tapped, this, [this] {
-        if (delegate())
-            delegate()->didTapAvatar(this);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->showMenu();
     });
     return button;
 }

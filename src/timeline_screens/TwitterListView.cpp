@@ -88,7 +88,7 @@ QList<QAction*> TwitterListView::moreMenuActions(QMenu* menu) {
     auto* members = new QAction(tr("Members"), menu);
     connect(members, &QAction::triggered, this, [this] {
         if (listDelegate())
-            listDelegate()->showMembers(this, list());
+            listDelegate()->showMembers(list());
     });
     actions.append(members);
     const model::User owner = shown.user();
@@ -140,7 +140,7 @@ void TwitterListView::setFollowing(bool following) {
 
 void TwitterListView::showEditScreen() {
     if (listDelegate())
-        listDelegate()->editList(this, list());
+        listDelegate()->editList(list());
 }
 
 } // namespace nuvra::timeline_screens

@@ -101,18 +101,20 @@ QObject* reportsTo(QWidget* screen) {
         // The results report to the host, and so do both status timelines.
         for (timeline_screens::TimelineView* timeline :
              {results->recentViewController(), results->popularViewController()})
-            if (dynamic_cast<QObject*>(timeline->routes()) != dynamic_cast<QObject*>(results->routes()))
+            if (dynamic_cast<QObject*>(timeline->routes()) != dynamic_cast<QObject*>(results->routes()) ||
+                dynamic_cast<QObject*>(timeline->screenRoutes()) != dynamic_cast<QObject*>(results->routes()))
                 return nullptr;
-        if (dynamic_cast<QObject*>(results->delegate()) != dynamic_cast<QObject*>(results->routes()))
+        if (dynamic_cast<QObject*>(results->delegate()) != dynamic_cast<QObject*>(results->routes()) ||
+            dynamic_cast<QObject*>(results->screenRoutes()) != dynamic_cast<QObject*>(results->routes()))
             return nullptr;
         return dynamic_cast<QObject*>(results->routes());
     }
     if (auto* search = qobject_cast<timeline_screens::SearchView*>(screen))
-        return dynamic_cast<QObject*>(search->delegate());
+        return dynamic_cast<QObject*>(search->screenRoutes());
     if (auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(screen))
         return dynamic_cast<QObject*>(bookmarks->routes());
     if (auto* conversation = qobject_cast<messages::ConversationViewController*>(screen))
-        return dynamic_cast<QObject*>(conversation->delegate());
+        return dynamic_cast<QObject*>(conversation->routes());
     return nullptr;
 }
 
@@ -357,7 +359,7 @@ TEST_F(HostTest, RoutesThatOpenNothing) {
     host_->didSelectConversation(model::DirectMessageEvent::make());
     host_->didSelectLink(*status::StatusLink::fromValue(QStringLiteral("user://12/")));
     host_->showHeader(user(QStringLiteral("7"), QStringLiteral("anna")));
-    host_->didTapAvatar(static_cast<timeline_screens::TimelineView*>(nullptr)); // the Mac column has no menu
+    host_->showMenu(); // the desktop column has no menu
     EXPECT_EQ(host_->count(), 1);
     EXPECT_TRUE(activities_.isEmpty());
 }
@@ -519,7 +521,7 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             auto* timeline = qobject_cast<timeline_screens::TimelineView*>(root.get());
             ASSERT_TRUE(timeline) << c.title;
             EXPECT_EQ(reportsTo(timeline), host_);
-            EXPECT_EQ(timeline->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
+            EXPECT_EQ(timeline->screenRoutes(), static_cast<status::ScreenRoutes*>(host_));
             EXPECT_EQ(timeline->title(), QString::fromLatin1(c.title));
             EXPECT_TRUE(timeline->docked());
             continue;
@@ -551,7 +553,7 @@ TEST_F(HostTest, TheColumnFactoryBuildsEachKindsRootScreenWiredToTheHost) {
             auto* bookmarks = qobject_cast<timeline_screens::BookmarksViewController*>(root.get());
             ASSERT_TRUE(bookmarks);
             EXPECT_EQ(reportsTo(bookmarks), host_);
-            EXPECT_EQ(bookmarks->delegate(), static_cast<timeline_screens::TimelineViewDelegate*>(host_));
+            EXPECT_EQ(bookmarks->screenRoutes(), static_cast<status::ScreenRoutes*>(host_));
             EXPECT_TRUE(bookmarks->docked());
             continue;
         }
@@ -574,14 +576,14 @@ TEST_F(HostTest, TheMessagesColumnIsTheConversationListWiredToTheHost) {
             *host_, model::ColumnType::plain(model::ColumnType::Kind::messages), std::nullopt, account_, options));
         auto* list = qobject_cast<messages::MessagesView*>(root.get());
         ASSERT_TRUE(list);
-        EXPECT_EQ(list->delegate(), static_cast<messages::MessagesViewDelegate*>(host_));
+        EXPECT_EQ(list->screenRoutes(), static_cast<status::ScreenRoutes*>(host_));
         EXPECT_TRUE(list->docked());
         EXPECT_EQ(list->startNewConversationOnLaunch(),
                   options.testFlag(FloatingPresentationOption::startNewConversation));
         EXPECT_EQ(list->account().id(), kDemo);
         // What the list asks opens the conversation on the column's stack, wired to the host.
         const int before = host_->count();
-        list->delegate()->showConversation(list, user(QStringLiteral("7"), QStringLiteral("anna")));
+        list->screenRoutes()->showConversation(user(QStringLiteral("7"), QStringLiteral("anna")));
         ASSERT_EQ(host_->count(), before + 1);
         auto* conversation = qobject_cast<messages::ConversationViewController*>(host_->topScreen());
         ASSERT_TRUE(conversation);

@@ -106,7 +106,7 @@ TEST_F(SearchTest, ASearchRunsWhenEditingEndsAndShowsRecentPopularAndPeople) {
 
 TEST_F(SearchTest, AnEmptyFieldSearchesNothing) {
     auto* search = new timeline_screens::SearchView(account_, false, true);
-    search->setDelegate(host_);
+    search->setScreenRoutes(host_);
     host_->push(search);
     QLineEdit* field = search->searchBar()->lineEdit();
     field->setFocus();

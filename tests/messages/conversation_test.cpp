@@ -22,25 +22,33 @@ using messages::MessageTableViewCell;
 
 namespace {
 
-struct RecordingDelegate : messages::ConversationViewControllerDelegate {
+// Records what the bubbles ask; the rest opens nothing.
+struct RecordingRoutes : status::RowRoutes {
     QStringList calls;
-    void didSelectLink(ConversationViewController*, const status::StatusLink& link) override {
-        calls.append(QStringLiteral("link:") + link.value);
-    }
-    void didLongPressLink(ConversationViewController*, const status::StatusLink& link, QWidget*,
-                          const QPoint&) override {
+    void didSelectLink(const status::StatusLink& link) override { calls.append(QStringLiteral("link:") + link.value); }
+    QMenu* didLongPressLink(const status::StatusLink& link, QWidget*, const QPoint&) override {
         calls.append(QStringLiteral("press:") + link.value);
+        return nullptr;
     }
-    void didSelectMedia(ConversationViewController*, const model::MediaEntity& entity) override {
+    void didSelectMedia(const model::MediaEntity& entity, const std::optional<model::Status>&) override {
         calls.append(QStringLiteral("media:") + entity.mediaUrl());
     }
+
+    void didSelectStatus(const model::Status&) override {}
+    void didSelectUser(const model::User&) override {}
+    void didSelectConversationOf(const model::Status&) override {}
+    void didSelectImage(int, const QList<model::MediaEntity>&) override {}
+    void perform(settings::StatusAction, const model::Status&, QWidget*) override {}
+    QMenu* contextMenu(const status::ContextMenuItem&) override { return nullptr; }
+    QWidget* previewController(const status::ContextMenuItem&) override { return nullptr; }
+    void commitPreview(QWidget* preview) override { delete preview; }
 };
 
 class Conversation : public MessagesTest {
 protected:
     ConversationViewController* open(const QString& partner) {
         auto* screen = new ConversationViewController(account_, storedUser(partner));
-        screen->setDelegate(&delegate_);
+        screen->setRoutes(&routes_);
         show(screen);
         return screen;
     }
@@ -57,7 +65,7 @@ protected:
     static bool sendsEnded(ConversationViewController* screen) {
         return screen->pendingSends() == 0 && !screen->sendIndicator();
     }
-    RecordingDelegate delegate_;
+    RecordingRoutes routes_;
 };
 
 TEST_F(Conversation, OpeningMarksItReadAndShowsBubblesOldestFirstWithTheFirstMediumSigned) {
@@ -77,7 +85,7 @@ TEST_F(Conversation, OpeningMarksItReadAndShowsBubblesOldestFirstWithTheFirstMed
         EXPECT_EQ(screen->tableView()->identifierForRow({0, i}), before[size_t(i)].accountEventKey());
 
     // The newest message is at the bottom and in sight, with its links; a click on one goes to the
-    // delegate.
+    // routes.
     const int last = rows(screen) - 1;
     ASSERT_TRUE(waitFor([&] { return cellAt(screen, last) != nullptr; }));
     MessageTableViewCell* newest = cellAt(screen, last);
@@ -112,8 +120,8 @@ TEST_F(Conversation, OpeningMarksItReadAndShowsBubblesOldestFirstWithTheFirstMed
     EXPECT_TRUE(refusal == 400 || refusal == 401) << refusal;
 
     QTest::mouseClick(photo->mediaPreview(), Qt::LeftButton, {}, photo->mediaPreview()->rect().center());
-    ASSERT_TRUE(waitFor([&] { return !delegate_.calls.isEmpty(); }));
-    EXPECT_EQ(delegate_.calls.value(0), QStringLiteral("media:") + mediaUrl);
+    ASSERT_TRUE(waitFor([&] { return !routes_.calls.isEmpty(); }));
+    EXPECT_EQ(routes_.calls.value(0), QStringLiteral("media:") + mediaUrl);
 }
 
 // The signature goes only to the message-media host: any other host, scheme or port gets a plain

@@ -1,5 +1,6 @@
 // The conversation list and the people picker against the local service, driven by real input.
 #include "MessagesFixture.h"
+#include "support/QuietScreenRoutes.h"
 #include "support/RowHeights.h"
 #include "support/RowPixels.h"
 
@@ -27,32 +28,30 @@ using messages::UserPickerViewController;
 
 namespace {
 
-struct RecordingDelegate : messages::MessagesViewDelegate {
+struct RecordingRoutes : testsupport::QuietScreenRoutes {
     QStringList calls;
-    void didTapAvatar(MessagesView*) override { calls.append(QStringLiteral("avatar")); }
-    void didSelectConversation(MessagesView*, const model::DirectMessageEvent& message) override {
+    void showMenu() override { calls.append(QStringLiteral("avatar")); }
+    void didSelectConversation(const model::DirectMessageEvent& message) override {
         calls.append(QStringLiteral("select:") + message.userId());
     }
-    void showConversation(MessagesView*, const model::User& user) override {
+    void showConversation(const model::User& user) override {
         calls.append(QStringLiteral("conversation:") + user.id());
     }
-    void showUser(MessagesView*, const model::User& user) override {
-        calls.append(QStringLiteral("user:") + user.id());
-    }
+    void showUser(const model::User& user) override { calls.append(QStringLiteral("user:") + user.id()); }
 };
 
 class ConversationList : public MessagesTest {
 protected:
     MessagesView* showList(bool docked = true) {
         auto* view = new MessagesView(account_, docked, false);
-        view->setDelegate(&delegate_);
+        view->setScreenRoutes(&routes_);
         show(view);
         return view;
     }
     static ConversationTableViewCell* rowAt(MessagesView* view, int row) {
         return dynamic_cast<ConversationTableViewCell*>(view->tableView()->cellForRow({0, row}));
     }
-    RecordingDelegate delegate_;
+    RecordingRoutes routes_;
 };
 
 TEST_F(ConversationList, GroupsTheNewestMessagePerPartnerNewestFirstAndMarksUnread) {
@@ -135,14 +134,14 @@ TEST_F(ConversationList, ClicksOnARowAndItsAvatarAskTheHost) {
     QWidget* viewport = view->tableView()->viewport();
     const QRect row = view->tableView()->rectForRow({0, 0});
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(row.center().x() + 80, row.center().y()));
-    ASSERT_TRUE(waitFor([&] { return !delegate_.calls.isEmpty(); }));
-    EXPECT_EQ(delegate_.calls.value(0), QStringLiteral("select:") + first);
+    ASSERT_TRUE(waitFor([&] { return !routes_.calls.isEmpty(); }));
+    EXPECT_EQ(routes_.calls.value(0), QStringLiteral("select:") + first);
     EXPECT_FALSE(view->tableView()->selectedRow());
 
     ConversationTableViewCell* cell = rowAt(view, 0);
     QTest::mouseClick(cell->avatar(), Qt::LeftButton, {}, cell->avatar()->rect().center());
-    ASSERT_TRUE(waitFor([&] { return delegate_.calls.size() == 2; }));
-    EXPECT_EQ(delegate_.calls.value(1), QStringLiteral("user:") + first);
+    ASSERT_TRUE(waitFor([&] { return routes_.calls.size() == 2; }));
+    EXPECT_EQ(routes_.calls.value(1), QStringLiteral("user:") + first);
 }
 
 // The bar's "New Message" plus stands at the trailing end, "Mark All Read" before it.
@@ -169,7 +168,7 @@ TEST_F(ConversationList, AnAccountThatSyncedBeforeWithNoMessagesShowsNoMessagesA
     // Undocked: the account avatar goes to the host's account menu.
     ASSERT_TRUE(view->avatarButton());
     QTest::mouseClick(view->avatarButton(), Qt::LeftButton, {}, view->avatarButton()->rect().center());
-    EXPECT_EQ(delegate_.calls, QStringList{QStringLiteral("avatar")});
+    EXPECT_EQ(routes_.calls, QStringList{QStringLiteral("avatar")});
 }
 
 // The default store moved under a plain file, where no store can be opened, while it lives.
@@ -240,9 +239,9 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
         following.following().append(model::User(storedUser(kGrace).object().detached()));
         following.following().append(model::User(storedUser(kZoe).object().detached()));
     }));
-    RecordingDelegate delegate;
+    RecordingRoutes routes;
     auto* list = new MessagesView(account_, true, true);
-    list->setDelegate(&delegate);
+    list->setScreenRoutes(&routes);
     show(list);
     // The column opened to start a conversation shows the picker by itself, once.
     ASSERT_TRUE(waitFor([&] { return list->picker() != nullptr; }));
@@ -282,15 +281,15 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     ASSERT_TRUE(waitFor([&] { return picker->tableView()->cellForRow({0, adaRow}) != nullptr; }));
     const QRect row = picker->tableView()->rectForRow({0, adaRow});
     QTest::mouseClick(picker->tableView()->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_TRUE(waitFor([&] { return !delegate.calls.isEmpty(); }));
-    EXPECT_EQ(delegate.calls.value(0), QStringLiteral("conversation:1000000002"));
+    ASSERT_TRUE(waitFor([&] { return !routes.calls.isEmpty(); }));
+    EXPECT_EQ(routes.calls.value(0), QStringLiteral("conversation:1000000002"));
     EXPECT_TRUE(waitFor([&] { return list->picker() == nullptr; }));
 }
 
 TEST_F(PeoplePicker, AFailedSearchShowsItsErrorAndCancelClosesWithoutAPick) {
-    RecordingDelegate delegate;
+    RecordingRoutes routes;
     auto* list = new MessagesView(account_, true, false);
-    list->setDelegate(&delegate);
+    list->setScreenRoutes(&routes);
     show(list);
     QTest::mouseClick(list->newConversationButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return list->picker() != nullptr; }));
@@ -301,7 +300,7 @@ TEST_F(PeoplePicker, AFailedSearchShowsItsErrorAndCancelClosesWithoutAPick) {
     ASSERT_TRUE(waitFor([&] { return picker->emptyView()->isVisible(); }));
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return list->picker() == nullptr; }));
-    EXPECT_TRUE(delegate.calls.isEmpty());
+    EXPECT_TRUE(routes.calls.isEmpty());
 }
 
 } // namespace
@@ -331,7 +330,7 @@ TEST_F(ConversationList, TheKeyboardSeesTheRowItSelectsAndComesBackToTheRowItOpe
 
     const QString opened = view->controller()->conversations()[1].userId();
     QTest::keyClick(table, Qt::Key_Return);
-    ASSERT_EQ(delegate_.calls.value(0), QStringLiteral("select:") + opened);
+    ASSERT_EQ(routes_.calls.value(0), QStringLiteral("select:") + opened);
     EXPECT_FALSE(table->selectedRow());
     auto* conversation = new QWidget;
     auto* reply = new QLineEdit(conversation);

@@ -6,6 +6,7 @@
 #include "settings/Default.h"
 #include "kit/NavigationStack.h"
 #include "status/SimpleTableViewCell.h"
+#include "support/QuietScreenRoutes.h"
 #include "timeline_screens/SearchNotifications.h"
 #include "timeline_screens/SearchShortcutsViewController.h"
 #include "timeline_screens/SearchView.h"
@@ -310,39 +311,36 @@ TEST(TrendReplies, PlacesWithoutTheirFieldsAreSkippedAndNamesSortByCodePoints) {
 
 // ---- the search screen ---------------------------------------------------------------------------
 
-struct RecordingDelegate : SearchViewDelegate {
+struct RecordingRoutes : nuvra::testsupport::QuietScreenRoutes {
     QStringList calls;
-    void didSearch(SearchView*, const QString& query) override { calls.append("search:" + query); }
-    void didSelectSavedSearch(SearchView*, const model::TwitterSavedSearch& s) override {
-        calls.append("saved:" + s.query());
-    }
-    void didTapAvatar(SearchView*) override { calls.append(QStringLiteral("avatar")); }
+    void showSearch(const QString& query) override { calls.append("search:" + query); }
+    void showMenu() override { calls.append(QStringLiteral("avatar")); }
 };
 
 TEST_F(SearchScreensTest, TheSearchScreenSearchesWhenEditingEndsAndOpensThePicker) {
-    RecordingDelegate delegate;
+    RecordingRoutes routes;
     auto* search = show(new SearchView(account_, true, false));
-    search->setDelegate(&delegate);
+    search->setScreenRoutes(&routes);
     QLineEdit* field = search->searchBar()->lineEdit();
     ASSERT_TRUE(waitFor([&] { return field->hasFocus(); })) << "the first appearance focuses the field";
     QTest::keyClicks(field, QStringLiteral(" #cafe & 100% "));
-    EXPECT_TRUE(delegate.calls.isEmpty()) << "typing alone searches nothing";
+    EXPECT_TRUE(routes.calls.isEmpty()) << "typing alone searches nothing";
     QTest::keyClick(field, Qt::Key_Return);
     field->clearFocus();
-    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("search:#cafe & 100%")});
+    EXPECT_EQ(routes.calls, QStringList{QStringLiteral("search:#cafe & 100%")});
     // Back in the field, Return searches the same words again.
     QTest::mouseClick(field, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
     QTest::keyClick(field, Qt::Key_Return);
     field->clearFocus();
-    EXPECT_EQ(delegate.calls,
+    EXPECT_EQ(routes.calls,
               (QStringList{QStringLiteral("search:#cafe & 100%"), QStringLiteral("search:#cafe & 100%")}));
     EXPECT_FALSE(search->focusSearchBar()) << "later appearances leave the focus alone";
 
     auto* avatar = stack_->bar()->findChild<QWidget*>(QStringLiteral("avatarButton"));
     ASSERT_TRUE(avatar) << "an undocked screen shows the account's avatar";
     QTest::mouseClick(avatar, Qt::LeftButton, Qt::NoModifier, avatar->rect().center());
-    EXPECT_EQ(delegate.calls.last(), QStringLiteral("avatar"));
+    EXPECT_EQ(routes.calls.last(), QStringLiteral("avatar"));
 
     auto* button = qobject_cast<QToolButton*>(search->settingsButton());
     ASSERT_TRUE(button);

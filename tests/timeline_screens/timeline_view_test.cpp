@@ -635,12 +635,8 @@ TEST_F(ColumnTest, LikeAndRetweetMarkAtOnceAndAFailedRequestPutsTheMarkBackWithT
 namespace {
 
 struct MembersRecorder : timeline_screens::TwitterListViewDelegate {
-    void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override {
-        asked.append(list.id());
-    }
-    void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override {
-        edited.append(list.id());
-    }
+    void showMembers(const model::TwitterList& list) override { asked.append(list.id()); }
+    void editList(const model::TwitterList& list) override { edited.append(list.id()); }
     QStringList asked;
     QStringList edited;
 };
