@@ -9,7 +9,6 @@
 #include "settings/Default.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QEvent>
 
 namespace nuvra::shell {
@@ -237,17 +236,6 @@ void SceneSessions::discard(SceneDelegate* scene) {
     }
     scene->deleteLater();
     emit sceneClosed();
-    // A desktop's window manager gives the keys to a window still open; without one they would
-    // reach no window, and Ctrl+W would not close the next.
-    QTimer::singleShot(0, this, [this] {
-        if (QApplication::activeWindow() || quitting_)
-            return;
-        for (auto it = scenes_.crbegin(); it != scenes_.crend(); ++it)
-            if (DesktopWindow* window = (*it)->window(); window && window->isVisible()) {
-                window->activateWindow();
-                return;
-            }
-    });
 }
 
 } // namespace nuvra::shell
