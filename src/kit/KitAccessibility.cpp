@@ -442,9 +442,10 @@ void setBehaviour(QWidget* widget, QAccessible::Role role, std::function<void()>
 void setAccessiblePress(QWidget* widget, QAccessible::Role role, std::function<void()> press,
                         std::function<std::optional<bool>()> checked) {
     setBehaviour(widget, role, std::move(press), std::move(checked), {});
-    // An interface made before (for a name set earlier) gives way to the new one.
+    // An interface made before (for a name set earlier, or for the behaviour this one replaces,
+    // whose role it keeps) gives way to the new one.
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
-    if (made && !dynamic_cast<PressableAccessible*>(made))
+    if (made)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 

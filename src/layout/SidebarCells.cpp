@@ -31,10 +31,25 @@ SidebarHoverCell::SidebarHoverCell(QWidget* parent)
     setMouseTracking(true);
     // A row is chosen by a click, by Return or Space while it has the focus, and by its press.
     setFocusPolicy(Qt::TabFocus);
+    readAsButton();
+}
+
+void SidebarHoverCell::readAsButton() {
     kit::setAccessiblePress(this, QAccessible::PushButton, [this] {
         if (onSelect)
             onSelect();
     });
+}
+
+void SidebarHoverCell::setHighlightable(bool highlightable) {
+    if (highlightable == highlightable_)
+        return;
+    highlightable_ = highlightable;
+    setFocusPolicy(highlightable ? Qt::TabFocus : Qt::NoFocus);
+    if (highlightable)
+        readAsButton();
+    else
+        kit::setAccessiblePress(this, QAccessible::Heading, {});
 }
 
 void SidebarHoverCell::keyPressEvent(QKeyEvent* event) {

@@ -24,12 +24,9 @@ public:
 
     bool isHovering() const { return isHovering_; }
     bool isHighlighted() const { return isHighlighted_; }
-    // Whether a press highlights the row (the Lists header does not).
-    // A title row takes no focus either.
-    void setHighlightable(bool highlightable) {
-        highlightable_ = highlightable;
-        setFocusPolicy(highlightable ? Qt::TabFocus : Qt::NoFocus);
-    }
+    // Whether a press highlights the row (the Lists header does not). A row that is not is a title:
+    // no stop of the Tab key, and read as a heading, not as a button.
+    void setHighlightable(bool highlightable);
     void setHighlighted(bool highlighted);
     QColor hoverColor() const { return hoverColor_; }
     QColor highlightColor() const { return highlightColor_; }
@@ -57,6 +54,8 @@ protected:
     bool isHovering_ = false;
 
 private:
+    void readAsButton();
+
     bool isHighlighted_ = false;
     bool highlightable_ = true;
     QColor background_ = Qt::transparent;

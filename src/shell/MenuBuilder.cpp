@@ -32,7 +32,12 @@ void buildMenu(QMenuBar* menuBar) {
     QObject::connect(window, &QAction::triggered, menuBar, [] { newWindow(); });
     file->addSeparator();
     QAction* close = file->addAction(QStringLiteral("Close Window"));
-    close->setShortcut(QKeySequence::Close);
+    // Every key of the desktop's close command, Ctrl+W among them: a standard key given alone is its
+    // first binding only, which is Ctrl+F4 on some desktops.
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcuts(closeKeys);
     QObject::connect(close, &QAction::triggered, menuBar, [menuBar] {
         if (QWidget* top = menuBar->window())
             top->close();

@@ -43,6 +43,17 @@ inline bool isControl(const QWidget* widget) {
            (widget->focusPolicy() & Qt::TabFocus && !widget->focusProxy());
 }
 
+// Whether a screen reader offers to press it: a row or picture drawn as a button is a control
+// too, and the keyboard must reach what the reader says can be pressed.
+inline bool offersPress(QWidget* widget) {
+    if (qobject_cast<const nuvra::kit::TableViewCell*>(widget) ||
+        qobject_cast<const nuvra::kit::CollectionViewCell*>(widget))
+        return false; // its list's arrow keys reach it
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface* actions = face ? face->actionInterface() : nullptr;
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
 // Roles that say nothing of what a control does.
 inline bool isVagueRole(QAccessible::Role role) {
     switch (role) {
@@ -96,7 +107,10 @@ inline QStringList audit(QWidget* root, int* checked = nullptr) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* widget : std::as_const(widgets)) {
-        if (!widget->isVisible() || !widget->isEnabled() || !isControl(widget) || widget->isWindow())
+        if (!widget->isVisible() || !widget->isEnabled() || widget->isWindow())
+            continue;
+        const bool pressable = !isControl(widget) && offersPress(widget);
+        if (!isControl(widget) && !pressable)
             continue;
         // A scroll bar moves with its view's keys; a view's viewport is its view.
         if (qobject_cast<QScrollBar*>(widget))
@@ -117,7 +131,7 @@ inline QStringList audit(QWidget* root, int* checked = nullptr) {
         // the row through its list (the arrow keys) and acts on it from the screen it opens. A
         // field or a switch in a row (a form's) is for the Tab key all the same.
         const auto* button = qobject_cast<const QAbstractButton*>(widget);
-        if (button && !button->isCheckable() && enclosingCell(widget))
+        if (((button && !button->isCheckable()) || pressable) && enclosingCell(widget))
             continue;
         // A line edit's icon buttons: the field's own keys search and clear.
         if (button && qobject_cast<const QLineEdit*>(widget->parentWidget()))

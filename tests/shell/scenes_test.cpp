@@ -35,6 +35,7 @@
 
 #include <QFile>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 using namespace nuvra::api;
@@ -328,6 +329,34 @@ TEST_F(ScenesTest, TheMenuBarHasItsCommandsAndTheirKeys) {
     ASSERT_NE(settingsScene, nullptr);
     EXPECT_EQ(settingsScene->account().id(), account.id());
     EXPECT_NE(qobject_cast<nuvra::settings_screens::GeneralSettings*>(settingsScene->stack()->rootScreen()), nullptr);
+}
+
+// Ctrl+W closes the window that has the keys, as its frame's close button does: the settings, then
+// the composer, each given the keys as the desktop gives them.
+TEST_F(ScenesTest, CtrlWClosesTheWindowWithTheKeysAsItsFrameDoes) {
+    const model::Account account = storeAccount(QStringLiteral("711"), QStringLiteral("closing"));
+    nuvra::platform::settings::setCurrentAccount(account.id());
+    auto* main = qobject_cast<MainSceneDelegate*>(sessions->activate(std::nullopt));
+    ASSERT_NE(main, nullptr);
+    DesktopWindow* window = main->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(sessions->scenes().size(), 3) << "a composer and the settings open beside the main window";
+
+    for (qsizetype open = 3; open > 1; --open) {
+        QPointer<QWidget> keys = sessions->scenes().last()->window();
+        ASSERT_NE(keys, window);
+        QApplication::setActiveWindow(keys);
+        ASSERT_TRUE(waitFor([&] { return keys->isActiveWindow(); }, 3000));
+        QTest::keyClick(keys, Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return sessions->scenes().size() == open - 1; }, 3000))
+            << "Ctrl+W leaves the window open";
+        EXPECT_TRUE(!keys || !keys->isVisible());
+    }
+    EXPECT_EQ(sessions->scenes().size(), 1);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
