@@ -1,9 +1,11 @@
 #include "status/CounterButton.h"
 
+#include "kit/KitAccessibility.h"
 #include "status/StatusFonts.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace nuvra::status {
@@ -34,6 +36,12 @@ void CounterLabel::paintEvent(QPaintEvent*) {
     painter.setFont(shown);
     painter.setPen(isDown() && highlighted_.isValid() ? highlighted_ : normal_);
     painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// Return presses it too, not only Space: it reads as a button.
+void CounterLabel::keyPressEvent(QKeyEvent* event) {
+    if (!kit::pressOnKey(event, [this] { click(); }))
+        QAbstractButton::keyPressEvent(event);
 }
 
 CounterButton::CounterButton(const QString& image, const QString& selectedImage, qint64 count, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "status/StatusDetailTableViewCell.h"
 
+#include "kit/FocusRing.h"
 #include "kit/KitAccessibility.h"
 #include "status/DateTexts.h"
 #include "status/StatusFonts.h"
@@ -48,6 +49,14 @@ StatusDetailTableViewCell::StatusDetailTableViewCell(const QString& reuseIdentif
             [toggle] { return std::optional<bool>(toggle->isHighlighted()); });
     for (size_t i = 1; i < std::size(actions); ++i)
         QWidget::setTabOrder(actions[i - 1].first->button(), actions[i].first->button());
+    // What a click opens from the counts and the client's name, the keys open too: the retweeters,
+    // the client's menu.
+    for (QWidget* pressable : {static_cast<QWidget*>(retweetButton_->label()), static_cast<QWidget*>(sourceView_)}) {
+        pressable->setFocusPolicy(Qt::TabFocus);
+        kit::FocusRing::attach(pressable)->setRadius(4);
+    }
+    QWidget::setTabOrder(moreButton_->button(), retweetButton_->label());
+    QWidget::setTabOrder(retweetButton_->label(), sourceView_);
     setupLayout();
     registerForThemeChanges();
     registerForTextSizeChanges();
@@ -62,10 +71,12 @@ void StatusDetailTableViewCell::setupLayout() {
     timestamp_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sourceView_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sourceView_->setCursor(Qt::PointingHandCursor);
-    new TapRecognizer(sourceView_, [this] {
+    const auto openClientMenu = [this] {
         if (auto* d = delegate())
             d->didTapSourceLabel(sourceView_);
-    });
+    };
+    new TapRecognizer(sourceView_, openClientMenu);
+    kit::setAccessiblePress(sourceView_, QAccessible::Button, openClientMenu);
     mediaView_->singleImageDisplayMode = StatusMediaView::DisplayMode::center;
     routeLinksAndMedia();
     new TapRecognizer(quoted_, [this] {
@@ -131,6 +142,7 @@ void StatusDetailTableViewCell::configure(const model::Status& rowStatus) {
     timestamp_->setText(date ? absoluteDateText(*date, locale_) : QStringLiteral("--"));
     const QString source = status.displaySource();
     sourceView_->setText(QStringLiteral("via ") + source);
+    sourceView_->setAccessibleName(sourceView_->text());
     sourceView_->setVisible(!source.isEmpty());
 
     const auto media = status.mediaEntities();

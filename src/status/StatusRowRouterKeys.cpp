@@ -109,6 +109,14 @@ QMenu* StatusRowRouter::showKeyboardMenu(kit::IndexPath path, const QPoint& glob
     for (int i = 0; i < media; ++i)
         add(StatusMediaView::spokenName(shown.mediaEntities().at(i), i, media, {}),
             [this, path, i](RowRoutes* routes) { openMedium(*routes, path, i); });
+    // And the status it quotes, opened as a tap on the quote box opens it.
+    if (const model::Status quoted = shown.quotedStatus(); !quoted.isNull()) {
+        const model::User author = quoted.user();
+        add(author.isNull() ? tr("Quoted tweet") : tr("Quoted tweet by @%1").arg(author.screenName()),
+            [quoted = model::Status(quoted.object().detached())](RowRoutes* routes) {
+                routes->didSelectStatus(quoted);
+            });
+    }
     menu->addSeparator();
     menu->addActions(rowActions_);
     if (menuTheme_)

@@ -1,7 +1,10 @@
 #include "status/TapRecognizer.h"
 
+#include "kit/KitAccessibility.h"
+
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace nuvra::status {
@@ -18,6 +21,8 @@ TapRecognizer::TapRecognizer(QWidget* target, std::function<void()> onTap, bool 
 bool TapRecognizer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != target_)
         return false;
+    if (event->type() == QEvent::KeyPress)
+        return kit::pressOnKey(static_cast<QKeyEvent*>(event), onTap_);
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)

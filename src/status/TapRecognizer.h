@@ -12,7 +12,8 @@ namespace nuvra::status {
 // A tap on a widget: a left press and a release inside it that moved less than a few pixels.
 // With consumePress the press stops at the widget (its row is not selected by the click); without,
 // the widget handles the press as it would and the tap is read from the release. A drag that the
-// cell's swipe takes over releases far outside, so it is no tap.
+// cell's swipe takes over releases far outside, so it is no tap. A target that takes the focus is
+// tapped by its keys too (Return, Enter, Space), as a button is.
 class TapRecognizer : public QObject {
     Q_OBJECT
 public:

@@ -542,6 +542,14 @@ TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
     ASSERT_TRUE(view->focusedCell()->retweetButton()->label()->isVisible());
     click(view->focusedCell()->retweetButton()->label());
     EXPECT_EQ(screenRoutes_.retweeters, QStringList{retweetId});
+    // The keys reach what the pointer does: Tab from More to the count, Return opens the retweeters.
+    stack_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stack_));
+    view->focusedCell()->moreButton()->button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->focusedCell()->retweetButton()->label());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(screenRoutes_.retweeters, (QStringList{retweetId, retweetId}));
     stack_->pop(false);
     view = openLoaded(kRoot);
     ASSERT_TRUE(view);
@@ -553,6 +561,17 @@ TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
     choose(menu, QStringLiteral("View"));
     ASSERT_TRUE(waitFor([&] { return !routes_.links.isEmpty(); }));
     EXPECT_EQ(routes_.links, QStringList{QStringLiteral("https://nuvra.example/")});
+
+    // The client's name by its keys, as by a click.
+    stack_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stack_));
+    view->focusedCell()->sourceView()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), view->focusedCell()->sourceView()) << "the Tab key cannot reach it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] {
+        auto* shown = view->findChild<QMenu*>(QStringLiteral("sourceMenu"));
+        return shown && shown->isVisible();
+    })) << "Space does not open the client's menu";
 }
 
 } // namespace

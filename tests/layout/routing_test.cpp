@@ -757,6 +757,9 @@ TEST_F(HostTest, TheRowsOfAColumnAreReachedByTheKeyboardAlone) {
     for (model::Status* status : {&linked, &carols, &retweet})
         status->setAccountId(kDemo);
     retweet.setRetweetedStatus(carols);
+    model::Status quotedByCarol = cellstest::linkedStatus(QStringLiteral("100"));
+    quotedByCarol.setAccountId(kDemo);
+    carols.setQuotedStatus(quotedByCarol);
     ASSERT_FALSE(realm().safeWrite([&] {
         model::HomeTimeline home = model::HomeTimeline::make(kDemo);
         realm().add(home.object(), store::UpdatePolicy::Modified);
@@ -827,8 +830,9 @@ TEST_F(HostTest, TheRowsOfAColumnAreReachedByTheKeyboardAlone) {
     menu->close();
     menu = openMenu(Qt::Key_End);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(entries(menu).mid(0, 3), (QStringList{"Profile of @carol ", "Profile of @gus ", "-"}))
-        << "a retweet's row names the author it shows, then the retweeter";
+    EXPECT_EQ(entries(menu).mid(0, 4),
+              (QStringList{"Profile of @carol ", "Profile of @gus ", "Quoted tweet by @anna ", "-"}))
+        << "a retweet's row names the author it shows, then the retweeter, then the status it quotes";
     menu->close();
 
     struct Entry {
@@ -843,6 +847,7 @@ TEST_F(HostTest, TheRowsOfAColumnAreReachedByTheKeyboardAlone) {
         {Qt::Key_Home, 3, "LoadUserProfileView", {{"screenName", "anna"}}},
         {Qt::Key_End, 1, "LoadUserProfileView", {{"screenName", "carol"}}},
         {Qt::Key_End, 2, "LoadUserProfileView", {{"screenName", "gus"}}},
+        {Qt::Key_End, 3, "LoadStatusDetailView", {{"statusId", "100"}}},
     };
     for (const Entry& entry : opens) {
         SCOPED_TRACE(entry.downs);
