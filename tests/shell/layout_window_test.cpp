@@ -37,7 +37,7 @@
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "status/StatusTableViewCell.h"
 #include "timeline_screens/TimelineLoadingView.h"
 #include "timeline_screens/TimelineView.h"
