@@ -10,7 +10,7 @@
 #include "settings_screens/AboutViewController.h"
 #include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
-#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/GestureSettingViewController.h"
 #include "settings_screens/NavigationPush.h"
 #include "settings_screens/ProductInfo.h"
 #include "settings_screens/SettingCells.h"
@@ -163,7 +163,7 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     connect(appearance_, &SettingRow::activated, this,
             [this] { pushFrom(this, new AppearanceSettingsViewController); });
     gestures_ = new SettingRow(QStringLiteral("Swipe Gestures"), SettingRow::Accessory::disclosure);
-    connect(gestures_, &SettingRow::activated, this, [this] { pushFrom(this, new GestureSettingViewControlle); });
+    connect(gestures_, &SettingRow::activated, this, [this] { pushFrom(this, new GestureSettingViewController); });
     form_->addSection(QString(), {appearance_, gestures_});
 
     sync_ =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "app/UnreadBadge.h"
 #include "model/Account.h"
 #include "model/Column.h"
@@ -17,7 +17,7 @@
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
 #include "timeline_screens/TimelineKind.h"
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 
 #include <QLabel>

@@ -39,7 +39,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/SettingsKeys.h"
 #include "status/StatusTableViewCell.h"
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 #include "timeline_screens/TimelineView.h"
 
 #include <QAbstractButton>
