@@ -15,7 +15,14 @@
 // loopback port. Goals: the application within 1.3x the floor program (counter "ratio", medians),
 // and within 2x the bare program ("app_to_bare"). The load average is printed at the start and
 // the end of the rounds: ratios of alternated runs hold up under load far better than times do.
-
+//
+// Three sets of rounds:
+//  - back to back, the starts seconds apart, as a developer restarts the program;
+//  - after a pause, as a user's first start of the day: before each start the machine is left
+//    idle for NUVRA_STARTUP_PAUSE_S seconds (30 by default), NUVRA_STARTUP_PAUSED_ROUNDS rounds
+//    (4 by default, 0 leaves the set out), the order of the three programs turning each round;
+//    counter "after_pause_to_back_to_back" holds its application against the first set's;
+//  - on one core: back to back, each program bound to the first core the bench may use.
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
@@ -33,11 +40,18 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
 #include <string>
+#include <thread>
 
 using namespace nuvra::settings;
 
@@ -69,7 +83,18 @@ bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure);
+// The application's program: this build's, or another build's that NUVRA_STARTUP_APP names (a copy
+// of `nuvra_with_test_keychain` with its `plugins` folder beside it), to hold builds side by side.
+QString applicationPath() {
+    const QString other = qEnvironmentVariable("NUVRA_STARTUP_APP");
+    return other.isEmpty() ? QStringLiteral(NUVRA_APP_PATH) : other;
+}
+
+// Runs in a started program before it executes (a QProcess child modifier); none when empty.
+using ChildSetup = std::function<void()>;
+
+double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure,
+                        const ChildSetup& setup = {});
 
 // A returning user's store has no log to replay at the start: the application's quit, the last
 // connection to close, copied it into the file. Here this process's connection, which wrote the
@@ -124,7 +149,7 @@ public:
         // The launch of every day is not the first: the first moves the tokens into the keychain
         // and stores what the window saves.
         QString failure;
-        if (timeToFirstPaint(QStringLiteral(NUVRA_APP_PATH), environment(), &failure) < 0) {
+        if (timeToFirstPaint(applicationPath(), environment(), &failure) < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(failure));
             return;
         }
@@ -174,9 +199,12 @@ private:
 
 // Starts the program and waits for its "first-paint" line; the milliseconds from the start, or a
 // negative number when it did not come. The program is left to quit on its own before returning.
-double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure) {
+double timeToFirstPaint(const QString& program, const QProcessEnvironment& env, QString* failure,
+                        const ChildSetup& setup) {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (setup)
+        process.setChildProcessModifier(setup);
     // With NUVRA_STARTUP_TRACE set, the application's trace of its steps goes to this standard error.
     process.setProcessChannelMode(qEnvironmentVariableIsSet("NUVRA_STARTUP_TRACE") ? QProcess::ForwardedErrorChannel
                                                                                    : QProcess::SeparateChannels);
@@ -221,52 +249,151 @@ double loadAverage() {
     return ok ? load : -1;
 }
 
-void BM_ColdStartBesideFloors(benchmark::State& state) {
+int environmentNumber(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+// Binds the calling process to the first core this one may run on; none when that cannot be read.
+ChildSetup bindToOneCore() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return {};
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        return [cpu] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        };
+    }
+    return {};
+}
+
+struct Medians {
+    double app = 0, floor = 0, bare = 0;
+};
+
+enum class Rounds { BackToBack, AfterPause, OneCore };
+
+// The back-to-back medians of this run, for the other sets to be held against.
+std::optional<Medians> backToBack;
+
+void runRounds(benchmark::State& state, Rounds rounds) {
     static PreparedHome home;
     if (!home.ready()) {
         state.SkipWithError("the home folder could not be prepared");
         return;
     }
     const QProcessEnvironment env = home.environment();
+    const ChildSetup setup = rounds == Rounds::OneCore ? bindToOneCore() : ChildSetup();
+    if (rounds == Rounds::OneCore && !setup) {
+        state.SkipWithError("the cores this bench may use could not be read");
+        return;
+    }
+    const auto pause =
+        std::chrono::seconds(rounds == Rounds::AfterPause ? environmentNumber("NUVRA_STARTUP_PAUSE_S", 30) : 0);
     const double loadBefore = loadAverage();
     std::fprintf(stderr, "load average before the rounds: %.2f\n", loadBefore);
     std::vector<double> app, floor, bare;
-    // Restores the home, starts the program and times it to its first painted frame.
-    const auto start = [&](const char* program, QString* failure) {
-        return home.restore() ? timeToFirstPaint(QString::fromUtf8(program), env, failure) : -1;
+    enum Program { Bare, Floor, App };
+    const std::array<QString, 3> paths = {QStringLiteral(BARE_QT_WINDOW_PATH), QStringLiteral(FLOOR_PROGRAM_PATH),
+                                          applicationPath()};
+    // Restores the home, leaves the machine idle for the pause, starts the program and times it to
+    // its first painted frame.
+    const auto start = [&](Program program, QString* failure) {
+        if (!home.restore())
+            return -1.0;
+        std::this_thread::sleep_for(pause);
+        return timeToFirstPaint(paths[program], env, failure, setup);
     };
+    int round = 0;
     for (auto _ : state) {
+        // Back to back the order stays as it always was; after a pause, each program comes first
+        // in turn.
+        std::array<Program, 3> order = {Bare, Floor, App};
+        if (rounds == Rounds::AfterPause)
+            std::rotate(order.begin(), order.begin() + round % 3, order.end());
+        ++round;
         QString failure;
-        const double bareMs = start(BARE_QT_WINDOW_PATH, &failure);
-        const double floorMs = bareMs < 0 ? -1 : start(FLOOR_PROGRAM_PATH, &failure);
-        const double appMs = floorMs < 0 ? -1 : start(NUVRA_APP_PATH, &failure);
-        if (appMs < 0) {
+        std::array<double, 3> ms = {-1, -1, -1};
+        bool failed = false;
+        for (const Program program : order) {
+            ms[program] = start(program, &failure);
+            if (ms[program] < 0) {
+                failed = true;
+                break;
+            }
+        }
+        if (failed) {
             static std::string message;
             message = failure.isEmpty() ? std::string("the home folder could not be restored") : failure.toStdString();
             state.SkipWithError(message.c_str());
             break;
         }
-        bare.push_back(bareMs);
-        floor.push_back(floorMs);
-        app.push_back(appMs);
-        state.SetIterationTime(appMs / 1000.0);
+        bare.push_back(ms[Bare]);
+        floor.push_back(ms[Floor]);
+        app.push_back(ms[App]);
+        state.SetIterationTime(ms[App] / 1000.0);
     }
     const double loadAfter = loadAverage();
     std::fprintf(stderr, "load average after the rounds: %.2f\n", loadAfter);
     if (app.empty())
         return;
-    state.counters["app_median_ms"] = median(app);
+    const Medians medians{median(app), median(floor), median(bare)};
+    state.counters["app_median_ms"] = medians.app;
     state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
-    state.counters["floor_median_ms"] = median(floor);
-    state.counters["bare_median_ms"] = median(bare);
-    state.counters["ratio"] = median(app) / median(floor);
-    state.counters["goal"] = 1.3;
-    state.counters["app_to_bare"] = median(app) / median(bare);
-    state.counters["floor_to_bare"] = median(floor) / median(bare);
+    state.counters["floor_median_ms"] = medians.floor;
+    state.counters["bare_median_ms"] = medians.bare;
+    state.counters["ratio"] = medians.app / medians.floor;
+    state.counters["goal"] = rounds == Rounds::OneCore ? 1.6 : 1.3;
+    state.counters["app_to_bare"] = medians.app / medians.bare;
+    state.counters["floor_to_bare"] = medians.floor / medians.bare;
     state.counters["load_before"] = loadBefore;
     state.counters["load_after"] = loadAfter;
     state.counters["statuses"] = kStatuses;
+    const char* name = rounds == Rounds::BackToBack   ? "back to back"
+                       : rounds == Rounds::AfterPause ? "after a pause"
+                                                      : "on one core";
+    std::fprintf(stderr, "%s: application %.1f ms, floor %.1f ms, bare %.1f ms; app/floor %.2f, app/bare %.2f", name,
+                 medians.app, medians.floor, medians.bare, medians.app / medians.floor, medians.app / medians.bare);
+    if (rounds == Rounds::BackToBack) {
+        backToBack = medians;
+    } else if (backToBack) {
+        const double toBackToBack = medians.app / backToBack->app;
+        state.counters[rounds == Rounds::AfterPause ? "after_pause_to_back_to_back" : "one_core_to_back_to_back"] =
+            toBackToBack;
+        std::fprintf(stderr, ", app/app back to back %.2f", toBackToBack);
+    }
+    if (rounds == Rounds::AfterPause)
+        state.counters["pause_s"] = double(pause.count());
+    std::fputc('\n', stderr);
+}
+
+void BM_ColdStartBesideFloors(benchmark::State& state) {
+    runRounds(state, Rounds::BackToBack);
 }
 BENCHMARK(BM_ColdStartBesideFloors)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// A round after a pause lasts three pauses: their number is the environment's.
+[[maybe_unused]] const bool registeredAfterPause = [] {
+    const int rounds = environmentNumber("NUVRA_STARTUP_PAUSED_ROUNDS", 4);
+    if (rounds > 0)
+        benchmark::RegisterBenchmark("BM_StartAfterPauseBesideFloors",
+                                     [](benchmark::State& state) { runRounds(state, Rounds::AfterPause); })
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+void BM_ColdStartOnOneCoreBesideFloors(benchmark::State& state) {
+    runRounds(state, Rounds::OneCore);
+}
+BENCHMARK(BM_ColdStartOnOneCoreBesideFloors)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace

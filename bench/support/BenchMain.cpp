@@ -1,4 +1,3 @@
-#include "platform/HugePageHeap.h"
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
@@ -9,8 +8,6 @@
 // Benchmarks run with a QApplication on the offscreen platform, so widget and event-loop
 // benchmarks measure the same code the application runs.
 int main(int argc, char** argv) {
-    // The heap as the application's: its figures (memory above all) are those of the same heap.
-    nuvra::platform::useHugePagesForHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

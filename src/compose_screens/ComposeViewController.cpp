@@ -11,6 +11,7 @@
 #include "compose_screens/DraftViewController.h"
 #include "compose_screens/RecipientsViewController.h"
 #include "compose_screens/ReplyingToView.h"
+#include "compose_screens/SwitchAccountBadge.h"
 #include "compose_screens/UserSuggestionView.h"
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
@@ -112,6 +113,10 @@ void ComposeViewController::buildView() {
     avatarView_->setFocusPolicy(Qt::TabFocus);
     kit::setAccessiblePress(avatarView_, QAccessible::ButtonMenu, [this] { showAccountPicker(); });
     top->addWidget(avatarView_, 0, Qt::AlignTop);
+    if (storedAccounts().size() > 1) {
+        switchAccountBadge_ = new SwitchAccountBadge(this);
+        switchAccountBadge_->installEventFilter(this);
+    }
 
     scrollView_ = new QScrollArea(this);
     // Only a holder: it follows the text's cursor, the Tab key goes to what it holds.
@@ -473,11 +478,25 @@ void ComposeViewController::showEvent(QShowEvent* event) {
     }
 }
 
-void ComposeViewController::showAccountPicker() {
+std::vector<store::Object> ComposeViewController::storedAccounts() {
     store::RealmRef realm = store::Realm::openDefault();
     if (!realm)
+        return {};
+    return model::Account::all(*realm).objects();
+}
+
+void ComposeViewController::placeSwitchAccountBadge() {
+    if (!switchAccountBadge_)
         return;
-    const std::vector<store::Object> accounts = model::Account::all(*realm).objects();
+    const QRect avatar = avatarView_->geometry();
+    const int reach = SwitchAccountBadge::kOverhang;
+    switchAccountBadge_->move(avatar.right() + 1 + reach - SwitchAccountBadge::kSize,
+                              avatar.bottom() + 1 + reach - SwitchAccountBadge::kSize);
+    switchAccountBadge_->raise();
+}
+
+void ComposeViewController::showAccountPicker() {
+    const std::vector<store::Object> accounts = storedAccounts();
     if (accounts.size() < 2)
         return;
     QList<kit::AlertAction> actions{{tr("Cancel"), kit::AlertActionStyle::Cancel, {}}};
@@ -499,7 +518,10 @@ void ComposeViewController::selectAccount(const model::Account& account) {
 }
 
 bool ComposeViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == avatarView_ && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == avatarView_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSwitchAccountBadge();
+    if ((watched == avatarView_ || (watched && watched == switchAccountBadge_)) &&
+        event->type() == QEvent::MouseButtonRelease) {
         showAccountPicker();
         return true;
     }
@@ -557,6 +579,8 @@ void ComposeViewController::onThemeChange(const app::Theme& theme, const QColor&
     hashtagButton_->setIcon(kit::Icons::icon(QStringLiteral("number"), icon));
     emojiButton_->setIcon(kit::Icons::icon(QStringLiteral("Emoji"), icon));
     draftsButton_->setIcon(kit::Icons::icon(QStringLiteral("tray.full"), icon));
+    if (switchAccountBadge_)
+        switchAccountBadge_->setColors(tint, theme.toolbarBackground());
     // Disabled, the button fades into the bar: the tint at a third of its strength and its text
     // dimmed, so it does not read as a button that would post. The muted tint, made of the tint
     // with alpha, is the tint itself once a style sheet drops the alpha.

@@ -34,6 +34,7 @@ namespace nuvra::compose_screens {
 class AttachmentStripView;
 class ComposeTextField;
 class ReplyingToView;
+class SwitchAccountBadge;
 class UserSuggestionView;
 
 // Where a tweet, a reply or a quote is written: the account's avatar, the text, the attachments,
@@ -141,6 +142,8 @@ protected:
 
 private:
     void buildView();
+    static std::vector<store::Object> storedAccounts();
+    void placeSwitchAccountBadge();
     QWidget* buildToolbar();
     void textDidChange();
     void attachmentsDidChange();
@@ -168,6 +171,7 @@ private:
     ComposeDraftKeeper draftKeeper_;
 
     status::AvatarView* avatarView_ = nullptr;
+    SwitchAccountBadge* switchAccountBadge_ = nullptr;
     QScrollArea* scrollView_ = nullptr;
     ComposeTextField* composeField_ = nullptr;
     QWidget* composeSeparator_ = nullptr;

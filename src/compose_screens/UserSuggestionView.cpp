@@ -1,5 +1,7 @@
 #include "compose_screens/UserSuggestionView.h"
 
+#include "compose_screens/UserSuggestionCellView.h"
+
 #include <QScrollBar>
 
 namespace nuvra::compose_screens {
@@ -30,9 +32,14 @@ void UserSuggestionView::setSuggestions(const QList<model::User>& users, int sta
     length_ = length;
     clear();
     for (const model::User& user : users) {
-        auto* item = new QListWidgetItem(user.name() + QStringLiteral("  @") + user.screenName(), this);
-        item->setSizeHint(QSize(fontMetrics().horizontalAdvance(item->text()) + 24, kHeight - 8));
-        item->setTextAlignment(Qt::AlignCenter);
+        // The item's text is what a screen reader reads; the cell draws the user.
+        auto* item = new QListWidgetItem(this);
+        item->setData(Qt::AccessibleTextRole, user.name() + QStringLiteral(" @") + user.screenName());
+        auto* cell = new UserSuggestionCellView;
+        cell->configure(user);
+        cell->setTextColor(textColor_);
+        item->setSizeHint(QSize(cell->preferredWidth(), kHeight - 8));
+        setItemWidget(item, cell);
     }
     horizontalScrollBar()->setValue(0);
 }
@@ -51,6 +58,10 @@ void UserSuggestionView::setColors(const QColor& background, const QColor& text,
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Highlight, secondary);
     setPalette(p);
+    textColor_ = text;
+    for (int i = 0; i < count(); ++i)
+        if (auto* cell = qobject_cast<UserSuggestionCellView*>(itemWidget(item(i))))
+            cell->setTextColor(text);
     setStyleSheet(QStringLiteral("QListWidget { background: transparent; } QListWidget::item { background: %1; "
                                  "color: %2; border-radius: 4px; }")
                       .arg(background.name(QColor::HexArgb), text.name()));

@@ -8,8 +8,8 @@
 
 namespace nuvra::compose_screens {
 
-// The bar of suggested users above the composer's toolbar while a mention is typed; a click on a
-// suggestion completes the mention. Its data and the mention's range are set and cleared together.
+// The bar of suggested users above the composer's toolbar while a mention is typed, each with its
+// avatar, name and screen name; a click on a suggestion completes the mention. Its data and the mention's range are set and cleared together.
 class UserSuggestionView : public QListWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,7 @@ private:
     QList<model::User> users_;
     int start_ = -1;
     int length_ = 0;
+    QColor textColor_;
 };
 
 } // namespace nuvra::compose_screens

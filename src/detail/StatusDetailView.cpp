@@ -320,13 +320,17 @@ int StatusDetailView::heightForHeaderInSection(const kit::TableView&, int sectio
     return section == 1 ? repliesHeaderHeight : 0;
 }
 
-// Under a chain, the replies' footer is a viewport high, so the focused row can be scrolled to the
-// top however few replies there are. (A height from the rows' own heights would go stale as the
-// table measures them.)
+// Under a chain, the replies' footer makes up what the focused row, the replies' header and the
+// replies leave of a screen, so the focused row can sit at the top however few replies there are,
+// and no more: below the last reply there is never a screen of nothing. The table asks again as it
+// measures the rows.
 int StatusDetailView::heightForFooterInSection(const kit::TableView& table, int section) const {
     if (section != 1 || inReplyTo_.empty())
         return 0;
-    return table.viewport()->height();
+    int below = table.rectForRow(focusedPath()).height() + repliesHeaderHeight;
+    for (int row = 0; row < int(replies_.size()) && below < table.viewport()->height(); ++row)
+        below += table.rectForRow({1, row}).height();
+    return std::max(0, table.viewport()->height() - below);
 }
 
 // ---- theme ----------------------------------------------------------------------------------------

@@ -419,6 +419,7 @@ void TableView::relayout() {
         for (size_t i = 0; i < rows_.size(); ++i)
             setStartingHeight(rows_[i], pathForIndex(int(i)), width);
         invalidateTopsFrom(0);
+        bandsStale_ = true;
         // The reader's row keeps its top through a new width (a resize, the scroll bar coming or
         // going), as it does when its height at that width is cached.
         anchorTopIsExact_ = true;
@@ -432,6 +433,8 @@ void TableView::relayout() {
     QElapsedTimer rowWork;
     rowWork.start();
     for (int pass = 0; pass < 8; ++pass) {
+        if (bandsStale_ || viewportHeight != bandsViewportHeight_)
+            refreshSectionBands();
         ensureTops();
         const qint64 maxY = std::max<qint64>(0, contentHeight() - viewportHeight);
         y = pinnedToBottom_ ? maxY : std::clamp<qint64>(anchorContentY(), 0, maxY);
@@ -814,6 +817,7 @@ bool TableView::measureRow(int index, const TableViewCell& cell, int width) {
         anchor_.offset = std::max(0, anchor_.offset + height - row.height);
     row.height = height;
     invalidateTopsFrom(index + 1);
+    bandsStale_ = true;
     return true;
 }
 

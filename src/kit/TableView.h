@@ -280,8 +280,10 @@ private:
     void askToPrefetch(const std::vector<int>& indexes);
     void askToPrefetchNearViewport();
     void setHoveredId(const QString& id);
-    // Section bands (TableViewSections.cpp).
+    // Section bands (TableViewSections.cpp). The delegate is asked again once rows were measured
+    // or the viewport's height changed, since a band may be sized by them; true when one changed.
     void readSectionBands();
+    bool refreshSectionBands();
     void dropSectionViews();
     // Puts a band view that left sight back in its pool, or deletes it when it is not pooled.
     void releaseSectionView(QWidget* view);
@@ -375,7 +377,10 @@ private:
         int header = 0;
         int footer = 0;
     };
+    std::vector<SectionBand> askSectionBands() const;
     std::vector<SectionBand> sectionBands_;   // empty when no section has a band
+    bool bandsStale_ = false;                 // a row's height changed since the bands were read
+    int bandsViewportHeight_ = -1;            // the viewport's height when they were read
     mutable std::vector<qint64> sectionTops_; // top of each section's header band, with tops_
     QHash<int, QPointer<QWidget>> sectionHeaderViews_;
     QHash<int, QPointer<QWidget>> sectionFooterViews_;

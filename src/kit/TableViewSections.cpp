@@ -63,8 +63,15 @@ void TableView::releaseSectionView(QWidget* view) {
 void TableView::readSectionBands() {
     sectionBands_.clear();
     invalidateTopsFrom(0);
+    sectionBands_ = askSectionBands();
+    invalidateTopsFrom(0);
+    bandsStale_ = false;
+    bandsViewportHeight_ = viewport()->height();
+}
+
+std::vector<TableView::SectionBand> TableView::askSectionBands() const {
     if (!delegate_)
-        return;
+        return {};
     bool any = false;
     std::vector<SectionBand> bands(sectionStarts_.size());
     for (size_t section = 0; section < bands.size(); ++section) {
@@ -72,8 +79,23 @@ void TableView::readSectionBands() {
         bands[section].footer = std::max(0, delegate_->heightForFooterInSection(*this, int(section)));
         any = any || bands[section].header > 0 || bands[section].footer > 0;
     }
-    if (any)
-        sectionBands_ = std::move(bands);
+    if (!any)
+        return {};
+    return bands;
+}
+
+bool TableView::refreshSectionBands() {
+    bandsStale_ = false;
+    bandsViewportHeight_ = viewport()->height();
+    std::vector<SectionBand> bands = askSectionBands();
+    const auto same = [](const SectionBand& a, const SectionBand& b) {
+        return a.header == b.header && a.footer == b.footer;
+    };
+    if (std::equal(bands.begin(), bands.end(), sectionBands_.begin(), sectionBands_.end(), same))
+        return false;
+    sectionBands_ = std::move(bands);
+    invalidateTopsFrom(0);
+    return true;
 }
 
 void TableView::dropSectionViews() {

@@ -19,6 +19,8 @@ namespace {
 struct WarmUp {
     bool started = false;
     bool done = false;
+    bool held = false;
+    bool asked = false;
     std::vector<std::function<void()>> waiting;
 };
 
@@ -35,6 +37,10 @@ void warmUpTls() {
     WarmUp& state = warmUp();
     if (state.started)
         return;
+    if (state.held) {
+        state.asked = true;
+        return;
+    }
     state.started = true;
     // The lowest class of service, whose threads give way on a busy core.
     startPoolWork(QualityOfService::Background, [] {
@@ -47,6 +53,29 @@ void warmUpTls() {
                 work();
         });
     });
+#endif
+}
+
+void holdTlsWarmUp() {
+    assertMainThread("holdTlsWarmUp");
+    warmUp().held = true;
+}
+
+void releaseTlsWarmUp() {
+    assertMainThread("releaseTlsWarmUp");
+    WarmUp& state = warmUp();
+    if (!std::exchange(state.held, false))
+        return;
+    if (std::exchange(state.asked, false))
+        warmUpTls();
+}
+
+bool tlsWarmUpStarted() {
+#if QT_CONFIG(ssl)
+    assertMainThread("tlsWarmUpStarted");
+    return warmUp().started;
+#else
+    return true;
 #endif
 }
 

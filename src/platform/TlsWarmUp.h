@@ -8,8 +8,18 @@ namespace nuvra::platform {
 // thread that makes it: 15 to 40 ms, in whatever turn of the window asks first. Plain HTTP
 // requests never load it. These load it on a worker instead, once per process. Main thread only.
 
-// Starts the load, unless it has started.
+// Starts the load, unless it has started; while it is held back, once it is let go.
 void warmUpTls();
+
+// Holds the load back until `releaseTlsWarmUp`: a launch keeps its libraries (and the dynamic
+// loader's lock they take) out of the way of its first frame. Meanwhile `warmUpTls` and
+// `afterTlsWarmUp` only note that it is wanted; work handed to the latter waits for the release.
+void holdTlsWarmUp();
+// Lets the load go, starting it if it was asked for while held.
+void releaseTlsWarmUp();
+
+// Whether the load has started (or is done).
+bool tlsWarmUpStarted();
 
 // Whether the backend's load is done (always, where Qt has no TLS).
 bool tlsWarmedUp();

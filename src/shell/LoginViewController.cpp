@@ -116,7 +116,7 @@ void LoginViewController::resizeEvent(QResizeEvent* event) {
 
 void LoginViewController::layoutContent() {
     for (QGraphicsOpacityEffect* effect : fading_)
-        effect->setOpacity(progress_);
+        effect->setOpacity(effect->parent() == signInButton_ ? progress_ * buttonAlpha_ : progress_);
     const int w = width();
     const int h = height();
     const int welcomeHeight = welcome_->sizeHint().height();
@@ -150,11 +150,12 @@ void LoginViewController::layoutContent() {
 void LoginViewController::signIn() {
     error_->hide();
     signInButton_->setEnabled(false);
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(signInButton_->graphicsEffect()))
-        effect->setOpacity(0);
-    signInButton_->hide();
-    loading_->startAnimating();
-    cancelButton_->show();
+    // The button fades out, then the spinner stands in for it; the sign-in does not wait for that.
+    fadeButton(0, [this] {
+        signInButton_->hide();
+        loading_->startAnimating();
+        cancelButton_->show();
+    });
     login_->start();
 }
 
@@ -162,9 +163,25 @@ void LoginViewController::restoreButton() {
     loading_->stopAnimating();
     cancelButton_->hide();
     signInButton_->setEnabled(true);
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(signInButton_->graphicsEffect()))
-        effect->setOpacity(1);
     signInButton_->show();
+    fadeButton(1, {});
+}
+
+void LoginViewController::fadeButton(qreal to, std::function<void()> done) {
+    if (buttonFade_)
+        buttonFade_->stop(); // its end is not reached: what it would do after is dropped
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(buttonAlpha_);
+    fade->setEndValue(to);
+    fade->setDuration(300);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        buttonAlpha_ = value.toReal();
+        layoutContent();
+    });
+    if (done)
+        connect(fade, &QVariantAnimation::finished, this, std::move(done));
+    buttonFade_ = fade;
+    kit::startAnimation(fade);
 }
 
 void LoginViewController::loginDidFail(const QString& reason) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QVariantAnimation;
@@ -57,6 +59,8 @@ protected:
 private:
     void layoutContent();
     void restoreButton();
+    // Animates the sign-in button's alpha to `to` over 0.3 s, then runs `done`.
+    void fadeButton(qreal to, std::function<void()> done);
     void handToDelegate(const model::Account& account);
 
     app::AccountDelegate* accountDelegate_ = nullptr;
@@ -72,7 +76,9 @@ private:
     kit::ActivityIndicator* loading_;
     QList<QGraphicsOpacityEffect*> fading_;
     QVariantAnimation* intro_;
-    qreal progress_ = 0; // 0: logo centred, texts hidden; 1: the final layout
+    qreal progress_ = 0;    // 0: logo centred, texts hidden; 1: the final layout
+    qreal buttonAlpha_ = 1; // the sign-in button's own, beside the intro's
+    QPointer<QVariantAnimation> buttonFade_;
     bool introPlayed_ = false;
 };
 

@@ -1,9 +1,11 @@
 #include "shell/ShellApplication.h"
 
 #include "app/DialogTheming.h"
+#include "app/FirstFrame.h"
 #include "app/MenuTheming.h"
 #include "app/SingleInstance.h"
 #include "shell/DefaultFontFamily.h"
+#include "shell/DesktopWindow.h"
 #include "shell/LaunchWiring.h"
 #include "shell/MainSceneDelegate.h"
 #include "shell/SceneSessions.h"
@@ -16,6 +18,7 @@
 #include "platform/LogSink.h"
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
+#include "platform/TlsWarmUp.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -32,6 +35,19 @@ namespace {
 // the main thread finds it ready, or waits only for the rest of it.
 void warmUpFontDatabase() {
     platform::startPoolWork(platform::QualityOfService::UserInitiated, [] { QFontDatabase::families(); });
+}
+
+// The TLS backend's load (libraries read and relocated under the dynamic loader's lock, tens of
+// millions of instructions) goes behind the window's first frame: no request made before that
+// frame could be answered before it anyway.
+void releaseTlsWarmUpAfterFirstFrame(QWidget* window) {
+    if (!window) {
+        platform::releaseTlsWarmUp();
+        return;
+    }
+    app::runAfterFirstFrame(window, [] { platform::releaseTlsWarmUp(); });
+    // A window closed before its first frame drops that work; the release is made once either way.
+    QObject::connect(window, &QObject::destroyed, qApp, [] { platform::releaseTlsWarmUp(); });
 }
 
 } // namespace
@@ -59,8 +75,11 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     watchStoreFaults({options_.launch.storePrompt, [] { QCoreApplication::exit(1); }, [this] { restart(); }});
     // Wired before the launch sequence: its export step already reads the tint.
     wiring_ = std::make_unique<LaunchWiring>(serverName_);
-    if (!appDelegate_.didFinishLaunching(options_.launch))
+    platform::holdTlsWarmUp();
+    if (!appDelegate_.didFinishLaunching(options_.launch)) {
+        platform::releaseTlsWarmUp();
         return false;
+    }
     StartupTrace::mark("launch sequence done");
     if (!layout::settleInterfaceIdiomAtLaunch(options_.idiom))
         qCWarning(lcApp).noquote() << "--idiom takes desktop, tablet or phone, not"
@@ -74,6 +93,8 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     layout::DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
     sessions_->restore();
     layout::DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+    const MainSceneDelegate* key = sessions_->keyMainScene();
+    releaseTlsWarmUpAfterFirstFrame(key ? key->window() : nullptr);
     StartupTrace::mark("windows restored");
     openUrls(urls);
     performShortcutItems(shortcutItems);

@@ -5,6 +5,7 @@
 #include "app/ReadableColor.h"
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
+#include "kit/Motion.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
 #include "model/EventObserver.h"
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QUrl>
+#include <QVariantAnimation>
 
 namespace nuvra::users {
 
@@ -196,7 +198,7 @@ void UserProfileView::layoutHeader() {
     const double fade = std::clamp(stretch / 36.0, 0.0, 1.0);
     for (QWidget* view : fadingViews())
         if (auto* effect = static_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()))
-            effect->setOpacity(fade);
+            effect->setOpacity(fade * appearance(view));
     avatar_->setGeometry(12, headerHeight - avatarSide / 2, avatarSide, avatarSide);
     verified_->setGeometry(avatar_->geometry().right() + 1 - badgeSide, avatar_->geometry().bottom() + 1 - badgeSide,
                            badgeSide, badgeSide);
@@ -212,6 +214,23 @@ void UserProfileView::layoutHeader() {
     const int screenNameRight = followsYou_->isHidden() ? w - 8 : followsYou_->x() - 6;
     screenName_->setGeometry(textX, headerHeight + 2, std::max(0, screenNameRight - textX),
                              screenName_->sizeHint().height());
+}
+
+double UserProfileView::appearance(const QWidget* view) const {
+    return appearance_.value(view, 1.0);
+}
+
+void UserProfileView::fadeIn(QWidget* view) {
+    appearance_.insert(view, 0.0);
+    auto* fade = new QVariantAnimation(view);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(300);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, view](const QVariant& value) {
+        appearance_.insert(view, value.toDouble());
+        layoutHeader();
+    });
+    kit::startAnimation(fade);
 }
 
 void UserProfileView::showEvent(QShowEvent* event) {
@@ -251,9 +270,13 @@ void UserProfileView::updateHeader(const model::User& user) {
     name_->setText(user.name());
     screenName_->setText(QLatin1Char('@') + user.screenName());
     header_->setAccessibleName(tr("Profile of %1, @%2").arg(user.name(), user.screenName()));
-    if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty())
-        headerImage_->setBackgroundColor(
-            QColor(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color));
+    if (const std::optional<QString> color = user.profileColor(); color && !color->isEmpty()) {
+        const QColor parsed(color->startsWith(QLatin1Char('#')) ? *color : QLatin1Char('#') + *color);
+        if (parsed.isValid()) {
+            profileColor_ = parsed;
+            headerImage_->setBackgroundColor(parsed);
+        }
+    }
     if (const std::optional<QString> banner = user.profileBackgroundImageUrl()) {
         const QUrl url(*banner);
         if (url.isValid() && !url.scheme().isEmpty()) {
@@ -282,9 +305,14 @@ void UserProfileView::updateFollowButton(bool following, bool followedBy, bool b
         followButton_->setText(following ? tr("Following") : tr("Follow"));
     followButton_->setEnabled(!blocked && !busy);
     followButton_->setAccessibleName(followButton_->text());
-    followButton_->show();
-    if (followedBy)
+    if (followButton_->isHidden()) {
+        fadeIn(followButton_);
+        followButton_->show();
+    }
+    if (followsYou_->isHidden() && followedBy) {
+        fadeIn(followsYou_);
         followsYou_->show();
+    }
     layoutHeader();
     // The protected notice depends on whether the account follows.
     table_->reloadData();
@@ -563,7 +591,7 @@ void UserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint,
                        "QPushButton#followButton:disabled { background: %2; }")
             .arg(tint.name(), tint.darker(130).name(), label.name(), app::withAlpha(label, 0.7).name(QColor::HexArgb)));
     avatar_->setStyleSheet(QString());
-    headerImage_->setBackgroundColor(theme.mediaPreviewBackground());
+    headerImage_->setBackgroundColor(profileColor_.value_or(theme.mediaPreviewBackground()));
     table_->reloadData();
 }
 

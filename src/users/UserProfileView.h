@@ -13,11 +13,13 @@
 #include "users/ProfileController.h"
 #include "users/UserProfileViewDelegate.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -111,6 +113,9 @@ protected:
 private:
     void buildHeader();
     void layoutHeader();
+    // The header view's own alpha, beside the fade of the scroll: 0 to 1 over 0.3 s as it first shows.
+    double appearance(const QWidget* view) const;
+    void fadeIn(QWidget* view);
     QLabel* sectionLabel(const QString& text, QWidget* parent) const;
     void reportSpam();
 
@@ -132,6 +137,8 @@ private:
     QColor tint_;
     QColor secondaryText_;
     QColor mainBackground_;
+    std::optional<QColor> profileColor_; // the user's, under the banner whatever the theme
+    QHash<const QWidget*, double> appearance_;
     double textSize_ = 0;
     bool loaded_ = false;
 };

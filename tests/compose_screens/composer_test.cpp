@@ -283,6 +283,55 @@ TEST_F(ComposerTest, MentionSuggestionsComeFromStoredUsersAsTheCaretMoves) {
     EXPECT_EQ(composer->text(), QStringLiteral("hi @grace_hopper x"));
 }
 
+// Each suggestion shows its user's avatar, fetched from the service as other avatars are, at the
+// cell's leading edge and centred in it, beside the name and screen name readable in both themes.
+TEST_F(ComposerTest, EachMentionSuggestionShowsItsUsersAvatar) {
+    const QStringList names{QStringLiteral("grace_hopper"), QStringLiteral("greta_t")};
+    ASSERT_FALSE(realm().safeWrite([&] {
+        for (int i = 0; i < names.size(); ++i) {
+            model::User made = user(QString::number(40 + i), names[i]);
+            made.setProfileImageUrl(service->baseUrl()
+                                        .resolved(QUrl(QStringLiteral("media/avatar-%1_normal.png").arg(names[i])))
+                                        .toString());
+            realm().add(made.object(), store::UpdatePolicy::Modified);
+        }
+    }));
+    for (const app::ThemeStyle style : {app::ThemeStyle::Light, app::ThemeStyle::Dark}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        ComposeViewController* composer = open();
+        compose_screens::UserSuggestionView* bar = composer->userSuggestionView();
+        type(QStringLiteral("hi @gr"));
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_EQ(bar->count(), names.size());
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->suggestions()[i].screenName().toStdString());
+            QWidget* cell = bar->itemWidget(bar->item(i));
+            ASSERT_NE(cell, nullptr);
+            auto* avatar = cell->findChild<status::AvatarView*>();
+            ASSERT_NE(avatar, nullptr);
+            EXPECT_EQ(avatar->imageUrl().toString(), bar->suggestions()[i].profileImageUrl());
+            EXPECT_TRUE(waitFor([&] { return !avatar->pixmap().isNull(); })) << "the avatar never came";
+            EXPECT_TRUE(avatar->isVisible());
+            EXPECT_EQ(avatar->size(), QSize(32, 32));
+            EXPECT_EQ(avatar->x(), 8);
+            EXPECT_EQ(avatar->geometry().center().y(), cell->rect().center().y());
+            // The texts, right of the avatar, on the cell's own background.
+            const QRect item = bar->visualItemRect(bar->item(i));
+            const QRect texts(item.left() + 48, item.top() + 2, item.width() - 56, item.height() - 4);
+            const drawncontrast::Drawn drawn =
+                drawncontrast::drawnContrast(bar->viewport(), {item.right() - 3, item.center().y()}, texts);
+            EXPECT_GE(drawn.contrast, app::kReadableContrast) << "the names read on the cell";
+        }
+    }
+    app::Theme::setStyle(false, app::ThemeStyle::Light);
+    QStringList fetched;
+    for (const QJsonValue& request : service->control("GET", QStringLiteral("/__control/media-requests")).toArray())
+        fetched.append(request[QLatin1String("path")].toString());
+    for (const QString& name : names)
+        EXPECT_TRUE(fetched.contains(QStringLiteral("/media/avatar-%1_normal.png").arg(name))) << name.toStdString();
+}
+
 // At the start of the text the caret the pick leaves is in the new mention, whose own suggestions
 // would replace the list under the click that picked from it.
 TEST_F(ComposerTest, ASuggestionPickedForAMentionAtTheStartReplacesWhatWasTyped) {
@@ -367,6 +416,43 @@ TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
     menu->setActiveAction(ada);
     QTest::keyClick(menu, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return composer->account().id() == kAda; }));
+}
+
+// With a second account to write as, a badge in the tint at the avatar's corner says so, its arrows
+// readable on the tint in both themes, and a click on it picks the account as the avatar does.
+TEST_F(ComposerTest, ASecondAccountPutsTheSwitchBadgeAtTheAvatarsCorner) {
+    const auto badgeOf = [](ComposeViewController* composer) {
+        return composer->findChild<QWidget*>(QStringLiteral("switchAccountBadge"));
+    };
+    EXPECT_EQ(badgeOf(open()), nullptr) << "one account: no badge";
+
+    storeAccount(1);
+    for (const app::ThemeStyle style : {app::ThemeStyle::Light, app::ThemeStyle::Dark}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        ComposeViewController* composer = open();
+        QWidget* badge = badgeOf(composer);
+        ASSERT_NE(badge, nullptr);
+        ASSERT_TRUE(badge->isVisible());
+        EXPECT_EQ(badge->size(), QSize(16, 16));
+        EXPECT_EQ(badge->geometry().bottomRight(), composer->avatarView()->geometry().bottomRight() + QPoint(4, 4));
+        // Beside the arrows, inside the rim: the tint.
+        const drawncontrast::Drawn drawn = drawncontrast::drawnContrast(badge, {3, 8});
+        EXPECT_LT(
+            app::contrastRatio(drawn.surface, app::Theme::current(app::InterfaceStyle::Unspecified)->resolvedTint()),
+            1.1)
+            << drawn.surface.name().toStdString();
+        EXPECT_GE(drawn.contrast, app::kSymbolContrast) << "the arrows read on the tint";
+    }
+    app::Theme::setStyle(false, app::ThemeStyle::Light);
+
+    QTest::mouseClick(badgeOf(composer_), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        for (QMenu* menu : composer_->findChildren<QMenu*>())
+            if (menu->isVisible())
+                return true;
+        return false;
+    })) << "the badge picks the account";
 }
 
 // Files from a file manager, dropped on the text (enter, move, drop) or pasted into it.

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace detailtest;
 
@@ -47,6 +48,38 @@ TEST_F(DetailTest, AReplyStoredNowhereIsFetchedWithItsAncestorsAboveIt) {
     ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
     click(view->focusedCell()->name());
     EXPECT_TRUE(routes_.selected.isEmpty());
+}
+
+// Under a chain the detail ends where the screen does: scrolled to its end with the wheel, the
+// focused status sits at the top with the chain above it, and below it only what it and its replies
+// leave of that screen, never a screen of nothing.
+TEST_F(DetailTest, UnderAChainTheEndLeavesTheFocusedStatusAtTheTop) {
+    for (const int replies : {0, 2}) {
+        SCOPED_TRACE(replies);
+        if (replies > 0) {
+            ASSERT_EQ(addTweets(QStringLiteral("grace_hopper"), replies, kDeep3).size(), replies);
+        }
+        detail::StatusDetailView* view = openLoaded(kDeep3);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(int(view->replies().size()), replies);
+        ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
+        kit::TableView* table = view->tableView();
+        const auto wheelDown = [&] {
+            const QPointF at = table->viewport()->rect().center();
+            QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table->viewport(), &wheel);
+        };
+        int offset = -1;
+        ASSERT_TRUE(waitFor([&] {
+            const int before = table->contentOffset();
+            wheelDown();
+            const bool stopped = table->contentOffset() == before && before == offset;
+            offset = table->contentOffset();
+            return stopped;
+        })) << "the wheel never reached the end";
+        EXPECT_EQ(table->rectForRow(view->focusedPath()).top(), 0) << "the focused status keeps the top";
+    }
 }
 
 // After each text-size change every row of the detail has the height of what it then shows.

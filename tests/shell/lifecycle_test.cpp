@@ -10,6 +10,8 @@
 #include "app/ThemeNotifications.h"
 #include "shell/ColumnSceneDelegate.h"
 #include "app/FirstFrame.h"
+#include "kit/ActivityIndicator.h"
+#include "shell/LoginViewController.h"
 #include "shell/ResolveAccount.h"
 #include "model/ColumnType.h"
 #include "model/DataTrim.h"
@@ -21,6 +23,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
 #include <QFile>
 #include <QPointer>
 #include <qpa/qwindowsysteminterface.h>
@@ -295,6 +299,53 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     setApplicationState(Qt::ApplicationActive);
     EXPECT_EQ(applied, 1) << "only the signed-in window applies";
     nuvra::platform::UserDefaults::standard().remove(QString(nuvra::platform::SettingsKeys::useSystemTintMode));
+}
+
+// "Sign in" fades out before the spinner takes its place, and fades back in when the sign-in is
+// cancelled.
+TEST_F(LifecycleTest, TheSignInButtonFadesOutAndBackIn) {
+    nuvra::platform::settings::setCurrentAccount(QString());
+    auto* signIn = qobject_cast<MainSceneDelegate*>(shell->sessions().activate(std::nullopt));
+    nuvra::platform::settings::setCurrentAccount(account.id());
+    ASSERT_NE(signIn, nullptr);
+    ASSERT_TRUE(signIn->showsSignIn());
+    activate(signIn->window());
+    auto* login = qobject_cast<LoginViewController*>(signIn->window()->rootViewController());
+    ASSERT_NE(login, nullptr);
+    QPushButton* button = login->signInButton();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(waitFor([&] { return button->isVisible() && effect->opacity() == 1.0; }));
+    // The sign-in waits at its first step while the button fades.
+    ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/oauth/request_token"}, {"delayMs", 5000}, {"count", 1}}));
+    qputenv("NUVRA_REDUCED_MOTION", "0");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QList<double> fading; // the button's opacity while it still shows
+    ASSERT_TRUE(waitFor([&] {
+        if (button->isVisible())
+            fading.append(effect->opacity());
+        return !button->isVisible();
+    }));
+    EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](double o) { return o > 0 && o < 1; }))
+        << "the button went at once";
+    EXPECT_TRUE(std::is_sorted(fading.rbegin(), fading.rend()));
+    EXPECT_TRUE(login->loadingIndicator()->isAnimating());
+
+    ASSERT_TRUE(login->cancelButton()->isVisible());
+    QTest::mouseClick(login->cancelButton(), Qt::LeftButton);
+    QList<double> returning;
+    ASSERT_TRUE(waitFor([&] {
+        if (button->isVisible())
+            returning.append(effect->opacity());
+        return !returning.isEmpty() && returning.last() == 1.0;
+    }));
+    EXPECT_LT(returning.first(), 0.5) << "the button came back at once";
+    EXPECT_TRUE(std::is_sorted(returning.begin(), returning.end()));
+    EXPECT_FALSE(login->loadingIndicator()->isAnimating());
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+    service->clearFaults();
+    signIn->window()->close();
 }
 
 // "New Tweet" from a window on sign-in writes as the account of another main window.

@@ -160,6 +160,63 @@ TEST_F(ProfileTest, TheFollowButtonAndFollowsYouShowTheFriendship) {
     }
 }
 
+// The follow button and "Follows you" fade in over 0.3 s as the friendship comes, at once under
+// reduced motion.
+TEST_F(ProfileTest, TheFollowButtonAndFollowsYouFadeInAsTheFriendshipComes) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        qputenv("NUVRA_REDUCED_MOTION", reduced ? "1" : "0");
+        auto loader = open(QStringLiteral("ada_lovelace"));
+        UserProfileView* profile = loader->childView();
+        ASSERT_TRUE(profile);
+        const std::vector<QWidget*> views{profile->followButton(), profile->followsYouBadge()};
+        // Each opacity a view is drawn with, from the moment it shows until it is whole.
+        std::vector<QList<double>> seen(views.size());
+        const auto opacity = [](QWidget* view) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+            return effect ? effect->opacity() : -1.0;
+        };
+        ASSERT_TRUE(waitFor([&] {
+            bool whole = true;
+            for (size_t i = 0; i < views.size(); ++i) {
+                if (views[i]->isVisible())
+                    seen[i].append(opacity(views[i]));
+                whole = whole && !seen[i].isEmpty() && seen[i].last() == 1.0;
+            }
+            return whole;
+        }));
+        for (size_t i = 0; i < views.size(); ++i) {
+            SCOPED_TRACE(views[i]->objectName().toStdString());
+            if (reduced) {
+                EXPECT_EQ(seen[i].first(), 1.0) << "shown whole at once";
+            } else {
+                EXPECT_LT(seen[i].first(), 0.5) << "it starts faint";
+                EXPECT_TRUE(std::is_sorted(seen[i].begin(), seen[i].end()));
+            }
+        }
+    }
+    qputenv("NUVRA_REDUCED_MOTION", "1");
+}
+
+// The user's profile colour stays under the banner through every change of theme.
+TEST_F(ProfileTest, TheProfileColourOutlastsThemeChanges) {
+    auto loader = open(QStringLiteral("ada_lovelace"));
+    UserProfileView* profile = loader->childView();
+    ASSERT_TRUE(profile);
+    ASSERT_TRUE(waitFor([&] { return profile->user().profileColor().has_value(); }));
+    const QColor colour(QLatin1Char('#') + *profile->user().profileColor());
+    EXPECT_EQ(profile->headerImage()->backgroundColor(), colour);
+    for (const app::ThemeStyle style : {app::ThemeStyle::Dark, app::ThemeStyle::Light}) {
+        SCOPED_TRACE(style == app::ThemeStyle::Dark ? "dark" : "light");
+        app::Theme::setStyle(false, style);
+        const QColor text = app::Theme::current(app::InterfaceStyle::Unspecified)->primaryTextColor();
+        ASSERT_TRUE(waitFor([&] { return profile->screenNameLabel()->palette().color(QPalette::WindowText) == text; }))
+            << "the theme never reached the profile";
+        EXPECT_EQ(profile->headerImage()->backgroundColor(), colour);
+    }
+    app::Theme::setStyle(true, app::ThemeStyle::Light);
+}
+
 // What a screen reader finds under the profile, walking down from it: the banner block with whose
 // profile it is, the picture, the name and the follow state, before the rows.
 TEST_F(ProfileTest, AScreenReaderFindsTheBannerPictureNameAndFollowState) {

@@ -1,6 +1,7 @@
 // Renders the composer with the real widgets to PNG files, light and dark: empty, a reply with its
-// quoted status, four pictures, over the limit, the drafts list, the GIF search (against the local
-// service), mention suggestions, and the recipients popup as a popover and as a sheet.
+// quoted status, four pictures, the avatar's badge with two accounts, over the limit, the drafts
+// list, the GIF search (against the local service), mention suggestions, and the recipients popup
+// as a popover and as a sheet.
 #include "app/Theme.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/AttachmentPickerController.h"
@@ -93,7 +94,7 @@ struct Window {
     ComposeViewController* composer;
 };
 
-// The local service, for the GIF search; none when it cannot be started.
+// The local service's root, for the GIF search and the avatars; none when it cannot be started.
 std::optional<QUrl> startService(QProcess& process) {
     process.start(QStringLiteral(NUVRA_SERVICE_BINARY),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
@@ -104,7 +105,7 @@ std::optional<QUrl> startService(QProcess& process) {
     const QString address = line.section(QLatin1Char(' '), -1);
     if (!line.startsWith(QLatin1String("listening on")))
         return std::nullopt;
-    return QUrl(QStringLiteral("http://") + address + QStringLiteral("/gifs/"));
+    return QUrl(QStringLiteral("http://") + address + QLatin1Char('/'));
 }
 
 } // namespace
@@ -123,11 +124,13 @@ int main(int argc, char** argv) {
     const store::RealmRef realm = store::Realm::openDefault();
     QProcess service;
     QString clip; // the service's video, for the picker's video tile
-    if (const auto gifs = startService(service)) {
-        compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{*gifs, QStringLiteral("nuvra-gif-key")});
+    const std::optional<QUrl> serviceRoot = startService(service);
+    if (serviceRoot) {
+        const QUrl gifs = serviceRoot->resolved(QUrl(QStringLiteral("/gifs/")));
+        compose::GifSearchSettings::setCurrent(compose::GifSearchSettings{gifs, QStringLiteral("nuvra-gif-key")});
         QNetworkAccessManager network;
         QNetworkReply* reply =
-            network.get(QNetworkRequest(gifs->resolved(QUrl(QStringLiteral("/media/clip-320x180.mp4")))));
+            network.get(QNetworkRequest(serviceRoot->resolved(QUrl(QStringLiteral("/media/clip-320x180.mp4")))));
         QDeadlineTimer deadline(10000);
         while (!reply->isFinished() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -149,10 +152,15 @@ int main(int argc, char** argv) {
     realm->safeWrite([&] {
         for (const auto& [id, screenName, name] : {std::tuple{"21", "grace_hopper", "Grace Hopper"},
                                                    {"22", "greta_t", "Greta T."},
-                                                   {"23", "graham_b", "Graham Bell"}})
-            realm->add(
-                user(QString::fromLatin1(id), QString::fromLatin1(screenName), QString::fromLatin1(name)).object(),
-                store::UpdatePolicy::Modified);
+                                                   {"23", "graham_b", "Graham Bell"}}) {
+            model::User made =
+                user(QString::fromLatin1(id), QString::fromLatin1(screenName), QString::fromLatin1(name));
+            if (serviceRoot)
+                made.setProfileImageUrl(
+                    serviceRoot->resolved(QUrl(QStringLiteral("/media/avatar-%1_normal.png").arg(made.screenName())))
+                        .toString());
+            realm->add(made.object(), store::UpdatePolicy::Modified);
+        }
     });
 
     QList<compose::Attachment> pictures;
@@ -207,10 +215,28 @@ int main(int argc, char** argv) {
             save(window.widget.grab().toImage(), folder, QStringLiteral("compose-over-limit") + suffix);
         }
         {
+            // A second stored account: the avatar's badge offers the switch.
+            realm->safeWrite([&] {
+                for (const auto& [id, screenName] : {std::pair{accountId, QStringLiteral("nuvra_demo")},
+                                                     {QStringLiteral("1000000002"), QStringLiteral("ada")}}) {
+                    model::Account stored = model::Account::make();
+                    stored.setId(id);
+                    stored.setName(screenName);
+                    stored.setScreenName(screenName);
+                    realm->add(stored.object(), store::UpdatePolicy::Modified);
+                }
+            });
+            {
+                Window window(account);
+                save(window.widget.grab().toImage(), folder, QStringLiteral("compose-two-accounts") + suffix);
+            }
+            realm->safeWrite([&] { realm->remove(realm->objects(QStringLiteral("Account"))); });
+        }
+        {
             Window window(account, QStringLiteral("Thanks "));
             window.composer->composeField()->setFocus();
             QTest::keyClicks(window.composer->composeField(), QStringLiteral("@gr"));
-            settle(200);
+            settle(800); // the avatars come from the service
             save(window.widget.grab().toImage(), folder, QStringLiteral("compose-mentions") + suffix);
         }
         {

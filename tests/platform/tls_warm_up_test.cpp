@@ -1,0 +1,35 @@
+// The TLS backend's load held back: asked for meanwhile, it starts only when let go, and the work
+// that waits for it runs after the load, never before.
+#include "platform/TlsWarmUp.h"
+#include "support/EventLoopWaits.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuvra::platform;
+
+namespace {
+
+TEST(TlsWarmUp, AHeldLoadStartsOnlyWhenLetGoAndItsWaitingWorkRunsAfterIt) {
+    holdTlsWarmUp();
+    warmUpTls();
+    bool ran = false;
+    afterTlsWarmUp([&] { ran = true; });
+    settle(100); // nothing must start: a while to see it waits
+    EXPECT_FALSE(tlsWarmUpStarted());
+    EXPECT_FALSE(tlsWarmedUp());
+    EXPECT_FALSE(ran);
+
+    releaseTlsWarmUp();
+    EXPECT_TRUE(tlsWarmUpStarted());
+    ASSERT_TRUE(waitFor([&] { return ran; }, 30000));
+    EXPECT_TRUE(tlsWarmedUp());
+
+    // Once done, a hold changes nothing: work runs at once.
+    holdTlsWarmUp();
+    bool later = false;
+    afterTlsWarmUp([&] { later = true; });
+    EXPECT_TRUE(later);
+    releaseTlsWarmUp();
+}
+
+} // namespace
