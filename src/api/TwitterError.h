@@ -9,6 +9,22 @@
 
 namespace nuvra::api {
 
+// The service's error codes the client tells apart.
+namespace TwitterErrorCode {
+// The page asked for does not exist (a status id it never had).
+inline constexpr qint64 pageDoesNotExist = 34;
+// No user has the name asked for.
+inline constexpr qint64 userNotFound = 50;
+// The user is suspended.
+inline constexpr qint64 userSuspended = 63;
+// No status has the id asked for.
+inline constexpr qint64 statusNotFound = 144;
+// The account may not see the status.
+inline constexpr qint64 statusNotAuthorized = 179;
+// The account posted the same text just now.
+inline constexpr qint64 duplicateStatus = 187;
+} // namespace TwitterErrorCode
+
 // The one error the API client raises itself. A failure closure may also receive a
 // network-level error (no connection, time-out, cancellation) that is not a TwitterError.
 class TwitterError {

@@ -63,7 +63,8 @@ std::optional<EventAnnouncement> EventObserver::announcement(const QString& name
         if (error.metaType() == QMetaType::fromType<std::shared_ptr<const api::TwitterError>>()) {
             if (const auto twitterError = error.value<std::shared_ptr<const api::TwitterError>>()) {
                 const auto& kind = twitterError->kind;
-                if (kind.type() == api::TwitterError::ErrorKind::Type::urlResponseError && kind.errorCode() == 187)
+                if (kind.type() == api::TwitterError::ErrorKind::Type::urlResponseError &&
+                    kind.errorCode() == api::TwitterErrorCode::duplicateStatus)
                     return EventAnnouncement{QStringLiteral("Duplicate tweet"), false};
             }
         }

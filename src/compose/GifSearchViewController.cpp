@@ -8,6 +8,7 @@
 #include "kit/PaletteColors.h"
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/SearchBar.h"
+#include "kit/FocusRing.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -76,6 +77,7 @@ GifSearchViewController::GifSearchViewController(QWidget* parent)
     // The sheet holding this closes by Close or Escape only: Close is never its default button,
     // so Return in the field runs the search again (after a failure, too) instead.
     closeButton_->setAutoDefault(false);
+    kit::FocusRing::attach(closeButton_);
     connect(closeButton_, &QPushButton::clicked, this, &GifSearchViewController::close);
     connect(searchBar_, &kit::SearchBar::textEdited, this, &GifSearchViewController::search);
     connect(searchBar_, &kit::SearchBar::searchButtonClicked, this, &GifSearchViewController::search);

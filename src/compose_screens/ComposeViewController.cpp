@@ -14,6 +14,7 @@
 #include "compose_screens/SwitchAccountBadge.h"
 #include "compose_screens/UserSuggestionView.h"
 #include "kit/Alerts.h"
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
 #include "kit/NavigationItem.h"
@@ -111,6 +112,7 @@ void ComposeViewController::buildView() {
     avatarView_->installEventFilter(this);
     // The writer's avatar picks the account: by a click, by Return or Space, by its press.
     avatarView_->setFocusPolicy(Qt::TabFocus);
+    kit::FocusRing::attach(avatarView_);
     kit::setAccessiblePress(avatarView_, QAccessible::ButtonMenu, [this] { showAccountPicker(); });
     top->addWidget(avatarView_, 0, Qt::AlignTop);
     if (storedAccounts().size() > 1) {

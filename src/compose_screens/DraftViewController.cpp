@@ -11,6 +11,7 @@
 #include "model/AttachmentFolder.h"
 #include "status/SwipableTableViewCell.h"
 #include "store/Realm.h"
+#include "kit/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,6 +143,8 @@ DraftViewController::DraftViewController(const model::Account& account, const st
     layout->addLayout(bar);
     layout->addWidget(tableView_, 1);
     closeButton_->setDefault(true);
+    kit::FocusRing::attach(closeButton_);
+    kit::FocusRing::attach(editButton_);
     tableView_->registerCell(QStringLiteral("cell"), [] { return new DraftViewCell; });
     tableView_->setEstimatedRowHeight(80);
     tableView_->setDataSource(this);

@@ -7,59 +7,30 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "store/Realm.h"
-
-#include <QVBoxLayout>
+#include "timelines/FailureMessage.h"
 
 namespace nuvra::detail {
 
 LoadStatusDetailView::LoadStatusDetailView(const QString& statusId, const model::Account& account, QWidget* parent)
-    : QWidget(parent),
+    : kit::LoadingContainer(parent),
       statusId_(statusId),
       account_(account),
       timelineAccount_(timelines::TimelineAccount::of(account)),
-      indicator_(new kit::ActivityIndicator(this)),
-      repliesIndicator_(new kit::ActivityIndicator),
-      stateView_(new kit::EmptyStateView(this)) {
+      repliesIndicator_(new kit::ActivityIndicator) {
     platform::assertMainThread("LoadStatusDetailView");
     setObjectName(QStringLiteral("LoadStatusDetailView"));
     setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     repliesIndicator_->setParent(this);
     repliesIndicator_->setObjectName(QStringLiteral("repliesIndicator"));
     repliesIndicator_->setAccessibleName(tr("Loading replies"));
     repliesIndicator_->setHidesWhenStopped(false);
-    indicator_->setAccessibleName(tr("Loading"));
-    stateView_->hide();
-    connect(stateView_, &kit::EmptyStateView::tryAgain, this, [this] {
-        stateView_->hide();
-        indicator_->show();
-        indicator_->startAnimating();
-        fetchStatus();
-    });
     kit::NavigationItem* item = kit::NavigationItem::of(this);
     item->setTitle(tr("Tweet"));
     item->setBackTitle(QString());
     registerForThemeChanges();
 }
 
-void LoadStatusDetailView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!loaded_) {
-        loaded_ = true;
-        viewDidLoad();
-    }
-}
-
-void LoadStatusDetailView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const QSize size = indicator_->sizeHint();
-    indicator_->setGeometry(QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
-    stateView_->setGeometry(rect());
-}
-
-void LoadStatusDetailView::viewDidLoad() {
-    indicator_->startAnimating();
+void LoadStatusDetailView::load() {
     repliesIndicator_->startAnimating();
     kit::NavigationItem::of(this)->setRightItems({repliesIndicator_});
     const store::RealmRef realm = store::Realm::openDefault();
@@ -73,7 +44,7 @@ void LoadStatusDetailView::viewDidLoad() {
     if (shown.quotedStatusId() && shown.quotedStatus().isNull())
         fetchStatus();
     else
-        embed(stored);
+        embedStatus(stored);
 }
 
 void LoadStatusDetailView::fetchStatus() {
@@ -84,10 +55,10 @@ void LoadStatusDetailView::fetchStatus() {
                           [this, accountId](const api::JSON& json, const api::HTTPResponse&) {
                               // The fetched status is shown, not stored.
                               if (const std::optional<model::Status> status = model::Status::fromJson(json, accountId))
-                                  embed(*status);
+                                  embedStatus(*status);
                               else
-                                  showFailure(api::TwitterError(QStringLiteral("The answer is not a tweet."),
-                                                                api::TwitterError::ErrorKind::malformedResponse()));
+                                  showFailure(
+                                      api::TwitterError(QString(), api::TwitterError::ErrorKind::malformedResponse()));
                           }),
         platform::guarded(this, [this](const api::RequestError& error) { showFailure(error); }));
 }
@@ -96,35 +67,27 @@ bool LoadStatusDetailView::meansNotAvailable(const api::RequestError& error) {
     const api::TwitterError* twitter = error.twitterError();
     if (!twitter || twitter->kind.type() != api::TwitterError::ErrorKind::Type::urlResponseError)
         return false;
+    using namespace api::TwitterErrorCode;
     const qint64 code = twitter->kind.errorCode();
-    return twitter->kind.status() == 404 || code == 144 || code == 34 || code == 179 || code == 63;
+    return twitter->kind.status() == 404 || code == statusNotFound || code == pageDoesNotExist ||
+           code == statusNotAuthorized || code == userSuspended;
 }
 
 void LoadStatusDetailView::showFailure(const api::RequestError& error) {
-    indicator_->stopAnimating();
-    indicator_->hide();
     repliesIndicator_->stopAnimating();
     kit::NavigationItem::of(this)->setRightItems({});
     notAvailable_ = meansNotAvailable(error);
     if (notAvailable_) {
-        stateView_->showMessage(tr("This Tweet is not available."));
+        showMessage(tr("This Tweet is not available."));
     } else {
-        const api::TwitterError* twitter = error.twitterError();
-        const std::optional<QString> message = twitter ? twitter->kind.errorMessage() : std::nullopt;
-        stateView_->showError(message && !message->isEmpty() ? *message : error.description());
+        showError(timelines::failureMessage(error));
         qCInfo(lcDetail) << "the tweet could not be loaded:" << error.description();
     }
-    stateView_->setGeometry(rect());
-    stateView_->show();
-    stateView_->raise();
 }
 
-void LoadStatusDetailView::embed(const model::Status& status) {
-    indicator_->stopAnimating();
-    indicator_->hide();
-    stateView_->hide();
+void LoadStatusDetailView::embedStatus(const model::Status& status) {
     auto* view = new StatusDetailView(status, account_, this);
-    view->setDelegate(delegate());
+    view->setScreenRoutes(screenRoutes());
     view->setRoutes(routes());
     view->setLoadingReplies(platform::guarded(this, [this](bool loading) {
         if (!loading) {
@@ -132,9 +95,8 @@ void LoadStatusDetailView::embed(const model::Status& status) {
             kit::NavigationItem::of(this)->setRightItems({});
         }
     }));
-    static_cast<QVBoxLayout*>(layout())->addWidget(view);
     detailView_ = view;
-    view->show();
+    embed(view);
 }
 
 void LoadStatusDetailView::onThemeChange(const app::Theme& theme, const QColor&, const QColor&) {
@@ -142,7 +104,7 @@ void LoadStatusDetailView::onThemeChange(const app::Theme& theme, const QColor&,
     palette.setColor(QPalette::Window, theme.mainBackground());
     palette.setColor(QPalette::WindowText, theme.primaryTextColor());
     setPalette(palette);
-    indicator_->setColor(theme.secondaryTextColor());
+    cover()->indicator()->setColor(theme.secondaryTextColor());
     repliesIndicator_->setColor(theme.secondaryTextColor());
 }
 

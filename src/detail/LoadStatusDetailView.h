@@ -3,12 +3,12 @@
 #include "app/ResponderTheme.h"
 #include "api/RequestError.h"
 #include "detail/StatusDetailView.h"
-#include "detail/StatusDetailViewDelegate.h"
 #include "kit/ActivityIndicator.h"
-#include "kit/EmptyStateView.h"
+#include "kit/LoadingContainer.h"
 #include "model/Account.h"
 #include "model/Status.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "timelines/TimelineAccount.h"
 
@@ -23,52 +23,45 @@ namespace nuvra::detail {
 // the detail screen still loads its chain and replies. A status the service no longer has, or may
 // not show, gives the "not available" state; any other failure its message and "Try Again".
 // Main thread only.
-class LoadStatusDetailView : public QWidget, public app::ResponderTheme {
+class LoadStatusDetailView : public kit::LoadingContainer, public app::ResponderTheme {
     Q_OBJECT
 public:
     LoadStatusDetailView(const QString& statusId, const model::Account& account, QWidget* parent = nullptr);
 
     const QString& statusId() const { return statusId_; }
     const model::Account& account() const { return account_; }
-    StatusDetailViewDelegate* delegate() const { return delegate_.get(); }
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
     // Set before the screen is shown; passed on to the detail screen.
-    void setDelegate(StatusDetailViewDelegate* delegate) { delegate_.set(delegate); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
     status::RowRoutes* routes() const { return routes_.get(); }
     void setRoutes(status::RowRoutes* routes) { routes_.set(routes); }
 
-    kit::ActivityIndicator* indicator() const { return indicator_; }
     kit::ActivityIndicator* repliesIndicator() const { return repliesIndicator_; }
-    kit::EmptyStateView* stateView() const { return stateView_; }
     // The embedded screen once the status is found.
     StatusDetailView* detailView() const { return detailView_; }
     bool isNotAvailable() const { return notAvailable_; }
 
-    // Whether the failure means the status is gone or hidden from this account (not found, code
-    // 144 or 34; no permission, 179; the author suspended, 63).
+    // Whether the failure means the status is gone or hidden from this account (not found, no
+    // permission, the author suspended).
     static bool meansNotAvailable(const api::RequestError& error);
 
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void load() override;
 
 private:
-    void viewDidLoad();
     void fetchStatus();
-    void embed(const model::Status& status);
+    void embedStatus(const model::Status& status);
     void showFailure(const api::RequestError& error);
 
     QString statusId_;
     model::Account account_;
     timelines::TimelineAccount timelineAccount_;
-    status::WeakDelegate<StatusDetailViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     status::WeakDelegate<status::RowRoutes> routes_;
-    kit::ActivityIndicator* indicator_;
     kit::ActivityIndicator* repliesIndicator_;
-    kit::EmptyStateView* stateView_;
     QPointer<StatusDetailView> detailView_;
-    bool loaded_ = false;
     bool notAvailable_ = false;
 };
 

@@ -81,8 +81,8 @@ void StatusDetailView::didTapSourceLabel(QWidget* label) {
 }
 
 void StatusDetailView::didTapRetweeters() {
-    if (StatusDetailViewDelegate* d = delegate())
-        d->didSelectRetweeters(this, status_);
+    if (status::ScreenRoutes* r = screenRoutes())
+        r->showRetweeters(status_);
 }
 
 void StatusDetailView::didSelectLink(const status::StatusLink& link) {
@@ -244,15 +244,15 @@ QMenu* StatusDetailView::showMoreMenu(QWidget* anchor) {
         });
     };
     add(actions, tr("Share Tweet Text"), platform::guarded(this, [this, shown, source] {
-            if (delegate())
-                delegate()->shareText(this, shown.displayText(), source);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->shareText(shown.displayText(), source);
         }));
     add(actions, tr("Share Tweet Link"), perform(settings::StatusAction::share));
     add(actions, tr("Add to Bookmarks"), perform(settings::StatusAction::bookmark));
     add(actions, tr("Show Thread"), perform(settings::StatusAction::showThread));
     add(actions, tr("Translate"), platform::guarded(this, [this, focused] {
-            if (delegate())
-                delegate()->translate(this, focused);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->translate(focused);
         }));
     add(actions, tr("View on Twitter"), perform(settings::StatusAction::viewOnTwitter));
     const model::Account account = account_;

@@ -2,7 +2,6 @@
 
 #include "app/ResponderTheme.h"
 #include "detail/ConversationOrder.h"
-#include "detail/StatusDetailViewDelegate.h"
 #include "kit/Alerts.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
@@ -11,6 +10,7 @@
 #include "status/StatusDetailTableViewCell.h"
 #include "status/StatusReplyTableViewCell.h"
 #include "status/StatusRowRouter.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "store/Notifications.h"
 #include "timelines/TableScrollState.h"
@@ -47,8 +47,8 @@ public:
     StatusDetailView(const model::Status& status, const model::Account& account, QWidget* parent = nullptr);
     ~StatusDetailView() override;
 
-    StatusDetailViewDelegate* delegate() const { return delegate_.get(); }
-    void setDelegate(StatusDetailViewDelegate* delegate) { delegate_.set(delegate); }
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
     status::RowRoutes* routes() const { return router_->routes(); }
     void setRoutes(status::RowRoutes* routes) { router_->setRoutes(routes); }
     status::StatusRowRouter* rowRouter() const { return router_; }
@@ -142,7 +142,7 @@ private:
     model::Account account_;
     timelines::TimelineAccount timelineAccount_;
     model::Status status_;
-    status::WeakDelegate<StatusDetailViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     std::function<void(bool)> loadingReplies_;
     std::vector<model::Status> inReplyTo_;
     std::vector<status::StatusReply> replies_;

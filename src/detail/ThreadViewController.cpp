@@ -10,8 +10,6 @@
 #include "timelines/StatusIds.h"
 #include "platform/Guarded.h"
 
-#include <QVBoxLayout>
-
 namespace nuvra::detail {
 
 namespace {
@@ -20,19 +18,15 @@ const QString headerIdentifier = QStringLiteral("header");
 } // namespace
 
 ThreadViewController::ThreadViewController(const model::Account& account, const model::Status& status, QWidget* parent)
-    : QWidget(parent),
+    : kit::LoadingContainer(parent),
       account_(account),
       timelineAccount_(timelines::TimelineAccount::of(account)),
       status_(status.shownStatus()),
       thread_{status_},
-      table_(new kit::TableView(this)),
-      loadingView_(new kit::LoadingCover(this)),
-      errorView_(new kit::EmptyStateView(this)) {
+      table_(new kit::TableView(this)) {
     platform::assertMainThread("ThreadViewController");
     setObjectName(QStringLiteral("ThreadViewController"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table_);
+    table_->hide();
     table_->setObjectName(QStringLiteral("threadTable"));
     table_->setAccessibleName(tr("Thread"));
     table_->setEstimatedRowHeight(threadEstimatedRowHeight);
@@ -43,33 +37,11 @@ ThreadViewController::ThreadViewController(const model::Account& account, const 
         table_, account, [this](kit::IndexPath path) { return statusAt(path); }, this);
     table_->setDataSource(this);
     table_->setDelegate(router_);
-    errorView_->hide();
-    connect(errorView_, &kit::EmptyStateView::tryAgain, this, [this] {
-        errorView_->hide();
-        loadingView_->show();
-        loadingView_->raise();
-        start();
-    });
     kit::NavigationItem::of(this)->setTitle(tr("Thread"));
     registerForThemeChanges();
 }
 
-void ThreadViewController::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!loaded_) {
-        loaded_ = true;
-        loadingView_->raise();
-        start();
-    }
-}
-
-void ThreadViewController::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    loadingView_->setGeometry(rect());
-    errorView_->setGeometry(rect());
-}
-
-void ThreadViewController::start() {
+void ThreadViewController::load() {
     thread_ = {status_};
     if (status_.inReplyToStatusId() && answersItsAuthor(status_))
         loadParents();
@@ -97,9 +69,7 @@ void ThreadViewController::loadParents() {
         platform::guarded(this,
                           [this](const api::JSON& json, const api::HTTPResponse&) {
                               if (!json.asArray()) {
-                                  loadingView_->hide();
-                                  errorView_->showError(tr("The earlier tweets of the thread could not be read."));
-                                  errorView_->show();
+                                  showError(tr("The earlier tweets of the thread could not be read."));
                                   return;
                               }
                               const std::vector<model::Status> page = model::Status::fromJsonArray(json, account_.id());
@@ -110,10 +80,7 @@ void ThreadViewController::loadParents() {
                           }),
         platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcDetail) << "the earlier tweets of the thread failed:" << error.description();
-            loadingView_->hide();
-            errorView_->showError(tr("Could not load the thread: %1").arg(error.description()));
-            errorView_->show();
-            errorView_->raise();
+            showError(tr("Could not load the thread: %1").arg(error.description()));
         }));
 }
 
@@ -152,7 +119,7 @@ void ThreadViewController::buildThread(const std::vector<model::Status>& recent)
     thread_.insert(thread_.end(), replies.begin(), replies.end());
     sortByTime(thread_);
     built_ = true;
-    loadingView_->hide();
+    embed(table_);
     table_->reloadData();
 }
 

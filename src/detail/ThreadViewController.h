@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
-#include "kit/EmptyStateView.h"
-#include "kit/LoadingCover.h"
+#include "kit/LoadingContainer.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
 #include "model/Status.h"
@@ -21,9 +20,9 @@ namespace nuvra::detail {
 // the 200 before it), the status, and the author's later tweets within four days that answer it or
 // answer each other, all oldest first, under a header with the author, the time of the first tweet
 // and the count. Read from the author's timeline only; never stored, never refreshed. A loading
-// cover hides the rows until the thread is built; a failed request for the earlier tweets shows
-// its error with "Try Again". Rows report to the routes. Main thread only.
-class ThreadViewController : public QWidget, public kit::TableViewDataSource, public app::ResponderTheme {
+// spinner stands in for the rows until the thread is built; a failed request for the earlier tweets
+// shows its error with "Try Again". Rows report to the routes. Main thread only.
+class ThreadViewController : public kit::LoadingContainer, public kit::TableViewDataSource, public app::ResponderTheme {
     Q_OBJECT
 public:
     static constexpr qint64 laterWindowSeconds = 4 * 24 * 60 * 60;
@@ -39,8 +38,6 @@ public:
     const model::Status& status() const { return status_; }
     const std::vector<model::Status>& thread() const { return thread_; }
     kit::TableView* tableView() const { return table_; }
-    kit::LoadingCover* loadingView() const { return loadingView_; }
-    kit::EmptyStateView* errorView() const { return errorView_; }
     bool isBuilt() const { return built_; }
 
     // kit::TableViewDataSource: the header row, then one row a tweet.
@@ -52,11 +49,9 @@ public:
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void load() override;
 
 private:
-    void start();
     void loadParents();
     void loadRecent();
     void loadRecentPage(const std::optional<QString>& maxId, std::vector<model::Status> collected);
@@ -69,9 +64,6 @@ private:
     std::vector<model::Status> thread_;
     kit::TableView* table_;
     status::StatusRowRouter* router_;
-    kit::LoadingCover* loadingView_;
-    kit::EmptyStateView* errorView_;
-    bool loaded_ = false;
     bool built_ = false;
 };
 

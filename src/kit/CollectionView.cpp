@@ -3,6 +3,7 @@
 #include "platform/LogCategories.h"
 #include "kit/CollectionViewCell.h"
 #include "kit/KitAccessibility.h"
+#include "kit/FocusRing.h"
 #include "kit/ScrollIndicatorStyle.h"
 #include "kit/TouchScroller.h"
 
@@ -28,6 +29,8 @@ CollectionView::CollectionView(std::unique_ptr<CollectionViewLayout> layout, QWi
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = FocusRing::attach(this, [this] { return !selected_; });
+    focusRing_->setRadius(4);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
         bar->setSingleStep(20);
         bar->setStyle(ScrollIndicatorStyle::shared());
@@ -115,6 +118,7 @@ void CollectionView::reloadData() {
     readCounts();
     if (selected_ && selected_->row >= numberOfItems(selected_->section))
         selected_.reset();
+    focusRing_->refresh();
     layoutInvalidated();
 }
 
@@ -350,6 +354,7 @@ void CollectionView::selectItem(std::optional<IndexPath> path) {
     if (selected_)
         if (CollectionViewCell* cell = cellForItem(*selected_))
             cell->setSelected(true);
+    focusRing_->refresh();
 }
 
 void CollectionView::resizeEvent(QResizeEvent* event) {

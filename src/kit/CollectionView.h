@@ -20,6 +20,7 @@ namespace nuvra::kit {
 // scrolls along the layout's scroll direction: down, or sideways for a strip (the wheel's vertical
 // turns then scroll it sideways too). A finger drags and flicks it along that direction
 // (TouchScroller).
+class FocusRing;
 class TouchScroller;
 
 class CollectionView : public QAbstractScrollArea {
@@ -143,6 +144,7 @@ private:
     int cellsMade_ = 0;
     int prepareCount_ = 0;
     std::optional<IndexPath> selected_;
+    FocusRing* focusRing_ = nullptr; // the keyboard's place while no item is selected
     std::optional<IndexPath> pressed_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/LogCategories.h"
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
+#include "kit/FocusRing.h"
 
 #include <QSet>
 
@@ -91,6 +92,7 @@ void CollectionView::performBatchUpdates(const CollectionViewUpdates& updates) {
     if (selected_) {
         const auto found = moves->find(*selected_);
         selected_ = found == moves->end() ? std::nullopt : std::optional<IndexPath>(found->second);
+        focusRing_->refresh();
     }
     pressed_.reset();
     readCounts();

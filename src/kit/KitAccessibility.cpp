@@ -3,6 +3,7 @@
 #include "kit/BottomSheet.h"
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewCell.h"
+#include "kit/FocusRing.h"
 #include "kit/ImageView.h"
 #include "kit/PagerView.h"
 #include "kit/Popover.h"
@@ -76,7 +77,7 @@ QList<QWidget*> readableChildren(const QWidget& widget) {
     QList<QWidget*> children;
     for (QObject* object : widget.children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isWindow() || !child->isVisibleTo(&widget))
+        if (!child || child->isWindow() || !child->isVisibleTo(&widget) || qobject_cast<FocusRing*>(child))
             continue;
         // An icon beside a row's text (a label showing only a picture, named by nothing) says nothing
         // the text does not.
@@ -348,6 +349,18 @@ private:
     QString fallback_;
 };
 
+// The focus ring over a control: the control's focused state says it all, so a screen reader finds
+// no node of its own there (it would read as an unnamed filler).
+class FocusRingAccessible : public QAccessibleWidget {
+public:
+    explicit FocusRingAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Whitespace) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
 class PressableAccessible : public FlatAccessible<QAccessibleWidget> {
 public:
     PressableAccessible(QWidget* widget, PressBehaviour* behaviour)
@@ -388,6 +401,8 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (PressBehaviour* behaviour = PressBehaviour::of(object))
         return new PressableAccessible(widget, behaviour);
+    if (className == QLatin1String(FocusRing::staticMetaObject.className()))
+        return new FocusRingAccessible(widget);
     if (className == QLatin1String(TableView::staticMetaObject.className()))
         return new ListAccessible<TableView, TableViewCell>(widget);
     if (className == QLatin1String(TableViewCell::staticMetaObject.className()))

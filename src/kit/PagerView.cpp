@@ -1,5 +1,6 @@
 #include "kit/PagerView.h"
 
+#include "kit/FocusRing.h"
 #include "kit/KitAccessibility.h"
 #include "kit/Motion.h"
 #include "platform/MainThread.h"
@@ -25,6 +26,7 @@ PagerView::PagerView(QWidget* parent) : QWidget(parent) {
     installKitAccessibility();
     setObjectName(QStringLiteral("pagerView"));
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this)->setRadius(4);
     setAttribute(Qt::WA_AcceptTouchEvents);
 }
 

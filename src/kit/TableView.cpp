@@ -1,6 +1,7 @@
 #include "kit/TableView.h"
 
 #include "platform/LogCategories.h"
+#include "kit/FocusRing.h"
 #include "kit/IdleSlice.h"
 #include "kit/KitAccessibility.h"
 #include "kit/ScrollIndicatorStyle.h"
@@ -40,6 +41,8 @@ TableView::TableView(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setStyle(ScrollIndicatorStyle::shared());
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = FocusRing::attach(this, [this] { return selectedId_.isEmpty(); });
+    focusRing_->setRadius(4);
     connect(&autoScrollTimer_, &QTimer::timeout, this, &TableView::autoScrollStep);
     scroller_ = new TouchScroller(this);
     scroller_->setCanBegin([this] { return !reorder_.active; });
@@ -939,6 +942,7 @@ void TableView::reload(const std::optional<TableViewAnchor>& anchor) {
         anchor_ = {};
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
         selectedId_.clear();
+    focusRing_->refresh();
     relayout();
     if (TableViewCell* cell = focusedIndex >= 0 ? visible_.value(focusedRow) : nullptr) {
         const QList<QWidget*> widgets = cell->findChildren<QWidget*>();
@@ -1011,6 +1015,7 @@ void TableView::performBatchUpdates(const TableViewUpdates& updates) {
     }
     if (!selectedId_.isEmpty() && !indexOfId_.contains(selectedId_))
         selectedId_.clear();
+    focusRing_->refresh();
     if (prefetcher_ && isVisible()) {
         std::vector<int> inserted;
         for (const IndexPath& path : updates.insertions)
@@ -1137,6 +1142,7 @@ void TableView::selectRow(std::optional<IndexPath> path) {
     selectedId_ = id;
     if (TableViewCell* cell = visible_.value(selectedId_))
         cell->setSelected(true);
+    focusRing_->refresh();
 }
 
 std::optional<IndexPath> TableView::hoveredRow() const {

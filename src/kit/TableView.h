@@ -29,6 +29,7 @@ namespace nuvra::kit {
 // - the rows prepared ahead in idle time (see prefetchDistance) share a bounded part of each
 //   frame with the rows the layout itself had to make, so rows that arrive in a batch are laid
 //   out a few a frame.
+class FocusRing;
 class TableViewHeaderFooterView;
 
 class TableView : public QAbstractScrollArea {
@@ -369,6 +370,7 @@ private:
     QHash<QString, int> cellsToPrepare_; // reuse identifier -> cells wanted ready
 
     QString selectedId_;
+    FocusRing* focusRing_ = nullptr; // the keyboard's place while no row is selected
     QString hoveredId_;
     QString pressedId_;
     QPoint pressPosition_;

@@ -64,7 +64,7 @@ QWidget* makeColumnViewController(NavigationHost& host, const model::ColumnType&
         // The account's own profile, titled with the account's name.
         auto* screen = new users::LoadUserProfileView(account.screenName(), account, host.docked());
         screen->setRoutes(&host);
-        screen->setDelegate(&host);
+        screen->setScreenRoutes(&host);
         return screen;
     }
     case Kind::filters: return new settings_screens::FiltersViewController(account); // no delegate

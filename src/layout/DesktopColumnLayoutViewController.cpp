@@ -31,7 +31,7 @@ namespace {
 // delivery never comes (its timeline gone, its store read failed).
 constexpr int heldBackLongestWaitMs = 5000;
 
-bool holdingBackAtLaunch = false;
+bool holdingBack = false;
 
 // Every strip that still holds columns back.
 std::vector<QPointer<DesktopColumnLayoutViewController>>& holdingStrips() {
@@ -114,7 +114,7 @@ DesktopColumnLayoutViewController::DesktopColumnLayoutViewController(const model
     scrollView_->setWidget(content_);
     scrollView_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
-    buildColumns(true, holdingBackAtLaunch);
+    buildColumns(true, holdingBack);
     // A click moves the focus too; the strip follows only the keyboard's, so rows never move
     // under the pointer between a press and its release.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -147,8 +147,8 @@ DesktopColumnLayoutViewController::~DesktopColumnLayoutViewController() {
         runWorkAfterHeldBackColumns();
 }
 
-void DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(bool holdBack) {
-    holdingBackAtLaunch = holdBack;
+bool DesktopColumnLayoutViewController::holdBackColumns(bool holdBack) {
+    return std::exchange(holdingBack, holdBack);
 }
 
 void DesktopColumnLayoutViewController::runAfterHeldBackColumns(std::function<void()> work) {

@@ -37,10 +37,10 @@ public:
 // search is gone; every index here counts the built columns. A rebuild that keeps containers gives
 // each stored column its own: two columns of one kind never share one.
 //
-// A strip built while the launch holds columns back (holdBackColumnsAtLaunch) builds only its first
-// home timeline column (else its first column) at once; every other column's place, at its width
-// and in its order, shows a loading cover (HeldBackColumn) until that column is built. They are
-// built one a turn, at low priority, once the first column has shown its first delivery (after the
+// A strip built while columns are held back (holdBackColumns: the launch's windows, an account
+// switch's new content) builds only its first home timeline column (else its first column) at
+// once; every other column's place, at its width and in its order, shows a loading cover
+// (HeldBackColumn) until that column is built. They are built one a turn, at low priority, once the first column has shown its first delivery (after the
 // frame that paints it), from the first turns when that column is no timeline, and at the latest
 // five seconds after the window's first frame; all at once when anything asks for the columns,
 // reveals one or rebuilds the strip.
@@ -50,9 +50,9 @@ public:
     explicit DesktopColumnLayoutViewController(const model::Account& account, QWidget* parent = nullptr);
     ~DesktopColumnLayoutViewController() override;
 
-    // Set by the launch around the windows it restores, so that their first frame builds and
-    // delivers only the home column.
-    static void holdBackColumnsAtLaunch(bool holdBack);
+    // Set around the strips whose first frame builds and delivers only the home column (the
+    // windows the launch restores, the content an account switch shows); returns what was set.
+    static bool holdBackColumns(bool holdBack);
     // Builds at once the columns every strip still holds back (the launch's URLs and shortcut items
     // may go to any column).
     static void buildEveryHeldBackColumn();

@@ -86,7 +86,10 @@ void DesktopWindowLayout::showEventAlertView(app::EventAlertView* banner) {
     banner->setGeometry(bannerX, startY, width, height);
     banner->setVisible(true); // (its show() is the announcement's)
     banner->raise();
-    kit::startAnimation(startBannerSlide(banner, QPoint(bannerX, composeButtonMidY() - height / 2)));
+    // Level with the compose button; a banner of many lines rises as far as its last line needs to
+    // stay inside the window.
+    const int restY = std::min(composeButtonMidY() - height / 2, this->height() - bannerBottomMargin - height);
+    kit::startAnimation(startBannerSlide(banner, QPoint(bannerX, restY)));
 }
 
 void DesktopWindowLayout::hideEventAlertView(app::EventAlertView* banner) {

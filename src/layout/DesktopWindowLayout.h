@@ -20,13 +20,15 @@ class SidebarViewController;
 // What the two layouts of the main window (the column strip and the compact window) have in
 // common: the sidebar container on the left with its drag handle, the content area to its right,
 // and the window's event banner, which slides up from under the bottom edge until its centre is
-// level with the sidebar's compose button. A layout answers the sidebar's requests
+// level with the sidebar's compose button (or, too tall for that, until its bottom is inside). A layout answers the sidebar's requests
 // (SidebarViewControllerDelegate) and lays out its own content; the rest is done here.
 class DesktopWindowLayout : public QWidget, public SidebarViewControllerDelegate, public app::EventAlertViewDelegate {
     Q_OBJECT
 public:
     static constexpr int bannerX = 100;
     static constexpr int bannerMaxWidth = 300;
+    // The least room left under a banner too tall to rest centred on the compose button.
+    static constexpr int bannerBottomMargin = 8;
 
     const model::Account& account() const { return account_; }
     // Handed on to the sidebar container and the sidebar it hosts.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ComposeContent.h"
-#include "detail/StatusDetailViewDelegate.h"
 #include "media/GalleryViewController.h"
 #include "model/Account.h"
 #include "model/DirectMessageEvent.h"
@@ -11,13 +10,13 @@
 #include "model/User.h"
 #include "status/ContextMenuItem.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 #include "settings/StatusAction.h"
 #include "status/StatusLink.h"
 #include "timeline_screens/SearchViewDelegate.h"
 #include "timeline_screens/TimelineViewDelegate.h"
 #include "timeline_screens/TwitterListViewDelegate.h"
 #include "users/UserListType.h"
-#include "users/UserProfileViewDelegate.h"
 #include "messages/ConversationViewControllerDelegate.h"
 #include "messages/MessagesViewDelegate.h"
 
@@ -48,9 +47,10 @@ struct MediaContext {
 // What a share menu offers: a text, an address or a picture.
 using ShareItem = std::variant<QString, QUrl, QPixmap>;
 
-// The one routing protocol of the column containers. What a row of any screen asks (RowRoutes) is
-// answered here, once; a screen's own requests come through its own delegate interface, which the
-// host implements in a line each. The shared operations below build the next screen, make the
+// The one routing protocol of the column containers. What a row of any screen asks (RowRoutes) and
+// what a screen asks that belongs to no one screen (ScreenRoutes) are answered here, once; a
+// screen's own requests come through its own delegate interface, which the host implements in a
+// line each. The shared operations below build the next screen, make the
 // container its routes and delegate, and push it onto the container's own stack (or present it over
 // the container). A container supplies only the requirements: its account and docked flag, push,
 // show, present, its menu, and where it wants the composer and large media (the defaults present
@@ -58,10 +58,9 @@ using ShareItem = std::variant<QString, QUrl, QPixmap>;
 //
 // Main thread only.
 class NavigationHost : public status::RowRoutes,
+                       public status::ScreenRoutes,
                        public timeline_screens::TimelineViewDelegate,
                        public timeline_screens::TwitterListViewDelegate,
-                       public detail::StatusDetailViewDelegate,
-                       public users::UserProfileViewDelegate,
                        public timeline_screens::SearchViewDelegate,
                        public timeline_screens::SearchResultViewDelegate,
                        public messages::MessagesViewDelegate,
@@ -80,39 +79,40 @@ public:
     virtual void showScreen(QWidget* screen) { push(screen); }
     // Modal over the container (window-modal), then the completion. The container takes the screen.
     virtual void present(QWidget* screen, std::function<void()> completion = {});
-    virtual void showMenu() = 0;
+    void showMenu() override = 0;
     virtual void compose(const model::Account& account, const app::ComposeContent& content = {});
     virtual void showMedia(const model::MediaEntity& entity, const MediaContext& context = {});
     virtual void showImages(const QList<model::MediaEntity>& entities, int position);
     // The picture pager over the container; a click on a picture's status opens the status here.
     void presentGallery(const QList<media::GalleryItem>& items, int position);
 
-    // ---- routing: screens pushed onto the container's stack
+    // ---- routing: screens pushed onto the container's stack (the status::ScreenRoutes among them)
     void showStatus(const model::Status& status);
     void showStatus(const QString& statusId);
-    void showUser(const model::User& user);
+    void showUser(const model::User& user) override;
     void showUser(const QString& screenName);
-    void showSearch(const QString& query);
+    void showSearch(const QString& query) override;
     void showThread(const model::Status& status);
-    void showConversation(const model::User& user);
-    void sendMessage(const model::User& user);
+    void showConversation(const model::User& user) override;
+    void sendMessage(const model::User& user) override;
     void showMembers(const model::TwitterList& list);
-    void showRetweeters(const model::Status& status);
-    void showFollowers(const model::User& user);
-    void showFollowing(const model::User& user);
-    void showTweets(const model::User& user);
-    void showMentions(const model::User& user);
-    void showLikes(const model::User& user);
+    void showRetweeters(const model::Status& status) override;
+    void showFollowers(const model::User& user) override;
+    void showFollowing(const model::User& user) override;
+    void showTweets(const model::User& user) override;
+    void showMentions(const model::User& user) override;
+    void showLikes(const model::User& user) override;
     // ---- other routes
-    void didSelectConversation(const model::DirectMessageEvent& message);
+    void didSelectConversation(const model::DirectMessageEvent& message) override;
     void reply(const model::Status& status);
     void quote(const model::Status& status);
-    void mention(const model::User& user);
-    void openWebsite(const model::User& user);
-    void showAvatar(const model::User& user);
-    void showHeader(const model::User& user);
-    void editProfile();
+    void mention(const model::User& user) override;
+    void openWebsite(const model::User& user) override;
+    void showAvatar(const model::User& user) override;
+    void showHeader(const model::User& user) override;
+    void editProfile() override;
     void editList(const model::TwitterList& list);
+    void shareText(const QString& text, QWidget* source) override { presentShareSheet(text, source, std::nullopt); }
 
     // ---- links and the browser
     void open(const std::optional<QString>& urlString);
@@ -124,7 +124,7 @@ public:
     QMenu* presentShareSheet(const ShareItem& item, QWidget* sourceView, std::optional<QPoint> anchor);
 
     // ---- status actions
-    void translate(const model::Status& status);
+    void translate(const model::Status& status) override;
     void addBookmark(const model::Status& status);
     void blockUser(const QString& userId, const QString& screenName);
     void exportFile(const QString& path);
@@ -148,27 +148,7 @@ public:
     // ---- the screens' own requests
     void didTapAvatar(timeline_screens::TimelineView*) override { showMenu(); }
     void showMembers(timeline_screens::TwitterListView*, const model::TwitterList& list) override { showMembers(list); }
-    void didSelectRetweeters(detail::StatusDetailView*, const model::Status& status) override {
-        showRetweeters(status);
-    }
-    void shareText(detail::StatusDetailView*, const QString& text, QWidget* source) override {
-        presentShareSheet(text, source, std::nullopt);
-    }
-    void translate(detail::StatusDetailView*, const model::Status& status) override { translate(status); }
     void editList(timeline_screens::TwitterListView*, const model::TwitterList& list) override { editList(list); }
-    // users::UserProfileViewDelegate
-    void openWebsite(QWidget*, const model::User& user) override { openWebsite(user); }
-    void showAvatar(QWidget*, const model::User& user) override { showAvatar(user); }
-    void showHeader(QWidget*, const model::User& user) override { showHeader(user); }
-    void showTweets(QWidget*, const model::User& user) override { showTweets(user); }
-    void showMentions(QWidget*, const model::User& user) override { showMentions(user); }
-    void showLikes(QWidget*, const model::User& user) override { showLikes(user); }
-    void showFollowers(QWidget*, const model::User& user) override { showFollowers(user); }
-    void showFollowing(QWidget*, const model::User& user) override { showFollowing(user); }
-    void sendMessage(QWidget*, const model::User& user) override { sendMessage(user); }
-    void mention(QWidget*, const model::User& user) override { mention(user); }
-    void showMenu(QWidget*) override { showMenu(); }
-    void editProfile(QWidget*) override { editProfile(); }
     void didSearch(timeline_screens::SearchView*, const QString& query) override { showSearch(query); }
     void didSelectSavedSearch(timeline_screens::SearchView*, const model::TwitterSavedSearch& savedSearch) override {
         showSearch(savedSearch.query());

@@ -74,13 +74,13 @@ void NavigationHost::showStatus(const QString& statusId) {
 QWidget* NavigationHost::statusScreen(const QString& statusId) {
     auto* screen = new detail::LoadStatusDetailView(statusId, account());
     screen->setRoutes(this);
-    screen->setDelegate(this);
+    screen->setScreenRoutes(this);
     return screen;
 }
 
 QWidget* NavigationHost::userScreen(users::LoadUserProfileView* screen) {
     screen->setRoutes(this);
-    screen->setDelegate(this);
+    screen->setScreenRoutes(this);
     return screen;
 }
 

@@ -1,5 +1,6 @@
 #include "media/VideoControlsView.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ VideoControlsView::VideoControlsView(QWidget* parent)
     play_->setAccessibleName(tr("Play"));
     play_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     slider_->setAccessibleName(tr("Position"));
+    kit::FocusRing::attach(slider_);
     slider_->setRange(0, 0);
     slider_->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: rgba(255, 255, 255, 90); border-radius: 2px; }"

@@ -1,6 +1,7 @@
 #include "media/VideoViewController.h"
 
 #include "kit/FormattedDuration.h"
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "kit/KitAccessibility.h"
 #include "kit/Motion.h"
@@ -60,6 +61,7 @@ VideoViewController::VideoViewController(const model::MediaEntity& entity, std::
     setAccessibleName(tr("Video"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    kit::FocusRing::attach(this)->setRadius(0);
     kit::setAccessiblePress(this, QAccessible::Animation, [this] {
         togglePlay();
         showControls();

@@ -1,5 +1,6 @@
 #include "messages/ConversationViewController.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
@@ -114,6 +115,8 @@ void ConversationViewController::viewDidLoad() {
     attachmentButton_->setIconSize(QSize(22, 22));
     attachmentButton_->setAccessibleName(tr("Attach"));
     attachmentButton_->setAutoRaise(true);
+    kit::FocusRing::attach(attachmentButton_);
+    kit::FocusRing::attach(sendButton_)->setRadius(kButtonSide / 2.0);
     connect(attachmentButton_, &QToolButton::clicked, this, &ConversationViewController::pickMedia);
     composeView_->setMaximumLineCount(4);
     composeView_->setAccessibleName(tr("Direct message"));

@@ -16,6 +16,7 @@
 #include "status/StatusFonts.h"
 #include "timelines/FailureMessage.h"
 #include "platform/Guarded.h"
+#include "kit/FocusRing.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -97,6 +98,7 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
 
     // A bar button: flat, in the tint.
     editButton_->setFlat(true);
+    kit::FocusRing::attach(editButton_);
     editButton_->setCursor(Qt::PointingHandCursor);
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
     kit::NavigationItem::of(this)->setRightItems({editButton_});

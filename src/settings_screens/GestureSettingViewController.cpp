@@ -8,6 +8,7 @@
 #include "platform/Guarded.h"
 #include "settings/Default.h"
 #include "status/StatusFonts.h"
+#include "kit/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,6 +123,7 @@ GestureSettingViewController::GestureSettingViewController(QWidget* parent)
         return cell;
     });
     editButton_->setFlat(true);
+    kit::FocusRing::attach(editButton_);
     editButton_->setCursor(Qt::PointingHandCursor);
     connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
     kit::NavigationItem::of(this)->setRightItems({editButton_});

@@ -3,9 +3,11 @@
 #include "app/DesktopBridge.h"
 #include "app/SystemAppearance.h"
 #include "app/ThemeSettings.h"
+#include "layout/DesktopColumnLayoutViewController.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace nuvra::shell {
@@ -18,7 +20,12 @@ DesktopWindow::DesktopWindow(QWidget* parent) : QMainWindow(parent) {
 void DesktopWindow::setRootViewController(QWidget* root) {
     if (QWidget* old = takeCentralWidget()) {
         old->hide();
-        old->deleteLater();
+        // Taking a whole window of columns apart is work the new content's first rows do not
+        // need: it waits for them while the new strip holds its other columns back.
+        layout::DesktopColumnLayoutViewController::runAfterHeldBackColumns([old = QPointer<QWidget>(old)] {
+            if (old)
+                old->deleteLater();
+        });
     }
     setCentralWidget(root);
 }

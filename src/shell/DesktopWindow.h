@@ -29,7 +29,8 @@ class DesktopWindow : public QMainWindow, public app::ResponderTheme {
 public:
     explicit DesktopWindow(QWidget* parent = nullptr);
 
-    // Replaces the content; the old content is deleted later, so the call may come from it.
+    // Replaces the content; the old content is hidden and deleted later, so the call may come from
+    // it (once the new content's first rows are shown when its columns are held back).
     void setRootViewController(QWidget* root);
     QWidget* rootViewController() const { return centralWidget(); }
 

@@ -1,5 +1,6 @@
 #include "shell/MainSceneDelegate.h"
 
+#include "layout/DesktopColumnLayoutViewController.h"
 #include "layout/FloatingNavigationViewController.h"
 
 #include "app/SceneOpeners.h"
@@ -237,7 +238,10 @@ void MainSceneDelegate::show(const Account& account) {
     accountId_ = account.id();
     if (window_) {
         // Each of its layouts places its own event banner, beside the sidebar's compose button.
+        // The account's first frame holds its home column's rows; its other columns follow.
+        const bool holding = layout::DesktopColumnLayoutViewController::holdBackColumns(true);
         auto* root = new layout::MainViewController(account);
+        layout::DesktopColumnLayoutViewController::holdBackColumns(holding);
         root->setAccountDelegate(this);
         window_->setRootViewController(root);
         window_->setWindowTitle(account.name());

@@ -90,9 +90,9 @@ bool ShellApplication::launch(const QList<QUrl>& urls, const QStringList& shortc
     StartupTrace::mark("default font named");
     sessions_ = std::make_unique<SceneSessions>();
     // The restored windows' first frames hold their home columns; the other columns follow them.
-    layout::DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+    layout::DesktopColumnLayoutViewController::holdBackColumns(true);
     sessions_->restore();
-    layout::DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+    layout::DesktopColumnLayoutViewController::holdBackColumns(false);
     const MainSceneDelegate* key = sessions_->keyMainScene();
     releaseTlsWarmUpAfterFirstFrame(key ? key->window() : nullptr);
     StartupTrace::mark("windows restored");

@@ -71,8 +71,13 @@ void RetweetedByView::onThemeChange(const app::Theme& theme, const QColor& tint,
 
 void RetweetedByView::onTextSizeChange(double size) {
     titleAttrs_.font = systemFont(16 + size, QFont::Light);
-    if (!titleText_.isEmpty())
-        applyTitles();
+    if (titleText_.isEmpty())
+        return;
+    applyTitles();
+    // A line of the new size that still fits the avatar's height leaves the row as tall as it was:
+    // no resize comes to give the label its new height, so it gets it here.
+    if (width() > 0)
+        placeParts();
 }
 
 int RetweetedByView::heightForWidth(int width) const {
@@ -89,6 +94,10 @@ QSize RetweetedByView::sizeHint() const {
 
 void RetweetedByView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeParts();
+}
+
+void RetweetedByView::placeParts() {
     const int h = height();
     indicator_->setGeometry(0, (h - kIndicatorSide) / 2, kIndicatorSide, kIndicatorSide);
     avatar_->setGeometry(kIndicatorSide + kGap, (h - kRetweeterAvatarSide) / 2, kRetweeterAvatarSide,

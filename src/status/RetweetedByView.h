@@ -44,6 +44,7 @@ protected:
 private:
     kit::AttributedText title(const QString& text, const QColor& highlight) const;
     void applyTitles();
+    void placeParts();
 
     kit::ImageView* indicator_;
     AvatarView* avatar_;

@@ -28,8 +28,24 @@ int SimpleTableViewCell::preferredHeight(int) const {
     return std::max(kMinimumHeight, textLabel_->sizeHint().height() + 16);
 }
 
+void SimpleTableViewCell::setText(const QString& text) {
+    textLabel_->setText(text);
+    layoutLabels();
+}
+
+void SimpleTableViewCell::setDetailText(const QString& text) {
+    if (!detailTextLabel_)
+        return;
+    detailTextLabel_->setText(text);
+    layoutLabels();
+}
+
 void SimpleTableViewCell::resizeEvent(QResizeEvent* event) {
     kit::TableViewCell::resizeEvent(event);
+    layoutLabels();
+}
+
+void SimpleTableViewCell::layoutLabels() {
     const QRect inner = rect().adjusted(kInset, 0, -kInset, 0);
     switch (style_) {
     case Style::defaultStyle: textLabel_->setGeometry(inner); break;

@@ -22,6 +22,10 @@ public:
     Style style() const { return style_; }
     QLabel* textLabel() const { return textLabel_; }
     QLabel* detailTextLabel() const { return detailTextLabel_; } // nullptr for the default style
+    // Set the title or the detail text and lay the labels out again for it (a reused row keeps its
+    // size, so no resize would).
+    void setText(const QString& text);
+    void setDetailText(const QString& text);
 
     int preferredHeight(int width) const override;
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
@@ -30,6 +34,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layoutLabels();
+
     Style style_;
     QLabel* textLabel_;
     QLabel* detailTextLabel_ = nullptr;

@@ -53,8 +53,8 @@ public:
     // is nothing to show. A shown menu deletes itself when closed.
     QMenu* showContextMenu(const QPoint& viewportPoint, const QPoint& globalPosition);
     // The keyboard's menu of the row: the author's profile (and a retweet's retweeter), each link
-    // of the text, then the row actions; none for a row without a status. Deletes itself when
-    // closed.
+    // of the text, each picture or video, then the row actions; none for a row without a status.
+    // Deletes itself when closed.
     QMenu* showKeyboardMenu(kit::IndexPath path, const QPoint& globalPosition);
     // The row actions (Reply, Quote, Retweet, Like), each with its key; they act on the selected row.
     const QList<QAction*>& rowActions() const { return rowActions_; }
@@ -90,6 +90,8 @@ public:
     void didSelectImage(int index, const QList<model::MediaEntity>& entities) override;
 
 private:
+    // Opens the index-th medium of the status at path as a tap on its tile does.
+    void openMedium(RowRoutes& routes, kit::IndexPath path, int index);
     std::optional<kit::IndexPath> pathOf(kit::TableViewCell* cell) const;
     std::optional<model::Status> statusOf(kit::TableViewCell* cell) const;
     void toggle(kit::IndexPath path, const model::Status& rowStatus, settings::StatusAction action);

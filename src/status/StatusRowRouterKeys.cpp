@@ -1,6 +1,7 @@
 // The keys of the status rows: the row actions' shortcuts and the menu the keyboard opens on a row.
 #include "status/StatusRowRouter.h"
 
+#include "status/StatusMediaView.h"
 #include "status/StatusText.h"
 
 #include <QAction>
@@ -21,6 +22,9 @@ constexpr RowKey kRowKeys[] = {
     {settings::StatusAction::retweet, Qt::Key_T},
     {settings::StatusAction::like, Qt::Key_L},
 };
+
+// A row shows at most four media tiles.
+constexpr int kShownMedia = 4;
 
 } // namespace
 
@@ -100,12 +104,36 @@ QMenu* StatusRowRouter::showKeyboardMenu(kit::IndexPath path, const QPoint& glob
         add(text.text().mid(run.start, run.end - run.start),
             [link = *link](RowRoutes* routes) { routes->didSelectLink(link); });
     }
+    // Then its pictures and video, each opened as a tap on its tile opens it.
+    const int media = int(std::min<qsizetype>(shown.mediaEntities().count(), kShownMedia));
+    for (int i = 0; i < media; ++i)
+        add(StatusMediaView::spokenName(shown.mediaEntities().at(i), i, media, {}),
+            [this, path, i](RowRoutes* routes) { openMedium(*routes, path, i); });
     menu->addSeparator();
     menu->addActions(rowActions_);
     if (menuTheme_)
         menuTheme_(menu);
     menu->popup(globalPosition);
     return menu;
+}
+
+void StatusRowRouter::openMedium(RowRoutes& routes, kit::IndexPath path, int index) {
+    // Read again: the row may have changed while the menu was open.
+    std::optional<model::Status> status = table_ ? statusAt_(path) : std::nullopt;
+    if (!status)
+        return;
+    const model::ModelList<model::MediaEntity> media = status->shownStatus().mediaEntities();
+    QList<model::MediaEntity> entities;
+    for (int i = 0; i < std::min<int>(int(media.count()), kShownMedia); ++i)
+        entities.append(media.at(i));
+    if (index >= entities.size())
+        return;
+    if (entities.size() >= 2) {
+        routes.didSelectImage(index, entities);
+        return;
+    }
+    // The pager keeps the status as long as it is open, longer than a stored row may live.
+    routes.didSelectMedia(entities[index], model::Status(status->object().detached()));
 }
 
 } // namespace nuvra::status

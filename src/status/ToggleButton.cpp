@@ -2,6 +2,7 @@
 
 #include "app/ColorHelpers.h"
 #include "app/ColourLayoutHelpers.h"
+#include "kit/FocusRing.h"
 #include "kit/Icons.h"
 #include "status/RoundedBackground.h"
 
@@ -57,14 +58,10 @@ void ToggleIconButton::paintEvent(QPaintEvent*) {
     const QRectF target(QPointF(area.x() + (area.width() - side) / 2.0, area.y() + (area.height() - side) / 2.0),
                         QSizeF(side, side));
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
-    if (hasFocus()) {
-        // The keyboard's place: a ring round the icon in the highlight colour.
+    if (kit::FocusRing::showsKeyboardFocus(this)) {
+        // The keyboard's place: a ring round the icon.
         painter.resetTransform();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = target.adjusted(-4, -4, 4, 4).intersected(QRectF(rect()).adjusted(1, 1, -1, -1));
-        painter.drawRoundedRect(ring, 6, 6);
+        kit::FocusRing::paint(painter, target.adjusted(-5, -5, 5, 5).intersected(QRectF(rect())), palette());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
+#include "kit/FocusRing.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@ FormSheet::FormSheet(const QString& title, QWidget* parent)
     title_->setFont(titleFont);
     cancel_->setFlat(true);
     save_->setFlat(true);
+    kit::FocusRing::attach(cancel_);
+    kit::FocusRing::attach(save_);
     save_->setDefault(true);
     saving_->hide();
     connect(cancel_, &QPushButton::clicked, this, &FormSheet::dismiss);

@@ -12,25 +12,12 @@
 #include "timelines/UserPageController.h"
 #include "platform/Guarded.h"
 
-#include <QHBoxLayout>
-#include <QResizeEvent>
-
 namespace nuvra::users {
 
 LoadUserProfileView::LoadUserProfileView(const model::Account& account, bool docked, QWidget* parent)
-    : QWidget(parent),
-      account_(account),
-      docked_(docked),
-      indicator_(new kit::LoadingCover(this)),
-      errorView_(new kit::EmptyStateView(this)) {
+    : kit::LoadingContainer(parent), account_(account), docked_(docked) {
     platform::assertMainThread("LoadUserProfileView");
     setObjectName(QStringLiteral("LoadUserProfileView"));
-    indicator_->hide();
-    errorView_->hide();
-    connect(errorView_, &kit::EmptyStateView::tryAgain, this, [this] {
-        errorView_->hide();
-        fetch();
-    });
     kit::NavigationItem::of(this)->setBackTitle(QString());
     registerForThemeChanges();
 }
@@ -41,7 +28,7 @@ LoadUserProfileView::LoadUserProfileView(const QString& screenName, const model:
     screenName_ = screenName;
     kit::NavigationItem::of(this)->setTitle(QLatin1Char('@') + screenName);
     setAccessibleName(QLatin1Char('@') + screenName);
-    load();
+    lookInStore();
 }
 
 LoadUserProfileView::LoadUserProfileView(const model::User& user, const model::Account& account, bool docked,
@@ -51,13 +38,13 @@ LoadUserProfileView::LoadUserProfileView(const model::User& user, const model::A
     user_ = shownCopy(user);
     kit::NavigationItem::of(this)->setTitle(user.name());
     setAccessibleName(user.name());
-    load();
+    lookInStore();
 }
 
-void LoadUserProfileView::setDelegate(UserProfileViewDelegate* delegate) {
-    delegate_.set(delegate);
+void LoadUserProfileView::setScreenRoutes(status::ScreenRoutes* routes) {
+    screenRoutes_.set(routes);
     if (childView_)
-        childView_->setDelegate(delegate);
+        childView_->setScreenRoutes(routes);
 }
 
 void LoadUserProfileView::setRoutes(status::RowRoutes* routes) {
@@ -72,7 +59,7 @@ bool LoadUserProfileView::isOwnProfile() const {
     return screenName_.compare(account_.screenName(), Qt::CaseInsensitive) == 0;
 }
 
-void LoadUserProfileView::load() {
+void LoadUserProfileView::lookInStore() {
     if (user_) {
         embedProfile(*user_);
     } else if (const store::RealmRef realm = store::Realm::openDefault()) {
@@ -83,48 +70,36 @@ void LoadUserProfileView::load() {
 }
 
 void LoadUserProfileView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
     // The root of a column gets the account avatar once the stack it sits in is known.
     if (!placed_) {
         placed_ = true;
         setupNavigationItems();
     }
-    if (!childView_ && !fetching_ && errorView_->isHidden())
-        fetch();
+    kit::LoadingContainer::showEvent(event);
 }
 
-void LoadUserProfileView::fetch() {
-    if (screenName_.isEmpty())
+void LoadUserProfileView::load() {
+    if (screenName_.isEmpty()) {
+        cover()->hide();
         return;
-    fetching_ = true;
-    indicator_->show();
-    indicator_->raise();
-    indicator_->indicator()->startAnimating();
+    }
     timelines::TimelineAccount::of(account_).clientOrUnavailable()->fetchUserByScreenName(
         screenName_, std::nullopt,
         platform::guarded(this,
                           [this](const api::JSON& json, const api::HTTPResponse&) {
-                              fetching_ = false;
-                              indicator_->hide();
                               if (const std::optional<model::User> user = model::User::fromJson(json)) {
                                   embedProfile(*user);
                                   setupNavigationItems();
                                   return;
                               }
-                              errorView_->showError(tr("The service did not answer as expected."));
-                              errorView_->show();
-                              errorView_->raise();
+                              showError(tr("The service did not answer as expected."));
                           }),
         platform::guarded(this, [this](const api::RequestError& error) {
             qCInfo(lcUsers) << "user look-up failed:" << error.description();
-            fetching_ = false;
-            indicator_->hide();
             if (const std::optional<QString> message = unavailableUserMessage(error))
-                errorView_->showMessage(*message);
+                showMessage(*message);
             else
-                errorView_->showError(timelines::failureMessage(error));
-            errorView_->show();
-            errorView_->raise();
+                showError(timelines::failureMessage(error));
         }));
 }
 
@@ -135,20 +110,9 @@ void LoadUserProfileView::embedProfile(const model::User& user) {
     kit::NavigationItem::of(this)->setTitle(user.name());
     setAccessibleName(user.name());
     childView_ = new UserProfileView(*user_, account_, this);
-    childView_->setDelegate(delegate_.get());
+    childView_->setScreenRoutes(screenRoutes_.get());
     childView_->setRoutes(routes_.get());
-    childView_->setGeometry(rect());
-    childView_->show();
-    indicator_->hide();
-    errorView_->hide();
-}
-
-void LoadUserProfileView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (childView_)
-        childView_->setGeometry(rect());
-    indicator_->setGeometry(rect());
-    errorView_->setGeometry(rect());
+    embed(childView_);
 }
 
 void LoadUserProfileView::setupNavigationItems() {
@@ -196,8 +160,8 @@ void LoadUserProfileView::setupNavigationItems() {
         avatarButton_->setFixedSize(32, 32);
         avatar->setGeometry(2, 2, 28, 28);
         connect(avatarButton_, &QToolButton::clicked, this, [this] {
-            if (UserProfileViewDelegate* d = delegate())
-                d->showMenu(this);
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showMenu();
         });
         left = {avatarButton_};
     }
@@ -206,8 +170,8 @@ void LoadUserProfileView::setupNavigationItems() {
 }
 
 void LoadUserProfileView::editProfile() {
-    if (UserProfileViewDelegate* d = delegate())
-        d->editProfile(this);
+    if (status::ScreenRoutes* r = screenRoutes())
+        r->editProfile();
 }
 
 void LoadUserProfileView::showActions() {
@@ -217,13 +181,13 @@ void LoadUserProfileView::showActions() {
 
 void LoadUserProfileView::reply() {
     if (childView_ && user_)
-        if (UserProfileViewDelegate* d = delegate())
-            d->mention(childView_, *user_);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->mention(*user_);
 }
 
 void LoadUserProfileView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     theme.applyListPalette(this, theme.mainBackground(), tint);
-    theme.applyListPalette(errorView_, theme.secondaryBackground(), tint);
+    theme.applyListPalette(stateView(), theme.secondaryBackground(), tint);
 }
 
 } // namespace nuvra::users

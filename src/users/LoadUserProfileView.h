@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
-#include "kit/EmptyStateView.h"
-#include "kit/LoadingCover.h"
+#include "kit/LoadingContainer.h"
 #include "model/Account.h"
 #include "model/User.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "users/UserProfileView.h"
-#include "users/UserProfileViewDelegate.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -23,16 +22,16 @@ namespace nuvra::users {
 // buttons: the account avatar as the root of a column that is not docked, "Edit" on the account's
 // own profile, else the actions and a reply. A user the service does not have, a suspended one, and
 // a failed look-up (with "Try Again") each show their own state. Main thread only.
-class LoadUserProfileView : public QWidget, public app::ResponderTheme {
+class LoadUserProfileView : public kit::LoadingContainer, public app::ResponderTheme {
     Q_OBJECT
 public:
     LoadUserProfileView(const QString& screenName, const model::Account& account, bool docked,
                         QWidget* parent = nullptr);
     LoadUserProfileView(const model::User& user, const model::Account& account, bool docked, QWidget* parent = nullptr);
 
-    UserProfileViewDelegate* delegate() const { return delegate_.get(); }
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
     // Also the embedded profile's.
-    void setDelegate(UserProfileViewDelegate* delegate);
+    void setScreenRoutes(status::ScreenRoutes* routes);
     status::RowRoutes* routes() const { return routes_.get(); }
     void setRoutes(status::RowRoutes* routes);
 
@@ -40,8 +39,6 @@ public:
     const std::optional<model::User>& user() const { return user_; }
     bool docked() const { return docked_; }
     UserProfileView* childView() const { return childView_; }
-    kit::LoadingCover* indicator() const { return indicator_; }
-    kit::EmptyStateView* errorView() const { return errorView_; }
     // Whether the shown (or asked for) user is the account itself.
     bool isOwnProfile() const;
 
@@ -58,31 +55,27 @@ public:
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
+    void load() override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     LoadUserProfileView(const model::Account& account, bool docked, QWidget* parent);
-    void load();
-    void fetch();
+    void lookInStore();
     void embedProfile(const model::User& user);
     void setupNavigationItems();
 
-    status::WeakDelegate<UserProfileViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     status::WeakDelegate<status::RowRoutes> routes_;
     model::Account account_;
     bool docked_;
     QString screenName_;
     std::optional<model::User> user_;
     UserProfileView* childView_ = nullptr;
-    kit::LoadingCover* indicator_;
-    kit::EmptyStateView* errorView_;
     QToolButton* editButton_ = nullptr;
     QToolButton* actionsButton_ = nullptr;
     QToolButton* replyButton_ = nullptr;
     QToolButton* avatarButton_ = nullptr;
     bool placed_ = false;
-    bool fetching_ = false;
 };
 
 } // namespace nuvra::users

@@ -10,9 +10,6 @@
 #include "timelines/TimelineAccount.h"
 #include "platform/Guarded.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
-
 namespace nuvra::users {
 
 namespace {
@@ -113,12 +110,9 @@ kit::TableViewCell* ManageUserListsViewController::cellForRow(kit::TableView& ta
     auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(cellIdentifier)));
     const model::TwitterList& list = lists_[size_t(path.row)];
     const bool checked = current_.contains(list.id());
-    cell->textLabel()->setText(list.name());
-    cell->detailTextLabel()->setText(checked ? QStringLiteral("✓") : QString());
+    cell->setText(list.name());
+    cell->setDetailText(checked ? QStringLiteral("✓") : QString());
     cell->setAccessibleName(checked ? tr("%1, on the list").arg(list.name()) : list.name());
-    // The row lays its labels out on resize: a reused row of another width of title does so now.
-    QResizeEvent relayout(cell->size(), cell->size());
-    QCoreApplication::sendEvent(cell, &relayout);
     return cell;
 }
 

@@ -42,9 +42,9 @@ std::optional<qint64> serviceErrorCode(const api::RequestError& error) {
 
 std::optional<QString> unavailableUserMessage(const api::RequestError& error) {
     const std::optional<qint64> code = serviceErrorCode(error);
-    if (code == 50)
+    if (code == api::TwitterErrorCode::userNotFound)
         return tr("This account doesn't exist. Try searching for another.");
-    if (code == 63)
+    if (code == api::TwitterErrorCode::userSuspended)
         return tr("This account has been suspended.");
     return std::nullopt;
 }

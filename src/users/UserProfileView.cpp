@@ -19,7 +19,6 @@
 #include "users/UserInfoTableCellView.h"
 #include "users/UserMediaTableCellView.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <functional>
 #include <QDialog>
@@ -70,6 +69,25 @@ protected:
 
 QString countText(qint64 count) {
     return count >= 1 ? QLocale().toString(count) : QString();
+}
+
+// The rows that open another screen of the user, in the order of the connections and timelines
+// sections: each row's title, the count it shows (none for the mentions) and where it leads.
+struct LinkRow {
+    const char* title;
+    qint64 (model::User::*count)() const;
+    void (status::ScreenRoutes::*route)(const model::User&);
+};
+constexpr LinkRow linkRows[] = {
+    {QT_TR_NOOP("Followers"), &model::User::followersCount, &status::ScreenRoutes::showFollowers},
+    {QT_TR_NOOP("Following"), &model::User::followingCount, &status::ScreenRoutes::showFollowing},
+    {QT_TR_NOOP("Tweets"), &model::User::statusesCount, &status::ScreenRoutes::showTweets},
+    {QT_TR_NOOP("Mentions"), nullptr, &status::ScreenRoutes::showMentions},
+    {QT_TR_NOOP("Likes"), &model::User::favoritesCount, &status::ScreenRoutes::showLikes},
+};
+
+const LinkRow& linkRow(kit::IndexPath path) {
+    return linkRows[(path.section == UserProfileView::connections ? 0 : 2) + path.row];
 }
 } // namespace
 
@@ -251,13 +269,13 @@ void UserProfileView::resizeEvent(QResizeEvent* event) {
 bool UserProfileView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == avatar_) {
-            if (UserProfileViewDelegate* d = delegate())
-                d->showAvatar(this, controller_->user());
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showAvatar(controller_->user());
             return true;
         }
         if (watched == overlay_) {
-            if (UserProfileViewDelegate* d = delegate())
-                d->showHeader(this, controller_->user());
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->showHeader(controller_->user());
             return true;
         }
     }
@@ -367,8 +385,8 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
             static_cast<UserInfoTableCellView*>(table.dequeueReusableCell(QString(UserInfoTableCellView::identifier)));
         cell->configure(user);
         cell->onWebsite = [this] {
-            if (UserProfileViewDelegate* d = delegate())
-                d->openWebsite(this, controller_->user());
+            if (status::ScreenRoutes* r = screenRoutes())
+                r->openWebsite(controller_->user());
         };
         cell->onLink = [this](const status::StatusLink& link) {
             if (status::RowRoutes* r = routes())
@@ -383,24 +401,13 @@ kit::TableViewCell* UserProfileView::cellForRow(kit::TableView& table, kit::Inde
     case connections:
     case timelines: {
         auto* cell = static_cast<status::SimpleTableViewCell*>(table.dequeueReusableCell(QString(linkIdentifier)));
-        struct Row {
-            QString title;
-            QString detail;
-        };
-        const Row rows[] = {{tr("Followers"), countText(user.followersCount())},
-                            {tr("Following"), countText(user.followingCount())},
-                            {tr("Tweets"), countText(user.statusesCount())},
-                            {tr("Mentions"), QString()},
-                            {tr("Likes"), countText(user.favoritesCount())}};
-        const Row& row = rows[(path.section == connections ? 0 : 2) + path.row];
+        const LinkRow& row = linkRow(path);
+        const QString title = tr(row.title);
+        const QString count = row.count ? countText((user.*row.count)()) : QString();
         cell->setBackgroundColor(mainBackground_);
-        cell->textLabel()->setText(row.title);
-        cell->detailTextLabel()->setText(row.detail.isEmpty() ? QStringLiteral("›")
-                                                              : row.detail + QStringLiteral("  ›"));
-        cell->setAccessibleName(row.detail.isEmpty() ? row.title : row.title + QLatin1Char(' ') + row.detail);
-        // The row lays its labels out on resize: a reused row of another width of title does so now.
-        QResizeEvent relayout(cell->size(), cell->size());
-        QCoreApplication::sendEvent(cell, &relayout);
+        cell->setText(title);
+        cell->setDetailText(count.isEmpty() ? QStringLiteral("›") : count + QStringLiteral("  ›"));
+        cell->setAccessibleName(count.isEmpty() ? title : title + QLatin1Char(' ') + count);
         return cell;
     }
     case media: {
@@ -436,22 +443,9 @@ void UserProfileView::didSelectRow(kit::TableView& table, kit::IndexPath path) {
         router_->selectRow(path);
         return;
     }
-    UserProfileViewDelegate* d = delegate();
-    if (!d)
-        return;
-    const model::User user = controller_->user();
-    if (path.section == connections) {
-        if (path.row == 0)
-            d->showFollowers(this, user);
-        else
-            d->showFollowing(this, user);
-    } else if (path.section == timelines) {
-        if (path.row == 0)
-            d->showTweets(this, user);
-        else if (path.row == 1)
-            d->showMentions(this, user);
-        else
-            d->showLikes(this, user);
+    if (status::ScreenRoutes* r = screenRoutes()) {
+        const model::User user = controller_->user();
+        (r->*linkRow(path).route)(user);
     }
 }
 
@@ -531,8 +525,8 @@ QMenu* UserProfileView::showActions(QWidget* anchor) {
     menu->setObjectName(QStringLiteral("profileActions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(tr("Send Private Message"), this, [this, user] {
-        if (UserProfileViewDelegate* d = delegate())
-            d->sendMessage(this, user);
+        if (status::ScreenRoutes* r = screenRoutes())
+            r->sendMessage(user);
     });
     menu->addAction(tr("Add/Remove from Lists"), this, [this] { showListMemberships(); });
     menu->addAction(tr("View on Twitter"), this, [user] {

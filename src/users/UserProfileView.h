@@ -9,9 +9,9 @@
 #include "status/AvatarView.h"
 #include "status/RowRoutes.h"
 #include "status/StatusRowRouter.h"
+#include "status/ScreenRoutes.h"
 #include "status/WeakDelegate.h"
 #include "users/ProfileController.h"
-#include "users/UserProfileViewDelegate.h"
 
 #include <QHash>
 #include <QLabel>
@@ -29,8 +29,8 @@ namespace nuvra::users {
 // verified badge, follow button and "Follows you" over the top of a table of the description, the
 // counts, links to the user's tweets, mentions and likes, a strip of recent media and up to ten
 // recent tweets. Its data and every relationship change come from its ProfileController: the own
-// account's or another user's, chosen by user id. What it opens goes to its delegate (the host),
-// what its rows ask to its routes. Main thread only.
+// account's or another user's, chosen by user id. What it opens goes to its screen routes (the
+// host), what its rows ask to its row routes. Main thread only.
 class UserProfileView : public QWidget,
                         public ProfileDisplay,
                         public kit::TableViewDataSource,
@@ -45,8 +45,8 @@ public:
     UserProfileView(const model::User& user, const model::Account& account, QWidget* parent = nullptr);
     ~UserProfileView() override;
 
-    UserProfileViewDelegate* delegate() const { return delegate_.get(); }
-    void setDelegate(UserProfileViewDelegate* delegate) { delegate_.set(delegate); }
+    status::ScreenRoutes* screenRoutes() const { return screenRoutes_.get(); }
+    void setScreenRoutes(status::ScreenRoutes* routes) { screenRoutes_.set(routes); }
     status::RowRoutes* routes() const { return router_->routes(); }
     void setRoutes(status::RowRoutes* routes) { router_->setRoutes(routes); }
 
@@ -119,7 +119,7 @@ private:
     QLabel* sectionLabel(const QString& text, QWidget* parent) const;
     void reportSpam();
 
-    status::WeakDelegate<UserProfileViewDelegate> delegate_;
+    status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;
     std::shared_ptr<ProfileController> controller_;
     kit::TableView* table_;

@@ -110,7 +110,8 @@ TEST(TransportTls, ASecureRequestCancelledBeforeItGoesOutNeverConnects) {
         [&](const RequestError& error) { outcome.failure = error; });
     task.cancel();
     outcome.wait();
-    // A connection made anyway would come within this.
+    // A connection made anyway would come within this: it comes from the network thread, with nothing
+    // before it to wait for.
     QDeadlineTimer settle(200);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -131,11 +131,15 @@ TEST_F(ThemeTransitionTest, TheFadeBlendsTwoKeptPicturesAndEndsOnTheLiveWindow) 
     // Sample what the window shows through the fade: it moves from the old colour to the new.
     std::vector<QColor> shown;
     std::vector<qint64> shownAt;
-    while (!fadeEnded()) {
-        shownAt.push_back(sinceChange.elapsed());
-        shown.push_back(w.shownAt(w.content));
-        QTest::qWait(20);
-    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (fadeEnded())
+                return true;
+            shownAt.push_back(sinceChange.elapsed());
+            shown.push_back(w.shownAt(w.content));
+            return false;
+        },
+        10000));
     ASSERT_GE(shown.size(), 3u);
     const auto between = [](const QColor& c) {
         return c != light() && c != dark() && c.red() <= light().red() && c.red() >= dark().red();

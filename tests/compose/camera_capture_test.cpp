@@ -68,7 +68,7 @@ TEST_F(CameraCaptureTest, TheSourcesFramesArriveOnTheMainThreadInTheirColours) {
     capture.stop();
     EXPECT_FALSE(capture.isRunning());
     const int stoppedAt = frames;
-    settle(200); // nothing must arrive: hops queued before the stop find the run gone
+    waitForQueuedWork(); // nothing must arrive: the hops queued before the stop have run and found the run gone
     EXPECT_EQ(frames, stoppedAt);
 }
 
@@ -116,7 +116,8 @@ TEST_F(CameraCaptureTest, ASourceThatCannotDeliverFailsOnceWithAMessageAndStops)
         QObject::connect(&capture, &CameraCapture::failed, [&](const QString& message) { failures.append(message); });
         capture.start();
         ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); })) << c.what;
-        settle(100); // nothing more must arrive: a late error of the same run is not told again
+        settle(100); // nothing more must arrive: a late error of the same run is not told again; it would come
+                     // from the pipeline's own threads, with nothing before it to wait for
         EXPECT_EQ(failures.size(), 1) << c.what;
         EXPECT_EQ(failures.value(0), capture.errorMessage()) << c.what;
         EXPECT_TRUE(capture.errorMessage().startsWith(QLatin1String("The camera")) ||

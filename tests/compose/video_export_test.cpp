@@ -1,3 +1,5 @@
+#include "support/EventLoopWaits.h"
+
 #include "compose/VideoExport.h"
 #include "compose/VideoTools.h"
 
@@ -33,9 +35,7 @@ std::optional<VideoExportResult> exportAndWait(const QString& source) {
         result = r;
         done = true;
     });
-    for (int i = 0; i < 1200 && !done; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!done)
+    if (!waitFor([&] { return done.load(); }, 60000))
         return std::nullopt;
     return result;
 }

@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         delete window_;
-        settle(20); // not an outcome: lets deferred deletes of the closed windows run
+        waitForQueuedWork(); // not an outcome: the deferred deletes of the closed windows run
     }
 
     // The composer as the content of a window of its own.

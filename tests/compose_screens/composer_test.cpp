@@ -174,7 +174,7 @@ TEST_F(ComposerTest, ATextOverTheLimitIsNeverSentEvenWithAPicture) {
     EXPECT_FALSE(composer->tweetButton()->isEnabled());
     EXPECT_EQ(composer->charCounter()->text(), QStringLiteral("-10"));
     send();
-    settle(200); // not an outcome: gives a wrong post the time to go out
+    settle(200); // not an outcome: a wrong post would go out after the picture's upload, a round trip later
     EXPECT_TRUE(requestsTo(kUpdatePath).isEmpty());
     EXPECT_TRUE(window_->isVisible());
 }
@@ -395,7 +395,7 @@ namespace {
 TEST_F(ComposerTest, TheAvatarSwitchesTheWritingAccountWhenThereAreSeveral) {
     ComposeViewController* composer = open();
     QTest::mouseClick(composer->avatarView(), Qt::LeftButton);
-    settle(50); // not an outcome: a menu that should not open gets its chance
+    waitForQueuedWork(); // not an outcome: a menu that should not open gets its chance
     for (QMenu* menu : composer->findChildren<QMenu*>())
         EXPECT_FALSE(menu->isVisible()) << "one account: nothing to choose";
 
@@ -548,13 +548,13 @@ TEST_F(ComposerTest, ReturnInTheGifSearchSearchesAndOnlyCloseOrEscapeCloseTheShe
     ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 1; }));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return searchesFor(QStringLiteral("cat")) == 2; })) << "Return searches";
-    settle(50); // not an outcome: a close would be queued behind the key
+    waitForQueuedWork(); // not an outcome: a close would be queued behind the key
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open with its search";
     EXPECT_EQ(field->text(), QStringLiteral("cat"));
     // Return again, the field no longer editing: still nothing closes.
     QTest::keyClick(sheet, Qt::Key_Return);
-    settle(50);
+    waitForQueuedWork(); // a close would be queued behind the key
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(composer->attachments().isEmpty());

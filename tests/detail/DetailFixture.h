@@ -12,6 +12,7 @@
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
 #include "status/RowRoutes.h"
+#include "status/ScreenRoutes.h"
 
 #include <QJsonDocument>
 #include <QMenu>
@@ -55,13 +56,29 @@ public:
     QList<std::pair<settings::StatusAction, QString>> performed;
 };
 
-class RecordingDelegate : public detail::StatusDetailViewDelegate {
+// Records the requests of the detail screen; the other screen routes open nothing.
+class RecordingScreenRoutes : public status::ScreenRoutes {
 public:
-    void didSelectRetweeters(detail::StatusDetailView*, const model::Status& status) override {
-        retweeters.append(status.id());
-    }
-    void shareText(detail::StatusDetailView*, const QString& text, QWidget*) override { shared.append(text); }
-    void translate(detail::StatusDetailView*, const model::Status& status) override { translated.append(status.id()); }
+    void showRetweeters(const model::Status& status) override { retweeters.append(status.id()); }
+    void shareText(const QString& text, QWidget*) override { shared.append(text); }
+    void translate(const model::Status& status) override { translated.append(status.id()); }
+
+    void showMenu() override {}
+    void showUser(const model::User&) override {}
+    void showSearch(const QString&) override {}
+    void showTweets(const model::User&) override {}
+    void showMentions(const model::User&) override {}
+    void showLikes(const model::User&) override {}
+    void showFollowers(const model::User&) override {}
+    void showFollowing(const model::User&) override {}
+    void openWebsite(const model::User&) override {}
+    void showAvatar(const model::User&) override {}
+    void showHeader(const model::User&) override {}
+    void sendMessage(const model::User&) override {}
+    void mention(const model::User&) override {}
+    void editProfile() override {}
+    void showConversation(const model::User&) override {}
+    void didSelectConversation(const model::DirectMessageEvent&) override {}
 
     QStringList retweeters;
     QStringList shared;
@@ -92,13 +109,14 @@ protected:
     }
     void TearDown() override {
         delete stack_;
-        settle(50); // not an outcome: lets late replies of closed screens end before the next test
+        settle(50); // not an outcome: late replies of closed screens end before the next test; they come from
+                    // the network, with nothing before them to wait for
     }
 
     detail::LoadStatusDetailView* open(const QString& statusId) {
         auto* screen = new detail::LoadStatusDetailView(statusId, account_);
         screen->setRoutes(&routes_);
-        screen->setDelegate(&delegate_);
+        screen->setScreenRoutes(&screenRoutes_);
         stack_->push(screen, false);
         return screen;
     }
@@ -168,7 +186,7 @@ protected:
     model::Account account_;
     kit::NavigationStack* stack_ = nullptr;
     RecordingRoutes routes_;
-    RecordingDelegate delegate_;
+    RecordingScreenRoutes screenRoutes_;
     QStringList errors;
     QStringList successes;
     platform::NotificationToken errors_;

@@ -445,7 +445,7 @@ TEST_F(DetailTest, AStatusTheServiceDoesNotHaveShowsNotAvailable) {
     EXPECT_TRUE(gone->stateView()->isVisible());
     EXPECT_EQ(gone->stateView()->message(), QStringLiteral("This Tweet is not available."));
     EXPECT_FALSE(gone->stateView()->isError());
-    EXPECT_FALSE(gone->indicator()->isVisible());
+    EXPECT_FALSE(gone->cover()->isVisible());
     EXPECT_FALSE(gone->repliesIndicator()->isAnimating());
     stack_->pop(false);
 
@@ -483,7 +483,7 @@ TEST_F(DetailTest, NotAllowedAndSuspendedAreNotAvailableToo) {
         EXPECT_EQ(screen->stateView()->isError(), !c.notAvailable);
         EXPECT_EQ(screen->stateView()->message(),
                   c.notAvailable ? QStringLiteral("This Tweet is not available.") : QStringLiteral("Refused here."));
-        EXPECT_FALSE(screen->indicator()->isVisible());
+        EXPECT_FALSE(screen->cover()->isVisible());
         stack_->pop(false);
     }
 }
@@ -537,7 +537,7 @@ TEST_F(DetailTest, TheRetweetCounterAndTheClientMenu) {
     ASSERT_TRUE(waitFor([&] { return focusedShown(view); }));
     ASSERT_TRUE(view->focusedCell()->retweetButton()->label()->isVisible());
     click(view->focusedCell()->retweetButton()->label());
-    EXPECT_EQ(delegate_.retweeters, QStringList{retweetId});
+    EXPECT_EQ(screenRoutes_.retweeters, QStringList{retweetId});
     stack_->pop(false);
     view = openLoaded(kRoot);
     ASSERT_TRUE(view);

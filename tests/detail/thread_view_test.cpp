@@ -35,7 +35,7 @@ TEST_F(ThreadTest, LinksTheSelfRepliesInOrderAndPagesTheLaterOnes) {
     detail::ThreadViewController* view = openThread(kFirst);
     ASSERT_TRUE(waitFor([&] { return view->isBuilt(); }));
     EXPECT_EQ(threadIds(view), (QStringList{kRoot, kFirst, kSecond}));
-    EXPECT_FALSE(view->loadingView()->isVisible());
+    EXPECT_FALSE(view->cover()->isVisible());
     ASSERT_TRUE(waitFor([&] { return view->tableView()->cellForRow({0, 0}) != nullptr; }));
     auto* header = dynamic_cast<detail::ThreadHeaderViewCell*>(view->tableView()->cellForRow({0, 0}));
     ASSERT_TRUE(header);
@@ -66,13 +66,13 @@ TEST_F(ThreadTest, AFailedRequestForEarlierTweetsShowsTheError) {
     auto* view = new detail::ThreadViewController(account_, first);
     view->setRoutes(&routes_);
     stack_->push(view, false);
-    ASSERT_TRUE(waitFor([&] { return view->errorView()->isVisible(); }));
-    EXPECT_TRUE(view->errorView()->isError());
-    EXPECT_FALSE(view->loadingView()->isVisible());
-    click(view->errorView()->tryAgainButton());
+    ASSERT_TRUE(waitFor([&] { return view->stateView()->isVisible(); }));
+    EXPECT_TRUE(view->stateView()->isError());
+    EXPECT_FALSE(view->cover()->isVisible());
+    click(view->stateView()->tryAgainButton());
     ASSERT_TRUE(waitFor([&] { return view->isBuilt(); }));
     EXPECT_EQ(threadIds(view), (QStringList{kRoot, kFirst, kSecond}));
-    EXPECT_FALSE(view->errorView()->isVisible());
+    EXPECT_FALSE(view->stateView()->isVisible());
 }
 
 // A status that answers nobody has no earlier request: the thread is the status and its later

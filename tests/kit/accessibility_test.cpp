@@ -1,4 +1,5 @@
 #include "support/EventLoopWaits.h"
+#include "support/RowPixels.h"
 #include "TableViewTestSource.h"
 
 #include "kit/BottomSheet.h"
@@ -13,6 +14,7 @@
 #include "kit/RichTextView.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -283,4 +285,53 @@ TEST(KitAccessibility, PopoverSheetAndEditorHaveRolesAndNames) {
     EXPECT_EQ(editorIface->role(), QAccessible::EditableText);
     EXPECT_EQ(editorIface->text(QAccessible::Name), QStringLiteral("Direct message"));
     setReducedMotionOverride(std::nullopt);
+}
+
+// The keyboard's place in a list with no selected row: a ring over the list and over what covers it
+// (an empty list's message), only when the keyboard moved the focus there, gone while a row is
+// selected (the row is its own mark); a screen reader finds no node of it.
+TEST(KitAccessibility, AListTheKeyboardFocusedIsRingedWhileNoRowIsSelectedAndTheRingIsNoNode) {
+    QWidget holder;
+    holder.resize(300, 300);
+    auto* table = new TableView(&holder);
+    table->setGeometry(0, 0, 300, 300);
+    table->registerCell(QStringLiteral("status"), [] { return new StatusRow; });
+    Statuses statuses;
+    table->setDataSource(&statuses);
+    table->setDelegate(&statuses);
+    auto* cover = new QWidget(&holder);
+    cover->setGeometry(0, 150, 300, 150);
+    cover->setAutoFillBackground(true);
+    holder.show();
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+    const QColor ring = table->palette().color(QPalette::Highlight);
+    const auto ringed = [&](const QRect& area) {
+        QApplication::processEvents();
+        return nuvra::testsupport::pixelsOfColour(holder.grab().toImage(), area, ring) > 0;
+    };
+    const QRect list(0, 0, 300, 150);
+    const QRect covered(0, 150, 300, 150);
+
+    table->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(ringed(holder.rect())) << "a click's focus is not ringed";
+    table->clearFocus();
+    QTest::keyClick(&holder, Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    EXPECT_TRUE(ringed(list));
+    EXPECT_TRUE(ringed(covered)) << "the ring is under what covers the list";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&holder);
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(child->object() == table || child->object() == cover || child->state().invisible)
+            << "a screen reader finds a " << child->object()->metaObject()->className();
+    }
+
+    table->selectRow(IndexPath{0, 1});
+    EXPECT_FALSE(ringed(holder.rect())) << "a selected row is its own mark";
+    table->selectRow(std::nullopt);
+    EXPECT_TRUE(ringed(list));
+    table->clearFocus();
+    EXPECT_FALSE(ringed(holder.rect()));
 }

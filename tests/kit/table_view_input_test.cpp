@@ -266,7 +266,9 @@ TEST_F(InputFixture, HoldingADragAtAnEdgeScrollsTheTableUnderIt) {
     const QPoint middle(from.center().x(), table.viewport()->height() / 2);
     moveHeld(table.viewport(), middle);
     const int stopped = table.contentOffset();
-    QTest::qWait(150); // nothing must move now: a while to see the edge scroll has stopped
+    // Nothing must move now: the edge scroll steps on a timer that shows only in its moves, so a while
+    // of several of its steps.
+    QTest::qWait(150);
     EXPECT_EQ(table.contentOffset(), stopped);
 
     // The drop lands in the second section, where the pointer is now.
@@ -284,7 +286,7 @@ TEST_F(InputFixture, HoldingADragAtAnEdgeScrollsTheTableUnderIt) {
     const QRect row = table.rectForRow(*table.indexPathAt(middle));
     drag(table.viewport(), row.center(), QPoint(row.center().x(), 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.contentOffset() == 0; }, 10000));
-    QTest::qWait(50); // nothing must move now: a while to see it stays at the top
+    QTest::qWait(50); // nothing must move now: a few of the edge scroll's steps, which show only in moves
     EXPECT_EQ(table.contentOffset(), 0);
     QTest::keyClick(&table, Qt::Key_Escape);
     QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), 2));
@@ -466,7 +468,7 @@ TEST_F(InputFixture, AFingerLetGoWhileMovingGlidesOnUntilItSlowsOrATouchStopsIt)
     const int glidedTo = table.contentOffset();
     EXPECT_GT(glidedTo, leftAt + 100);
     EXPECT_LE(glidedTo, bottom);
-    QTest::qWait(50); // nothing must move now: a while to see the rows stay
+    QTest::qWait(50); // nothing must move now: a few of the glide's frames, which show only in moves
     EXPECT_EQ(table.contentOffset(), glidedTo) << "a glide that stopped stays stopped";
 
     // A tap on gliding rows stops them where they are and opens nothing.
@@ -480,7 +482,7 @@ TEST_F(InputFixture, AFingerLetGoWhileMovingGlidesOnUntilItSlowsOrATouchStopsIt)
     const int stoppedAt = table.contentOffset();
     finger.pass(10);
     finger.release(row);
-    QTest::qWait(50); // nothing must move or open now: a while to see nothing comes
+    QTest::qWait(50); // nothing must move or open now: a few of the glide's frames, which show only in moves
     EXPECT_EQ(table.contentOffset(), stoppedAt);
     EXPECT_TRUE(source.opened.isEmpty()) << "the tap only stopped the rows";
     EXPECT_EQ(selectedId(), QString());

@@ -51,7 +51,7 @@ protected:
         delete host_;
         nuvra::app::setSceneActivationHandler(nullptr);
         setLinkLauncher({});
-        settle(20); // not an outcome: the host's queued work ends before the next test
+        waitForQueuedWork(); // not an outcome: the host's queued work ends before the next test
     }
 
     model::Account account_;

@@ -116,9 +116,9 @@ inline void click(QWidget* widget) {
     const QPoint centre = widget->rect().center();
     QTest::mouseMove(widget, centre);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
-    // Not an outcome: a pause so that the sidebar rows a click rebuilds are in place before the next
-    // step looks for one (waiting for the main queue alone let a rebuild land after the look).
-    settle(20);
+    // Not an outcome: the sidebar rows a click rebuilds are in place before the next step looks for
+    // one (the rebuild comes on a zero timer, so the main queue alone let it land after the look).
+    waitForQueuedWork();
 }
 
 // The pointer entering a widget.

@@ -98,7 +98,8 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         if (c.alert)
             waitFor([&] { return main.betaAlert() != nullptr; }, 5000);
         else
-            settle(300); // no alert must come: a while to see none does
+            settle(300); // no alert must come: the answer is read after the server counts it, and a body that
+                         // asks nothing shows nothing, so a while to see none does
         ASSERT_EQ(main.betaAlert() != nullptr, c.alert) << c.body.toStdString();
         if (main.betaAlert()) {
             EXPECT_EQ(main.betaAlert()->windowTitle(), QStringLiteral("New Beta Available"));
@@ -107,7 +108,7 @@ TEST_F(BetaCheckTest, NewerBuildOffersTheDownloadOnceInTwoDays) {
         }
         // Within 48 hours nothing is asked again.
         main.checkForBetaVersion();
-        settle(200); // nothing must be sent: a while to see no request goes
+        waitForQueuedWork(); // nothing must be sent: a request would have started by now
         EXPECT_EQ(server.requests, 1);
     }
     nuvra::platform::UserDefaults::standard().remove(QString(BetaVersion::versionUrlKey));

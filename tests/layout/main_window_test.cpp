@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, SignedInAccountShowsItsFourColumnsBesideTheSidebar) {
 class HeldBackColumnsTest : public MainWindowTest {
 protected:
     void showHeldBack() {
-        DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+        DesktopColumnLayoutViewController::holdBackColumns(true);
         main_ = std::make_unique<MainViewController>(account_);
-        DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+        DesktopColumnLayoutViewController::holdBackColumns(false);
         main_->resize(1600, 900);
         main_->show();
     }
@@ -242,9 +242,9 @@ TEST_F(HeldBackColumnsTest, AColumnAskedForInTheFirstTurnsIsThereAtOnce) {
     EXPECT_TRUE(built[3]->isVisible());
 
     // A rebuild while columns are held back builds them all.
-    DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(true);
+    DesktopColumnLayoutViewController::holdBackColumns(true);
     main_ = std::make_unique<MainViewController>(account_);
-    DesktopColumnLayoutViewController::holdBackColumnsAtLaunch(false);
+    DesktopColumnLayoutViewController::holdBackColumns(false);
     main_->resize(1600, 900);
     main_->show();
     ASSERT_EQ(columns()->heldBackColumnCount(), 3);
@@ -502,7 +502,7 @@ TEST_F(MainWindowTest, TwoColumnsOfOneListHaveContainersOfTheirOwnAcrossRebuilds
                table(after[5])->verticalScrollBar()->maximum() > 0;
     }));
     table(after[4])->verticalScrollBar()->setValue(table(after[4])->verticalScrollBar()->maximum());
-    settle(); // nothing else must move: a while to see the other column stays
+    waitForQueuedWork(); // nothing else must move: what the scroll queued has run
     EXPECT_GT(table(after[4])->verticalScrollBar()->value(), 0);
     EXPECT_EQ(table(after[5])->verticalScrollBar()->value(), 0);
 
@@ -716,6 +716,28 @@ TEST_F(MainWindowTest, CompactSidebarListsMenuOffersTheListsReadAtTheClick) {
     EXPECT_EQ(compact->contentColumnType()->list().id(), lists().at(0).id());
 }
 
+// A banner of many lines rests inside the window: centred on the compose button it would run past
+// the window's lower edge, so it rises until its last line is inside.
+TEST_F(MainWindowTest, ABannerOfManyLinesRestsInsideTheWindow) {
+    // Without its slide it is at its rest at once.
+    struct Still {
+        Still() { nuvra::kit::setReducedMotionOverride(true); }
+        ~Still() { nuvra::kit::setReducedMotionOverride(std::nullopt); }
+    } still;
+    showMain();
+    DesktopViewController* layout = strip();
+    ASSERT_TRUE(layout);
+    EventAlertView* banner = layout->eventAlertView();
+    const QString text = QStringLiteral("Cannot post tweet: the service refused it, and a second reason is given "
+                                        "after the first one. It is kept in Drafts.");
+    nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_error"), nullptr,
+                                                              {{QStringLiteral("message"), text}});
+    ASSERT_TRUE(waitFor([&] { return banner->isVisible() && banner->textLines().size() >= 4; }, 5000));
+    settle(50);
+    EXPECT_LE(banner->geometry().bottom(), layout->height() - 1) << "the banner's last line is under the window's edge";
+    EXPECT_GE(banner->y(), 0);
+}
+
 TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     struct Animated {
         Animated() { nuvra::kit::setReducedMotionOverride(false); }
@@ -734,10 +756,16 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
         nuvra::platform::NotificationCenter::defaultCenter().post(QStringLiteral("EventObserver_success"), nullptr,
                                                                   {{QStringLiteral("message"), message}});
     };
-    auto atRest = [&] { return banner->isVisible() && std::abs(banner->geometry().center().y() - restY) <= 1; };
+    // Its centre level with the compose button, unless its last line would then be under the
+    // window's lower edge.
+    auto atRest = [&] {
+        const int top = std::min(restY - banner->height() / 2,
+                                 layout->height() - DesktopWindowLayout::bannerBottomMargin - banner->height());
+        return banner->isVisible() && std::abs(banner->y() - top) <= 1;
+    };
 
     // A long text is 300 wide, on as many lines as it needs; it rests with its centre level with
-    // the compose button.
+    // the compose button, or as near as its last line lets it.
     const QString longText = QStringLiteral("A message far too long to fit into the banner at its widest, so it wraps");
     announce(longText);
     ASSERT_TRUE(waitFor(atRest, 5000));
@@ -751,7 +779,7 @@ TEST_F(MainWindowTest, BannerSlidesUpToTheComposeButtonAndBackDown) {
     ASSERT_TRUE(banner->isVisible()) << "it slides out first";
     layout->showEventAlertView(banner);
     ASSERT_TRUE(waitFor(atRest, 5000));
-    settle(400); // nothing must move: a while to see the overtaken slide does not hide it
+    settle(400); // nothing must move: past the end the overtaken slide would have had, which shows only in moves
     EXPECT_TRUE(atRest()) << "the overtaken slide did not hide it";
 
     // Asked to hide twice, it goes once and stays under the bottom edge.

@@ -273,7 +273,7 @@ TEST_F(PhoneLayoutTest, TabsRebuildFromStoreChangesAndKeepTheSelectedTab) {
     // A saved reading position (a modification) rebuilds nothing and keeps the selection.
     write([&] { account_.columns().at(0).setScrollId(QStringLiteral("42")); });
     ASSERT_TRUE(waitForMainQueue());
-    settle(50); // not an outcome: the store's delivery of the change
+    waitForQueuedWork(); // not an outcome: the store's delivery of the change
     EXPECT_EQ(tabs->currentViewController(), messages);
     EXPECT_EQ(tabs->tabBar()->selectedIndex(), 2);
 

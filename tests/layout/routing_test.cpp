@@ -80,16 +80,16 @@ QObject* reportsTo(QWidget* screen) {
     if (auto* timeline = qobject_cast<timeline_screens::TimelineView*>(screen))
         return dynamic_cast<QObject*>(timeline->routes());
     if (auto* detail = qobject_cast<detail::LoadStatusDetailView*>(screen))
-        return dynamic_cast<QObject*>(detail->routes()) == dynamic_cast<QObject*>(detail->delegate())
+        return dynamic_cast<QObject*>(detail->routes()) == dynamic_cast<QObject*>(detail->screenRoutes())
                    ? dynamic_cast<QObject*>(detail->routes())
                    : nullptr;
     if (auto* thread = qobject_cast<detail::ThreadViewController*>(screen))
         return dynamic_cast<QObject*>(thread->routes());
     if (auto* profile = qobject_cast<users::LoadUserProfileView*>(screen)) {
-        // The profile asks for its own things through its delegate, its rows through its routes:
-        // both are the host.
-        QObject* delegate = dynamic_cast<QObject*>(profile->delegate());
-        return delegate == dynamic_cast<QObject*>(profile->routes()) ? delegate : nullptr;
+        // The profile asks for its screens through its screen routes, its rows through its row
+        // routes: both are the host.
+        QObject* screenRoutes = dynamic_cast<QObject*>(profile->screenRoutes());
+        return screenRoutes == dynamic_cast<QObject*>(profile->routes()) ? screenRoutes : nullptr;
     }
     if (auto* users = qobject_cast<users::UserListView*>(screen))
         return dynamic_cast<QObject*>(users->routes());

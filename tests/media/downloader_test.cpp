@@ -47,7 +47,7 @@ protected:
                 return !alive;
             },
             20000);
-        settle(100); // nothing more must arrive: a while to see no second completion comes
+        waitForQueuedWork(); // nothing more must arrive: a second completion would be queued with the sheet's end
         return completions;
     }
     QStringList saved() const {

@@ -106,7 +106,7 @@ protected:
     }
     void TearDown() override {
         timelines::removeUpdaters(kDemo);
-        settle(50); // not an outcome: lets the column's queued work end before the next test
+        waitForQueuedWork(); // not an outcome: the column's queued work ends before the next test
     }
     model::Account account_;
 

@@ -41,7 +41,7 @@ protected:
         });
         EXPECT_EQ(result.calls, 0) << "never inside the call";
         waitFor([&] { return result.calls > 0; }, 20000);
-        settle(50); // nothing more must arrive: a while to see no second answer comes
+        waitForQueuedWork(); // nothing more must arrive: a second answer would be queued with the first
         return result;
     }
     int postPageRequests(const QString& shortcode) {
@@ -106,7 +106,8 @@ TEST_F(PhotoService, APostsPictureShowsInThePagerAndFailuresAreNeverRemembered) 
     std::function<void()> cancel =
         loader_->fetch(QUrl(QStringLiteral("instagram://abc")), [&](const QByteArray&, const QString&) { ++calls; });
     cancel();
-    settle(300); // nothing must arrive: a while to see no answer comes
+    // Nothing must arrive: a cancelled lookup leaves nothing to wait for, so a while to see no answer comes.
+    settle(300);
     EXPECT_EQ(calls, 0);
 }
 

@@ -50,7 +50,7 @@ protected:
         delete stack_;
         stack_ = nullptr;
         timelines::removeUpdaters(kDemo);
-        settle(50); // not an outcome: lets queued work of the screens end before the next test
+        waitForQueuedWork(); // not an outcome: the screens' queued work ends before the next test
     }
 
     // Brings the account's messages into the store, as a sync does.

@@ -256,14 +256,16 @@ TEST_F(PeoplePicker, OpensWithTheFollowedUsersAndSearchesAsTheUserTypes) {
     service->clearRequests();
     ASSERT_TRUE(service->setFault(QJsonObject{{"route", "/1.1/users/search.json"}, {"delayMs", 400}, {"count", 2}}));
     QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("  "));
-    settle(50); // not an outcome: gives a request that should not exist time to leave
+    waitForQueuedWork(); // not an outcome: a request that should not exist would have started by now
     EXPECT_EQ(requestCount(QStringLiteral("/1.1/users/search.json")), 0);
     picker->searchBar()->lineEdit()->clear();
     int changes = 0;
     QObject::connect(picker, &UserPickerViewController::usersChanged, picker, [&] { ++changes; });
     QTest::keyClicks(picker->searchBar()->lineEdit(), QStringLiteral("ada"));
     ASSERT_TRUE(waitFor([&] { return changes >= 1; }));
-    settle(600); // not an outcome: lets a reply that should have been cancelled arrive if it were not
+    // Not an outcome: lets a reply that should have been cancelled arrive if it were not; the service holds
+    // it 400 ms, and a cancelled request leaves no trace to wait for.
+    settle(600);
     EXPECT_EQ(changes, 1);
     int adaRow = -1;
     for (size_t i = 0; i < picker->users().size(); ++i)

@@ -12,9 +12,9 @@
 #include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -28,14 +28,7 @@ using namespace nuvra::model;
 
 // Spins the event loop until `done` holds or the time runs out.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1); // a breath between looks: the loop waits for the condition
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
 // A store file of its own, configured as the default store the way the launch does it.

@@ -1,5 +1,7 @@
 // The end of the pools' work as the program leaves its event loop, a program of its own: once
 // finished, the pools stay closed for the rest of the process.
+#include "support/EventLoopWaits.h"
+
 #include "platform/DispatchQueue.h"
 #include "platform/ThreadPools.h"
 
@@ -39,8 +41,7 @@ TEST(PoolFinish, RegisteredPoolsEndWithTheGlobalQueues) {
         std::this_thread::sleep_for(300ms); // long work: finishPoolWork() must wait for its end
         globalDone = true;
     });
-    while (!kitRunning || !globalRunning)
-        std::this_thread::sleep_for(1ms); // until both have started
+    ASSERT_TRUE(waitFor([&] { return kitRunning && globalRunning; }, 10000));
 
     finishPoolWork();
     EXPECT_TRUE(kitDone);
@@ -49,7 +50,8 @@ TEST(PoolFinish, RegisteredPoolsEndWithTheGlobalQueues) {
 
     std::atomic<bool> late{false};
     DispatchQueue::global(QualityOfService::Utility).async([&] { late = true; });
-    std::this_thread::sleep_for(100ms); // nothing must run: a while to see the late work is dropped
+    // Nothing must run: had the pool taken the late work, it would have run once the pool is idle.
+    EXPECT_TRUE(threadPool(QualityOfService::Utility).waitForDone(10000));
     EXPECT_FALSE(late);
     forgetPool(&kitPool);
 }

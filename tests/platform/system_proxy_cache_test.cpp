@@ -33,7 +33,7 @@ TEST(SystemProxyCache, AsksTheSystemOnceForEachPlaceWhileItsAnswerLasts) {
     cache.queryProxy(request("http://pbs.twimg.com/a.jpg"));
     EXPECT_EQ(asked.size(), 4) << "another host, port or scheme is asked about";
 
-    QThread::msleep(250);
+    QThread::msleep(250); // the answer grows older than the cache keeps it: the case, not a wait for it
     cache.queryProxy(request("https://pbs.twimg.com/d.jpg"));
     EXPECT_EQ(asked.size(), 5) << "an answer older than the cache keeps is asked again";
 }

@@ -84,7 +84,7 @@ protected:
     }
     void TearDown() override {
         screen_.reset();
-        settle(30); // not an outcome: lets the mute action's queued work end
+        waitForQueuedWork(); // not an outcome: the mute action's queued work ends
     }
 
     QString demo_, other_;

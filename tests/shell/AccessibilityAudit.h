@@ -15,7 +15,9 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -126,6 +128,53 @@ inline QStringList audit(QWidget* root, int* checked = nullptr) {
         if (!(target->focusPolicy() & Qt::TabFocus) || !chain.contains(target))
             findings << what + QStringLiteral(": the Tab key does not reach it");
     }
+    return findings;
+}
+
+// The controls of root the Tab key stops at that look the same with the keyboard's focus as
+// without it: a keyboard user cannot see where the keys go. Each is focused as the Tab key focuses
+// it and pictured with a margin (a ring may lie just outside it), then pictured again without the
+// focus. The window must be the active one.
+inline QStringList undrawnFocus(QWidget* root) {
+    QStringList findings;
+    QWidget* window = root->window();
+    const QSet<const QWidget*> chain = tabChain(window);
+    QWidget* before = QApplication::focusWidget();
+    // What a press of the Tab key marks on its window: the focus now follows the keyboard.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    QSet<const QWidget*> seen;
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisible() || !widget->isEnabled() || !isControl(widget) || widget->isWindow() ||
+            qobject_cast<QScrollBar*>(widget))
+            continue;
+        QWidget* target = widget;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (!chain.contains(target) || seen.contains(target) || !target->isVisible())
+            continue;
+        seen.insert(target);
+        const auto picture = [target] {
+            QCoreApplication::processEvents();
+            QWidget* around = target->parentWidget() ? target->parentWidget() : target;
+            const QRect area =
+                around == target ? target->rect() : target->geometry().adjusted(-4, -4, 4, 4) & around->rect();
+            return around->grab(area).toImage();
+        };
+        target->clearFocus();
+        const QImage without = picture();
+        target->setFocus(Qt::TabFocusReason);
+        if (!target->hasFocus()) {
+            findings << describe(target) + QStringLiteral(": takes no focus");
+            continue;
+        }
+        if (picture() == without)
+            findings << describe(target) + QStringLiteral(": the focus is not drawn");
+        target->clearFocus();
+    }
+    if (before)
+        before->setFocus(Qt::OtherFocusReason);
     return findings;
 }
 

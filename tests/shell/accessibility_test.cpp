@@ -75,7 +75,14 @@ protected:
 void expectNoFindings(const char* screen, QWidget* root) {
     ASSERT_NE(root, nullptr) << screen << " did not open";
     int controls = 0;
-    const QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root);
+    QStringList findings = a11ytest::audit(root, &controls) + a11ytest::unnamedPictures(root);
+    QWidget* window = root->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    if (waitFor([&] { return window->isActiveWindow(); }, 3000))
+        findings += a11ytest::undrawnFocus(root);
+    else
+        findings << QStringLiteral("the window does not take the keyboard");
     EXPECT_GT(controls, 0) << screen << " shows no control";
     EXPECT_TRUE(findings.isEmpty()) << screen << ":\n  " << findings.join(QStringLiteral("\n  ")).toStdString();
 }
@@ -163,7 +170,7 @@ TEST_F(AccessibilityTest, EveryScreenNamesItsControlsAndTabReachesThem) {
         return [&, open]() -> QWidget* {
             open();
             waitFor([&] { return column->topScreen() != home && !column->isTransitioning(); }, 10000);
-            settle(300); // what the screen loads of the service
+            settle(300); // what the screen loads of the service: screens of many kinds, with no one event that says so
             return column;
         };
     };

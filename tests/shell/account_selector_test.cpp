@@ -11,6 +11,15 @@
 #include "shell/ResolveAccount.h"
 #include "layout/AccountSelectorViewController.h"
 #include "layout/AccountView.h"
+#include "layout/DesktopColumnLayoutViewController.h"
+#include "model/Column.h"
+#include "model/Timelines.h"
+#include "kit/RichTextView.h"
+#include "kit/TableView.h"
+#include "status/StatusTableViewCell.h"
+#include "timeline_screens/TimelineView.h"
+#include "timelines/TimelineController.h"
+#include "timelines/TimelineWrite.h"
 #include "layout/ExtendedSidebarViewController.h"
 #include "model/StoreAccess.h"
 #include "platform/UserDefaults.h"
@@ -20,6 +29,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace nuvra::api;
@@ -116,6 +126,58 @@ TEST_F(AccountSelectorTest, ListsEveryAccountAndSwitchesToTheClickedOne) {
     ASSERT_TRUE(waitFor([&] { return scene->accountId() == accounts[1].id(); }, 5000));
     EXPECT_TRUE(popover.isNull() || !popover->isVisible());
     EXPECT_EQ(nuvra::platform::settings::currentAccount(), accounts[1].id());
+}
+
+// A switch shows the new account's own home rows; its other columns follow them, and the old
+// account's content goes.
+TEST_F(AccountSelectorTest, ASwitchShowsTheNewAccountsHomeRowsThenItsOtherColumns) {
+    const QString text = QStringLiteral("A row of the second account's home");
+    const QString accountId = accounts[1].id();
+    const store::RealmRef realm = model::openStore();
+    model::Account second = model::Account::find(*realm, accountId);
+    model::writeOrLog(*realm, "the second account's columns", [&] {
+        for (const model::ColumnType::Kind kind :
+             {model::ColumnType::Kind::hometimeline, model::ColumnType::Kind::mentions, model::ColumnType::Kind::likes})
+            second.columns().append(model::Column::make(model::ColumnType::plain(kind)));
+    });
+    timelines::writeFetchedStatuses(
+        accountId,
+        [accountId](store::Realm& realm) { return model::Timeline(model::HomeTimeline::find(realm, accountId)); },
+        model::Status::fromJsonArray(
+            JSON::fromData(
+                QStringLiteral(R"([{"id_str": "7001", "full_text": "%1", "created_at": "Wed Dec 23 10:00:00 +0000 2026",
+                                "user": {"id_str": "901", "name": "second_one", "screen_name": "second_one"}}])")
+                    .arg(text)
+                    .toUtf8()),
+            accountId),
+        timelines::Placement::bottom, QDateTime::currentDateTimeUtc(), false);
+    ASSERT_TRUE(waitFor([&] { return scene->window()->findChild<layout::DesktopColumnLayoutViewController*>(); }));
+    QPointer<QWidget> before = scene->window()->rootViewController();
+
+    AccountSelectorViewController* selector = openFromSidebar();
+    ASSERT_NE(selector, nullptr);
+    QTest::mouseClick(selector->rows()[1], Qt::LeftButton, {},
+                      QPoint(selector->rows()[1]->width() / 2, selector->rows()[1]->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return scene->accountId() == accountId; }, 5000));
+    timeline_screens::TimelineView* home = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* view : scene->window()->findChildren<timeline_screens::TimelineView*>())
+            if (view->isVisible() && view->account().id() == accountId && view->controller()->count() > 0)
+                home = view;
+        return home != nullptr;
+    }));
+    ASSERT_TRUE(waitFor([&] { return home->tableView()->cellForRow({0, 0}) != nullptr; }));
+    auto* row = qobject_cast<status::StatusTableViewCell*>(home->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->text()->text(), text) << "the new account's home row";
+    auto* strip = scene->window()->findChild<layout::DesktopColumnLayoutViewController*>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(waitFor([&] { return strip->heldBackColumnCount() == 0; })) << "the other columns follow";
+    EXPECT_EQ(strip->columns().size(), 3u);
+    EXPECT_TRUE(waitFor([&] { return before.isNull(); })) << "the old account's content is kept";
+    model::writeOrLog(*realm, "the second account's columns",
+                      [&] { store::List(second.columns().list()).removeAll(); });
 }
 
 TEST_F(AccountSelectorTest, RemovingClosesTheSelectorAndThenAsks) {

@@ -38,13 +38,13 @@ TEST(FirstFrame, WorkWaitsUntilTheWindowIsOnScreenAndPainted) {
         exposedWhenRun = window.windowHandle() && window.windowHandle()->isExposed();
         paintsWhenRun = window.paints;
     });
-    settle(50); // nothing must run: a while to see it waits
+    waitForQueuedWork(); // nothing must run: what the call queued has run, and it waits
     EXPECT_EQ(runs, 0) << "a window not yet shown";
     EXPECT_FALSE(hasShownFirstFrame(&window));
 
     window.show();
     ASSERT_TRUE(waitFor([&] { return runs > 0; }, 5000));
-    settle(50); // nothing more must run: a while to see it runs once
+    waitForQueuedWork(); // nothing more must run: a second run would be queued by the first
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(exposedWhenRun);
     EXPECT_GT(paintsWhenRun, 0);
@@ -63,7 +63,7 @@ TEST(FirstFrame, AWindowThePlatformNeverExposesStillGetsItsWorkAndAWindowGoneDro
     bool ran = false;
     runAfterFirstFrame(&unexposed, [&] { ran = true; });
     unexposed.show();
-    settle(50); // nothing must run yet: a while to see it waits for a frame
+    waitForQueuedWork(); // nothing must run yet: what the show queued has run, and it waits for a frame
     EXPECT_FALSE(ran);
     EXPECT_TRUE(waitFor([&] { return ran; }, 5000));
 

@@ -21,14 +21,33 @@
 #include "detail/StatusDetailView.h"
 #include "kit/NavigationStack.h"
 #include "model/Timelines.h"
+#include "media/ImageGalleryViewController.h"
+#include "media/ImageViewController.h"
+#include "media/ZoomingScrollView.h"
 #include "shell/ComposeSceneDelegate.h"
+#include "shell/GallerySceneDelegate.h"
+#include "settings_screens/SettingRow.h"
+#include "layout/ColumnsEditorCells.h"
+#include "layout/ColumnsEditorViewController.h"
+#include "model/Bookmark.h"
+#include "model/StoreAccess.h"
+#include "timeline_screens/BookmarksViewController.h"
 #include "shell/LoginViewController.h"
 #include "shell/SettingsSceneDelegate.h"
 #include "status/StatusDetailTableViewCell.h"
+#include "timeline_screens/SearchResultView.h"
 #include "timeline_screens/TimelineView.h"
 #include "timelines/PersistedTimelineController.h"
+#include "users/LoadUserProfileView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,6 +96,48 @@ protected:
         const int width = strip->scrollView()->viewport()->width();
         const QRect frame = column->geometry();
         return frame.left() >= offset && (frame.right() < offset + width || frame.width() > width);
+    }
+    // The menu key as the desktop gives it: the platform turns it into a context menu of the
+    // keyboard's reason, sent to the widget with the focus.
+    static void pressMenuKey() {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus for the menu key";
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), target->mapToGlobal(QPoint()));
+        QApplication::sendEvent(target, &key);
+    }
+    // In the menu that is open, Down to the first entry whose title starts with title, and Return.
+    static bool choose(const QString& title) {
+        QMenu* menu = nullptr;
+        if (!waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000))
+            return false;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            if (menu->activeAction() && menu->activeAction()->text().startsWith(title)) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                return true;
+            }
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return false;
+    }
+    // A key that opens a menu running its own event loop (a button's menu): the choice is made
+    // from inside that loop, the key's press returns once the menu has closed. False when the
+    // menu did not list the entry.
+    static bool pressAndChoose(Qt::Key key, const QString& title) {
+        auto chosen = std::make_shared<std::optional<bool>>();
+        QTimer::singleShot(0, qApp, [chosen, title] { *chosen = choose(title); });
+        press(key);
+        waitFor([&] { return chosen->has_value(); }, 10000);
+        return chosen->value_or(false);
+    }
+    // The first scene of the kind opened since before was taken, or none.
+    template <class Scene>
+    static Scene* newScene(const QList<SceneDelegate*>& before) {
+        for (SceneDelegate* candidate : shell->sessions().scenes())
+            if (!before.contains(candidate))
+                if (auto* found = qobject_cast<Scene*>(candidate))
+                    return found;
+        return nullptr;
     }
     static void activate(QWidget* window) {
         window->activateWindow();
@@ -196,12 +257,233 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     ASSERT_TRUE(waitFor([&] { return serviceStatus(likedId)[QStringLiteral("favorited")].asBool() == true; }))
         << "Space on the like button did not like the status";
 
+    // R answers the status: the reply takes a picture picked from a file by name, and Ctrl+Return
+    // sends both.
+    const QString pictureFile = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                                    .filePath(QStringLiteral("keyboard-reply.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pictureFile).absolutePath()));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0x33, 0x99, 0x66));
+    ASSERT_TRUE(picture.save(pictureFile));
+    QList<SceneDelegate*> before = shell->sessions().scenes();
+    press(Qt::Key_R);
+    ComposeSceneDelegate* replying = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (replying = newScene<ComposeSceneDelegate>(before)) && replying->composer() &&
+               replying->composer()->isVisible();
+    })) << "R opened no reply";
+    compose_screens::ComposeViewController* reply = replying->composer();
+    activate(reply->window());
+    ASSERT_TRUE(waitFor([&] { return reply->isAncestorOf(QApplication::focusWidget()); }))
+        << "the reply has not the focus";
+    type(QStringLiteral("A picture, by keys"));
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == reply->attachButton(); })) << "Tab does not reach Attach media";
+    ASSERT_TRUE(pressAndChoose(Qt::Key_Space, QStringLiteral("Pick File"))) << "the attach menu has no Pick File";
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        files = reply->window()->findChild<QFileDialog*>(QStringLiteral("composeFilePicker"));
+        return files && files->isVisible();
+    })) << "Pick File opened no file dialog";
+    activate(files);
+    ASSERT_TRUE(waitFor([&] { return files->isAncestorOf(QApplication::focusWidget()); }));
+    type(pictureFile);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return reply->attachments().size() == 1; })) << "the picture was not attached";
+    activate(reply->window());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonValue& entry : service->requests()) {
+            const QJsonValue params = entry[QLatin1String("params")];
+            if (entry[QLatin1String("path")].toString() == QLatin1String("/1.1/statuses/update.json") &&
+                entry[QLatin1String("status")].toInt() == 200 &&
+                params[QLatin1String("in_reply_to_status_id")].toString() == likedId &&
+                !params[QLatin1String("media_ids")].toString().isEmpty())
+                return true;
+        }
+        return false;
+    })) << "Ctrl+Return sent no reply with its picture";
+    ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(replying); })) << "the reply stays open";
+
+    // The status's More menu bookmarks it.
+    activate(window);
+    const auto storedBookmarks = [] {
+        const store::RealmRef realm = model::openStore();
+        return realm ? int(realm->objects(QString::fromLatin1(model::Bookmark::className)).count()) : -1;
+    };
+    const int bookmarks = storedBookmarks();
+    QWidget* more = opened->detailView()->focusedCell()->moreButton()->button();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == more; })) << "Tab does not reach the status's More";
+    ASSERT_TRUE(pressAndChoose(Qt::Key_Space, QStringLiteral("Add to Bookmarks")))
+        << "the More menu has no Add to Bookmarks";
+    ASSERT_TRUE(waitFor([&] { return storedBookmarks() == bookmarks + 1; })) << "the status was not bookmarked";
+
     // Escape goes back to the column.
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return column->topScreen() == home && !column->isTransitioning(); }))
         << "Escape did not go back";
     EXPECT_EQ(QApplication::focusWidget(), rows) << "back from the status, the focus is not on its list";
     EXPECT_EQ(rows->selectedRow(), (kit::IndexPath{0, 0})) << "the opened row is not the selected one";
+
+    // The menu key on a row or a status lists what a pointer reaches in it: its author's profile,
+    // the links of its text and its pictures, each opened from the menu.
+    const auto firstRow = [&](const std::function<bool(const model::Status&)>& wanted) {
+        for (int i = 0; i < home->controller()->count(); ++i)
+            if (wanted(home->controller()->statusAt(i).shownStatus()))
+                return i;
+        return -1;
+    };
+    const auto selectRow = [&](int index) {
+        for (int i = 0; i < 100 && rows->selectedRow() && rows->selectedRow()->row < index; ++i)
+            press(Qt::Key_Down);
+        for (int i = 0; i < 100 && rows->selectedRow() && rows->selectedRow()->row > index; ++i)
+            press(Qt::Key_Up);
+        return rows->selectedRow() == kit::IndexPath{0, index};
+    };
+    const int linked = firstRow([](const model::Status& status) { return status.hashtagEntities().count() > 0; });
+    ASSERT_GE(linked, 0) << "no row of home has a hashtag";
+    const model::Status linkedStatus = home->controller()->statusAt(linked).shownStatus();
+    ASSERT_TRUE(selectRow(linked));
+    press(Qt::Key_Return);
+    detail::LoadStatusDetailView* linkedDetail = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        linkedDetail = qobject_cast<detail::LoadStatusDetailView*>(column->topScreen());
+        return linkedDetail && linkedDetail->detailView() && linkedDetail->detailView()->focusedCell() &&
+               linkedDetail->detailView()->focusedCell()->isVisible() && !column->isTransitioning() &&
+               linkedDetail->isAncestorOf(QApplication::focusWidget());
+    })) << "Return did not open the status with the hashtag";
+    pressMenuKey();
+    ASSERT_TRUE(choose(QStringLiteral("Profile of @") + linkedStatus.user().screenName()))
+        << "the menu key does not list the author's profile";
+    ASSERT_TRUE(waitFor([&] {
+        auto* profile = qobject_cast<users::LoadUserProfileView*>(column->topScreen());
+        return profile && profile->screenName() == linkedStatus.user().screenName() && !column->isTransitioning();
+    })) << "the author's profile did not open";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        return column->topScreen() == linkedDetail && !column->isTransitioning() &&
+               linkedDetail->isAncestorOf(QApplication::focusWidget());
+    })) << "Escape did not go back to the status";
+    const QString hashtag = QLatin1Char('#') + linkedStatus.hashtagEntities().at(0).text();
+    pressMenuKey();
+    ASSERT_TRUE(choose(hashtag)) << "the menu key does not list the hashtag " << hashtag.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        auto* results = qobject_cast<timeline_screens::SearchResultView*>(column->topScreen());
+        return results && results->query() == hashtag && !column->isTransitioning();
+    })) << "the hashtag's results did not open";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return column->topScreen() == linkedDetail && !column->isTransitioning(); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] {
+        return column->topScreen() == home && !column->isTransitioning() && QApplication::focusWidget() == rows;
+    })) << "Escape did not go back to the list";
+
+    // A row's picture opens from its menu; the picture zooms with the keys and Escape closes it.
+    const int pictured = firstRow([](const model::Status& status) {
+        const auto media = status.mediaEntities();
+        return media.count() > 1 && media.at(0).type() == model::MediaEntity::Type::photo;
+    });
+    ASSERT_GE(pictured, 0) << "no row of home has pictures";
+    ASSERT_TRUE(selectRow(pictured));
+    before = shell->sessions().scenes();
+    pressMenuKey();
+    ASSERT_TRUE(choose(QStringLiteral("Photo 2 of "))) << "the menu key does not list the row's pictures";
+    GallerySceneDelegate* gallery = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (gallery = newScene<GallerySceneDelegate>(before)) && gallery->window(); }))
+        << "the picture did not open";
+    activate(gallery->window());
+    auto* pictures = gallery->window()->findChild<media::ImageGalleryViewController*>();
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }));
+    EXPECT_EQ(pictures->currentIndex(), 1) << "the picture chosen is not the one shown";
+    media::ZoomingScrollView* zoom = pictures->currentPage()->scrollView();
+    const double fitted = zoom->zoomScale();
+    press(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(zoom->zoomScale(), fitted) << "Ctrl+Plus did not zoom in";
+    press(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(zoom->isZoomedToFit()) << "Ctrl+0 did not fit the picture again";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(gallery); }))
+        << "Escape did not close the picture";
+    activate(window);
+
+    // The sidebar's Bookmarks opens them; Delete removes the selected one.
+    before = shell->sessions().scenes();
+    ASSERT_TRUE(tabTo([&](QWidget* w) {
+        return partOf(desktop, w) == 0 && w->accessibleName().startsWith(QStringLiteral("Bookmarks"));
+    })) << "Tab does not reach the sidebar's Bookmarks";
+    press(Qt::Key_Return);
+    timeline_screens::BookmarksViewController* marked = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<timeline_screens::BookmarksViewController*>(); found && found->isVisible())
+                marked = found;
+        return marked && marked->tableView()->numberOfRows(0) > 0;
+    })) << "the sidebar's Bookmarks showed no bookmark";
+    activate(marked->window());
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == marked->tableView(); })) << "Tab does not reach the bookmarks";
+    press(Qt::Key_Down);
+    ASSERT_TRUE(marked->tableView()->selectedRow().has_value());
+    const int markedBefore = storedBookmarks();
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(waitFor([&] { return storedBookmarks() == markedBefore - 1; })) << "Delete removed no bookmark";
+    if (marked->window() != window) {
+        press(Qt::Key_W, Qt::ControlModifier);
+        waitFor([&] { return int(shell->sessions().scenes().size()) == int(before.size()); }, 5000);
+    }
+
+    // The settings' General pane: the account's columns editor moves a column with Alt+Down, and
+    // a theme row switches the theme.
+    activate(window);
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    auto* preferences = newScene<SettingsSceneDelegate>(before);
+    ASSERT_NE(preferences, nullptr) << "Ctrl+, opened no window";
+    activate(preferences->window());
+    const auto storedColumns = [&] {
+        std::vector<qint64> ids;
+        const store::RealmRef realm = model::openStore();
+        const model::Account account = realm ? model::Account::find(*realm, scene->accountId()) : model::Account();
+        if (!account.isNull())
+            for (const model::Column& stored : account.columns())
+                ids.push_back(stored.typeId());
+        return ids;
+    };
+    const std::vector<qint64> columnsBefore = storedColumns();
+    ASSERT_GE(columnsBefore.size(), 2u);
+    const auto settingRow = [](const QString& title) {
+        return [title](QWidget* w) {
+            auto* row = qobject_cast<settings_screens::SettingRow*>(w);
+            return row && row->isVisible() && row->title() == title;
+        };
+    };
+    ASSERT_TRUE(tabTo(settingRow(QLatin1Char('@') + scene->account().screenName())))
+        << "Tab does not reach the account's columns";
+    press(Qt::Key_Return);
+    layout::ColumnsEditorViewController* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        editor = preferences->window()->findChild<layout::ColumnsEditorViewController*>();
+        return editor && editor->isVisible() &&
+               !editor->rows(layout::ColumnsEditorViewController::currentSection).empty();
+    })) << "Return did not open the columns editor";
+    ASSERT_TRUE(tabTo([&](QWidget* w) {
+        const auto rows = editor->rows(layout::ColumnsEditorViewController::currentSection);
+        return !rows.empty() && rows.front()->isAncestorOf(w);
+    })) << "Tab does not reach the first column's row";
+    press(Qt::Key_Down, Qt::AltModifier);
+    std::vector<qint64> moved = columnsBefore;
+    std::swap(moved[0], moved[1]);
+    ASSERT_TRUE(waitFor([&] { return storedColumns() == moved; })) << "Alt+Down did not move the first column down";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !editor || !editor->isVisible(); })) << "Escape did not leave the columns editor";
+
+    const app::InterfaceStyle styleBefore = app::interfaceStyleOf(window);
+    const QString other = styleBefore == app::InterfaceStyle::Dark ? QStringLiteral("Light") : QStringLiteral("Dark");
+    ASSERT_TRUE(tabTo(settingRow(other))) << "Tab does not reach the theme " << other.toStdString();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return app::interfaceStyleOf(window) != styleBefore; }))
+        << "the theme row did not switch the theme";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !shell->sessions().scenes().contains(preferences); }))
+        << "Escape did not close the settings window";
 
     // Ctrl+N opens the composer with the focus in its text; Ctrl+Return sends.
     const int scenes = int(shell->sessions().scenes().size());

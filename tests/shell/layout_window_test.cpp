@@ -91,7 +91,7 @@ protected:
     // application and launches it again on the same home.
     static void quitAndLaunchAgain() {
         shell->sessions().quit();
-        settle(50); // not an outcome: the quit's posted work ends before the shell goes
+        waitForQueuedWork(); // not an outcome: the quit's posted work ends before the shell goes
         delete shell;
         shell = nullptr;
         launch();
@@ -363,7 +363,7 @@ TEST_F(LayoutWindowTest, TheStartupProbeTellsTheHomeColumnsRowsFromTheOthers) {
     window->update();
     EXPECT_TRUE(waitFor([&] { return reports > 0; }, 5000));
     window->repaint();
-    settle(50); // nothing more must come: a while to see the report is not repeated
+    waitForQueuedWork(); // nothing more must come: a second report would be queued by the paint
     EXPECT_EQ(reports, 1);
     delete watcher.data();
 }
@@ -413,7 +413,7 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
 
     // The second list is deleted before the next launch: its window stays closed and is forgotten.
     shell->sessions().quit();
-    settle(50); // not an outcome: the quit's posted work ends before the shell goes
+    waitForQueuedWork(); // not an outcome: the quit's posted work ends before the shell goes
     delete shell;
     shell = nullptr;
     {
@@ -440,7 +440,7 @@ TEST_F(LayoutWindowTest, AListColumnWindowComesBackAfterARestartAndAGoneOneDoesN
 TEST_F(LayoutWindowTest, OnlyStoredWindowsThatAreGoneStillOpenTheMainWindow) {
     ASSERT_NE(signedInMainScene(), nullptr);
     shell->sessions().quit();
-    settle(50); // not an outcome: the quit's posted work ends before the shell goes
+    waitForQueuedWork(); // not an outcome: the quit's posted work ends before the shell goes
     delete shell;
     shell = nullptr;
     const QVariantList onlyGone{

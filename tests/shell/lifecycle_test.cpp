@@ -41,7 +41,7 @@ namespace {
 void setApplicationState(Qt::ApplicationState state) {
     QWindowSystemInterface::handleApplicationStateChanged(state);
     QCoreApplication::processEvents();
-    settle(20); // not an outcome: the scenes' handlers the change posts run before the test goes on
+    waitForQueuedWork(); // not an outcome: the scenes' handlers the change posts run before the test goes on
 }
 
 class LifecycleTest : public ::testing::Test {
@@ -258,7 +258,7 @@ TEST_F(LifecycleTest, ASecondLaunchsShortcutItemOpensTheComposerOrASearchColumn)
     const int before = int(shell->sessions().scenes().size());
     ASSERT_TRUE(SingleInstance::forwardToRunningInstance(server, {},
                                                          {QStringLiteral("DeleteEverything"), QStringLiteral("../x")}));
-    settle(300); // nothing must open: a while to see no window comes
+    settle(300); // nothing must open: the items come through the instance's socket, so a while to see none opens
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 }
 
@@ -268,7 +268,7 @@ TEST_F(LifecycleTest, OnlyTheLastItemChosenWhileInactiveIsHandledOnActivation) {
     ASSERT_FALSE(scene->window()->isActiveWindow());
     scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(1)); // TweetAction
     scene->performActionForShortcutItem(shell->appDelegate().shortcutItems().at(0)); // SearchAction
-    settle(100); // nothing must open: a while to see no window comes
+    waitForQueuedWork(); // nothing must open: a window would be queued by the items
     EXPECT_EQ(shell->sessions().scenes().size(), 1) << "nothing happens before the window is active";
     activate(scene->window());
     ASSERT_TRUE(waitFor([&] { return shell->sessions().scenes().size() == 2; }, 5000));
@@ -288,7 +288,7 @@ TEST_F(LifecycleTest, TheWelcomeScreenIgnoresTweetAndSearch) {
     const int before = int(shell->sessions().scenes().size());
     for (const ShortcutItem& item : shell->appDelegate().shortcutItems())
         signIn->performActionForShortcutItem(item);
-    settle(200); // nothing must open: a while to see no window comes
+    waitForQueuedWork(); // nothing must open: a window would be queued by the items
     EXPECT_EQ(int(shell->sessions().scenes().size()), before);
 
     // Coming back to the foreground, the welcome screen takes no style of its own.

@@ -3,18 +3,20 @@
 // through the real flow (the authorize page, the callback handed over through the single-instance
 // socket) and reads the home column; likes its top status there and in its detail screen; answers
 // it with a picture from a compose window; quotes it, and posts a text of the limit with a long link
-// and an emoji; follows its author from the profile; finds a word of it
-// in a search window opened from the sidebar; sends a message with a picture; opens a status's
-// pictures in a media window that pages; turns the columns dark in the settings window; adds a
-// column from the sidebar and opens a list in a column window of its own; adds a second account,
-// switches to it and back, and removes it; then quits from the File menu and starts again on the
-// same home, finding the windows, their columns and the home column's reading position as they
-// were. Each step checks its outcome at the service and in the store or on screen.
+// and an emoji; reads a failed post's banner whole; follows its author from the profile; finds a
+// word of it in a search window opened from the sidebar; sends a message with a picture, seen in
+// the compose bar first; opens a status's pictures in a media window that pages; turns the columns
+// dark in the settings window; adds a column from the sidebar and opens a list in a column window
+// of its own; adds a second account, switches to it and back, and removes it; places and sizes the
+// main window and leaves a search window with results; then quits from the File menu and starts
+// again on the same home, finding the windows at their places and sizes, their columns, the
+// search's results and the home column's reading position as they were. Each step checks its outcome at the service and in the store or on screen.
 //
 // Besides the road: a revoked token is repaired by signing in again; an account removed in one of
 // two windows leaves both.
 #include "LaunchedShellTest.h"
 
+#include "app/EventAlertView.h"
 #include "app/SingleInstance.h"
 #include "shell/ColumnSceneDelegate.h"
 #include "shell/LoginViewController.h"
@@ -176,7 +178,7 @@ protected:
     static layout::SidebarAddCell* sidebarRow(layout::ExtendedSidebarViewController* sidebar, const QString& label) {
         layout::SidebarAddCell* row = nullptr;
         waitFor([&] {
-            settle(30); // between looks: rows are rebuilt after each change of the columns
+            waitForQueuedWork(); // between looks: the rebuild each change of the columns queues has run
             return (row = sidebar->cell(label)) && row->isVisible();
         });
         return row;
@@ -211,6 +213,7 @@ protected:
     void likeAndOpenTheTopStatus();
     void replyWithAPicture();
     void quoteAndPostALongLinkWithAnEmoji();
+    void readAFailedPostsBannerWhole();
     void followTheAuthor();
     void search();
     void sendAMessage();
@@ -218,6 +221,7 @@ protected:
     void changeTheTheme();
     void addAColumnAndOpenAListInItsWindow();
     void addSwitchAndRemoveASecondAccount();
+    void placeTheWindowsAndLeaveASearchOpen();
     void quitAndStartAgain();
     void findEverythingAsItWas();
 
@@ -227,6 +231,7 @@ protected:
     model::Status top_;
     QString listId_;
     QString readingId_;
+    QString searchedWord_;
 };
 
 // Sign in through the welcome screen: the callback comes through the single-instance socket; the
@@ -471,6 +476,44 @@ void ShellRoadTest::quoteAndPostALongLinkWithAnEmoji() {
         << "the service refused a text the composer allows";
 }
 
+// A post the service fails is said in the main window's banner, its reason and "It is kept in
+// Drafts." read whole on as many lines as they take, each line inside the banner.
+void ShellRoadTest::readAFailedPostsBannerWhole() {
+    ASSERT_TRUE(service->setFault(
+        QJsonObject{{"route", "/1.1/statuses/update.json"}, {"method", "POST"}, {"status", 500}, {"count", 1}}));
+    layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(activate(scene_->window()));
+    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
+    compose_screens::ComposeViewController* composer = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (SceneDelegate* candidate : shell->sessions().scenes())
+            if (auto* compose = qobject_cast<ComposeSceneDelegate*>(candidate))
+                composer = compose->composer();
+        return composer && composer->isVisible() && composer->text().isEmpty();
+    })) << "the compose button opened no window";
+    QApplication::setActiveWindow(composer->window());
+    composer->composeField()->setFocus();
+    QTest::keyClicks(composer->composeField(), QStringLiteral("Posted into a failing service"));
+    QTest::keyClick(composer->composeField(), Qt::Key_Return, Qt::ControlModifier);
+    app::EventAlertView* banner = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* shown : scene_->window()->findChildren<app::EventAlertView*>())
+            if (shown->isVisible() && shown->text().startsWith(QStringLiteral("Cannot post tweet")))
+                banner = shown;
+        return banner != nullptr;
+    })) << "no banner says the post failed";
+    const QString text = banner->text();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("It is kept in Drafts."))) << text.toStdString();
+    const QStringList lines = banner->textLines();
+    const QFontMetrics metrics(banner->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), banner->textRect().width()) << line.toStdString();
+    EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')))
+        << "the banner cuts " << text.toStdString();
+    EXPECT_LE(int(lines.size()) * metrics.height(), banner->height());
+}
+
 // A click on the avatar of a home row by someone else opens their profile in the column; its
 // button unfollows and follows them again at the service; Escape goes back to the column.
 void ShellRoadTest::followTheAuthor() {
@@ -531,6 +574,7 @@ void ShellRoadTest::search() {
         }
     }
     ASSERT_FALSE(word.isEmpty()) << searched.displayText().toStdString();
+    searchedWord_ = word;
     layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
     ASSERT_NE(sidebar, nullptr);
     layout::SidebarAddCell* row = sidebarRow(sidebar, QStringLiteral("Search"));
@@ -603,6 +647,11 @@ void ShellRoadTest::sendAMessage() {
     ASSERT_TRUE(picture.save(file));
     conversation->attachFile(file);
     ASSERT_TRUE(conversation->currentAttachment());
+    // The picture waiting to be sent shows in the compose bar, read from its file.
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shown = conversation->attachmentView()->image()->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(shown.rect().center()) == picture.pixelColor(0, 0);
+    })) << "the compose bar shows a blank tile for the picture";
     conversation->composeView()->setFocus();
     QTest::keyClicks(conversation->composeView(), QStringLiteral("A picture from the road"));
     QTest::mouseClick(conversation->sendButton(), Qt::LeftButton);
@@ -782,6 +831,39 @@ void ShellRoadTest::addSwitchAndRemoveASecondAccount() {
     EXPECT_EQ(homeColumn(scene_->window(), kDemoId), home_) << "the window stays on the first account";
 }
 
+// The main window placed and sized by the user, and a search window, opened from the sidebar, left
+// showing the results of a query at a place and size of its own.
+void ShellRoadTest::placeTheWindowsAndLeaveASearchOpen() {
+    scene_->window()->resize(1300, 820);
+    scene_->window()->move(60, 40);
+    layout::ExtendedSidebarViewController* sidebar = sidebarOf(scene_);
+    ASSERT_NE(sidebar, nullptr);
+    layout::SidebarAddCell* row = sidebarRow(sidebar, QStringLiteral("Search"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QWidget* window = nullptr;
+    timeline_screens::SearchView* search = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (ColumnSceneDelegate* column : columnScenes())
+            if (column->window() && (search = column->window()->findChild<timeline_screens::SearchView*>()))
+                window = column->window();
+        return search && search->isVisible();
+    })) << "no search window opened";
+    ASSERT_TRUE(activate(window));
+    QLineEdit* field = search->searchBar()->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, searchedWord_);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* found : window->findChildren<timeline_screens::SearchResultView*>())
+            if (found->query() == searchedWord_ && found->isVisible())
+                return true;
+        return false;
+    }));
+    window->resize(760, 720);
+    window->move(30, 20);
+}
+
 // The home column scrolled to a row below the top, then "Quit" chosen from the window's File menu
 // quits as the user does: inside the application's event loop, which returns. The application
 // then starts again on the same home.
@@ -845,7 +927,22 @@ void ShellRoadTest::findEverythingAsItWas() {
                                               model::ColumnType::Kind::messages, model::ColumnType::Kind::likes,
                                               model::ColumnType::Kind::bookmarks}));
     ASSERT_TRUE(waitFor([&] { return listWindows() == QStringList{listId_}; })) << "the list's window is not back";
-    EXPECT_EQ(shell->sessions().scenes().size(), 2) << "the main window and the list's, nothing more";
+    EXPECT_EQ(shell->sessions().scenes().size(), 3) << "the main window, the list's and the search's, nothing more";
+    EXPECT_EQ(scene_->window()->size(), QSize(1300, 820)) << "the main window is not as large as it was";
+    EXPECT_EQ(scene_->window()->pos(), QPoint(60, 40)) << "the main window is not where it was";
+    timeline_screens::SearchResultView* results = nullptr;
+    for (ColumnSceneDelegate* column : columnScenes()) {
+        auto* container =
+            column->window() ? column->window()->findChild<layout::DesktopColumnNavigationController*>() : nullptr;
+        if (auto* shown =
+                container ? dynamic_cast<timeline_screens::SearchResultView*>(container->topScreen()) : nullptr) {
+            results = shown;
+            EXPECT_EQ(column->window()->size(), QSize(760, 720)) << "the search window is not as large as it was";
+            EXPECT_EQ(column->window()->pos(), QPoint(30, 20)) << "the search window is not where it was";
+        }
+    }
+    ASSERT_NE(results, nullptr) << "the search window is not back with its results";
+    EXPECT_EQ(results->query(), searchedWord_);
 
     const model::Account account = model::Account::find(*realm(), kDemoId);
     ASSERT_FALSE(account.isNull());
@@ -863,6 +960,7 @@ TEST_F(ShellRoadTest, WalksTheWholeRoadAndFindsItAgainAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(likeAndOpenTheTopStatus());
     ASSERT_NO_FATAL_FAILURE(replyWithAPicture());
     ASSERT_NO_FATAL_FAILURE(quoteAndPostALongLinkWithAnEmoji());
+    ASSERT_NO_FATAL_FAILURE(readAFailedPostsBannerWhole());
     ASSERT_NO_FATAL_FAILURE(followTheAuthor());
     ASSERT_NO_FATAL_FAILURE(search());
     ASSERT_NO_FATAL_FAILURE(sendAMessage());
@@ -870,6 +968,7 @@ TEST_F(ShellRoadTest, WalksTheWholeRoadAndFindsItAgainAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(changeTheTheme());
     ASSERT_NO_FATAL_FAILURE(addAColumnAndOpenAListInItsWindow());
     ASSERT_NO_FATAL_FAILURE(addSwitchAndRemoveASecondAccount());
+    ASSERT_NO_FATAL_FAILURE(placeTheWindowsAndLeaveASearchOpen());
     ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
     ASSERT_NO_FATAL_FAILURE(findEverythingAsItWas());
 }
@@ -1015,7 +1114,7 @@ TEST_F(ShellRoadTest, RemovingAnAccountInOneWindowMovesEveryWindowOffIt) {
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
     ASSERT_TRUE(waitFor([&] { return model::Account::find(*realm(), kDemoId).isNull(); }, 10000));
-    QTest::qWait(50); // nothing must change now: a while to see the windows stay on Ada
+    waitForQueuedWork(); // nothing must change now: a switch would be posted with the removal's notices
     EXPECT_EQ(first->accountId(), kAdaId);
     EXPECT_EQ(second->accountId(), kAdaId);
     EXPECT_NE(homeColumn(second->window(), kAdaId), nullptr);

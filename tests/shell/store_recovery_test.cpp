@@ -195,10 +195,10 @@ TEST(StoreFaultsWhileRunning, AFullDiskShowsOneBannerWhileWritesKeepFailing) {
     faultydisk::set(faultydisk::Mode::full, folder);
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(write(QStringLiteral("a%1").arg(i)));
-        settle(20); // not an outcome: the failures come on turns of their own, as a user's writes do
+        waitForQueuedWork(); // not an outcome: the failures come on turns of their own, as a user's writes do
     }
     EXPECT_TRUE(waitFor([&] { return !banners.isEmpty(); }, 5000));
-    settle(100); // no second banner must come: a while to see none does
+    waitForQueuedWork(); // no second banner must come: one would be posted with the failures' notices
     EXPECT_EQ(banners, QStringList{QStringLiteral("Cannot save: the disk is full")});
 
     faultydisk::set(faultydisk::Mode::healthy);
@@ -289,7 +289,7 @@ TEST(StoreFaultsWhileRunning, ADamagedStoreAsksOnceAndShowsNoEmptyColumn) {
     // More reads of the damaged pages, on other screens: no second question.
     const store::RealmRef realm = model::openStore();
     EXPECT_FALSE(realm->objects(QStringLiteral("Status")).filter("text CONTAINS %@", {"nothing"}).error().isEmpty());
-    settle(300); // no second question must come: a while to see none does
+    waitForQueuedWork(); // no second question must come: one would be posted by the failed read
     EXPECT_EQ(asked.size(), 1u);
     for (QLabel* label : scene->window()->findChildren<QLabel*>())
         EXPECT_FALSE(label->isVisible() && label->text() == QStringLiteral("No tweets")) << "an empty column";

@@ -1,4 +1,5 @@
 #include "cells_test_support.h"
+#include "app/ThemeNotifications.h"
 #include "app/Theme.h"
 #include "kit/Motion.h"
 #include "kit/TextMetricsCache.h"
@@ -457,6 +458,26 @@ TEST(StatusCell, ThemeAndTextSizeRestyleTheShownText) {
     EXPECT_EQ(cell.text()->attributedText().attributes().font.pixelSize(), 23);
     EXPECT_EQ(cell.text()->attributedText().links().runs().size(), 3u) << "links stay";
     EXPECT_GT(cell.preferredHeight(kWidth), before);
+}
+
+// After every text-size change the retweeted-by line shows its words whole: a size whose line
+// still fits the retweeter's avatar leaves the line as tall as it was, and its text still takes
+// its own new height.
+TEST(StatusCell, TheRetweetedByLineIsWholeAfterEachTextSizeChange) {
+    setLayout(0);
+    StatusTableViewCell cell;
+    cell.configure(likedRetweet());
+    showAt(cell, kWidth);
+    const nuvra::kit::RichTextView* label = cell.retweetedBy()->label();
+    ASSERT_TRUE(label->isVisible());
+    for (const int size : {-4, 0, 8, -4, -1, 0}) {
+        nuvra::app::ThemeNotifications::setTextSize(size);
+        // The table gives the row its new height once every part has the new size.
+        cell.resize(kWidth, cell.preferredHeight(kWidth));
+        QApplication::processEvents();
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << "text size " << size;
+        EXPECT_TRUE(cell.retweetedBy()->rect().contains(label->geometry())) << "text size " << size;
+    }
 }
 
 // Counts the palette changes that reach a widget.

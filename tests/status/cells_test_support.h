@@ -8,7 +8,6 @@
 #include "status/StatusTableViewCell.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -33,14 +32,7 @@ inline void setTweetActions(bool on) {
 
 // Spins the event loop until the condition holds or the time runs out; returns the condition.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10); // between looks: the loop waits for the condition
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // A point inside the text view that lies on the link with this value.

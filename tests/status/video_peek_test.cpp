@@ -1,5 +1,6 @@
 #include "status/VideoPeekController.h"
 #include "status/VideoPlayer.h"
+#include "support/EventLoopWaits.h"
 #include "support/ServiceProcess.h"
 
 #include <QFile>
@@ -92,9 +93,9 @@ TEST_F(VideoPeek, TheFirstPeekLoadsTheModuleFromThePluginFolderAndPlaysInALoop) 
     player->load(redVideo());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 15; }, 5000)) << frames << " frames";
     player->pause();
-    QTest::qWait(200); // frames already on their way still land
+    QTest::qWait(200); // frames already on their way from the player's threads still land
     const int paused = frames;
-    QTest::qWait(300); // nothing must arrive: a while to see no frame comes
+    QTest::qWait(300); // nothing must arrive: several frames' time, as a playing video would send them
     EXPECT_EQ(frames, paused) << "no frames while paused";
     player.reset();
 }
@@ -134,7 +135,7 @@ TEST_F(VideoPeek, WithoutAWorkingModuleThePeekOpensBlackAndSaysWhyOnce) {
             EXPECT_FALSE(peek.player());
             peek.resize(64, 32);
             peek.show();
-            QTest::qWait(300); // nothing must arrive: a while to see no picture comes
+            waitForQueuedWork(); // nothing must arrive: no player exists to bring one, and what the show queued has run
             EXPECT_EQ(centre(peek), qRgb(0, 0, 0));
             peek.load(redVideo());
             peek.hide();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,20 @@ inline bool waitForMainQueue(int ms = 60000) {
     auto reached = std::make_shared<bool>(false);
     nuvra::platform::DispatchQueue::main().async([reached] { *reached = true; });
     return waitFor([&] { return *reached; }, ms);
+}
+
+// Waits until the work queued on the main thread before the call has run: the main queue's work,
+// posted events (queued calls), zero timers and the deferred deletes. Where something must not
+// happen and would be queued if it were going to, this is the event that would come first.
+inline bool waitForQueuedWork(int ms = 60000) {
+    auto posted = std::make_shared<bool>(false);
+    auto timed = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [posted] { *posted = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, QCoreApplication::instance(), [timed] { *timed = true; });
+    const bool reached = waitForMainQueue(ms) && waitFor([&] { return *posted && *timed; }, ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return reached;
 }
 
 // Lets queued work run for a fixed while. Not for a test's outcome: where something must not happen,

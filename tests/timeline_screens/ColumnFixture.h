@@ -60,7 +60,7 @@ protected:
     void TearDown() override {
         delete stack_;
         timelines::removeUpdaters(kDemo);
-        settle(50); // not an outcome: lets the column's queued work end before the next test
+        waitForQueuedWork(); // not an outcome: the column's queued work ends before the next test
     }
 
     model::Column column() { return account_.columns().at(0); }

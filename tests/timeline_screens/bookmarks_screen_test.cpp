@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         delete stack_;
-        settle(20); // not an outcome: queued page replies end before the next test
+        waitForQueuedWork(); // not an outcome: queued page replies end before the next test
     }
 
     QString page(const QString& name) const { return service->baseUrl().toString() + QStringLiteral("pages/") + name; }

@@ -89,7 +89,7 @@ protected:
         delete stack_;
         SearchShortcutsViewController::setPositionSourceFactory({});
         settings::Default::trendsLocation.set(std::nullopt);
-        settle(20); // not an outcome: queued replies end before the next test
+        waitForQueuedWork(); // not an outcome: queued replies end before the next test
     }
 
     // The screen on a stack of its own, shown.

@@ -552,7 +552,7 @@ TEST_F(ColumnTest, TheSearchFieldFiltersByTheTrimmedTextAndClearingBringsTheColu
     // A search column never loads older statuses at its bottom.
     service->clearRequests();
     wheel(view, -200);
-    settle(200); // nothing must be fetched: a while to see no request goes
+    waitForQueuedWork(); // nothing must be fetched: a request would have started by now
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty());
 
     view->searchField()->selectAll();
@@ -876,7 +876,7 @@ TEST_F(ColumnTest, PullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo) {
     EXPECT_TRUE(control->isRefreshing());
     EXPECT_TRUE(control->isDragging());
     EXPECT_EQ(view->tableView()->contentOffset(), 0);
-    settle(50); // nothing must be fetched: a while to see no request goes
+    waitForQueuedWork(); // nothing must be fetched: a request would have started by now
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the rows are held";
     touchpadScroll(viewport, {}, Qt::ScrollEnd);
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));
@@ -944,7 +944,7 @@ TEST_F(ColumnTest, AFingerPullingTheRowsDownAtTheTopRefreshesTheColumnOnceLetGo)
     EXPECT_TRUE(control->isRefreshing());
     EXPECT_TRUE(control->isDragging());
     EXPECT_EQ(view->tableView()->contentOffset(), 0);
-    settle(50); // nothing must be fetched: a while to see no request goes
+    waitForQueuedWork(); // nothing must be fetched: a request would have started by now
     EXPECT_TRUE(requestsTo(kHomePath).isEmpty()) << "nothing is fetched while the finger holds the rows";
     QTest::touchEvent(viewport, screen).release(0, {200, 590});
     ASSERT_TRUE(waitFor([&] { return !requestsTo(kHomePath).isEmpty(); }));

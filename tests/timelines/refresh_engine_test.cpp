@@ -92,7 +92,7 @@ TEST_F(RefreshEngine, NewTweetsGoOnTopInOneWriteAndOneInsertionChange) {
     later(61);
     refresh();
     ASSERT_TRUE(waitFor([&] { return changes.size() >= 2; }));
-    settle(); // nothing more must arrive: a while to see no second change comes
+    waitForQueuedWork(); // nothing more must arrive: a second change set would be queued with the first
 
     ASSERT_EQ(changes.size(), 2) << "one write, one change set";
     EXPECT_EQ(changes[1].kind, store::CollectionChange::Kind::Update);

@@ -207,7 +207,8 @@ TEST_F(SearchControllers, UserTimelines) {
     likes->load();
     likes->load(); // in flight: only ends the indicator
     ASSERT_TRUE(waitFor([&] { return !likes->isUpdating(); }));
-    settle(); // nothing more must be sent: a while to see the second load sends no request
+    // Nothing more must be sent: both loads were asked at once, and the first one's answer is in.
+    waitForQueuedWork();
     requests = requestsTo(QStringLiteral("/1.1/favorites/list.json"));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].queryItemValue(QStringLiteral("user_id")), kAda);

@@ -134,9 +134,14 @@ TEST_F(StatusTogglesTest, ALikeConfirmedAfterThePagesWereAskedForHoldsInTheirWri
         const std::vector<model::Status> first = homePage();
         ASSERT_GE(first.size(), 2u);
         const QString likedId = first.at(1).shownStatus().id();
+        const auto holdPassed = [&] {
+            return waitFor([&] {
+                return !model::ConfirmedMarks::held(kDemo, likedId, model::ConfirmedMarks::Mark::liked).has_value();
+            });
+        };
         if (c.confirmedBeforeAsking) {
             confirm(likedId);
-            QThread::msleep(80);
+            ASSERT_TRUE(holdPassed());
         }
         const model::ConfirmedMarks::Clock::time_point asked = model::ConfirmedMarks::Clock::now();
         std::vector<model::Status> page = homePage();
@@ -144,8 +149,9 @@ TEST_F(StatusTogglesTest, ALikeConfirmedAfterThePagesWereAskedForHoldsInTheirWri
         ASSERT_FALSE(page.at(1).shownStatus().likedByMe());
         if (!c.confirmedBeforeAsking) {
             confirm(likedId);
-            if (c.holdOver)
-                QThread::msleep(80);
+            if (c.holdOver) {
+                ASSERT_TRUE(holdPassed());
+            }
         }
 
         const TimelineWriteResult written = writeFetchedStatuses(
@@ -197,7 +203,8 @@ TEST_F(StatusTogglesTest, TheNewestToggleDecidesWhateverOrderTheAnswersComeIn) {
             shown, demoAccount(), [&](bool, const std::optional<model::Status>&) { unlikeDone = true; },
             [&](const api::RequestError&) { unlikeDone = true; });
         ASSERT_TRUE(waitFor([&] { return unlikeDone; }));
-        // The like's answer comes after the unlike's.
+        // The like's answer comes after the unlike's: it changes nothing and calls no one, so there is
+        // no event to wait for, only its due time (the service holds it 1.2 s).
         settle(1800);
         for (const model::Status& copy : storedCopies(id))
             EXPECT_EQ(copy.likedByMe(), c.likedAfter);
@@ -220,7 +227,7 @@ TEST_F(StatusTogglesTest, AConfirmedMarkIsHeldForTheRequestTimeoutOnly) {
     EXPECT_EQ(
         model::ConfirmedMarks::held(QStringLiteral("other"), QStringLiteral("7"), model::ConfirmedMarks::Mark::liked),
         std::nullopt);
-    QThread::msleep(80);
+    QThread::msleep(80); // past the request timeout: the time is the case, not a wait for it
     EXPECT_EQ(model::ConfirmedMarks::held(kDemo, QStringLiteral("7"), model::ConfirmedMarks::Mark::liked),
               std::nullopt);
 }

@@ -9,7 +9,7 @@
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
 #include "status/RowRoutes.h"
-#include "users/UserProfileViewDelegate.h"
+#include "status/ScreenRoutes.h"
 
 #include <QMenu>
 #include <QObject>
@@ -21,24 +21,33 @@ namespace userstest {
 using namespace nuvra;
 using namespace timelinestest;
 
-// Answers a screen's delegate and its rows' routes by writing down each request as
+// Answers a screen's routes and its rows' routes by writing down each request as
 // "<request>:<argument>".
-class RecordingHost : public QObject, public users::UserProfileViewDelegate, public status::RowRoutes {
+class RecordingHost : public QObject, public status::ScreenRoutes, public status::RowRoutes {
 public:
     QStringList asked;
 
-    void openWebsite(QWidget*, const model::User& user) override { note("website", user.screenName()); }
-    void showAvatar(QWidget*, const model::User& user) override { note("avatar", user.screenName()); }
-    void showHeader(QWidget*, const model::User& user) override { note("header", user.screenName()); }
-    void showTweets(QWidget*, const model::User& user) override { note("tweets", user.screenName()); }
-    void showMentions(QWidget*, const model::User& user) override { note("mentions", user.screenName()); }
-    void showLikes(QWidget*, const model::User& user) override { note("likes", user.screenName()); }
-    void showFollowers(QWidget*, const model::User& user) override { note("followers", user.screenName()); }
-    void showFollowing(QWidget*, const model::User& user) override { note("following", user.screenName()); }
-    void sendMessage(QWidget*, const model::User& user) override { note("message", user.screenName()); }
-    void mention(QWidget*, const model::User& user) override { note("mention", user.screenName()); }
-    void showMenu(QWidget*) override { note("menu", {}); }
-    void editProfile(QWidget*) override { note("edit", {}); }
+    void openWebsite(const model::User& user) override { note("website", user.screenName()); }
+    void showAvatar(const model::User& user) override { note("avatar", user.screenName()); }
+    void showHeader(const model::User& user) override { note("header", user.screenName()); }
+    void showTweets(const model::User& user) override { note("tweets", user.screenName()); }
+    void showMentions(const model::User& user) override { note("mentions", user.screenName()); }
+    void showLikes(const model::User& user) override { note("likes", user.screenName()); }
+    void showFollowers(const model::User& user) override { note("followers", user.screenName()); }
+    void showFollowing(const model::User& user) override { note("following", user.screenName()); }
+    void sendMessage(const model::User& user) override { note("message", user.screenName()); }
+    void mention(const model::User& user) override { note("mention", user.screenName()); }
+    void showMenu() override { note("menu", {}); }
+    void editProfile() override { note("edit", {}); }
+    void showUser(const model::User& user) override { note("showUser", user.screenName()); }
+    void showSearch(const QString& query) override { note("search", query); }
+    void showRetweeters(const model::Status& status) override { note("retweeters", status.id()); }
+    void translate(const model::Status& status) override { note("translate", status.id()); }
+    void shareText(const QString& text, QWidget*) override { note("share", text); }
+    void showConversation(const model::User& user) override { note("conversationWith", user.screenName()); }
+    void didSelectConversation(const model::DirectMessageEvent& message) override {
+        note("conversationOf", message.id());
+    }
 
     void didSelectStatus(const model::Status& status) override { note("status", status.id()); }
     void didSelectUser(const model::User& user) override { note("user", user.screenName()); }
@@ -118,7 +127,7 @@ protected:
     }
     void TearDown() override {
         service->clearFaults();
-        settle(20); // not an outcome: replies still queued end before the next test
+        waitForQueuedWork(); // not an outcome: replies still queued end before the next test
     }
     // The widget shown in a window of a reasonable size, as a column shows it.
     template <class Screen>

@@ -44,7 +44,7 @@ protected:
     // friendship with the account is known (for another user) or its profile is embedded.
     std::unique_ptr<LoadUserProfileView> open(const QString& screenName) {
         auto loader = std::make_unique<LoadUserProfileView>(screenName, account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
         EXPECT_TRUE(waitFor([&] { return loader->childView() != nullptr; })) << screenName.toStdString();
         return loader;
@@ -93,9 +93,9 @@ TEST_F(ProfileTest, TheOwnProfileHasEditAnotherHasActionsAndReply) {
     for (const Case& c : {Case{"nuvra_demo", true}, Case{"Nuvra_Demo", true}, Case{"ada_lovelace", false}}) {
         SCOPED_TRACE(c.screenName);
         auto loader = std::make_unique<LoadUserProfileView>(QString::fromLatin1(c.screenName), account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
-        ASSERT_TRUE(waitFor([&] { return loader->childView() || loader->errorView()->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return loader->childView() || loader->stateView()->isVisible(); }));
         EXPECT_EQ(loader->editButton() != nullptr, c.own);
         EXPECT_EQ(loader->actionsButton() != nullptr, !c.own);
         EXPECT_EQ(loader->replyButton() != nullptr, !c.own);
@@ -265,7 +265,7 @@ TEST_F(ProfileTest, TheBarIconsAndTheFollowButtonReadInEachThemeAfterEverySwitch
     kit::NavigationStack stack;
     stack.resize(420, 800);
     auto* loader = new LoadUserProfileView(QStringLiteral("news_bot"), account_, true);
-    loader->setDelegate(&host_);
+    loader->setScreenRoutes(&host_);
     loader->setRoutes(&host_);
     stack.setRoot(loader);
     stack.show();
@@ -366,7 +366,7 @@ TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFaile
     trigger(loader.get(), QStringLiteral("Mute"));
     ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
     EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("+@ada_lovelace muted"));
-    settle(200);
+    waitForQueuedWork(); // a second banner would be posted with the first
     EXPECT_TRUE(banners.posted.isEmpty()) << "one mute, one banner: " << banners.posted.join(u',').toStdString();
 
     // Block: the button says so; a refused unblock keeps the block.
@@ -425,7 +425,7 @@ TEST_F(ProfileTest, AfterABlockOrAMuteTheProfileStillActsOnItsUser) {
 
         BannerRecorder banners;
         auto loader = std::make_unique<LoadUserProfileView>(author, account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
         ASSERT_TRUE(waitFor([&] { return relationshipShown(loader->childView()); }));
         trigger(loader.get(), QString::fromLatin1(c.first));
@@ -466,18 +466,18 @@ TEST_F(ProfileTest, AMissingASuspendedAndAFailedLookUpShowTheirStates) {
         }
         const QString name = c.fault.isEmpty() ? QStringLiteral("nobody_at_all") : QStringLiteral("grace_hopper");
         auto loader = std::make_unique<LoadUserProfileView>(name, account_, true);
-        loader->setDelegate(&host_);
+        loader->setScreenRoutes(&host_);
         shown(loader.get());
-        ASSERT_TRUE(waitFor([&] { return loader->errorView()->isVisible(); }));
-        EXPECT_FALSE(loader->indicator()->isVisible()) << "no spinner turns for ever";
-        EXPECT_TRUE(loader->errorView()->message().contains(QString::fromLatin1(c.message)))
-            << loader->errorView()->message().toStdString();
-        EXPECT_EQ(loader->errorView()->tryAgainButton()->isVisible(), c.tryAgain);
+        ASSERT_TRUE(waitFor([&] { return loader->stateView()->isVisible(); }));
+        EXPECT_FALSE(loader->cover()->isVisible()) << "no spinner turns for ever";
+        EXPECT_TRUE(loader->stateView()->message().contains(QString::fromLatin1(c.message)))
+            << loader->stateView()->message().toStdString();
+        EXPECT_EQ(loader->stateView()->tryAgainButton()->isVisible(), c.tryAgain);
         if (c.tryAgain) {
             service->clearFaults();
-            QTest::mouseClick(loader->errorView()->tryAgainButton(), Qt::LeftButton);
+            QTest::mouseClick(loader->stateView()->tryAgainButton(), Qt::LeftButton);
             ASSERT_TRUE(waitFor([&] { return loader->childView() != nullptr; }));
-            EXPECT_FALSE(loader->errorView()->isVisible());
+            EXPECT_FALSE(loader->stateView()->isVisible());
         }
     }
 }

@@ -2,6 +2,7 @@
 // quoted status, four pictures, the avatar's badge with two accounts, over the limit, the drafts
 // list, the GIF search (against the local service), mention suggestions, and the recipients popup
 // as a popover and as a sheet.
+#include "app/DialogTheming.h"
 #include "app/Theme.h"
 #include "compose/AttachmentFiles.h"
 #include "compose/AttachmentPickerController.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     // The GIF grid's previews play through the build's video module.
     qputenv("NUVRA_PLUGIN_DIR", QByteArray(NUVRA_PLUGIN_FOLDER));
     QApplication app(argc, argv);
+    // The sheets and their buttons in the theme's dialog colours, as the application gives them.
+    nuvra::app::DialogTheming::install();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(NUVRA_COMPOSE_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     store::Realm::setDefaultConfiguration(model::StoreConfiguration::make(

@@ -1,7 +1,8 @@
 // Renders the messages screens with the real widgets against the local service to PNG files, light
-// and dark: the conversation list, and a conversation with text, links, a signed picture and a
-// message that did not go out.
+// and dark: the conversation list (also after a change to the largest and to the smallest text
+// size), and a conversation with text, links, a signed picture and a message that did not go out.
 #include "app/Theme.h"
+#include "app/ThemeNotifications.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/DesktopColumnNavigationController.h"
 #include "messages/ConversationViewController.h"
@@ -110,6 +111,14 @@ int main(int argc, char** argv) {
             waitUntil([&] { return list->loadingView()->isHidden() && list->tableView()->cellForRow({0, 0}); });
             settle(600);
             save(&host, folder, QStringLiteral("messages-list") + suffix);
+            // The list after a change to the largest text size and one to the smallest.
+            for (const int size : {8, -4}) {
+                app::ThemeNotifications::setTextSize(size);
+                settle(400);
+                save(&host, folder, QStringLiteral("messages-list-text-size-%1").arg(size) + suffix);
+            }
+            app::ThemeNotifications::setTextSize(0);
+            settle(200);
 
             host.showConversation(zoe);
             settle(400);

@@ -1,6 +1,7 @@
 // Renders the application's own screens with the real windows, light and dark, to PNG files for the
 // eye: the welcome screen, the main window of a signed-in account with its columns filled by the
-// local service, the account selector opened from the sidebar, and a success and an error banner.
+// local service, the same with the keyboard's focus in a column's list, the account selector opened
+// from the sidebar, a success and an error banner, and an error banner too long for one line.
 // Settings, store and keychain of the run live in a temporary folder.
 #include "platform/Settings.h"
 #include "platform/Keychain.h"
@@ -17,6 +18,8 @@
 #include "model/StoreAccess.h"
 #include "platform/ThreadPools.h"
 #include "kit/Popover.h"
+#include "kit/TableView.h"
+#include "timeline_screens/TimelineView.h"
 #include "support/ServiceClientSetup.h"
 #include "support/ServiceProcess.h"
 
@@ -151,6 +154,19 @@ int main(int argc, char** argv) {
             settle(4000); // the first refresh of every column, and the sidebar's first appearance
             written += save(window->grab(), folder, QStringLiteral("main-%1.png").arg(suffix));
 
+            // The keyboard's place in a list with no selected row, as after a Tab press.
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            for (QDeadlineTimer wait(3000); !window->isActiveWindow() && !wait.hasExpired();)
+                settle(50);
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (auto* column = window->findChild<timeline_screens::TimelineView*>()) {
+                column->tableView()->clearFocus();
+                column->tableView()->setFocus(Qt::TabFocusReason);
+            }
+            settle(300);
+            written += save(window->grab(), folder, QStringLiteral("keyboard-focus-%1.png").arg(suffix));
+
             if (auto* sidebar = window->findChild<layout::ExtendedSidebarViewController*>()) {
                 QTest::mouseClick(sidebar->accountView(), Qt::LeftButton);
                 settle(600);
@@ -166,10 +182,14 @@ int main(int argc, char** argv) {
             model::EventObserver::postError(QStringLiteral("Cannot send message"));
             settle(500);
             written += save(window->grab(), folder, QStringLiteral("banner-error-%1.png").arg(suffix));
+            model::EventObserver::postError(
+                QStringLiteral("Cannot post tweet: the service refused it. It is kept in Drafts."));
+            settle(500);
+            written += save(window->grab(), folder, QStringLiteral("banner-long-error-%1.png").arg(suffix));
             window->close();
             settle(100);
         }
     }
     nuvra::platform::finishPoolWork();
-    return written == 10 ? 0 : 1;
+    return written == 12 ? 0 : 1;
 }

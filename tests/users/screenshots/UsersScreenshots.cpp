@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         {"profile-own",
          [&](auto& host) {
              auto* screen = new users::LoadUserProfileView(account.screenName(), account, host.docked());
-             screen->setDelegate(&host);
+             screen->setScreenRoutes(&host);
              screen->setRoutes(&host);
              return screen;
          },
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         {"profile-follows-you",
          [&](auto& host) {
              auto* screen = new users::LoadUserProfileView(QStringLiteral("ada_lovelace"), account, host.docked());
-             screen->setDelegate(&host);
+             screen->setScreenRoutes(&host);
              screen->setRoutes(&host);
              return screen;
          },
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         {"profile-missing",
          [&](auto& host) {
              auto* screen = new users::LoadUserProfileView(QStringLiteral("nobody_at_all"), account, host.docked());
-             screen->setDelegate(&host);
+             screen->setScreenRoutes(&host);
              return screen;
          },
          false},
