@@ -10,7 +10,7 @@
 #include "model/Status.h"
 #include "platform/UserDefaults.h"
 #include "kit/TableView.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "support/FixturePictures.h"
 #include "support/FrameSummary.h"
 #include "support/PlainTextList.h"

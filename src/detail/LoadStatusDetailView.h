@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "api/RequestError.h"
 #include "detail/StatusDetailView.h"
 #include "kit/ActivityIndicator.h"

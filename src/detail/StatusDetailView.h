@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "detail/ConversationOrder.h"
 #include "kit/Alerts.h"
 #include "kit/TableView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "layout/NavigationHostViewController.h"
 #include "layout/Sidebar.h"
 #include "model/Account.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "layout/NavigationHost.h"
 #include "model/ColumnType.h"
 #include "kit/NavigationStack.h"

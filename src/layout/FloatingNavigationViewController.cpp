@@ -15,14 +15,6 @@
 
 namespace nuvra::layout {
 
-SystemFloatingNavigationViewController::SystemFloatingNavigationViewController(const model::Account& account,
-                                                                               const model::ColumnType& type,
-                                                                               FloatingPresentationOptions options,
-                                                                               QWidget* parent)
-    : NavigationHostViewController(account, false, EventBanner::own, parent) {
-    NavigationStack::push(makeColumnViewController(*this, type, std::nullopt, account, options), false);
-}
-
 // ---- card
 
 FloatingNavigationCard::FloatingNavigationCard(const model::Account& account, const model::ColumnType& type,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "layout/ColumnViewControllerFactory.h"
 #include "layout/NavigationHostViewController.h"
 #include "model/Account.h"
@@ -13,15 +13,6 @@
 class QVariantAnimation;
 
 namespace nuvra::layout {
-
-// A floating column as a sheet of its own: a navigation host for one column kind, presented
-// window-modal over the window.
-class SystemFloatingNavigationViewController : public NavigationHostViewController {
-    Q_OBJECT
-public:
-    SystemFloatingNavigationViewController(const model::Account& account, const model::ColumnType& type,
-                                           FloatingPresentationOptions options = {}, QWidget* parent = nullptr);
-};
 
 // The card of a floating column: a navigation host whose bar drags it down; let go more than
 // dismissDistance below its resting place it dismisses, else it goes back up. It cannot be

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AccountDelegate.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "layout/DesktopWindowLayout.h"
 #include "model/Account.h"
 #include "platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "layout/FloatingComposeMenu.h"
 #include "model/Account.h"
 #include "platform/NotificationCenter.h"

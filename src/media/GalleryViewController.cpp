@@ -3,7 +3,7 @@
 #include "kit/Motion.h"
 #include "media/ImageViewController.h"
 #include "media/MediaStatusPreview.h"
-#include "media/PhotoServiceLoader.h"
+#include "media/InstagramImageLoader.h"
 #include "media/RoundButton.h"
 #include "status/StatusMediaView.h"
 
@@ -90,8 +90,8 @@ QWidget* GalleryViewController::pageAt(kit::PagerView&, int index) {
                                                                              author ? author.screenName() : QString()));
     connect(page, &ImageViewController::willBeginZooming, this, &GalleryViewController::pageWillBeginZooming);
     connect(page, &ImageViewController::didEndZooming, this, &GalleryViewController::pageDidEndZooming);
-    connect(page->scrollView(), &SMScrollView::unpannedDrag, this,
-            [this](SMScrollView::DragPhase phase, QPointF translation, QPointF velocity) {
+    connect(page->scrollView(), &ZoomingScrollView::unpannedDrag, this,
+            [this](ZoomingScrollView::DragPhase phase, QPointF translation, QPointF velocity) {
                 onPan(int(phase), translation, velocity);
             });
     return page;
@@ -177,8 +177,8 @@ void GalleryViewController::onPan(int phase, QPointF translation, QPointF veloci
     ImageViewController* page = currentPage();
     if (!page || !page->scrollView()->isZoomedToFit() || closing_)
         return;
-    const auto dragPhase = SMScrollView::DragPhase(phase);
-    if (dragPhase == SMScrollView::DragPhase::began) {
+    const auto dragPhase = ZoomingScrollView::DragPhase(phase);
+    if (dragPhase == ZoomingScrollView::DragPhase::began) {
         if (panAnimation_)
             panAnimation_->stop();
         panStart_ = page->geometry().center();
@@ -194,7 +194,7 @@ void GalleryViewController::onPan(int phase, QPointF translation, QPointF veloci
     if (controlsAnimation_)
         controlsAnimation_->stop();
     setControlsAlpha(f > 0 ? 0 : 1);
-    if (dragPhase != SMScrollView::DragPhase::ended)
+    if (dragPhase != ZoomingScrollView::DragPhase::ended)
         return;
     QPointer<ImageViewController> moving = page;
     const QRect from = page->geometry();

@@ -2,7 +2,7 @@
 
 #include "kit/ActivityIndicator.h"
 #include "kit/ImageLoader.h"
-#include "media/PhotoServiceLoader.h"
+#include "media/InstagramImageLoader.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -12,7 +12,7 @@ namespace nuvra::media {
 ImageViewController::ImageViewController(const QUrl& url, QWidget* parent)
     : QWidget(parent),
       url_(url),
-      scrollView_(new SMScrollView(this)),
+      scrollView_(new ZoomingScrollView(this)),
       imageView_(new kit::ImageView),
       indicator_(new kit::ActivityIndicator(this)),
       error_(new QLabel(this)) {
@@ -29,9 +29,9 @@ ImageViewController::ImageViewController(const QUrl& url, QWidget* parent)
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     error_->hide();
-    connect(scrollView_, &SMScrollView::willBeginZooming, this, [this] { emit willBeginZooming(this); });
-    connect(scrollView_, &SMScrollView::didEndZooming, this, [this] { emit didEndZooming(this); });
-    connect(scrollView_, &SMScrollView::tapped, this, &ImageViewController::onTap);
+    connect(scrollView_, &ZoomingScrollView::willBeginZooming, this, [this] { emit willBeginZooming(this); });
+    connect(scrollView_, &ZoomingScrollView::didEndZooming, this, [this] { emit didEndZooming(this); });
+    connect(scrollView_, &ZoomingScrollView::tapped, this, &ImageViewController::onTap);
     connect(imageView_, &kit::ImageView::imageLoaded, this, &ImageViewController::loaded);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ImageView.h"
-#include "media/SMScrollView.h"
+#include "media/ZoomingScrollView.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -29,7 +29,7 @@ public:
     explicit ImageViewController(const QUrl& url, QWidget* parent = nullptr);
 
     QUrl url() const { return url_; }
-    SMScrollView* scrollView() const { return scrollView_; }
+    ZoomingScrollView* scrollView() const { return scrollView_; }
     kit::ImageView* imageView() const { return imageView_; }
     kit::ActivityIndicator* indicator() const { return indicator_; }
     QLabel* errorLabel() const { return error_; }
@@ -54,7 +54,7 @@ private:
     void loaded(bool ok);
 
     QUrl url_;
-    SMScrollView* scrollView_;
+    ZoomingScrollView* scrollView_;
     kit::ImageView* imageView_;
     kit::ActivityIndicator* indicator_;
     QLabel* error_;

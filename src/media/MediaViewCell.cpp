@@ -4,7 +4,7 @@
 #include "kit/ImageView.h"
 #include "kit/Motion.h"
 #include "kit/RichTextView.h"
-#include "media/PhotoServiceLoader.h"
+#include "media/InstagramImageLoader.h"
 #include "status/AvatarView.h"
 #include "status/ElidedLabel.h"
 #include "status/StatusFonts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/TwitterClient.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "compose/Attachment.h"
 #include "kit/EmptyStateView.h"
 #include "kit/GrowingTextEdit.h"

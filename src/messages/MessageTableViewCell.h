@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/TwitterClient.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/ImageView.h"
 #include "kit/RichTextView.h"
 #include "kit/TableViewCell.h"

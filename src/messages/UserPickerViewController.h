@@ -2,7 +2,7 @@
 
 #include "api/RequestTask.h"
 #include "api/TwitterClient.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/EmptyStateView.h"
 #include "kit/SearchBar.h"
 #include "kit/TableView.h"

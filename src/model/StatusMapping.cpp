@@ -4,7 +4,7 @@
 #include "model/ConfirmedMarks.h"
 #include "model/EntityPlacement.h"
 #include "model/JsonRead.h"
-#include "model/ServiceDate.h"
+#include "model/TwitterDateFormatter.h"
 #include "model/SourceAnchor.h"
 #include "model/StatusEntity.h"
 #include "model/TextPositions.h"

@@ -3,7 +3,7 @@
 #include "model/Account.h"
 #include "model/AccountRows.h"
 #include "model/ModelSchema.h"
-#include "model/ServiceDate.h"
+#include "model/TwitterDateFormatter.h"
 #include "platform/LogCategories.h"
 #include "store/Realm.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/TableView.h"
 #include "kit/TableViewTypes.h"
 #include "model/Account.h"

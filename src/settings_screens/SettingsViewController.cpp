@@ -10,7 +10,7 @@
 #include "settings_screens/AboutViewController.h"
 #include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
-#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/GestureSettingViewController.h"
 #include "settings_screens/NavigationPush.h"
 #include "settings_screens/ProductInfo.h"
 #include "kit/FormControlRows.h"
@@ -161,9 +161,14 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     appearance_ = new kit::FormValueRow(QStringLiteral("Appearance"), kit::FormValueRow::Accessory::disclosure);
     connect(appearance_, &kit::FormValueRow::activated, this,
             [this] { pushFrom(this, new AppearanceSettingsViewController); });
+<<<<<<< HEAD
     gestures_ = new kit::FormValueRow(QStringLiteral("Swipe Gestures"), kit::FormValueRow::Accessory::disclosure);
     connect(gestures_, &kit::FormValueRow::activated, this,
             [this] { pushFrom(this, new GestureSettingViewControlle); });
+=======
+    gestures_ = new SettingRow(QStringLiteral("Swipe Gestures"), SettingRow::Accessory::disclosure);
+    connect(gestures_, &SettingRow::activated, this, [this] { pushFrom(this, new GestureSettingViewController); });
+>>>>>>> w5-c
     form_->addSection(QString(), {appearance_, gestures_});
 
     sync_ = new kit::FormSwitchRow(QStringLiteral("Sync Reading Position"), platform::settings::syncReadingPosition(),

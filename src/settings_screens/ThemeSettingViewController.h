@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Theme.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "settings_screens/ColorWheel.h"
 #include "kit/FormControlRows.h"
 

@@ -7,7 +7,7 @@
 #include "shell/StartupProbe.h"
 #include "api/TwitterClient.h"
 #include "layout/InterfaceIdiom.h"
-#include "media/PhotoServiceLoader.h"
+#include "media/InstagramImageLoader.h"
 #include "model/AppGroupExport.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"

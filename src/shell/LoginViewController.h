@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AccountDelegate.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "shell/TwitterLogin.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "shell/SettingsSceneDelegate.h"
 
 #include "app/EventBannerHost.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/PaletteColors.h"
 #include "layout/BrowserChoice.h"
 #include "layout/ColumnsEditorViewController.h"
@@ -11,7 +11,7 @@
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/FiltersViewController.h"
 #include "settings_screens/GeneralSettings.h"
-#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/GestureSettingViewController.h"
 #include "settings_screens/SettingsViewController.h"
 #include "settings_screens/ThemeSettingViewController.h"
 #include "shell/ResolveAccount.h"
@@ -115,7 +115,7 @@ QWidget* SettingsSceneDelegate::makePane(int index) {
     case settingsList: return new settings_screens::SettingsViewController(account_, this);
     case appearance: return new settings_screens::AppearanceSettingsViewController;
     case theme: return new settings_screens::ThemeSettingViewController;
-    case gestures: return new settings_screens::GestureSettingViewControlle;
+    case gestures: return new settings_screens::GestureSettingViewController;
     case filters: return new settings_screens::FiltersViewController(account_);
     case about: return new settings_screens::AboutViewController(account_, this);
     }

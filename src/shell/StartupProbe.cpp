@@ -5,7 +5,7 @@
 #include "model/Timelines.h"
 #include "status/StatusTableViewCell.h"
 #include "timelines/PersistedTimelineController.h"
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 #include "timeline_screens/TimelineView.h"
 #include "platform/Guarded.h"
 

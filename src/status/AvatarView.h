@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "model/User.h"
 #include "platform/NotificationCenter.h"
 #include "kit/ImageView.h"

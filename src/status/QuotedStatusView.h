@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "model/Status.h"
 #include "kit/RichTextView.h"
 #include "status/AvatarView.h"

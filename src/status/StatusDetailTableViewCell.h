@@ -1,5 +1,9 @@
 #pragma once
 
+<<<<<<< HEAD
+=======
+#include "app/ResponderTheme.h"
+>>>>>>> w5-c
 #include "model/Status.h"
 #include "status/CounterButton.h"
 #include "status/MediaProportions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "model/MediaEntity.h"
 #include "model/StatusUpdateDraft.h"
 #include "kit/ImageView.h"

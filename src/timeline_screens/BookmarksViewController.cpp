@@ -7,7 +7,7 @@
 #include "status/StatusLink.h"
 #include "store/Realm.h"
 #include "timeline_screens/BookmarkCells.h"
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 #include "platform/Guarded.h"
 
 #include <QMenu>

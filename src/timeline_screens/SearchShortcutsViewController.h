@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/TwitterClient.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "model/Account.h"
 #include "model/AccountRows.h"
 #include "model/TwitterList.h"

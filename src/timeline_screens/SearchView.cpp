@@ -5,7 +5,7 @@
 #include "kit/NavigationItem.h"
 #include "kit/NavigationStack.h"
 #include "kit/PopoverPresentation.h"
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 #include "timeline_screens/TrendsSettingsViewController.h"
 #include "platform/Guarded.h"
 

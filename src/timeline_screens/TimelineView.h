@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "app/UnreadBadge.h"
 #include "model/Account.h"
 #include "model/Column.h"
@@ -19,7 +19,12 @@
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
 #include "timeline_screens/TimelineKind.h"
+<<<<<<< HEAD
 #include "timeline_screens/TimelineLoadingView.h"
+=======
+#include "timeline_screens/ToolbarAvatarView.h"
+#include "timeline_screens/TimelineViewDelegate.h"
+>>>>>>> w5-c
 
 #include <QLabel>
 #include <QLineEdit>

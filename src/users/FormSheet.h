@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/RequestError.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/ActivityIndicator.h"
 #include "kit/Form.h"
 

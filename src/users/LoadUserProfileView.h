@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/LoadingContainer.h"
 #include "model/Account.h"
 #include "model/User.h"

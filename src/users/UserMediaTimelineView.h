@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/CollectionView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/WaterfallLayout.h"

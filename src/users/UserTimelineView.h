@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/EmptyStateView.h"
 #include "kit/LoadingCover.h"
 #include "kit/TableView.h"

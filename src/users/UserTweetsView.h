@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/SegmentedControl.h"
 #include "model/Account.h"
 #include "model/User.h"

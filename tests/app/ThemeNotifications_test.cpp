@@ -2,7 +2,7 @@
 #include "app/SystemAppearance.h"
 #include "app/ThemeNotifications.h"
 #include "app/ThemeTransition.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 

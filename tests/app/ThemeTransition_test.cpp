@@ -1,5 +1,5 @@
 #include "app/ThemeTransition.h"
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/Motion.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"

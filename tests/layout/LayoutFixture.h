@@ -13,7 +13,7 @@
 #include "model/StoreConfiguration.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "store/Realm.h"
 #include "support/ServiceClientSetup.h"
 #include "support/ServiceSuite.h"

@@ -2,7 +2,7 @@
 #include "kit/Motion.h"
 #include "media/GalleryViewController.h"
 #include "media/ImageViewController.h"
-#include "media/PhotoServiceLoader.h"
+#include "media/InstagramImageLoader.h"
 #include "model/LinkMedia.h"
 #include "support/EventLoopWaits.h"
 #include "support/ServiceSuite.h"

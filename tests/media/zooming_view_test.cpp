@@ -1,12 +1,12 @@
 #include "kit/Motion.h"
-#include "media/SMScrollView.h"
+#include "media/ZoomingScrollView.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
-using nuvra::media::SMScrollView;
+using nuvra::media::ZoomingScrollView;
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     }
     QRect shown() const { return view.viewForZooming()->geometry(); }
 
-    SMScrollView view;
+    ZoomingScrollView view;
 };
 
 TEST_F(ZoomingView, FitsAPictureOfEachShapeWholeAndCentredWithoutEnlargingIt) {
@@ -88,8 +88,8 @@ TEST_F(ZoomingView, ResizingRefitsOrKeepsThePointAtTheCentre) {
 
 TEST_F(ZoomingView, ADoubleClickZoomsIntoThePointAndAnotherFitsAgain) {
     open({800, 600});
-    QSignalSpy began(&view, &SMScrollView::willBeginZooming);
-    QSignalSpy ended(&view, &SMScrollView::didEndZooming);
+    QSignalSpy began(&view, &ZoomingScrollView::willBeginZooming);
+    QSignalSpy ended(&view, &ZoomingScrollView::didEndZooming);
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(100, 75));
     EXPECT_EQ(view.zoomScale(), 2.0);
     EXPECT_EQ(view.contentSize(), QSizeF(1600, 1200));
@@ -114,7 +114,7 @@ TEST_F(ZoomingView, ADoubleClickZoomsIntoThePointAndAnotherFitsAgain) {
     EXPECT_EQ(view.zoomScale(), 2.0);
 
     // Zoomed in, a drag pans; at the fitting scale it is the host's drag.
-    QSignalSpy drags(&view, &SMScrollView::unpannedDrag);
+    QSignalSpy drags(&view, &ZoomingScrollView::unpannedDrag);
     const QPointF before = view.contentOffset();
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 150));
     QTest::mouseMove(&view, QPoint(150, 120));
@@ -122,7 +122,7 @@ TEST_F(ZoomingView, ADoubleClickZoomsIntoThePointAndAnotherFitsAgain) {
     EXPECT_EQ(view.contentOffset(), before + QPointF(50, 30));
     EXPECT_EQ(drags.count(), 0);
     view.setZoomScale(view.minimumZoomScale());
-    QSignalSpy taps(&view, &SMScrollView::tapped);
+    QSignalSpy taps(&view, &ZoomingScrollView::tapped);
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(200, 150));
     QTest::mouseMove(&view, QPoint(200, 200));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(200, 200));

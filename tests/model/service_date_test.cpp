@@ -1,4 +1,4 @@
-#include "model/ServiceDate.h"
+#include "model/TwitterDateFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/Default.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

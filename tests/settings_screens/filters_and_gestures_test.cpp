@@ -12,7 +12,7 @@
 #include "settings/Default.h"
 #include "settings/MuteFilters.h"
 #include "settings_screens/FiltersViewController.h"
-#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/GestureSettingViewController.h"
 #include "support/DrawnContrast.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@
 using namespace timelinestest;
 using nuvra::settings::StatusAction;
 using nuvra::settings_screens::FiltersViewController;
-using nuvra::settings_screens::GestureSettingViewControlle;
+using nuvra::settings_screens::GestureSettingViewController;
 
 namespace {
 
@@ -204,7 +204,7 @@ class GesturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::UserDefaults::standard().remove(QString(platform::SettingsKeys::swipeGestures));
-        screen_ = std::make_unique<GestureSettingViewControlle>();
+        screen_ = std::make_unique<GestureSettingViewController>();
         screen_->resize(420, 700);
         screen_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
@@ -242,7 +242,7 @@ protected:
                     : settings::SwipeGestures{};
     }
 
-    std::unique_ptr<GestureSettingViewControlle> screen_;
+    std::unique_ptr<GestureSettingViewController> screen_;
     QStringList lastSheet_;
 };
 
@@ -270,7 +270,7 @@ TEST_F(GesturesTest, AddsAtMostThreeASideDeletesAndStoresEachChange) {
     EXPECT_EQ(stored().leftSwipeActions, (QList<StatusAction>{StatusAction::retweet, StatusAction::bookmark}));
     EXPECT_EQ(posted, 2);
     // A reopened screen reads what was stored.
-    screen_ = std::make_unique<GestureSettingViewControlle>();
+    screen_ = std::make_unique<GestureSettingViewController>();
     EXPECT_EQ(screen_->gestures(), stored());
 }
 

@@ -15,7 +15,7 @@
 #include "settings_screens/AppIcon.h"
 #include "settings_screens/AppearanceSettingsViewController.h"
 #include "settings_screens/GeneralSettings.h"
-#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/GestureSettingViewController.h"
 #include "settings_screens/ProductInfo.h"
 #include "kit/FormControlRows.h"
 #include "kit/FormValueRow.h"
@@ -234,7 +234,7 @@ TEST_F(PanesTest, TheSettingsListOffersInstalledBrowsersAndOpensItsScreens) {
     clickRow(screen->columnsRow());
     EXPECT_EQ(delegate_.asked, QStringList{"columns 42"});
     clickRow(screen->gesturesRow());
-    EXPECT_NE(qobject_cast<GestureSettingViewControlle*>(stack_->topScreen()), nullptr);
+    EXPECT_NE(qobject_cast<GestureSettingViewController*>(stack_->topScreen()), nullptr);
     stack_->pop(false);
     screen->form()->ensureWidgetVisible(screen->aboutRow());
     clickRow(screen->aboutRow());

@@ -5,7 +5,7 @@
 #include "kit/Motion.h"
 #include "media/ImageGalleryViewController.h"
 #include "media/ImageViewController.h"
-#include "media/SMScrollView.h"
+#include "media/ZoomingScrollView.h"
 #include "media/VideoControlsView.h"
 #include "media/VideoViewController.h"
 #include "model/Account.h"
@@ -105,7 +105,7 @@ TEST_F(GalleryWindow, ThePictureZoomsWithTheKeysAndEscapeClosesTheWindow) {
     auto* pictures = scene->window()->findChild<media::ImageGalleryViewController*>();
     ASSERT_TRUE(pictures);
     ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }));
-    media::SMScrollView* zoom = pictures->currentPage()->scrollView();
+    media::ZoomingScrollView* zoom = pictures->currentPage()->scrollView();
     ASSERT_TRUE(zoom->isZoomedToFit());
     const double fitted = zoom->zoomScale();
 

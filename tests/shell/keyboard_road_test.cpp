@@ -23,7 +23,7 @@
 #include "model/Timelines.h"
 #include "media/ImageGalleryViewController.h"
 #include "media/ImageViewController.h"
-#include "media/SMScrollView.h"
+#include "media/ZoomingScrollView.h"
 #include "shell/ComposeSceneDelegate.h"
 #include "shell/GallerySceneDelegate.h"
 #include "kit/FormValueRow.h"
@@ -395,7 +395,7 @@ TEST_F(KeyboardRoadTest, SignsInReadsLikesWritesAndOpensTheSettingsWithKeysAlone
     ASSERT_NE(pictures, nullptr);
     ASSERT_TRUE(waitFor([&] { return pictures->currentPage() && !pictures->currentPage()->image().isNull(); }));
     EXPECT_EQ(pictures->currentIndex(), 1) << "the picture chosen is not the one shown";
-    media::SMScrollView* zoom = pictures->currentPage()->scrollView();
+    media::ZoomingScrollView* zoom = pictures->currentPage()->scrollView();
     const double fitted = zoom->zoomScale();
     press(Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_GT(zoom->zoomScale(), fitted) << "Ctrl+Plus did not zoom in";

@@ -37,9 +37,9 @@
 #include "model/StoreAccess.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "status/StatusTableViewCell.h"
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 #include "timeline_screens/TimelineView.h"
 
 #include <QAbstractButton>

@@ -395,7 +395,7 @@ TEST_F(ScenesTest, TheSettingsWindowShowsItsPanesAndPushesWhatTheyAskFor) {
     QListWidget* panes = scene->paneList();
     panes->setFocus();
     const std::vector<const char*> expected = {"SettingsViewController",     "AppearanceSettingsViewController",
-                                               "ThemeSettingViewController", "GestureSettingViewControlle",
+                                               "ThemeSettingViewController", "GestureSettingViewController",
                                                "FiltersViewController",      "AboutViewController"};
     for (const char* name : expected) {
         QTest::keyClick(panes, Qt::Key_Down);

@@ -3,7 +3,7 @@
 #include "StatusFixtures.h"
 #include "platform/UserDefaults.h"
 #include "kit/RichTextView.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "status/StatusLink.h"
 #include "status/StatusTableViewCell.h"
 

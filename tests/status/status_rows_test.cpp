@@ -2,7 +2,7 @@
 #include "support/RowPixels.h"
 #include "app/Theme.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "kit/TableView.h"
 #include "status/QuotedStatusView.h"
 #include "status/RetweetedByView.h"

@@ -1,6 +1,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "status/TimestampLabel.h"
 
 #include <gtest/gtest.h>

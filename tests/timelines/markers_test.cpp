@@ -2,7 +2,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "timelines/TweetMarkerUpdater.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/StoreClasses.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

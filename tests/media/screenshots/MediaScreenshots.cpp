@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
             pager.show();
             settleUntil([&] { return pager.currentPage() && !pager.currentPage()->isLoading(); }, 8000);
             save(pager.grab().toImage(), folder, QStringLiteral("media-pager") + suffix);
-            media::SMScrollView* zoom = pager.currentPage()->scrollView();
+            media::ZoomingScrollView* zoom = pager.currentPage()->scrollView();
             zoom->zoomAround(QPointF(450, 500), zoom->maximumZoomScale(), false);
             settleUntil([] { return false; }, 200);
             save(pager.grab().toImage(), folder, QStringLiteral("media-zoomed") + suffix);

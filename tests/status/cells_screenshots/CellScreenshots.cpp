@@ -8,7 +8,7 @@
 #include "kit/ImageLoader.h"
 #include "support/LocalPictureServer.h"
 #include "kit/TableView.h"
-#include "settings/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "status/StatusDetailTableViewCell.h"
 #include "status/StatusReplyTableViewCell.h"
 #include "status/StatusTableViewCell.h"

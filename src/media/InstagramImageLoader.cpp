@@ -1,4 +1,4 @@
-#include "media/PhotoServiceLoader.h"
+#include "media/InstagramImageLoader.h"
 
 #include "api/ApiSettings.h"
 #include "kit/ImageLoader.h"

@@ -1,4 +1,4 @@
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 
 #include "app/ColorHelpers.h"
 #include "app/SystemAppearance.h"

@@ -1,4 +1,4 @@
-#include "timeline_screens/TimelineLoadingView.h"
+#include "timeline_screens/ToolbarAvatarView.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "settings_screens/GestureSettingViewControlle.h"
+#include "settings_screens/GestureSettingViewController.h"
 
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
@@ -98,7 +98,7 @@ QString gestureActionIcon(StatusAction action) {
     return QString();
 }
 
-GestureSettingViewControlle::GestureSettingViewControlle(QWidget* parent)
+GestureSettingViewController::GestureSettingViewController(QWidget* parent)
     : QWidget(parent),
       gestures_(settings::Default::swipeGestures.get()),
       tableView_(new kit::TableView(this)),
@@ -132,25 +132,25 @@ GestureSettingViewControlle::GestureSettingViewControlle(QWidget* parent)
     registerForThemeChanges();
 }
 
-QList<StatusAction>& GestureSettingViewControlle::side(int section) {
+QList<StatusAction>& GestureSettingViewController::side(int section) {
     return section == rightSection ? gestures_.rightSwipeActions : gestures_.leftSwipeActions;
 }
 
-const QList<StatusAction>& GestureSettingViewControlle::side(int section) const {
+const QList<StatusAction>& GestureSettingViewController::side(int section) const {
     return section == rightSection ? gestures_.rightSwipeActions : gestures_.leftSwipeActions;
 }
 
-void GestureSettingViewControlle::save() {
+void GestureSettingViewController::save() {
     settings::Default::swipeGestures.set(gestures_);
 }
 
-void GestureSettingViewControlle::setEditing(bool editing) {
+void GestureSettingViewController::setEditing(bool editing) {
     editing_ = editing;
     editButton_->setText(editing ? tr("Done") : tr("Edit"));
     tableView_->reloadData();
 }
 
-QList<StatusAction> GestureSettingViewControlle::addableActions(int section) const {
+QList<StatusAction> GestureSettingViewController::addableActions(int section) const {
     QList<StatusAction> out;
     for (StatusAction action : kAllActions)
         if (!side(section).contains(action))
@@ -158,7 +158,7 @@ QList<StatusAction> GestureSettingViewControlle::addableActions(int section) con
     return out;
 }
 
-void GestureSettingViewControlle::addAction(int section, StatusAction action) {
+void GestureSettingViewController::addAction(int section, StatusAction action) {
     if (side(section).contains(action) || side(section).size() >= maximumActions)
         return;
     side(section).append(action);
@@ -166,7 +166,7 @@ void GestureSettingViewControlle::addAction(int section, StatusAction action) {
     tableView_->reloadData();
 }
 
-void GestureSettingViewControlle::deleteRow(kit::IndexPath path) {
+void GestureSettingViewController::deleteRow(kit::IndexPath path) {
     if (path.row < 0 || path.row >= side(path.section).size())
         return;
     side(path.section).removeAt(path.row);
@@ -176,7 +176,7 @@ void GestureSettingViewControlle::deleteRow(kit::IndexPath path) {
     QTimer::singleShot(0, this, [this] { tableView_->reloadData(); });
 }
 
-void GestureSettingViewControlle::showAddSheet(int section) {
+void GestureSettingViewController::showAddSheet(int section) {
     QPushButton* button = addButton(section);
     QList<kit::AlertAction> actions;
     for (StatusAction action : addableActions(section))
@@ -186,15 +186,15 @@ void GestureSettingViewControlle::showAddSheet(int section) {
     kit::showActionSheet(button, button->rect(), QString(), actions);
 }
 
-int GestureSettingViewControlle::numberOfRows(const kit::TableView&, int section) const {
+int GestureSettingViewController::numberOfRows(const kit::TableView&, int section) const {
     return int(side(section).size());
 }
 
-QString GestureSettingViewControlle::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
+QString GestureSettingViewController::identifierForRow(const kit::TableView&, kit::IndexPath path) const {
     return QString::number(path.section) + QLatin1Char(':') + settings::statusActionName(side(path.section)[path.row]);
 }
 
-kit::TableViewCell* GestureSettingViewControlle::cellForRow(kit::TableView& table, kit::IndexPath path) {
+kit::TableViewCell* GestureSettingViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<ActionViewCell*>(table.dequeueReusableCell(kActionCell));
     cell->configure(side(path.section)[path.row], editing_, tint_, primaryText_);
     if (rowBackground_.isValid())
@@ -203,7 +203,7 @@ kit::TableViewCell* GestureSettingViewControlle::cellForRow(kit::TableView& tabl
     return cell;
 }
 
-void GestureSettingViewControlle::moveRow(kit::TableView&, kit::IndexPath from, kit::IndexPath to) {
+void GestureSettingViewController::moveRow(kit::TableView&, kit::IndexPath from, kit::IndexPath to) {
     if (from.row < 0 || from.row >= side(from.section).size())
         return;
     const StatusAction action = side(from.section).takeAt(from.row);
@@ -214,11 +214,11 @@ void GestureSettingViewControlle::moveRow(kit::TableView&, kit::IndexPath from, 
     QTimer::singleShot(0, this, [this] { tableView_->reloadData(); });
 }
 
-int GestureSettingViewControlle::heightForFooterInSection(const kit::TableView&, int section) const {
+int GestureSettingViewController::heightForFooterInSection(const kit::TableView&, int section) const {
     return side(section).size() < maximumActions ? 44 : 0;
 }
 
-QWidget* GestureSettingViewControlle::viewForHeaderInSection(kit::TableView&, int section) {
+QWidget* GestureSettingViewController::viewForHeaderInSection(kit::TableView&, int section) {
     auto* label = new QLabel(section == rightSection ? QStringLiteral("RIGHT SWIPE") : QStringLiteral("LEFT SWIPE"));
     label->setFont(status::systemFont(12, QFont::DemiBold));
     label->setContentsMargins(16, 16, 16, 6);
@@ -228,7 +228,7 @@ QWidget* GestureSettingViewControlle::viewForHeaderInSection(kit::TableView&, in
     return label;
 }
 
-QWidget* GestureSettingViewControlle::viewForFooterInSection(kit::TableView&, int section) {
+QWidget* GestureSettingViewController::viewForFooterInSection(kit::TableView&, int section) {
     if (side(section).size() >= maximumActions)
         return nullptr;
     // The table owns the band and deletes it when it leaves; its button goes with it.
@@ -249,7 +249,7 @@ QWidget* GestureSettingViewControlle::viewForFooterInSection(kit::TableView&, in
     return band;
 }
 
-void GestureSettingViewControlle::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
+void GestureSettingViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     rowBackground_ = theme.mainBackground();
     rowSelection_ = theme.tableCellSelection();

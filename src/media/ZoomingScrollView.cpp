@@ -1,4 +1,4 @@
-#include "media/SMScrollView.h"
+#include "media/ZoomingScrollView.h"
 
 #include "kit/Motion.h"
 
@@ -21,13 +21,13 @@ constexpr int zoomAnimationMs = 300;
 
 } // namespace
 
-SMScrollView::SMScrollView(QWidget* parent) : QWidget(parent) {
+ZoomingScrollView::ZoomingScrollView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(tr("Picture"));
 }
 
-void SMScrollView::addViewForZooming(QWidget* view) {
+void ZoomingScrollView::addViewForZooming(QWidget* view) {
     if (view_ && view_ != view)
         delete view_;
     view_ = view;
@@ -39,12 +39,12 @@ void SMScrollView::addViewForZooming(QWidget* view) {
     placeView();
 }
 
-void SMScrollView::setZoomedSize(const QSizeF& size) {
+void ZoomingScrollView::setZoomedSize(const QSizeF& size) {
     zoomed_ = size;
     applyScale(scale_);
 }
 
-void SMScrollView::setZoomScale(double scale, bool animated) {
+void ZoomingScrollView::setZoomScale(double scale, bool animated) {
     if (!std::isfinite(scale))
         return;
     scale = std::clamp(scale, minimum_, std::max(minimum_, maximum_));
@@ -60,7 +60,7 @@ void SMScrollView::setZoomScale(double scale, bool animated) {
     applyScale(scale);
 }
 
-void SMScrollView::applyScale(double scale) {
+void ZoomingScrollView::applyScale(double scale) {
     scale_ = scale;
     content_ = QSizeF(std::floor(float(zoomed_.width() * scale)), std::floor(float(zoomed_.height() * scale)));
     centerContent();
@@ -68,24 +68,24 @@ void SMScrollView::applyScale(double scale) {
     placeView();
 }
 
-void SMScrollView::setContentOffset(QPointF offset) {
+void ZoomingScrollView::setContentOffset(QPointF offset) {
     offset_ = clampedOffset(offset);
     placeView();
 }
 
-QPointF SMScrollView::clampedOffset(QPointF offset) const {
+QPointF ZoomingScrollView::clampedOffset(QPointF offset) const {
     const double maxX = std::max(0.0, content_.width() - width());
     const double maxY = std::max(0.0, content_.height() - height());
     return {std::clamp(offset.x(), 0.0, maxX), std::clamp(offset.y(), 0.0, maxY)};
 }
 
-QPointF SMScrollView::zoomedPoint(QPointF widgetPoint) const {
+QPointF ZoomingScrollView::zoomedPoint(QPointF widgetPoint) const {
     if (scale_ <= 0)
         return {};
     return (widgetPoint + offset_ - origin_) / scale_;
 }
 
-void SMScrollView::placeView() {
+void ZoomingScrollView::placeView() {
     if (!view_)
         return;
     const QPointF topLeft = origin_ - offset_;
@@ -93,14 +93,14 @@ void SMScrollView::placeView() {
                              QSize(int(content_.width()), int(content_.height()))));
 }
 
-void SMScrollView::centerContent() {
+void ZoomingScrollView::centerContent() {
     if (!centerZoomingView || !view_)
         return;
     origin_.setX(width() > content_.width() ? roundPoint((width() - content_.width()) * 0.5) : 0);
     origin_.setY(height() > content_.height() ? roundPoint((height() - content_.height()) * 0.5) : 0);
 }
 
-void SMScrollView::setMinimumZoomScaleToFit() {
+void ZoomingScrollView::setMinimumZoomScaleToFit() {
     const float widthRatio = float(width()) / float(zoomed_.width());
     const float heightRatio = float(height()) / float(zoomed_.height());
     float ratio;
@@ -113,20 +113,20 @@ void SMScrollView::setMinimumZoomScaleToFit() {
     minimum_ = std::min(1.0f, ratio);
 }
 
-void SMScrollView::increaseScaleIfNeeded() {
+void ZoomingScrollView::increaseScaleIfNeeded() {
     setMinimumZoomScaleToFit();
     if (scale_ < minimum_)
         applyScale(minimum_);
 }
 
-void SMScrollView::scaleToFit() {
+void ZoomingScrollView::scaleToFit() {
     if (!view_ || zoomed_.isEmpty())
         return;
     setMinimumZoomScaleToFit();
     applyScale(minimum_);
 }
 
-void SMScrollView::adjustContentOffset(QSize previousBounds) {
+void ZoomingScrollView::adjustContentOffset(QSize previousBounds) {
     if (!view_ || zoomed_.isEmpty() || scale_ <= 0)
         return;
     const QPointF previousOffset = offset_;
@@ -161,7 +161,7 @@ void SMScrollView::adjustContentOffset(QSize previousBounds) {
     offset_ = offset;
 }
 
-void SMScrollView::resizeEvent(QResizeEvent* event) {
+void ZoomingScrollView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->oldSize().isValid() && event->oldSize() != event->size()) {
         if (fitOnSizeChange)
@@ -174,7 +174,7 @@ void SMScrollView::resizeEvent(QResizeEvent* event) {
     placeView();
 }
 
-void SMScrollView::zoomKeeping(double scale, QPointF anchor) {
+void ZoomingScrollView::zoomKeeping(double scale, QPointF anchor) {
     scale = std::clamp(scale, minimum_, std::max(minimum_, maximum_));
     if (scale == scale_)
         return;
@@ -185,12 +185,12 @@ void SMScrollView::zoomKeeping(double scale, QPointF anchor) {
     emit didEndZooming(scale_);
 }
 
-void SMScrollView::zoomAroundCentre(double factor) {
+void ZoomingScrollView::zoomAroundCentre(double factor) {
     if (view_ && !zoomed_.isEmpty())
         zoomKeeping(scale_ * factor, QPointF(width() * 0.5, height() * 0.5));
 }
 
-void SMScrollView::zoomAround(QPointF centre, double scale, bool animated) {
+void ZoomingScrollView::zoomAround(QPointF centre, double scale, bool animated) {
     scale = std::clamp(scale, minimum_, std::max(minimum_, maximum_));
     const QSizeF content(std::floor(zoomed_.width() * scale), std::floor(zoomed_.height() * scale));
     const QPointF origin(content.width() < width() ? roundPoint((width() - content.width()) * 0.5) : 0,
@@ -206,7 +206,7 @@ void SMScrollView::zoomAround(QPointF centre, double scale, bool animated) {
     emit didEndZooming(scale_);
 }
 
-void SMScrollView::animateTo(double scale, QPointF offset) {
+void ZoomingScrollView::animateTo(double scale, QPointF offset) {
     if (animation_)
         animation_->stop();
     emit willBeginZooming();
@@ -231,11 +231,11 @@ void SMScrollView::animateTo(double scale, QPointF offset) {
     kit::startAnimation(animation);
 }
 
-bool SMScrollView::canPan() const {
+bool ZoomingScrollView::canPan() const {
     return content_.width() > width() || content_.height() > height();
 }
 
-void SMScrollView::wheelEvent(QWheelEvent* event) {
+void ZoomingScrollView::wheelEvent(QWheelEvent* event) {
     if (!view_ || zoomed_.isEmpty()) {
         event->ignore();
         return;
@@ -255,7 +255,7 @@ void SMScrollView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-bool SMScrollView::event(QEvent* event) {
+bool ZoomingScrollView::event(QEvent* event) {
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
@@ -272,7 +272,7 @@ bool SMScrollView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-QPointF SMScrollView::velocity(qint64 nowMs) const {
+QPointF ZoomingScrollView::velocity(qint64 nowMs) const {
     // Over the last tenth of a second of the drag.
     const Sample* first = nullptr;
     for (const Sample& sample : samples_)
@@ -286,7 +286,7 @@ QPointF SMScrollView::velocity(qint64 nowMs) const {
     return (last.point - first->point) * 1000.0 / double(last.ms - first->ms);
 }
 
-void SMScrollView::mousePressEvent(QMouseEvent* event) {
+void ZoomingScrollView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -302,7 +302,7 @@ void SMScrollView::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void SMScrollView::mouseMoveEvent(QMouseEvent* event) {
+void ZoomingScrollView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_)
         return;
     const QPointF moved = event->globalPosition() - pressPoint_;
@@ -321,7 +321,7 @@ void SMScrollView::mouseMoveEvent(QMouseEvent* event) {
         setContentOffset(pressOffset_ - moved);
 }
 
-void SMScrollView::mouseReleaseEvent(QMouseEvent* event) {
+void ZoomingScrollView::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed_ || event->button() != Qt::LeftButton)
         return;
     pressed_ = false;
@@ -335,7 +335,7 @@ void SMScrollView::mouseReleaseEvent(QMouseEvent* event) {
                           velocity(qint64(event->timestamp())));
 }
 
-void SMScrollView::mouseDoubleClickEvent(QMouseEvent* event) {
+void ZoomingScrollView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!view_ || zoomed_.isEmpty())
         return;
     // The press of the second click starts no tap of its own.

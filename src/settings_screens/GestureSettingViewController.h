@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/TableView.h"
 #include "kit/TableViewTypes.h"
 #include "settings/SwipeGestures.h"
@@ -19,16 +19,16 @@ QString gestureActionIcon(settings::StatusAction action);
 // (adding stops at three; a drag may still move a fourth in). Rows are added from the "Add
 // Gesture" button's sheet, deleted by their delete control in editing mode, and dragged to reorder,
 // also from one side to the other. Every change stores "swipeGestures" at once.
-class GestureSettingViewControlle : public QWidget,
-                                    public app::ResponderTheme,
-                                    public kit::TableViewDataSource,
-                                    public kit::TableViewDelegate {
+class GestureSettingViewController : public QWidget,
+                                     public app::ResponderTheme,
+                                     public kit::TableViewDataSource,
+                                     public kit::TableViewDelegate {
     Q_OBJECT
 public:
     enum Section { rightSection = 0, leftSection = 1 };
     static constexpr int maximumActions = 3;
 
-    explicit GestureSettingViewControlle(QWidget* parent = nullptr);
+    explicit GestureSettingViewController(QWidget* parent = nullptr);
 
     const settings::SwipeGestures& gestures() const { return gestures_; }
     kit::TableView* tableView() const { return tableView_; }

@@ -16,10 +16,10 @@ namespace nuvra::media {
 // edge that touched the border (stickToBounds). A double click toggles between the fitting scale and
 // the maximum scale around the clicked point. A click that is not part of a drag is reported as
 // tapped(), at once (it does not wait for a second click). Main thread only.
-class SMScrollView : public QWidget {
+class ZoomingScrollView : public QWidget {
     Q_OBJECT
 public:
-    explicit SMScrollView(QWidget* parent = nullptr);
+    explicit ZoomingScrollView(QWidget* parent = nullptr);
 
     bool fitOnSizeChange = false;
     bool upscaleToFitOnSizeChange = true;
@@ -70,7 +70,7 @@ signals:
     void tapped();
     // A drag over a picture that does not need panning (it fits): the hosts' drag to close.
     // `translation` is from where the drag began; `velocity` in pixels a second (at the end).
-    void unpannedDrag(nuvra::media::SMScrollView::DragPhase phase, QPointF translation, QPointF velocity);
+    void unpannedDrag(nuvra::media::ZoomingScrollView::DragPhase phase, QPointF translation, QPointF velocity);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
