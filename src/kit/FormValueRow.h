@@ -1,11 +1,6 @@
 #pragma once
 
-<<<<<<< HEAD:src/kit/FormValueRow.h
 #include "kit/FormRow.h"
-=======
-#include "app/ResponderTheme.h"
-#include "kit/TableViewCell.h"
->>>>>>> w5-c:src/settings_screens/SettingRow.h
 
 #include <QPixmap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/FormControlRows.h"
 #include "kit/TableViewCell.h"
 #include "kit/TableViewHeaderFooterView.h"

@@ -1,18 +1,7 @@
 #pragma once
 
-<<<<<<< HEAD
-#include "app/Themed.h"
-#include "kit/Form.h"
-=======
 #include "app/ResponderTheme.h"
-
-#include <QList>
-#include <QPointer>
-#include <QScrollArea>
-
-class QLabel;
-class QVBoxLayout;
->>>>>>> w5-c
+#include "kit/Form.h"
 
 namespace nuvra::settings_screens {
 

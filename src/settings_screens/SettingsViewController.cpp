@@ -161,14 +161,9 @@ SettingsViewController::SettingsViewController(const model::Account& account, Se
     appearance_ = new kit::FormValueRow(QStringLiteral("Appearance"), kit::FormValueRow::Accessory::disclosure);
     connect(appearance_, &kit::FormValueRow::activated, this,
             [this] { pushFrom(this, new AppearanceSettingsViewController); });
-<<<<<<< HEAD
     gestures_ = new kit::FormValueRow(QStringLiteral("Swipe Gestures"), kit::FormValueRow::Accessory::disclosure);
     connect(gestures_, &kit::FormValueRow::activated, this,
-            [this] { pushFrom(this, new GestureSettingViewControlle); });
-=======
-    gestures_ = new SettingRow(QStringLiteral("Swipe Gestures"), SettingRow::Accessory::disclosure);
-    connect(gestures_, &SettingRow::activated, this, [this] { pushFrom(this, new GestureSettingViewController); });
->>>>>>> w5-c
+            [this] { pushFrom(this, new GestureSettingViewController); });
     form_->addSection(QString(), {appearance_, gestures_});
 
     sync_ = new kit::FormSwitchRow(QStringLiteral("Sync Reading Position"), platform::settings::syncReadingPosition(),

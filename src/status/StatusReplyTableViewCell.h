@@ -1,9 +1,5 @@
 #pragma once
 
-<<<<<<< HEAD
-=======
-#include "app/ResponderTheme.h"
->>>>>>> w5-c
 #include "model/Status.h"
 #include "status/StatusLink.h"
 #include "status/StatusThreadRowCell.h"

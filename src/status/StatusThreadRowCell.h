@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Themed.h"
+#include "app/ResponderTheme.h"
 #include "kit/ImageView.h"
 #include "kit/RichTextView.h"
 #include "kit/TableViewCell.h"

@@ -19,12 +19,7 @@
 #include "timelines/TimelineController.h"
 #include "timelines/TimelineListView.h"
 #include "timeline_screens/TimelineKind.h"
-<<<<<<< HEAD
-#include "timeline_screens/TimelineLoadingView.h"
-=======
 #include "timeline_screens/ToolbarAvatarView.h"
-#include "timeline_screens/TimelineViewDelegate.h"
->>>>>>> w5-c
 
 #include <QLabel>
 #include <QLineEdit>
