@@ -12,7 +12,6 @@ namespace nuvra::kit {
 namespace {
 constexpr int rowHeight = 44;
 constexpr int sliderRowHeight = 52;
-constexpr int inset = 16;
 } // namespace
 
 FormSegmentedRow::FormSegmentedRow(const QStringList& titles, int selectedIndex, std::function<void(int)> onChange,

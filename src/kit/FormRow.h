@@ -23,6 +23,9 @@ struct FormColors {
 class FormRow : public TableViewCell {
     Q_OBJECT
 public:
+    // The margin before a row's title and after its control.
+    static constexpr int inset = 16;
+
     explicit FormRow(const QString& reuseIdentifier = QString(), QWidget* parent = nullptr);
 
     virtual void applyFormColors(const FormColors& colors) = 0;

@@ -10,7 +10,6 @@
 namespace nuvra::kit {
 
 namespace {
-constexpr int inset = 16;
 
 QColor placeholderColor(const FormColors& colors) {
     QColor color = colors.secondaryText;

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "status/RowRoutes.h"
 #include "status/ScreenRoutes.h"
+#include "support/QuietScreenRoutes.h"
 
 #include <QJsonDocument>
 #include <QMenu>
@@ -57,28 +58,11 @@ public:
 };
 
 // Records the requests of the detail screen; the other screen routes open nothing.
-class RecordingScreenRoutes : public status::ScreenRoutes {
+class RecordingScreenRoutes : public testsupport::QuietScreenRoutes {
 public:
     void showRetweeters(const model::Status& status) override { retweeters.append(status.id()); }
     void shareText(const QString& text, QWidget*) override { shared.append(text); }
     void translate(const model::Status& status) override { translated.append(status.id()); }
-
-    void showMenu() override {}
-    void showUser(const model::User&) override {}
-    void showSearch(const QString&) override {}
-    void showTweets(const model::User&) override {}
-    void showMentions(const model::User&) override {}
-    void showLikes(const model::User&) override {}
-    void showFollowers(const model::User&) override {}
-    void showFollowing(const model::User&) override {}
-    void openWebsite(const model::User&) override {}
-    void showAvatar(const model::User&) override {}
-    void showHeader(const model::User&) override {}
-    void sendMessage(const model::User&) override {}
-    void mention(const model::User&) override {}
-    void editProfile() override {}
-    void showConversation(const model::User&) override {}
-    void didSelectConversation(const model::DirectMessageEvent&) override {}
 
     QStringList retweeters;
     QStringList shared;
