@@ -1140,23 +1140,33 @@ private:
             const QString account = it.key();
             if (model::Account::find(*realm, account).isNull())
                 continue;
-            const QStringList ids = serviceIdsOf(account, it.value());
-            if (ids.isEmpty())
+            if (serviceIdsOf(account, it.value()).isEmpty())
                 continue;
             ASSERT_TRUE(refreshHome(shell, account))
                 << "seed " << run.seed << ": no home column of " << account.toStdString();
-            for (const QString& id : ids) {
-                EXPECT_TRUE(waitFor(
-                    [&] {
-                        const store::RealmRef now = model::openStore();
-                        now->refresh();
-                        return !now->objects(QStringLiteral("Status"))
-                                    .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, account})
-                                    .isEmpty();
-                    },
-                    30000))
-                    << "seed " << run.seed << ": the store does not hold the posted status " << id.toStdString();
-                ++postsChecked;
+            // The service's statuses are found by their text, and a text may have been posted again
+            // after a post whose answer a fault cut off (the client never heard of that one): of the
+            // statuses with a text, as many as the client was told of must be stored.
+            const QStringList texts(QSet<QString>(it.value().cbegin(), it.value().cend()).values());
+            for (const QString& text : texts) {
+                const QStringList ids = serviceIdsOf(account, {text});
+                const qsizetype confirmedPosts = std::min(it.value().count(text), ids.size());
+                const auto storedIds = [&] {
+                    const store::RealmRef now = model::openStore();
+                    now->refresh();
+                    QStringList stored;
+                    for (const QString& id : ids)
+                        if (!now->objects(QStringLiteral("Status"))
+                                 .filter(QStringLiteral("id == %@ AND accountId == %@"), {id, account})
+                                 .isEmpty())
+                            stored.append(id);
+                    return stored;
+                };
+                EXPECT_TRUE(waitFor([&] { return storedIds().size() >= confirmedPosts; }, 30000))
+                    << "seed " << run.seed << ": the store holds " << storedIds().join(QLatin1Char(' ')).toStdString()
+                    << " of the statuses " << ids.join(QLatin1Char(' ')).toStdString() << ", " << confirmedPosts
+                    << " of them posted and confirmed";
+                postsChecked += int(confirmedPosts);
             }
         }
         std::fprintf(stderr, "monkey: seed %llu: store ok, %d stored likes and %d posted statuses checked\n",
