@@ -15,7 +15,8 @@ namespace nuvra::compose {
 
 namespace {
 constexpr qreal kCornerRadius = 4;
-}
+constexpr bool gifPreviewsPlay = false;
+} // namespace
 
 GifCellView::GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget* parent)
     : QPushButton(parent), gif_(gif), network_(network), picture_(new kit::ImageView(this)) {
@@ -43,6 +44,13 @@ bool GifCellView::isPlaying() const {
 
 void GifCellView::setDisplayed(bool displayed) {
     platform::assertMainThread("GifCellView::setDisplayed");
+    // Off for now: Qt Multimedia's GStreamer player can deadlock when a player is stopped while its
+    // decoder is still adding its pads (the main thread's flush waits on the streaming thread, which
+    // waits on the player's lock), and a grid scrolled by starts and stops players at that moment
+    // often enough to freeze the picker. The tile keeps its still picture, and nothing is fetched,
+    // until the previews play through a player that cannot.
+    if (!gifPreviewsPlay)
+        return;
     if (displayed == displayed_)
         return;
     displayed_ = displayed;
