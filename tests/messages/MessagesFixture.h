@@ -50,7 +50,11 @@ protected:
         delete stack_;
         stack_ = nullptr;
         timelines::removeUpdaters(kDemo);
-        waitForQueuedWork(); // not an outcome: the screens' queued work ends before the next test
+        // Not an outcome: the screens' queued work ends before the next test, and so does a sync's
+        // answer still on its way, which no queued work stands for (a late one stored the last
+        // test's messages into the next test's account under load).
+        waitForQueuedWork();
+        settle(50);
     }
 
     // Brings the account's messages into the store, as a sync does.
