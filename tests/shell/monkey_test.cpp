@@ -1162,10 +1162,27 @@ private:
                             stored.append(id);
                     return stored;
                 };
-                EXPECT_TRUE(waitFor([&] { return storedIds().size() >= confirmedPosts; }, 30000))
+                // The refresh is asked for again now and then: one the monkey left under way may end
+                // after the stamp was made older, with a fault's answer, and stamp it anew.
+                QElapsedTimer sinceRefresh;
+                sinceRefresh.start();
+                const bool stored = waitFor(
+                    [&] {
+                        if (storedIds().size() >= confirmedPosts)
+                            return true;
+                        if (sinceRefresh.elapsed() > 5000) {
+                            refreshHome(shell, account);
+                            sinceRefresh.restart();
+                        }
+                        return false;
+                    },
+                    30000);
+                EXPECT_TRUE(stored)
                     << "seed " << run.seed << ": the store holds " << storedIds().join(QLatin1Char(' ')).toStdString()
                     << " of the statuses " << ids.join(QLatin1Char(' ')).toStdString() << ", " << confirmedPosts
-                    << " of them posted and confirmed";
+                    << " of them posted and confirmed; the requests about them:\n"
+                    << requestsAbout(service.requests(), ids.value(0)).toStdString() << "\nthe home refreshes:\n"
+                    << lastRequestsAbout(service.requests(), QStringLiteral("home_timeline")).toStdString();
                 postsChecked += int(confirmedPosts);
             }
         }
@@ -1196,6 +1213,10 @@ private:
             .arg(copy.rowId())
             .arg(copy.integer(u"likeCount"))
             .arg(places.isEmpty() ? QStringLiteral("nothing") : places.join(QStringLiteral(", ")));
+    }
+    static QString lastRequestsAbout(const QJsonArray& requests, const QString& text, qsizetype count = 12) {
+        const QStringList lines = requestsAbout(requests, text).split(QLatin1Char('\n'));
+        return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
     }
     static QString requestsAbout(const QJsonArray& requests, const QString& id) {
         QStringList lines;
