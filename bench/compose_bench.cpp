@@ -13,12 +13,12 @@
 #include "platform/DispatchQueue.h"
 #include "settings/StoreClasses.h"
 #include "store/Realm.h"
+#include "support/BenchService.h"
 #include "support/FrameClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -92,19 +92,13 @@ void BM_KeystrokeInA280CharacterComposition(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeInA280CharacterComposition)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
-    QProcess service;
-    service.start(QStringLiteral(NUVRA_SERVICE_BINARY),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                   QStringLiteral(NUVRA_SOURCE_DIR "/service/data/sample.json")});
-    if (!service.waitForReadyRead(10000)) {
+    const BenchService service(QStringLiteral(NUVRA_SERVICE_BINARY),
+                               QStringLiteral(NUVRA_SOURCE_DIR "/service/data/sample.json"));
+    if (!service.isRunning()) {
         state.SkipWithError("the local service does not start");
         return;
     }
-    const QString address = QString::fromUtf8(service.readLine()).trimmed().section(QLatin1Char(' '), -1);
-    api::ApiSettings settings =
-        api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://") + address + QLatin1Char('/')));
-    settings.consumerKey = QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
-    settings.consumerSecret = QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
+    api::ApiSettings settings = service.apiSettings();
     settings.mediaStatusDelayScale = 0.001;
     api::ApiSettings::setCurrent(settings);
     const auto client = api::TwitterClient::client(
@@ -150,8 +144,6 @@ void BM_Upload15MBVideoMainThreadGap(benchmark::State& state) {
     state.counters["max_event_loop_gap_ms"] = worstGapMs;
     state.counters["max_event_loop_gap_cpu_ms"] = worstGapCpuMs;
     state.counters["goal_ms"] = 8;
-    service.kill();
-    service.waitForFinished();
 }
 BENCHMARK(BM_Upload15MBVideoMainThreadGap)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -14,6 +14,7 @@
 #include "model/StoreConfiguration.h"
 #include "platform/Keychain.h"
 #include "settings/StoreClasses.h"
+#include "support/BenchService.h"
 #include "support/FixturePictures.h"
 #include "support/FrameClock.h"
 #include "support/FrameSummary.h"
@@ -33,7 +34,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -226,19 +226,12 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
         state.SkipWithError("the service's sample data cannot be read");
         return;
     }
-    QProcess service;
-    service.start(QStringLiteral(NUVRA_SERVICE_BINARY),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data});
-    if (!service.waitForReadyRead(10000)) {
+    const BenchService service(QStringLiteral(NUVRA_SERVICE_BINARY), data);
+    if (!service.isRunning()) {
         state.SkipWithError("the local service does not start");
         return;
     }
-    const QString address = QString::fromUtf8(service.readLine()).trimmed().section(QLatin1Char(' '), -1);
-    api::ApiSettings settings =
-        api::ApiSettings::forServiceRoot(QUrl(QStringLiteral("http://") + address + QLatin1Char('/')));
-    settings.consumerKey = QStringLiteral("Qw3TnRk7LbV1xZc9HdM4sPf2G");
-    settings.consumerSecret = QStringLiteral("Tr8uKe2WqL5nYa7PxC3vBm9ZdH4gJs6FtN1kRw0QyE5hUo8iVc");
-    api::ApiSettings::setCurrent(settings);
+    api::ApiSettings::setCurrent(service.apiSettings());
     model::Account account = model::Account::make();
     account.setId(QStringLiteral("1000000001"));
     account.setName(QStringLiteral("Demo"));
@@ -295,8 +288,6 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
         const struct mallinfo2 heap = mallinfo2();
         heapInUse = double(heap.uordblks + heap.hblkhd) / 1048576.0;
     }
-    service.kill();
-    service.waitForFinished();
     if (statuses < kLongProfileStatuses)
         state.SkipWithError("the profile's tweets did not all arrive");
     state.counters["rows"] = rows;

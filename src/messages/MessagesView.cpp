@@ -18,20 +18,17 @@ namespace nuvra::messages {
 
 MessagesView::MessagesView(const model::Account& account, bool docked, bool startNewConversationOnLaunch,
                            QWidget* parent)
-    : QWidget(parent),
+    : kit::LoadingContainer(parent),
       account_(account),
       client_(model::accountClient(account)),
       docked_(docked),
       startNewConversationOnLaunch_(startNewConversationOnLaunch),
       tableView_(new kit::TableView(this)),
-      loadingView_(new kit::LoadingCover(this)),
-      emptyView_(new kit::EmptyStateView(this)),
       refreshControl_(new kit::RefreshControl(this)),
       newConversationButton_(new QToolButton(this)),
       markAllReadButton_(new QToolButton(this)) {
     platform::assertMainThread("MessagesView");
     setObjectName(QStringLiteral("MessagesView"));
-    emptyView_->showMessage(tr("No messages"));
     tableView_->setAccessibleName(tr("Messages"));
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
@@ -40,9 +37,7 @@ MessagesView::MessagesView(const model::Account& account, bool docked, bool star
     tableView_->setEstimatedRowHeight(100);
     refreshControl_->attach(tableView_);
     connect(refreshControl_, &kit::RefreshControl::valueChanged, this, &MessagesView::refresh);
-    emptyView_->hide();
-    loadingView_->show();
-    loadingView_->raise();
+    tableView_->hide(); // until there is a list to show
 
     kit::NavigationItem* item = kit::NavigationItem::of(this);
     item->setTitle(tr("Messages"));
@@ -83,8 +78,16 @@ MessagesView::~MessagesView() {
     tableView_ = nullptr;
 }
 
+void MessagesView::load() {
+    if (controller_ && controller_->error()) {
+        controller_ = std::make_unique<MessagesController>(account_, this);
+        controller_->refresh();
+    }
+    updateEmptyState();
+}
+
 void MessagesView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    kit::LoadingContainer::showEvent(event);
     // Back from the conversation a row opened, that row is the selected one again, where the
     // keyboard goes on from.
     if (const auto opened = tableView_->indexPathForIdentifier(std::exchange(openedRowId_, QString())))
@@ -94,12 +97,6 @@ void MessagesView::showEvent(QShowEvent* event) {
         // After the column has laid out, so the picker finds its anchor on screen.
         QMetaObject::invokeMethod(this, &MessagesView::startConversation, Qt::QueuedConnection);
     }
-}
-
-void MessagesView::resizeEvent(QResizeEvent*) {
-    tableView_->setGeometry(rect());
-    loadingView_->setGeometry(rect());
-    emptyView_->setGeometry(rect());
 }
 
 void MessagesView::refresh() {
@@ -151,25 +148,14 @@ void MessagesView::reloadConversations() {
 }
 
 void MessagesView::updateEmptyState() {
-    if (controller_ && controller_->error()) {
-        emptyView_->showError(*controller_->error());
-        emptyView_->show();
-        emptyView_->raise();
-        loadingView_->hide();
-        return;
-    }
-    if (controller_ && controller_->firstRefresh()) {
-        emptyView_->hide();
-        loadingView_->show();
-        loadingView_->raise();
-        return;
-    }
-    const bool empty = !controller_ || controller_->conversations().empty();
-    emptyView_->showMessage(tr("No messages"));
-    emptyView_->setVisible(empty);
-    if (empty)
-        emptyView_->raise();
-    loadingView_->hide();
+    if (controller_ && controller_->error())
+        showError(*controller_->error());
+    else if (controller_ && controller_->firstRefresh())
+        return; // the cover stays until the first sync has stored what there is
+    else if (!controller_ || controller_->conversations().empty())
+        showMessage(tr("No messages"));
+    else
+        embed(tableView_);
 }
 
 void MessagesView::crossDissolveEmptyState() {
@@ -225,10 +211,10 @@ void MessagesView::onThemeChange(const app::Theme& theme, const QColor& tint, co
     // The strip the scroll indicator lies in takes the list's colour too.
     kit::setPaletteColors(
         tableView_, {{QPalette::Base, theme.secondaryBackground()}, {QPalette::Window, theme.secondaryBackground()}});
-    kit::setPaletteColors(emptyView_, {{QPalette::WindowText, theme.secondaryTextColor()},
-                                       {QPalette::Window, theme.secondaryBackground()},
-                                       {QPalette::Highlight, tint}});
-    kit::setPaletteColors(loadingView_, {{QPalette::Window, theme.secondaryBackground()}});
+    kit::setPaletteColors(stateView(), {{QPalette::WindowText, theme.secondaryTextColor()},
+                                        {QPalette::Window, theme.secondaryBackground()},
+                                        {QPalette::Highlight, tint}});
+    kit::setPaletteColors(cover(), {{QPalette::Window, theme.secondaryBackground()}});
     refreshControl_->setTintColor(tint);
     refreshControl_->setPalette(tableView_->viewport()->palette());
     newConversationButton_->setIcon(kit::Icons::icon(QStringLiteral("plus"), tint));

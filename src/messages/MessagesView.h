@@ -2,8 +2,7 @@
 
 #include "api/TwitterClient.h"
 #include "app/ResponderTheme.h"
-#include "kit/EmptyStateView.h"
-#include "kit/LoadingCover.h"
+#include "kit/LoadingContainer.h"
 #include "kit/RefreshControl.h"
 #include "kit/TableView.h"
 #include "messages/MessagesController.h"
@@ -27,8 +26,8 @@ namespace nuvra::messages {
 // conversation; the mark-all-read button marks every message of the account read; an undocked list
 // shows the account's avatar, which goes to the host's account menu. A click on a row asks the screen
 // routes to open that conversation, on a row's avatar to show that user. A store that cannot be read
-// shows its error in place of the list. Main thread only.
-class MessagesView : public QWidget,
+// shows its error in place of the list, with "Try Again", which reads it anew. Main thread only.
+class MessagesView : public kit::LoadingContainer,
                      public kit::TableViewDataSource,
                      public kit::TableViewDelegate,
                      public app::ResponderTheme {
@@ -48,8 +47,6 @@ public:
     bool startNewConversationOnLaunch() const { return startNewConversationOnLaunch_; }
     MessagesController* controller() const { return controller_.get(); }
     kit::TableView* tableView() const { return tableView_; }
-    kit::LoadingCover* loadingView() const { return loadingView_; }
-    kit::EmptyStateView* emptyView() const { return emptyView_; }
     kit::RefreshControl* refreshControl() const { return refreshControl_; }
     QToolButton* newConversationButton() const { return newConversationButton_; }
     QToolButton* markAllReadButton() const { return markAllReadButton_; }
@@ -78,8 +75,9 @@ public:
     void onTextSizeChange(double size) override;
 
 protected:
+    // Shows what the controller holds; after a store error, a new controller reads the store anew.
+    void load() override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void didPickUser(const model::User& user);
@@ -92,8 +90,6 @@ private:
     bool docked_;
     bool startNewConversationOnLaunch_;
     kit::TableView* tableView_;
-    kit::LoadingCover* loadingView_;
-    kit::EmptyStateView* emptyView_;
     kit::RefreshControl* refreshControl_;
     QToolButton* newConversationButton_;
     QToolButton* markAllReadButton_;

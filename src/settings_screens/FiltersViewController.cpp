@@ -3,7 +3,6 @@
 #include "app/EventAlertView.h"
 #include "kit/Alerts.h"
 #include "kit/NavigationItem.h"
-#include "kit/PaletteColors.h"
 #include "kit/PlainTextLabel.h"
 #include "model/AccountClient.h"
 #include "model/SourceAnchor.h"
@@ -16,7 +15,6 @@
 #include "status/StatusFonts.h"
 #include "timelines/FailureMessage.h"
 #include "platform/Guarded.h"
-#include "kit/FocusRing.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -36,19 +34,9 @@ const QString kCell = QStringLiteral("cell");
 // A filter row: its text, and in editing mode a delete control at the trailing edge.
 class FilterCell : public status::SimpleTableViewCell {
 public:
-    FilterCell() : status::SimpleTableViewCell(Style::defaultStyle, kCell), delete_(new QPushButton(this)) {
-        delete_->setText(QStringLiteral("−"));
-        delete_->setFixedSize(24, 24);
-        delete_->setCursor(Qt::PointingHandCursor);
-        delete_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; "
-                                              "border-radius: 12px; background: #ff3b30; }"));
-        delete_->hide();
-    }
-    QPushButton* deleteControl() const { return delete_; }
-    void setEditing(bool editing) {
-        delete_->setVisible(editing);
-        delete_->setAccessibleName(tr("Delete %1").arg(textLabel()->text()));
-    }
+    FilterCell()
+        : status::SimpleTableViewCell(Style::defaultStyle, kCell), delete_(new kit::RowDeleteControl(24, this)) {}
+    void setEditing(bool editing) { delete_->configure(textLabel()->text(), editing); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -59,7 +47,7 @@ protected:
     }
 
 private:
-    QPushButton* delete_;
+    kit::RowDeleteControl* delete_;
 };
 
 // The plain name of a client from its stored anchor markup; the markup itself when it holds none.
@@ -74,34 +62,13 @@ FiltersViewController::FiltersViewController(const model::Account& account, QWid
     : QWidget(parent),
       account_(account),
       accountId_(account.id()),
-      tableView_(new kit::TableView(this)),
-      editButton_(new QPushButton(tr("Edit"), this)) {
+      list_(new kit::EditableList(this, QStringLiteral("Mute filters"),
+                                  [this](kit::IndexPath path) { deleteRow(path); })),
+      tableView_(list_->tableView()) {
     kit::NavigationItem::of(this)->setTitle(QStringLiteral("Mute filters"));
     setWindowTitle(QStringLiteral("Mute filters"));
     setAccessibleName(QStringLiteral("Mute filters"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* inset = new QHBoxLayout;
-    inset->setContentsMargins(16, 0, 16, 0);
-    inset->addWidget(tableView_);
-    layout->addLayout(inset);
-    tableView_->setFrameShape(QFrame::NoFrame);
-    tableView_->setAccessibleName(QStringLiteral("Mute filters"));
-    tableView_->registerCell(kCell, [this] {
-        auto* cell = new FilterCell;
-        connect(cell->deleteControl(), &QPushButton::clicked, this, [this, cell] {
-            if (const std::optional<kit::IndexPath> path = tableView_->indexPathForCell(cell))
-                deleteRow(*path);
-        });
-        return cell;
-    });
-
-    // A bar button: flat, in the tint.
-    editButton_->setFlat(true);
-    kit::FocusRing::attach(editButton_);
-    editButton_->setCursor(Qt::PointingHandCursor);
-    connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
-    kit::NavigationItem::of(this)->setRightItems({editButton_});
+    list_->registerRow(kCell, [] { return new FilterCell; });
 
     if (const store::RealmRef realm = model::openStore()) {
         keywords_ = settings::KeywordFilter::ofAccount(*realm, accountId_);
@@ -148,14 +115,6 @@ void FiltersViewController::handleChange(int section, const store::CollectionCha
     }
 }
 
-void FiltersViewController::setEditing(bool editing) {
-    editing_ = editing;
-    editButton_->setText(editing ? tr("Done") : tr("Edit"));
-    for (kit::TableViewCell* cell : tableView_->visibleCells())
-        if (auto* filter = dynamic_cast<FilterCell*>(cell))
-            filter->setEditing(editing);
-}
-
 QStringList FiltersViewController::rowTexts(int section) const {
     QStringList out;
     const store::Results& list = results(section);
@@ -192,7 +151,7 @@ kit::TableViewCell* FiltersViewController::cellForRow(kit::TableView& table, kit
     default: cell->textLabel()->setText(clientName(settings::ClientFilter(object).client())); break;
     }
     cell->textLabel()->setTextFormat(Qt::PlainText);
-    cell->setEditing(editing_);
+    cell->setEditing(list_->isEditing());
     if (rowBackground_.isValid())
         cell->setBackgroundColor(rowBackground_);
     return cell;
@@ -220,13 +179,7 @@ int FiltersViewController::heightForFooterInSection(const kit::TableView&, int s
 QWidget* FiltersViewController::viewForHeaderInSection(kit::TableView&, int section) {
     static const QString titles[] = {QStringLiteral("Muted words"), QStringLiteral("Muted users"),
                                      QStringLiteral("Muted applications")};
-    auto* label = new QLabel(titles[section].toUpper());
-    label->setFont(status::systemFont(12, QFont::DemiBold));
-    label->setContentsMargins(16, 16, 16, 6);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    if (headerText_.isValid())
-        status::setTextColor(label, headerText_);
-    return label;
+    return list_->sectionHeader(titles[section]);
 }
 
 QWidget* FiltersViewController::viewForFooterInSection(kit::TableView&, int section) {
@@ -352,12 +305,7 @@ void FiltersViewController::deleteObject(const store::Object& object) {
 void FiltersViewController::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     tint_ = tint;
     rowBackground_ = theme.mainBackground();
-    headerText_ = theme.secondaryTextColor();
-    kit::setPaletteColors(
-        this, {{QPalette::Window, theme.secondaryBackground()}, {QPalette::Base, theme.secondaryBackground()}});
-    setAutoFillBackground(true);
-    tableView_->setPalette(palette());
-    kit::setPaletteColors(editButton_, {{QPalette::ButtonText, tint}});
+    list_->setColors(theme.secondaryBackground(), tint, theme.secondaryTextColor());
     tableView_->reloadData();
 }
 

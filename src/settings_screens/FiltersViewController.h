@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
+#include "kit/EditableList.h"
 #include "kit/TableView.h"
 #include "kit/TableViewTypes.h"
 #include "model/Account.h"
@@ -32,12 +33,12 @@ public:
 
     explicit FiltersViewController(const model::Account& account, QWidget* parent = nullptr);
 
-    kit::TableView* tableView() const { return tableView_; }
+    kit::TableView* tableView() const { return list_->tableView(); }
     // The "Mute words" button under the muted words, while that band is shown.
     QPushButton* addWordButton() const { return addWordButton_.data(); }
-    QPushButton* editButton() const { return editButton_; }
-    bool isEditing() const { return editing_; }
-    void setEditing(bool editing);
+    QPushButton* editButton() const { return list_->editButton(); }
+    bool isEditing() const { return list_->isEditing(); }
+    void setEditing(bool editing) { list_->setEditing(editing); }
     // The row texts of a section, top to bottom.
     QStringList rowTexts(int section) const;
     // The open add-word alert, while it is shown.
@@ -74,14 +75,12 @@ private:
     store::Results users_;
     store::Results clients_;
     std::vector<store::NotificationToken> notificationTokens_;
+    kit::EditableList* list_;
     kit::TableView* tableView_;
     QPointer<QPushButton> addWordButton_;
-    QPushButton* editButton_;
     QPointer<QDialog> alert_;
-    bool editing_ = false;
     QColor tint_;
     QColor rowBackground_;
-    QColor headerText_;
 };
 
 } // namespace nuvra::settings_screens

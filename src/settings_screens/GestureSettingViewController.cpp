@@ -3,18 +3,15 @@
 #include "kit/Alerts.h"
 #include "kit/Icons.h"
 #include "kit/NavigationItem.h"
-#include "kit/PaletteColors.h"
 #include "kit/TableViewCell.h"
 #include "platform/Guarded.h"
 #include "settings/Default.h"
 #include "status/StatusFonts.h"
-#include "kit/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace nuvra::settings_screens {
 
@@ -34,7 +31,7 @@ public:
         : kit::TableViewCell(kActionCell),
           image_(new QLabel(this)),
           title_(new QLabel(this)),
-          delete_(new QPushButton(QStringLiteral("−"), this)) {
+          delete_(new kit::RowDeleteControl(22, this)) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 0, 16, 0);
         layout->setSpacing(12);
@@ -45,27 +42,20 @@ public:
         auto* grip = new QLabel(QStringLiteral("≡"), this);
         grip->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(grip);
-        delete_->setFixedSize(22, 22);
-        delete_->setCursor(Qt::PointingHandCursor);
-        delete_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; "
-                                              "border-radius: 11px; background: #ff3b30; }"));
         layout->insertWidget(0, delete_);
-        delete_->hide();
     }
     void configure(StatusAction action, bool editing, const QColor& tint, const QColor& text) {
         title_->setText(gestureActionTitle(action));
         status::setTextColor(title_, text);
         image_->setPixmap(kit::Icons::pixmap(gestureActionIcon(action), QSize(18, 18), tint, devicePixelRatioF()));
-        delete_->setVisible(editing);
-        delete_->setAccessibleName(QObject::tr("Delete %1").arg(title_->text()));
+        delete_->configure(title_->text(), editing);
         setAccessibleName(title_->text());
     }
-    QPushButton* deleteControl() const { return delete_; }
 
 private:
     QLabel* image_;
     QLabel* title_;
-    QPushButton* delete_;
+    kit::RowDeleteControl* delete_;
 };
 
 } // namespace
@@ -101,32 +91,13 @@ QString gestureActionIcon(StatusAction action) {
 GestureSettingViewController::GestureSettingViewController(QWidget* parent)
     : QWidget(parent),
       gestures_(settings::Default::swipeGestures.get()),
-      tableView_(new kit::TableView(this)),
-      editButton_(new QPushButton(tr("Edit"), this)) {
+      list_(new kit::EditableList(this, QStringLiteral("Swipe Gestures"),
+                                  [this](kit::IndexPath path) { deleteRow(path); })),
+      tableView_(list_->tableView()) {
     kit::NavigationItem::of(this)->setTitle(QStringLiteral("Swipe Gestures"));
     setAccessibleName(QStringLiteral("Swipe Gestures"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* inset = new QHBoxLayout;
-    inset->setContentsMargins(16, 0, 16, 0);
-    inset->addWidget(tableView_);
-    layout->addLayout(inset);
-    tableView_->setFrameShape(QFrame::NoFrame);
-    tableView_->setAccessibleName(QStringLiteral("Swipe Gestures"));
     tableView_->setReorderingEnabled(true);
-    tableView_->registerCell(kActionCell, [this] {
-        auto* cell = new ActionViewCell;
-        connect(cell->deleteControl(), &QPushButton::clicked, this, [this, cell] {
-            if (const std::optional<kit::IndexPath> path = tableView_->indexPathForCell(cell))
-                deleteRow(*path);
-        });
-        return cell;
-    });
-    editButton_->setFlat(true);
-    kit::FocusRing::attach(editButton_);
-    editButton_->setCursor(Qt::PointingHandCursor);
-    connect(editButton_, &QPushButton::clicked, this, [this] { setEditing(!editing_); });
-    kit::NavigationItem::of(this)->setRightItems({editButton_});
+    list_->registerRow(kActionCell, [] { return new ActionViewCell; });
     tableView_->setDelegate(this);
     tableView_->setDataSource(this);
     registerForThemeChanges();
@@ -142,12 +113,6 @@ const QList<StatusAction>& GestureSettingViewController::side(int section) const
 
 void GestureSettingViewController::save() {
     settings::Default::swipeGestures.set(gestures_);
-}
-
-void GestureSettingViewController::setEditing(bool editing) {
-    editing_ = editing;
-    editButton_->setText(editing ? tr("Done") : tr("Edit"));
-    tableView_->reloadData();
 }
 
 QList<StatusAction> GestureSettingViewController::addableActions(int section) const {
@@ -196,7 +161,7 @@ QString GestureSettingViewController::identifierForRow(const kit::TableView&, ki
 
 kit::TableViewCell* GestureSettingViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
     auto* cell = static_cast<ActionViewCell*>(table.dequeueReusableCell(kActionCell));
-    cell->configure(side(path.section)[path.row], editing_, tint_, primaryText_);
+    cell->configure(side(path.section)[path.row], list_->isEditing(), tint_, primaryText_);
     if (rowBackground_.isValid())
         cell->setBackgroundColor(rowBackground_);
     cell->setSelectionColor(rowSelection_);
@@ -219,13 +184,7 @@ int GestureSettingViewController::heightForFooterInSection(const kit::TableView&
 }
 
 QWidget* GestureSettingViewController::viewForHeaderInSection(kit::TableView&, int section) {
-    auto* label = new QLabel(section == rightSection ? QStringLiteral("RIGHT SWIPE") : QStringLiteral("LEFT SWIPE"));
-    label->setFont(status::systemFont(12, QFont::DemiBold));
-    label->setContentsMargins(16, 16, 16, 6);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    if (secondaryText_.isValid())
-        status::setTextColor(label, secondaryText_);
-    return label;
+    return list_->sectionHeader(section == rightSection ? QStringLiteral("Right swipe") : QStringLiteral("Left swipe"));
 }
 
 QWidget* GestureSettingViewController::viewForFooterInSection(kit::TableView&, int section) {
@@ -254,14 +213,7 @@ void GestureSettingViewController::onThemeChange(const app::Theme& theme, const 
     rowBackground_ = theme.mainBackground();
     rowSelection_ = theme.tableCellSelection();
     primaryText_ = theme.primaryTextColor();
-    secondaryText_ = theme.secondaryTextColor();
-    kit::setPaletteColors(this, {{QPalette::Window, theme.secondaryBackground()},
-                                 {QPalette::Base, theme.secondaryBackground()},
-                                 {QPalette::Highlight, tint}});
-    setAutoFillBackground(true);
-    tableView_->setPalette(palette());
-    kit::setPaletteColors(editButton_, {{QPalette::ButtonText, tint}});
-    editButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(tint.name()));
+    list_->setColors(theme.secondaryBackground(), tint, theme.secondaryTextColor());
     tableView_->reloadData();
 }
 

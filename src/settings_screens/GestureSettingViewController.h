@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
+#include "kit/EditableList.h"
 #include "kit/TableView.h"
 #include "kit/TableViewTypes.h"
 #include "settings/SwipeGestures.h"
@@ -31,12 +32,12 @@ public:
     explicit GestureSettingViewController(QWidget* parent = nullptr);
 
     const settings::SwipeGestures& gestures() const { return gestures_; }
-    kit::TableView* tableView() const { return tableView_; }
+    kit::TableView* tableView() const { return list_->tableView(); }
     // The side's "Add Gesture" button, while the side holds fewer than three and its band is shown.
     QPushButton* addButton(int section) const { return addButtons_[section == rightSection ? 0 : 1].data(); }
-    QPushButton* editButton() const { return editButton_; }
-    bool isEditing() const { return editing_; }
-    void setEditing(bool editing);
+    QPushButton* editButton() const { return list_->editButton(); }
+    bool isEditing() const { return list_->isEditing(); }
+    void setEditing(bool editing) { list_->setEditing(editing); }
 
     // The actions the add sheet of a side offers: those not on that side yet, in declaration order.
     QList<settings::StatusAction> addableActions(int section) const;
@@ -65,15 +66,13 @@ private:
     void save();
 
     settings::SwipeGestures gestures_;
+    kit::EditableList* list_;
     kit::TableView* tableView_;
     QPointer<QPushButton> addButtons_[2];
-    QPushButton* editButton_;
-    bool editing_ = false;
     QColor tint_;
     QColor rowBackground_;
     QColor rowSelection_;
     QColor primaryText_;
-    QColor secondaryText_;
 };
 
 } // namespace nuvra::settings_screens

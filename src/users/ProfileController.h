@@ -40,8 +40,9 @@ model::User shownCopy(const model::User& user);
 // One medium of the recent tweets, with its status.
 using ProfileMedia = std::pair<model::MediaEntity, model::Status>;
 
-// Everything a profile shows about its user, and every relationship change it makes. The screen
-// owns it; replies hold it weakly, so a closed profile drops them. Main thread.
+// Everything a profile shows about its user. The relationship (follow, retweets, mute, block) is
+// another user's alone: UserProfileController has it, the own profile has none. The screen owns
+// it; replies hold it weakly, so a closed profile drops them. Main thread.
 class ProfileController : public std::enable_shared_from_this<ProfileController> {
 public:
     virtual ~ProfileController() = default;
@@ -53,15 +54,6 @@ public:
     const std::vector<ProfileMedia>& mediaEntities() const { return media_; }
 
     virtual void load() = 0;
-    virtual void toggleFollowStatus() {}
-    virtual bool isBlocked() const { return false; }
-    virtual void toggleBlock() {}
-    virtual bool userIsFollowed() const { return false; }
-    virtual bool userIsFollowing() const { return false; }
-    virtual bool wantRetweets() const { return false; }
-    virtual void toggleRetweets() {}
-    // Mutes the user here and at the service.
-    virtual void mute() {}
     virtual bool isOwnProfile() const = 0;
     // The screen is going: replies that still come (a follow or block under way) redraw nothing.
     void detachDisplay() { display_ = nullptr; }
@@ -120,14 +112,15 @@ public:
                                                          ProfileDisplay* display);
     void load() override;
     bool isOwnProfile() const override { return false; }
-    void toggleFollowStatus() override;
-    bool isBlocked() const override;
-    void toggleBlock() override;
-    bool userIsFollowed() const override { return userIsFollowed_; }
-    bool userIsFollowing() const override { return userIsFollowing_; }
-    bool wantRetweets() const override { return wantRetweets_; }
-    void toggleRetweets() override;
-    void mute() override;
+    void toggleFollowStatus();
+    bool isBlocked() const;
+    void toggleBlock();
+    bool userIsFollowed() const { return userIsFollowed_; }
+    bool userIsFollowing() const { return userIsFollowing_; }
+    bool wantRetweets() const { return wantRetweets_; }
+    void toggleRetweets();
+    // Mutes the user here and at the service.
+    void mute();
     bool isFollowRequestPending() const { return followPending_; }
 
 private:

@@ -9,7 +9,6 @@
 
 #include <QMenu>
 #include <QPushButton>
-#include <QResizeEvent>
 
 namespace nuvra::users {
 
@@ -18,11 +17,7 @@ constexpr int estimatedRowHeight = 140;
 }
 
 UserListView::UserListView(const model::Account& account, const UserListType& type, QWidget* parent)
-    : QWidget(parent),
-      account_(account),
-      tableView_(new kit::TableView(this)),
-      loadingView_(new kit::LoadingCover(this)),
-      emptyView_(new kit::EmptyStateView(this)) {
+    : kit::LoadingContainer(parent), account_(account), tableView_(new kit::TableView(this)) {
     platform::assertMainThread("UserListView");
     setObjectName(QStringLiteral("UserListView"));
     controller_ = makeController(account_, type, this);
@@ -38,10 +33,7 @@ UserListView::UserListView(const model::Account& account, const UserListType& ty
     tableView_->setEstimatedRowHeight(estimatedRowHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
-    emptyView_->hide();
-    loadingView_->show();
-    loadingView_->raise();
-    connect(emptyView_, &kit::EmptyStateView::tryAgain, this, &UserListView::retry);
+    tableView_->hide(); // until the first answer
     registerForThemeChanges();
     registerForTextSizeChanges();
 }
@@ -74,19 +66,11 @@ std::shared_ptr<timelines::UserListController> UserListView::makeController(cons
         type.value);
 }
 
-void UserListView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!loaded_) {
-        loaded_ = true;
+void UserListView::load() {
+    if (controller_->count() > 0)
+        controller_->loadMore();
+    else
         controller_->load();
-    }
-}
-
-void UserListView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    tableView_->setGeometry(rect());
-    loadingView_->setGeometry(rect());
-    emptyView_->setGeometry(rect());
 }
 
 void UserListView::reload() {
@@ -97,32 +81,17 @@ void UserListView::reload() {
 
 void UserListView::loadFailed(const QString& message) {
     failed_ = true;
-    loadingView_->hide();
     if (controller_->count() > 0)
-        return; // the rows already listed stay; the next page may be asked for again
-    emptyView_->showError(message);
-    emptyView_->show();
-    emptyView_->raise();
-}
-
-void UserListView::retry() {
-    emptyView_->hide();
-    loadingView_->show();
-    loadingView_->raise();
-    if (controller_->count() > 0)
-        controller_->loadMore();
+        embed(tableView_); // the rows already listed stay; the next page may be asked for again
     else
-        controller_->load();
+        showError(message);
 }
 
 void UserListView::updateEmptyState() {
-    loadingView_->hide();
-    const bool empty = controller_->count() == 0;
-    if (empty)
-        emptyView_->showMessage(tr("No users"));
-    emptyView_->setVisible(empty);
-    if (empty)
-        emptyView_->raise();
+    if (controller_->count() == 0)
+        showMessage(tr("No users"));
+    else
+        embed(tableView_);
 }
 
 int UserListView::numberOfRows(const kit::TableView&, int) const {
@@ -165,8 +134,8 @@ void UserListView::didLongPressLink(const status::StatusLink& link, QWidget* vie
 void UserListView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     theme.applyListPalette(this, theme.secondaryBackground(), tint);
     theme.applyListPalette(tableView_, theme.secondaryBackground(), tint);
-    theme.applyListPalette(emptyView_, theme.secondaryBackground(), tint);
-    theme.applyListPalette(loadingView_, theme.secondaryBackground(), tint);
+    theme.applyListPalette(stateView(), theme.secondaryBackground(), tint);
+    theme.applyListPalette(cover(), theme.secondaryBackground(), tint);
 }
 
 void UserListView::onTextSizeChange(double) {

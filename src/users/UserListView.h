@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
-#include "kit/EmptyStateView.h"
-#include "kit/LoadingCover.h"
+#include "kit/LoadingContainer.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
 #include "status/RowRoutes.h"
@@ -20,9 +19,9 @@ namespace nuvra::users {
 // The one table of users: a search's people, followers, followed accounts, a list's members or a
 // status's retweeters, each from its own source. It covers the rows with a spinner until the
 // source's first answer, then shows the users or "No users"; a failed load shows the error with
-// "Try Again" (the users already listed stay). The next page is asked for when the last row is
+// "Try Again", which asks again (the users already listed stay, with no error). The next page is asked for when the last row is
 // built. A tapped row, and a link in a row's description, go to the routes. Main thread only.
-class UserListView : public QWidget,
+class UserListView : public kit::LoadingContainer,
                      public timelines::UserListDisplay,
                      public kit::TableViewDataSource,
                      public kit::TableViewDelegate,
@@ -39,8 +38,6 @@ public:
 
     timelines::UserListController* controller() const { return controller_.get(); }
     kit::TableView* tableView() const { return tableView_; }
-    kit::LoadingCover* loadingView() const { return loadingView_; }
-    kit::EmptyStateView* emptyView() const { return emptyView_; }
     QString title() const { return title_; }
 
     // timelines::UserListDisplay
@@ -63,22 +60,18 @@ public:
     void onTextSizeChange(double size) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // The first page, or the next one when users are listed already.
+    void load() override;
 
 private:
     static std::shared_ptr<timelines::UserListController>
     makeController(const model::Account& account, const UserListType& type, timelines::UserListDisplay* view);
-    void retry();
 
     model::Account account_;
     status::WeakDelegate<status::RowRoutes> routes_;
     std::shared_ptr<timelines::UserListController> controller_;
     kit::TableView* tableView_;
-    kit::LoadingCover* loadingView_;
-    kit::EmptyStateView* emptyView_;
     QString title_;
-    bool loaded_ = false;
     bool failed_ = false;
 };
 

@@ -114,10 +114,12 @@ UserProfileView::UserProfileView(const model::User& user, const model::Account& 
       unavailable_(new kit::EmptyStateView(this)) {
     platform::assertMainThread("UserProfileView");
     setObjectName(QStringLiteral("UserProfileView"));
-    if (isOwnProfile(user, account))
+    if (isOwnProfile(user, account)) {
         controller_ = AccountProfileController::create(user, account, this);
-    else
-        controller_ = UserProfileController::create(user, account, this);
+    } else {
+        userController_ = UserProfileController::create(user, account, this);
+        controller_ = userController_;
+    }
     router_ = new status::StatusRowRouter(
         table_, account_,
         [this](kit::IndexPath path) -> std::optional<model::Status> {
@@ -344,7 +346,12 @@ void UserProfileView::showUnavailable(const QString& message) {
 }
 
 bool UserProfileView::showsProtectedNotice() const {
-    return controller_->user().isProtected() && !controller_->isOwnProfile() && !controller_->userIsFollowed();
+    return controller_->user().isProtected() && userController_ && !userController_->userIsFollowed();
+}
+
+void UserProfileView::toggleFollowStatus() {
+    if (userController_)
+        userController_->toggleFollowStatus();
 }
 
 // ---- table
@@ -534,13 +541,15 @@ QMenu* UserProfileView::showActions(QWidget* anchor) {
         if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
             QDesktopServices::openUrl(url);
     });
-    menu->addAction(tr("Mute"), this, [this] { controller_->mute(); });
-    if (controller_->userIsFollowed())
-        menu->addAction(controller_->wantRetweets() ? tr("Turn Off Retweets") : tr("Turn On Retweets"), this,
-                        [this] { controller_->toggleRetweets(); });
-    QAction* block = menu->addAction(controller_->isBlocked() ? tr("Unblock") : tr("Block"), this,
-                                     [this] { controller_->toggleBlock(); });
-    block->setProperty("destructive", !controller_->isBlocked());
+    if (const UserProfileController* other = userController_.get()) {
+        menu->addAction(tr("Mute"), this, [this] { userController_->mute(); });
+        if (other->userIsFollowed())
+            menu->addAction(other->wantRetweets() ? tr("Turn Off Retweets") : tr("Turn On Retweets"), this,
+                            [this] { userController_->toggleRetweets(); });
+        QAction* block = menu->addAction(other->isBlocked() ? tr("Unblock") : tr("Block"), this,
+                                         [this] { userController_->toggleBlock(); });
+        block->setProperty("destructive", !other->isBlocked());
+    }
     QAction* spam = menu->addAction(tr("Report for Spam"), this, &UserProfileView::reportSpam);
     spam->setProperty("destructive", true);
     menu->addSeparator();

@@ -51,6 +51,8 @@ public:
     void setRoutes(status::RowRoutes* routes) { router_->setRoutes(routes); }
 
     ProfileController* controller() const { return controller_.get(); }
+    // Another user's controller, with the relationship; null on the own profile.
+    UserProfileController* userController() const { return userController_.get(); }
     const model::User& user() const { return controller_->user(); }
     // True when the user is the account itself (by id, or by screen name without regard to case).
     static bool isOwnProfile(const model::User& user, const model::Account& account);
@@ -71,9 +73,10 @@ public:
     // A protected user the account does not follow: a notice in place of the recent tweets.
     bool showsProtectedNotice() const;
 
-    // The actions sheet at the anchor; deletes itself when closed.
+    // The actions sheet at the anchor (on the own profile, without the relationship's: mute,
+    // retweets, block); deletes itself when closed.
     QMenu* showActions(QWidget* anchor);
-    void toggleFollowStatus() { controller_->toggleFollowStatus(); }
+    void toggleFollowStatus();
     // The sheet of the account's lists that hold the user, window-modal over the profile.
     QWidget* showListMemberships();
 
@@ -122,6 +125,7 @@ private:
     status::WeakDelegate<status::ScreenRoutes> screenRoutes_;
     model::Account account_;
     std::shared_ptr<ProfileController> controller_;
+    std::shared_ptr<UserProfileController> userController_; // the same controller, on another user's profile
     kit::TableView* table_;
     status::StatusRowRouter* router_;
     QWidget* header_;

@@ -7,8 +7,6 @@
 #include "timelines/TimelineAccount.h"
 #include "timelines/UserTimelineControllers.h"
 
-#include <QResizeEvent>
-
 namespace nuvra::users {
 
 namespace {
@@ -17,12 +15,10 @@ constexpr int pagingDistance = 10;
 } // namespace
 
 UserTimelineView::UserTimelineView(const model::Account& account, const QString& emptyText, QWidget* parent)
-    : QWidget(parent),
+    : kit::LoadingContainer(parent),
       account_(account),
       table_(new kit::TableView(this)),
       router_(nullptr),
-      loadingView_(new kit::LoadingCover(this)),
-      emptyView_(new kit::EmptyStateView(this)),
       emptyText_(emptyText) {
     platform::assertMainThread("UserTimelineView");
     setObjectName(QStringLiteral("UserTimelineView"));
@@ -38,15 +34,7 @@ UserTimelineView::UserTimelineView(const model::Account& account, const QString&
                          [] { return new status::StatusTableViewCell(); });
     table_->setEstimatedRowHeight(timelineEstimatedRowHeight);
     table_->setDelegate(router_);
-    emptyView_->hide();
-    loadingView_->show();
-    loadingView_->raise();
-    connect(emptyView_, &kit::EmptyStateView::tryAgain, this, [this] {
-        emptyView_->hide();
-        loadingView_->show();
-        loadingView_->raise();
-        controller_->load();
-    });
+    table_->hide(); // until the first rows
     kit::NavigationItem::of(this)->setBackTitle(QString());
     registerForThemeChanges();
 }
@@ -85,19 +73,8 @@ void UserTimelineView::setSource(std::shared_ptr<timelines::TimelineController> 
     table_->setDataSource(this);
 }
 
-void UserTimelineView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!loaded_) {
-        loaded_ = true;
-        controller_->load();
-    }
-}
-
-void UserTimelineView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    table_->setGeometry(rect());
-    loadingView_->setGeometry(rect());
-    emptyView_->setGeometry(rect());
+void UserTimelineView::load() {
+    controller_->load();
 }
 
 void UserTimelineView::reload(bool) {
@@ -117,24 +94,19 @@ void UserTimelineView::scrollToRow(int row) {
 }
 
 void UserTimelineView::loadFailed(const QString& message) {
-    loadingView_->hide();
     if (delivered_ && controller_->count() > 0) {
+        embed(table_);
         model::EventObserver::postError(tr("Cannot load more tweets"));
         return;
     }
-    emptyView_->showError(message);
-    emptyView_->show();
-    emptyView_->raise();
+    showError(message);
 }
 
 void UserTimelineView::updateEmptyState() {
-    loadingView_->hide();
-    const bool empty = controller_->count() == 0;
-    if (empty)
-        emptyView_->showMessage(emptyText_);
-    emptyView_->setVisible(empty);
-    if (empty)
-        emptyView_->raise();
+    if (controller_->count() == 0)
+        showMessage(emptyText_);
+    else
+        embed(table_);
 }
 
 int UserTimelineView::numberOfRows(const kit::TableView&, int) const {
@@ -158,7 +130,7 @@ kit::TableViewCell* UserTimelineView::cellForRow(kit::TableView& table, kit::Ind
 void UserTimelineView::onThemeChange(const app::Theme& theme, const QColor& tint, const QColor&) {
     theme.applyListPalette(this, theme.secondaryBackground(), tint);
     theme.applyListPalette(table_, theme.secondaryBackground(), tint);
-    theme.applyListPalette(emptyView_, theme.secondaryBackground(), tint);
+    theme.applyListPalette(stateView(), theme.secondaryBackground(), tint);
 }
 
 } // namespace nuvra::users

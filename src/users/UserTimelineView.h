@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/ResponderTheme.h"
-#include "kit/EmptyStateView.h"
-#include "kit/LoadingCover.h"
+#include "kit/LoadingContainer.h"
 #include "kit/TableView.h"
 #include "model/Account.h"
 #include "model/User.h"
@@ -23,7 +22,7 @@ namespace nuvra::users {
 // failed first load shows the error with "Try Again", a failed later page a red banner. Rows added
 // above keep the reader's row in place; the next page is asked for ten rows before the end. What
 // the rows ask goes through its router to the routes. Main thread only.
-class UserTimelineView : public QWidget,
+class UserTimelineView : public kit::LoadingContainer,
                          public timelines::TimelineListView,
                          public kit::TableViewDataSource,
                          public app::ResponderTheme {
@@ -44,8 +43,6 @@ public:
 
     timelines::TimelineController* controller() const { return controller_.get(); }
     kit::TableView* tableView() const { return table_; }
-    kit::LoadingCover* loadingView() const { return loadingView_; }
-    kit::EmptyStateView* emptyView() const { return emptyView_; }
     QString title() const { return title_; }
 
     // timelines::TimelineListView
@@ -66,8 +63,7 @@ public:
     void onThemeChange(const app::Theme& theme, const QColor& tint, const QColor& mutedTint) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void load() override;
 
 private:
     UserTimelineView(const model::Account& account, const QString& emptyText, QWidget* parent);
@@ -77,11 +73,8 @@ private:
     std::shared_ptr<timelines::TimelineController> controller_;
     kit::TableView* table_;
     status::StatusRowRouter* router_;
-    kit::LoadingCover* loadingView_;
-    kit::EmptyStateView* emptyView_;
     QString emptyText_;
     QString title_;
-    bool loaded_ = false;
     bool delivered_ = false;
 };
 

@@ -212,11 +212,11 @@ TEST_F(SearchTest, AFailedSearchSaysItFailedAndTryAgainBringsTheResults) {
     chooseSegment(results, SearchResultView::people);
     auto* people = qobject_cast<users::UserListView*>(results->currentViewController());
     ASSERT_TRUE(people);
-    ASSERT_TRUE(waitFor([&] { return people->emptyView()->isVisible(); }));
-    EXPECT_TRUE(people->emptyView()->isError()) << people->emptyView()->message().toStdString();
-    QTest::mouseClick(people->emptyView()->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return people->stateView()->isVisible(); }));
+    EXPECT_TRUE(people->stateView()->isError()) << people->stateView()->message().toStdString();
+    QTest::mouseClick(people->stateView()->tryAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return people->controller()->count() > 0; }));
-    EXPECT_FALSE(people->emptyView()->isVisible());
+    EXPECT_FALSE(people->stateView()->isVisible());
 }
 
 TEST_F(SearchTest, AddAsColumnTwiceGivesTwoColumnsThatEachShowTheirOwnResultsAfterARestart) {

@@ -58,8 +58,8 @@ TEST_F(ConversationList, GroupsTheNewestMessagePerPartnerNewestFirstAndMarksUnre
     MessagesView* view = showList();
     // A never-synced account shows the loading cover until its first sync has stored the messages.
     ASSERT_TRUE(waitFor([&] { return view->controller()->conversations().size() == 3; }));
-    ASSERT_TRUE(waitFor([&] { return view->loadingView()->isHidden(); }));
-    EXPECT_TRUE(view->emptyView()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return view->cover()->isHidden(); }));
+    EXPECT_TRUE(view->stateView()->isHidden());
 
     const auto& rows = view->controller()->conversations();
     QSet<QString> partners;
@@ -163,8 +163,8 @@ TEST_F(ConversationList, AnAccountThatSyncedBeforeWithNoMessagesShowsNoMessagesA
     }));
     MessagesView* view = showList(false);
     EXPECT_FALSE(view->controller()->firstRefresh());
-    ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
-    EXPECT_TRUE(view->loadingView()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return view->stateView()->isVisible(); }));
+    EXPECT_TRUE(view->cover()->isHidden());
     // Undocked: the account avatar goes to the host's account menu.
     ASSERT_TRUE(view->avatarButton());
     QTest::mouseClick(view->avatarButton(), Qt::LeftButton, {}, view->avatarButton()->rect().center());
@@ -192,10 +192,10 @@ TEST_F(ConversationList, AStoreThatCannotBeOpenedOrReadShowsTheErrorInPlaceOfThe
     {
         UnopenableStore unopenable;
         MessagesView* view = showList();
-        ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
-        EXPECT_TRUE(view->emptyView()->isError());
-        EXPECT_EQ(view->emptyView()->message(), QStringLiteral("Messages cannot be read"));
-        EXPECT_TRUE(view->loadingView()->isHidden()) << "no spinner turns for ever";
+        ASSERT_TRUE(waitFor([&] { return view->stateView()->isVisible(); }));
+        EXPECT_TRUE(view->stateView()->isError());
+        EXPECT_EQ(view->stateView()->message(), QStringLiteral("Messages cannot be read"));
+        EXPECT_TRUE(view->cover()->isHidden()) << "no spinner turns for ever";
         delete stack_;
         stack_ = nullptr;
     }
@@ -209,11 +209,23 @@ TEST_F(ConversationList, AStoreThatCannotBeOpenedOrReadShowsTheErrorInPlaceOfThe
     sqlite3_close(db);
     ASSERT_EQ(dropped, SQLITE_OK);
     MessagesView* view = showList();
-    ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
-    EXPECT_TRUE(view->emptyView()->isError());
-    EXPECT_TRUE(view->emptyView()->message().startsWith(QStringLiteral("Messages cannot be read: ")))
-        << view->emptyView()->message().toStdString();
-    EXPECT_TRUE(view->loadingView()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return view->stateView()->isVisible(); }));
+    EXPECT_TRUE(view->stateView()->isError());
+    EXPECT_TRUE(view->stateView()->message().startsWith(QStringLiteral("Messages cannot be read: ")))
+        << view->stateView()->message().toStdString();
+    EXPECT_TRUE(view->cover()->isHidden());
+}
+
+TEST_F(ConversationList, TryAgainReadsTheStoreAnewOnceItOpens) {
+    auto unopenable = std::make_unique<UnopenableStore>();
+    MessagesView* view = showList();
+    ASSERT_TRUE(waitFor([&] { return view->stateView()->isVisible(); }));
+    ASSERT_TRUE(view->stateView()->isError());
+    unopenable.reset();
+    QTest::mouseClick(view->stateView()->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return view->controller()->conversations().size() == 3 && view->cover()->isHidden(); }));
+    EXPECT_TRUE(view->stateView()->isHidden());
+    EXPECT_TRUE(view->tableView()->isVisible());
 }
 
 class PeoplePicker : public MessagesTest {};

@@ -9,7 +9,7 @@
 #include "model/EventObserver.h"
 #include "platform/NotificationCenter.h"
 #include "status/RowRoutes.h"
-#include "status/ScreenRoutes.h"
+#include "support/QuietScreenRoutes.h"
 
 #include <QMenu>
 #include <QObject>
@@ -21,33 +21,20 @@ namespace userstest {
 using namespace nuvra;
 using namespace timelinestest;
 
-// Answers a screen's routes and its rows' routes by writing down each request as
-// "<request>:<argument>".
-class RecordingHost : public QObject, public status::ScreenRoutes, public status::RowRoutes {
+// Answers its rows' routes and the screen routes the users screens' tests ask about (the others
+// open nothing) by writing down each request as "<request>:<argument>".
+class RecordingHost : public QObject, public testsupport::QuietScreenRoutes, public status::RowRoutes {
 public:
     QStringList asked;
 
-    void openWebsite(const model::User& user) override { note("website", user.screenName()); }
     void showAvatar(const model::User& user) override { note("avatar", user.screenName()); }
-    void showHeader(const model::User& user) override { note("header", user.screenName()); }
     void showTweets(const model::User& user) override { note("tweets", user.screenName()); }
     void showMentions(const model::User& user) override { note("mentions", user.screenName()); }
     void showLikes(const model::User& user) override { note("likes", user.screenName()); }
     void showFollowers(const model::User& user) override { note("followers", user.screenName()); }
     void showFollowing(const model::User& user) override { note("following", user.screenName()); }
-    void sendMessage(const model::User& user) override { note("message", user.screenName()); }
     void mention(const model::User& user) override { note("mention", user.screenName()); }
-    void showMenu() override { note("menu", {}); }
     void editProfile() override { note("edit", {}); }
-    void showUser(const model::User& user) override { note("showUser", user.screenName()); }
-    void showSearch(const QString& query) override { note("search", query); }
-    void showRetweeters(const model::Status& status) override { note("retweeters", status.id()); }
-    void translate(const model::Status& status) override { note("translate", status.id()); }
-    void shareText(const QString& text, QWidget*) override { note("share", text); }
-    void showConversation(const model::User& user) override { note("conversationWith", user.screenName()); }
-    void didSelectConversation(const model::DirectMessageEvent& message) override {
-        note("conversationOf", message.id());
-    }
 
     void didSelectStatus(const model::Status& status) override { note("status", status.id()); }
     void didSelectUser(const model::User& user) override { note("user", user.screenName()); }

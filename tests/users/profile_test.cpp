@@ -116,6 +116,13 @@ TEST_F(ProfileTest, TheOwnProfileHasEditAnotherHasActionsAndReply) {
     ASSERT_TRUE(waitFor([&] { return own->childView()->controller()->statusCount() > 0; }));
     EXPECT_FALSE(own->childView()->followButton()->isVisible());
     EXPECT_FALSE(own->childView()->followsYouBadge()->isVisible());
+    // Nor does its actions sheet offer what only a relationship with another user holds.
+    const QStringList ownActions = menuOf(own.get());
+    for (const QString& title :
+         {QStringLiteral("Mute"), QStringLiteral("Turn Off Retweets"), QStringLiteral("Turn On Retweets"),
+          QStringLiteral("Block"), QStringLiteral("Unblock")})
+        EXPECT_FALSE(ownActions.contains(title))
+            << title.toStdString() << " in " << ownActions.join(u',').toStdString();
 }
 
 TEST_F(ProfileTest, AnEditOfTheStoredAccountShowsOnTheOpenOwnProfile) {
@@ -316,7 +323,7 @@ TEST_F(ProfileTest, FollowAndUnfollowWaitForTheServiceAndARefusalPutsTheButtonBa
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }));
     EXPECT_EQ(button->text(), QStringLiteral("Follow")) << "the service still holds no follow";
-    EXPECT_FALSE(profile->controller()->userIsFollowed());
+    EXPECT_FALSE(profile->userController()->userIsFollowed());
     EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot follow @reader_one")});
 
     // A refused unfollow leaves the follow in place.
@@ -328,7 +335,7 @@ TEST_F(ProfileTest, FollowAndUnfollowWaitForTheServiceAndARefusalPutsTheButtonBa
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }));
     EXPECT_EQ(button->text(), QStringLiteral("Following")) << "the service still holds the follow";
-    EXPECT_TRUE(profile->controller()->userIsFollowed());
+    EXPECT_TRUE(profile->userController()->userIsFollowed());
     EXPECT_EQ(banners.posted, QStringList{QStringLiteral("-Cannot unfollow @reader_one")});
 }
 
@@ -354,7 +361,7 @@ TEST_F(ProfileTest, RetweetsMuteAndBlockReachTheServiceAndTheStoreOrSayTheyFaile
     trigger(loader.get(), QStringLiteral("Turn On Retweets"));
     ASSERT_TRUE(waitFor([&] { return !banners.posted.isEmpty(); }));
     EXPECT_EQ(banners.posted.takeFirst(), QStringLiteral("-Cannot turn on retweets from @ada_lovelace"));
-    EXPECT_FALSE(profile->controller()->wantRetweets());
+    EXPECT_FALSE(profile->userController()->wantRetweets());
     EXPECT_TRUE(menuOf(loader.get()).contains(QStringLiteral("Turn On Retweets")));
 
     // Mute: refused, nothing stored; then muted.

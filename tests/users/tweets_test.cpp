@@ -271,13 +271,13 @@ TEST_F(TweetsTest, AFailedFirstPageShowsTheErrorAndTryAgainLoadsIt) {
     ASSERT_TRUE(service->setFault(fault(kTimelinePath, 500)));
     auto view = open();
     users::UserTimelineView* tweets = view->tweetsTab();
-    ASSERT_TRUE(waitFor([&] { return tweets->emptyView()->isVisible(); }));
-    EXPECT_FALSE(tweets->loadingView()->isVisible()) << "no spinner turns for ever";
-    EXPECT_TRUE(tweets->emptyView()->isError());
+    ASSERT_TRUE(waitFor([&] { return tweets->stateView()->isVisible(); }));
+    EXPECT_FALSE(tweets->cover()->isVisible()) << "no spinner turns for ever";
+    EXPECT_TRUE(tweets->stateView()->isError());
     service->clearFaults();
-    QTest::mouseClick(tweets->emptyView()->tryAgainButton(), Qt::LeftButton);
+    QTest::mouseClick(tweets->stateView()->tryAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return tweets->controller()->count() > 0; }));
-    EXPECT_FALSE(tweets->emptyView()->isVisible());
+    EXPECT_FALSE(tweets->stateView()->isVisible());
     EXPECT_GT(view->repliesTab()->controller()->count(), 0) << "every tab fills from the one page";
 }
 

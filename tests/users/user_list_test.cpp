@@ -28,7 +28,7 @@ protected:
         shown(view.get());
         return view;
     }
-    static bool settled(UserListView* view) { return !view->loadingView()->isVisible(); }
+    static bool settled(UserListView* view) { return !view->cover()->isVisible(); }
     static QStringList names(UserListView* view) {
         QStringList out;
         for (int i = 0; i < view->controller()->count(); ++i)
@@ -75,7 +75,7 @@ TEST_F(UserListTest, EachKindListsItsUsersUnderItsTitle) {
         got.sort();
         expected.sort();
         EXPECT_EQ(got, expected);
-        EXPECT_FALSE(view->emptyView()->isVisible());
+        EXPECT_FALSE(view->stateView()->isVisible());
         const QList<QUrlQuery> sent = requestsTo(QString::fromLatin1(c.path));
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].queryItemValue(QStringLiteral("count")), QStringLiteral("200"));
@@ -94,22 +94,22 @@ TEST_F(UserListTest, ARowOpensItsUserAndAnEmptyListSaysNoUsers) {
 
     auto nobody = open(UserListType::followers(userWith(QStringLiteral("1000000007"), QStringLiteral("reader_one"))));
     ASSERT_TRUE(waitFor([&] { return settled(nobody.get()); }));
-    EXPECT_TRUE(nobody->emptyView()->isVisible());
-    EXPECT_EQ(nobody->emptyView()->message(), QStringLiteral("No users"));
-    EXPECT_FALSE(nobody->emptyView()->isError());
+    EXPECT_TRUE(nobody->stateView()->isVisible());
+    EXPECT_EQ(nobody->stateView()->message(), QStringLiteral("No users"));
+    EXPECT_FALSE(nobody->stateView()->isError());
 }
 
 TEST_F(UserListTest, AFailedPageShowsTheErrorAndTryAgainLoadsIt) {
     ASSERT_TRUE(service->setFault(fault(QStringLiteral("/1.1/followers/list.json"), 503)));
     auto view = open(UserListType::followers(userWith(kAda, QStringLiteral("ada_lovelace"))));
-    ASSERT_TRUE(waitFor([&] { return view->emptyView()->isVisible(); }));
-    EXPECT_FALSE(view->loadingView()->isVisible()) << "no spinner turns for ever";
-    EXPECT_TRUE(view->emptyView()->isError());
-    ASSERT_TRUE(view->emptyView()->tryAgainButton()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return view->stateView()->isVisible(); }));
+    EXPECT_FALSE(view->cover()->isVisible()) << "no spinner turns for ever";
+    EXPECT_TRUE(view->stateView()->isError());
+    ASSERT_TRUE(view->stateView()->tryAgainButton()->isVisible());
     service->clearFaults();
-    QTest::mouseClick(view->emptyView()->tryAgainButton(), Qt::LeftButton);
+    QTest::mouseClick(view->stateView()->tryAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return view->controller()->count() == 5; }));
-    EXPECT_FALSE(view->emptyView()->isVisible());
+    EXPECT_FALSE(view->stateView()->isVisible());
 }
 
 // The sample with more followers and followed accounts of ada_lovelace than one page holds.

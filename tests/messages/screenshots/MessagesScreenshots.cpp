@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
             host.push(root);
             host.QWidget::show();
             auto* list = qobject_cast<messages::MessagesView*>(root);
-            waitUntil([&] { return list->loadingView()->isHidden() && list->tableView()->cellForRow({0, 0}); });
+            waitUntil([&] { return list->cover()->isHidden() && list->tableView()->cellForRow({0, 0}); });
             settle(600);
             save(&host, folder, QStringLiteral("messages-list") + suffix);
             // The list after a change to the largest text size and one to the smallest.
