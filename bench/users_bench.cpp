@@ -12,6 +12,7 @@
 #include "model/Account.h"
 #include "model/StoreAccess.h"
 #include "model/StoreConfiguration.h"
+#include "platform/FreedMemory.h"
 #include "platform/Keychain.h"
 #include "settings/StoreClasses.h"
 #include "support/BenchService.h"
@@ -183,13 +184,15 @@ BENCHMARK(BM_ScrollMediaGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 constexpr int kLongProfileStatuses = 3604;
 const QString kLongProfileUser = QStringLiteral("1000000006");
 
-double residentMiB() {
+// The resident memory, or its anonymous part with "RssAnon:" (what is not pages of files: the
+// fonts and libraries a first use reads in).
+double residentMiB(const char* field = "VmRSS:") {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
     return 0;
 }
 
@@ -246,8 +249,17 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
     user.setId(kLongProfileUser);
     user.setName(QStringLiteral("News Bot"));
     user.setScreenName(QStringLiteral("news_bot"));
+    // The profile is opened in an application that has shown statuses (see StatusTextWarmUp.h): the
+    // fonts, fallbacks and text libraries its rows need are loaded before, so what the figures keep
+    // is what the profile held, not the process's first text.
+    {
+        const std::vector<model::Status> shownBefore = fixture().statuses(400, 6'000'000'000'000'000'000LL);
+        warmUpStatusText(shownBefore, kViewport.width());
+        warmUpTextWorkers(shownBefore);
+    }
     settle(200);
-    double before = 0, atEnd = 0, afterClose = 0, heapInUse = 0;
+    platform::returnFreedMemory(); // what the warm-up freed does not pad the figure before
+    double before = 0, atEnd = 0, afterClose = 0, heapInUse = 0, anonBefore = 0, anonAfterClose = 0;
     int rows = 0, statuses = 0;
     for (auto _ : state) {
         // The profile's tweets pushed onto a column's stack, read to their end and popped, as a
@@ -258,6 +270,7 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
         stack.show();
         settle(50);
         before = residentMiB();
+        anonBefore = residentMiB("RssAnon:");
         auto* view = new users::UserTweetsView(account, user);
         stack.push(view, false);
         {
@@ -285,6 +298,7 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle(500);
         afterClose = residentMiB();
+        anonAfterClose = residentMiB("RssAnon:");
         const struct mallinfo2 heap = mallinfo2();
         heapInUse = double(heap.uordblks + heap.hblkhd) / 1048576.0;
     }
@@ -296,7 +310,8 @@ void BM_LongProfileGivesBackItsMemory(benchmark::State& state) {
     state.counters["rss_after_close_mib"] = afterClose;
     state.counters["kept_after_close_mib"] = afterClose - before;
     state.counters["kept_goal_mib"] = 10;
-    std::printf("heap in use once closed: %.1f MiB\n", heapInUse);
+    std::printf("heap in use once closed: %.1f MiB; of what was kept, %.1f MiB anonymous\n", heapInUse,
+                anonAfterClose - anonBefore);
     std::printf("long profile, %d rows: RSS %.1f MiB before it opened, %.1f MiB at its end, %.1f MiB once closed: "
                 "%.1f MiB kept (goal <= 10 MiB)\n",
                 rows, before, atEnd, afterClose, afterClose - before);

@@ -1,5 +1,7 @@
+#include "platform/HeapTops.h"
 #include "shell/ShellApplication.h"
 
 int main(int argc, char** argv) {
+    nuvra::platform::keepHeapTopsSmall();
     return nuvra::shell::runApplication(argc, argv);
 }

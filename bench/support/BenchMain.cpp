@@ -1,3 +1,4 @@
+#include "platform/HeapTops.h"
 #include "platform/SystemProxyCache.h"
 #include "platform/ThreadPools.h"
 #include "platform/TlsWarmUp.h"
@@ -8,6 +9,8 @@
 // Benchmarks run with a QApplication on the offscreen platform, so widget and event-loop
 // benchmarks measure the same code the application runs.
 int main(int argc, char** argv) {
+    // The heap as the application's: its figures (memory above all) are those of the same heap.
+    nuvra::platform::keepHeapTopsSmall();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

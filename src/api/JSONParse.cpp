@@ -10,9 +10,11 @@ namespace nuvra::api {
 
 namespace {
 
-// Documents above this size are parsed by a parser of their own, so a thread does not keep the
-// buffers of one unusually large reply for the rest of its life.
-constexpr qsizetype reusedParserLimit = 4 * 1024 * 1024;
+// Documents above this size (a page of statuses) are parsed by a parser of their own, whose
+// buffers, about fifteen times the text, go with the parse: a thread that kept them kept them for
+// the rest of its life, every pool thread that had parsed a page 15 MB for a page of 1 MB. The
+// smaller replies reuse the thread's parser, which stays under 1 MB.
+constexpr qsizetype reusedParserLimit = 64 * 1024;
 
 TwitterError parseError(const QString& reason) {
     return TwitterError(reason, TwitterError::ErrorKind::jsonParseError());

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace nuvra::api;
 
@@ -147,6 +152,33 @@ TEST(JSONParse, ValuesAreReadFromOtherThreadsWhileTheParsingThreadMovesOn) {
         EXPECT_EQ(parsed("[" + QByteArray::number(i) + "]")[0].asInteger(), i);
     for (auto& future : futures)
         EXPECT_EQ(future.get(), QStringLiteral("a,b,c"));
+}
+
+// A pool thread parses every kind of reply for the rest of its life: a page of statuses leaves
+// nothing of its parse behind on it once the value is gone.
+TEST(JSONParse, APageOfStatusesLeavesNoParseBuffersOnItsThread) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "counts glibc's heap";
+#else
+    QByteArray page = "[";
+    for (int i = 0; i < 4000; ++i)
+        page += (i ? "," : "") + QByteArray(R"({"id_str": ")") + QByteArray::number(1'000'000 + i) +
+                R"(", "full_text": "a status of a page, long enough to look like one", "user": {"id": 7}})";
+    page += "]";
+    ASSERT_GT(page.size(), 350'000);
+    const auto inUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return qint64(heap.uordblks + heap.hblkhd);
+    };
+    qint64 kept = 0;
+    std::thread([&] {
+        const qint64 before = inUse();
+        EXPECT_EQ(parsed(page).asArray()->size(), 4000u);
+        kept = inUse() - before;
+    }).join();
+    // The parse's buffers came to about fifteen times the text.
+    EXPECT_LT(kept, page.size());
+#endif
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace nuvra::platform {
+
+// Has every thread's heap give back the free memory at its top beyond 1 MB as it frees, rather
+// than keeping as much as the largest block freed so far. glibc's default raises that limit with
+// every large block freed (a decoded picture, a reply's parse buffers) up to 64 MB, and only the
+// main thread's heap is trimmed again by returnFreedMemory(): the pool threads' heaps, where the
+// rows of a long screen were built, kept tens of megabytes once the screen had closed. Blocks of
+// 4 MB and more get pages of their own, which go back to the system when they are freed.
+// Call once, first thing in main(), before any thread starts.
+void keepHeapTopsSmall();
+
+} // namespace nuvra::platform
