@@ -97,7 +97,9 @@ void MessagesController::updateCompleted() {
     const bool wasFirst = firstRefresh_;
     firstRefresh_ = false;
     if (view_) {
-        if (wasFirst && conversations_.empty())
+        // The cover waits for the first sync; one that stored nothing (or failed) sends no
+        // change, so its end takes the cover away.
+        if (wasFirst)
             view_->crossDissolveEmptyState();
         view_->endRefreshing();
     }

@@ -188,6 +188,18 @@ private:
     store::Configuration saved_;
 };
 
+TEST_F(ConversationList, AFirstSyncThatFailsOverStoredMessagesShowsThemAndStopsTheSpinner) {
+    // Messages stored, but no sync of the account ever finished: the first one fails.
+    syncMessages();
+    ASSERT_FALSE(realm().safeWrite([&] { realm().remove(realm().objects(QStringLiteral("DirectMessageUpdate"))); }));
+    ASSERT_TRUE(service->setFault(QStringLiteral("/1.1/direct_messages/events/list.json"), 500));
+    MessagesView* view = showList();
+    EXPECT_TRUE(view->controller()->firstRefresh());
+    ASSERT_TRUE(waitFor([&] { return view->tableView()->isVisible(); }, 15000)) << "no spinner turns for ever";
+    EXPECT_TRUE(view->cover()->isHidden());
+    EXPECT_EQ(view->controller()->conversations().size(), 3u);
+}
+
 TEST_F(ConversationList, AStoreThatCannotBeOpenedOrReadShowsTheErrorInPlaceOfTheList) {
     {
         UnopenableStore unopenable;
