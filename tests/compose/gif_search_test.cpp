@@ -40,7 +40,8 @@ namespace {
 // whose stop waits on its threads while they wait on the main thread freezes it for seconds.
 class StallGuard {
 public:
-    explicit StallGuard(std::chrono::seconds bound) : bound_(bound), watcher_([this] { watch(); }) {}
+    explicit StallGuard(std::chrono::milliseconds bound)
+        : bound_(bound), lastBeat_(now()), watcher_([this] { watch(); }) {}
     StallGuard(const StallGuard&) = delete;
     StallGuard& operator=(const StallGuard&) = delete;
     ~StallGuard() {
@@ -51,31 +52,31 @@ public:
         wake_.notify_all();
         watcher_.join();
     }
-    void beat() { beats_.fetch_add(1, std::memory_order_relaxed); }
+    void beat() { lastBeat_.store(now(), std::memory_order_relaxed); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
+
     void watch() {
         std::unique_lock lock(mutex_);
-        int seen = beats_.load(std::memory_order_relaxed);
-        while (!wake_.wait_for(lock, bound_, [this] { return done_; })) {
-            const int now = beats_.load(std::memory_order_relaxed);
-            if (now != seen) {
-                seen = now;
+        while (!wake_.wait_for(lock, bound_ / 10, [this] { return done_; })) {
+            const Clock::duration away(now() - lastBeat_.load(std::memory_order_relaxed));
+            if (away <= bound_)
                 continue;
-            }
-            std::fprintf(stderr, "%s: the main thread has not come back for %lld s: it hangs\n",
+            std::fprintf(stderr, "%s: the main thread has not come back for %lld ms: it hangs\n",
                          ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                         static_cast<long long>(bound_.count()));
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(away).count()));
             std::fflush(stderr);
             std::_Exit(EXIT_FAILURE);
         }
     }
 
-    const std::chrono::seconds bound_;
+    const std::chrono::milliseconds bound_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false; // guarded by mutex_
-    std::atomic<int> beats_{0};
+    std::atomic<Clock::rep> lastBeat_;
     std::thread watcher_;
 };
 
@@ -274,7 +275,7 @@ TEST_F(GifSearchScreen, PreviewsStartedAndStoppedAtAnyMomentNeverHoldUpTheGrid) 
     scroll->setValue(scroll->maximum());
     ASSERT_TRUE(waitBeating([&] { return last->showsPreview(); }));
 
-    scrolling.emplace(std::chrono::seconds(4));
+    scrolling.emplace(std::chrono::seconds(3));
     for (int round = 0; round < 80; ++round) {
         scroll->setValue(round % 2 ? scroll->maximum() : 0);
         // A different short while each round, so the players are stopped at each step of opening.
