@@ -29,8 +29,8 @@ struct CameraFrames {
 namespace {
 
 // GStreamer's threads: a waiting frame and an error or the end of the stream go to the main thread.
-CameraStreamEvents streamEvents(const std::weak_ptr<CameraFrames>& weak) {
-    CameraStreamEvents events;
+FrameStreamEvents streamEvents(const std::weak_ptr<CameraFrames>& weak) {
+    FrameStreamEvents events;
     events.frameWaiting = [weak] { platform::runOnMain([weak] { CameraFrames::deliverFrame(weak); }); };
     events.failed = [weak](const QString& text, const char* debug) {
         qCWarning(lcCompose) << "camera:" << text << (debug ? debug : "");
@@ -103,7 +103,7 @@ void CameraCapture::start() {
     }
     auto frames = std::make_shared<CameraFrames>();
     QString text;
-    std::unique_ptr<CameraStream> stream = tools->openCameraStream(source_, streamEvents(frames), &text);
+    std::unique_ptr<FrameStream> stream = tools->openCameraStream(source_, streamEvents(frames), &text);
     if (!stream) {
         qCWarning(lcCompose) << "camera:" << source_ << text;
         fail(text.isEmpty() ? tr("The camera cannot start.") : tr("The camera cannot start: %1").arg(text));

@@ -12,7 +12,7 @@ class QTimer;
 
 namespace nuvra::compose {
 
-class CameraStream;
+class FrameStream;
 struct CameraFrames;
 
 // Where the camera's pictures come from: a GStreamer source description ("v4l2src
@@ -70,7 +70,7 @@ private:
 
     QString source_;
     std::shared_ptr<CameraFrames> shared_; // this run's hand-over; none while stopped
-    std::unique_ptr<CameraStream> stream_;
+    std::unique_ptr<FrameStream> stream_;
     QImage frame_;
     QString error_;
     QTimer* startTimeout_;

@@ -2,9 +2,10 @@
 
 #include "app/Theme.h"
 #include "compose/GifPreviewCache.h"
+#include "compose/VideoTools.h"
 #include "kit/ImageView.h"
+#include "platform/LogCategories.h"
 #include "platform/MainThread.h"
-#include "status/VideoPlayer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,9 +14,46 @@
 
 namespace nuvra::compose {
 
+// What a run of a tile's stream reaches the tile through. One a run; the tile drops it when the
+// run stops, so a hop still queued finds it gone.
+struct GifPreviewRun {
+    GifCellView* owner = nullptr; // main thread only
+
+    static GifCellView* ownerOf(const std::weak_ptr<GifPreviewRun>& weak) {
+        const auto run = weak.lock();
+        return run ? run->owner : nullptr;
+    }
+    static void deliverFrame(const std::weak_ptr<GifPreviewRun>& weak) {
+        if (GifCellView* cell = ownerOf(weak))
+            cell->takeNewestFrame();
+    }
+    static void deliverFailure(const std::weak_ptr<GifPreviewRun>& weak) {
+        if (GifCellView* cell = ownerOf(weak))
+            cell->fail();
+    }
+    // The end: it plays on from the start.
+    static void deliverEnd(const std::weak_ptr<GifPreviewRun>& weak) {
+        if (GifCellView* cell = ownerOf(weak))
+            cell->stream_->rewind();
+    }
+};
+
 namespace {
+
 constexpr qreal kCornerRadius = 4;
-constexpr bool gifPreviewsPlay = false;
+
+// GStreamer's threads: each event goes to the main thread, and nothing there is waited for.
+FrameStreamEvents previewEvents(const std::weak_ptr<GifPreviewRun>& weak) {
+    FrameStreamEvents events;
+    events.frameWaiting = [weak] { platform::runOnMain([weak] { GifPreviewRun::deliverFrame(weak); }); };
+    events.failed = [weak](const QString& text, const char* debug) {
+        qCDebug(lcCompose) << "GIF preview:" << text << (debug ? debug : "");
+        platform::runOnMain([weak] { GifPreviewRun::deliverFailure(weak); });
+    };
+    events.ended = [weak] { platform::runOnMain([weak] { GifPreviewRun::deliverEnd(weak); }); };
+    return events;
+}
+
 } // namespace
 
 GifCellView::GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget* parent)
@@ -29,9 +67,11 @@ GifCellView::GifCellView(const Gif& gif, QNetworkAccessManager* network, QWidget
     registerForThemeChanges();
 }
 
-// The player goes first: it calls back into this tile. A download under way ends without a word.
+// The stream goes first. A download under way ends without a word.
 GifCellView::~GifCellView() {
-    player_.reset();
+    if (run_)
+        run_->owner = nullptr;
+    stream_.reset();
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
@@ -39,18 +79,11 @@ GifCellView::~GifCellView() {
 }
 
 bool GifCellView::isPlaying() const {
-    return player_ && player_->isPlaying();
+    return stream_ != nullptr;
 }
 
 void GifCellView::setDisplayed(bool displayed) {
     platform::assertMainThread("GifCellView::setDisplayed");
-    // Off for now: Qt Multimedia's GStreamer player can deadlock when a player is stopped while its
-    // decoder is still adding its pads (the main thread's flush waits on the streaming thread, which
-    // waits on the player's lock), and a grid scrolled by starts and stops players at that moment
-    // often enough to freeze the picker. The tile keeps its still picture, and nothing is fetched,
-    // until the previews play through a player that cannot.
-    if (!gifPreviewsPlay)
-        return;
     if (displayed == displayed_)
         return;
     displayed_ = displayed;
@@ -58,7 +91,7 @@ void GifCellView::setDisplayed(bool displayed) {
         stop();
         return;
     }
-    if (failed_ || !gif_.previewUrl.isValid() || !status::videoModule())
+    if (failed_ || !gif_.previewUrl.isValid() || !videoToolsModule())
         return;
     if (const std::optional<QString> file = gifPreviewCache().file(gif_.previewUrl))
         play(*file);
@@ -94,43 +127,51 @@ void GifCellView::fetchPreview() {
 }
 
 void GifCellView::play(const QString& file) {
-    status::VideoModule* module = status::videoModule();
-    if (!module)
+    VideoToolsModule* tools = videoToolsModule();
+    if (!tools)
         return;
-    player_ = module->makePlayer(true, [this](const QImage& frame) { showFrame(frame); });
-    status::VideoPlayerEvents events;
-    events.failed = [this, player = ++players_](const QString&) {
-        // Not from inside the player's own call, as the player goes away then; and only while it plays.
-        QMetaObject::invokeMethod(
-            this,
-            [this, player] {
-                if (player == players_ && player_)
-                    fail();
-            },
-            Qt::QueuedConnection);
-    };
-    player_->setEvents(std::move(events));
-    player_->load(QUrl::fromLocalFile(file));
+    auto run = std::make_shared<GifPreviewRun>();
+    QString error;
+    std::unique_ptr<FrameStream> stream = tools->openVideoFileStream(file, previewEvents(run), &error);
+    if (!stream) {
+        qCDebug(lcCompose) << "GIF preview:" << error;
+        fail();
+        return;
+    }
+    run->owner = this;
+    run_ = std::move(run);
+    stream_ = std::move(stream);
+    if (!stream_->play()) {
+        // Behind the error the pipeline posted, if it did.
+        std::weak_ptr<GifPreviewRun> weak = run_;
+        platform::runOnMain([weak] { GifPreviewRun::deliverFailure(weak); });
+    }
     emit previewStateChanged();
 }
 
 void GifCellView::stop() {
-    if (!player_)
+    if (!stream_)
         return;
-    player_.reset();
+    run_->owner = nullptr;
+    run_.reset();
+    stream_.reset();
     emit previewStateChanged();
 }
 
 void GifCellView::fail() {
     failed_ = true;
-    player_.reset();
+    if (run_)
+        run_->owner = nullptr;
+    run_.reset();
+    stream_.reset();
     frame_ = QImage();
     picture_->show();
     update();
     emit previewStateChanged();
 }
 
-void GifCellView::showFrame(const QImage& frame) {
+void GifCellView::takeNewestFrame() {
+    const QImage frame = stream_->takeNewestFrame();
     if (frame.isNull() || failed_)
         return;
     const bool first = frame_.isNull();

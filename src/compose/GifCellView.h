@@ -14,18 +14,19 @@ class QNetworkReply;
 namespace nuvra::kit {
 class ImageView;
 }
-namespace nuvra::status {
-class VideoPlayer;
-}
 
 namespace nuvra::compose {
 
+class FrameStream;
+struct GifPreviewRun;
+
 // One tile of the GIF grid. It shows the GIF's picture until the GIF's MPEG-4 preview plays, and
 // plays that preview muted and in a loop while the grid tells it that it is displayed; out of view
-// its player is stopped and let go, and the last frame stays. The preview is fetched once into
+// its stream is stopped and let go, and the last frame stays. The preview is fetched once into
 // gifPreviewCache() and always plays from that copy, so a tile shown again downloads nothing.
-// When the preview cannot be fetched or played, or the video module is missing, the picture stays.
-// Main thread only.
+// It plays through a frame stream of the video tools module, which a tile can stop at any moment
+// of its opening without waiting on it. When the preview cannot be fetched or played, or the video
+// tools module is missing, the picture stays. Main thread only.
 class GifCellView : public QPushButton, public app::ResponderTheme {
     Q_OBJECT
 public:
@@ -59,20 +60,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend struct GifPreviewRun;
+
     void fetchPreview();
     void play(const QString& file);
     void stop();
     void fail();
-    void showFrame(const QImage& frame);
+    void takeNewestFrame();
 
     Gif gif_;
     QNetworkAccessManager* network_;
     kit::ImageView* picture_;
     QPointer<QNetworkReply> reply_;
-    std::unique_ptr<status::VideoPlayer> player_;
+    std::unique_ptr<FrameStream> stream_;
+    std::shared_ptr<GifPreviewRun> run_; // this stream's hand-over; none while stopped
     QImage frame_;
     QColor background_;
-    int players_ = 0; // players made, so a failure of one let go is told apart
     bool displayed_ = false;
     bool failed_ = false;
 };

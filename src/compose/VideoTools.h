@@ -19,8 +19,8 @@ struct VideoFacts {
     bool hasAudio = false;
 };
 
-// What a camera stream tells, each on a thread of GStreamer's.
-struct CameraStreamEvents {
+// What a frame stream tells, each on a thread of GStreamer's.
+struct FrameStreamEvents {
     // A frame waits (the streaming thread); said once until takeNewestFrame() takes it.
     std::function<void()> frameWaiting;
     // The pipeline posted an error, with GStreamer's debug text (may be null).
@@ -29,19 +29,23 @@ struct CameraStreamEvents {
     std::function<void()> ended;
 };
 
-// A camera's pipeline ending in an appsink that keeps only the newest frame. Destroying it sets
-// the pipeline to NULL, which ends GStreamer's threads before it returns: no event comes later.
-class CameraStream {
+// A pipeline ending in an appsink that keeps only the newest frame, of QImage::Format_RGB32 at
+// square pixels; no GStreamer thread ever waits on the caller's thread. Destroying it sets the
+// pipeline to NULL, which ends GStreamer's threads before it returns: no event comes later.
+class FrameStream {
 public:
-    virtual ~CameraStream() = default;
+    virtual ~FrameStream() = default;
     // Sets the pipeline playing; false when that failed at once (its error is posted first).
     virtual bool play() = 0;
+    // Plays a file on from its start, as after it ended; a camera's stream ignores it. Not from a
+    // thread of GStreamer's.
+    virtual void rewind() = 0;
     // The newest frame, taken; null when none waits or it cannot be read.
     virtual QImage takeNewestFrame() = 0;
 };
 
 // The video tools module: GStreamer and the dozen libraries it brings are mapped only when the
-// composer first reads, exports or films a video, not at every start. The module is a plug-in
+// composer first reads, exports or films a video or plays a GIF's preview, not at every start. The module is a plug-in
 // (<application folder>/plugins/libNuvraVideoTools.so, or $NUVRA_PLUGIN_DIR/libNuvraVideoTools.so
 // when set) that links Qt and GStreamer only and includes nothing of ours but this header. Its
 // calls may come from any thread.
@@ -61,10 +65,14 @@ public:
     virtual bool runToEnd(const QString& description, QString* error) = 0;
     // Whether GStreamer's device monitor sees a "Video/Source".
     virtual bool hasVideoSource() = 0;
-    // Builds "<source> ! videoconvert ! videoscale ! appsink" for frames of QImage::Format_RGB32
-    // at square pixels, not yet playing; none, with why, when the source cannot be built.
-    virtual std::unique_ptr<CameraStream> openCameraStream(const QString& source, CameraStreamEvents events,
-                                                           QString* error) = 0;
+    // Builds "<source> ! videoconvert ! videoscale ! appsink", not yet playing; none, with why,
+    // when the source cannot be built.
+    virtual std::unique_ptr<FrameStream> openCameraStream(const QString& source, FrameStreamEvents events,
+                                                          QString* error) = 0;
+    // Builds a player of the video file without its sound, its frames paced by the pipeline's
+    // clock, not yet playing; none, with why, when GStreamer cannot build one.
+    virtual std::unique_ptr<FrameStream> openVideoFileStream(const QString& path, FrameStreamEvents events,
+                                                             QString* error) = 0;
 };
 
 QString defaultVideoToolsModulePath();
@@ -77,4 +85,4 @@ bool loadVideoToolsModule(const QString& path);
 
 } // namespace nuvra::compose
 
-Q_DECLARE_INTERFACE(nuvra::compose::VideoToolsModule, "it.orbeck.nuvra.VideoToolsModule/1")
+Q_DECLARE_INTERFACE(nuvra::compose::VideoToolsModule, "it.orbeck.nuvra.VideoToolsModule/2")

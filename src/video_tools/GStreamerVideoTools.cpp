@@ -1,6 +1,6 @@
 #include "video_tools/GStreamerVideoTools.h"
 
-#include "video_tools/GStreamerCameraStream.h"
+#include "video_tools/GStreamerFrameStream.h"
 
 #include <QUrl>
 
@@ -19,14 +19,14 @@ void initGStreamer() {
     (void)initialized;
 }
 
-// The appsink the camera's pipeline ends in.
-constexpr const char* viewfinderName = "nuvraviewfinder";
+// The appsink the camera's and the video files' pipelines end in.
+constexpr const char* frameSinkName = "nuvraviewfinder";
 
 // Native-endian 32-bit RGB with the padding byte, which QImage::Format_RGB32 reads as it is.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr const char* cameraPixelFormat = "BGRx";
+constexpr const char* framePixelFormat = "BGRx";
 #else
-constexpr const char* cameraPixelFormat = "xRGB";
+constexpr const char* framePixelFormat = "xRGB";
 #endif
 
 // The pipeline a description builds, or null with GStreamer's reason (else `fallback`) in `error`.
@@ -192,17 +192,51 @@ bool GStreamerVideoTools::hasVideoSource() {
     return found;
 }
 
-std::unique_ptr<compose::CameraStream>
-GStreamerVideoTools::openCameraStream(const QString& source, compose::CameraStreamEvents events, QString* error) {
+std::unique_ptr<compose::FrameStream>
+GStreamerVideoTools::openCameraStream(const QString& source, compose::FrameStreamEvents events, QString* error) {
     initGStreamer();
     const QString description = source + QStringLiteral(" ! videoconvert ! videoscale ! "
                                                         "video/x-raw,format=%1,pixel-aspect-ratio=1/1 ! "
                                                         "appsink name=%2 max-buffers=1 drop=true")
-                                             .arg(QLatin1String(cameraPixelFormat), QLatin1String(viewfinderName));
+                                             .arg(QLatin1String(framePixelFormat), QLatin1String(frameSinkName));
     GstElement* pipeline = parsePipeline(description, QString(), error);
     if (!pipeline)
         return nullptr;
-    return std::make_unique<GStreamerCameraStream>(pipeline, viewfinderName, std::move(events));
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), frameSinkName);
+    return std::make_unique<GStreamerFrameStream>(pipeline, sink, std::move(events));
+}
+
+std::unique_ptr<compose::FrameStream>
+GStreamerVideoTools::openVideoFileStream(const QString& path, compose::FrameStreamEvents events, QString* error) {
+    initGStreamer();
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) {
+        *error = QStringLiteral("GStreamer's playbin is not installed");
+        return nullptr;
+    }
+    gst_object_ref_sink(playbin); // the stream holds the pipeline's one reference, as a parsed one's
+    GError* gerror = nullptr;
+    GstElement* videoSink = gst_parse_bin_from_description(
+        QStringLiteral("videoconvert ! videoscale ! video/x-raw,format=%1,pixel-aspect-ratio=1/1 ! "
+                       "appsink name=%2 sync=true max-buffers=1 drop=true")
+            .arg(QLatin1String(framePixelFormat), QLatin1String(frameSinkName))
+            .toUtf8()
+            .constData(),
+        TRUE, &gerror);
+    if (!videoSink || gerror) {
+        *error = gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("cannot build the video sink");
+        g_clear_error(&gerror);
+        if (videoSink)
+            gst_object_unref(gst_object_ref_sink(videoSink));
+        gst_object_unref(playbin);
+        return nullptr;
+    }
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(videoSink), frameSinkName);
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    // The video alone: no sound is decoded, nor any subtitle.
+    constexpr guint videoOnly = 1U << 0;
+    g_object_set(playbin, "uri", uri.constData(), "video-sink", videoSink, "flags", videoOnly, nullptr);
+    return std::make_unique<GStreamerFrameStream>(playbin, sink, std::move(events));
 }
 
 } // namespace nuvra::video_tools

@@ -2,6 +2,7 @@
 #include "compose/GifPreviewCache.h"
 #include "compose/GifSearch.h"
 #include "compose/GifSearchViewController.h"
+#include "compose/VideoTools.h"
 #include "kit/ImageView.h"
 #include "kit/SearchBar.h"
 #include "support/EventLoopWaits.h"
@@ -21,9 +22,63 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 using namespace nuvra::compose;
 
 namespace {
+
+// Ends the program, saying why, when the main thread has not come back to beat() within the bound:
+// a player that deadlocks never returns (the run would sit until the suite's time-out), and one
+// whose stop waits on its threads while they wait on the main thread freezes it for seconds.
+class StallGuard {
+public:
+    explicit StallGuard(std::chrono::milliseconds bound)
+        : bound_(bound), lastBeat_(now()), watcher_([this] { watch(); }) {}
+    StallGuard(const StallGuard&) = delete;
+    StallGuard& operator=(const StallGuard&) = delete;
+    ~StallGuard() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        watcher_.join();
+    }
+    void beat() { lastBeat_.store(now(), std::memory_order_relaxed); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
+
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, bound_ / 10, [this] { return done_; })) {
+            const Clock::duration away(now() - lastBeat_.load(std::memory_order_relaxed));
+            if (away <= bound_)
+                continue;
+            std::fprintf(stderr, "%s: the main thread has not come back for %lld ms: it hangs\n",
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(away).count()));
+            std::fflush(stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
+
+    const std::chrono::milliseconds bound_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false; // guarded by mutex_
+    std::atomic<Clock::rep> lastBeat_;
+    std::thread watcher_;
+};
 
 const GifSearchSettings kSettings{QUrl(QStringLiteral("https://gifs.example/")), QStringLiteral("k&y")};
 
@@ -87,8 +142,8 @@ class GifSearchScreen : public ServiceSuite {
 protected:
     void SetUp() override {
         ServiceSuite::SetUp();
-        // The previews play through the build's video module.
-        qputenv("NUVRA_PLUGIN_DIR", QFileInfo(QStringLiteral(NUVRA_VIDEO_MODULE)).path().toUtf8());
+        // The previews play through the build's video tools module.
+        ASSERT_TRUE(loadVideoToolsModule(QStringLiteral(NUVRA_VIDEO_TOOLS_MODULE)));
         GifSearchSettings::setCurrent(GifSearchSettings{service->baseUrl().resolved(QUrl(QStringLiteral("gifs/"))),
                                                         QStringLiteral("nuvra-gif-key")});
     }
@@ -105,16 +160,18 @@ protected:
         return count;
     }
 
-    // The service's previews cross the tile with a white bar, which no GIF picture has.
-    static bool showsTheWhiteBar(GifCellView* cell) {
+    // The service's previews cross the tile with a white bar, which no GIF picture has; it moves
+    // from the left to the right through the preview. Where it begins, or -1.
+    static int whiteBarAt(GifCellView* cell) {
         const QImage picture = cell->grab().toImage();
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, picture.height() / 2);
             if (c.red() > 225 && c.green() > 225 && c.blue() > 225)
-                return true;
+                return x;
         }
-        return false;
+        return -1;
     }
+    static bool showsTheWhiteBar(GifCellView* cell) { return whiteBarAt(cell) >= 0; }
 
     static int previewFiles() {
         return int(QDir(GifPreviewCache::folder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).size());
@@ -141,8 +198,6 @@ TEST_F(GifSearchScreen, ASearchAnsweredWithoutAGifListLeavesTheGridAsItWas) {
 }
 
 TEST_F(GifSearchScreen, TheTilesInViewPlayTheirPreviewsAndATileShownAgainDownloadsNothing) {
-    GTEST_SKIP() << "the previews do not play: Qt Multimedia's GStreamer player can deadlock when one is "
-                    "stopped while its decoder adds its pads (GifCellView)";
     {
         GifSearchViewController picker;
         picker.resize(400, 420);
@@ -155,6 +210,14 @@ TEST_F(GifSearchScreen, TheTilesInViewPlayTheirPreviewsAndATileShownAgainDownloa
             << "a tile in view plays its preview";
         EXPECT_FALSE(first->pictureView()->isVisible()) << "the preview covers the picture";
         EXPECT_TRUE(waitFor([&] { return showsTheWhiteBar(first); })) << "what is drawn is the preview's frame";
+        int furthest = -1;
+        EXPECT_TRUE(waitFor([&] {
+            const int at = whiteBarAt(first);
+            if (at >= 0 && at + 20 < furthest)
+                return true;
+            furthest = std::max(furthest, at);
+            return false;
+        })) << "past its end the preview plays on from its start";
         EXPECT_FALSE(last->isDisplayed());
         EXPECT_FALSE(last->isPlaying());
         EXPECT_EQ(downloadsOf(last->gif().previewUrl), 0) << "a tile out of view fetches nothing";
@@ -182,9 +245,66 @@ TEST_F(GifSearchScreen, TheTilesInViewPlayTheirPreviewsAndATileShownAgainDownloa
     EXPECT_EQ(previewFiles(), 0) << "and deletes their files";
 }
 
+// Tiles scrolled in and out at once start players and stop them while they are still opening their
+// files, at every moment of it; the grid, and its end, never wait on a player.
+TEST_F(GifSearchScreen, PreviewsStartedAndStoppedAtAnyMomentNeverHoldUpTheGrid) {
+    // GStreamer's first start reads its registry, which may take a while on a busy machine; from
+    // then on a scroll that starts and stops players comes back at once.
+    StallGuard opening(std::chrono::seconds(30));
+    std::optional<StallGuard> scrolling;
+    const auto beat = [&] {
+        opening.beat();
+        if (scrolling)
+            scrolling->beat();
+    };
+    const auto waitBeating = [&](const std::function<bool()>& done) {
+        return waitFor([&] {
+            beat();
+            return done();
+        });
+    };
+    auto picker = std::make_unique<GifSearchViewController>();
+    picker->resize(400, 420);
+    picker->show();
+    ASSERT_TRUE(waitBeating([&] { return picker->cells().size() == 30; }));
+    GifCellView* first = picker->cells().first();
+    GifCellView* last = picker->cells().last();
+    QScrollBar* scroll = picker->findChild<QScrollArea*>()->verticalScrollBar();
+    // Both ends' copies are fetched first: from then on a tile shown starts its player at once.
+    ASSERT_TRUE(waitBeating([&] { return first->showsPreview(); }));
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(waitBeating([&] { return last->showsPreview(); }));
+
+    scrolling.emplace(std::chrono::seconds(3));
+    for (int round = 0; round < 80; ++round) {
+        scroll->setValue(round % 2 ? scroll->maximum() : 0);
+        // A different short while each round, so the players are stopped at each step of opening.
+        const QDeadlineTimer opened(round % 9);
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            beat();
+        } while (!opened.hasExpired());
+    }
+    scroll->setValue(0);
+    for (GifCellView* cell : picker->cells()) {
+        if (!cell->isDisplayed())
+            continue;
+        int drawn = -1;
+        EXPECT_TRUE(waitBeating([&] {
+            const int at = whiteBarAt(cell);
+            if (at >= 0 && drawn >= 0 && at != drawn)
+                return true;
+            drawn = std::max(drawn, at);
+            return false;
+        })) << "each tile in view plays again: its frames move";
+    }
+    // Closed while the players it just started open their files.
+    scroll->setValue(scroll->maximum());
+    picker.reset();
+    beat();
+}
+
 TEST_F(GifSearchScreen, APreviewThatCannotBeFetchedLeavesThePicture) {
-    GTEST_SKIP() << "the previews do not play: Qt Multimedia's GStreamer player can deadlock when one is "
-                    "stopped while its decoder adds its pads (GifCellView)";
     struct Case {
         int status;
         const char* body;

@@ -1,11 +1,9 @@
-#include "video_tools/GStreamerCameraStream.h"
+#include "video_tools/GStreamerFrameStream.h"
 
 namespace nuvra::video_tools {
 
-GStreamerCameraStream::GStreamerCameraStream(GstElement* pipeline, const char* sinkName,
-                                             compose::CameraStreamEvents events)
+GStreamerFrameStream::GStreamerFrameStream(GstElement* pipeline, GstElement* sink, compose::FrameStreamEvents events)
     : pipeline_(pipeline), events_(std::move(events)) {
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline_), sinkName);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = handOverSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
@@ -15,7 +13,7 @@ GStreamerCameraStream::GStreamerCameraStream(GstElement* pipeline, const char* s
     gst_object_unref(bus);
 }
 
-GStreamerCameraStream::~GStreamerCameraStream() {
+GStreamerFrameStream::~GStreamerFrameStream() {
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     GstBus* bus = gst_element_get_bus(pipeline_);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -25,11 +23,15 @@ GStreamerCameraStream::~GStreamerCameraStream() {
         gst_sample_unref(newest_);
 }
 
-bool GStreamerCameraStream::play() {
+bool GStreamerFrameStream::play() {
     return gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
-QImage GStreamerCameraStream::takeNewestFrame() {
+void GStreamerFrameStream::rewind() {
+    gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+}
+
+QImage GStreamerFrameStream::takeNewestFrame() {
     GstSample* sample = nullptr;
     {
         QMutexLocker lock(&mutex_);
@@ -58,8 +60,8 @@ QImage GStreamerCameraStream::takeNewestFrame() {
 }
 
 // Streaming thread: keeps the newest sample and says so once until it is taken.
-GstFlowReturn GStreamerCameraStream::handOverSample(GstAppSink* sink, gpointer data) {
-    auto* stream = static_cast<GStreamerCameraStream*>(data);
+GstFlowReturn GStreamerFrameStream::handOverSample(GstAppSink* sink, gpointer data) {
+    auto* stream = static_cast<GStreamerFrameStream*>(data);
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return GST_FLOW_OK;
@@ -79,8 +81,8 @@ GstFlowReturn GStreamerCameraStream::handOverSample(GstAppSink* sink, gpointer d
 
 // The thread that posts: an error or the end of the stream is told; nothing stays on the bus,
 // which no one pops.
-GstBusSyncReply GStreamerCameraStream::watchBus(GstBus*, GstMessage* message, gpointer data) {
-    auto* stream = static_cast<GStreamerCameraStream*>(data);
+GstBusSyncReply GStreamerFrameStream::watchBus(GstBus*, GstMessage* message, gpointer data) {
+    auto* stream = static_cast<GStreamerFrameStream*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
