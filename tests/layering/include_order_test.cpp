@@ -4,7 +4,8 @@
 // library outside the engine, whatever the order; the bridge plug-in includes nothing of ours, the
 // video and video tools plug-ins only the interface each implements, and no library includes a
 // plug-in's header. Every file below src/ belongs to a library or a plug-in (the entry point
-// aside). Also checks that each folder's code lives in its own namespace, nuvra::<folder path>.
+// aside). Also checks that each folder's code lives in its own namespace, nuvra::<folder path>, and
+// that the constants of every folder of code are spelled k and CamelCase.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -329,6 +331,149 @@ std::vector<Violation> checkRawSettings(const QString& srcRoot, const LayerRules
                       QStringLiteral("reads or writes a setting past its typed accessor"));
 }
 
+// The constants of the files below the folders, as clang-tidy classes them: variables of a
+// namespace's scope that are const (not a pointer to const, not a reference) or constexpr, and the
+// static ones of a class or a function. A function's other const locals are its variables. Each is
+// spelled k and CamelCase after it (kRowHeight), as .clang-tidy says; clang-tidy checks src/ only,
+// this checks every folder of code. A name kept otherwise says so at its line as clang-tidy reads
+// it: NOLINT, NOLINTNEXTLINE or NOLINTBEGIN … NOLINTEND, of readability-identifier-naming.
+std::vector<Violation> checkConstantNames(const QString& root, const QStringList& folders) {
+    enum class Scope { Namespace, Class, Block, Enum };
+    static const QRegularExpression kPrefixes(QStringLiteral(
+        R"re(^\s*(?:(?:public|protected|private|signals|Q_SIGNALS)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|\[\[[^\]]*\]\]|[A-Z][A-Z0-9_]+\b(?:\s*\((?:[^()]|\([^()]*\))*\))?|template\s*<(?:[^<>]|<(?:[^<>]|<[^<>]*>)*>)*>))re"));
+    // Specifiers, a type, the name, any array bounds, then the first of = ; { (.
+    static const QRegularExpression kDeclaration(QStringLiteral(
+        R"re(^\s*((?:(?:static|inline|extern|constexpr|const|constinit|thread_local)\s+)*)([^=;{(]*?)\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*([=;{(]))re"));
+    // What a variable's parentheses start with, where a function's would start with a type.
+    static const QRegularExpression kArguments(QStringLiteral(R"re(^\s*(?:[-0-9{]|[\w:]+\s*\())re"));
+    static const QRegularExpression kTemplateArguments(QStringLiteral(R"re(<[^<>]*>)re"));
+    static const QRegularExpression kConstKeyword(QStringLiteral(R"re(\bconst\b)re"));
+    static const QRegularExpression kConstantName(QStringLiteral(R"re(^k[A-Z][A-Za-z0-9]*$)re"));
+    static const QRegularExpression kNamespaceOpening(
+        QStringLiteral(R"re(^\s*(?:inline\s+)?(?:namespace\b[\w:\s]*|extern\s*)$)re"));
+    static const QRegularExpression kClassOpening(QStringLiteral(R"re(^\s*(?:class|struct|union)\b[^=()]*$)re"));
+    static const QRegularExpression kEnumOpening(QStringLiteral(R"re(^\s*enum\b[^=()]*$)re"));
+    static const QRegularExpression kSuppression(
+        QStringLiteral(R"re(//\s*NOLINT(NEXTLINE|BEGIN|END)?(?:\(([^)]*)\))?)re"));
+    const auto stripped = [](QString statement) {
+        for (auto found = kPrefixes.match(statement); found.hasMatch() && found.capturedLength() > 0;
+             found = kPrefixes.match(statement))
+            statement.remove(0, found.capturedLength());
+        return statement;
+    };
+    // Where the name of the constant the statement (ended by `end`) declares in the scope starts,
+    // or -1 if it declares none.
+    const auto constantAt = [](const QString& statement, QChar end, Scope scope) -> qsizetype {
+        if (scope == Scope::Enum || statement.contains(QLatin1String("operator")))
+            return -1;
+        const QString text = statement + end;
+        const auto match = kDeclaration.match(text);
+        if (!match.hasMatch() || match.captured(2).trimmed().isEmpty())
+            return -1;
+        const QStringList specifiers =
+            match.captured(1).split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+        if (scope != Scope::Namespace && !specifiers.contains(QLatin1String("static")))
+            return -1;
+        if (match.captured(4) == QLatin1String("(") && !kArguments.match(text.mid(match.capturedEnd(4))).hasMatch())
+            return -1; // a function
+        QString type = match.captured(2);
+        while (type.contains(kTemplateArguments))
+            type.replace(kTemplateArguments, QStringLiteral("T"));
+        if (type.contains(QLatin1Char('&')))
+            return -1;
+        bool constant = specifiers.contains(QLatin1String("constexpr"));
+        if (!constant && type.contains(QLatin1Char('*')))
+            constant = type.section(QLatin1Char('*'), -1).trimmed() == QLatin1String("const");
+        else if (!constant)
+            constant = specifiers.contains(QLatin1String("const")) || type.contains(kConstKeyword);
+        return constant ? match.capturedStart(3) : -1;
+    };
+    std::vector<Violation> violations;
+    const QDir rootDir(root);
+    for (const QString& folder : folders) {
+        QDirIterator it(rootDir.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            QString text;
+            QSet<int> suppressed;
+            LexState lexState;
+            bool continuesDirective = false;
+            bool inSuppression = false;
+            int lineNumber = 0;
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+                ++lineNumber;
+                const auto marker = kSuppression.match(line);
+                const bool naming =
+                    marker.hasMatch() && (!marker.hasCaptured(2) ||
+                                          marker.captured(2).contains(QLatin1String("readability-identifier-naming")));
+                if (naming && marker.captured(1) == QLatin1String("BEGIN"))
+                    inSuppression = true;
+                if (naming && marker.captured(1) == QLatin1String("END"))
+                    inSuppression = false;
+                if (inSuppression || (naming && marker.captured(1).isEmpty()))
+                    suppressed.insert(lineNumber);
+                if (naming && marker.captured(1) == QLatin1String("NEXTLINE"))
+                    suppressed.insert(lineNumber + 1);
+                const bool directive = continuesDirective || line.trimmed().startsWith(QLatin1Char('#'));
+                continuesDirective = directive && line.endsWith(QLatin1Char('\\'));
+                text += (directive ? QString() : codeOf(line, lexState)) + QLatin1Char('\n');
+            }
+            std::vector<Scope> scopes;
+            QString statement;
+            int line = 1;
+            int statementLine = 1;
+            for (const QChar c : std::as_const(text)) {
+                const Scope scope = scopes.empty() ? Scope::Namespace : scopes.back();
+                if (c == QLatin1Char('{') || c == QLatin1Char(';')) {
+                    const QString declaration = stripped(statement);
+                    if (const qsizetype at = constantAt(declaration, c, scope); at >= 0) {
+                        const qsizetype inStatement = statement.size() - declaration.size() + at;
+                        const int nameLine = statementLine + int(statement.left(inStatement).count(QLatin1Char('\n')));
+                        const QString name =
+                            declaration.mid(at).section(QRegularExpression(QStringLiteral(R"(\W)")), 0, 0);
+                        if (!kConstantName.match(name).hasMatch() && !suppressed.contains(nameLine))
+                            violations.push_back({rootDir.relativeFilePath(path),
+                                                  nameLine,
+                                                  {},
+                                                  QStringLiteral("line %1: the constant %2 is not spelled kCamelCase")
+                                                      .arg(nameLine)
+                                                      .arg(name)});
+                    }
+                    if (c == QLatin1Char('{') && scope == Scope::Namespace &&
+                        kNamespaceOpening.match(declaration).hasMatch())
+                        scopes.push_back(Scope::Namespace);
+                    else if (c == QLatin1Char('{') && kClassOpening.match(declaration).hasMatch())
+                        scopes.push_back(Scope::Class);
+                    else if (c == QLatin1Char('{') && kEnumOpening.match(declaration).hasMatch())
+                        scopes.push_back(Scope::Enum);
+                    else if (c == QLatin1Char('{'))
+                        scopes.push_back(Scope::Block); // a function's body, a lambda's, an initializer
+                    statement.clear();
+                } else if (c == QLatin1Char('}')) {
+                    if (!scopes.empty())
+                        scopes.pop_back();
+                    statement.clear();
+                } else {
+                    if (statement.isEmpty())
+                        statementLine = line;
+                    statement += c;
+                }
+                if (c == QLatin1Char('\n'))
+                    ++line;
+            }
+        }
+    }
+    return violations;
+}
+
+// The folders of code below the source tree.
+const QStringList kCodeFolders = {QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("bench"),
+                                  QStringLiteral("service"), QStringLiteral("fuzz")};
+
 LayerRules projectRules() {
     const auto split = [](const char* text) {
         return QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -470,6 +615,60 @@ TEST(Namespaces, CatchesCodeOutsideItsFolderNamespace) {
         ASSERT_TRUE(writeFile(dir, c.file, c.text));
         const auto violations = checkNamespaces(dir.path());
         EXPECT_EQ(violations.empty(), c.allowed) << c.file << "\n" << describe(violations);
+    }
+}
+
+TEST(Names, EveryConstantIsSpelledWithKAndCamelCase) {
+    const QString root = QString::fromLocal8Bit(qgetenv("NUVRA_SOURCE_DIR"));
+    ASSERT_TRUE(QFileInfo::exists(root + QStringLiteral("/src")));
+    const auto violations = checkConstantNames(root, kCodeFolders);
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(Names, CatchesAConstantSpelledOtherwise) {
+    struct Case {
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"constexpr int kBannerMs = 300;\n", true},
+        {"constexpr int bannerMs = 300;\n", false},
+        {"namespace nuvra::kit {\nnamespace {\nconst QString suiteName = QStringLiteral(\"a\");\n}\n}\n", false},
+        {"namespace nuvra::kit {\nnamespace {\nconst QString kSuiteName = QStringLiteral(\"a\");\n}\n}\n", true},
+        {"inline constexpr std::array<int, 2> sizes{1, 2};\n", false},
+        {"constexpr std::pair<const char*, int> kTable[] = {{\"a\", 1}};\n", true},
+        {"const char* const separator = \",\";\n", false},
+        {"const char* separator = \",\";\n", true}, // the pointer may change: a variable
+        {"const QString& name = other;\n", true},   // a reference
+        {"extern const int k_rows;\n", false},
+        {"template <typename T>\nconstexpr bool isWidget = false;\n", false},
+        {"class A {\npublic:\n    static constexpr int rowHeight = 44;\n};\n", false},
+        {"class A {\n    Q_OBJECT\npublic:\n    static constexpr int kRowHeight = 44;\n};\n", true},
+        {"struct A {\n    static const QString name;\n};\n", false},
+        {"struct A {\n    const int height = 3;\n    static const QString& name();\n};\n", true},
+        {"void f() {\n    static const QRegularExpression pattern(QStringLiteral(\"x\"));\n}\n", false},
+        {"void f() {\n    static const QRegularExpression kPattern(QStringLiteral(\"x\"));\n}\n", true},
+        {"void f() {\n    constexpr int count = 3;\n    const QString text = g();\n}\n", true},
+        {"void f() {\n    auto l = [] {\n        static constexpr int limit = 3;\n    };\n}\n", false},
+        {"constexpr int square(int x) { return x * x; }\nconst QString& name();\n", true},
+        {"enum class Side { left = 1, right };\nconstexpr bool operator==(A, A) = default;\n", true},
+        {"// constexpr int bannerMs = 300;\nconst char* text = \"constexpr int bannerMs = 3;\";\n", true},
+        {"#define LIMIT \\\n    static constexpr int limit = 3;\n", true},
+        {"QThread* const loadingThread = QThread::currentThread();\n", false},
+        {"const QColor tint(0xe0, 0x24, 0x5e);\nconst QString text(QStringLiteral(\"a\"));\n", false},
+        {"const QColor tint(int red, int green);\nQString const& name(const QString& a);\n", true},
+        {"// NOLINTNEXTLINE(readability-identifier-naming): the protocol's spelling\nconstexpr int GET = 1;\n", true},
+        {"// NOLINTBEGIN(readability-identifier-naming): as the protocol spells them\nconstexpr int GET = 1;\n"
+         "constexpr int POST = 2;\n// NOLINTEND(readability-identifier-naming)\nconstexpr int PUT = 3;\n",
+         false},
+        {"constexpr int GET = 1; // NOLINT(readability-identifier-naming): the protocol's spelling\n", true},
+        {"constexpr int GET = 1; // NOLINT(bugprone-sizeof-expression): another check's\n", false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir, "tests/kit/fixture_test.cpp", c.text));
+        const auto violations = checkConstantNames(dir.path(), {QStringLiteral("tests")});
+        EXPECT_EQ(violations.empty(), c.allowed) << c.text << describe(violations);
     }
 }
 
